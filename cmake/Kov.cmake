@@ -1,0 +1,65 @@
+# Helpers shared by the folders' CMakeLists.
+
+# kov_library(<name> PORTABLE <src>... WINDOWS <src>... DEPS <lib>...)
+# PORTABLE sources build everywhere (natively under the sanitizers too);
+# WINDOWS sources only in the cross build. A library with nothing portable
+# does not exist in the host build.
+function(kov_library name)
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WINDOWS;DEPS;WINDOWS_DEPS" ${ARGN})
+  set(sources ${ARG_PORTABLE})
+  if(KOV_WINDOWS)
+    list(APPEND sources ${ARG_WINDOWS})
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(KOV_WINDOWS AND ARG_WINDOWS_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_WINDOWS_DEPS})
+  endif()
+endfunction()
+
+# kov_test(<name> SOURCES <src>... DEPS <lib>... [WINDOWS] [NO_MAIN])
+# One ctest entry per executable. WINDOWS tests exist only in the cross build
+# and run under Wine through the cross-compiling emulator.
+function(kov_test name)
+  cmake_parse_arguments(ARG "WINDOWS;NO_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(ARG_WINDOWS AND NOT KOV_WINDOWS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Every folder keeps its user-visible texts in <Name>Strings.def files of
+# KOV_STR(<identifier>, <id>, L"<text>") lines. They become the string-table
+# resource of Kov.exe and the built-in English table that LoadStr falls back to.
+function(kov_generate_string_tables)
+  file(GLOB_RECURSE defs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*Strings.def)
+  list(SORT defs)
+  set(out ${CMAKE_BINARY_DIR}/generated)
+  add_custom_command(
+    OUTPUT ${out}/KovStrings.rc ${out}/KovStringTable.cpp
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/gen_strings.py
+            --rc ${out}/KovStrings.rc --cpp ${out}/KovStringTable.cpp
+            --root ${PROJECT_SOURCE_DIR}/src ${defs}
+    DEPENDS ${defs} ${PROJECT_SOURCE_DIR}/cmake/gen_strings.py
+    COMMENT "Generating the string tables"
+    VERBATIM)
+  # The outputs are used by targets of other folders, which depend on this.
+  add_custom_target(kov_strings DEPENDS ${out}/KovStrings.rc ${out}/KovStringTable.cpp)
+  set(KOV_STRINGS_RC ${out}/KovStrings.rc PARENT_SCOPE)
+  set(KOV_STRINGS_CPP ${out}/KovStringTable.cpp PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,97 @@
+# Sourced by scripts/run and scripts/test: installs what is missing, and sets
+# up the Wine prefix and display that Kov.exe and the Windows tests run on.
+# Everything it starts is ended by pid when the sourcing command exits.
+
+KOV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KOV_BUILD_ROOT=${KOV_BUILD_ROOT:-$KOV_ROOT/build}
+export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+KOV_STARTED_PIDS=()
+
+kov_log() { printf '[kov] %s\n' "$*" >&2; }
+
+# Debian packages the build and the tests need, each with a file that shows
+# it is there.
+kov_ensure_packages() {
+  local missing=() pair pkg probe
+  for pair in \
+      "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix" \
+      "wine:/usr/bin/wine" \
+      "wine64:/usr/lib/wine/wine64" \
+      "xvfb:/usr/bin/Xvfb" \
+      "cmake:/usr/bin/cmake" \
+      "ninja-build:/usr/bin/ninja" \
+      "googletest:/usr/src/googletest/CMakeLists.txt" \
+      "libz-mingw-w64-dev:/usr/x86_64-w64-mingw32/lib/libz.a" \
+      "fonts-liberation:/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf" \
+      "ccache:/usr/bin/ccache" \
+      "g++:/usr/bin/g++" \
+      "python3:/usr/bin/python3" \
+      "x11-utils:/usr/bin/xdpyinfo"; do
+    pkg=${pair%%:*}
+    probe=${pair#*:}
+    [ -e "$probe" ] || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  kov_log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+kov_cleanup() {
+  local pid
+  if [ -d "$WINEPREFIX" ] && command -v wineserver >/dev/null; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  for pid in "${KOV_STARTED_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${KOV_STARTED_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap kov_cleanup EXIT
+
+# A private Xvfb when there is no display.
+kov_ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  kov_log "no display: starting a private Xvfb on :$n"
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  KOV_STARTED_PIDS+=("$!")
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  kov_log "Xvfb did not start"
+  return 1
+}
+
+# Creates the prefix once, then starts a persistent wineserver and runs one
+# program, so that Wine's helper processes exist before ctest starts (started
+# from inside ctest they keep its output pipe open and it hangs).
+kov_prepare_wine() {
+  mkdir -p "$KOV_BUILD_ROOT"
+  if [ ! -f "$WINEPREFIX/.kov-ready" ]; then
+    kov_log "creating the Wine prefix in $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.kov-ready"
+  fi
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true
+}

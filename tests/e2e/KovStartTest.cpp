@@ -1,0 +1,66 @@
+// Starts Kov.exe as a separate process and drives it through its windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "rtl/SysUtils.h"
+
+namespace {
+
+String ProgramPath() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  String dir(self);
+  dir.resize(dir.find_last_of(L'\\') + 1);
+  return dir + L"Kov.exe";
+}
+
+struct FindData {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
+  auto* d = reinterpret_cast<FindData*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == d->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
+    d->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeoutMs) {
+    FindData d{pid, nullptr};
+    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&d));
+    if (d.found) return d.found;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
+  String cmd = L"\"" + ProgramPath() + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      << "cannot start " << StringToUtf8(cmd);
+  HWND main = WaitForMainWindow(pi.dwProcessId, 30000);
+  ASSERT_NE(main, nullptr) << "no main window appeared";
+  wchar_t title[64] = {};
+  GetWindowTextW(main, title, 64);
+  EXPECT_EQ(String(title), L"Kov");
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = 1234;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+}  // namespace
