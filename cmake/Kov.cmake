@@ -63,3 +63,22 @@ function(kov_generate_string_tables)
   set(KOV_STRINGS_RC ${out}/KovStrings.rc PARENT_SCOPE)
   set(KOV_STRINGS_CPP ${out}/KovStringTable.cpp PARENT_SCOPE)
 endfunction()
+
+# kov_benchmark(<name> SOURCES <src>... DEPS <lib>...)
+# A Google Benchmark program of the native builds; never run by ctest
+# (speed is measured, not asserted). scripts/bench builds and runs them
+# without the sanitizers.
+function(kov_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(KOV_WINDOWS)
+    return()
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} is not built")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -29,7 +29,11 @@ kov_ensure_packages() {
       "ccache:/usr/bin/ccache" \
       "g++:/usr/bin/g++" \
       "python3:/usr/bin/python3" \
-      "x11-utils:/usr/bin/xdpyinfo"; do
+      "x11-utils:/usr/bin/xdpyinfo" \
+      "libbenchmark-dev:/usr/include/benchmark/benchmark.h" \
+      "srecord:/usr/bin/srec_cat" \
+      "binutils:/usr/bin/objdump" \
+      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix"; do
     pkg=${pair%%:*}
     probe=${pair#*:}
     [ -e "$probe" ] || missing+=("$pkg")
