@@ -1,8 +1,7 @@
-# Sourced: configure (once) and build one preset into $KOV_BUILD_ROOT/<preset>.
+# Sourced: configure and build one preset into $KOV_BUILD_ROOT/<preset>.
+# Configuring every time is cheap and picks up folders added since.
 kov_build() {
   local preset=$1 dir=$KOV_BUILD_ROOT/$1
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake --preset "$preset" -S "$KOV_ROOT" -B "$dir" >/dev/null || return 1
-  fi
+  cmake --preset "$preset" -S "$KOV_ROOT" -B "$dir" >/dev/null || return 1
   cmake --build "$dir" -j "$(nproc)"
 }
