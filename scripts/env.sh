@@ -87,14 +87,16 @@ kov_ensure_display() {
 # from inside ctest they keep its output pipe open and it hangs).
 kov_prepare_wine() {
   mkdir -p "$KOV_BUILD_ROOT"
-  if [ ! -f "$WINEPREFIX/.kov-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.kov-ready-2" ]; then
     kov_log "creating the Wine prefix in $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
+    # Without a window manager (Xvfb) Wine draws captions and borders itself.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.kov-ready"
+    touch "$WINEPREFIX/.kov-ready-2"
   fi
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true
