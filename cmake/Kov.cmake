@@ -41,6 +41,10 @@ function(kov_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_WINDOWS)
+    # Windows tests share one display, focus and clipboard: one at a time.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kov_desktop)
+  endif()
 endfunction()
 
 # Every folder keeps its user-visible texts in <Name>Strings.def files of
