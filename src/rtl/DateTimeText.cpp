@@ -320,3 +320,85 @@ bool TryTextToDateTimeFields(std::wstring_view text, TDateTimeFields& f, bool& h
   f = r;
   return true;
 }
+
+namespace {
+
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
+// Shared by both kinds: `map` turns a run of one pattern letter into our
+// form, or returns false for a letter that is literal text.
+template <class Map>
+String ConvertLocalePicture(std::wstring_view p, Map map) {
+  String out;
+  size_t i = 0;
+  while (i < p.size()) {
+    wchar_t c = p[i];
+    if (c == L'\'') {
+      // Quoted literal; '' inside stands for one quote.
+      String literal;
+      ++i;
+      while (i < p.size()) {
+        if (p[i] == L'\'') {
+          if (i + 1 < p.size() && p[i + 1] == L'\'') {
+            literal += L'\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        literal += p[i++];
+      }
+      if (literal.find(L'"') == String::npos) out += L'"' + literal + L'"';
+      else out += L'\'' + literal + L'\'';
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < p.size() && p[i + run] == c) ++run;
+    String token;
+    if (IsAsciiLetter(c)) {
+      if (!map(c, run, token)) token = L"\"" + String(run, c) + L"\"";
+    } else if (c == L'"') {
+      token = L"'\"'";
+    } else {
+      token = String(run, c);
+    }
+    out += token;
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace
+
+String DatePictureFromLocale(std::wstring_view picture) {
+  return ConvertLocalePicture(picture, [](wchar_t c, size_t run, String& token) {
+    if (c == L'd') token = run >= 2 ? L"dd" : L"d";
+    else if (c == L'M') token = run >= 2 ? L"mm" : L"m";
+    else if (c == L'y') token = run <= 2 ? L"yy" : L"yyyy";
+    else if (c == L'g') token.clear();
+    else return false;
+    return true;
+  });
+}
+
+String TimePictureFromLocale(std::wstring_view picture) {
+  return ConvertLocalePicture(picture, [](wchar_t c, size_t run, String& token) {
+    if (c == L'h' || c == L'H') token = run >= 2 ? L"hh" : L"h";
+    else if (c == L'm') token = run >= 2 ? L"nn" : L"n";
+    else if (c == L's') token = run >= 2 ? L"ss" : L"s";
+    else if (c == L't') token = L"AMPM";
+    else return false;
+    return true;
+  });
+}
+
+wchar_t LocalePictureSeparator(std::wstring_view picture, wchar_t fallback) {
+  bool quoted = false;
+  for (wchar_t c : picture) {
+    if (c == L'\'') quoted = !quoted;
+    if (quoted || c == L'\'' || c == L' ' || IsAsciiLetter(c)) continue;
+    return c;
+  }
+  return fallback;
+}

@@ -50,3 +50,11 @@ String FormatDateTimeFields(std::wstring_view picture, const TDateTimeFields& f,
 // (the date part then stays at its defaults and `hasDate` is false).
 bool TryTextToDateTimeFields(std::wstring_view text, TDateTimeFields& f, bool& hasDate, bool& hasTime,
                              const TDateFormatSettings& fs = DateFormatSettings);
+
+// Windows locale pictures ("dd.MM.yyyy", "h:mm:ss tt") in the form above.
+// Day and month names have no counterpart and come out as numbers; an era
+// is left out.
+String DatePictureFromLocale(std::wstring_view picture);
+String TimePictureFromLocale(std::wstring_view picture);
+// The first separator character of a locale picture, or `fallback`.
+wchar_t LocalePictureSeparator(std::wstring_view picture, wchar_t fallback);
