@@ -298,8 +298,10 @@ void TDataInspector::SetDataAsStr(int index, const String& text) {
   converter->StrToBytes(bytes, text, integerDisplay_);
   if (HasByteOrder(converter->SupportedByteOrders(), byteOrder_)) converter->ChangeByteOrder(bytes, byteOrder_);
 
+  // A caret before the window has no place for the value.
+  if (position_ < 0) throw ERangeError();
   TBytes kept = data_;
-  const size_t position = position_ > 0 ? static_cast<size_t>(position_) : 0;
+  const size_t position = static_cast<size_t>(position_);
   data_.resize(position + bytes.size());
   std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<ptrdiff_t>(position));
   bool consent = true;

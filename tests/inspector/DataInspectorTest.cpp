@@ -210,4 +210,17 @@ TEST_F(DataInspector, UnassignedWriteEventConsents) {
   EXPECT_EQ(inspector_.GetDataAsStr(i8), L"-2");
 }
 
+TEST_F(DataInspector, EditWithTheCaretOutsideTheWindow) {
+  int i16 = Add(L"Int16");
+  inspector_.SetData(Hex("05"), 3);  // past the window's end: the gap is zero-filled
+  inspector_.SetDataAsStr(i16, L"258");
+  EXPECT_EQ(ToHex(inspector_.Data()), "05 00 00 02 01");
+  EXPECT_EQ(ToHex(written_), "02 01");
+  inspector_.SetData(Hex("05 06"), -1);  // before it: refused, nothing changes
+  int before = changes_;
+  EXPECT_THROW(inspector_.SetDataAsStr(i16, L"1"), ERangeError);
+  EXPECT_EQ(ToHex(inspector_.Data()), "05 06");
+  EXPECT_EQ(changes_, before);
+}
+
 }  // namespace
