@@ -209,18 +209,16 @@ void TUTF8CodePointConverter::BytesToStr(String& str, const TBytes& bytes, TInte
   if (error != udeValid)
     throw EDTCInvalidConversion(LoadStr(SDTCInvalidBytes), Utf8DecodingErrorToStr(error, codePoint),
                                 {HexPairs(bytes), TypeName});
+  // U+0000 gives a text that begins with the NUL character itself; the grid
+  // decides how to show it.
   String chars;
   if (codePoint > 0xFFFF) {
     chars += static_cast<wchar_t>(0xD800 + ((codePoint - 0x10000) >> 10));
     chars += static_cast<wchar_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-    chars += L' ';
-  } else if (codePoint != 0) {
+  } else {
     chars += static_cast<wchar_t>(codePoint);
-    chars += L' ';
   }
-  // U+0000 is shown by its number alone: a NUL would cut the text short in
-  // the controls that show it.
-  str = chars + L"(U+" + IntToHexBits(codePoint, 4) + L")";
+  str = chars + L" (U+" + IntToHexBits(codePoint, 4) + L")";
 }
 
 void TUTF8CodePointConverter::StrToBytes(TBytes& bytes, const String& str, TIntegerDisplay) const {
@@ -260,9 +258,9 @@ void TDateTimeConverterBase::ChangeByteOrder(TBytes& bytes, int32_t byteOrder) c
   TFixedWidthDataTypeConverter::ChangeByteOrder(bytes, byteOrder);
   if (byteOrder != boBigEndian || bytes.size() < static_cast<size_t>(TypeSize())) return;
   auto at = bytes.begin();
-  for (int piece : ReversedPieces()) {
-    std::reverse(at, at + piece);
-    at += piece;
+  for (int group : ReversedGroups()) {
+    std::reverse(at, at + group);
+    at += group;
   }
 }
 

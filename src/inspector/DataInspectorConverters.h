@@ -144,9 +144,9 @@ class TDateTimeConverterBase : public TFixedWidthDataTypeConverter {
   void StrToBytes(TBytes& bytes, const String& str, TIntegerDisplay display) const override;
 
  protected:
-  // The pieces that big endian reverses one by one (a single piece covering
+  // The groups of bytes that big endian reverses one by one (one group covering
   // the whole item unless a type says otherwise).
-  virtual std::vector<int> ReversedPieces() const { return {TypeSize()}; }
+  virtual std::vector<int> ReversedGroups() const { return {TypeSize()}; }
   // The text of exactly TypeSize bytes; false when they form no value.
   virtual bool TryToText(const uint8_t* bytes, String& text) const = 0;
   // The TypeSize bytes of a text; false when it forms no value.
@@ -178,7 +178,7 @@ class TFILETIMEConverter : public TDateTimeConverterBase {
   int32_t TypeSize() const override { return 8; }
 
  protected:
-  std::vector<int> ReversedPieces() const override { return {4, 4}; }
+  std::vector<int> ReversedGroups() const override { return {4, 4}; }
   bool TryToText(const uint8_t* bytes, String& text) const override;
   bool TryFromText(const String& text, uint8_t* bytes) const override;
   KOV_CONVERTER_CLASS(TFILETIMEConverter)
@@ -191,7 +191,7 @@ class TDOSTimeDateConverter : public TDateTimeConverterBase {
   int32_t TypeSize() const override { return 4; }
 
  protected:
-  std::vector<int> ReversedPieces() const override { return {2, 2}; }
+  std::vector<int> ReversedGroups() const override { return {2, 2}; }
   bool TryToText(const uint8_t* bytes, String& text) const override;
   bool TryFromText(const String& text, uint8_t* bytes) const override;
   KOV_CONVERTER_CLASS(TDOSTimeDateConverter)

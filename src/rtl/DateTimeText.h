@@ -47,7 +47,7 @@ String FormatDateTimeFields(std::wstring_view picture, const TDateTimeFields& f,
 // the date separator), a time (hour and minutes, optional seconds and
 // milliseconds, joined by the time separator, with an optional AM/PM string
 // before or after it), or a date followed by a time. What is absent is zero
-// (the date part then stays at its defaults and `hasDate` is false).
+// (a missing date stays at its defaults and `hasDate` is false).
 bool TryTextToDateTimeFields(std::wstring_view text, TDateTimeFields& f, bool& hasDate, bool& hasTime,
                              const TDateFormatSettings& fs = DateFormatSettings);
 

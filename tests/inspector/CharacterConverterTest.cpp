@@ -121,7 +121,7 @@ TEST(Utf8CodePointConverter, BytesToText) {
   TUTF8CodePointConverter c;
   struct Case {
     const char* bytes;
-    const wchar_t* expected;
+    String expected;
     int32_t count;
   };
   const Case cases[] = {
@@ -129,7 +129,7 @@ TEST(Utf8CodePointConverter, BytesToText) {
       {"41", L"A (U+0041)", 1},
       {"E2 82 AC", L"\u20AC (U+20AC)", 3},
       {"F0 9F 98 80", L"\xD83D\xDE00 (U+1F600)", 4},
-      {"00", L"(U+0000)", 1},
+      {"00", String(1, L'\0') + L" (U+0000)", 1},
   };
   for (const Case& t : cases) {
     int32_t n = 0;

@@ -48,7 +48,7 @@ TEST_F(DateConverters, OleDates) {
     const wchar_t* expected;
   };
   const Case cases[] = {
-      {0.0, L"12/30/1899"},                     // the epoch, midnight: no time part
+      {0.0, L"12/30/1899"},                     // the epoch, midnight: the time is left out
       {1.25, L"12/31/1899 6:00:00 AM"},
       {-1.25, L"12/29/1899 6:00:00 AM"},        // before the epoch the fraction counts forwards in the day
       {-0.5, L"12/30/1899 12:00:00 PM"},
