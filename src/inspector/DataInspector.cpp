@@ -51,7 +51,8 @@ void TDataTypeConverter::ChangeByteOrder(TBytes&, int32_t byteOrder) const {
 }
 
 void TDataTypeConverter::CheckFixedWidth(const wchar_t* operation) const {
-  if (IsVariableWidth()) throw EDTCInvalidCall(LoadStr(SDTCFixedWidthOnly), {operation});
+  // A plug-in may claim a fixed width of no bytes; the arithmetic would divide by it.
+  if (IsVariableWidth() || TypeSize() <= 0) throw EDTCInvalidCall(LoadStr(SDTCFixedWidthOnly), {operation});
 }
 
 int64_t TDataTypeConverter::GetItemOffset(int64_t baseOffset, int32_t itemIndex) const {
@@ -104,26 +105,36 @@ bool TFixedWidthDataTypeConverter::ItemInStream(int64_t offset, int64_t streamSi
   return offset >= 0 && offset <= streamSize - TypeSize();
 }
 
+bool TFixedWidthDataTypeConverter::HasNoWidth(int64_t caretOffset, int64_t& newOffset) const {
+  if (TypeSize() > 0) return false;
+  newOffset = caretOffset;
+  return true;
+}
+
 bool TFixedWidthDataTypeConverter::GetFirstItemOffset(const TBytes&, int32_t, int64_t caretOffset, int64_t streamSize,
                                                       int64_t& newOffset) const {
+  if (HasNoWidth(caretOffset, newOffset)) return false;
   newOffset = caretOffset % TypeSize();
   return ItemInStream(newOffset, streamSize);
 }
 
 bool TFixedWidthDataTypeConverter::GetPreviousItemOffset(const TBytes&, int32_t, int64_t caretOffset,
                                                          int64_t streamSize, int64_t& newOffset) const {
+  if (HasNoWidth(caretOffset, newOffset)) return false;
   newOffset = caretOffset - TypeSize();
   return ItemInStream(newOffset, streamSize);
 }
 
 bool TFixedWidthDataTypeConverter::GetNextItemOffset(const TBytes&, int32_t, int64_t caretOffset, int64_t streamSize,
                                                      int64_t& newOffset) const {
+  if (HasNoWidth(caretOffset, newOffset)) return false;
   newOffset = caretOffset + TypeSize();
   return ItemInStream(newOffset, streamSize);
 }
 
 bool TFixedWidthDataTypeConverter::GetLastItemOffset(const TBytes&, int32_t, int64_t caretOffset, int64_t streamSize,
                                                      int64_t& newOffset) const {
+  if (HasNoWidth(caretOffset, newOffset)) return false;
   newOffset = streamSize - ((streamSize - caretOffset) % TypeSize()) - TypeSize();
   return ItemInStream(newOffset, streamSize);
 }
@@ -247,7 +258,8 @@ void TDataInspector::UpdateConvertedData(int index) {
   TDataTypeConverter* converter = GetDataTypeConverters(index);
   TBytes bytes;
   if (position_ >= 0 && static_cast<size_t>(position_) < data_.size()) {
-    size_t n = std::min(data_.size() - static_cast<size_t>(position_), static_cast<size_t>(converter->TypeSize()));
+    size_t n = std::min(data_.size() - static_cast<size_t>(position_),
+                        static_cast<size_t>(std::max(converter->TypeSize(), 0)));
     bytes.assign(data_.begin() + position_, data_.begin() + position_ + static_cast<ptrdiff_t>(n));
   }
   int32_t byteCount = 0;

@@ -147,6 +147,8 @@ class TFixedWidthDataTypeConverter : public TDataTypeConverter {
 
  protected:
   bool ItemInStream(int64_t offset, int64_t streamSize) const;
+  // True (and the caret as the offset) for a type that claims no width.
+  bool HasNoWidth(int64_t caretOffset, int64_t& newOffset) const;
 };
 
 class TVariableWidthDataTypeConverter : public TDataTypeConverter {

@@ -225,4 +225,37 @@ TEST(ConverterModel, StandardMessages) {
             "\" x1y \" is not a valid \"Int32\"-value");
 }
 
+// A fixed-width type that claims no bytes, as a faulty plug-in might.
+class TNoWidthConverter : public TFixedWidthDataTypeConverter {
+ public:
+  using TFixedWidthDataTypeConverter::BytesToStr;
+  TNoWidthConverter() { TypeName = L"Nothing"; }
+  int32_t TypeSize() const override { return 0; }
+  void BytesToStr(String& str, const TBytes&, TIntegerDisplay, int32_t& byteCount) const override {
+    byteCount = 0;
+    str = L"x";
+  }
+  void StrToBytes(TBytes& bytes, const String&, TIntegerDisplay) const override { bytes.clear(); }
+  KOV_CONVERTER_CLASS(TNoWidthConverter)
+};
+
+TEST(ConverterModel, TypeOfNoWidthIsRefusedNotDividedBy) {
+  TNoWidthConverter c;
+  int32_t first, last, n;
+  String s;
+  EXPECT_EQ(MessageOf<EDTCInvalidCall>([&] { c.GetItemIndexRange(8, first, last); }),
+            "Function 'GetItemIndexRange' is not supported if TypeSize <= 0.");
+  EXPECT_THROW(c.BytesToStr(s, Hex("01"), 0, idDecimal, n), EDTCInvalidCall);
+  EXPECT_THROW(c.StaticSize(), EDTCInvalidCall);
+  for (Op op : {First, Previous, Next, Last}) {
+    int64_t out = -1;
+    EXPECT_FALSE(Navigate(c, op, 5, 10, out));
+    EXPECT_EQ(out, 5);
+  }
+  TDataInspector inspector;
+  inspector.AddDataTypeConverter(c);
+  inspector.SetData(Hex("01 02"), 0);
+  EXPECT_EQ(inspector.GetDataAsStr(0), L"x");
+}
+
 }  // namespace
