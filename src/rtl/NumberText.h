@@ -1,0 +1,28 @@
+#pragma once
+// Numbers as the user reads and types them: floats in the general format
+// with the format settings' decimal separator, integers in decimal or in
+// hexadecimal after "$", "x", "X", "0x" or "0X".
+#include <cstdint>
+#include <string_view>
+
+#include "rtl/SysUtils.h"
+
+// The general format with 15 significant digits: the shorter of fixed and
+// scientific notation, no trailing zeros, an exponent of the form "E39" or
+// "E-7". Negative zero keeps its sign ("-0") so that its bytes survive a
+// round trip through the text; infinities and NaN give "INF", "-INF", "NAN".
+String FloatToStr(double value, const TFormatSettings& fs = FormatSettings);
+
+// Reads [blanks] [sign] digits [separator digits] [E [sign] digits] [blanks]
+// with the settings' decimal separator, or "INF" / "NAN" with an optional
+// sign. The decimal value is rounded to the nearest double; a value too large
+// for a double fails, one too small for it becomes a zero of its sign.
+bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings& fs = FormatSettings);
+
+// Integers of a given width: leading blanks, an optional sign, then decimal
+// digits or a hexadecimal number after "$", "x", "X", "0x" or "0X". Decimal
+// text must fit the signed range; hexadecimal text may use every bit of the
+// width and reads as two's complement ("$80000000" is INT32_MIN). Nothing may
+// follow the digits.
+bool TryTextToInt32(std::wstring_view text, int32_t& value);
+bool TryTextToInt64(std::wstring_view text, int64_t& value);

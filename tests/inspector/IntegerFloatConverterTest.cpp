@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "InspectorTestUtil.h"
+#include "inspector/DataInspectorConverters.h"
+
+namespace {
+
+std::unique_ptr<TDataTypeConverter> ByName(const String& name) {
+  for (auto make : BuiltInDataTypeConverters()) {
+    auto c = make();
+    if (c->TypeName == name) return c;
+  }
+  ADD_FAILURE() << "no converter " << Narrow(name);
+  return nullptr;
+}
+
+struct ShowCase {
+  const wchar_t* type;
+  const char* bytes;  // as stored
+  TByteOrder order;
+  TIntegerDisplay display;
+  const wchar_t* expected;
+};
+
+TEST(IntegerConverters, BytesToText) {
+  const ShowCase cases[] = {
+      {L"Int16", "01 80", boLittleEndian, idDecimal, L"-32767"},
+      {L"Int16", "01 80", boBigEndian, idDecimal, L"384"},
+      {L"Int16", "01 80", boLittleEndian, idHexUpperCase, L"8001"},
+      {L"Int24", "FF FF 7F", boLittleEndian, idDecimal, L"8388607"},
+      {L"Int24", "FF FF FF", boLittleEndian, idDecimal, L"-1"},
+      {L"Int24", "00 00 80", boLittleEndian, idDecimal, L"-8388608"},
+      {L"Int24", "00 00 FF", boLittleEndian, idHexUpperCase, L"FF0000"},
+      {L"UInt24", "FF FF FF", boLittleEndian, idDecimal, L"16777215"},
+      {L"UInt24", "12 34 56", boBigEndian, idHexLowerCase, L"123456"},
+      {L"Int8", "FF", boLittleEndian, idDecimal, L"-1"},
+      {L"Int8", "FF", boBigEndian, idHexUpperCase, L"FF"},
+      {L"Int8", "80", boLittleEndian, idDecimal, L"-128"},
+      {L"UInt8", "80", boLittleEndian, idDecimal, L"128"},
+      {L"UInt8", "00", boLittleEndian, idHexUpperCase, L"0"},
+      {L"UInt16", "FF FF", boLittleEndian, idDecimal, L"65535"},
+      {L"Int32", "00 00 00 80", boLittleEndian, idDecimal, L"-2147483648"},
+      {L"Int32", "80 00 00 00", boBigEndian, idHexUpperCase, L"80000000"},
+      {L"UInt32", "FF FF FF FF", boLittleEndian, idDecimal, L"4294967295"},
+      {L"Int64", "00 00 00 00 00 00 00 FF", boLittleEndian, idDecimal, L"-72057594037927936"},
+      {L"Int64", "00 00 00 00 00 00 00 FF", boLittleEndian, idHexUpperCase, L"FF00000000000000"},
+      {L"Int64", "00 00 00 00 00 00 00 80", boLittleEndian, idDecimal, L"-9223372036854775808"},
+      {L"Int64", "7F FF FF FF FF FF FF FF", boBigEndian, idDecimal, L"9223372036854775807"},
+      {L"UInt64", "FF FF FF FF FF FF FF FF", boLittleEndian, idDecimal, L"18446744073709551615"},
+      {L"UInt64", "AB 00 00 00 00 00 00 00", boLittleEndian, idHexLowerCase, L"ab"},
+  };
+  for (const ShowCase& t : cases) {
+    auto c = ByName(t.type);
+    int32_t n = 0;
+    EXPECT_EQ(Show(*c, Hex(t.bytes), t.order, t.display, &n), t.expected) << Narrow(t.type) << " " << t.bytes;
+    EXPECT_EQ(n, c->TypeSize());
+  }
+}
+
+TEST(IntegerConverters, TooFewBytes) {
+  const wchar_t* types[] = {L"Int8", L"UInt16", L"Int24", L"UInt32", L"Int64", L"UInt64"};
+  for (const wchar_t* type : types) {
+    auto c = ByName(type);
+    TBytes b(static_cast<size_t>(c->TypeSize() - 1), 0x11);
+    String s;
+    int32_t n = -1;
+    EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { c->BytesToStr(s, b, idDecimal, n); }),
+              "The bytes \"" + ToHex(b) + "\" cannot be converted into a valid value of type \"" + Narrow(type) +
+                  "\"")
+        << Narrow(type);
+    EXPECT_EQ(n, 0);
+  }
+}
+
+TEST(IntegerConverters, BytesToValue) {
+  TInt24Converter i24;
+  TUInt64Converter u64;
+  int32_t n = -1;
+  EXPECT_EQ(i24.BytesToValue(Hex("00 00 80"), n), -8388608);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(u64.BytesToValue(Hex("FF FF FF FF FF FF FF FF"), n), 18446744073709551615ULL);
+  EXPECT_THROW(i24.BytesToValue(Hex("00 00"), n), EDTCInvalidConversion);
+  EXPECT_EQ(n, 0);
+}
+
+struct ParseCase {
+  const wchar_t* type;
+  const wchar_t* text;
+  TIntegerDisplay display;
+  const char* expected;  // little-endian bytes, or nullptr for a refusal
+};
+
+TEST(IntegerConverters, TextToBytes) {
+  const ParseCase cases[] = {
+      {L"Int8", L"  42 ", idDecimal, "2A"},
+      {L"Int8", L"-128", idDecimal, "80"},
+      {L"Int8", L"127", idDecimal, "7F"},
+      {L"Int8", L"128", idDecimal, nullptr},
+      {L"Int8", L"-129", idDecimal, nullptr},
+      {L"Int8", L"FF", idHexUpperCase, nullptr},   // the displayed form of -1 is refused
+      {L"Int8", L"7f", idHexLowerCase, "7F"},
+      {L"Int8", L"-1", idHexUpperCase, nullptr},   // "$-1" is no number
+      {L"UInt8", L"FF", idHexUpperCase, "FF"},
+      {L"UInt8", L"256", idDecimal, nullptr},
+      {L"UInt8", L"-1", idDecimal, nullptr},
+      {L"UInt8", L"$10", idDecimal, "10"},        // hexadecimal even in decimal display
+      {L"UInt8", L"0x10", idDecimal, "10"},
+      {L"UInt8", L"x10", idDecimal, "10"},
+      {L"Int16", L"-32768", idDecimal, "00 80"},
+      {L"Int16", L"32768", idDecimal, nullptr},
+      {L"Int16", L"7FFF", idHexUpperCase, "FF 7F"},
+      {L"Int16", L"8000", idHexUpperCase, nullptr},
+      {L"UInt16", L"65535", idDecimal, "FF FF"},
+      {L"UInt16", L"65536", idDecimal, nullptr},
+      {L"Int24", L"-8388608", idDecimal, "00 00 80"},
+      {L"Int24", L"8388608", idDecimal, nullptr},
+      {L"Int24", L"FF0000", idHexUpperCase, nullptr},
+      {L"UInt24", L"16777215", idDecimal, "FF FF FF"},
+      {L"UInt24", L"16777216", idDecimal, nullptr},
+      {L"Int32", L"80000000", idHexUpperCase, "00 00 00 80"},  // the displayed form of INT32_MIN
+      {L"Int32", L"$80000000", idDecimal, "00 00 00 80"},
+      {L"Int32", L"-2147483648", idDecimal, "00 00 00 80"},
+      {L"Int32", L"2147483648", idDecimal, nullptr},
+      {L"Int32", L"100000000", idHexUpperCase, nullptr},
+      {L"UInt32", L"4294967295", idDecimal, "FF FF FF FF"},
+      {L"UInt32", L"4294967296", idDecimal, nullptr},
+      {L"UInt32", L"FFFFFFFF", idHexUpperCase, "FF FF FF FF"},
+      {L"Int64", L"-9223372036854775808", idDecimal, "00 00 00 00 00 00 00 80"},
+      {L"Int64", L"9223372036854775808", idDecimal, nullptr},
+      {L"Int64", L"8000000000000000", idHexUpperCase, "00 00 00 00 00 00 00 80"},
+      {L"UInt64", L"18446744073709551615", idDecimal, "FF FF FF FF FF FF FF FF"},
+      {L"UInt64", L"18446744073709551616", idDecimal, nullptr},
+      {L"UInt64", L"0x1F", idDecimal, "1F 00 00 00 00 00 00 00"},
+      {L"UInt64", L"+7", idDecimal, "07 00 00 00 00 00 00 00"},
+      {L"UInt64", L"-1", idDecimal, nullptr},
+      {L"UInt64", L"FFFFFFFFFFFFFFFF", idHexUpperCase, "FF FF FF FF FF FF FF FF"},
+      {L"UInt64", L"1FFFFFFFFFFFFFFFF", idHexUpperCase, nullptr},
+      {L"Int32", L"", idDecimal, nullptr},
+      {L"Int32", L"12a", idDecimal, nullptr},
+      {L"Int32", L"1 2", idDecimal, nullptr},
+      {L"Int32", L"$", idDecimal, nullptr},
+  };
+  for (const ParseCase& t : cases) {
+    auto c = ByName(t.type);
+    if (t.expected) {
+      EXPECT_EQ(ToHex(Store(*c, t.text, boLittleEndian, t.display)), t.expected) << Narrow(t.type) << " "
+                                                                                  << Narrow(t.text);
+    } else {
+      EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*c, t.text, boLittleEndian, t.display); }),
+                "\"" + Narrow(t.text) + "\" is not a valid \"" + Narrow(t.type) + "\"-value")
+          << Narrow(t.text);
+    }
+  }
+  TInt16Converter i16;
+  EXPECT_EQ(ToHex(Store(i16, L"-32767", boBigEndian)), "80 01");
+}
+
+TEST(IntegerConverters, RandomRoundTrips) {
+  std::mt19937_64 rng(20261212);
+  const wchar_t* types[] = {L"Int8",  L"UInt8",  L"Int16", L"UInt16", L"Int24",
+                            L"UInt24", L"Int32", L"UInt32", L"Int64", L"UInt64"};
+  for (const wchar_t* type : types) {
+    auto c = ByName(type);
+    for (int i = 0; i < 200; ++i) {
+      TBytes b(static_cast<size_t>(c->TypeSize()));
+      for (auto& x : b) x = static_cast<uint8_t>(rng());
+      for (TByteOrder order : {boLittleEndian, boBigEndian}) {
+        // Hexadecimal text of negative small signed values is refused by
+        // design, so those round-trip in decimal only.
+        for (TIntegerDisplay display : {idDecimal, idHexUpperCase, idHexLowerCase}) {
+          String text = Show(*c, b, order, display);
+          bool refusedHex = display != idDecimal && (text.size() == 2u * c->TypeSize()) &&
+                            c->TypeSize() < 4 && dynamic_cast<TSIntegerConverter*>(c.get()) &&
+                            std::wstring(L"89ABCDEFabcdef").find(text[0]) != std::wstring::npos;
+          if (refusedHex) {
+            EXPECT_THROW(Store(*c, text, order, display), EDTCInvalidConversion);
+            continue;
+          }
+          EXPECT_EQ(Store(*c, text, order, display), b) << Narrow(type) << " " << Narrow(text);
+        }
+      }
+    }
+  }
+}
+
+TEST(FloatConverters, BytesToText) {
+  const ShowCase cases[] = {
+      {L"Single (float32)", "00 00 80 7F", boLittleEndian, idDecimal, L"+Inf"},
+      {L"Single (float32)", "00 00 80 FF", boLittleEndian, idDecimal, L"-Inf"},
+      {L"Single (float32)", "00 00 C0 7F", boLittleEndian, idDecimal, L"NaN"},
+      {L"Single (float32)", "01 00 80 FF", boLittleEndian, idDecimal, L"NaN"},
+      {L"Single (float32)", "00 00 00 80", boLittleEndian, idDecimal, L"-0"},
+      {L"Single (float32)", "00 00 00 00", boLittleEndian, idDecimal, L"0"},
+      {L"Single (float32)", "CD CC CC 3D", boLittleEndian, idDecimal, L"0.100000001490116"},
+      {L"Single (float32)", "3F 80 00 00", boBigEndian, idDecimal, L"1"},
+      {L"Single (float32)", "FF FF 7F 7F", boLittleEndian, idDecimal, L"3.40282346638529E38"},
+      {L"Single (float32)", "FF FF 7F FF", boLittleEndian, idHexUpperCase, L"-3.40282346638529E38"},
+      {L"Single (float32)", "01 00 00 00", boLittleEndian, idDecimal, L"1.40129846432482E-45"},  // smallest denormal
+      {L"Single (float32)", "00 00 80 00", boLittleEndian, idDecimal, L"1.17549435082229E-38"},  // smallest normal
+      {L"Double (float64)", "00 00 00 00 00 00 F0 7F", boLittleEndian, idDecimal, L"+Inf"},
+      {L"Double (float64)", "FF F0 00 00 00 00 00 00", boBigEndian, idDecimal, L"-Inf"},
+      {L"Double (float64)", "00 00 00 00 00 00 F8 7F", boLittleEndian, idDecimal, L"NaN"},
+      {L"Double (float64)", "00 00 00 00 00 00 00 80", boLittleEndian, idDecimal, L"-0"},
+      {L"Double (float64)", "FF FF FF FF FF FF EF 7F", boLittleEndian, idDecimal, L"1.79769313486232E308"},
+      {L"Double (float64)", "01 00 00 00 00 00 00 00", boLittleEndian, idDecimal, L"4.94065645841247E-324"},
+      {L"Double (float64)", "1D 4A 9C F4 87 82 07 48", boLittleEndian, idDecimal, L"1E39"},
+      {L"Double (float64)", "3F F8 00 00 00 00 00 00", boBigEndian, idDecimal, L"1.5"},
+      {L"Double (float64)", "00 00 00 00 00 00 F8 BF", boLittleEndian, idDecimal, L"-1.5"},
+      {L"Double (float64)", "9A 99 99 99 99 99 B9 3F", boLittleEndian, idDecimal, L"0.1"},
+      {L"Double (float64)", "2D 43 1C EB E2 36 1A 3F", boLittleEndian, idDecimal, L"0.0001"},
+      {L"Double (float64)", "F1 68 E3 88 B5 F8 E4 3E", boLittleEndian, idDecimal, L"1E-5"},
+      {L"Double (float64)", "00 80 E0 37 79 C3 41 43", boLittleEndian, idDecimal, L"1E16"},
+  };
+  for (const ShowCase& t : cases) {
+    auto c = ByName(t.type);
+    int32_t n = 0;
+    EXPECT_EQ(Show(*c, Hex(t.bytes), t.order, t.display, &n), t.expected) << Narrow(t.type) << " " << t.bytes;
+    EXPECT_EQ(n, c->TypeSize());
+  }
+}
+
+TEST(FloatConverters, TextToBytes) {
+  struct Case {
+    const wchar_t* type;
+    const wchar_t* text;
+    const char* expected;  // little endian, nullptr for a refusal
+  };
+  const Case cases[] = {
+      {L"Single (float32)", L"1e39", nullptr},
+      {L"Double (float64)", L"1e39", "1D 4A 9C F4 87 82 07 48"},
+      {L"Single (float32)", L"3.40282346638529E38", "FF FF 7F 7F"},  // the displayed largest value
+      {L"Single (float32)", L"-3.4028235e38", "FF FF 7F FF"},
+      {L"Single (float32)", L"3.402823567e38", "FF FF 7F 7F"},  // just below half a step above the largest
+      {L"Single (float32)", L"3.4028235678e38", nullptr},  // rounds beyond the largest binary32
+      {L"Single (float32)", L"1.40129846432482E-45", "01 00 00 00"},
+      {L"Single (float32)", L"0.1", "CD CC CC 3D"},
+      {L"Single (float32)", L"-0", "00 00 00 80"},
+      {L"Single (float32)", L"+Inf", nullptr},
+      {L"Single (float32)", L"-Inf", nullptr},
+      {L"Single (float32)", L"NaN", nullptr},
+      {L"Double (float64)", L"1.7976931348623157E308", "FF FF FF FF FF FF EF 7F"},
+      {L"Double (float64)", L"-1.7976931348623158e308", "FF FF FF FF FF FF EF FF"},  // rounds to the largest
+      {L"Double (float64)", L"1.797693134862316E308", nullptr},  // rounds to infinity
+      {L"Double (float64)", L"1.79769313486232E308", nullptr},   // the 15-digit text lies above the largest
+      {L"Double (float64)", L"4.94065645841247E-324", "01 00 00 00 00 00 00 00"},
+      {L"Double (float64)", L"1e-400", "00 00 00 00 00 00 00 00"},
+      {L"Double (float64)", L"  -1.5 ", "00 00 00 00 00 00 F8 BF"},
+      {L"Double (float64)", L"1E+2", "00 00 00 00 00 00 59 40"},
+      {L"Double (float64)", L".5", "00 00 00 00 00 00 E0 3F"},
+      {L"Double (float64)", L"1,5", nullptr},
+      {L"Double (float64)", L"", nullptr},
+      {L"Double (float64)", L"1e", nullptr},
+      {L"Double (float64)", L"1.5x", nullptr},
+      {L"Double (float64)", L"$10", nullptr},
+      {L"Double (float64)", L"1e99999999999", nullptr},
+  };
+  for (const Case& t : cases) {
+    auto c = ByName(t.type);
+    if (t.expected) {
+      EXPECT_EQ(ToHex(Store(*c, t.text)), t.expected) << Narrow(t.text);
+    } else {
+      EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*c, t.text); }),
+                "\"" + Narrow(t.text) + "\" is not a valid \"" + Narrow(t.type) + "\"-value")
+          << Narrow(t.text);
+    }
+  }
+  TDoubleConverter d;
+  EXPECT_EQ(ToHex(Store(d, L"1.5", boBigEndian)), "3F F8 00 00 00 00 00 00");
+}
+
+TEST(FloatConverters, DecimalSeparatorOfTheSettings) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = L',';
+  TDoubleConverter d;
+  String shown = Show(d, Hex("00 00 00 00 00 00 F8 BF"));
+  TBytes stored = Store(d, L"2,25");
+  bool dotRefused = false;
+  try {
+    Store(d, L"2.25");
+  } catch (const EDTCInvalidConversion&) {
+    dotRefused = true;
+  }
+  FormatSettings = saved;
+  EXPECT_EQ(shown, L"-1,5");
+  EXPECT_EQ(ToHex(stored), "00 00 00 00 00 00 02 40");
+  EXPECT_TRUE(dotRefused);
+}
+
+TEST(FloatConverters, RandomRoundTrips) {
+  std::mt19937_64 rng(7);
+  TSingleConverter s;
+  TDoubleConverter d;
+  for (int i = 0; i < 2000; ++i) {
+    // Singles: 15 digits identify every binary32, so the bytes come back.
+    uint32_t bits = static_cast<uint32_t>(rng());
+    float f = std::bit_cast<float>(bits);
+    if (std::isfinite(f)) {
+      TBytes b = Hex("00 00 00 00");
+      for (int k = 0; k < 4; ++k) b[static_cast<size_t>(k)] = static_cast<uint8_t>(bits >> (8 * k));
+      for (TByteOrder order : {boLittleEndian, boBigEndian}) {
+        TBytes stored = b;
+        if (order == boBigEndian) std::reverse(stored.begin(), stored.end());
+        String text = Show(s, stored, order);
+        EXPECT_EQ(Store(s, text, order), stored) << Narrow(text);
+      }
+    }
+    // Doubles: the text is stable after one trip and the value within 15
+    // digits of the original.
+    uint64_t dbits = rng();
+    double v = std::bit_cast<double>(dbits);
+    if (std::isfinite(v) && std::fabs(v) < 1e308) {
+      TBytes b(8);
+      for (int k = 0; k < 8; ++k) b[static_cast<size_t>(k)] = static_cast<uint8_t>(dbits >> (8 * k));
+      String text = Show(d, b);
+      TBytes back = Store(d, text);
+      EXPECT_EQ(Show(d, back), text);
+      double w = std::bit_cast<double>(back[0] | uint64_t(back[1]) << 8 | uint64_t(back[2]) << 16 |
+                                       uint64_t(back[3]) << 24 | uint64_t(back[4]) << 32 | uint64_t(back[5]) << 40 |
+                                       uint64_t(back[6]) << 48 | uint64_t(back[7]) << 56);
+      if (std::fabs(v) > 1e-300) {
+        EXPECT_LE(std::fabs(w - v), std::fabs(v) * 1e-14) << Narrow(text);
+      }
+    }
+  }
+}
+
+}  // namespace
