@@ -45,6 +45,10 @@ enum class TScrollCode : int {
   Top = 6, Bottom = 7, EndScroll = 8,
 };
 
+// A relayout runs: Update; NotifyLayoutChange(Changes) so that the sections
+// follow a new row width; CompleteUpdate with the sections' row count and
+// the end column; then, when the view changed, UpdateHorzScroll and the
+// vertical mapping's Update, and the re-clamp of LeftCol.
 class TXmHexEditLayout {
  public:
   static constexpr int FoldGlyphSize = 9;
@@ -57,8 +61,9 @@ class TXmHexEditLayout {
   // since the previous relayout (then the scroll bars need updating).
   bool CompleteUpdate(int64_t rowCount, int64_t endColumn);
 
-  // Geometry, valid after Update. Columns are byte indexes in the row; with
-  // both columns shown, LeftCol values from BytesPerRow on scroll the text.
+  // Geometry, valid after Update (XToColumn right of the text column needs
+  // UpdateHorzScroll too). Columns are byte indexes in the row; with both
+  // columns shown, LeftCol values from BytesPerRow on scroll the text.
   int HexColumnX(int64_t column, int part) const;
   int64_t HexXToColumn(int x, int& remainder) const;
   int64_t HexXToColumnRounded(int x) const;
