@@ -2,5 +2,5 @@
 # single instance.
 include(${PROJECT_SOURCE_DIR}/cmake/KovLanguage.cmake)
 list(APPEND foundation_portable XmFormatting.cpp XmStartupTools.cpp XmMemIniFile.cpp XmPersistentConfig.cpp)
-list(APPEND foundation_windows XmFormattingWin.cpp XmStartupToolsWin.cpp XmRegistry.cpp XmConfigStores.cpp XmAppOptions.cpp XmApplication.cpp XmInstanceManager.cpp)
-list(APPEND foundation_windows_deps shlwapi shell32 version advapi32)
+list(APPEND foundation_windows XmFormattingWin.cpp XmStartupToolsWin.cpp XmRegistry.cpp XmConfigStores.cpp XmAppOptions.cpp XmApplication.cpp XmInstanceManager.cpp XmLanguage.cpp)
+list(APPEND foundation_windows_deps shlwapi shell32 version advapi32 winmm)
