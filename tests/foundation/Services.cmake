@@ -29,3 +29,5 @@ kov_language_module(foundation_language_beside RC XmLanguageTestBeside.rc NAME f
 if(TARGET foundation_language_tests)
   add_dependencies(foundation_language_tests foundation_language_module foundation_language_beside)
 endif()
+kov_test(foundation_system_paths_tests SOURCES XmSystemTest.cpp DEPS kov_foundation)
+kov_test(foundation_system_tests WINDOWS SOURCES XmSystemWinTest.cpp DEPS kov_foundation ws2_32)
