@@ -240,6 +240,36 @@ TEST_F(StartupTest, ChooseLangSwitchIsCaseSensitive) {
   EXPECT_EQ(GetFileAttributesW(out.c_str()), INVALID_FILE_ATTRIBUTES);  // the choice run does only the choice
 }
 
+// The first run finds no stored choice and two languages: the copy it
+// starts with "/chooselang" shows the dialog.
+TEST_F(StartupTest, FirstRunAsksWhenThereIsAChoice) {
+  XmStartup::CreateFolderPath(dir + L"Langs");
+  ASSERT_TRUE(CopyFileW((Folder() + L"Langs\\foundation_language_tests.DEU").c_str(), (dir + L"Langs\\langcopy.DEU").c_str(), FALSE));
+  {
+    DialogDriver driver(1, IDOK);  // English, German: take German
+    ASSERT_EQ(Run(L"--startup \"" + out + L"\""), 0u);
+    driver.thread.join();
+    driver.thread = std::thread([] {});
+    EXPECT_TRUE(driver.found);
+    EXPECT_EQ(driver.count, 2);
+    EXPECT_EQ(driver.selection, 0);  // the user's own language is preselected
+  }
+  EXPECT_EQ(ReadText(lang), "DEU");
+  std::string text = ReadText(out);
+  EXPECT_EQ(text.substr(0, text.find('|')), "Bytes (Modul)");
+}
+
+TEST_F(StartupTest, CancelledChoiceLetsTheFirstRunGoOn) {
+  XmStartup::CreateFolderPath(dir + L"Langs");
+  ASSERT_TRUE(CopyFileW((Folder() + L"Langs\\foundation_language_tests.DEU").c_str(), (dir + L"Langs\\langcopy.DEU").c_str(), FALSE));
+  {
+    DialogDriver driver(1, IDCANCEL);
+    ASSERT_EQ(Run(L"--startup \"" + out + L"\""), 0u);
+  }
+  EXPECT_EQ(GetFileAttributesW(lang.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadText(out), "bytes|");  // no language: the default lookup finds nothing here
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

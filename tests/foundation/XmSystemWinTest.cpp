@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/XmAdmin.h"
+#include "foundation/XmFormatting.h"
 #include "foundation/XmHttp.h"
 #include "foundation/XmStartupTools.h"
 #include "foundation/XmSysInfo.h"
@@ -362,6 +363,95 @@ TEST(XmHttp, CallbackStopsReadingAndFailuresAreClear) {
     EXPECT_NE(e.ErrorCode, 0u);
     EXPECT_FALSE(e.Message.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmFormattingWin, DurationsAndCodePages) {
+  const int64_t ticksPerMs = 10000;
+  EXPECT_EQ(FormatDuration(4294967296LL * ticksPerMs, 0), L"Exceedingly long");
+  EXPECT_NE(FormatDuration(65000 * ticksPerMs, 0), L"");
+  // The locale's duration form is made by our own code (GetDurationFormat
+  // is not available everywhere).
+  wchar_t sep[8] = L":";
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8);
+  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"1") + sep[0] + L"02" + sep[0] + L"03");
+  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"25") + sep[0] + L"00" + sep[0] + L"00");
+
+  EXPECT_EQ(GetLocaleAnsiCodePage(0x0409, true), 1252);
+  EXPECT_EQ(GetLocaleAnsiCodePage(0x0419, true), 1251);
+  EXPECT_TRUE(IsValidInCodePage("", 65001));
+  EXPECT_TRUE(IsValidInCodePage("\xC3\xA4", 65001));
+  EXPECT_FALSE(IsValidInCodePage("\xC3", 65001));
+  EXPECT_FALSE(IsValidInCodePage("caf\xE9", 65001));
+  EXPECT_TRUE(CanConvertToCodePage(L"caf\u00e9", 1252));
+  EXPECT_FALSE(CanConvertToCodePage(L"\u20ac", 437));
+  EXPECT_FALSE(CanConvertToCodePage(L"\u0100", 1252));  // best fit would turn it into "A"
+  EXPECT_TRUE(CanConvertToCodePage(L"", 437));
+  EXPECT_EQ(CodePageToUnicode("caf\xE9", 1252, 0), L"caf\u00e9");
+  EXPECT_EQ(CodePageToUnicode("", 1252, 0), L"");
+}
+
+TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {
+  using namespace XmStartup;
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const String root = String(tmp) + L"kovstart" + IntToStr(GetCurrentProcessId());
+  const String nested = root + L"\\a\\b\\c\\";
+  EXPECT_FALSE(CreateFolderPath(L""));
+  EXPECT_TRUE(CreateFolderPath(nested));
+  EXPECT_TRUE(FolderExists(nested));
+  const String file = nested + L"f.lang";
+  EXPECT_TRUE(WriteFileBytes(file, "DEU"));
+  EXPECT_TRUE(WriteFileBytes(file, "FRA"));  // replaces
+  EXPECT_EQ(ReadFileBytes(file), "FRA");
+  EXPECT_TRUE(FileExistsNotFolder(file));
+  EXPECT_FALSE(FileExistsNotFolder(nested + L"missing"));
+  EXPECT_FALSE(FileExistsNotFolder(root + L"\\a"));
+  EXPECT_EQ(ReadFileBytes(nested + L"missing"), "");
+  HANDLE lock = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(WriteFileBytes(file, "XXX"));  // cannot be replaced while open
+  EXPECT_EQ(ReadFileBytes(file), "");
+  CloseHandle(lock);
+  EXPECT_EQ(ReadFileBytes(file), "FRA");
+  EXPECT_EQ(RenameFileExtension(L"C:\\x\\Kov.exe", L".DEU"), L"C:\\x\\Kov.DEU");
+  DeleteFileW(file.c_str());
+  for (const wchar_t* d : {L"\\a\\b\\c", L"\\a\\b", L"\\a", L""}) RemoveDirectoryW((root + d).c_str());
+
+  const String program = GetProgramFileName();
+  uint32_t lc = 0;
+  String value;
+  EXPECT_TRUE(GetFileVersionString(program, L"", lc, value));
+  EXPECT_FALSE(GetFileVersionString(program, L"NoSuchEntry", lc, value));
+  const String two = ExtractFileFolder(program) + L"foundation_two_translations.dll";
+  EXPECT_FALSE(GetFileVersionString(two, L"", lc, value));
+  EXPECT_EQ(GetFileCompanyName(two), L"");
+  uint16_t lang = 0;
+  EXPECT_FALSE(GetFileLanguageID(ExtractFileFolder(program) + L"foundation_no_version.dll", lang));
+
+  uint32_t code = 12345;
+  EXPECT_EQ(RunAndWait(L"cmd.exe /c exit 7", SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 7u);
+  code = 12345;
+  EXPECT_NE(RunAndWait(L"kov-no-such-program.exe", SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 12345u);  // untouched when nothing started
+  code = 12345;
+  EXPECT_EQ(ShellOpenAndWait(L"cmd.exe", L"/c exit 5", L"", nullptr, SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 5u);
+
+  struct Counter : TMessageProcessor {
+    int calls = 0;
+    void ProcessMessages(void*) override {
+      ++calls;
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+  } counter;
+  PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
+  EXPECT_EQ(RunAndWait(L"cmd.exe /c exit 0", SW_HIDE, &counter, code), 0u);
+  EXPECT_GE(counter.calls, 1);
 }
 
 }  // namespace
