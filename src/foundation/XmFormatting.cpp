@@ -90,7 +90,7 @@ String FormatWithThousands(std::wstring_view format, const TVarRec* args, size_t
     size_t p = format.find(L'%', pos);
     if (p == std::wstring_view::npos) break;
     if (p + 1 < format.size() && format[p + 1] == L'%') {
-      result.append(format.substr(pos, p + 2 - pos));
+      result.append(format.substr(pos, p + 1 - pos));  // "%%" is one "%", as in Format
       pos = p + 2;
       continue;
     }

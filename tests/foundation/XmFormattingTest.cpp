@@ -40,7 +40,7 @@ TEST(XmFormatting, FormatWithThousandsGroupsDigits) {
   EXPECT_EQ(FormatWithThousands(L"%k", {uint64_t(18446744073709551615ull)}), L"18,446,744,073,709,551,615");
   EXPECT_EQ(FormatWithThousands(L"%1:t of %0:t", {1000, 20000}), L"20,000 of 1,000");
   EXPECT_EQ(FormatWithThousands(L"%s has %t, %d", {L"x", 4096, 5}), L"x has 4,096, 5");
-  EXPECT_EQ(FormatWithThousands(L"100%% %t", {1234}), L"100%% 1,234");
+  EXPECT_EQ(FormatWithThousands(L"100%% %t", {1234}), L"100% 1,234");
   EXPECT_EQ(FormatWithThousands(L"tail %", {1}), L"tail %");
 }
 
