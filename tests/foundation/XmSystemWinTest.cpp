@@ -455,3 +455,66 @@ TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the system's authentication dialogs of this thread from a second
+// thread, counting them.
+struct AuthDialogAnswerer {
+  AuthDialogAnswerer(DWORD uiThread, WORD button) {
+    thread = std::thread([this, uiThread, button] {
+      while (!stop) {
+        HWND found = nullptr;
+        EnumThreadWindows(uiThread, [](HWND w, LPARAM p) {
+          wchar_t cls[16] = {};
+          GetClassNameW(w, cls, 16);
+          if (IsWindowVisible(w) && String(cls) == L"#32770") {
+            *reinterpret_cast<HWND*>(p) = w;
+            return FALSE;
+          }
+          return TRUE;
+        }, reinterpret_cast<LPARAM>(&found));
+        if (found && found != last) {
+          last = found;
+          ++dialogs;
+          PostMessageW(found, WM_COMMAND, button, 0);
+        }
+        Sleep(20);  // polling the other thread's windows; that thread runs the dialog
+      }
+    });
+  }
+  ~AuthDialogAnswerer() {
+    stop = true;
+    thread.join();
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> dialogs{0};
+  HWND last = nullptr;
+  std::thread thread;
+};
+
+TEST(XmHttp, ServerAuthenticationIsAskedThreeTimes) {
+  const std::string challenge = "WWW-Authenticate: Basic realm=\"kov\"\r\n";
+  TinyHttpServer server({{"/auth", {Response("401 Unauthorized", "no", challenge)}}});
+  // The dialogs are owned by a window of this thread.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  {
+    AuthDialogAnswerer answerer(GetCurrentThreadId(), IDOK);
+    try {
+      HttpDownloadTextFile(parent, L"Kov", server.Url("/auth"));
+      FAIL();
+    } catch (const EWinInetError& e) {
+      EXPECT_EQ(e.Message, L"The authentication has failed too frequently.");
+    }
+    EXPECT_EQ(answerer.dialogs, 3);
+  }
+  {
+    AuthDialogAnswerer answerer(GetCurrentThreadId(), IDCANCEL);
+    EXPECT_THROW(HttpDownloadTextFile(parent, L"Kov", server.Url("/auth")), EAbort);
+    EXPECT_EQ(answerer.dialogs, 1);
+  }
+  DestroyWindow(parent);
+}
+
+}  // namespace
