@@ -93,7 +93,10 @@ TUrlParts CrackUrl(const String& url) {
 }
 
 void HttpDownloadTextChunks(HWND parent, const String& agent, const String& url, const TDownloadChunkFunc& callback) {
-  if (InternetAttemptConnect(0) != ERROR_SUCCESS) RaiseLastWinInetError();
+  if (DWORD r = InternetAttemptConnect(0); r != ERROR_SUCCESS) {
+    SetLastError(r);
+    RaiseLastWinInetError();
+  }
   TInetHandle session;
   session.h = InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!session.h) RaiseLastWinInetError();

@@ -184,6 +184,17 @@ TEST(XmSystemWin, FilesShellAndText) {
     EXPECT_NE(icon, nullptr);
     DestroyIcon(icon);
   }
+  HWND w = CreateWindowExW(0, L"STATIC", L"menu", WS_OVERLAPPED | WS_SYSMENU, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  EnableSystemMenuClose(w, false);
+  EXPECT_TRUE(GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+  EnableSystemMenuClose(w, true);
+  EXPECT_FALSE(GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyWindow(w);
+  HWND plain = CreateWindowExW(0, L"STATIC", L"plain", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  EnableSystemMenuClose(plain, false);  // no system menu: nothing happens
+  DestroyWindow(plain);
+
   int runs = 0;
   ExecuteWithoutFsRedirection([&] { ++runs; });
   EXPECT_EQ(runs, 1);
