@@ -197,15 +197,16 @@ String ReadStoredLanguages() {
 
 String ReadLanguageSettingsFiles(const String& programFile) {
   if (HasChooseLangSwitch()) return String();
-  for (;;) {
-    String list = ReadStoredLanguages();
-    if (!list.empty()) return list;
-    // Nothing stored: a copy of the program asks the user and stores the
-    // choice; a cancelled or failed choice leaves the list empty.
-    uint32_t exitCode = 1;
-    String cmd = L"\"" + programFile + L"\" " + kChooseLangSwitch;
-    if (RunAndWait(cmd, SW_SHOWNORMAL, nullptr, exitCode) != 0 || exitCode != 0) return String();
-  }
+  String list = ReadStoredLanguages();
+  if (!list.empty()) return list;
+  // Nothing stored: a copy of the program asks the user and stores the
+  // choice; a cancelled or failed choice leaves the list empty. One such run
+  // per start: a choice that still cannot be read back must not make the
+  // program start copies of itself without end.
+  uint32_t exitCode = 1;
+  String cmd = L"\"" + programFile + L"\" " + kChooseLangSwitch;
+  if (RunAndWait(cmd, SW_SHOWNORMAL, nullptr, exitCode) != 0 || exitCode != 0) return String();
+  return ReadStoredLanguages();
 }
 
 String GetLanguageList(const String& programFile, bool runChoiceWhenEmpty) {
