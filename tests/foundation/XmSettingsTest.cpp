@@ -391,6 +391,32 @@ TEST_F(SettingsTest, IniStoreNeverOverwritesAFileItCouldNotRead) {
   EXPECT_EQ(store.ReadString(L"", L"V"), L"precious");
 }
 
+TEST_F(SettingsTest, IniStoreAsksWhenItCannotWriteAndRetries) {
+  // A file stands where the settings folder belongs.
+  const String folder = AppData(CSIDL_APPDATA) + L"\\Kov Test _ Co\\IniBlocked";
+  const String file = folder + L"\\IniBlocked.ini";
+  XmStartup::CreateFolderPath(XmStartup::ExtractFileFolder(folder));
+  WriteAll(folder, "blocker");
+  {
+    TXmINIConfig store(L"Kov Test & Co", L"IniBlocked", slCurrentUserSettings, Answer(ptPreserve));
+    store.WriteString(L"", L"V", L"1");
+  }
+  ASSERT_EQ(questions.asked.size(), 1u);  // cancelled: given up without harm
+  EXPECT_FALSE(XmStartup::FileExistsNotFolder(file));
+  {
+    TXmINIConfig store(L"Kov Test & Co", L"IniBlocked", slCurrentUserSettings, Answer(ptPreserve));
+    store.WriteString(L"", L"V", L"2");
+    questions.answer = [&] {
+      RemoveFile(folder);  // the user clears the way and retries
+      return IDRETRY;
+    };
+  }
+  EXPECT_EQ(questions.asked.size(), 2u);
+  EXPECT_NE(ReadAll(file).find("V=2"), std::string::npos);
+  RemoveFile(file);
+  RemoveDirectoryW(folder.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The options and their storage choice.
 
