@@ -1,0 +1,531 @@
+// System helpers, process information, the administrator test and the HTTP
+// download against a server this test runs on 127.0.0.1.
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "foundation/XmAdmin.h"
+#include "foundation/XmFormatting.h"
+#include "foundation/XmHttp.h"
+#include "foundation/XmStartupTools.h"
+#include "foundation/XmSysInfo.h"
+#include "foundation/XmSystem.h"
+#include "rtl/WinClasses.h"
+
+namespace {
+
+template <class F>
+bool PumpUntil(F done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    CheckSynchronize();
+    if (done()) return true;
+    if (GetTickCount() >= end) return false;
+    HANDLE sync = SyncEvent();
+    MsgWaitForMultipleObjects(1, &sync, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+struct Event {
+  HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Event() { CloseHandle(h); }
+};
+
+TEST(XmWaitAsync, SignalledTimeoutAndCancelled) {
+  Event e;
+  int calls = 0;
+  TWaitForObjectResult result = worFailed;
+  auto wait = WaitForObjectAsync(e.h, INFINITE, [&](HANDLE h, TWaitForObjectResult r, const String& error) {
+    EXPECT_EQ(h, e.h);
+    EXPECT_EQ(error, L"");
+    EXPECT_EQ(GetCurrentThreadId(), TThread::MainThreadID());
+    result = r;
+    ++calls;
+  });
+  EXPECT_FALSE(PumpUntil([&] { return calls > 0; }, 100));
+  SetEvent(e.h);
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; }, 5000));
+  EXPECT_EQ(result, worSignaled);
+  EXPECT_FALSE(PumpUntil([&] { return calls > 1; }, 100));
+  wait.reset();
+
+  Event never;
+  int timeouts = 0;
+  auto t = WaitForObjectAsync(never.h, 0, [&](HANDLE, TWaitForObjectResult r, const String&) {
+    EXPECT_EQ(r, worTimeout);
+    ++timeouts;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return timeouts == 1; }, 5000));
+
+  int cancelled = 0;
+  auto c = WaitForObjectAsync(never.h, INFINITE, [&](HANDLE, TWaitForObjectResult, const String&) { ++cancelled; });
+  c.reset();
+  SetEvent(never.h);
+  EXPECT_FALSE(PumpUntil([&] { return cancelled > 0; }, 200));
+}
+
+TEST(XmWaitAsync, ReleaseWhileTheCallbackWaitsRunsIt) {
+  Event e;
+  int calls = 0;
+  auto wait = WaitForObjectAsync(e.h, INFINITE, [&](HANDLE, TWaitForObjectResult, const String&) { ++calls; });
+  SetEvent(e.h);
+  // Let the worker reach its call to the main thread without serving it.
+  ASSERT_EQ(WaitForSingleObject(SyncEvent(), 5000), WAIT_OBJECT_0);
+  wait.reset();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(XmWaitAsync, ProcessEnd) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  wchar_t cmd[] = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  int calls = 0;
+  auto wait = WaitForObjectAsync(pi.hProcess, INFINITE, [&](HANDLE, TWaitForObjectResult r, const String&) {
+    EXPECT_EQ(r, worSignaled);
+    ++calls;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return calls == 1; }, 20000));
+  wait.reset();
+  CloseHandle(pi.hProcess);
+}
+
+TEST(XmSysInfo, ListsThisProcess) {
+  TProcessesInfo list;
+  ASSERT_TRUE(GetProcessesInfo(true, list));
+  const XmSysInfo::TProcessInfo* self = nullptr;
+  for (const auto& p : list) {
+    if (p.PID == GetCurrentProcessId()) self = &p;
+    if (p.PID == 0) {
+      EXPECT_EQ(p.FileName, L"System idle process");
+      EXPECT_EQ(p.ProcessBitness, pb64);
+    }
+  }
+  ASSERT_NE(self, nullptr);
+  EXPECT_TRUE(SameText(self->FileName, XmStartup::GetProgramFileName())) << self->FileName;
+  EXPECT_EQ(self->ProcessBitness, pb64);
+  ASSERT_TRUE(GetProcessesInfo(false, list));
+  for (const auto& p : list)
+    if (p.PID == GetCurrentProcessId()) {
+      EXPECT_TRUE(SameText(p.FileName, L"foundation_system_tests.exe")) << p.FileName;
+    }
+  EXPECT_TRUE(IsWin2000OrLater());
+  EXPECT_TRUE(IsWindowsVersionAtLeast(5, 1));
+  EXPECT_FALSE(IsWindowsVersionAtLeast(99, 0));
+}
+
+TEST(XmAdmin, NormalAndRestrictedToken) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID admins = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins));
+  BOOL member = FALSE;
+  ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+  EXPECT_EQ(IsAdministrator(), member != FALSE);
+
+  HANDLE process = nullptr, restricted = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &process));
+  SID_AND_ATTRIBUTES disable{admins, 0};
+  ASSERT_TRUE(CreateRestrictedToken(process, 0, 1, &disable, 0, nullptr, 0, nullptr, &restricted));
+  HANDLE impersonation = nullptr;
+  ASSERT_TRUE(DuplicateToken(restricted, SecurityImpersonation, &impersonation));
+  ASSERT_TRUE(SetThreadToken(nullptr, impersonation));
+  const bool asRestricted = IsAdministrator();
+  RevertToSelf();
+  EXPECT_FALSE(asRestricted);  // the group is held for denying only
+  EXPECT_FALSE(IsGroupMember(0x7FFFFFF0));
+  CloseHandle(impersonation);
+  CloseHandle(restricted);
+  CloseHandle(process);
+  FreeSid(admins);
+}
+
+TEST(XmSystemWin, FilesShellAndText) {
+  String folder = ExtractFolderOrCurrentDir(L"b.txt");
+  wchar_t cur[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, cur);
+  EXPECT_EQ(folder, AddTrailingBackslash(cur));
+  EXPECT_EQ(ExtractFolderOrCurrentDir(L"C:\\x\\b.txt"), L"C:\\x\\");
+  EXPECT_TRUE(IsExistingFile(XmStartup::GetProgramFileName()));
+  EXPECT_FALSE(IsExistingFile(XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName())));
+  String cleaned = MakeValidFileName(L"C:\\dir\\a<b>c?.txt", false);
+  EXPECT_EQ(cleaned.substr(0, 7), L"C:\\dir\\");
+  EXPECT_EQ(cleaned.find_first_of(L"<>?", 7), String::npos) << cleaned;
+  EXPECT_EQ(MakeValidFileName(L"plain.txt", false), L"plain.txt");
+  EXPECT_EQ(MakeValidFileName(L"plain.txt", true), folder + L"plain.txt");
+
+  HDC dc = GetDC(nullptr);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font);
+  const String longPath = L"C:\\a very long folder name\\another long folder\\file name.txt";
+  String shortened = ShortenPathToWidth(dc, longPath, 120);
+  EXPECT_LT(shortened.size(), longPath.size());
+  EXPECT_NE(shortened.find(L"..."), String::npos) << shortened;
+  EXPECT_LE(GetTextWidthCompat(dc, shortened).cx, 120);
+  EXPECT_EQ(ShortenPathToWidth(dc, L"C:\\a.txt", 1000), L"C:\\a.txt");
+  SIZE ink = GetTextInkSize(L"W", dc, font), box = GetTextWidthCompat(dc, L"W");
+  EXPECT_GT(ink.cx, 1);
+  EXPECT_LE(ink.cy, box.cy + 1);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+
+  for (LPCWSTR id : {IDI_APPLICATION, IDI_ERROR, IDI_QUESTION, IDI_WARNING, IDI_INFORMATION}) {
+    HICON icon = LoadSystemStockIcon(id, true);
+    EXPECT_NE(icon, nullptr);
+    DestroyIcon(icon);
+  }
+  HWND w = CreateWindowExW(0, L"STATIC", L"menu", WS_OVERLAPPED | WS_SYSMENU, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  EnableSystemMenuClose(w, false);
+  EXPECT_TRUE(GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+  EnableSystemMenuClose(w, true);
+  EXPECT_FALSE(GetMenuState(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyWindow(w);
+  HWND plain = CreateWindowExW(0, L"STATIC", L"plain", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  EnableSystemMenuClose(plain, false);  // no system menu: nothing happens
+  DestroyWindow(plain);
+
+  int runs = 0;
+  ExecuteWithoutFsRedirection([&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(XmSystemWin, ShortcutTarget) {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const String lnk = String(tmp) + L"kovtest" + IntToStr(GetCurrentProcessId()) + L".lnk";
+  const String target = XmStartup::GetProgramFileName();
+  CoInitialize(nullptr);
+  IShellLinkW* link = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                         reinterpret_cast<void**>(&link))));
+  link->SetPath(target.c_str());
+  IPersistFile* file = nullptr;
+  link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  ASSERT_TRUE(SUCCEEDED(file->Save(lnk.c_str(), TRUE)));
+  file->Release();
+  link->Release();
+  CoUninitialize();
+  EXPECT_TRUE(SameText(GetShortcutTarget(lnk), target)) << GetShortcutTarget(lnk);
+  EXPECT_EQ(GetShortcutTarget(lnk + L".missing"), L"");
+  DeleteFileW(lnk.c_str());
+  EXPECT_FALSE(IsShortcutFileType(L".kovnosuchextension"));
+}
+
+// ---------------------------------------------------------------------------
+// A small HTTP server: each path has a list of raw response pieces, sent
+// with a pause between them.
+
+class TinyHttpServer {
+ public:
+  using Pieces = std::vector<std::string>;
+  explicit TinyHttpServer(std::map<std::string, Pieces> routes) : routes_(std::move(routes)) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int len = sizeof addr;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listen(listener_, 8);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TinyHttpServer() {
+    closesocket(listener_);
+    thread_.join();
+    WSACleanup();
+  }
+  String Url(const char* path) const { return L"http://127.0.0.1:" + IntToStr(port_) + Utf8ToString(path); }
+  std::atomic<int> requests{0};
+  std::string lastRequest;
+
+ private:
+  void Serve() {
+    for (;;) {
+      SOCKET s = accept(listener_, nullptr, nullptr);
+      if (s == INVALID_SOCKET) return;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        int n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      ++requests;
+      lastRequest = request;
+      std::string path = request.substr(4, request.find(' ', 4) - 4);
+      auto it = routes_.find(path);
+      Pieces pieces = it != routes_.end() ? it->second : Pieces{"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) Sleep(300);  // the server's own pacing, so the client reads the pieces apart
+        send(s, pieces[i].data(), static_cast<int>(pieces[i].size()), 0);
+      }
+      shutdown(s, SD_SEND);
+      closesocket(s);
+    }
+  }
+  std::map<std::string, Pieces> routes_;
+  SOCKET listener_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::string Response(const std::string& status, const std::string& body, const std::string& extra = "") {
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra +
+         "\r\n" + body;
+}
+
+TEST(XmHttp, DownloadsText) {
+  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(utf8.size()) + "\r\nConnection: close\r\n\r\n";
+  TinyHttpServer server({
+      {"/text?x=1", {Response("200 OK", "Hello, world")}},
+      {"/split", {head + utf8.substr(0, 3), utf8.substr(3, 5), utf8.substr(8)}},  // cuts inside two characters
+      {"/ansi", {Response("200 OK", "caf\xE9")}},
+      {"/empty", {Response("200 OK", "")}},
+      {"/missing", {Response("404 Not Found", "gone")}},
+      {"/moved", {Response("302 Found", "")}},
+  });
+  EXPECT_EQ(HttpDownloadTextFile(nullptr, L"Kov", server.Url("/text?x=1")), L"Hello, world");
+  EXPECT_NE(server.lastRequest.find("Accept-Charset: utf-8\r\n"), std::string::npos);
+  EXPECT_NE(server.lastRequest.find("User-Agent: Kov"), std::string::npos);
+
+  std::vector<String> pieces;
+  HttpDownloadTextChunks(nullptr, L"Kov", server.Url("/split"), [&](const String& t) {
+    pieces.push_back(t);
+    return true;
+  });
+  String whole;
+  for (const auto& p : pieces) whole += p;
+  EXPECT_EQ(whole, L"Gr\u00fc\u00dfe \u20ac");
+
+  EXPECT_EQ(HttpDownloadTextFile(nullptr, L"Kov", server.Url("/ansi")), L"caf\u00e9");  // the ANSI code page
+  int calls = 0;
+  HttpDownloadTextChunks(nullptr, L"Kov", server.Url("/empty"), [&](const String&) { return ++calls, true; });
+  EXPECT_EQ(calls, 0);
+
+  try {
+    HttpDownloadTextFile(nullptr, L"Kov", server.Url("/missing"));
+    FAIL();
+  } catch (const EWinInetError& e) {
+    EXPECT_EQ(e.Message, L"The file \"" + server.Url("/missing") + L"\" could not be found.");
+    EXPECT_EQ(e.ErrorCode, 0u);
+  }
+  try {
+    HttpDownloadTextFile(nullptr, L"Kov", server.Url("/moved"));
+    FAIL();
+  } catch (const EWinInetError& e) {
+    EXPECT_EQ(e.Message, L"The file \"" + server.Url("/moved") + L"\" could not be downloaded. HTTP status code: 302");
+  }
+  try {
+    HttpDownloadTextFile(nullptr, L"Kov", server.Url("/other"));
+    FAIL();
+  } catch (const EWinInetError& e) {
+    EXPECT_NE(e.Message.find(L"HTTP status code: 500"), String::npos);
+  }
+}
+
+TEST(XmHttp, CallbackStopsReadingAndFailuresAreClear) {
+  TinyHttpServer server({{"/long", {Response("200 OK", std::string(64, 'a')).substr(0, 80), std::string(20, 'b')}}});
+  int calls = 0;
+  HttpDownloadTextChunks(nullptr, L"Kov", server.Url("/long"), [&](const String&) {
+    ++calls;
+    return false;
+  });
+  EXPECT_EQ(calls, 1);
+
+  EXPECT_THROW(CrackUrl(L"not a url"), EWinInetError);
+  TUrlParts p = CrackUrl(L"https://user:pw@example.org:8443/a/b.txt?q=1#f");
+  EXPECT_EQ(p.SchemeKind, 4);
+  EXPECT_EQ(p.HostName, L"example.org");
+  EXPECT_EQ(p.Port, 8443);
+  EXPECT_EQ(p.UserName, L"user");
+  EXPECT_EQ(p.Password, L"pw");
+  EXPECT_EQ(p.UrlPath, L"/a/b.txt");
+  EXPECT_EQ(p.ExtraInfo, L"?q=1#f");
+
+  // A port nobody listens on.
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  int len = sizeof addr;
+  getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+  closesocket(s);
+  try {
+    HttpDownloadTextFile(nullptr, L"Kov", L"http://127.0.0.1:" + IntToStr(ntohs(addr.sin_port)) + L"/x");
+    FAIL();
+  } catch (const EWinInetError& e) {
+    EXPECT_NE(e.ErrorCode, 0u);
+    EXPECT_FALSE(e.Message.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmFormattingWin, DurationsAndCodePages) {
+  const int64_t ticksPerMs = 10000;
+  EXPECT_EQ(FormatDuration(4294967296LL * ticksPerMs, 0), L"Exceedingly long");
+  EXPECT_NE(FormatDuration(65000 * ticksPerMs, 0), L"");
+  // The locale's duration form is made by our own code (GetDurationFormat
+  // is not available everywhere).
+  wchar_t sep[8] = L":";
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8);
+  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"1") + sep[0] + L"02" + sep[0] + L"03");
+  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"25") + sep[0] + L"00" + sep[0] + L"00");
+
+  EXPECT_EQ(GetLocaleAnsiCodePage(0x0409, true), 1252);
+  EXPECT_EQ(GetLocaleAnsiCodePage(0x0419, true), 1251);
+  EXPECT_TRUE(IsValidInCodePage("", 65001));
+  EXPECT_TRUE(IsValidInCodePage("\xC3\xA4", 65001));
+  EXPECT_FALSE(IsValidInCodePage("\xC3", 65001));
+  EXPECT_FALSE(IsValidInCodePage("caf\xE9", 65001));
+  EXPECT_TRUE(CanConvertToCodePage(L"caf\u00e9", 1252));
+  EXPECT_FALSE(CanConvertToCodePage(L"\u20ac", 437));
+  EXPECT_FALSE(CanConvertToCodePage(L"\u0100", 1252));  // best fit would turn it into "A"
+  EXPECT_TRUE(CanConvertToCodePage(L"", 437));
+  EXPECT_EQ(CodePageToUnicode("caf\xE9", 1252, 0), L"caf\u00e9");
+  EXPECT_EQ(CodePageToUnicode("", 1252, 0), L"");
+}
+
+TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {
+  using namespace XmStartup;
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  const String root = String(tmp) + L"kovstart" + IntToStr(GetCurrentProcessId());
+  const String nested = root + L"\\a\\b\\c\\";
+  EXPECT_FALSE(CreateFolderPath(L""));
+  EXPECT_TRUE(CreateFolderPath(nested));
+  EXPECT_TRUE(FolderExists(nested));
+  const String file = nested + L"f.lang";
+  EXPECT_TRUE(WriteFileBytes(file, "DEU"));
+  EXPECT_TRUE(WriteFileBytes(file, "FRA"));  // replaces
+  EXPECT_EQ(ReadFileBytes(file), "FRA");
+  EXPECT_TRUE(FileExistsNotFolder(file));
+  EXPECT_FALSE(FileExistsNotFolder(nested + L"missing"));
+  EXPECT_FALSE(FileExistsNotFolder(root + L"\\a"));
+  EXPECT_EQ(ReadFileBytes(nested + L"missing"), "");
+  HANDLE lock = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(WriteFileBytes(file, "XXX"));  // cannot be replaced while open
+  EXPECT_EQ(ReadFileBytes(file), "");
+  CloseHandle(lock);
+  EXPECT_EQ(ReadFileBytes(file), "FRA");
+  EXPECT_EQ(RenameFileExtension(L"C:\\x\\Kov.exe", L".DEU"), L"C:\\x\\Kov.DEU");
+  DeleteFileW(file.c_str());
+  for (const wchar_t* d : {L"\\a\\b\\c", L"\\a\\b", L"\\a", L""}) RemoveDirectoryW((root + d).c_str());
+
+  const String program = GetProgramFileName();
+  uint32_t lc = 0;
+  String value;
+  EXPECT_TRUE(GetFileVersionString(program, L"", lc, value));
+  EXPECT_FALSE(GetFileVersionString(program, L"NoSuchEntry", lc, value));
+  const String two = ExtractFileFolder(program) + L"foundation_two_translations.dll";
+  EXPECT_FALSE(GetFileVersionString(two, L"", lc, value));
+  EXPECT_EQ(GetFileCompanyName(two), L"");
+  uint16_t lang = 0;
+  EXPECT_FALSE(GetFileLanguageID(ExtractFileFolder(program) + L"foundation_no_version.dll", lang));
+
+  uint32_t code = 12345;
+  EXPECT_EQ(RunAndWait(L"cmd.exe /c exit 7", SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 7u);
+  code = 12345;
+  EXPECT_NE(RunAndWait(L"kov-no-such-program.exe", SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 12345u);  // untouched when nothing started
+  code = 12345;
+  EXPECT_EQ(ShellOpenAndWait(L"cmd.exe", L"/c exit 5", L"", nullptr, SW_HIDE, nullptr, code), 0u);
+  EXPECT_EQ(code, 5u);
+
+  struct Counter : TMessageProcessor {
+    int calls = 0;
+    void ProcessMessages(void*) override {
+      ++calls;
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+  } counter;
+  PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
+  EXPECT_EQ(RunAndWait(L"cmd.exe /c exit 0", SW_HIDE, &counter, code), 0u);
+  EXPECT_GE(counter.calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the system's authentication dialogs of this thread from a second
+// thread, counting them.
+struct AuthDialogAnswerer {
+  AuthDialogAnswerer(DWORD uiThread, WORD button) {
+    thread = std::thread([this, uiThread, button] {
+      while (!stop) {
+        HWND found = nullptr;
+        EnumThreadWindows(uiThread, [](HWND w, LPARAM p) {
+          wchar_t cls[16] = {};
+          GetClassNameW(w, cls, 16);
+          if (IsWindowVisible(w) && String(cls) == L"#32770") {
+            *reinterpret_cast<HWND*>(p) = w;
+            return FALSE;
+          }
+          return TRUE;
+        }, reinterpret_cast<LPARAM>(&found));
+        if (found && found != last) {
+          last = found;
+          ++dialogs;
+          PostMessageW(found, WM_COMMAND, button, 0);
+        }
+        Sleep(20);  // polling the other thread's windows; that thread runs the dialog
+      }
+    });
+  }
+  ~AuthDialogAnswerer() {
+    stop = true;
+    thread.join();
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> dialogs{0};
+  HWND last = nullptr;
+  std::thread thread;
+};
+
+TEST(XmHttp, ServerAuthenticationIsAskedThreeTimes) {
+  const std::string challenge = "WWW-Authenticate: Basic realm=\"kov\"\r\n";
+  TinyHttpServer server({{"/auth", {Response("401 Unauthorized", "no", challenge)}}});
+  // The dialogs are owned by a window of this thread.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  {
+    AuthDialogAnswerer answerer(GetCurrentThreadId(), IDOK);
+    try {
+      HttpDownloadTextFile(parent, L"Kov", server.Url("/auth"));
+      FAIL();
+    } catch (const EWinInetError& e) {
+      EXPECT_EQ(e.Message, L"The authentication has failed too frequently.");
+    }
+    EXPECT_EQ(answerer.dialogs, 3);
+  }
+  {
+    AuthDialogAnswerer answerer(GetCurrentThreadId(), IDCANCEL);
+    EXPECT_THROW(HttpDownloadTextFile(parent, L"Kov", server.Url("/auth")), EAbort);
+    EXPECT_EQ(answerer.dialogs, 1);
+  }
+  DestroyWindow(parent);
+}
+
+}  // namespace
