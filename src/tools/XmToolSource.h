@@ -28,6 +28,9 @@ class TToolDataSource {
   virtual std::vector<TSection> UnreadableSections(int64_t start, int64_t count) = 0;
   // The largest size the source can grow to (importers stop before it).
   virtual int64_t MaxSize() = 0;
+  // Brackets a run that changes the data, so a view repaints once at the end.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
 };
 
 // A stream whose bytes are all readable; it is not owned.
