@@ -37,7 +37,7 @@ std::string TWindows1252Codec::Encode(std::wstring_view s) {
   r.reserve(s.size());
   for (wchar_t ch : s) {
     char b = '?';
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF) || (ch < 0xA0 && !k1252High[ch - 0x80])) {
       b = static_cast<char>(ch);
     } else {
       for (int i = 0; i < 32; ++i)
@@ -62,9 +62,15 @@ String TWindows1252Codec::Decode(std::string_view bytes) {
 #ifdef _WIN32
 std::string TWinCodePageCodec::Encode(std::wstring_view s) {
   if (s.empty()) return {};
-  const int n = WideCharToMultiByte(codePage_, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, "?", nullptr);
+  // No look-alike substitutes: a character the code page lacks becomes '?'.
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int n = WideCharToMultiByte(codePage_, flags, s.data(), static_cast<int>(s.size()), nullptr, 0, "?", nullptr);
+  if (n == 0) {  // code pages that take no flags
+    flags = 0;
+    n = WideCharToMultiByte(codePage_, flags, s.data(), static_cast<int>(s.size()), nullptr, 0, "?", nullptr);
+  }
   std::string r(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(codePage_, 0, s.data(), static_cast<int>(s.size()), r.data(), n, "?", nullptr);
+  WideCharToMultiByte(codePage_, flags, s.data(), static_cast<int>(s.size()), r.data(), n, "?", nullptr);
   return r;
 }
 
