@@ -30,9 +30,27 @@ bool HasBOM(TXmExportEncoding e) { return e == ecUTF8_BOM || e == ecUTF16LE_BOM 
 
 std::string EncodeText(std::wstring_view s, TXmExportEncoding e) {
   std::string r;
+  EncodeTextTo(s, e, r);
+  return r;
+}
+
+void EncodeTextTo(std::wstring_view s, TXmExportEncoding e, std::string& r) {
+  r.clear();
   switch (e) {
     case ecUTF8:
-    case ecUTF8_BOM: return StringToUtf8(s);
+    case ecUTF8_BOM: {
+      bool ascii = true;
+      for (wchar_t c : s) ascii &= c < 0x80;
+      if (!ascii) {
+        r = StringToUtf8(s);
+        return;
+      }
+      [[fallthrough]];
+    }
+    case ecASCII:
+      r.resize(s.size());
+      for (size_t i = 0; i < s.size(); ++i) r[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+      return;
     case ecUTF16LE:
     case ecUTF16LE_BOM:
     case ecUTF16BE:
@@ -44,19 +62,16 @@ std::string EncodeText(std::wstring_view s, TXmExportEncoding e) {
         r[2 * i + (le ? 0 : 1)] = static_cast<char>(u & 0xFF);
         r[2 * i + (le ? 1 : 0)] = static_cast<char>(u >> 8);
       }
-      return r;
+      return;
     }
-    case ecASCII:
-      r.reserve(s.size());
-      for (wchar_t c : s) r += c < 0x80 ? static_cast<char>(c) : '?';
-      return r;
-    case ecAnsi: return AnsiCodec().Encode(s);
+    case ecAnsi: r = AnsiCodec().Encode(s); return;
   }
-  return r;
 }
 
 int32_t WriteString(TStream* stream, std::wstring_view s, TXmExportEncoding e) {
-  const std::string bytes = EncodeText(s, e);
+  // One buffer for all writes: exports write large blocks many times.
+  thread_local std::string bytes;
+  EncodeTextTo(s, e, bytes);
   if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   return static_cast<int32_t>(bytes.size());
 }

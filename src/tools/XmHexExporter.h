@@ -30,6 +30,7 @@ std::vector<uint8_t> GetBOM(TXmExportEncoding e);
 bool HasBOM(TXmExportEncoding e);
 // The bytes of s in an encoding (ASCII turns other characters into '?').
 std::string EncodeText(std::wstring_view s, TXmExportEncoding e);
+void EncodeTextTo(std::wstring_view s, TXmExportEncoding e, std::string& out);
 // Encodes s and writes it; returns the byte count.
 int32_t WriteString(TStream* stream, std::wstring_view s, TXmExportEncoding e);
 
@@ -92,6 +93,10 @@ class TXmHexDataExporter : public TXmCustomHexExporter {
   // One data record without line break; count never crosses a 64 KiB
   // boundary of the record's own offset field.
   virtual String DataRecord(const uint8_t* data, int64_t address, int32_t count) = 0;
+  // Appends DataRecord's text; the built-in formats write straight into out.
+  virtual void AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) {
+    out += DataRecord(data, address, count);
+  }
   virtual String EndRecord() = 0;
   virtual String HeaderRecord() = 0;
   virtual int64_t MaxFileSize() = 0;
@@ -114,11 +119,19 @@ class TXmSRecordsExporter : public TXmHexDataExporter {
  public:
   int32_t MaxBlockSize() override { return 16; }
   String HeaderRecord() override { return L"S00600004844521B"; }
+  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
+  void AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) override;
+
+ protected:
+  TXmSRecordsExporter(wchar_t type, int addressBytes) : type_(type), addressBytes_(addressBytes) {}
+
+ private:
+  wchar_t type_;
+  int addressBytes_;
 };
 class TXmS19RecordsExporter : public TXmSRecordsExporter {
  public:
-  TXmS19RecordsExporter() { InitBlockSize(); }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
+  TXmS19RecordsExporter() : TXmSRecordsExporter(L'1', 2) { InitBlockSize(); }
   String EndRecord() override { return L"S9030000FC"; }
   int64_t MaxFileSize() override { return 65536; }
   String GetFilter() override;
@@ -126,8 +139,7 @@ class TXmS19RecordsExporter : public TXmSRecordsExporter {
 };
 class TXmS28RecordsExporter : public TXmSRecordsExporter {
  public:
-  TXmS28RecordsExporter() { InitBlockSize(); }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
+  TXmS28RecordsExporter() : TXmSRecordsExporter(L'2', 3) { InitBlockSize(); }
   String EndRecord() override { return L"S804000000FB"; }
   int64_t MaxFileSize() override { return 16777216; }
   String GetFilter() override;
@@ -135,8 +147,7 @@ class TXmS28RecordsExporter : public TXmSRecordsExporter {
 };
 class TXmS37RecordsExporter : public TXmSRecordsExporter {
  public:
-  TXmS37RecordsExporter() { InitBlockSize(); }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
+  TXmS37RecordsExporter() : TXmSRecordsExporter(L'3', 4) { InitBlockSize(); }
   String EndRecord() override { return L"S70500000000FA"; }
   int64_t MaxFileSize() override { return 4294967296LL; }
   String GetFilter() override;
@@ -149,16 +160,24 @@ class TXmIntelHexExporter : public TXmHexDataExporter {
   String HeaderRecord() override { return String(); }
   String EndRecord() override { return L":00000001FF"; }
   int64_t RecordLimit(int64_t address) override;
+  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
+  void AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) override;
 
  protected:
   // The record's 16-bit offset field for an address.
   virtual uint32_t RecordOffset(int64_t address) = 0;
-  String IntelRecord(const uint8_t* data, uint32_t offset, int32_t count, uint8_t type);
+  // The value of the extended address record an address needs (-1: none).
+  virtual int32_t UpperAddress(int64_t address) { return -1; }
+  virtual uint8_t UpperAddressType() { return 0; }
+  static void AppendIntelRecord(String& out, const uint8_t* data, uint32_t offset, int32_t count, uint8_t type);
+
+ public:
+  // The extended address last written (-1: none yet).
+  int32_t LastUpperAddress = -1;
 };
 class TXm16BitIntelHexExporter : public TXmIntelHexExporter {
  public:
   TXm16BitIntelHexExporter() { InitBlockSize(); }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
   int64_t MaxFileSize() override { return 65536; }
   String GetFilter() override;
   String GetFormatName() override;
@@ -170,27 +189,27 @@ class TXm20BitIntelHexExporter : public TXmIntelHexExporter {
  public:
   TXm20BitIntelHexExporter() { InitBlockSize(); }
   void BeginExport() override { LastUpperAddress = -1; }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
   int64_t MaxFileSize() override { return 1048576; }
   String GetFilter() override;
   String GetFormatName() override;
-  int32_t LastUpperAddress = -1;
 
  protected:
   uint32_t RecordOffset(int64_t address) override { return static_cast<uint32_t>(address % 65520); }
+  int32_t UpperAddress(int64_t address) override { return static_cast<int32_t>((address - address % 65520) / 16); }
+  uint8_t UpperAddressType() override { return 2; }
 };
 class TXm32BitIntelHexExporter : public TXmIntelHexExporter {
  public:
   TXm32BitIntelHexExporter() { InitBlockSize(); }
   void BeginExport() override { LastUpperAddress = -1; }
-  String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
   int64_t MaxFileSize() override { return 4294967296LL; }
   String GetFilter() override;
   String GetFormatName() override;
-  int32_t LastUpperAddress = -1;
 
  protected:
   uint32_t RecordOffset(int64_t address) override { return static_cast<uint32_t>(address % 65536); }
+  int32_t UpperAddress(int64_t address) override { return static_cast<int32_t>(address / 65536); }
+  uint8_t UpperAddressType() override { return 4; }
 };
 
 // --- Source code ----------------------------------------------------------------

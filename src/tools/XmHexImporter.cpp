@@ -1,6 +1,7 @@
 #include "tools/XmHexImporter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -66,40 +67,45 @@ class TLineReader {
   void Fill() {
     text_.erase(0, pos_);
     pos_ = 0;
-    std::string chunk = std::move(carry_);
-    const size_t old = chunk.size();
-    chunk.resize(old + kChunk);
-    const int32_t got = stream_->Read(chunk.data() + old, kChunk);
-    chunk.resize(old + static_cast<size_t>(std::max(got, 0)));
+    if (buffer_.empty()) buffer_.resize(kChunk);  // one read buffer for the whole run
+    const int32_t got = stream_->Read(buffer_.data(), kChunk);
     if (got <= 0) eof_ = true;
-    size_t usable = chunk.size();
+    std::string_view in(buffer_.data(), static_cast<size_t>(std::max(got, 0)));
+    std::string joined;
+    if (!carry_.empty()) {
+      joined = carry_;
+      joined.append(in);
+      in = joined;
+    }
+    size_t usable = in.size();
     if (kind_ == kUTF8) {
       // Keep an incomplete sequence at the end for the next chunk.
       if (!eof_) {
         size_t back = 0;
-        while (back < 3 && back < usable && (static_cast<uint8_t>(chunk[usable - 1 - back]) & 0xC0) == 0x80) ++back;
+        while (back < 3 && back < usable && (static_cast<uint8_t>(in[usable - 1 - back]) & 0xC0) == 0x80) ++back;
         if (back < usable) {
-          const uint8_t lead = static_cast<uint8_t>(chunk[usable - 1 - back]);
+          const uint8_t lead = static_cast<uint8_t>(in[usable - 1 - back]);
           const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
           if (need > back + 1) usable -= back + 1;
         }
       }
       bool ascii = true;
-      for (size_t k = 0; k < usable && ascii; ++k) ascii = static_cast<uint8_t>(chunk[k]) < 0x80;
+      for (size_t k = 0; k < usable; ++k) ascii &= static_cast<uint8_t>(in[k]) < 0x80;
       if (ascii) {
-        text_.reserve(text_.size() + usable);
-        for (size_t k = 0; k < usable; ++k) text_ += static_cast<wchar_t>(chunk[k]);
+        const size_t old = text_.size();
+        text_.resize(old + usable);
+        for (size_t k = 0; k < usable; ++k) text_[old + k] = static_cast<wchar_t>(in[k]);
       } else {
-        text_ += Utf8ToString(std::string_view(chunk.data(), usable));
+        text_ += Utf8ToString(in.substr(0, usable));
       }
     } else {
       usable &= ~size_t(1);
       for (size_t k = 0; k < usable; k += 2) {
-        const auto b0 = static_cast<uint8_t>(chunk[k]), b1 = static_cast<uint8_t>(chunk[k + 1]);
+        const auto b0 = static_cast<uint8_t>(in[k]), b1 = static_cast<uint8_t>(in[k + 1]);
         text_ += static_cast<wchar_t>(kind_ == kUTF16LE ? b0 | b1 << 8 : b1 | b0 << 8);
       }
     }
-    carry_.assign(chunk, usable, std::string::npos);
+    carry_.assign(in.substr(usable));
   }
 
   enum { kUTF8, kUTF16LE, kUTF16BE } kind_ = kUTF8;
@@ -107,6 +113,7 @@ class TLineReader {
   String text_;
   size_t pos_ = 0;
   std::string carry_;
+  std::vector<char> buffer_;
   bool eof_ = false;
 };
 
@@ -175,6 +182,28 @@ uint8_t TXmCustomHexImporter::ReadHexByte(uint8_t min, uint8_t max) {
   if (hi < 0 || lo < 0 || value < min || value > max) HexByteError(min, max, CurrentLine.substr(i, 2));
   Column += 2;
   return static_cast<uint8_t>(value);
+}
+
+bool TXmCustomHexImporter::ReadHexBytesFast(uint8_t* out, int count) {
+  // -1 for anything that is no hex digit.
+  static const auto table = [] {
+    std::array<int8_t, 128> t{};
+    for (int c = 0; c < 128; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(HexDigit(static_cast<wchar_t>(c)));
+    return t;
+  }();
+  const size_t i = static_cast<size_t>(Column - 1);
+  if (i + 2 * static_cast<size_t>(count) > CurrentLine.size()) return false;
+  const wchar_t* p = CurrentLine.data() + i;
+  int bad = 0;
+  for (int k = 0; k < count; ++k) {
+    const wchar_t a = p[2 * k], b = p[2 * k + 1];
+    const int hi = a < 128 ? table[static_cast<size_t>(a)] : -1, lo = b < 128 ? table[static_cast<size_t>(b)] : -1;
+    bad |= hi | lo;
+    out[k] = static_cast<uint8_t>((hi & 15) << 4 | (lo & 15));
+  }
+  if (bad < 0) return false;
+  Column += 2 * count;
+  return true;
 }
 
 uint16_t TXmCustomHexImporter::ReadWord() {
@@ -291,7 +320,8 @@ void TXmIntelHexImporter::ParseLine() {
   const uint8_t count = header[0], type = header[3];
   const uint16_t address = static_cast<uint16_t>(header[1] << 8 | header[2]);
   uint8_t data[255];
-  for (int i = 0; i < count; ++i) data[i] = ReadHexByte(0, 0xFF);
+  if (!ReadHexBytesFast(data, count))  // the careful path names the fault
+    for (int i = 0; i < count; ++i) data[i] = ReadHexByte(0, 0xFF);
   CheckChecksum(IntelChecksum(header, 4, data, count));
   CheckEndOfLine();
   if (type != 0) {
@@ -352,7 +382,8 @@ void TXmSRecordsImporter::ParseLine() {
                            static_cast<uint32_t>(header[3]) << 8 | header[4];
   const int dataCount = count - addressBytes - 1;
   uint8_t data[255];
-  for (int i = 0; i < dataCount; ++i) data[i] = ReadHexByte(0, 0xFF);
+  if (!ReadHexBytesFast(data, dataCount))
+    for (int i = 0; i < dataCount; ++i) data[i] = ReadHexByte(0, 0xFF);
   CheckChecksum(SRecordChecksum(header, 5, data, static_cast<size_t>(dataCount)));
   CheckEndOfLine();
   switch (t) {

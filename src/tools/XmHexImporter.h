@@ -35,6 +35,9 @@ class TXmCustomHexImporter : public TObject {
   [[noreturn]] void ChecksumError(uint8_t expected, uint8_t found);
   uint8_t ReadHexByte(uint8_t min, uint8_t max);
   uint16_t ReadWord();
+  // Reads count bytes at Column when all are valid digits; otherwise reads
+  // nothing and returns false (ReadHexByte then names the fault).
+  bool ReadHexBytesFast(uint8_t* out, int count);
   // Fails with the end-of-line message when characters follow.
   void CheckEndOfLine();
 };

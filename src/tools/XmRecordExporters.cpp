@@ -11,10 +11,6 @@ namespace {
 
 const wchar_t kHex[] = L"0123456789ABCDEF";
 
-void AppendHex(String& s, uint64_t v, int digits) {
-  for (int i = digits - 1; i >= 0; --i) s += kHex[(v >> (4 * i)) & 15];
-}
-
 // A size in binary units with up to two decimals ("64 KiB", "1.5 MiB").
 String ByteSizeText(int64_t size) {
   if (size < 1024) return Format(L"%d bytes", {size});
@@ -31,20 +27,11 @@ String ByteSizeText(int64_t size) {
   return n + L" " + units[u];
 }
 
-// An S-record: type, count of address, data and checksum bytes, address of
-// addressBytes bytes, data, checksum.
-String SRecord(wchar_t type, const uint8_t* data, int64_t address, int32_t count, int addressBytes) {
-  uint8_t header[5];
-  header[0] = static_cast<uint8_t>(count + addressBytes + 1);
-  for (int i = 0; i < addressBytes; ++i) header[1 + i] = static_cast<uint8_t>(address >> (8 * (addressBytes - 1 - i)));
-  String s;
-  s.reserve(static_cast<size_t>(4 + 2 * (addressBytes + count + 2)));
-  s += L'S';
-  s += type;
-  for (int i = 0; i <= addressBytes; ++i) AppendHex(s, header[i], 2);
-  for (int32_t i = 0; i < count; ++i) AppendHex(s, data[i], 2);
-  AppendHex(s, SRecordChecksum(header, static_cast<size_t>(addressBytes) + 1, data, static_cast<size_t>(count)), 2);
-  return s;
+// Appends digits for the bytes, two per byte.
+inline wchar_t* PutHex(wchar_t* p, uint8_t v) {
+  p[0] = kHex[v >> 4];
+  p[1] = kHex[v & 15];
+  return p + 2;
 }
 
 }  // namespace
@@ -86,7 +73,7 @@ void TXmHexDataExporter::ExportToStream(TStream* stream, TXmExportEncoding encod
     const int64_t blockEnd = pos + n;
     while (a < blockEnd) {
       const int64_t recordEnd = std::min({(a / blockSize_ + 1) * blockSize_, blockEnd, RecordLimit(a)});
-      text += DataRecord(buffer.data() + (a - pos), a, static_cast<int32_t>(recordEnd - a));
+      AppendDataRecord(text, buffer.data() + (a - pos), a, static_cast<int32_t>(recordEnd - a));
       text += L"\r\n";
       a = recordEnd;
     }
@@ -100,15 +87,29 @@ void TXmHexDataExporter::ExportToStream(TStream* stream, TXmExportEncoding encod
   if (!endRecord.empty()) WriteString(stream, endRecord + L"\r\n", encoding);
 }
 
-String TXmS19RecordsExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  return SRecord(L'1', data, address, count, 2);
+// An S-record: type, count of address, data and checksum bytes, address,
+// data, checksum.
+void TXmSRecordsExporter::AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) {
+  uint8_t header[5];
+  header[0] = static_cast<uint8_t>(count + addressBytes_ + 1);
+  for (int i = 0; i < addressBytes_; ++i)
+    header[1 + i] = static_cast<uint8_t>(address >> (8 * (addressBytes_ - 1 - i)));
+  const size_t old = out.size();
+  out.resize(old + 2 + 2 * static_cast<size_t>(addressBytes_ + count + 2));
+  wchar_t* p = out.data() + old;
+  *p++ = L'S';
+  *p++ = type_;
+  for (int i = 0; i <= addressBytes_; ++i) p = PutHex(p, header[i]);
+  for (int32_t i = 0; i < count; ++i) p = PutHex(p, data[i]);
+  PutHex(p, SRecordChecksum(header, static_cast<size_t>(addressBytes_) + 1, data, static_cast<size_t>(count)));
 }
-String TXmS28RecordsExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  return SRecord(L'2', data, address, count, 3);
+
+String TXmSRecordsExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
+  String s;
+  AppendDataRecord(s, data, address, count);
+  return s;
 }
-String TXmS37RecordsExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  return SRecord(L'3', data, address, count, 4);
-}
+
 String TXmS19RecordsExporter::GetFilter() { return LoadStr(SS19Filter); }
 String TXmS28RecordsExporter::GetFilter() { return LoadStr(SS28Filter); }
 String TXmS37RecordsExporter::GetFilter() { return LoadStr(SS37Filter); }
@@ -118,44 +119,36 @@ String TXmS37RecordsExporter::GetFormatName() { return LoadStr(SS37Name); }
 
 int64_t TXmIntelHexExporter::RecordLimit(int64_t address) { return address + (0x10000 - RecordOffset(address)); }
 
-String TXmIntelHexExporter::IntelRecord(const uint8_t* data, uint32_t offset, int32_t count, uint8_t type) {
+void TXmIntelHexExporter::AppendIntelRecord(String& out, const uint8_t* data, uint32_t offset, int32_t count,
+                                            uint8_t type) {
   const uint8_t header[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(offset >> 8),
                              static_cast<uint8_t>(offset), type};
-  String s;
-  s.reserve(static_cast<size_t>(11 + 2 * count));
-  s += L':';
-  for (uint8_t b : header) AppendHex(s, b, 2);
-  for (int32_t i = 0; i < count; ++i) AppendHex(s, data[i], 2);
-  AppendHex(s, IntelChecksum(header, 4, data, static_cast<size_t>(count)), 2);
-  return s;
+  const size_t old = out.size();
+  out.resize(old + 11 + 2 * static_cast<size_t>(count));
+  wchar_t* p = out.data() + old;
+  *p++ = L':';
+  for (uint8_t b : header) p = PutHex(p, b);
+  for (int32_t i = 0; i < count; ++i) p = PutHex(p, data[i]);
+  PutHex(p, IntelChecksum(header, 4, data, static_cast<size_t>(count)));
 }
 
-String TXm16BitIntelHexExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  return IntelRecord(data, RecordOffset(address), count, 0);
-}
-
-String TXm20BitIntelHexExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  const uint32_t offset = RecordOffset(address);
-  const auto segment = static_cast<int32_t>((address - offset) / 16);
-  String s;
-  if (segment != LastUpperAddress) {
-    const uint8_t seg[2] = {static_cast<uint8_t>(segment >> 8), static_cast<uint8_t>(segment)};
-    s = IntelRecord(seg, 0, 2, 2) + L"\r\n";
-    LastUpperAddress = segment;
-  }
-  return s + IntelRecord(data, offset, count, 0);
-}
-
-String TXm32BitIntelHexExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
-  const uint32_t offset = RecordOffset(address);
-  const auto upper = static_cast<int32_t>(address / 65536);
-  String s;
+// A data record, preceded by an extended address record when the upper part
+// of the address changes (the 20- and 32-bit formats).
+void TXmIntelHexExporter::AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) {
+  const int32_t upper = UpperAddress(address);
   if (upper != LastUpperAddress) {
-    const uint8_t up[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
-    s = IntelRecord(up, 0, 2, 4) + L"\r\n";
+    const uint8_t value[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
+    AppendIntelRecord(out, value, 0, 2, UpperAddressType());
+    out += L"\r\n";
     LastUpperAddress = upper;
   }
-  return s + IntelRecord(data, offset, count, 0);
+  AppendIntelRecord(out, data, RecordOffset(address), count, 0);
+}
+
+String TXmIntelHexExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
+  String s;
+  AppendDataRecord(s, data, address, count);
+  return s;
 }
 
 String TXm16BitIntelHexExporter::GetFilter() { return LoadStr(SIntelHex16Filter); }
