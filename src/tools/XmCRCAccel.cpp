@@ -23,6 +23,20 @@ KOV_PCLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
 
 }  // namespace
 
+// CRC-32C with the processor's own instruction, eight bytes at a time; reg
+// is the reflected register without the final XOR.
+__attribute__((target("sse4.2"))) uint32_t CRC32CSSE42(uint32_t reg, const uint8_t* p, size_t n) {
+  uint64_t r = reg;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    r = _mm_crc32_u64(r, v);
+  }
+  uint32_t r32 = static_cast<uint32_t>(r);
+  for (; n; --n, ++p) r32 = _mm_crc32_u8(r32, *p);
+  return r32;
+}
+
 KOV_PCLMUL size_t CRC32FoldPCLMUL(uint32_t reg, const uint8_t* p, size_t n, uint64_t k512hi, uint64_t k512lo,
                                   uint64_t k128hi, uint64_t k128lo, uint8_t lane[16]) {
   if (n < 64) return 0;
@@ -47,6 +61,8 @@ KOV_PCLMUL size_t CRC32FoldPCLMUL(uint32_t reg, const uint8_t* p, size_t n, uint
 }
 
 #else
+
+uint32_t CRC32CSSE42(uint32_t reg, const uint8_t*, size_t) { return reg; }
 
 size_t CRC32FoldPCLMUL(uint32_t, const uint8_t*, size_t, uint64_t, uint64_t, uint64_t, uint64_t, uint8_t[16]) {
   return 0;

@@ -158,11 +158,20 @@ void TCRCGenerator::UpdateBytes(const uint8_t* p, size_t n) {
 size_t CRC32FoldPCLMUL(uint32_t reg, const uint8_t* p, size_t n, uint64_t k512hi, uint64_t k512lo,
                        uint64_t k128hi, uint64_t k128lo, uint8_t lane[16]);
 
+// Defined in XmCRCAccel.cpp: the CRC-32C instruction.
+uint32_t CRC32CSSE42(uint32_t reg, const uint8_t* p, size_t n);
+
 void TCRCGenerator::Update(const void* data, int32_t count) {
   if (count <= 0) return;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t n = static_cast<size_t>(count);
-  if (Width == 32 && ReflectInput && n >= 128 && UsableCpuFeatures().PCLMUL) {
+  const TCpuFeatures cpu = UsableCpuFeatures();
+  const bool castagnoli = Width == 32 && ReflectInput && Polynomial == 0x1EDC6F41;
+  if (castagnoli && cpu.SSE42 && (n < 128 || !cpu.PCLMUL)) {
+    Register = CRC32CSSE42(Register, p, n);
+    return;
+  }
+  if (Width == 32 && ReflectInput && n >= 128 && cpu.PCLMUL) {
     uint8_t lane[16];
     const size_t used = CRC32FoldPCLMUL(Register, p, n, foldK512Hi_, foldK512Lo_, foldK128Hi_, foldK128Lo_, lane);
     // The register went into the folded lane; its CRC from zero continues it.
@@ -171,7 +180,10 @@ void TCRCGenerator::Update(const void* data, int32_t count) {
     p += used;
     n -= used;
   }
-  UpdateBytes(p, n);
+  if (castagnoli && cpu.SSE42)
+    Register = CRC32CSSE42(Register, p, n);
+  else
+    UpdateBytes(p, n);
 }
 
 void TCRCGenerator::Finalize() {

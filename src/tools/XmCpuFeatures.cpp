@@ -23,6 +23,7 @@ TCpuFeatures Detect() {
 }
 
 std::atomic<bool> g_enabled{true};
+TCpuFeatures g_allowed{true, true, true};
 
 }  // namespace
 
@@ -31,6 +32,16 @@ const TCpuFeatures& DetectedCpuFeatures() {
   return features;
 }
 
-TCpuFeatures UsableCpuFeatures() { return g_enabled ? DetectedCpuFeatures() : TCpuFeatures{}; }
+TCpuFeatures UsableCpuFeatures() {
+  if (!g_enabled) return TCpuFeatures{};
+  const TCpuFeatures& d = DetectedCpuFeatures();
+  return {d.SHA && g_allowed.SHA, d.PCLMUL && g_allowed.PCLMUL, d.SSE42 && g_allowed.SSE42};
+}
+
+TCpuFeatures SetAllowedCpuFeatures(const TCpuFeatures& allowed) {
+  const TCpuFeatures old = g_allowed;
+  g_allowed = allowed;
+  return old;
+}
 
 bool SetAcceleratedPathsEnabled(bool enabled) { return g_enabled.exchange(enabled); }

@@ -14,3 +14,6 @@ const TCpuFeatures& DetectedCpuFeatures();
 TCpuFeatures UsableCpuFeatures();
 // Switches the accelerated paths on (default) or off; returns the old state.
 bool SetAcceleratedPathsEnabled(bool enabled);
+// Limits the accelerated paths to some of the detected features (to run one
+// path on its own); returns the old limit. Everything by default.
+TCpuFeatures SetAllowedCpuFeatures(const TCpuFeatures& allowed);

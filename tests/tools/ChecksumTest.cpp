@@ -7,6 +7,9 @@
 #include "foundation/XmProgress.h"
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmCpuFeatures.h"
+#include "tools/XmCustomCRCSettings.h"
+
+#include <map>
 
 namespace {
 
@@ -217,26 +220,33 @@ TEST_P(BothPaths, PaddingBoundaryLengths) {
 INSTANTIATE_TEST_SUITE_P(Generators, BothPaths, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Accelerated" : "Portable"; });
 
-// The accelerated paths agree with the portable ones on every length and
-// alignment around their block and lane sizes, and on large data.
+// Each accelerated path, alone and together with the others, agrees with the
+// portable one on every length and alignment around its block and lane sizes.
 TEST(AcceleratedPaths, AgreeWithPortableOnManyLengthsAndOffsets) {
-  if (!DetectedCpuFeatures().PCLMUL && !DetectedCpuFeatures().SHA) GTEST_SKIP() << "no accelerated instructions";
+  const TCpuFeatures& cpu = DetectedCpuFeatures();
+  if (!cpu.PCLMUL && !cpu.SHA && !cpu.SSE42) GTEST_SKIP() << "no accelerated instructions";
   std::string data(5000, '\0');
   uint32_t x = 12345;
   for (auto& c : data) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
-  for (const char* alg : {"CRC32", "CRC32C", "SHA1", "SHA256"}) {
-    for (size_t len : {0, 1, 63, 64, 127, 128, 129, 143, 191, 192, 255, 256, 257, 1000, 4095, 4999}) {
-      for (size_t off : {0, 1, 3, 15}) {
-        if (off + len > data.size()) continue;
-        const std::string piece = data.substr(off, len);
-        auto fast = Make(alg), slow = Make(alg);
-        const String a = Digest(*fast, piece, {300, 17});
-        const bool old = SetAcceleratedPathsEnabled(false);
-        const String b = Digest(*slow, piece, {300, 17});
-        SetAcceleratedPathsEnabled(old);
-        EXPECT_EQ(a, b) << alg << " length " << len << " offset " << off;
+  const TCpuFeatures subsets[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+  for (const auto& allowed : subsets) {
+    const TCpuFeatures oldAllowed = SetAllowedCpuFeatures(allowed);
+    for (const char* alg : {"CRC32", "CRC32C", "SHA1", "SHA256"}) {
+      for (size_t len : {0, 1, 7, 8, 9, 63, 64, 127, 128, 129, 143, 191, 192, 255, 256, 257, 1000, 4095, 4999}) {
+        for (size_t off : {0, 1, 3, 15}) {
+          if (off + len > data.size()) continue;
+          const std::string piece = data.substr(off, len);
+          auto fast = Make(alg), slow = Make(alg);
+          const String a = Digest(*fast, piece, {300, 17});
+          const bool old = SetAcceleratedPathsEnabled(false);
+          const String b = Digest(*slow, piece, {300, 17});
+          SetAcceleratedPathsEnabled(old);
+          EXPECT_EQ(a, b) << alg << " length " << len << " offset " << off << " features " << allowed.SHA
+                          << allowed.PCLMUL << allowed.SSE42;
+        }
       }
     }
+    SetAllowedCpuFeatures(oldAllowed);
   }
 }
 
@@ -474,6 +484,69 @@ TEST_F(RunnerTest, ReadErrorPropagatesAfterCleanUp) {
   EXPECT_THROW(list.CalculateChecksums(&source, 200), EReadError);
   EXPECT_EQ(progress.Closes, 1);
   EXPECT_EQ(source.unlocks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TMapStore : public TCustomCRCSettingsStore {
+ public:
+  int64_t ReadInt64Def(const String& path, const String& name, int64_t def) override {
+    auto it = ints.find(path + name);
+    return it == ints.end() ? def : it->second;
+  }
+  bool ReadBoolDef(const String& path, const String& name, bool def) override {
+    auto it = bools.find(path + name);
+    return it == bools.end() ? def : it->second;
+  }
+  void WriteInt64(const String& path, const String& name, int64_t value) override { ints[path + name] = value; }
+  void WriteBool(const String& path, const String& name, bool value) override { bools[path + name] = value; }
+  std::map<String, int64_t> ints;
+  std::map<String, bool> bools;
+};
+
+TEST(CustomCRCSettings, DefaultsWidthRuleAndStoredValues) {
+  TMapStore store;
+  TCustomCRCSettings s;
+  s.Load(store);
+  EXPECT_EQ(s.BitWidth(), 32);
+  EXPECT_EQ(s.Polynomial, 0u);
+  s.Polynomial = 0x04C11DB7;
+  s.InitialValue = 0xFF;
+  s.SetWidthIndex(0);  // 8 bits: the polynomial no longer fits
+  EXPECT_EQ(s.Polynomial, 0u);
+  EXPECT_EQ(s.InitialValue, 0xFFu);
+  EXPECT_EQ(s.MaxValue(), 0xFFu);
+  s.Polynomial = 0x07;
+  s.ReflectOutput = true;
+  s.Save(store);
+  EXPECT_EQ(store.ints[L"\\CustomCRC\\BitWidth"], 8);
+  EXPECT_EQ(store.ints[L"\\CustomCRC\\Polynom"], 7);
+  EXPECT_EQ(store.ints[L"\\CustomCRC\\InitialValue"], 0xFF);
+  EXPECT_EQ(store.ints[L"\\CustomCRC\\FinalXORValue"], 0);
+  EXPECT_TRUE(store.bools[L"\\CustomCRC\\ReflectOutput"]);
+  TCustomCRCSettings back;
+  back.Load(store);
+  EXPECT_EQ(back.BitWidth(), 8);
+  EXPECT_EQ(back.Polynomial, 7u);
+  EXPECT_TRUE(back.ReflectOutput);
+  // Values a hand-edited store may hold fall back to what the dialog allows.
+  store.ints[L"\\CustomCRC\\BitWidth"] = 12;
+  store.ints[L"\\CustomCRC\\Polynom"] = -5;
+  store.ints[L"\\CustomCRC\\InitialValue"] = int64_t(1) << 40;
+  back.Load(store);
+  EXPECT_EQ(back.BitWidth(), 32);
+  EXPECT_EQ(back.Polynomial, 0u);
+  EXPECT_EQ(back.InitialValue, 0u);
+  // The settings drive the generator: CRC-16/XMODEM.
+  TCustomCRCSettings xmodem;
+  xmodem.SetWidthIndex(1);
+  xmodem.Polynomial = 0x1021;
+  TCustomCRCGenerator g;
+  xmodem.ApplyTo(g);
+  EXPECT_EQ(Digest(g, "123456789"), L"31C3");
+  EXPECT_EQ(g.GetName(), L"Custom CRC (16-bit)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ToolsTestSupport.h"
 #include "tools/XmAnsiCodec.h"
 #include "tools/XmHexExporter.h"
+#include "tools/XmHexImporter.h"
 
 using namespace toolstest;
 using namespace XmHexExporter;
@@ -345,6 +346,35 @@ TEST(ExportEncodings, WriteStringPerEncoding) {
   EXPECT_EQ(WriteString(&m, L"", ecUTF8), 0);
   EXPECT_EQ(WriteString(&m, s, ecUTF16LE), 6);
   EXPECT_EQ(EncodingDisplayName(ecUTF16BE_BOM), L"UTF-16 Big Endian (BOM)");
+}
+
+}  // namespace
+
+namespace {
+
+// Every exporter of the table writes nothing without a control (one freed
+// before the run), and every importer leaves the stream alone.
+TEST(ExportImportTable, NoControlNoOutputAndFilters) {
+  const wchar_t* filterExtensions[19] = {L"*.pas", L"*.c",   L"*.cs",  L"*.java", L"*.vb",  L"*.pb",  L"*.txt",
+                                         L"*.htm", L"*.rtf", L"*.tex", L"*.s19",  L"*.s28", L"*.s37", L"*.hex",
+                                         L"*.hex", L"*.hex", L"*.mot", L"*.hex",  L"*.eef"};
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_NE(ExportImportClasses[i].GetFilter().find(filterExtensions[i]), String::npos) << i;
+    TMemoryStream out;
+    out.WriteBuffer("keep", 4);
+    if (ExportImportClasses[i].CreateExporter) {
+      std::unique_ptr<TXmCustomHexExporter> e(ExportImportClasses[i].CreateExporter());
+      e->StartOffset = 0;
+      e->EndOffset = 0;
+      if (auto* v = dynamic_cast<TXmHexViewExporter*>(e.get())) v->SetExportFormats(efText);
+      e->ExportToStream(&out, e->FileEncoding, false);
+    } else {
+      std::unique_ptr<TXmCustomHexImporter> imp(ExportImportClasses[i].CreateImporter());
+      out.SetPosition(0);
+      imp->Import(&out);
+    }
+    EXPECT_EQ(StreamText(out), "keep") << i;
+  }
 }
 
 }  // namespace

@@ -38,8 +38,11 @@ const std::vector<uint8_t>& Data() {
 
 template <typename G>
 void Generator(benchmark::State& state) {
+  // 0: portable, 1: every accelerated path, 2: the CRC-32C instruction alone.
   const bool accelerated = state.range(0) != 0;
   const bool old = SetAcceleratedPathsEnabled(accelerated);
+  const TCpuFeatures oldAllowed =
+      SetAllowedCpuFeatures(state.range(0) == 2 ? TCpuFeatures{false, false, true} : TCpuFeatures{true, true, true});
   const auto& data = Data();
   G g;
   for (auto _ : state) {
@@ -50,8 +53,9 @@ void Generator(benchmark::State& state) {
     benchmark::DoNotOptimize(g.GetResultBytes());
   }
   SetAcceleratedPathsEnabled(old);
+  SetAllowedCpuFeatures(oldAllowed);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-  state.SetLabel(accelerated ? "accelerated where available" : "portable");
+  state.SetLabel(state.range(0) == 2 ? "SSE4.2 only" : accelerated ? "accelerated where available" : "portable");
 }
 
 std::string DataFile() {
@@ -153,7 +157,7 @@ void IntelHexImport(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_TEMPLATE(Generator, TCRC32Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Generator, TCRC32CGenerator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Generator, TCRC32CGenerator)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TSHA1Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TSHA256Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TSHA512Generator)->Arg(0)->Unit(benchmark::kMillisecond);
