@@ -9,7 +9,8 @@
 
 using namespace XmHexExporter;
 
-const wchar_t* const KovWebPage = L"https://kov.example.org/";
+// No address is published yet; generated documents then name none.
+const wchar_t* const KovWebPage = L"";
 
 String EncodingDisplayName(TXmExportEncoding e) {
   static const int ids[] = {SEncUTF8,       SEncUTF16LE,    SEncUTF16BE, SEncUTF8BOM,

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int32_t kChunk = 131072;
+// Far longer than any record of the three formats (ETL: about 131,000).
+constexpr size_t kMaxLine = 1 << 20;
 
 // Splits a stream into lines (CR LF, LF or CR); UTF-8 unless a byte-order
 // mark names UTF-16. Reads in chunks, so memory stays bounded by the
@@ -51,6 +53,11 @@ class TLineReader {
         pos_ = i + (text_[i] == L'\r' && i + 1 < n && text_[i + 1] == L'\n' ? 2 : 1);
         return true;
       }
+      if (n - pos_ > kMaxLine) {  // no line end in sight: stop before memory runs out
+        tooLong_ = true;
+        line.assign(text_, pos_, kMaxLine);
+        return true;
+      }
       if (eof_) {
         if (pos_ >= n) return false;
         line.assign(text_, pos_, n - pos_);
@@ -62,6 +69,7 @@ class TLineReader {
   }
 
   int64_t Position() { return stream_->GetPosition(); }
+  bool TooLong() const { return tooLong_; }
 
  private:
   void Fill() {
@@ -115,6 +123,7 @@ class TLineReader {
   std::string carry_;
   std::vector<char> buffer_;
   bool eof_ = false;
+  bool tooLong_ = false;
 };
 
 int HexDigit(wchar_t c) {
@@ -235,6 +244,7 @@ void TXmHexDataImporter::Import(TStream* stream) {
     while (reader.NextLine(CurrentLine)) {
       ++LineNumber;
       Column = 1;
+      if (reader.TooLong()) ParseError(Format(LoadStr(SLineTooLong), {static_cast<int64_t>(kMaxLine)}));
       if (!CurrentLine.empty()) ParseLine();
       const int64_t pos = reader.Position();
       if (pos != reported) {  // once per chunk read

@@ -386,6 +386,16 @@ TEST(RecordImport, HugeGapsAreBoundedOrRefused) {
   }
 }
 
+TEST(RecordImport, EndlessLineIsRefusedWithBoundedMemory) {
+  TXmIntelHexImporter importer;
+  TTestView view;
+  const std::string message =
+      ExceptionText([&] { Import(importer, ":03000000010203F7\n" + std::string(3 << 20, 'A'), &view); });
+  EXPECT_NE(message.find("in line 2, column 1:\r\nThe line is longer than 1048576 characters"), std::string::npos)
+      << message;
+  EXPECT_EQ(view.Bytes(), "\x01\x02\x03");
+}
+
 TEST(RecordImport, RefusedLockNonEmptyDocumentAndCancel) {
   TTestView view;
   view.Grant = false;
