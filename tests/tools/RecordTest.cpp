@@ -74,10 +74,6 @@ std::string ReadFileBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-void WriteFileBytes(const fs::path& p, const std::string& s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
 
 // --- Exported layouts ------------------------------------------------------------
 
@@ -428,6 +424,11 @@ TEST(RecordImport, RefusedLockNonEmptyDocumentAndCancel) {
 
 // --- Round trips with srecord and binutils -----------------------------------------
 #ifndef _WIN32
+void WriteFileBytes(const fs::path& p, const std::string& s) {
+  std::ofstream f(p, std::ios::binary);
+  f << s;
+}
+
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 int Shell(const std::string& command) { return std::system((command + " 2>&1").c_str()); }
@@ -478,6 +479,43 @@ TEST(RecordRoundTrip, OurExportsReadBySrecCatAndByUs) {
     importer->ImportFromFile(file.wstring());
     EXPECT_TRUE(back.Bytes().substr(static_cast<size_t>(t.start)) == expected) << t.name << ": we read other bytes";
     EXPECT_EQ(back.Bytes().substr(0, static_cast<size_t>(t.start)), std::string(static_cast<size_t>(t.start), '\0'));
+  }
+}
+
+// Every record size of every format, over ranges that cross the 64 KiB and
+// segment boundaries the format has.
+TEST(RecordRoundTrip, EveryRecordSizeReadBySrecCat) {
+  if (!Have("srec_cat")) GTEST_SKIP() << "srec_cat (Debian package srecord) is not installed";
+  TTestView view(Pattern(140000, 11));
+  struct Format {
+    std::function<TXmHexDataExporter*()> make;
+    const char* srecFormat;
+    int64_t start, end;
+  } formats[] = {
+      {[] { return new TXmS19RecordsExporter; }, "-Motorola", 65400, 65535},
+      {[] { return new TXmS28RecordsExporter; }, "-Motorola", 65450, 65600},
+      {[] { return new TXmS37RecordsExporter; }, "-Motorola", 65450, 65600},
+      {[] { return new TXm16BitIntelHexExporter; }, "-Intel", 65400, 65535},
+      {[] { return new TXm20BitIntelHexExporter; }, "-Intel", 65450, 65600},
+      {[] { return new TXm20BitIntelHexExporter; }, "-Intel", 130990, 131100},
+      {[] { return new TXm32BitIntelHexExporter; }, "-Intel", 65450, 65600},
+  };
+  for (const auto& f : formats) {
+    std::unique_ptr<TXmHexDataExporter> e(f.make());
+    for (int size = e->MinBlockSize(); size <= e->MaxBlockSize(); ++size) {
+      e->SetBlockSize(size);
+      e->HexEdit = &view;
+      e->StartOffset = f.start;
+      e->EndOffset = f.end;
+      const fs::path file = TempDir() / "size.rec", bin = TempDir() / "size.bin";
+      e->ExportToFile(file.wstring());
+      ASSERT_EQ(Shell("srec_cat " + file.string() + " " + f.srecFormat + " -o " + bin.string() + " -Binary"), 0);
+      const std::string theirs = ReadFileBytes(bin);
+      ASSERT_EQ(theirs.size(), static_cast<size_t>(f.end + 1)) << Narrow(e->GetFormatName()) << " size " << size;
+      EXPECT_TRUE(theirs.substr(static_cast<size_t>(f.start)) ==
+                  view.Bytes().substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start + 1)))
+          << Narrow(e->GetFormatName()) << " size " << size;
+    }
   }
 }
 
