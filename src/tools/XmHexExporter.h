@@ -247,7 +247,12 @@ class TXmSourceCodeExporter : public TXmCustomHexExporter {
 class TXmPascalExporter : public TXmSourceCodeExporter {
  public:
   String FormatByte(uint8_t v) override;
-  String FormatComment(const String& text) override { return BlockComment(text, L"{ ", L"  ", L" }"); }
+  // A brace in the text (a file name may have one) would end a brace
+  // comment early; such a text goes into the other comment form.
+  String FormatComment(const String& text) override {
+    return text.find(L'}') == String::npos ? BlockComment(text, L"{ ", L"  ", L" }")
+                                            : BlockComment(text, L"(* ", L"   ", L" *)");
+  }
   String Declaration(int32_t count, String& indent) override;
   String Footer() override { return L");"; }
   String GetFilter() override;

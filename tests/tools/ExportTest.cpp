@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "tools/XmAnsiCodec.h"
 #include "tools/XmHexExporter.h"
 #include "tools/XmHexImporter.h"
+#include "tools/XmToolFiles.h"
 
 using namespace toolstest;
 using namespace XmHexExporter;
@@ -79,6 +81,9 @@ TEST(SourceCodeExport, LastLineRulesPerLanguage) {
   EXPECT_NE(p.find("RawData: array[0..0] of Byte = (\r\n  $AB\r\n);\r\n"), std::string::npos) << p;
   EXPECT_EQ(p.substr(0, 9), "{ STAMP\r\n");  // untitled: only the time
 
+  pas.FileName = L"C:\\data\\{v2}.bin";
+  EXPECT_EQ(ToStream(pas, one, 0, 0).rfind("(* C:\\data\\{v2}.bin (STAMP)\r\n   StartOffset(h)", 0), 0u);
+
   TXmVBNETExporter vb;
   vb.TimeStamp = Stamp;
   const std::string v = ToStream(vb, view, 0, 13);
@@ -101,6 +106,17 @@ TEST(SourceCodeExport, LastLineRulesPerLanguage) {
   TXmJavaExporter java;
   java.TimeStamp = Stamp;
   EXPECT_NE(ToStream(java, view, 0, 6).find("byte rawData[] = {\r\n\t(byte)0x"), std::string::npos);
+}
+
+TEST(SourceCodeExport, TimeOfAnExistingFileOrNow) {
+  const auto file = std::filesystem::temp_directory_path() / "kov_tools_stamp_test.bin";
+  { std::ofstream(file) << "x"; }
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(24 * 800));
+  const String old = FileOrCurrentTimeText(file.wstring());
+  const String now = FileOrCurrentTimeText(L"");
+  EXPECT_NE(old, now);
+  EXPECT_EQ(FileOrCurrentTimeText((file.parent_path() / "no such file.bin").wstring()).substr(0, 4), now.substr(0, 4));
+  std::filesystem::remove(file);
 }
 
 TEST(SourceCodeExport, PresizedOutputIsExactInEveryEncoding) {
