@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include "app/AppStrings.h"
+#include "foundation/XmApplication.h"
+#include "foundation/XmLanguage.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -18,13 +20,19 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCmd) {
+  // The language is settled before any text is loaded; the language-choice
+  // run ends here.
+  int exitCode = 0;
+  if (!XmLanguage::InitializeStartup(exitCode)) return exitCode;
   try {
+    TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DE}", rkFinal);
     const String title = LoadStr(SAppTitle);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(instance, L"MAINICON");
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = L"TFormMain";
     if (!RegisterClassExW(&wc)) RaiseLastOSError();

@@ -42,6 +42,8 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs) {
 }
 
 TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
+  // A set override keeps the language choice from running.
+  SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
   String cmd = L"\"" + ProgramPath() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
