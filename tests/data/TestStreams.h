@@ -30,6 +30,8 @@ class TTestBase : public TLockableStream {
   // Throws on the write call with this number (1-based; 0: never).
   int FailAtWrite = 0;
   bool FailSetSize = false;
+  // Writes come back as a change, the way a file watcher reports them.
+  bool SignalChangeOnWrite = false;
 
   // What the test observes.
   int DoLockCalls = 0;
@@ -104,6 +106,11 @@ class TTestBase : public TLockableStream {
   int32_t DoRead(void* buffer, int32_t count) override {
     int64_t n = std::min<int64_t>(count, static_cast<int64_t>(data_->size()) - pos_);
     if (n <= 0) return 0;
+    if (Holes.empty()) {
+      std::memcpy(buffer, data_->data() + pos_, static_cast<size_t>(n));
+      pos_ += n;
+      return static_cast<int32_t>(n);
+    }
     // Holes are reported, and their bytes left untouched.
     for (int64_t i = 0; i < n; ++i)
       if (!InHole(pos_ + i)) static_cast<uint8_t*>(buffer)[i] = (*data_)[static_cast<size_t>(pos_ + i)];
@@ -121,6 +128,7 @@ class TTestBase : public TLockableStream {
     std::memcpy(data_->data() + pos_, buffer, static_cast<size_t>(count));
     pos_ += count;
     BytesWritten += count;
+    if (SignalChangeOnWrite) Changed();
     return count;
   }
   int64_t DoSeek(int64_t offset, TSeekOrigin origin) override {
