@@ -47,10 +47,9 @@ void TEditStream::SaveInPlace() {
   if (!base_) throw EStreamError(LoadStr(SNoWriteAccess));
   auto* lb = dynamic_cast<TLockableStream*>(base_);
 
-  // Order of the guards: the lock is released before OnChange comes back,
-  // and a change signalled by our own writes is dropped before either.
+  // Guards, undone in reverse: the lock goes first, then a change signalled
+  // by our own writes is dropped, then OnChange comes back.
   TDetachOnChange detach(lb);
-  std::optional<TStreamLock> lock;
   struct TAcceptOwnWrites {
     TLockableStream* s;
     bool active = false;
@@ -58,6 +57,7 @@ void TEditStream::SaveInPlace() {
       if (s && active) s->AcceptCurrentState();
     }
   } accept{lb};
+  std::optional<TStreamLock> lock;
   if (lb) {
     lock.emplace(lb, true, loInternal);
     lock->RequireGranted();
@@ -166,10 +166,11 @@ void TEditStream::SaveInPlace() {
   modified_ = false;
   ++saveCount_;
   Changed();
+  lock.reset();
+  ReleaseExtraBaseLock();
+  // After the file is closed, so its final state is the one taken as known.
   if (lb) {
     lb->AcceptCurrentState();
     accept.active = false;
   }
-  lock.reset();
-  ReleaseExtraBaseLock();
 }
