@@ -130,11 +130,21 @@ void TStreamSearcher::DoPrepare(bool partial) {
   for (int b = 0; b < 256; ++b) byteShift_[static_cast<size_t>(b)] = shift_[idx(static_cast<uint8_t>(b))];
   mappedPattern_.resize(pattern_.size());
   for (size_t i = 0; i < pattern_.size(); ++i) mappedPattern_[i] = charMap_[pattern_[i]];
+  auto sources = [&](wchar_t c) {
+    int count = 0;
+    for (int b = 0; b < 256; ++b) count += charMap_[static_cast<size_t>(b)] == c;
+    return count;
+  };
+  rawCompare_ = true;
+  for (wchar_t c : mappedPattern_)
+    if (sources(c) != 1) rawCompare_ = false;
+  keyUnique_ = n > 0 && sources(backward_ ? mappedPattern_.front() : mappedPattern_.back()) == 1;
   dirty_ = false;
 }
 
 bool TStreamSearcher::Matches(const uint8_t* p) const {
   const size_t n = pattern_.size();
+  if (rawCompare_) return std::memcmp(p, pattern_.data(), n) == 0;
   for (size_t k = 0; k < n; ++k)
     if (charMap_[p[k]] != mappedPattern_[k]) return false;
   return true;
@@ -201,9 +211,17 @@ void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t start
     }
     int64_t delta = 0;
     int64_t i = n - 1;
+    const uint8_t key = pattern_.back();
     while (i < N) {
-      int32_t s = byteShift_[buf[i]];
-      if (s > 0) {
+      if (keyUnique_) {
+        // Candidates are the places of the key byte.
+        const void* hit = std::memchr(buf + i, key, static_cast<size_t>(N - i));
+        if (!hit) {
+          i = N;
+          break;
+        }
+        i = static_cast<const uint8_t*>(hit) - buf;
+      } else if (int32_t s = byteShift_[buf[i]]; s > 0) {
         i += s;
         continue;
       }

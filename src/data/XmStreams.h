@@ -471,6 +471,10 @@ class TStreamSearcher : public TObject {
   // character and the mapped pattern.
   std::array<int32_t, 256> byteShift_{};
   std::vector<wchar_t> mappedPattern_;
+  // Each pattern character comes from one byte value only: bytes compare
+  // directly, and the key byte can be looked for with memchr.
+  bool rawCompare_ = false;
+  bool keyUnique_ = false;
   TLockableStream* stream_ = nullptr;
   uint8_t searchMode_ = 0;
 };

@@ -24,6 +24,14 @@ std::vector<uint8_t> Noise(size_t n, unsigned seed = 1) {
   return v;
 }
 
+// A map where bytes b and b + 0x80 show the same character: the scan then
+// has to go through the shift table instead of looking for the key byte.
+TCharMap FoldedHighHalf() {
+  TCharMap m;
+  for (int b = 0; b < 256; ++b) m[static_cast<size_t>(b)] = static_cast<wchar_t>(b & 0x7F);
+  return m;
+}
+
 // All matches, as search-all reports them.
 std::vector<int64_t> FindAll(TStreamSearcher& s, TLockableStream* stream, bool backward, int64_t start) {
   std::vector<int64_t> hits;
@@ -74,13 +82,15 @@ TEST(StreamSearcher, NonOverlappingMatchesInBothDirections) {
       {"ab", "abc", false, 0, {}},
       {"", "a", false, 0, {}},
   };
-  for (const Case& c : cases) {
-    Doc d(Bytes(c.data));
-    TStreamSearcher s;
-    s.SetPattern(Bytes(c.pattern));
-    EXPECT_EQ(FindAll(s, d.edit.get(), c.backward, c.start), c.expect) << c.data << " / " << c.pattern << " "
-                                                                       << c.backward;
-  }
+  for (bool folded : {false, true})
+    for (const Case& c : cases) {
+      Doc d(Bytes(c.data));
+      TStreamSearcher s;
+      if (folded) s.SetCharMap(FoldedHighHalf());
+      s.SetPattern(Bytes(c.pattern));
+      EXPECT_EQ(FindAll(s, d.edit.get(), c.backward, c.start), c.expect)
+          << c.data << " / " << c.pattern << " " << c.backward << " folded " << folded;
+    }
 }
 
 TEST(StreamSearcher, MatchesAcrossBlockBoundariesAndPatternsLongerThanABlock) {
@@ -97,10 +107,15 @@ TEST(StreamSearcher, MatchesAcrossBlockBoundariesAndPatternsLongerThanABlock) {
     std::copy(pattern.begin(), pattern.end(), data.end() - static_cast<long>(c.length) - 3);
     int64_t second = 600000 - static_cast<int64_t>(c.length) - 3;
     Doc d(data);
-    TStreamSearcher s;
-    s.SetPattern(pattern);
-    EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{c.at, second})) << c.at << "+" << c.length;
-    EXPECT_EQ(FindAll(s, d.edit.get(), true, 600000), (std::vector<int64_t>{second, c.at})) << c.at << "+" << c.length;
+    for (bool folded : {false, true}) {
+      TStreamSearcher s;
+      if (folded) s.SetCharMap(FoldedHighHalf());
+      s.SetPattern(pattern);
+      EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{c.at, second}))
+          << c.at << "+" << c.length << " folded " << folded;
+      EXPECT_EQ(FindAll(s, d.edit.get(), true, 600000), (std::vector<int64_t>{second, c.at}))
+          << c.at << "+" << c.length << " folded " << folded;
+    }
   }
 }
 
