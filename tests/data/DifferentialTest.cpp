@@ -29,6 +29,7 @@ class Harness {
     if (op < 82) return Undo();
     if (op < 84) return Save();
     if (op < 86) return Reserve();
+    if (op < 89) return Cache();
     return Read();
   }
 
@@ -136,8 +137,25 @@ class Harness {
     model_.insert(model_.begin() + pos, static_cast<size_t>(n), 0);
     return "reserve " + std::to_string(pos);
   }
+  std::string Cache() {
+    if (Size() == 0) return "cache (empty)";
+    int64_t start = Pos(false);
+    int64_t n = std::min<int64_t>(1 + static_cast<int64_t>(rng_() % 600), Size() - start);
+    edit_->CacheSection(start, n);
+    return "cache " + std::to_string(start) + " +" + std::to_string(n);
+  }
   std::string Group() {
     Mark();
+    // Long operations hold one write lock around their edits.
+    bool locked = rng_() % 2;
+    if (locked) edit_->LockAll(true, loReportInDialog);
+    struct Unlocker {
+      TEditStream* s;
+      bool on;
+      ~Unlocker() {
+        if (on) s->Unlock();
+      }
+    } unlocker{edit_.get(), locked};
     undo_->BeginGroup(0, 0, 0);
     int ops = 2 + static_cast<int>(rng_() % 4);
     for (int i = 0; i < ops; ++i) {
