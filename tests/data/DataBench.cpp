@@ -128,6 +128,26 @@ void BM_StreamSearcher(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamSearcher)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// Case folding through a character map goes through the shift table.
+void BM_StreamSearcherIgnoringCase(benchmark::State& state) {
+  SearchData& d = SearchData::Get();
+  TStreamSearcher s;
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  s.SetCharMap(mac);
+  s.SetCaseSensitive(false);
+  s.SetStream(d.edit.get());
+  s.SetPattern(d.Pattern(static_cast<size_t>(state.range(0))));
+  for (auto _ : state) {
+    TStreamSearchResult r;
+    s.FindFirst(r, 0);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(state.iterations() * d.base->GetSize());
+}
+BENCHMARK(BM_StreamSearcherIgnoringCase)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
 void BM_Memmem(benchmark::State& state) {
   SearchData& d = SearchData::Get();
   auto pattern = d.Pattern(static_cast<size_t>(state.range(0)));
