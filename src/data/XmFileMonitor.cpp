@@ -118,7 +118,7 @@ class TChangeWatchThread : public TThread {
     try {
       if (dirMode_) {
         if (directory_.empty()) return;
-        HANDLE h = FindFirstChangeNotificationW(directory_.c_str(), subtree_, filter_);
+        HANDLE h = FindFirstChangeNotificationW(WithTrailingBackslash(directory_).c_str(), subtree_, filter_);
         if (h == INVALID_HANDLE_VALUE) RaiseLastOSError();
         handles_.push_back(h);
         filesOfHandle_.push_back({});
