@@ -410,6 +410,9 @@ int32_t TEditStream::DoWrite(const void* buffer, int32_t count) {
       complete = false;
       break;
     }
+    // A base piece here was cut at the range's ends and at every section, so
+    // all of its (zeroed) bytes are written below.
+    KOV_ASSERT(!piece->Source || (off == 0 && piece->Length <= limit));
     piece = tree_.MakeInline(piece, parent);
     int64_t n = std::min(piece->Length - off, limit);
     std::memcpy(piece->Data() + off, src, static_cast<size_t>(n));

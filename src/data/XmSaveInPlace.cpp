@@ -148,11 +148,12 @@ void TEditStream::SaveInPlace() {
       }
       throw;
     }
+    String grewNote = grown ? L"\r\n" + Format(LoadStr(SSaveSourceEnlarged), {oldBaseSize, size}) : String();
     if (pass < 3) {
       saveBroken_ = true;
-      throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}));
+      throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}) + grewNote);
     }
-    throw EStreamError(Format(LoadStr(SSaveInsertsKept), {e.Message}));
+    throw EStreamError(Format(LoadStr(SSaveInsertsKept), {e.Message}) + grewNote);
   } catch (...) {
     if (written) {
       ++saveCount_;

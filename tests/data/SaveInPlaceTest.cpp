@@ -198,6 +198,10 @@ TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
         }
         EXPECT_EQ(progress.Inits, progress.Closes) << where;
         EXPECT_NE(message.find(L"The device is not ready"), String::npos) << where;
+        // An insert grew the source first; the error says so.
+        EXPECT_EQ(message.find(L"enlarged from 1048576 to 1049576 bytes") != String::npos,
+                  e == Edit::InsertNearStart)
+            << where;
         EXPECT_TRUE(d.edit->Modified()) << where;
         EXPECT_TRUE(static_cast<bool>(d.base->OnChange)) << where;
         EXPECT_EQ(d.base->LockCount(), 1) << where << ": only the lock of the unsaved changes is left";
