@@ -3,6 +3,7 @@
 // up in descending order (their base ranges are ascending and disjoint, so
 // no copy overwrites a source still needed), and in-memory pieces last.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "data/DataStrings.h"
@@ -33,12 +34,63 @@ class TDetachOnChange {
 
 }  // namespace
 
-void TEditStream::CopyBaseRange(int64_t from, int64_t to, int64_t length, bool allowCancel) {
-  CopyStreamRange(base_, from, base_, to, length, [&](int64_t copied) {
-    if (UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + copied, allowCancel) == prCancelled && allowCancel)
-      Abort();
-  });
+// Moves the bytes of the base piece at `start` from `source` to `start`
+// (towards higher positions from its end backwards). When a block fails,
+// the piece is re-described before the error goes on: the bytes already
+// moved as in place, the block in hand as held in memory, the rest where it
+// still lies. So the tree shows the document whatever the base now holds.
+void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
+  const bool fromBack = start > source;
+  const int64_t block = std::min(kSaveBlock, length);
+  std::vector<uint8_t> buffer(static_cast<size_t>(block));
+  int64_t done = 0;
+  int64_t off = 0, n = 0;
+  bool inHand = false;  // the block was read and is not fully written yet
+  try {
+    while (done < length) {
+      n = std::min(block, length - done);
+      off = fromBack ? length - done - n : done;
+      base_->SetPosition(source + off);
+      base_->ReadBuffer(buffer.data(), n);
+      inHand = true;
+      base_->SetPosition(start + off);
+      base_->WriteBuffer(buffer.data(), n);
+      inHand = false;
+      done += n;
+      UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+    }
+  } catch (...) {
+    try {
+      int64_t moved0 = fromBack ? length - done : 0;
+      int64_t moved1 = fromBack ? length : done;
+      RedescribeFailedMove(start, source, length, moved0, moved1, buffer.data(), inHand ? off : 0,
+                           inHand ? off + n : 0);
+    } catch (...) {
+      saveBroken_ = true;
+    }
+    throw;
+  }
   saveProgress_ += length;
+}
+
+void TEditStream::RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom,
+                                       int64_t inPlaceTo, const uint8_t* block, int64_t blockFrom,
+                                       int64_t blockTo) {
+  for (int64_t cut : {inPlaceFrom, inPlaceTo, blockFrom, blockTo})
+    if (cut > 0 && cut < length) tree_.SplitAt(start + cut, false);
+  if (inPlaceTo > inPlaceFrom) {
+    TEditPiece* piece = tree_.FindPiece(start + inPlaceFrom);
+    KOV_ASSERT(piece && piece->Source == base_ && piece->Length == inPlaceTo - inPlaceFrom);
+    piece->SourceOffset = start + inPlaceFrom;
+  }
+  if (blockTo > blockFrom) {
+    TEditPiece* parent = nullptr;
+    TEditPiece* piece = tree_.FindPiece(start + blockFrom, nullptr, &parent);
+    KOV_ASSERT(piece && piece->Source == base_ && piece->Length == blockTo - blockFrom);
+    piece = tree_.MakeInline(piece, parent);
+    std::memcpy(piece->Data(), block, static_cast<size_t>(blockTo - blockFrom));
+  }
+  (void)source;
 }
 
 void TEditStream::SaveInPlace() {
@@ -80,29 +132,27 @@ void TEditStream::SaveInPlace() {
 
   bool grown = false;
   bool written = false;
-  int pass = 0;
   try {
     if (oldBaseSize < size) {
       base_->SetSize(size);
       grown = true;
     }
     // Pass 1: base pieces that move towards the start, ascending.
-    pass = 1;
     for (int64_t p = 0; p < size;) {
       TEditPiece* piece = tree_.FindPiece(p);
       KOV_ASSERT(piece != nullptr);
       if (piece->Source == base_ && piece->SourceOffset > p) {
         written = true;
         accept.active = true;
-        CopyBaseRange(piece->SourceOffset, p, piece->Length, false);
+        MoveBasePiece(p, piece->SourceOffset, piece->Length);
         // The bytes now lie in place; the piece says so, so that a failure
         // later on leaves the tree describing the base.
+        piece = tree_.FindPiece(p);
         piece->SourceOffset = p;
       }
       p += piece->Length;
     }
     // Pass 2: base pieces that move towards the end, descending.
-    pass = 2;
     for (int64_t p = size - 1; p >= 0;) {
       int64_t off = 0;
       TEditPiece* piece = tree_.FindPiece(p, &off);
@@ -111,14 +161,14 @@ void TEditStream::SaveInPlace() {
       if (piece->Source == base_ && start > piece->SourceOffset) {
         written = true;
         accept.active = true;
-        CopyBaseRange(piece->SourceOffset, start, piece->Length, false);
+        MoveBasePiece(start, piece->SourceOffset, piece->Length);
+        piece = tree_.FindPiece(start);
         piece->SourceOffset = start;
       }
       p = start - 1;
     }
     // Pass 3: bytes held in memory. Every base piece is in place now, so a
     // failure here leaves a tree that still describes the document.
-    pass = 3;
     for (int64_t p = 0; p < size;) {
       TEditPiece* piece = tree_.FindPiece(p);
       KOV_ASSERT(piece != nullptr);
@@ -149,15 +199,14 @@ void TEditStream::SaveInPlace() {
       throw;
     }
     String grewNote = grown ? L"\r\n" + Format(LoadStr(SSaveSourceEnlarged), {oldBaseSize, size}) : String();
-    if (pass < 3) {
-      saveBroken_ = true;
-      throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}) + grewNote);
-    }
-    throw EStreamError(Format(LoadStr(SSaveInsertsKept), {e.Message}) + grewNote);
+    if (saveBroken_) throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}) + grewNote);
+    throw EStreamError(Format(LoadStr(SSaveChangesKept), {e.Message}) + grewNote);
   } catch (...) {
+    // Not an error of the data source (out of memory and the like): the
+    // tree cannot be trusted to describe the base any more.
     if (written) {
       ++saveCount_;
-      if (pass < 3) saveBroken_ = true;
+      saveBroken_ = true;
     }
     throw;
   }

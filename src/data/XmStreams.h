@@ -301,7 +301,9 @@ class TEditStream : public TLockableStream {
   void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
   void DeleteRange(int64_t position, int64_t count);
   void ReleaseExtraBaseLock();
-  void CopyBaseRange(int64_t from, int64_t to, int64_t length, bool allowCancel);
+  void MoveBasePiece(int64_t start, int64_t source, int64_t length);
+  void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
+                            const uint8_t* block, int64_t blockFrom, int64_t blockTo);
 
   TEditAccess access_;
   bool destroying_ = false;

@@ -153,12 +153,15 @@ TEST(SaveInPlace, UndoAfterASaveCannotCorruptTheContent) {
 TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
   for (Edit e : {Edit::InsertNearStart, Edit::DeleteNearStart, Edit::OverwriteOnly}) {
     int writes;
+    int reads;
     int updates;
     {
       Doc dry(e);
       TScriptedProgress progress;
+      dry.base->ReadCalls = 0;
       dry.edit->SaveInPlace();
       writes = dry.base->WriteCalls;
+      reads = dry.base->ReadCalls;
       updates = progress.Updates;
       ASSERT_GE(writes, 3) << Name(e);
     }
@@ -184,47 +187,43 @@ TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
           EXPECT_EQ(*d.bytes, d.model) << where;
         }
       }
-      // A write error.
-      {
+      // A write or read error of the source: whatever was rewritten, the
+      // document still shows its content, and saving again completes it.
+      for (bool reading : {false, true}) {
+        if (reading && reads < 3) continue;  // an overwrite reads no base bytes
+        const std::string what = where + (reading ? " read error" : " write error");
         Doc d(e);
         TScriptedProgress progress;
-        d.base->FailAtWrite = which == 0 ? 1 : which == 1 ? writes / 2 : writes;
+        int total = reading ? reads : writes;
+        int at = which == 0 ? 1 : which == 1 ? total / 2 : total;
+        d.base->ReadCalls = 0;
+        (reading ? d.base->FailAtRead : d.base->FailAtWrite) = at;
         String message;
         try {
           d.edit->SaveInPlace();
-          ADD_FAILURE() << where << ": no error";
+          ADD_FAILURE() << what << ": no error";
         } catch (const EStreamError& x) {
           message = x.Message;
         }
-        EXPECT_EQ(progress.Inits, progress.Closes) << where;
-        EXPECT_NE(message.find(L"The device is not ready"), String::npos) << where;
+        EXPECT_EQ(progress.Inits, progress.Closes) << what;
+        EXPECT_NE(message.find(reading ? L"A sector could not be read" : L"The device is not ready"), String::npos)
+            << what;
+        EXPECT_NE(message.find(L"still holds all its changes"), String::npos) << what;
         // An insert grew the source first; the error says so.
         EXPECT_EQ(message.find(L"enlarged from 1048576 to 1049576 bytes") != String::npos,
                   e == Edit::InsertNearStart)
-            << where;
-        EXPECT_TRUE(d.edit->Modified()) << where;
-        EXPECT_TRUE(static_cast<bool>(d.base->OnChange)) << where;
-        EXPECT_EQ(d.base->LockCount(), 1) << where << ": only the lock of the unsaved changes is left";
+            << what;
+        EXPECT_TRUE(d.edit->Modified()) << what;
+        EXPECT_FALSE(d.edit->SaveBroken()) << what;
+        EXPECT_TRUE(static_cast<bool>(d.base->OnChange)) << what;
+        EXPECT_EQ(d.base->LockCount(), 1) << what << ": only the lock of the unsaved changes is left";
         d.base->FailAtWrite = 0;
-        // Moves are done before new bytes are written: a failure while writing
-        // new bytes (all an overwrite writes; the last block of an insert)
-        // loses nothing the document shows, and saving again completes it.
-        bool recoverable = e == Edit::OverwriteOnly || (e == Edit::InsertNearStart && which == 2);
-        if (recoverable) {
-          EXPECT_NE(message.find(L"still holds all its changes"), String::npos) << where;
-          EXPECT_EQ(ReadAll(d.edit.get()), d.model) << where;
-          d.edit->SaveInPlace();
-          EXPECT_EQ(*d.bytes, d.model) << where;
-        } else {
-          EXPECT_NE(message.find(L"partly rewritten"), String::npos) << where;
-          EXPECT_TRUE(d.edit->SaveBroken()) << where;
-          try {
-            d.edit->SaveInPlace();
-            ADD_FAILURE() << where << ": a second save was not refused";
-          } catch (const EStreamError& x) {
-            EXPECT_NE(x.Message.find(L"cannot be saved in place"), String::npos) << where;
-          }
-        }
+        d.base->FailAtRead = 0;
+        EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << what;
+        EXPECT_EQ(ReadAll(d.edit.get()), d.model) << what;
+        d.edit->SaveInPlace();
+        EXPECT_EQ(*d.bytes, d.model) << what;
+        EXPECT_FALSE(d.edit->Modified()) << what;
       }
     }
   }

@@ -29,6 +29,9 @@ class TTestBase : public TLockableStream {
   std::vector<TSection> Holes;
   // Throws on the write call with this number (1-based; 0: never).
   int FailAtWrite = 0;
+  // The same for reads.
+  int FailAtRead = 0;
+  int ReadCalls = 0;
   bool FailSetSize = false;
   // Writes come back as a change, the way a file watcher reports them.
   bool SignalChangeOnWrite = false;
@@ -104,6 +107,8 @@ class TTestBase : public TLockableStream {
     data_->resize(static_cast<size_t>(n));
   }
   int32_t DoRead(void* buffer, int32_t count) override {
+    ++ReadCalls;
+    if (FailAtRead && ReadCalls == FailAtRead) throw EReadError(L"A sector could not be read");
     int64_t n = std::min<int64_t>(count, static_cast<int64_t>(data_->size()) - pos_);
     if (n <= 0) return 0;
     if (Holes.empty()) {
