@@ -27,7 +27,8 @@ class Harness {
     if (op < 57) return SetSize();
     if (op < 62) return Group();
     if (op < 82) return Undo();
-    if (op < 84) return Save();
+    if (op < 83) return Save();
+    if (op < 84) return FaultySave();
     if (op < 86) return Reserve();
     if (op < 89) return Cache();
     return Read();
@@ -189,6 +190,30 @@ class Harness {
     modified_ = false;
     if (*baseBytes_ != model_) return "save: base differs";
     return "save";
+  }
+  // A save whose write number k fails: the document must not change.
+  std::string FaultySave() {
+    uint64_t saves = edit_->SaveCount();
+    base_->WriteCalls = 0;
+    base_->FailAtWrite = 1 + static_cast<int>(rng_() % 4);
+    bool failed = false;
+    try {
+      edit_->SaveInPlace();
+    } catch (const EStreamError&) {
+      failed = true;
+    }
+    base_->FailAtWrite = 0;
+    if (edit_->SaveBroken()) return "faulty save: broken";
+    if (edit_->SaveCount() != saves) {
+      // The base was rewritten (in part): undo records are void.
+      undo_->Clear();
+      snapshots_.clear();
+      if (!failed) {
+        modified_ = false;
+        if (*baseBytes_ != model_) return "faulty save: base differs";
+      }
+    }
+    return failed ? "faulty save (failed)" : "faulty save (done)";
   }
   std::string Read() {
     if (Size() == 0) return "read (empty)";
