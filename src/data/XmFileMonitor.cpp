@@ -281,7 +281,6 @@ LRESULT CALLBACK TXmFileOrDirMonitor::WindowProc(HWND wnd, UINT msg, WPARAM wp, 
 void TXmFileOrDirMonitor::Start() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (started_) return;
-  ++generation_;
   thread_ = std::make_unique<TChangeWatchThread>(directory_, files_, Subtree, NotifyFilterOf(NotifyKinds),
                                                  lastSnapshots_.empty() ? nullptr : &lastSnapshots_, window_,
                                                  generation_.load());
@@ -311,11 +310,10 @@ void TXmFileOrDirMonitor::Stop() {
 
 void TXmFileOrDirMonitor::Resync() {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  if (!started_) {
-    ++generation_;
-    return;
-  }
-  // A new watch takes fresh snapshots; messages of the old one are dropped.
+  // Messages already posted belong to the old state and are dropped; a new
+  // watch takes fresh snapshots.
+  ++generation_;
+  if (!started_) return;
   Stop();
   Start();
 }

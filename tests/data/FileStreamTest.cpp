@@ -261,4 +261,28 @@ TEST(FileMonitor, DirectoryModeReportsEveryNotificationAsMinusOne) {
   RemoveDirectoryW(dir.c_str());
 }
 
+TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
+  TempFile a("aaaa", L"a"), b("bbbb", L"b");
+  TXmFileOrDirMonitor m;
+  std::vector<int> seen;
+  m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(a.name);
+  m.Start();
+  a.Write("aaaaaaaa");
+  Sleep(200);  // the old watch may see it first
+  m.AddFile(b.name);
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  seen.clear();
+  // Resync forgets what happened so far.
+  a.Write("aaaaaaaaaaaa");
+  Sleep(200);
+  m.Resync();
+  PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(seen.empty());
+  b.Write("b");
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  m.Stop();
+}
+
 }  // namespace
