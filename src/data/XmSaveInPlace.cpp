@@ -119,6 +119,10 @@ void TEditStream::SaveInPlace() {
   const int64_t size = cachedSize_;
   const int64_t oldBaseSize = base_->GetSize();
   if (oldBaseSize != size && !(access_ & eaResize)) throw EStreamError(LoadStr(SStreamSizeFixed));
+  // A source of fixed size (a disk, process memory) is refused before any
+  // byte is written, not when it is finally cut to size.
+  if (auto* ss = dynamic_cast<TSectionStream*>(base_); ss && !ss->Resizable && oldBaseSize != size)
+    throw EStreamError(LoadStr(SStreamSizeFixed));
 
   int64_t total = 0;
   tree_.ForEach([&](TEditPiece* p, int64_t start) {

@@ -240,7 +240,9 @@ struct TESDoLockInfo {
 // The editable layer of a document over its (unchanged) base stream.
 class TEditStream : public TLockableStream {
  public:
-  // Takes ownership of `base` (may be null).
+  // Takes ownership of `base` (may be null), also when it throws. A lockable
+  // base should be locked by the caller while the stream is created, so that
+  // its size is known.
   TEditStream(TStream* base, TEditAccess access);
   ~TEditStream() override;
 
@@ -271,6 +273,9 @@ class TEditStream : public TLockableStream {
   // Writes the changes into the base. Call it with no lock held on this
   // stream. Undo records name base offsets, so the caller empties its undo
   // stack after a save (TUndoStack refuses records older than the last save).
+  // A cancel is offered only before the first byte is written; a failure
+  // afterwards leaves the document showing all its content (the error says
+  // the source was partly rewritten), so it can be saved again.
   void SaveInPlace();
 
   TEditAccess Access() const { return access_; }

@@ -91,12 +91,16 @@ TEST(SaveInPlace, FixedSizeSourceRefusesAResizeBeforeWriting) {
   auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("0123456789"));
   auto* base = new TTestBase(bytes, false);
   TEditStream edit(base, eaRead | eaWrite | eaResize);
-  edit.SetSize(5);
+  edit.SetPosition(0);
+  edit.Delete(2);  // would move bytes before cutting the size
   try {
     edit.SaveInPlace();
     FAIL();
-  } catch (const EStreamError&) {
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message, L"Size of the data stream cannot be changed");
   }
+  EXPECT_EQ(base->BytesWritten, 0);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
   TEditStream fixed(new TTestBase(bytes), eaRead | eaWrite);
   fixed.SetPosition(1);
   fixed.WriteBuffer("X", 1);
