@@ -1,0 +1,377 @@
+// The piece tree of the edit stream: a top-down red-black tree whose nodes
+// hold their start relative to their parent.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "data/XmStreams.h"
+
+namespace {
+
+bool IsRed(const TEditPiece* p) { return p && p->Red; }
+
+TEditPiece*& Link(TEditPiece* p, int dir) { return dir ? p->Right : p->Left; }
+
+// Lifts N's child on side !dir; every start stays where it was.
+TEditPiece* Single(TEditPiece* n, int dir) {
+  TEditPiece* c = Link(n, !dir);
+  int64_t a = c->Offset;
+  c->Offset = n->Offset + a;
+  n->Offset = -a;
+  TEditPiece* g = Link(c, dir);
+  Link(n, !dir) = g;
+  if (g) g->Offset += a;
+  Link(c, dir) = n;
+  n->Red = 1;
+  c->Red = 0;
+  return c;
+}
+
+TEditPiece* Double(TEditPiece* n, int dir) {
+  Link(n, !dir) = Single(Link(n, !dir), !dir);
+  return Single(n, dir);
+}
+
+}  // namespace
+
+TEditPiece* TEditTree::NewPiece(int64_t length, TStream* source, int64_t sourceOffset) {
+  size_t extra = source ? 0 : static_cast<size_t>(length);
+  void* mem = source ? std::malloc(sizeof(TEditPiece)) : std::calloc(1, sizeof(TEditPiece) + extra);
+  if (!mem) throw EOutOfMemory(L"Out of memory");
+  auto* p = new (mem) TEditPiece();
+  p->Length = length;
+  p->Source = source;
+  p->SourceOffset = source ? sourceOffset : 0;
+  return p;
+}
+
+void TEditTree::FreePiece(TEditPiece* p) {
+  p->~TEditPiece();
+  std::free(p);
+}
+
+TEditPiece* TEditTree::FindPiece(int64_t position, int64_t* offsetInPiece, TEditPiece** parent) const {
+  TEditPiece* par = nullptr;
+  TEditPiece* n = root_;
+  int64_t start = 0;
+  while (n) {
+    start += n->Offset;
+    if (position < start) {
+      par = n;
+      n = n->Left;
+    } else if (position < start + n->Length) {
+      if (offsetInPiece) *offsetInPiece = position - start;
+      if (parent) *parent = par;
+      return n;
+    } else {
+      par = n;
+      n = n->Right;
+    }
+  }
+  return nullptr;
+}
+
+void TEditTree::Shift(int64_t threshold, int64_t delta) {
+  // Nodes starting at or after threshold move; a moved node carries its
+  // subtree, so the walk only corrects where the path crosses threshold.
+  bool shifted = false;
+  int64_t start = 0;
+  TEditPiece* n = root_;
+  while (n) {
+    start += n->Offset;  // the start as it was before this walk
+    if (start >= threshold) {
+      if (!shifted) {
+        n->Offset += delta;
+        shifted = true;
+      }
+      n = n->Left;
+    } else {
+      if (shifted) {
+        n->Offset -= delta;
+        shifted = false;
+      }
+      n = n->Right;
+    }
+    // Children's offsets are relative to the original start of n.
+  }
+}
+
+TEditPiece* TEditTree::InsertPiece(int64_t position, int64_t length, TStream* source, int64_t sourceOffset,
+                                   bool shift) {
+  TEditPiece* fresh = NewPiece(length, source, sourceOffset);
+  if (shift) Shift(position, length);
+  ++count_;
+  if (!root_) {
+    fresh->Offset = position;
+    fresh->Red = 0;
+    root_ = fresh;
+    return fresh;
+  }
+  TEditPiece head{};
+  TEditPiece *g = nullptr, *t = &head, *p = nullptr, *q = root_;
+  head.Right = root_;
+  int dir = 0, last = 0;
+  int64_t startQ = root_->Offset, startP = 0;
+  bool placed = false;
+  for (;;) {
+    if (!q) {
+      q = fresh;
+      q->Offset = position - startP;
+      q->Red = 1;
+      Link(p, dir) = q;
+      startQ = position;
+      placed = true;
+    } else if (IsRed(q->Left) && IsRed(q->Right)) {
+      q->Red = 1;
+      q->Left->Red = 0;
+      q->Right->Red = 0;
+    }
+    if (IsRed(q) && IsRed(p)) {
+      int dir2 = t->Right == g;
+      if (q == Link(p, last))
+        Link(t, dir2) = Single(g, !last);
+      else
+        Link(t, dir2) = Double(g, !last);
+    }
+    if (placed) break;
+    last = dir;
+    dir = startQ < position;
+    if (g) t = g;
+    g = p;
+    p = q;
+    startP = startQ;
+    q = Link(q, dir);
+    if (q) startQ = startP + q->Offset;
+  }
+  root_ = head.Right;
+  root_->Red = 0;
+  return fresh;
+}
+
+int64_t TEditTree::DeletePiece(int64_t position) {
+  if (!root_) return 0;
+  TEditPiece head{};
+  TEditPiece *q = &head, *p = nullptr, *g = nullptr, *f = nullptr;
+  head.Right = root_;
+  int dir = 1;
+  int64_t startQ = 0;  // head starts at 0, so the root's offset is its start
+  while (Link(q, dir)) {
+    int last = dir;
+    g = p;
+    p = q;
+    q = Link(q, dir);
+    startQ += q->Offset;
+    dir = startQ < position;
+    if (startQ == position) f = q;
+    if (!IsRed(q) && !IsRed(Link(q, dir))) {
+      if (IsRed(Link(q, !dir))) {
+        p = Link(p, last) = Single(q, dir);
+      } else {
+        TEditPiece* s = Link(p, !last);
+        if (s) {
+          if (!IsRed(Link(s, !last)) && !IsRed(Link(s, last))) {
+            p->Red = 0;
+            s->Red = 1;
+            q->Red = 1;
+          } else {
+            int dir2 = g->Right == p;
+            if (IsRed(Link(s, last)))
+              Link(g, dir2) = Double(p, last);
+            else if (IsRed(Link(s, !last)))
+              Link(g, dir2) = Single(p, last);
+            TEditPiece* r = Link(g, dir2);
+            q->Red = r->Red = 1;
+            r->Left->Red = 0;
+            r->Right->Red = 0;
+          }
+        }
+      }
+    }
+  }
+  int64_t removed = 0;
+  if (f) {
+    // q is the last node reached: f itself or f's in-order predecessor.
+    TEditPiece* child = q->Left ? q->Left : q->Right;
+    if (child) child->Offset += q->Offset;
+    Link(p, p->Right == q) = child;
+    if (q != f) {
+      // q takes f's place in the tree.
+      root_ = head.Right;
+      TEditPiece* fParent = nullptr;
+      int64_t fParentStart = 0;
+      {
+        TEditPiece* n = root_;
+        int64_t s = 0;
+        TEditPiece* par = nullptr;
+        while (n) {
+          s += n->Offset;
+          if (n == f) break;
+          par = n;
+          fParentStart = s;
+          n = position < s ? n->Left : n->Right;
+        }
+        fParent = par;
+        if (!par) fParentStart = 0;
+      }
+      int64_t startL = startQ;
+      q->Offset = startL - fParentStart;
+      q->Red = f->Red;
+      q->Left = f->Left;
+      q->Right = f->Right;
+      if (q->Left) q->Left->Offset = position + q->Left->Offset - startL;
+      if (q->Right) q->Right->Offset = position + q->Right->Offset - startL;
+      if (fParent)
+        Link(fParent, fParent->Right == f) = q;
+      else
+        head.Right = q;
+    }
+    removed = f->Length;
+    FreePiece(f);
+    --count_;
+  }
+  root_ = head.Right;
+  if (root_) root_->Red = 0;
+  if (removed) Shift(position, -removed);
+  return removed;
+}
+
+TEditPiece** TEditTree::LinkOf(TEditPiece* parent, TEditPiece* child) {
+  if (!parent) return &root_;
+  return parent->Left == child ? &parent->Left : &parent->Right;
+}
+
+TEditPiece* TEditTree::ReplaceNode(TEditPiece* old, TEditPiece* parent, TEditPiece* fresh) {
+  fresh->Left = old->Left;
+  fresh->Right = old->Right;
+  fresh->Offset = old->Offset;
+  fresh->Red = old->Red;
+  *LinkOf(parent, old) = fresh;
+  FreePiece(old);
+  return fresh;
+}
+
+void TEditTree::SplitAt(int64_t position, bool keepInline) {
+  int64_t k = 0;
+  TEditPiece* parent = nullptr;
+  TEditPiece* p = FindPiece(position, &k, &parent);
+  if (!p || k == 0) return;
+  if (!p->Source && keepInline) return;
+  int64_t tail = p->Length - k;
+  if (p->Source) {
+    TStream* src = p->Source;
+    int64_t so = p->SourceOffset + k;
+    p->Length = k;
+    InsertPiece(position, tail, src, so, false);
+  } else {
+    p->Length = k;
+    TEditPiece* added;
+    try {
+      added = InsertPiece(position, tail, nullptr, 0, false);
+    } catch (...) {
+      p->Length = k + tail;
+      throw;
+    }
+    // Nodes stay where they are in memory through rotations.
+    std::memcpy(added->Data(), p->Data() + k, static_cast<size_t>(tail));
+    TEditPiece* par = nullptr;
+    FindPiece(position - 1, nullptr, &par);
+    TEditPiece* head = NewPiece(k, nullptr, 0);
+    std::memcpy(head->Data(), p->Data(), static_cast<size_t>(k));
+    ReplaceNode(p, par, head);
+  }
+}
+
+TEditPiece* TEditTree::MakeInline(TEditPiece* piece, TEditPiece* parent) {
+  if (!piece->Source) return piece;
+  return ReplaceNode(piece, parent, NewPiece(piece->Length, nullptr, 0));
+}
+
+TEditPiece* TEditTree::MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset) {
+  if (piece->Source) return piece;
+  return ReplaceNode(piece, parent, NewPiece(piece->Length, source, sourceOffset));
+}
+
+void TEditTree::Clear() {
+  // Iterative, so a degenerate tree cannot exhaust the stack.
+  std::vector<TEditPiece*> stack;
+  if (root_) stack.push_back(root_);
+  while (!stack.empty()) {
+    TEditPiece* n = stack.back();
+    stack.pop_back();
+    if (n->Left) stack.push_back(n->Left);
+    if (n->Right) stack.push_back(n->Right);
+    FreePiece(n);
+  }
+  root_ = nullptr;
+  count_ = 0;
+}
+
+void TEditTree::ForEach(const std::function<bool(TEditPiece*, int64_t)>& f) const {
+  std::vector<std::pair<TEditPiece*, int64_t>> stack;
+  TEditPiece* n = root_;
+  int64_t base = 0;
+  while (n || !stack.empty()) {
+    while (n) {
+      int64_t s = base + n->Offset;
+      stack.push_back({n, s});
+      base = s;
+      n = n->Left;
+    }
+    auto [top, s] = stack.back();
+    stack.pop_back();
+    if (!f(top, s)) return;
+    base = s;
+    n = top->Right;
+  }
+}
+
+int TEditTree::Height() const {
+  struct Rec {
+    static int H(const TEditPiece* n) { return n ? 1 + std::max(H(n->Left), H(n->Right)) : 0; }
+  };
+  return Rec::H(root_);
+}
+
+std::string TEditTree::CheckInvariants(int64_t expectedSize) const {
+  std::string err;
+  if (root_ && root_->Red) return "red root";
+  // Red-black rules, recursively (depth is logarithmic when sound; a broken
+  // tree is caught by the black-height check long before the stack matters).
+  struct Rec {
+    std::string* err;
+    int Black(const TEditPiece* n) {
+      if (!n) return 1;
+      if (n->Red && (IsRed(n->Left) || IsRed(n->Right))) *err = "red node with red child";
+      int l = Black(n->Left), r = Black(n->Right);
+      if (l != r) *err = "unequal black heights";
+      return l + (n->Red ? 0 : 1);
+    }
+  } rec{&err};
+  rec.Black(root_);
+  if (!err.empty()) return err;
+  int64_t expect = 0;
+  int64_t lastBaseEnd = -1;
+  ForEach([&](TEditPiece* p, int64_t s) {
+    if (s != expect) {
+      err = "piece at " + std::to_string(s) + " expected at " + std::to_string(expect);
+      return false;
+    }
+    if (p->Length <= 0) {
+      err = "empty piece at " + std::to_string(s);
+      return false;
+    }
+    if (p->Source) {
+      if (p->SourceOffset < lastBaseEnd) {
+        err = "base ranges out of order at " + std::to_string(s);
+        return false;
+      }
+      lastBaseEnd = p->SourceOffset + p->Length;
+    }
+    expect += p->Length;
+    return true;
+  });
+  if (err.empty() && expect != expectedSize)
+    err = "pieces cover " + std::to_string(expect) + " bytes, size " + std::to_string(expectedSize);
+  return err;
+}

@@ -1,0 +1,138 @@
+#include "data/XmFileStreams.h"
+
+#include <algorithm>
+
+#include "data/DataStrings.h"
+#include "rtl/RtlStrings.h"
+
+String ExpandFileName(const String& fileName) {
+  DWORD n = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return fileName;
+  String out(n, L'\0');
+  n = GetFullPathNameW(fileName.c_str(), n, out.data(), nullptr);
+  out.resize(n);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// TXmFileStream
+
+namespace {
+
+HANDLE OpenFileByMode(const String& fileName, uint16_t mode, bool& creating) {
+  creating = mode == 0xFF00;
+  if (creating)
+    return CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD access;
+  switch (mode & 3) {
+    case 0: access = GENERIC_READ; break;
+    case 1: access = GENERIC_WRITE; break;
+    case 2: access = GENERIC_READ | GENERIC_WRITE; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+  }
+  if (mode > 0x4F) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  DWORD share;
+  switch (mode & 0xF0) {
+    case 0x00:
+    case 0x10: share = 0; break;
+    case 0x20: share = FILE_SHARE_READ; break;
+    case 0x30: share = FILE_SHARE_WRITE; break;
+    default: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+  }
+  return CreateFileW(fileName.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+TXmFileStream::TXmFileStream(const String& fileName, uint16_t mode, bool errorTextOnly)
+    : THandleStream(INVALID_HANDLE_VALUE), FileName(fileName) {
+  bool creating;
+  handle_ = OpenFileByMode(fileName, mode, creating);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    String text = SysErrorMessage(GetLastError());
+    if (creating) {
+      if (errorTextOnly) throw EFCreateError(text);
+      throw EFCreateError(Format(LoadStr(SFCreateError), {ExpandFileName(fileName), text}));
+    }
+    if (errorTextOnly) throw EFOpenError(text);
+    throw EFOpenError(Format(LoadStr(SFOpenError), {ExpandFileName(fileName), text}));
+  }
+}
+
+TXmFileStream::~TXmFileStream() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+int64_t TXmFileStream::GetSize() {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle_, &size)) RaiseLastOSError();
+  return size.QuadPart;
+}
+
+// ---------------------------------------------------------------------------
+// TLockableFileStream
+
+TLockableFileStream::TLockableFileStream(const String& fileName)
+    : TLockableStream(true), FileName(fileName), monitor_(std::make_unique<TXmFileOrDirMonitor>()) {
+  monitor_->AddFile(fileName);
+  monitor_->NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  monitor_->OnChange = [this](TObject*, int) { Changed(); };
+  monitor_->Start();
+}
+
+TLockableFileStream::~TLockableFileStream() {
+  if (monitor_) monitor_->Stop();
+  monitor_.reset();
+  file_.reset();
+}
+
+HANDLE TLockableFileStream::GetFileHandle() const { return file_ ? file_->Handle() : INVALID_HANDLE_VALUE; }
+
+void TLockableFileStream::AcceptCurrentState() {
+  TLockableStream::AcceptCurrentState();
+  monitor_->Resync();
+}
+
+int64_t TLockableFileStream::DoGetSize() { return file_->GetSize(); }
+void TLockableFileStream::DoSetSize(int64_t newSize) { file_->SetSize(newSize); }
+int32_t TLockableFileStream::DoRead(void* buffer, int32_t count) { return file_->Read(buffer, count); }
+int32_t TLockableFileStream::DoWrite(const void* buffer, int32_t count) { return file_->Write(buffer, count); }
+int64_t TLockableFileStream::DoSeek(int64_t offset, TSeekOrigin origin) { return file_->Seek(offset, origin); }
+
+void TLockableFileStream::DoLock(int64_t, int64_t, bool forWrite, TLockOptions, const TErrorMessageHandler&) {
+  KOV_ASSERT(!file_);
+  try {
+    file_ = std::make_unique<TXmFileStream>(FileName, forWrite ? 0x22 : 0x40, true);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    String msg = e.Message;
+    if (!msg.empty() && msg.back() > L'.') msg += L'.';
+    throw ELockableStreamError(
+        Format(LoadStr(forWrite ? SCannotOpenForWrite : SCannotOpenForRead), {ExpandFileName(FileName), msg}));
+  }
+}
+
+void TLockableFileStream::DoUnlock() { file_.reset(); }
+
+int64_t TLockableFileStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
+  int64_t pos = cachedPosition_;
+  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  TStreamLock lock(this, needWrite, loInternal);
+  if (lock.Granted()) return 0;
+  cachedPosition_ = cachedSize_;
+  return cachedSize_ - pos;
+}
+
+int64_t TLockableFileStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
+  int64_t pos = cachedPosition_;
+  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  TStreamLock lock(this, needWrite, loInternal);
+  if (lock.Granted()) return 0;
+  cachedPosition_ = 0;
+  return pos;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// File streams: a plain stream over an opened file, and the lockable stream
+// of file and disk-image documents, which holds the file open only while
+// locked and reports outside changes of it.
+#include <windows.h>
+
+#include <memory>
+
+#include "data/XmFileMonitor.h"
+#include "data/XmStreams.h"
+#include "rtl/WinClasses.h"
+
+// The file name with its full path.
+String ExpandFileName(const String& fileName);
+
+class TXmFileStream : public THandleStream {
+ public:
+  // Mode 0xFF00 creates (replaces) the file; otherwise the low two bits are
+  // the access (0 read, 1 write, 2 both) and bits 4-7 the sharing.
+  TXmFileStream(const String& fileName, uint16_t mode, bool errorTextOnly);
+  ~TXmFileStream() override;
+  int64_t GetSize() override;
+  const String FileName;
+};
+
+class TLockableFileStream : public TLockableStream {
+ public:
+  explicit TLockableFileStream(const String& fileName);
+  ~TLockableFileStream() override;
+
+  const String FileName;
+  // The open file's handle while locked, else INVALID_HANDLE_VALUE (-1).
+  HANDLE GetFileHandle() const;
+  bool IsVirtual() const override { return false; }
+  int64_t SkipUnAccessibleForward(bool needRead, bool needWrite) override;
+  int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
+  void AcceptCurrentState() override;
+  TXmFileOrDirMonitor& Monitor() { return *monitor_; }
+
+ protected:
+  int64_t DoGetSize() override;
+  void DoSetSize(int64_t newSize) override;
+  int32_t DoRead(void* buffer, int32_t count) override;
+  int32_t DoWrite(const void* buffer, int32_t count) override;
+  int64_t DoSeek(int64_t offset, TSeekOrigin origin) override;
+  void DoLock(int64_t start, int64_t count, bool forWrite, TLockOptions options,
+              const TErrorMessageHandler& handler) override;
+  void DoUnlock() override;
+
+ private:
+  std::unique_ptr<TXmFileStream> file_;
+  std::unique_ptr<TXmFileOrDirMonitor> monitor_;
+};

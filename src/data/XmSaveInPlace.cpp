@@ -1,0 +1,230 @@
+// Writing an edit stream's changes into its own base, without a temporary
+// copy. Base pieces moving down are copied in ascending order, those moving
+// up in descending order (their base ranges are ascending and disjoint, so
+// no copy overwrites a source still needed), and in-memory pieces last.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "data/DataStrings.h"
+#include "data/XmStreams.h"
+#include "foundation/XmProgress.h"
+
+namespace {
+
+constexpr int64_t kSaveBlock = 131072;
+
+// Restores the base's OnChange handler on every way out.
+class TDetachOnChange {
+ public:
+  explicit TDetachOnChange(TLockableStream* s) : stream_(s) {
+    if (stream_) {
+      saved_ = std::move(stream_->OnChange);
+      stream_->OnChange = nullptr;
+    }
+  }
+  ~TDetachOnChange() {
+    if (stream_) stream_->OnChange = std::move(saved_);
+  }
+
+ private:
+  TLockableStream* stream_;
+  TNotifyEvent saved_;
+};
+
+}  // namespace
+
+// Moves the bytes of the base piece at `start` from `source` to `start`
+// (towards higher positions from its end backwards). When a block fails,
+// the piece is re-described before the error goes on: the bytes already
+// moved as in place, the block in hand as held in memory, the rest where it
+// still lies. So the tree shows the document whatever the base now holds.
+void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
+  const bool fromBack = start > source;
+  const int64_t block = std::min(kSaveBlock, length);
+  std::vector<uint8_t> buffer(static_cast<size_t>(block));
+  int64_t done = 0;
+  int64_t off = 0, n = 0;
+  bool inHand = false;  // the block was read and is not fully written yet
+  try {
+    while (done < length) {
+      n = std::min(block, length - done);
+      off = fromBack ? length - done - n : done;
+      base_->SetPosition(source + off);
+      base_->ReadBuffer(buffer.data(), n);
+      inHand = true;
+      base_->SetPosition(start + off);
+      base_->WriteBuffer(buffer.data(), n);
+      inHand = false;
+      done += n;
+      UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+    }
+  } catch (...) {
+    try {
+      int64_t moved0 = fromBack ? length - done : 0;
+      int64_t moved1 = fromBack ? length : done;
+      RedescribeFailedMove(start, source, length, moved0, moved1, buffer.data(), inHand ? off : 0,
+                           inHand ? off + n : 0);
+    } catch (...) {
+      saveBroken_ = true;
+    }
+    throw;
+  }
+  saveProgress_ += length;
+}
+
+void TEditStream::RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom,
+                                       int64_t inPlaceTo, const uint8_t* block, int64_t blockFrom,
+                                       int64_t blockTo) {
+  for (int64_t cut : {inPlaceFrom, inPlaceTo, blockFrom, blockTo})
+    if (cut > 0 && cut < length) tree_.SplitAt(start + cut, false);
+  if (inPlaceTo > inPlaceFrom) {
+    TEditPiece* piece = tree_.FindPiece(start + inPlaceFrom);
+    KOV_ASSERT(piece && piece->Source == base_ && piece->Length == inPlaceTo - inPlaceFrom);
+    piece->SourceOffset = start + inPlaceFrom;
+  }
+  if (blockTo > blockFrom) {
+    TEditPiece* parent = nullptr;
+    TEditPiece* piece = tree_.FindPiece(start + blockFrom, nullptr, &parent);
+    KOV_ASSERT(piece && piece->Source == base_ && piece->Length == blockTo - blockFrom);
+    piece = tree_.MakeInline(piece, parent);
+    std::memcpy(piece->Data(), block, static_cast<size_t>(blockTo - blockFrom));
+  }
+  (void)source;
+}
+
+void TEditStream::SaveInPlace() {
+  if (!modified_) return;
+  if (saveBroken_) throw EStreamError(LoadStr(SSaveRefused));
+  if (!base_) throw EStreamError(LoadStr(SNoWriteAccess));
+  auto* lb = dynamic_cast<TLockableStream*>(base_);
+
+  // Guards, undone in reverse: the lock goes first, then a change signalled
+  // by our own writes is dropped, then OnChange comes back.
+  TDetachOnChange detach(lb);
+  struct TAcceptOwnWrites {
+    TLockableStream* s;
+    bool active = false;
+    ~TAcceptOwnWrites() {
+      if (s && active) s->AcceptCurrentState();
+    }
+  } accept{lb};
+  std::optional<TStreamLock> lock;
+  if (lb) {
+    lock.emplace(lb, true, loInternal);
+    lock->RequireGranted();
+  }
+
+  if (!(access_ & eaWrite)) throw EStreamError(LoadStr(SNoWriteAccess));
+  const int64_t size = cachedSize_;
+  const int64_t oldBaseSize = base_->GetSize();
+  if (oldBaseSize != size && !(access_ & eaResize)) throw EStreamError(LoadStr(SStreamSizeFixed));
+  // A source of fixed size (a disk, process memory) is refused before any
+  // byte is written, not when it is finally cut to size.
+  if (auto* ss = dynamic_cast<TSectionStream*>(base_); ss && !ss->Resizable && oldBaseSize != size)
+    throw EStreamError(LoadStr(SStreamSizeFixed));
+
+  int64_t total = 0;
+  tree_.ForEach([&](TEditPiece* p, int64_t start) {
+    if (p->Source != base_ || p->SourceOffset != start) total += p->Length;
+    return true;
+  });
+  saveProgress_ = 0;
+  TProgressRun progress(LoadStr(SSaving), L"", 0, total, true);
+  // The only point where a cancel leaves the base untouched.
+  if (UpdateProgress(LoadStr(SSaving), L"", 0, true) == prCancelled) return;
+
+  bool grown = false;
+  bool written = false;
+  try {
+    if (oldBaseSize < size) {
+      base_->SetSize(size);
+      grown = true;
+    }
+    // Pass 1: base pieces that move towards the start, ascending.
+    for (int64_t p = 0; p < size;) {
+      TEditPiece* piece = tree_.FindPiece(p);
+      KOV_ASSERT(piece != nullptr);
+      if (piece->Source == base_ && piece->SourceOffset > p) {
+        written = true;
+        accept.active = true;
+        MoveBasePiece(p, piece->SourceOffset, piece->Length);
+        // The bytes now lie in place; the piece says so, so that a failure
+        // later on leaves the tree describing the base.
+        piece = tree_.FindPiece(p);
+        piece->SourceOffset = p;
+      }
+      p += piece->Length;
+    }
+    // Pass 2: base pieces that move towards the end, descending.
+    for (int64_t p = size - 1; p >= 0;) {
+      int64_t off = 0;
+      TEditPiece* piece = tree_.FindPiece(p, &off);
+      KOV_ASSERT(piece != nullptr);
+      int64_t start = p - off;
+      if (piece->Source == base_ && start > piece->SourceOffset) {
+        written = true;
+        accept.active = true;
+        MoveBasePiece(start, piece->SourceOffset, piece->Length);
+        piece = tree_.FindPiece(start);
+        piece->SourceOffset = start;
+      }
+      p = start - 1;
+    }
+    // Pass 3: bytes held in memory. Every base piece is in place now, so a
+    // failure here leaves a tree that still describes the document.
+    for (int64_t p = 0; p < size;) {
+      TEditPiece* piece = tree_.FindPiece(p);
+      KOV_ASSERT(piece != nullptr);
+      if (!piece->Source) {
+        written = true;
+        accept.active = true;
+        for (int64_t done = 0; done < piece->Length;) {
+          int64_t n = std::min(kSaveBlock, piece->Length - done);
+          base_->SetPosition(p + done);
+          base_->WriteBuffer(piece->Data() + done, n);
+          done += n;
+          UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+        }
+        saveProgress_ += piece->Length;
+      }
+      p += piece->Length;
+    }
+    if (base_->GetSize() > size) base_->SetSize(size);
+  } catch (const Exception& e) {
+    if (written) ++saveCount_;  // undo records naming base offsets are void
+    if (!written) {
+      if (!grown || dynamic_cast<const EAbort*>(&e)) throw;
+      try {
+        base_->SetSize(oldBaseSize);
+      } catch (...) {
+        throw EStreamError(Format(LoadStr(SSaveGrewSource), {oldBaseSize, size, e.Message}));
+      }
+      throw;
+    }
+    String grewNote = grown ? L"\r\n" + Format(LoadStr(SSaveSourceEnlarged), {oldBaseSize, size}) : String();
+    if (saveBroken_) throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}) + grewNote);
+    throw EStreamError(Format(LoadStr(SSaveChangesKept), {e.Message}) + grewNote);
+  } catch (...) {
+    // Not an error of the data source (out of memory and the like): the
+    // tree cannot be trusted to describe the base any more.
+    if (written) {
+      ++saveCount_;
+      saveBroken_ = true;
+    }
+    throw;
+  }
+
+  tree_.Clear();
+  if (size > 0) tree_.InsertPiece(0, size, base_, 0, false);
+  modified_ = false;
+  ++saveCount_;
+  Changed();
+  lock.reset();
+  ReleaseExtraBaseLock();
+  // After the file is closed, so its final state is the one taken as known.
+  if (lb) {
+    lb->AcceptCurrentState();
+    accept.active = false;
+  }
+}

@@ -1,0 +1,487 @@
+#pragma once
+// Section streams, lockable streams, the edit layer of a document (piece
+// tree, edit stream, undo stack), stream search and character maps.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+// ---------------------------------------------------------------------------
+// Section streams
+
+struct TSection {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  bool operator==(const TSection&) const = default;
+};
+
+KOV_DECLARE_EXCEPTION(ESectionStreamError, EStreamError);
+KOV_DECLARE_EXCEPTION(ELockableStreamError, EStreamError);
+
+// A stream that can say which byte ranges of it cannot be read or written.
+class TSectionStream : public TStream {
+ public:
+  explicit TSectionStream(bool resizable) : Resizable(resizable) {}
+
+  void SetSize(int64_t newSize) override;
+
+  virtual int GetUnAccessibleSectionCount() const { return static_cast<int>(sections_.size()); }
+  virtual TSection GetUnAccessibleSections(int index) const { return sections_.at(static_cast<size_t>(index)); }
+  const std::vector<TSection>& UnAccessibleSections() const { return sections_; }
+  // Lists the sections of `count` bytes from the position and moves the
+  // position past them.
+  virtual void DetermineUnAccessibleSections(bool needRead, bool needWrite, int64_t count) = 0;
+  // Moves the position past the bytes that lack the asked access and returns
+  // how many were skipped (the backward variant looks before the position).
+  virtual int64_t SkipUnAccessibleForward(bool needRead, bool needWrite);
+  virtual int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite);
+
+  const bool Resizable;
+
+ protected:
+  void CheckSectionRange(int64_t position, int64_t count);
+  void AddSection(int64_t start, int64_t length);
+  std::vector<TSection> sections_;
+};
+
+// ---------------------------------------------------------------------------
+// Lockable streams
+
+using TLockOptions = uint32_t;
+constexpr TLockOptions loReportInDialog = 1;
+constexpr TLockOptions loReportAsync = 2;
+constexpr TLockOptions loNoRetryAfterFailure = 4;
+constexpr TLockOptions loNoReadFallback = 8;
+// The options of the streams' own operations.
+constexpr TLockOptions loInternal = loReportAsync | loNoRetryAfterFailure;
+
+enum TLockResult : uint8_t { lrNotGranted = 1, lrGranted = 2 };
+enum TLockState : uint8_t { lsNone = 0, lsRead = 1, lsWrite = 2 };
+
+using TErrorMessageHandler = std::function<void(const String& msg, bool forWrite, TLockOptions options)>;
+using TLockErrorEvent = std::function<void(TObject* sender, const String& msg, bool forWrite, TLockOptions options)>;
+
+// A section stream whose resource is open only while the stream is locked.
+// Locks are counted: the outermost opens, the last Unlock closes. Every
+// Lock/LockAll needs exactly one Unlock, whatever its result.
+class TLockableStream : public TSectionStream {
+ public:
+  explicit TLockableStream(bool resizable) : TSectionStream(resizable) {}
+
+  TLockResult Lock(int64_t start, int64_t count, bool forWrite, TLockOptions options,
+                   const TErrorMessageHandler& handler = nullptr);
+  TLockResult LockAll(bool forWrite, TLockOptions options, const TErrorMessageHandler& handler = nullptr) {
+    return Lock(0, -1, forWrite, options, handler);
+  }
+  void Unlock();
+  void ResetFailedLocks() { failedReadLocks_ = 0; }
+  // Signals a change: OnChange fires now when no lock is held, else once at
+  // the last Unlock.
+  virtual void Changed();
+  // Takes the present state of the resource as known: a change signalled so
+  // far is not reported (used after the program itself rewrote the resource).
+  virtual void AcceptCurrentState() { changePending_ = false; }
+
+  int64_t GetSize() override;
+  void SetSize(int64_t newSize) override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void DetermineUnAccessibleSections(bool needRead, bool needWrite, int64_t count) override;
+
+  int LockCount() const { return lockCount_; }
+  TLockState LockState() const { return lockState_; }
+  bool ReadFallback() const { return readFallback_; }
+  int FailedReadLocks() const { return failedReadLocks_; }
+  bool ChangePending() const { return changePending_; }
+  // True for a layer that holds no resource of its own (the edit stream).
+  virtual bool IsVirtual() const = 0;
+
+  TNotifyEvent OnChange;
+  TLockErrorEvent OnLockError;
+  TNotifyEvent OnLockFailed;
+
+ protected:
+  virtual int64_t DoGetSize() = 0;
+  virtual void DoSetSize(int64_t newSize) = 0;
+  virtual int32_t DoRead(void* buffer, int32_t count) = 0;
+  virtual int32_t DoWrite(const void* buffer, int32_t count) = 0;
+  virtual int64_t DoSeek(int64_t offset, TSeekOrigin origin) = 0;
+  // Opens the resource; raises ELockableStreamError (or EAbort after
+  // reporting on its own) when it cannot.
+  virtual void DoLock(int64_t start, int64_t count, bool forWrite, TLockOptions options,
+                      const TErrorMessageHandler& handler) = 0;
+  virtual void DoUnlock() = 0;
+
+  // Position and size as known without the resource.
+  int64_t cachedPosition_ = 0;
+  int64_t cachedSize_ = 0;
+
+ private:
+  int failedReadLocks_ = 0;
+  int lockCount_ = 0;
+  std::vector<bool> lockStack_;
+  TLockState lockState_ = lsNone;
+  bool readFallback_ = false;
+  bool changePending_ = false;
+};
+
+// Holds one lock of a lockable stream for a scope.
+class TStreamLock {
+ public:
+  TStreamLock(TLockableStream* stream, bool forWrite, TLockOptions options,
+              const TErrorMessageHandler& handler = nullptr)
+      : stream_(stream), result_(stream->LockAll(forWrite, options, handler)) {}
+  TStreamLock(TLockableStream* stream, int64_t start, int64_t count, bool forWrite, TLockOptions options,
+              const TErrorMessageHandler& handler = nullptr)
+      : stream_(stream), result_(stream->Lock(start, count, forWrite, options, handler)) {}
+  ~TStreamLock() { stream_->Unlock(); }
+  TStreamLock(const TStreamLock&) = delete;
+  TStreamLock& operator=(const TStreamLock&) = delete;
+  bool Granted() const { return result_ == lrGranted; }
+  // Ends the operation silently unless the lock was granted.
+  void RequireGranted() const {
+    if (!Granted()) Abort();
+  }
+
+ private:
+  TLockableStream* stream_;
+  TLockResult result_;
+};
+
+// ---------------------------------------------------------------------------
+// Edit tree: the pieces of an edit stream in a red-black tree keyed by their
+// position; each piece keeps its start relative to its parent, so shifting
+// everything after an edit touches one path only.
+
+struct TEditPiece {
+  TEditPiece* Left = nullptr;
+  TEditPiece* Right = nullptr;
+  int64_t Offset = 0;
+  int64_t Length = 0;
+  uint8_t Red = 0;
+  TStream* Source = nullptr;
+  int64_t SourceOffset = 0;
+  // Inline pieces carry their bytes right after the header.
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+class TEditTree : public TObject {
+ public:
+  TEditTree() = default;
+  ~TEditTree() override { Clear(); }
+  TEditTree(const TEditTree&) = delete;
+  TEditTree& operator=(const TEditTree&) = delete;
+
+  // The piece containing `position`, the offset within it and its parent.
+  TEditPiece* FindPiece(int64_t position, int64_t* offsetInPiece = nullptr, TEditPiece** parent = nullptr) const;
+  // Adds a piece at `position` (inline and zero-filled when source is null).
+  // With shift, every piece at or after `position` moves right by `length`;
+  // without, `position` must lie in a gap.
+  TEditPiece* InsertPiece(int64_t position, int64_t length, TStream* source, int64_t sourceOffset, bool shift);
+  // Removes the piece starting at `position`, moves later pieces left and
+  // returns its length; 0 when no piece starts there.
+  int64_t DeletePiece(int64_t position);
+  void SplitAt(int64_t position, bool keepInline);
+  // These replace the node; callers use the returned one.
+  TEditPiece* MakeInline(TEditPiece* piece, TEditPiece* parent);
+  TEditPiece* MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset);
+  static uint8_t* PieceData(TEditPiece* piece, int64_t offset) { return piece->Data() + offset; }
+  void Clear();
+
+  TEditPiece* Root() const { return root_; }
+  bool Empty() const { return root_ == nullptr; }
+  size_t PieceCount() const { return count_; }
+  // In-order walk with each piece's absolute start; stops when f returns false.
+  void ForEach(const std::function<bool(TEditPiece* piece, int64_t start)>& f) const;
+  // Checks ordering, gap-freeness from 0, non-empty pieces, the red-black
+  // rules and the order of base ranges; returns an empty string when sound.
+  std::string CheckInvariants(int64_t expectedSize) const;
+  int Height() const;
+
+ private:
+  static TEditPiece* NewPiece(int64_t length, TStream* source, int64_t sourceOffset);
+  static void FreePiece(TEditPiece* p);
+  void Shift(int64_t threshold, int64_t delta);
+  TEditPiece** LinkOf(TEditPiece* parent, TEditPiece* child);
+  TEditPiece* ReplaceNode(TEditPiece* old, TEditPiece* parent, TEditPiece* fresh);
+  TEditPiece* root_ = nullptr;
+  size_t count_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Edit stream
+
+using TEditAccess = uint8_t;
+constexpr TEditAccess eaRead = 1;
+constexpr TEditAccess eaWrite = 2;
+constexpr TEditAccess eaResize = 4;
+
+enum TEditStreamChangeKind : uint8_t { ckAppend = 0, ckInsert = 1, ckDelete = 2 };
+
+class TEditStream;
+using TEditStreamChangeEvent =
+    std::function<void(TEditStream* sender, bool before, TEditStreamChangeKind kind, int64_t position, int64_t count)>;
+
+struct TCachePortion {
+  std::vector<uint8_t> Data;
+  int64_t Offset = 0;
+};
+
+struct TESDoLockInfo {
+  bool FromCache = false;
+  bool ExtraBaseLock = false;
+};
+
+// The editable layer of a document over its (unchanged) base stream.
+class TEditStream : public TLockableStream {
+ public:
+  // Takes ownership of `base` (may be null), also when it throws. A lockable
+  // base should be locked by the caller while the stream is created, so that
+  // its size is known.
+  TEditStream(TStream* base, TEditAccess access);
+  ~TEditStream() override;
+
+  int64_t GetSize() override { return cachedSize_; }
+  // Position and size are the layer's own: seeking needs no lock.
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void DetermineUnAccessibleSections(bool needRead, bool needWrite, int64_t count) override;
+  int64_t SkipUnAccessibleForward(bool needRead, bool needWrite) override;
+  int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
+  void Changed() override;
+  bool IsVirtual() const override { return true; }
+
+  virtual int32_t Insert(const void* buffer, int32_t count);
+  void InsertBuffer(const void* buffer, int32_t count);
+  virtual void Delete(int64_t count);
+  void ReserveBytes(bool insert, int64_t count);
+  virtual void InsertFromBase(int64_t baseOffset, int64_t count);
+  virtual void ReplaceWithBase(int64_t baseOffset, int64_t count);
+  void CacheSection(int64_t start, int64_t count);
+
+  using TListenerToken = uint64_t;
+  TListenerToken AddChangeListener(TEditStreamChangeEvent listener);
+  void RemoveChangeListener(TListenerToken token);
+
+  using TPieceCallback = std::function<bool(int64_t position, int64_t length, bool fromBase, int64_t sourceOffset)>;
+  void EnumPieces(int64_t count, bool wholePieces, const TPieceCallback& callback);
+
+  // Writes the changes into the base. Call it with no lock held on this
+  // stream. Undo records name base offsets, so the caller empties its undo
+  // stack after a save (TUndoStack refuses records older than the last save).
+  // A cancel is offered only before the first byte is written; a failure
+  // afterwards leaves the document showing all its content (the error says
+  // the source was partly rewritten), so it can be saved again.
+  void SaveInPlace();
+
+  TEditAccess Access() const { return access_; }
+  bool Modified() const { return modified_; }
+  void SetModified(bool value) { modified_ = value; }
+  TStream* Base() const { return base_; }
+  TEditTree& Tree() { return tree_; }
+  // Counts the saves that rewrote the base (successful or not).
+  uint64_t SaveCount() const { return saveCount_; }
+  // An earlier save stopped half way: the base no longer matches the tree.
+  bool SaveBroken() const { return saveBroken_; }
+  int64_t CacheStart() const { return cacheStart_; }
+  int64_t CacheCount() const { return cacheCount_; }
+
+ protected:
+  int64_t DoGetSize() override { return cachedSize_; }
+  void DoSetSize(int64_t newSize) override;
+  int32_t DoRead(void* buffer, int32_t count) override;
+  int32_t DoWrite(const void* buffer, int32_t count) override;
+  int64_t DoSeek(int64_t offset, TSeekOrigin origin) override;
+  void DoLock(int64_t start, int64_t count, bool forWrite, TLockOptions options,
+              const TErrorMessageHandler& handler) override;
+  void DoUnlock() override;
+
+ private:
+  void Notify(bool before, TEditStreamChangeKind kind, int64_t position, int64_t count);
+  void ReadFromPieces(uint8_t* buffer, int64_t position, int64_t count);
+  void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
+  void DeleteRange(int64_t position, int64_t count);
+  void ReleaseExtraBaseLock();
+  void MoveBasePiece(int64_t start, int64_t source, int64_t length);
+  void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
+                            const uint8_t* block, int64_t blockFrom, int64_t blockTo);
+
+  TEditAccess access_;
+  bool destroying_ = false;
+  TEditTree tree_;
+  bool modified_ = false;
+  struct Listener {
+    TListenerToken Token;
+    TEditStreamChangeEvent Event;
+  };
+  std::vector<Listener> listeners_;
+  TListenerToken nextToken_ = 1;
+  TStream* base_;
+  int64_t saveProgress_ = 0;
+  int64_t cacheStart_ = 0;
+  int64_t cacheCount_ = 0;
+  std::vector<TCachePortion> cachePortions_;
+  std::vector<TSection> cacheSections_;
+  std::vector<TESDoLockInfo> lockInfo_;
+  bool extraBaseLock_ = false;
+  uint64_t saveCount_ = 0;
+  bool saveBroken_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Undo stack
+
+enum TUndoKind : uint8_t {
+  ukReplaceWithBase = 0,
+  ukInsertFromBase = 1,
+  ukOverwrite = 2,
+  ukDelete = 3,
+  ukInsert = 4,
+  ukGroupBegin = 5,
+  ukGroupEnd = 6,
+};
+
+// Header of one heap block; the saved bytes follow it.
+struct TUndoRecord {
+  TUndoKind Kind = ukDelete;
+  uint8_t Flags = 0;
+  int64_t Position = 0;
+  int64_t Count = 0;
+  int64_t BaseOffset = -1;
+  // Records of kinds 2 and 4 carry Count bytes right after the header.
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+class TUndoStack : public TObject {
+ public:
+  explicit TUndoStack(TEditStream* editStream);
+  ~TUndoStack() override;
+  TUndoStack(const TUndoStack&) = delete;
+  TUndoStack& operator=(const TUndoStack&) = delete;
+
+  // Stores the record (for kinds 2 and 4 the affected bytes are saved from
+  // the edit stream at record.Position); returns the record now on top.
+  TUndoRecord* PushRecord(const TUndoRecord& record);
+  void BeginGroup(int64_t position, int64_t count, uint8_t flags);
+  void EndGroup();
+  TUndoRecord* Peek() const { return records_.empty() ? nullptr : records_.back(); }
+  // The caller frees the record with FreeRecord.
+  TUndoRecord* Pop();
+  static void FreeRecord(TUndoRecord* record);
+  bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
+  void Clear();
+  int Count() const { return static_cast<int>(records_.size()); }
+  int GroupDepth() const { return groupDepth_; }
+  int64_t GroupTotal() const { return groupTotal_; }
+
+ private:
+  static TUndoRecord* NewRecord(const TUndoRecord& header, int64_t dataSize);
+  void Push(TUndoRecord* record);
+  void Replay(TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
+  void DropIfStale();
+
+  TEditStream* editStream_;
+  std::vector<TUndoRecord*> records_;
+  int groupDepth_ = 0;
+  int64_t groupTotal_ = 0;
+  int64_t replayProgress_ = 0;
+  uint64_t saveCount_;
+};
+
+// ---------------------------------------------------------------------------
+// Character maps and stream search
+
+using TCharMap = std::array<wchar_t, 256>;
+using TControlChars = std::array<bool, 256>;
+
+void GetIdentityCharMap(TCharMap& map);
+// The tables used where the system lacks the Macintosh or EBCDIC code page.
+void GetBuiltInMacCharMap(TCharMap& map, TControlChars& controlChars);
+void GetBuiltInEbcdicCharMap(TCharMap& map, TControlChars& controlChars);
+
+enum TSearchStatus : uint8_t { ssFound = 0, ssNotFound = 1, ssCancelled = 2 };
+
+struct TStreamSearchResult {
+  TSearchStatus Status = ssNotFound;
+  int64_t Position = 0;
+  int64_t Length = 0;
+};
+
+// Copies `count` bytes (0: the whole source from its start) in blocks of at
+// most 128 KiB; inside one stream towards higher positions it copies from
+// the end backwards. `onProgress` gets the running total after each block.
+int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,
+                        const std::function<void(int64_t bytesCopied)>& onProgress = nullptr);
+
+// Finds a byte pattern in a lockable stream through a character map.
+class TStreamSearcher : public TObject {
+ public:
+  static constexpr int64_t BlockSize = 131072;
+  // Longest pattern accepted; the read block grows to hold twice the pattern.
+  static constexpr int64_t MaxPatternLength = 16 * 1024 * 1024;
+
+  using TFoundEvent = std::function<bool(TStreamSearchResult& hit, int64_t& sizeDelta)>;
+  using TSearchDoneEvent = std::function<void(TStreamSearcher* sender)>;
+
+  TStreamSearcher();
+  ~TStreamSearcher() override = default;
+
+  void SetCaseSensitive(bool value);
+  void SetBackward(bool value);
+  void SetSearchMode(uint8_t value);
+  void SetCharMap(const TCharMap& map);
+  void SetPattern(const std::vector<uint8_t>& bytes);
+  void SetOnFound(TFoundEvent event) { onFound_ = std::move(event); }
+  void SetStream(TLockableStream* stream) { stream_ = stream; }
+  void ReverseDirection();
+  bool IsIdentityCharMap() const;
+
+  bool CaseSensitive() const { return caseSensitive_; }
+  bool Backward() const { return backward_; }
+  bool Dirty() const { return dirty_; }
+  const std::vector<uint8_t>& Pattern() const { return pattern_; }
+  const TCharMap& CharMap() const { return charMap_; }
+
+  bool KeepProgressOnMatch = false;
+  String ProgressCaption;
+  int64_t CurrentPosition = 0;
+  TSearchDoneEvent OnSearchDone;
+
+  // Bound by direction and search mode.
+  std::function<void(bool partial)> Prepare;
+  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindFirst;
+  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindNext;
+
+ private:
+  void Bind();
+  void DoPrepare(bool partial);
+  void DoFindFirst(TStreamSearchResult& result, int64_t startPosition);
+  void FindNextForward(TStreamSearchResult& result, int64_t startPosition);
+  void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
+  void EndRun(TStreamSearchResult& result);
+  bool Matches(const uint8_t* p) const;
+
+  std::vector<uint8_t> buffer_;
+  bool caseSensitive_ = true;
+  TCharMap charMap_{};
+  bool backward_ = false;
+  int32_t shiftOnMismatch_ = 0;
+  bool dirty_ = true;
+  TFoundEvent onFound_;
+  std::vector<uint8_t> pattern_;
+  std::vector<int32_t> shift_;  // by mapped character
+  // Derived per byte value for the scan: the shift of the byte's mapped
+  // character and the mapped pattern.
+  std::array<int32_t, 256> byteShift_{};
+  std::vector<wchar_t> mappedPattern_;
+  // Each pattern character comes from one byte value only: bytes compare
+  // directly, and the key byte can be looked for with memchr.
+  bool rawCompare_ = false;
+  bool keyUnique_ = false;
+  TLockableStream* stream_ = nullptr;
+  uint8_t searchMode_ = 0;
+};

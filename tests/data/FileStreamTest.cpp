@@ -1,0 +1,288 @@
+// File streams, the change monitor and the code-page character maps, on the
+// real Windows API.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+
+#include "data/XmEncodings.h"
+#include "data/XmFileStreams.h"
+
+namespace {
+
+String TempDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, buf);
+  return String(buf, n);
+}
+
+struct TempFile {
+  String name;
+  explicit TempFile(const std::string& content, const wchar_t* tag = L"f") {
+    static int counter = 0;
+    name = TempDir() + L"kov_data_" + tag + IntToStr(GetCurrentProcessId()) + L"_" + IntToStr(++counter) + L".bin";
+    Write(content);
+  }
+  ~TempFile() { DeleteFileW(name.c_str()); }
+  void Write(const std::string& content) const {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put;
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &put, nullptr);
+    CloseHandle(h);
+  }
+  std::string Read() const {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+    CloseHandle(h);
+    out.resize(got);
+    return out;
+  }
+};
+
+// Pumps messages until `done` or the deadline.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+TEST(LockableFileStream, FileHeldForWritingElsewhere) {
+  TempFile f("0123456789");
+  HANDLE other = CreateFileW(f.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  TLockableFileStream s(f.name);
+  std::vector<String> errors;
+  s.OnLockError = [&](TObject*, const String& m, bool, TLockOptions) { errors.push_back(m); };
+  EXPECT_EQ(s.LockAll(false, loReportInDialog), lrGranted);
+  EXPECT_NE(s.GetFileHandle(), INVALID_HANDLE_VALUE);
+  s.Unlock();
+  EXPECT_EQ(s.GetFileHandle(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(s.LockAll(true, loReportInDialog), lrNotGranted);
+  EXPECT_TRUE(s.ReadFallback()) << "reading goes on";
+  uint8_t buf[4];
+  s.SetPosition(2);
+  EXPECT_EQ(s.Read(buf, 4), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "2345");
+  s.Unlock();
+  ASSERT_EQ(errors.size(), 1u);
+  String prefix = L"Cannot open file \"" + ExpandFileName(f.name) + L"\" for write access. ";
+  EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << StringToUtf8(errors[0]);
+  EXPECT_EQ(errors[0].back(), L'.');
+  EXPECT_NE(errors[0].substr(errors[0].size() - 2), L"..");
+  CloseHandle(other);
+  EXPECT_EQ(s.LockAll(true, loReportInDialog), lrGranted);
+  // While we hold it for writing, nobody else may write.
+  HANDLE again = CreateFileW(f.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+  EXPECT_EQ(again, INVALID_HANDLE_VALUE);
+  if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+  s.Unlock();
+}
+
+TEST(LockableFileStream, DeletedWhileIdle) {
+  auto f = std::make_unique<TempFile>("0123456789");
+  TLockableFileStream s(f->name);
+  int changes = 0;
+  s.OnChange = [&](TObject*) { ++changes; };
+  EXPECT_EQ(s.GetSize(), 10);
+  String name = f->name;
+  f.reset();
+  EXPECT_TRUE(PumpUntil([&] { return changes > 0; }, 2000)) << "deletion not reported";
+  std::vector<String> errors;
+  s.OnLockError = [&](TObject*, const String& m, bool, TLockOptions) { errors.push_back(m); };
+  s.SetPosition(3);
+  EXPECT_EQ(s.SkipUnAccessibleForward(true, false), 7);
+  EXPECT_EQ(s.GetPosition(), 10);
+  ASSERT_FALSE(errors.empty());
+  String prefix = L"Cannot open file \"" + ExpandFileName(name) + L"\" for read access. ";
+  EXPECT_EQ(errors[0].substr(0, prefix.size()), prefix) << StringToUtf8(errors[0]);
+}
+
+TEST(LockableFileStream, OutsideChangesAreReportedWithinTwoSeconds) {
+  struct Case {
+    const char* name;
+    std::function<void(TempFile&)> change;
+  } cases[] = {
+      {"resize", [](TempFile& f) { f.Write("0123456789abcdef"); }},
+      {"rewrite",
+       [](TempFile& f) {
+         Sleep(20);  // a new last-write time
+         f.Write("9876543210");
+       }},
+      {"rename",
+       [](TempFile& f) {
+         String to = f.name + L".moved";
+         MoveFileW(f.name.c_str(), to.c_str());
+         DeleteFileW(to.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    TempFile f("0123456789");
+    TLockableFileStream s(f.name);
+    int changes = 0;
+    s.OnChange = [&](TObject*) { ++changes; };
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(changes, 0) << c.name;
+    c.change(f);
+    EXPECT_TRUE(PumpUntil([&] { return changes > 0; }, 2000)) << c.name;
+  }
+}
+
+TEST(LockableFileStream, SavingInPlaceIsNotAnOutsideChange) {
+  TempFile f("0123456789");
+  auto* base = new TLockableFileStream(f.name);
+  int outside = 0;
+  base->OnChange = [&](TObject*) { ++outside; };
+  TEditStream edit(base, eaRead | eaWrite | eaResize);
+  edit.SetPosition(2);
+  edit.InsertBuffer("ab", 2);
+  edit.SetPosition(0);
+  edit.Delete(1);
+  edit.SaveInPlace();
+  EXPECT_EQ(f.Read(), "1ab23456789");
+  PumpUntil([] { return false; }, 1500);
+  EXPECT_EQ(outside, 0);
+  // A later outside change is still seen.
+  f.Write("changed");
+  EXPECT_TRUE(PumpUntil([&] { return outside > 0; }, 2000));
+}
+
+TEST(XmFileStream, ModesAndMessages) {
+  TempFile f("abc");
+  {
+    TXmFileStream s(f.name, 0x40, false);
+    EXPECT_EQ(s.GetSize(), 3);
+  }
+  String missing = TempDir() + L"kov_no_such_file.bin";
+  try {
+    TXmFileStream s(missing, 0x40, false);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    String prefix = L"Cannot open file \"" + ExpandFileName(missing) + L"\". ";
+    EXPECT_EQ(e.Message.substr(0, prefix.size()), prefix);
+  }
+  try {
+    TXmFileStream s(missing, 0x40, true);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, SysErrorMessage(ERROR_FILE_NOT_FOUND));
+  }
+  EXPECT_THROW(TXmFileStream(f.name, 0x03, false), EFOpenError);
+  EXPECT_THROW(TXmFileStream(f.name, 0x50, false), EFOpenError);
+  {
+    TXmFileStream s(f.name, 0xFF00, false);
+    EXPECT_EQ(s.GetSize(), 0);
+  }
+}
+
+TEST(CharMaps, OemGlyphsRoundTripThroughTheEncoding) {
+  TCharMap oem;
+  GetOemCharMap(oem);
+  EXPECT_EQ(oem[0x01], 0x263A);
+  EXPECT_EQ(oem[0x41], L'A');
+  EXPECT_EQ(oem[0xE1], 0x00DF);
+  TXmEncoding enc(oem, L"");
+  std::vector<uint8_t> back = enc.GetBytes(String(1, static_cast<wchar_t>(0x263A)));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0], 0x01);
+  TControlChars ctl;
+  GetOemControlChars(ctl);
+  EXPECT_FALSE(ctl[0x01]) << "a glyph is no control character";
+}
+
+TEST(CharMaps, MacintoshAndEbcdic) {
+  TCharMap mac, ebc;
+  TControlChars macCtl, ebcCtl;
+  GetMacCharMap(mac);
+  GetMacControlChars(macCtl);
+  GetEbcdicCharMap(ebc);
+  GetEbcdicControlChars(ebcCtl);
+  // The locale is pinned to US English for this test; on another one only
+  // what every Roman and Latin-1 EBCDIC page shares is checked.
+  uint32_t macCp = MacCodePage(), ebcdicCp = EbcdicCodePage();
+  EXPECT_EQ(mac[0x41], L'A');
+  EXPECT_TRUE(macCtl[0x0D]);
+  EXPECT_FALSE(macCtl[0x41]);
+  if (macCp == 10000 || macCp == 0) {
+    EXPECT_EQ(mac[0x80], 0x00C4);
+  }
+  if (macCp == 0) {
+    EXPECT_EQ(mac[0xBD], 0x2126);
+  }
+  if (ebcdicCp == 37 || ebcdicCp == 500 || ebcdicCp == 1140 || ebcdicCp == 1148 || ebcdicCp == 0) {
+    EXPECT_EQ(ebc[0xC1], L'A');
+    EXPECT_EQ(ebc[0x81], L'a');
+    EXPECT_EQ(ebc[0xF0], L'0');
+    EXPECT_EQ(ebc[0x40], L' ');
+    EXPECT_TRUE(ebcCtl[0x25]);
+    EXPECT_FALSE(ebcCtl[0xC1]);
+  }
+  RecordProperty("MacCodePage", static_cast<int>(MacCodePage()));
+  RecordProperty("EbcdicCodePage", static_cast<int>(EbcdicCodePage()));
+  std::printf("Mac code page %u, EBCDIC code page %u, ANSI code page %u\n", MacCodePage(), EbcdicCodePage(),
+              GetAnsiCodePage());
+}
+
+TEST(FileMonitor, DirectoryModeReportsEveryNotificationAsMinusOne) {
+  String dir = TempDir() + L"kov_mon_" + IntToStr(GetCurrentProcessId());
+  CreateDirectoryW(dir.c_str(), nullptr);
+  {
+    TXmFileOrDirMonitor m;
+    std::vector<int> seen;
+    m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+    m.SetDirectory(dir);
+    m.Start();
+    m.Start();  // harmless
+    TempFile inside("x");
+    String name = dir + L"\\new.bin";
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+    if (!seen.empty()) {
+      EXPECT_EQ(seen[0], -1);
+    }
+    m.Stop();
+    EXPECT_EQ(m.LastError(), L"");
+    m.Stop();
+    DeleteFileW(name.c_str());
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
+  TempFile a("aaaa", L"a"), b("bbbb", L"b");
+  TXmFileOrDirMonitor m;
+  std::vector<int> seen;
+  m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(a.name);
+  m.Start();
+  a.Write("aaaaaaaa");
+  Sleep(200);  // the old watch may see it first
+  m.AddFile(b.name);
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  seen.clear();
+  // Resync forgets what happened so far.
+  a.Write("aaaaaaaaaaaa");
+  Sleep(200);
+  m.Resync();
+  PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(seen.empty());
+  b.Write("b");
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  m.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestStreams.h"
+
+namespace {
+
+constexpr int64_t kSize = 1 << 20;  // eight 128 KiB blocks
+
+enum class Edit { InsertNearStart, DeleteNearStart, OverwriteOnly };
+const char* Name(Edit e) {
+  return e == Edit::InsertNearStart ? "insert" : e == Edit::DeleteNearStart ? "delete" : "overwrite";
+}
+
+struct Doc {
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  TTestBase* base;
+  std::unique_ptr<TEditStream> edit;
+  std::vector<uint8_t> model;
+  int outsideChanges = 0;
+
+  explicit Doc(Edit e) {
+    std::vector<uint8_t> v(kSize);
+    std::mt19937 rng(42);
+    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    bytes = std::make_shared<std::vector<uint8_t>>(v);
+    base = new TTestBase(bytes);
+    base->OnChange = [this](TObject*) { ++outsideChanges; };
+    edit = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
+    model = v;
+    std::vector<uint8_t> ins(1000, 0xAB);
+    switch (e) {
+      case Edit::InsertNearStart:
+        edit->SetPosition(100);
+        edit->InsertBuffer(ins.data(), 1000);
+        model.insert(model.begin() + 100, ins.begin(), ins.end());
+        break;
+      case Edit::DeleteNearStart:
+        edit->SetPosition(100);
+        edit->Delete(1000);
+        model.erase(model.begin() + 100, model.begin() + 1100);
+        break;
+      case Edit::OverwriteOnly: {
+        std::vector<uint8_t> big(400000, 0xCD);
+        edit->SetPosition(50000);
+        edit->WriteBuffer(big.data(), static_cast<int64_t>(big.size()));
+        std::copy(big.begin(), big.end(), model.begin() + 50000);
+        edit->SetPosition(900000);
+        edit->WriteBuffer(ins.data(), 1000);
+        std::copy(ins.begin(), ins.end(), model.begin() + 900000);
+        break;
+      }
+    }
+  }
+};
+
+TEST(SaveInPlace, SmallCasesMoveAndResizeTheBase) {
+  struct Case {
+    const char* name;
+    std::function<void(TEditStream&)> edit;
+    std::string expect;
+  } cases[] = {
+      {"delete 3 at 2", [](TEditStream& s) { s.SetPosition(2), s.Delete(3); }, "0156789"},
+      {"insert 2 at 4", [](TEditStream& s) { s.SetPosition(4), s.InsertBuffer("ab", 2); }, "0123ab456789"},
+      {"insert then delete same", [](TEditStream& s) { s.SetPosition(4), s.InsertBuffer("ab", 2), s.SetPosition(4), s.Delete(2); },
+       "0123456789"},
+      {"append", [](TEditStream& s) { s.SetPosition(10), s.WriteBuffer("xyz", 3); }, "0123456789xyz"},
+      {"truncate", [](TEditStream& s) { s.SetSize(3); }, "012"},
+      {"swap halves by moves", [](TEditStream& s) { s.SetPosition(0), s.Delete(5), s.SetPosition(5), s.InsertBuffer("ABCDE", 5); },
+       "56789ABCDE"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("0123456789"));
+    auto* base = new TTestBase(bytes);
+    TEditStream edit(base, eaRead | eaWrite | eaResize);
+    int changes = 0;
+    edit.OnChange = [&](TObject*) { ++changes; };
+    c.edit(edit);
+    changes = 0;
+    edit.SaveInPlace();
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.expect) << c.name;
+    EXPECT_FALSE(edit.Modified()) << c.name;
+    EXPECT_EQ(changes, 1) << c.name;
+    EXPECT_EQ(edit.Tree().PieceCount(), c.expect.empty() ? 0u : 1u) << c.name;
+    EXPECT_EQ(base->LockCount(), 0) << c.name;
+  }
+}
+
+TEST(SaveInPlace, FixedSizeSourceRefusesAResizeBeforeWriting) {
+  auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("0123456789"));
+  auto* base = new TTestBase(bytes, false);
+  TEditStream edit(base, eaRead | eaWrite | eaResize);
+  edit.SetPosition(0);
+  edit.Delete(2);  // would move bytes before cutting the size
+  try {
+    edit.SaveInPlace();
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message, L"Size of the data stream cannot be changed");
+  }
+  EXPECT_EQ(base->BytesWritten, 0);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+  TEditStream fixed(new TTestBase(bytes), eaRead | eaWrite);
+  fixed.SetPosition(1);
+  fixed.WriteBuffer("X", 1);
+  fixed.SaveInPlace();
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0X23456789");
+}
+
+TEST(SaveInPlace, OverwritesWriteOnlyChangedBytesAndAnInsertMovesTheTailOnce) {
+  Doc o(Edit::OverwriteOnly);
+  o.edit->SaveInPlace();
+  EXPECT_EQ(o.base->BytesWritten, 401000);
+  EXPECT_EQ(*o.bytes, o.model);
+
+  Doc i(Edit::InsertNearStart);
+  i.edit->SaveInPlace();
+  EXPECT_EQ(i.base->BytesWritten, (kSize - 100) + 1000);
+  EXPECT_EQ(*i.bytes, i.model);
+
+  Doc d(Edit::DeleteNearStart);
+  d.edit->SaveInPlace();
+  EXPECT_EQ(d.base->BytesWritten, kSize - 1100);
+  EXPECT_EQ(*d.bytes, d.model);
+}
+
+TEST(SaveInPlace, OwnWritesAreNotReportedAsOutsideChanges) {
+  Doc d(Edit::InsertNearStart);
+  d.base->SignalChangeOnWrite = true;
+  d.edit->SaveInPlace();
+  EXPECT_EQ(d.outsideChanges, 0);
+  EXPECT_TRUE(static_cast<bool>(d.base->OnChange)) << "the handler is back";
+  d.base->Changed();
+  EXPECT_EQ(d.outsideChanges, 1);
+}
+
+TEST(SaveInPlace, UndoAfterASaveCannotCorruptTheContent) {
+  Doc d(Edit::DeleteNearStart);
+  // An undo record of the delete names base offsets 100..1099.
+  auto bytes = d.bytes;
+  TUndoStack undo(d.edit.get());
+  d.edit->SetPosition(200);
+  undo.PushRecord({ukInsert, 0, 200, 50, -1});
+  d.edit->Delete(50);
+  d.model.erase(d.model.begin() + 200, d.model.begin() + 250);
+  d.edit->SaveInPlace();
+  int64_t p, c;
+  uint8_t f;
+  EXPECT_FALSE(undo.Undo(p, c, f));
+  EXPECT_EQ(undo.Count(), 0);
+  EXPECT_EQ(ReadAll(d.edit.get()), d.model);
+  EXPECT_EQ(*bytes, d.model);
+}
+
+// Cancel and write errors at the first, a middle and the last block.
+TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
+  for (Edit e : {Edit::InsertNearStart, Edit::DeleteNearStart, Edit::OverwriteOnly}) {
+    int writes;
+    int reads;
+    int updates;
+    {
+      Doc dry(e);
+      TScriptedProgress progress;
+      dry.base->ReadCalls = 0;
+      dry.edit->SaveInPlace();
+      writes = dry.base->WriteCalls;
+      reads = dry.base->ReadCalls;
+      updates = progress.Updates;
+      ASSERT_GE(writes, 3) << Name(e);
+    }
+    for (int which : {0, 1, 2}) {
+      const std::string where = std::string(Name(e)) + (which == 0 ? " first" : which == 1 ? " middle" : " last");
+      // Cancel: offered only before the first byte is written.
+      {
+        Doc d(e);
+        TScriptedProgress progress;
+        progress.CancelAtUpdate = which == 0 ? 1 : which == 1 ? updates / 2 : updates;
+        d.edit->SaveInPlace();
+        EXPECT_EQ(progress.Inits, progress.Closes) << where;
+        if (which == 0) {
+          EXPECT_TRUE(d.edit->Modified()) << where;
+          EXPECT_EQ(d.base->BytesWritten, 0) << where;
+          EXPECT_EQ(static_cast<int64_t>(d.bytes->size()), kSize) << where;
+          EXPECT_EQ(ReadAll(d.edit.get()), d.model) << where;
+          progress.CancelAtUpdate = 0;
+          d.edit->SaveInPlace();
+          EXPECT_EQ(*d.bytes, d.model) << where;
+        } else {
+          EXPECT_FALSE(d.edit->Modified()) << where;
+          EXPECT_EQ(*d.bytes, d.model) << where;
+        }
+      }
+      // A write or read error of the source: whatever was rewritten, the
+      // document still shows its content, and saving again completes it.
+      for (bool reading : {false, true}) {
+        if (reading && reads < 3) continue;  // an overwrite reads no base bytes
+        const std::string what = where + (reading ? " read error" : " write error");
+        Doc d(e);
+        TScriptedProgress progress;
+        int total = reading ? reads : writes;
+        int at = which == 0 ? 1 : which == 1 ? total / 2 : total;
+        d.base->ReadCalls = 0;
+        (reading ? d.base->FailAtRead : d.base->FailAtWrite) = at;
+        String message;
+        try {
+          d.edit->SaveInPlace();
+          ADD_FAILURE() << what << ": no error";
+        } catch (const EStreamError& x) {
+          message = x.Message;
+        }
+        EXPECT_EQ(progress.Inits, progress.Closes) << what;
+        EXPECT_NE(message.find(reading ? L"A sector could not be read" : L"The device is not ready"), String::npos)
+            << what;
+        EXPECT_NE(message.find(L"still holds all its changes"), String::npos) << what;
+        // An insert grew the source first; the error says so.
+        EXPECT_EQ(message.find(L"enlarged from 1048576 to 1049576 bytes") != String::npos,
+                  e == Edit::InsertNearStart)
+            << what;
+        EXPECT_TRUE(d.edit->Modified()) << what;
+        EXPECT_FALSE(d.edit->SaveBroken()) << what;
+        EXPECT_TRUE(static_cast<bool>(d.base->OnChange)) << what;
+        EXPECT_EQ(d.base->LockCount(), 1) << what << ": only the lock of the unsaved changes is left";
+        d.base->FailAtWrite = 0;
+        d.base->FailAtRead = 0;
+        EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << what;
+        EXPECT_EQ(ReadAll(d.edit.get()), d.model) << what;
+        d.edit->SaveInPlace();
+        EXPECT_EQ(*d.bytes, d.model) << what;
+        EXPECT_FALSE(d.edit->Modified()) << what;
+      }
+    }
+  }
+}
+
+TEST(SaveInPlace, AFailedGrowthIsUndoneOrReported) {
+  Doc d(Edit::InsertNearStart);
+  d.base->FailSetSize = true;
+  EXPECT_THROW(d.edit->SaveInPlace(), EStreamError);
+  EXPECT_EQ(static_cast<int64_t>(d.bytes->size()), kSize);
+  EXPECT_EQ(d.base->BytesWritten, 0);
+  EXPECT_FALSE(d.edit->SaveBroken());
+  d.base->FailSetSize = false;
+  d.edit->SaveInPlace();
+  EXPECT_EQ(*d.bytes, d.model);
+}
+
+}  // namespace
