@@ -1,7 +1,8 @@
 # Sourced: configure and build one preset into $KOV_BUILD_ROOT/<preset>.
 # Configuring every time is cheap and picks up folders added since.
+# KOV_JOBS limits the parallel compile jobs (default: all cores).
 kov_build() {
   local preset=$1 dir=$KOV_BUILD_ROOT/$1
   cmake --preset "$preset" -S "$KOV_ROOT" -B "$dir" >/dev/null || return 1
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${KOV_JOBS:-$(nproc)}"
 }
