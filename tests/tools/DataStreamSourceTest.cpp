@@ -175,6 +175,20 @@ TEST(EditStreamToolSource, ChecksumsOfTheEditedTextWithoutTheUnreadableBytes) {
   EXPECT_TRUE(doc.Unlocked());
 }
 
+// The same adapters serve any section or lockable stream, not only an edit
+// stream: a bare base with a hole gives the check value of its readable bytes.
+TEST(EditStreamToolSource, BareSectionAndLockableStreams) {
+  for (bool lockable : {false, true}) {
+    TTestBase base(std::vector<uint8_t>{'1', '2', '3', '4', '5', '!', '!', '6', '7', '8', '9'});
+    base.Holes = {{5, 2}};
+    std::unique_ptr<TSectionToolSource> source =
+        lockable ? std::make_unique<TLockableToolSource>(&base) : std::make_unique<TSectionToolSource>(&base);
+    EXPECT_EQ(source->UnreadableSections(0, 11), (std::vector<TSection>{{5, 2}})) << lockable;
+    EXPECT_EQ(CRC32Over(source.get()), L"CBF43926") << lockable;
+    EXPECT_EQ(base.LockCount(), 0) << lockable;
+  }
+}
+
 // The C source of an edited range, and the refusal of a range with a byte
 // the base cannot read.
 TEST(EditStreamToolSource, ExportOfAnEditedRange) {
