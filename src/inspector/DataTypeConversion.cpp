@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "rtl/DateTimeText.h"
+#include "rtl/NumberText.h"
 
 namespace DataTypeConversion {
 
@@ -100,32 +101,7 @@ bool DosTimeFields(uint16_t time, TDateTimeFields& f) {
 
 }  // namespace
 
-bool TryStrToUInt64(std::wstring_view s, uint64_t& value) {
-  if (s.data() == nullptr) return false;
-  size_t i = 0;
-  while (i < s.size() && s[i] == L' ') ++i;
-  if (i < s.size() && s[i] == L'+') ++i;
-  bool hex = false;
-  if (i < s.size() && (s[i] == L'$' || s[i] == L'x' || s[i] == L'X')) {
-    hex = true;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == L'0' && (s[i + 1] == L'x' || s[i + 1] == L'X')) {
-    hex = true;
-    i += 2;
-  }
-  const uint64_t base = hex ? 16 : 10;
-  uint64_t v = 0;
-  size_t digits = 0;
-  for (; i < s.size(); ++i, ++digits) {
-    int d = hex ? HexDigit(s[i]) : (s[i] >= L'0' && s[i] <= L'9' ? s[i] - L'0' : -1);
-    if (d < 0) return false;
-    if (v > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(d)) / base) return false;
-    v = v * base + static_cast<uint64_t>(d);
-  }
-  if (digits == 0) return false;
-  value = v;
-  return true;
-}
+bool TryStrToUInt64(std::wstring_view s, uint64_t& value) { return TryTextToUInt64(s, value); }
 
 bool IsValidOleDate(double value) { return std::isfinite(value) && value >= -657434.0 && value < 2958466.0; }
 

@@ -106,10 +106,7 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
   return true;
 }
 
-namespace {
-
-// Shared by both widths: `bits` is 32 or 64.
-bool TryTextToIntBits(std::wstring_view s, int bits, int64_t& value) {
+bool TryScanIntegerText(std::wstring_view s, TIntegerText& parts) {
   size_t i = 0;
   while (i < s.size() && s[i] == L' ') ++i;
   bool negative = false;
@@ -123,10 +120,7 @@ bool TryTextToIntBits(std::wstring_view s, int bits, int64_t& value) {
     i += 2;
   }
   if (i >= s.size()) return false;
-  const uint64_t unsignedMax = bits == 64 ? std::numeric_limits<uint64_t>::max() : 0xFFFFFFFFu;
-  const uint64_t signedMax = unsignedMax >> 1;
   const uint64_t base = hex ? 16 : 10;
-  const uint64_t limit = hex ? unsignedMax : (negative ? signedMax + 1 : signedMax);
   uint64_t v = 0;
   for (; i < s.size(); ++i) {
     wchar_t c = s[i];
@@ -135,10 +129,26 @@ bool TryTextToIntBits(std::wstring_view s, int bits, int64_t& value) {
     else if (hex && c >= L'a' && c <= L'f') d = static_cast<uint64_t>(c - L'a' + 10);
     else if (hex && c >= L'A' && c <= L'F') d = static_cast<uint64_t>(c - L'A' + 10);
     else return false;
-    if (v > (limit - d) / base) return false;
+    if (v > (std::numeric_limits<uint64_t>::max() - d) / base) return false;
     v = v * base + d;
   }
-  if (negative) v = 0 - v;
+  parts.Negative = negative;
+  parts.Hex = hex;
+  parts.Magnitude = v;
+  return true;
+}
+
+namespace {
+
+// Shared by both widths: `bits` is 32 or 64.
+bool TryTextToIntBits(std::wstring_view s, int bits, int64_t& value) {
+  TIntegerText parts;
+  if (!TryScanIntegerText(s, parts)) return false;
+  const uint64_t unsignedMax = bits == 64 ? std::numeric_limits<uint64_t>::max() : 0xFFFFFFFFu;
+  const uint64_t signedMax = unsignedMax >> 1;
+  const uint64_t limit = parts.Hex ? unsignedMax : (parts.Negative ? signedMax + 1 : signedMax);
+  if (parts.Magnitude > limit) return false;
+  uint64_t v = parts.Negative ? 0 - parts.Magnitude : parts.Magnitude;
   if (bits == 32) value = static_cast<int32_t>(static_cast<uint32_t>(v));
   else value = static_cast<int64_t>(v);
   return true;
@@ -154,3 +164,10 @@ bool TryTextToInt32(std::wstring_view text, int32_t& value) {
 }
 
 bool TryTextToInt64(std::wstring_view text, int64_t& value) { return TryTextToIntBits(text, 64, value); }
+
+bool TryTextToUInt64(std::wstring_view text, uint64_t& value) {
+  TIntegerText parts;
+  if (!TryScanIntegerText(text, parts) || parts.Negative) return false;
+  value = parts.Magnitude;
+  return true;
+}

@@ -26,3 +26,15 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
 // follow the digits.
 bool TryTextToInt32(std::wstring_view text, int32_t& value);
 bool TryTextToInt64(std::wstring_view text, int64_t& value);
+// The same form without "-", over the whole unsigned 64-bit range.
+bool TryTextToUInt64(std::wstring_view text, uint64_t& value);
+
+// The parts of an integer in the form above: sign, base and magnitude. Fails
+// on any other text and on a magnitude beyond 64 bits; range checks are the
+// caller's.
+struct TIntegerText {
+  bool Negative = false;
+  bool Hex = false;
+  uint64_t Magnitude = 0;
+};
+bool TryScanIntegerText(std::wstring_view text, TIntegerText& parts);

@@ -23,7 +23,7 @@ bool ReadReadableBlocks(TToolDataSource* source, int64_t start, int64_t count, i
     };
     for (const TSection& s : source->UnreadableSections(pos, blockEnd - pos)) {
       const int64_t sStart = std::clamp(s.Start, pos, blockEnd);
-      const int64_t sEnd = std::clamp(s.Start + s.Count, pos, blockEnd);
+      const int64_t sEnd = std::clamp(s.Start + s.Length, pos, blockEnd);
       if (sEnd <= sStart) continue;
       readRun(runStart, sStart);
       runStart = std::max(runStart, sEnd);

@@ -7,12 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "data/XmStreams.h"
 #include "rtl/Classes.h"
 
-struct TSection {
-  int64_t Start;
-  int64_t Count;
-};
+// A section (Start, Length) is the data model's TSection, so a document's
+// own section lists pass through unchanged.
 
 class TToolDataSource {
  public:

@@ -332,7 +332,7 @@ class TPatchySource : public TToolDataSource {
     stream_.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
     stream_.SetPosition(0);
     for (const auto& h : holes_)
-      for (int64_t i = h.Start; i < h.Start + h.Count; ++i) stream_.Memory()[i] = 0xEE;
+      for (int64_t i = h.Start; i < h.Start + h.Length; ++i) stream_.Memory()[i] = 0xEE;
   }
   TStream* Stream() override { return &stream_; }
   bool LockAll(bool) override {
@@ -343,7 +343,7 @@ class TPatchySource : public TToolDataSource {
   std::vector<TSection> UnreadableSections(int64_t start, int64_t count) override {
     std::vector<TSection> r;
     for (const auto& h : holes_) {
-      const int64_t s = std::max(h.Start, start), e = std::min(h.Start + h.Count, start + count);
+      const int64_t s = std::max(h.Start, start), e = std::min(h.Start + h.Length, start + count);
       if (s < e) r.push_back({s, e - s});
     }
     return r;
@@ -397,7 +397,7 @@ TEST_F(RunnerTest, UnreadableBytesNeverReachTheGeneratorsInsideOrAcrossBlocks) {
   std::string readable;
   for (int64_t i = 0; i < static_cast<int64_t>(data.size()); ++i) {
     bool hole = false;
-    for (const auto& h : holes) hole |= i >= h.Start && i < h.Start + h.Count;
+    for (const auto& h : holes) hole |= i >= h.Start && i < h.Start + h.Length;
     if (!hole) readable += data[static_cast<size_t>(i)];
   }
   TPatchySource source(data, holes);

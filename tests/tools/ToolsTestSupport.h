@@ -28,7 +28,7 @@ class TTestView : public TPlainExportView {
   std::vector<TSection> UnreadableSections(int64_t start, int64_t count) override {
     std::vector<TSection> r;
     for (const auto& h : Holes) {
-      const int64_t s = std::max(h.Start, start), e = std::min(h.Start + h.Count, start + count);
+      const int64_t s = std::max(h.Start, start), e = std::min(h.Start + h.Length, start + count);
       if (s < e) r.push_back({s, e - s});
     }
     return r;
