@@ -16,6 +16,8 @@ namespace {
 
 // Copies ask for at most 2 MiB; anything far beyond is a forged request.
 constexpr int32_t MaxBufferSize = 64 * 1024 * 1024;
+// How long a copy that still retrieves messages may take to answer one.
+constexpr UINT SendTimeout = 60000;
 
 uint32_t Low32(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
 uint32_t High32(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32); }
@@ -116,9 +118,14 @@ TXmClipboard::~TXmClipboard() {
   UnmapOwnerView();
 }
 
-LRESULT TXmClipboard::Send(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TXmClipboard::Send(UINT msg, WPARAM wParam, LPARAM lParam, bool quiet) {
   if (!storeWnd_) return 0;
-  return SendMessageW(storeWnd_, msg, wParam, lParam);
+  // A copy of the program that hangs must not freeze every other one: its
+  // store is then reported as not answering (a vanished store answers 0).
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutW(storeWnd_, msg, wParam, lParam, SMTO_ABORTIFHUNG, SendTimeout, &result)) return result;
+  if (!quiet && IsWindow(storeWnd_)) throw EClipboardError(LoadStr(SClipboardOwnerNotResponding));
+  return 0;
 }
 
 void TXmClipboard::CheckOpen() const {
@@ -141,7 +148,9 @@ void* TXmClipboard::Open(int32_t bufferSize, bool clear) {
 
   storeWnd_ = FindStoreWindow();
   if (clear && storeWnd_) {
-    Send(CSM_DESTROYSTORE, 0, 0);
+    Send(CSM_DESTROYSTORE, 0, 0, true);
+    // A store that does not answer now ends as soon as its copy recovers.
+    if (IsWindow(storeWnd_)) PostMessageW(storeWnd_, CSM_DESTROYSTORE, 0, 0);
     storeWnd_ = nullptr;
   }
   try {
@@ -161,7 +170,7 @@ void* TXmClipboard::Open(int32_t bufferSize, bool clear) {
   } catch (...) {
     Close();
     if (storeWnd_) {
-      Send(CSM_DESTROYSTORE, 0, 0);
+      Send(CSM_DESTROYSTORE, 0, 0, true);
       storeWnd_ = nullptr;
     }
     throw;
@@ -176,11 +185,11 @@ void TXmClipboard::Close() {
   if (fileMapping_) CloseHandle(fileMapping_);
   fileMappingBuffer_ = nullptr;
   fileMapping_ = nullptr;
-  if (storeWnd_) Send(CSM_UNMAPBUFFER, 0, 0);
+  if (storeWnd_) Send(CSM_UNMAPBUFFER, 0, 0, true);
   // The own view outlives a store that ended while open; drop it now.
   UnmapOwnerView();
   if (discard_ && storeWnd_) {
-    Send(CSM_DESTROYSTORE, 0, 0);
+    Send(CSM_DESTROYSTORE, 0, 0, true);
     storeWnd_ = nullptr;
   }
   discard_ = false;
@@ -194,8 +203,8 @@ void TXmClipboard::Close() {
 
 void TXmClipboard::DiscardStore() {
   CheckOpen();
-  Send(CSM_SETSIZE, 0, 0);
   discard_ = true;
+  Send(CSM_SETSIZE, 0, 0, true);
 }
 
 int32_t TXmClipboard::Read(int32_t count) {
@@ -232,8 +241,10 @@ int64_t TXmClipboard::GetSize() {
   // A copy that has not used the store yet still sees another copy's store.
   if (!open_ && (!storeWnd_ || !IsWindow(storeWnd_))) storeWnd_ = FindStoreWindow();
   if (!storeWnd_) return 0;
-  auto high = static_cast<uint32_t>(Send(CSM_GETSIZEHIGH, 0, 0));
-  auto low = static_cast<uint32_t>(Send(CSM_GETSIZELOW, 0, 0));
+  // Outside a copy or paste (deciding whether pasting is possible) a store
+  // that does not answer counts as empty; the paste itself then reports it.
+  auto high = static_cast<uint32_t>(Send(CSM_GETSIZEHIGH, 0, 0, !open_));
+  auto low = static_cast<uint32_t>(Send(CSM_GETSIZELOW, 0, 0, !open_));
   return std::max<int64_t>(Join(high, low), 0);
 }
 

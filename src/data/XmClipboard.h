@@ -12,7 +12,11 @@
 //           and take the bytes from Buffer() ...; else GetSpecialBinaryData()
 //           or GetText(); Close().
 // A copy that is cancelled or fails calls DiscardStore() before Close(), so
-// no partly filled store can be pasted later.
+// no partly filled store can be pasted later. Read and Write return fewer
+// bytes than asked when the store ended meanwhile (another program took the
+// Windows clipboard): a paste must treat that as a failure.
+// A store held by a copy of the program that hangs raises EClipboardError
+// instead of freezing the caller.
 #include <windows.h>
 
 #include <cstdint>
@@ -101,7 +105,8 @@ class TXmClipboard : public TObject {
   void UnmapOwnerView();
   bool OwnsStoreWindow() const { return storeWnd_ != nullptr && storeWnd_ == ownWnd_; }
   void CheckOpen() const;
-  LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Raises EClipboardError when the store's copy hangs, unless quiet.
+  LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam, bool quiet = false);
 
   bool open_ = false;
   bool discard_ = false;

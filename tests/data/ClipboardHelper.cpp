@@ -2,6 +2,8 @@
 //   copy N READY QUIT      copies N pattern bytes into a new store, puts a
 //                          text on the Windows clipboard, signals READY and
 //                          serves the store until QUIT is signalled
+//   hang N READY QUIT      as copy, but then stops retrieving messages until
+//                          QUIT, as a hanging copy of the program would
 //   paste FILE             pastes the store into FILE
 //   forge FILE             opens the store and sends its owner raw messages
 //                          with forged counts; writes the answers to FILE
@@ -35,7 +37,7 @@ void ServeUntil(HANDLE quit) {
   }
 }
 
-int Copy(int64_t n, const wchar_t* ready, const wchar_t* quit) {
+int Copy(int64_t n, const wchar_t* ready, const wchar_t* quit, bool hang) {
   TXmClipboard* clip = GetXmClipboard();
   auto* buffer = static_cast<uint8_t*>(clip->Open(61440, true));
   clip->SetSize(n);
@@ -50,7 +52,10 @@ int Copy(int64_t n, const wchar_t* ready, const wchar_t* quit) {
   clip->Close();
   HANDLE quitEvent = Event(quit);
   SetEvent(Event(ready));
-  ServeUntil(quitEvent);
+  if (hang)
+    WaitForSingleObject(quitEvent, 30000);
+  else
+    ServeUntil(quitEvent);
   return 0;
 }
 
@@ -115,7 +120,7 @@ int SetClipboardText(const wchar_t* text) {
 int wmain(int argc, wchar_t** argv) {
   try {
     std::wstring cmd = argc > 1 ? argv[1] : L"";
-    if (cmd == L"copy" && argc == 5) return Copy(_wtoi64(argv[2]), argv[3], argv[4]);
+    if ((cmd == L"copy" || cmd == L"hang") && argc == 5) return Copy(_wtoi64(argv[2]), argv[3], argv[4], cmd == L"hang");
     if (cmd == L"paste" && argc == 3) return Paste(argv[2]);
     if (cmd == L"forge" && argc == 3) return Forge(argv[2]);
     if (cmd == L"hold" && argc == 4) return Hold(argv[2], argv[3]);

@@ -426,6 +426,29 @@ TEST_F(ClipboardStoreTest, CopyInAnotherProcessAndPasteHere) {
   EXPECT_EQ(FindStore(), nullptr);  // it ended with its copy
 }
 
+TEST_F(ClipboardStoreTest, HangingOwnerIsReportedInsteadOfFreezingThisCopy) {
+  TSignals signals(L"Hang");
+  THelper helper(L"hang 1000 " + signals.Args());
+  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(WaitPumping(signals.ready, 20000));
+  ASSERT_NE(FindStore(), nullptr);
+  // The system deems a copy hung once it has not retrieved messages for 5 s.
+  PumpUntil([] { return false; }, 5500);
+  try {
+    clip->Open(4096, false);
+    ADD_FAILURE() << "no error";
+  } catch (const EClipboardError& e) {
+    EXPECT_EQ(e.Message, L"The running copy of the program that holds the copied data does not respond.");
+  }
+  EXPECT_FALSE(clip->IsOpen());
+  EXPECT_EQ(other->GetSize(), 0);  // a menu update does not raise
+  // A new copy replaces the hanging store.
+  CopyPattern(*clip, 3);
+  EXPECT_TRUE(IsPattern(PasteAll(*other), 3));
+  SetEvent(signals.quit);
+  EXPECT_EQ(helper.Finish(), 0u);
+}
+
 TEST_F(ClipboardStoreTest, CopyHereAndPasteInAnotherProcess) {
   const int64_t n = 150001;
   CopyPattern(*clip, n);
