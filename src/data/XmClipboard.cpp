@@ -438,6 +438,9 @@ LRESULT TXmClipboard::HandleStoreMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case CSM_GETSIZELOW:
       return static_cast<LRESULT>(Low32(store_->GetSize()));
     case CSM_MAPBUFFER: {
+      // While this object has the store open its own view is in use: a
+      // second mapping request can only be forged.
+      if (open_) return 0;
       UnmapOwnerView();
       int32_t size = Count32(wParam);
       if (size <= 0 || size > MaxBufferSize) return 0;

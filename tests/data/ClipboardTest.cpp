@@ -308,6 +308,18 @@ TEST_F(ClipboardStoreTest, CountsLargerThanTheBufferAreClamped) {
   EXPECT_EQ(SendMessageW(store, TXmClipboard::CSM_MAPBUFFER, 0x7FFFFFFF, 0), 0);
   other->Close();
   EXPECT_EQ(clip->GetSize(), 100000);
+  // Forged buffer requests while the owner itself has the store open leave
+  // its view alone.
+  buffer = static_cast<uint8_t*>(clip->Open(4096, false));
+  EXPECT_EQ(SendMessageW(clip->StoreWindow(), TXmClipboard::CSM_MAPBUFFER, 16, 0), 0);
+  EXPECT_EQ(SendMessageW(clip->StoreWindow(), TXmClipboard::CSM_UNMAPBUFFER, 0, 0), 1);
+  clip->SetPosition(0);
+  std::memset(buffer, 0x11, 4096);
+  EXPECT_EQ(clip->Write(4096), 4096);
+  clip->SetPosition(0);
+  for (int i = 0; i < 4096; ++i) buffer[i] = Pattern(i);
+  EXPECT_EQ(clip->Write(4096), 4096);
+  clip->Close();
   // Without a mapped buffer nothing moves at all.
   EXPECT_EQ(SendMessageW(FindStore(), TXmClipboard::CSM_READ, 100, 0), 0);
   EXPECT_TRUE(IsPattern(PasteAll(*clip), 100000));
