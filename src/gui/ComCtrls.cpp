@@ -504,8 +504,8 @@ int TTabSheet::PageIndex() {
   return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
-void TTabSheet::SetText(const String& v) {
-  TWinControl::SetText(v);
+void TTabSheet::SetTextBuf(const String& v) {
+  TWinControl::SetTextBuf(v);
   if (pageControl_) pageControl_->UpdateTab(this);
 }
 

@@ -204,7 +204,7 @@ class TTabSheet : public TWinControl {
   TPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TPageControl* pc);
   int PageIndex();
-  void SetText(const String& v) override;
+  void SetTextBuf(const String& v) override;
   bool TabVisible = true;
 
  protected:

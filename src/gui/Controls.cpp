@@ -290,7 +290,7 @@ void TControl::SetEnabled(bool v) {
 
 String TControl::GetText() { return text_; }
 
-void TControl::SetText(const String& v) {
+void TControl::SetTextBuf(const String& v) {
   if (v == text_) return;
   text_ = v;
   Perform(CM_TEXTCHANGED);
@@ -924,7 +924,7 @@ String TWinControl::GetText() {
   return s;
 }
 
-void TWinControl::SetText(const String& v) {
+void TWinControl::SetTextBuf(const String& v) {
   if (handle_) {
     if (GetText() == v) return;
     text_ = v;
@@ -932,7 +932,7 @@ void TWinControl::SetText(const String& v) {
     Perform(CM_TEXTCHANGED);
     return;
   }
-  TControl::SetText(v);
+  TControl::SetTextBuf(v);
 }
 
 void TWinControl::SetTabStop(bool v) {

@@ -190,9 +190,11 @@ class TControl : public TComponent {
   virtual void SetEnabled(bool v);
 
   String Caption() { return GetText(); }
-  void SetCaption(const String& v) { SetText(v); }
+  void SetCaption(const String& v) { SetTextBuf(v); }
   virtual String GetText();
-  virtual void SetText(const String& v);
+  void SetText(const String& v) { SetTextBuf(v); }
+  // The text (caption) store; controls with a window keep it there.
+  virtual void SetTextBuf(const String& v);
 
   TFont* Font() { return &font_; }
   bool ParentFont() const { return parentFont_; }
@@ -360,7 +362,7 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
   String GetText() override;
-  void SetText(const String& v) override;
+  void SetTextBuf(const String& v) override;
   void SetParent(TWinControl* parent) override;
   void WndProc(TMessage& m) override;
   void DefaultHandler(TMessage& m) override;

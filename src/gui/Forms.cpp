@@ -283,6 +283,8 @@ void TCustomForm::SetVisible(bool v) {
   visible_ = v;
   if (v) {
     HandleNeeded();
+    // Subclasses settle placement and state before the window appears.
+    Perform(CM_SHOWINGCHANGED, 1);
     ApplyPosition();
     int cmd = windowState_ == wsMinimized ? SW_SHOWMINIMIZED
               : windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
@@ -627,8 +629,19 @@ void TCustomForm::WndProc(TMessage& m) {
       if (activeControl_ && activeControl_ != this && activeControl_->CanFocus())
         ::SetFocus(activeControl_->Handle());
       return;
-    case WM_GETMINMAXINFO:
+    case WM_NCCREATE:
       DefaultHandler(m);
+      if (borderStyle_ == bsDialog && formStyle_ != fsMDIChild) {
+        // A dialog's system menu offers only Move and Close.
+        if (HMENU menu = GetSystemMenu(handle_, FALSE)) {
+          for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+            UINT id = GetMenuItemID(menu, i);
+            if (id != SC_MOVE && id != SC_CLOSE) DeleteMenu(menu, i, MF_BYPOSITION);
+          }
+        }
+      }
+      return;
+    case CM_SHOWINGCHANGED:
       return;
   }
   TWinControl::WndProc(m);

@@ -1,0 +1,4 @@
+# Tests of the foundation's forms, controls and progress window.
+kov_test(foundation_forms_test WINDOWS
+  SOURCES FormsProgressTest.cpp FormsXmFormTest.cpp FormsMessageBoxesTest.cpp ${KOV_GUI_TEST_RC}
+  DEPS kov_foundation)
