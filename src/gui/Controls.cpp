@@ -1051,6 +1051,8 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
     }
     c->SetBounds(l, t, w, h);
   }
+  for (TControl* c : controls_)
+    if (c->align_ == alCustom) c->SetBounds(c->left_, c->top_, c->width_, c->height_);
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : controls_) {
       if (c->align_ != a || !c->visible_) continue;
@@ -1193,7 +1195,7 @@ void TWinControl::WndProc(TMessage& m) {
       bool ownClass = defWndProc_ == nullptr;
       bool hasGraphic = std::any_of(controls_.begin(), controls_.end(),
                                     [](TControl* c) { return !dynamic_cast<TWinControl*>(c); });
-      if (!ownClass && !hasGraphic) {
+      if (!ownClass && !hasGraphic && !(ControlState & csCustomPaint)) {
         DefaultHandler(m);
         return;
       }
@@ -1425,6 +1427,12 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_SYSCOLORCHANGE:
       DefaultHandler(m);
       Perform(CM_SYSCOLORCHANGE);
+      return;
+    case WM_UPDATEUISTATE:
+      DefaultHandler(m);
+      // Controls without a window hear of keyboard-cue changes too.
+      for (TControl* c : std::vector<TControl*>(controls_))
+        if (!dynamic_cast<TWinControl*>(c)) c->Perform(m.Msg, m.WParam, m.LParam);
       return;
   }
   if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && handle_) {

@@ -1,4 +1,4 @@
 # Tests of the foundation's forms, controls and progress window.
 kov_test(foundation_forms_test WINDOWS
-  SOURCES FormsProgressTest.cpp FormsXmFormTest.cpp FormsMessageBoxesTest.cpp ${KOV_GUI_TEST_RC}
+  SOURCES FormsProgressTest.cpp FormsXmFormTest.cpp FormsMessageBoxesTest.cpp FormsNumEditTest.cpp FormsListControlsTest.cpp FormsSmallControlsTest.cpp ${KOV_GUI_TEST_RC}
   DEPS kov_foundation)
