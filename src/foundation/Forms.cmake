@@ -15,6 +15,7 @@ list(APPEND foundation_windows
   XmGraphics.cpp
   XmHotLink.cpp
   XmBlending.cpp
-  XmRichEdit.cpp)
+  XmRichEdit.cpp
+  XmTaskManager.cpp)
 list(APPEND foundation_deps)
 list(APPEND foundation_windows_deps kov_gui shlwapi)

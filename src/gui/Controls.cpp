@@ -1101,32 +1101,52 @@ void TWinControl::PaintWindow(HDC dc) {
   DefaultHandler(m);
 }
 
-void TWinControl::PaintTo(HDC dc, int x, int y) {
-  if (!handle_) HandleNeeded();
+namespace {
+
+// Draws a window's client area and, over it, its child windows, into `dc`
+// with the window's top-left corner at (x, y).
+void PrintWindowTree(HWND w, HDC dc, int x, int y, COLORREF background) {
   int saved = SaveDC(dc);
   RECT wr, cr;
-  GetWindowRect(handle_, &wr);
-  GetClientRect(handle_, &cr);
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
   POINT co{0, 0};
-  ::ClientToScreen(handle_, &co);
+  ClientToScreen(w, &co);
   int cx = x + co.x - wr.left, cy = y + co.y - wr.top;
   POINT org;
   GetViewportOrgEx(dc, &org);
   SetViewportOrgEx(dc, org.x + cx, org.y + cy, nullptr);
   IntersectClipRect(dc, 0, 0, cr.right, cr.bottom);
-  SendMessageW(handle_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  SendMessageW(handle_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  // Controls without a class background leave erasing to their painting.
+  HBRUSH back = CreateSolidBrush(background);
+  FillRect(dc, &cr, back);
+  DeleteObject(back);
+  SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
   RestoreDC(dc, saved);
-  for (TControl* c : controls_) {
-    auto* w = dynamic_cast<TWinControl*>(c);
-    if (!w || !w->visible_ || !w->handle_) continue;
+  // Children from the bottom of the z-order up.
+  HWND child = GetWindow(w, GW_CHILD);
+  if (!child) return;
+  for (HWND c = GetWindow(child, GW_HWNDLAST); c; c = GetWindow(c, GW_HWNDPREV)) {
+    if (!IsWindowVisible(c)) continue;
     RECT r;
-    GetWindowRect(w->handle_, &r);
+    GetWindowRect(c, &r);
     int s2 = SaveDC(dc);
+    POINT o2;
+    GetViewportOrgEx(dc, &o2);
     IntersectClipRect(dc, cx, cy, cx + cr.right, cy + cr.bottom);
-    w->PaintTo(dc, x + r.left - wr.left, y + r.top - wr.top);
+    TWinControl* own = TWinControl::FindControl(c);
+    COLORREF childBack = own ? ColorToRGB(own->Color()) : GetSysColor(COLOR_WINDOW);
+    PrintWindowTree(c, dc, x + r.left - wr.left, y + r.top - wr.top, childBack);
     RestoreDC(dc, s2);
   }
+}
+
+}  // namespace
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+  if (!handle_) HandleNeeded();
+  PrintWindowTree(handle_, dc, x, y, ColorToRGB(color_));
 }
 
 bool TWinControl::DoKeyDown(TMessage& m) {

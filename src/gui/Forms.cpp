@@ -382,11 +382,22 @@ TModalResult TCustomForm::ShowModal() {
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
       }
       if (modalResult_ != mrNone) {
-        if (quit || CloseQuery()) {
-          TCloseAction action = caHide;
-          DoClose(action);
-          if (action != caNone || quit) break;
+        // A handler that fails keeps the dialog open; the error is shown.
+        bool close = quit;
+        if (!close) {
+          try {
+            close = CloseQuery();
+            if (close) {
+              TCloseAction action = caHide;
+              DoClose(action);
+              close = action != caNone;
+            }
+          } catch (const Exception& e) {
+            Application->HandleException(&e);
+            close = false;
+          }
         }
+        if (close) break;
         modalResult_ = mrNone;
       }
     }

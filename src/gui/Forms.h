@@ -183,6 +183,9 @@ class TApplication : public TComponent {
   int Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Lets the message loop run again after a quit was consumed (a host that
+  // goes on, such as a test program).
+  void ResetTerminated() { terminated_ = false; }
   void ProcessMessages();
   // Waits for and handles one message (idle handling when none is waiting).
   void HandleMessage();

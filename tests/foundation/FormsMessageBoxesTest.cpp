@@ -161,6 +161,7 @@ TEST(MsgBox, AQuitMessageDuringTheBoxGivesZero) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+  Application->ResetTerminated();
 }
 
 TEST(PopupOwner, AToolWindowChainLeadsToTheFirstOrdinaryWindow) {

@@ -240,3 +240,29 @@ TEST_F(NumEditFixture, AForcedCorrectionKeepsTheDialogOpen) {
   EXPECT_EQ(catcher.Messages[0], LoadStr(SNumInvalidDigit));
   EXPECT_EQ(read, 12);
 }
+
+TEST_F(NumEditFixture, LeavingTheControlChecksItButNotWhileOnADialogButton) {
+  E->CorrectionMethod = cmLastValidText;
+  E->SetIntValue(7);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetTop(40);
+  auto* ok = new TButton(Form.get());
+  ok->SetParent(Form.get());
+  ok->SetTop(80);
+  ok->ModalResult = mrOk;
+  E->SetFocus();
+  SetWindowTextW(E->Handle(), L"7x");
+  ok->SetFocus();  // a dialog-closing button: the check waits
+  Settle();
+  EXPECT_EQ(E->GetText(), L"7x");
+  other->SetFocus();  // and moving on from it runs the check
+  EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
+  // The correction hands the focus back to where the user went.
+  EXPECT_TRUE(WaitFor([&] { return other->Focused(); }));
+  E->SetFocus();
+  SetWindowTextW(E->Handle(), L"8y");
+  other->SetFocus();
+  EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
+  EXPECT_TRUE(Catcher->Messages.empty());
+}

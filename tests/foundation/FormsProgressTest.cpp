@@ -192,3 +192,58 @@ TEST_F(ProgressFixture, TitleBarCloseActsAsCancelOnlyWhenCancellingIsAllowed) {
     CloseProgress();
   }
 }
+
+#include "foundation/XmTaskManager.h"
+
+namespace {
+
+struct TFakeTask : IXmTask, IXmTaskExecutionProgressQuery {
+  std::vector<String> Calls;
+  bool Report = true;
+  int64_t Pos = 0;
+  TTaskState State() override { return tsRunning; }
+  bool HasProgressToReport() override { return Report; }
+  void Abort() override { Calls.push_back(L"abort"); }
+  void Pause() override { Calls.push_back(L"pause"); }
+  void Resume() override { Calls.push_back(L"resume"); }
+  void Restart() override { throw Exception(L"cannot restart"); }
+  void WaitFor() override { Calls.push_back(L"wait"); }
+  TTaskProgress GetProgress() override { return {Pos, 100, L"busy"}; }
+};
+
+struct TFakeDisplay : IProgressUI {
+  std::vector<int64_t> Positions;
+  std::vector<TTaskState> Old;
+  void ProgressChanged(IXmTask*, const TTaskProgress& p) override { Positions.push_back(p.Position); }
+  void StateChanged(IXmTask*, TTaskState old) override { Old.push_back(old); }
+};
+
+}  // namespace
+
+TEST(TaskManager, PassesProgressAndChangeRequestsThroughItsHiddenWindow) {
+  TTaskManager::Start();
+  HWND w = TTaskManager::Handle();
+  ASSERT_NE(w, nullptr);
+  wchar_t cls[64] = {};
+  GetClassNameW(w, cls, 64);
+  EXPECT_STREQ(cls, L"TTaskProgressManager");
+  EXPECT_FALSE(IsWindowVisible(w));
+  TFakeTask task;
+  TFakeDisplay display;
+  TTaskManager::RegisterTask(&task, &task);
+  TTaskManager::AddDisplay(&display);
+  task.Pos = 42;
+  EXPECT_TRUE(WaitFor([&] { return !display.Positions.empty(); }));
+  EXPECT_EQ(display.Positions.back(), 42);
+  TTaskManager::NotifyStateChanged(&task, tsPaused);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmPause);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmRestart);  // its failure is swallowed
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmNone);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmAbort);
+  EXPECT_TRUE(WaitFor([&] { return task.Calls.size() >= 2; }));
+  EXPECT_EQ(task.Calls, (std::vector<String>{L"pause", L"abort"}));
+  EXPECT_EQ(display.Old, std::vector<TTaskState>{tsPaused});
+  TTaskManager::Stop();
+  EXPECT_EQ(task.Calls.back(), L"wait");
+  EXPECT_FALSE(IsWindow(w));
+}

@@ -72,6 +72,7 @@ TEST(Form, AQuitMessageEndsAModalLoopAndIsPostedAgain) {
   EXPECT_EQ(msg.wParam, 7u);
   // Leave the application usable for the other tests.
   Application->ProcessMessages();
+  Application->ResetTerminated();
 }
 
 TEST(Form, OtherWindowsAreDisabledOnlyWhileAModalLoopRuns) {
@@ -258,4 +259,19 @@ TEST(MessageDialog, NamesItsPartsAndMapsButtonsToResults) {
   EXPECT_LE(no->Top() + no->Height(), d->ClientHeight());
   PostMessageW(no->Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(d->ShowModal(), mrNo);
+}
+
+TEST(Form, AFailingCloseQueryKeepsTheModalDialogOpenAndReportsTheError) {
+  TExceptionCatcher catcher;
+  TTestForm<> f;
+  int asked = 0;
+  f->OnCloseQuery = [&](TObject*, bool& can) {
+    if (++asked == 1) throw EConvertError(L"not a number");
+    can = true;
+  };
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(catcher.Messages, std::vector<String>{L"not a number"});
 }
