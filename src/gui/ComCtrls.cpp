@@ -463,10 +463,6 @@ void TCustomTabControl::WndProc(TMessage& m) {
     }
     return;
   }
-  if (m.Msg == WM_SIZE) {
-    TWinControl::WndProc(m);
-    return;
-  }
   TWinControl::WndProc(m);
 }
 
@@ -639,10 +635,6 @@ void TStatusBar::SetSimplePanel(bool v) {
 void TStatusBar::SetSimpleText(const String& v) {
   simpleText_ = v;
   if (handle_ && simplePanel_) SendMessageW(handle_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(v.c_str()));
-}
-
-void TStatusBar::WndProc(TMessage& m) {
-  TWinControl::WndProc(m);
 }
 
 // ---------------------------------------------------------------------------

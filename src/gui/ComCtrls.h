@@ -263,7 +263,6 @@ class TStatusBar : public TWinControl {
  protected:
   void CreateParams(TCreateParams& p) override;
   void CreateHandleDone() override;
-  void WndProc(TMessage& m) override;
   std::vector<TStatusPanel> panels_;
   bool simplePanel_ = false;
   String simpleText_;

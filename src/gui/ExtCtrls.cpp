@@ -75,8 +75,7 @@ TTimer::~TTimer() {
 
 void TTimer::UpdateTimer() {
   KillTimer(wnd_, 1);
-  if (enabled_ && interval_ > 0 && OnTimer) SetTimer(wnd_, 1, interval_, nullptr);
-  else if (enabled_ && interval_ > 0) SetTimer(wnd_, 1, interval_, nullptr);
+  if (enabled_ && interval_ > 0) SetTimer(wnd_, 1, interval_, nullptr);
 }
 
 void TTimer::SetEnabled(bool v) {
@@ -247,11 +246,6 @@ TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
 void TSplitter::Paint() {
   Canvas()->Brush()->SetColor(color_);
   Canvas()->FillRect(ClientRect());
-}
-
-void TSplitter::WndProc(TMessage& m) {
-  TGraphicControl::WndProc(m);
-  if (m.Msg == CM_VISIBLECHANGED) return;
 }
 
 TControl* TSplitter::FindSizedControl() {

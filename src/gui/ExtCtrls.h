@@ -97,7 +97,6 @@ class TSplitter : public TGraphicControl {
   void MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
   void MouseMove(TShiftState s, int x, int y) override;
   void MouseUp(TMouseButton b, TShiftState s, int x, int y) override;
-  void WndProc(TMessage& m) override;
 
  private:
   TControl* FindSizedControl();

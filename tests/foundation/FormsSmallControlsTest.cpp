@@ -369,3 +369,120 @@ TEST(XmRichEdit, ALinkClickReportsTheWholeLinkTextHoweverLong) {
   SendMessageW(f->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&link));
   EXPECT_EQ(got, L"");
 }
+
+namespace {
+
+HWND FindButtonIn(HWND parent, const String& text) {
+  struct Ctx {
+    String Text;
+    HWND Found = nullptr;
+  } ctx{text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(l);
+        wchar_t buf[128] = {};
+        GetWindowTextW(w, buf, 128);
+        if (c->Text == buf) {
+          c->Found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.Found;
+}
+
+HWND FindThreadDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (String(cls) == L"#32770" && IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(l) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
+TEST(FileDialogs, TheOptionsButtonWorksWhileTheDialogIsOpenAndCancelGivesFalse) {
+  TXmSaveDialog d(nullptr);
+  d.OptionsButtonVisible = true;
+  d.OptionsButtonLabel = L"Export options...";
+  d.OkButtonLabel = L"Export";
+  d.Filter = L"Intel HEX|*.hex|All files|*.*";
+  int clicks = 0;
+  bool openDuringClick = false;
+  d.OnOptionsButtonClick = [&](TObject*) {
+    ++clicks;
+    openDuringClick = d.Dialog() != nullptr;
+  };
+  bool sawOk = false;
+  int ticks = 0;
+  TTimer t(nullptr);
+  t.SetInterval(50);
+  t.OnTimer = [&](TObject*) {
+    HWND dlg = FindThreadDialog();
+    if (++ticks > 200) t.SetEnabled(false);
+    if (!dlg) return;
+    if (HWND options = FindButtonIn(dlg, L"Export options...")) {
+      if (clicks == 0) {
+        SendMessageW(options, BM_CLICK, 0, 0);
+        return;
+      }
+    }
+    sawOk = FindButtonIn(dlg, L"Export") != nullptr;
+    t.SetEnabled(false);
+    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(openDuringClick);
+  EXPECT_TRUE(sawOk);
+}
+
+TEST(FileDialogs, AnOpenDialogReturnsTheChosenFile) {
+  String dir = TempDir();
+  String file = dir + L"\\chosen.bin";
+  Touch(file);
+  TOpenDialog d(nullptr);
+  d.InitialDir = dir;
+  d.Options |= ofFileMustExist;
+  int ticks = 0;
+  TTimer t(nullptr);
+  t.SetInterval(50);
+  t.OnTimer = [&](TObject*) {
+    if (++ticks > 200) t.SetEnabled(false);
+    HWND dlg = FindThreadDialog();
+    if (!dlg) return;
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return;
+    t.SetEnabled(false);
+    SetWindowTextW(edit, L"chosen.bin");
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_TRUE(d.Execute());
+  EXPECT_TRUE(SameText(d.FileName, file)) << StringToUtf8(d.FileName);
+  EXPECT_EQ(d.Files.Count(), 1);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(dir.c_str());
+}

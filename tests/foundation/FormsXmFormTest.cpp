@@ -174,3 +174,27 @@ TEST(XmForm, ChildrenTakeTheSystemFontByTheirOwnFont) {
   EXPECT_EQ(bold->Font()->Style(), static_cast<TFontStyles>(fsBold));
   EXPECT_EQ(mono->Font()->Name(), L"Courier New");
 }
+
+TEST(XmFrame, TakesTheSystemFontLikeAForm) {
+  TTestForm<> host;
+  auto* frame = new TXmFrame(host.get());
+  frame->SetParent(host.get());
+  auto* plain = new TLabel(host.get());
+  plain->SetParent(frame);
+  auto* mono = new TLabel(host.get());
+  mono->SetParent(frame);
+  mono->Font()->SetName(L"Courier New");
+  frame->AfterConstruction();
+  EXPECT_TRUE(frame->Font()->SameAs(*Screen->IconFont()));
+  EXPECT_EQ(plain->Font()->Name(), Screen->IconFont()->Name());
+  EXPECT_EQ(mono->Font()->Name(), L"Courier New");
+  EXPECT_EQ(frame->PixelsPerInch(), Screen->PixelsPerInch());
+  EXPECT_GT(frame->GetTextHeight(), 0);
+  frame->SetScaled(false);
+  EXPECT_FALSE(frame->Scaled());
+}
+
+TEST(Cursors, TheHandPointIsTheSystemHand) {
+  InstallSystemCursors();
+  EXPECT_EQ(Screen->Cursors(crHandPoint), LoadCursorW(nullptr, IDC_HAND));
+}
