@@ -98,6 +98,11 @@ TXmForm::~TXmForm() {
   DestroyHandle();
 }
 
+void TXmForm::BeforeDestruction() {
+  TForm::BeforeDestruction();
+  DestroyHandle();  // stores the placement while the form is whole
+}
+
 void TXmForm::AfterConstruction() {
   if (createCalled_) return;
   FDesignBounds = BoundsRect();

@@ -51,6 +51,7 @@ class TXmForm : public TForm {
   explicit TXmForm(TComponent* owner);
   ~TXmForm() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   bool ForceSystemFont = false;
   bool ResizableDialog() const { return resizableDialog_; }

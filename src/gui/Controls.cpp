@@ -60,6 +60,7 @@ void TComponent::DestroyComponents() {
     components_.pop_back();
     c->owner_ = nullptr;
     if (!IsDestroying()) Notification(c, opRemove);
+    c->BeforeDestruction();
     delete c;
   }
 }

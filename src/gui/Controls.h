@@ -53,6 +53,14 @@ class TComponent : public TObject {
   void RemoveFreeNotification(TComponent* other);
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void Loaded() { state_ &= ~csLoading; }
+  // Runs while the object is still whole, before its destructors: owners and
+  // Free call it; a plain delete skips it.
+  virtual void BeforeDestruction() {}
+  // BeforeDestruction, then delete.
+  void Free() {
+    BeforeDestruction();
+    delete this;
+  }
 
   intptr_t Tag = 0;
 

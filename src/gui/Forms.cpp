@@ -74,8 +74,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), canvas_(std::m
 
 TCustomForm::~TCustomForm() {
   Destroying();
-  if (!createCalled_) createCalled_ = true;
-  else DoDestroy();
+  // A form deleted without Free: OnDestroy still runs, as late as it must.
+  if (createCalled_ && !destroyCalled_) {
+    destroyCalled_ = true;
+    DoDestroy();
+  }
   if (Screen) {
     auto& v = Screen->forms_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -99,6 +102,13 @@ void TCustomForm::AfterConstruction() {
   if (createCalled_) return;
   createCalled_ = true;
   DoCreate();
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (createCalled_ && !destroyCalled_) {
+    destroyCalled_ = true;
+    DoDestroy();
+  }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
@@ -356,7 +366,7 @@ void TCustomForm::Release() {
   if (handle_)
     PostMessageW(handle_, CM_RELEASE, 0, 0);
   else
-    delete this;
+    Free();
 }
 
 TModalResult TCustomForm::ShowModal() {
@@ -556,7 +566,7 @@ void TCustomForm::WndProc(TMessage& m) {
       m.Result = 0;
       return;
     case CM_RELEASE:
-      delete this;
+      Free();
       return;
     case WM_SHOWWINDOW:
       DefaultHandler(m);

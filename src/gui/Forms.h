@@ -97,6 +97,8 @@ class TCustomForm : public TWinControl {
   // Finishes construction once (runs OnCreate); CreateForm calls it, and
   // making the window does when nobody did.
   virtual void AfterConstruction();
+  // OnDestroy runs here, while the whole form still exists.
+  void BeforeDestruction() override;
 
  protected:
   void CreateParams(TCreateParams& p) override;
@@ -127,6 +129,7 @@ class TCustomForm : public TWinControl {
   bool active_ = false;
   bool positioned_ = false;
   bool createCalled_ = false;
+  bool destroyCalled_ = false;
   HWND clientHandle_ = nullptr;
   WNDPROC clientDefProc_ = nullptr;
   TWinControl* activeControl_ = nullptr;

@@ -275,3 +275,28 @@ TEST(Form, AFailingCloseQueryKeepsTheModalDialogOpenAndReportsTheError) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(catcher.Messages, std::vector<String>{L"not a number"});
 }
+
+namespace {
+struct TFormWithState : TForm {
+  std::vector<String> Log;
+  std::vector<String>* Out;
+  TFormWithState(TComponent* owner, std::vector<String>* out) : TForm(owner), Out(out) {
+    Log.push_back(L"settings");
+    OnDestroy = [this](TObject*) { *Out = Log; };  // uses its own member
+  }
+};
+}  // namespace
+
+TEST(Form, OnDestroyRunsWhileTheFormIsWholeWhenItsOwnerFreesIt) {
+  std::vector<String> saved;
+  auto* owner = new TComponent(nullptr);
+  auto* f = new TFormWithState(owner, &saved);
+  f->AfterConstruction();
+  delete owner;
+  EXPECT_EQ(saved, std::vector<String>{L"settings"});
+  saved.clear();
+  auto* g = new TFormWithState(nullptr, &saved);
+  g->AfterConstruction();
+  g->Free();
+  EXPECT_EQ(saved, std::vector<String>{L"settings"});
+}
