@@ -184,3 +184,15 @@ TEST(PopupOwner, AToolWindowChainLeadsToTheFirstOrdinaryWindow) {
   EXPECT_EQ(GetPopupOwnerWindow(), Application->Handle());
   EnableWindow(main->Handle(), TRUE);
 }
+
+TEST(AutoAnswer, AGivenPositionPlacesTheDialog) {
+  POINT seen{-1, -1};
+  TDialogDriver d([&](TForm* f) {
+    seen = {f->Left(), f->Top()};
+    Answer(f, L"OK", false);
+  });
+  int remembered = 0;
+  AutoAnswerMessageDlgPosHelp(L"Placed.", mtInformation, MsgBtn(mbOK), 0, 123, 77, L"", remembered);
+  EXPECT_EQ(seen.x, 123);
+  EXPECT_EQ(seen.y, 77);
+}
