@@ -486,3 +486,24 @@ TEST(FileDialogs, AnOpenDialogReturnsTheChosenFile) {
   DeleteFileW(file.c_str());
   RemoveDirectoryW(dir.c_str());
 }
+
+TEST(FontDialog, OkTakesTheChosenFontAndCancelLeavesIt) {
+  for (bool ok : {false, true}) {
+    TFontDialog d(nullptr);
+    d.Font()->SetName(L"Liberation Mono");
+    d.Font()->SetSize(12);
+    int ticks = 0;
+    TTimer t(nullptr);
+    t.SetInterval(50);
+    t.OnTimer = [&](TObject*) {
+      if (++ticks > 200) t.SetEnabled(false);
+      if (HWND dlg = FindThreadDialog()) {
+        t.SetEnabled(false);
+        PostMessageW(dlg, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+      }
+    };
+    EXPECT_EQ(d.Execute(), ok);
+    EXPECT_EQ(d.Font()->Name(), L"Liberation Mono");
+    EXPECT_EQ(d.Font()->Size(), 12);
+  }
+}
