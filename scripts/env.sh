@@ -73,6 +73,7 @@ kov_ensure_display() {
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   KOV_STARTED_PIDS+=("$!")
   export DISPLAY=":$n"
+  KOV_PRIVATE_DISPLAY=1
   local i
   for i in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && return 0
@@ -93,11 +94,29 @@ kov_prepare_wine() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f >/dev/null 2>&1
-    # Without a window manager (Xvfb) Wine draws captions and borders itself.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.kov-ready-2"
   fi
+  kov_wine_window_mode
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true
+}
+
+# On our private Xvfb there is no window manager: Wine then draws captions
+# and borders itself and manages its windows alone (otherwise it waits for a
+# window manager on every show and hide). On a real desktop the window
+# manager does both.
+kov_wine_window_mode() {
+  local mode=desktop key='HKCU\Software\Wine\X11 Driver'
+  [ "${KOV_PRIVATE_DISPLAY:-0}" = 1 ] && mode=headless
+  [ "$(cat "$WINEPREFIX/.kov-window-mode" 2>/dev/null)" = "$mode" ] && return 0
+  if [ "$mode" = headless ]; then
+    wine reg add "$key" /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    wine reg add "$key" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  else
+    wine reg delete "$key" /v Decorated /f >/dev/null 2>&1
+    wine reg delete "$key" /v Managed /f >/dev/null 2>&1
+  fi
+  wineserver -w
+  echo "$mode" > "$WINEPREFIX/.kov-window-mode"
 }

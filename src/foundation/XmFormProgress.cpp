@@ -2,9 +2,12 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/FormsStrings.h"
+#include "foundation/XmFormatting.h"
 #include "foundation/XmMessageBoxes.h"
 
 namespace {
@@ -24,11 +27,10 @@ TFormProgress* g_progressForm = nullptr;
 }  // namespace
 
 String FormatDurationMs(int64_t ms) {
-  if (ms > 4294967295LL) return LoadStr(SExceedinglyLong);
-  if (ms < 0) ms = 0;
-  wchar_t buf[128] = {};
-  StrFromTimeIntervalW(buf, 128, static_cast<DWORD>(ms), 1000);
-  return Trim(buf);
+  // The duration formatter counts in 100-nanosecond ticks.
+  constexpr int64_t kTicksPerMs = 10000;
+  ms = std::clamp<int64_t>(ms, 0, INT64_MAX / kTicksPerMs);
+  return FormatDuration(ms * kTicksPerMs, 0);
 }
 
 TFormProgress::TFormProgress(TComponent* owner) : TForm(owner), Now(SystemNow) {
