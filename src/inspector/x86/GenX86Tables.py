@@ -233,7 +233,7 @@ def encode(tpl_text, names, roles, line):
             code.append(opnd(IMMS[t], n))
         elif tok in RELS:
             code.append(opnd(RELS[tok], find({'rel'})))
-        elif tok.startswith('/r'):
+        elif tok.startswith('/r') and tok != '/rx':
             m2 = re.fullmatch(r'/r(?:(\d)\.(\d))?', tok)
             if m2.group(1):
                 reg, rm = int(m2.group(1)), int(m2.group(2))
@@ -247,6 +247,18 @@ def encode(tpl_text, names, roles, line):
             if reg > 3 or rm > 3:
                 raise Error('ModRM operand beyond the fourth in line %d' % line)
             code.append(64 + (reg << 3) + rm)
+        elif tok == '/x':
+            # ModRM whose reg field the processor ignores
+            try:
+                rm = find({'rm', 'mem'})
+            except Error:
+                rm = find({'rmreg', 'reg'})
+            code.append(192 + rm)
+        elif tok == '/rx':
+            # ModRM whose mod field the processor ignores: both fields are registers
+            reg = find({'reg'})
+            rm = find({'rmreg'})
+            code.extend([196, (reg << 4) | rm])
         elif re.fullmatch(r'/[0-7](?:\.\d)?', tok):
             digit = int(tok[1])
             if len(tok) > 2:
@@ -336,6 +348,10 @@ def vex_from_legacy(mnem, ops, enc, flags):
     parts = spec[0][2:].split('/')
     nds, length = parts[0], parts[1]
     w = parts[2] if len(parts) > 2 else 'WIG'
+    # W0i: W0, but outside 64-bit code the processor ignores W
+    w_ignored_outside_long = w == 'W0i'
+    if w_ignored_outside_long:
+        w = 'W0'
     toks = enc.split()
     pp = 'np'
     out = []
@@ -371,6 +387,9 @@ def vex_from_legacy(mnem, ops, enc, flags):
         lvl = 'avx2' if (L == 'L1' and mnem.startswith('p')) else 'avx'
         rest = [f.strip() for f in flags.split(',') if f.strip() in ('long', 'nolong')]
         res.append(('v' + mnem, ','.join(nn) if nn else '-', ' '.join([vtok] + out), ','.join([lvl] + rest)))
+        if w_ignored_outside_long:
+            res.append(('v' + mnem, ','.join(nn) if nn else '-', ' '.join([vtok.replace('.W0', '.W1')] + out),
+                        ','.join([lvl, 'nolong'])))
     return res
 
 

@@ -346,6 +346,17 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
       int reg = DecodeEffectiveAddress(c, cand, r, rmOp);
       if (reg != (k & 7))
         return 0;
+    } else if (k >= 192 && k <= 195) {
+      DecodeEffectiveAddress(c, cand, r, k & 3);  // the reg field is ignored
+    } else if (k == 196) {
+      // Moves to and from control, debug and test registers: the mod field
+      // is ignored, both fields name registers.
+      int ops = *code++;
+      uint8_t modrm = r.Byte();
+      cand.Ops[ops >> 4].Kind = okReg;
+      cand.Ops[ops >> 4].Reg = ((modrm >> 3) & 7) + (p.RexR ? 8 : 0);
+      cand.Ops[ops & 3].Kind = okReg;
+      cand.Ops[ops & 3].Reg = (modrm & 7) + (p.RexB ? 8 : 0);
     } else if (k >= 172 && k <= 175) {
       cand.Ops[n].Kind = okImm;
       cand.Ops[n].Value = SignExtend(r.Le(4), 32);

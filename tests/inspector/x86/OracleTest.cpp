@@ -76,21 +76,43 @@ std::vector<uint8_t> ReadFile(const fs::path& p) {
 // continuation lines with further bytes.
 std::vector<TOracleInsn> ParseListing(const std::string& listing) {
   std::vector<TOracleInsn> res;
-  std::istringstream in(listing);
-  std::string line;
-  static const std::regex start(R"(^\s*([0-9a-f]+):\t([0-9a-f ]+?)\s*\t(.*)$)");
-  static const std::regex cont(R"(^\s*([0-9a-f]+):\t([0-9a-f ]+?)\s*$)");
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (std::regex_match(line, m, start)) {
-      TOracleInsn i;
-      i.Offset = std::stoull(m[1].str(), nullptr, 16);
-      i.Length = static_cast<int>((m[2].str().size() + 1) / 3);
-      i.Text = m[3].str();
-      res.push_back(i);
-    } else if (std::regex_match(line, m, cont) && !res.empty()) {
-      res.back().Length += static_cast<int>((m[2].str().size() + 1) / 3);
+  size_t pos = 0;
+  while (pos < listing.size()) {
+    size_t end = listing.find('\n', pos);
+    if (end == std::string::npos)
+      end = listing.size();
+    std::string_view line(listing.data() + pos, end - pos);
+    pos = end + 1;
+    // "  offset:<tab>bytes<tab>text" or "  offset:<tab>bytes" (continuation)
+    size_t colon = line.find(":\t");
+    if (colon == std::string_view::npos)
+      continue;
+    std::string_view off = line.substr(0, colon);
+    while (!off.empty() && off.front() == ' ')
+      off.remove_prefix(1);
+    if (off.empty() || off.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+      continue;
+    std::string_view rest = line.substr(colon + 2);
+    size_t tab = rest.find('\t');
+    std::string_view bytes = rest.substr(0, tab);
+    int count = 0;
+    for (size_t k = 0; k + 1 < bytes.size(); k += 3) {
+      if (!std::isxdigit(static_cast<unsigned char>(bytes[k])) || !std::isxdigit(static_cast<unsigned char>(bytes[k + 1])))
+        break;
+      ++count;
     }
+    if (count == 0)
+      continue;
+    if (tab == std::string_view::npos) {
+      if (!res.empty())
+        res.back().Length += count;
+      continue;
+    }
+    TOracleInsn i;
+    i.Offset = std::stoull(std::string(off), nullptr, 16);
+    i.Length = count;
+    i.Text = std::string(rest.substr(tab + 1));
+    res.push_back(i);
   }
   return res;
 }
@@ -170,19 +192,66 @@ std::string Canonical(std::string m) {
   return m;
 }
 
+// In 64-bit code 62 after the legacy prefixes starts an EVEX prefix.
+bool IsEvex(const std::vector<uint8_t>& code, uint64_t at) {
+  static const std::set<uint8_t> legacy = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+  while (at < code.size() && legacy.count(code[at]))
+    ++at;
+  return at < code.size() && code[at] == 0x62;
+}
+
+// The opmask registers k0 to k7 belong to AVX-512.
+bool UsesOpmask(const std::string& text) {
+  for (size_t k = 0; k + 1 < text.size(); ++k) {
+    if (text[k] != 'k' || text[k + 1] < '0' || text[k + 1] > '7')
+      continue;
+    bool before = k == 0 || text[k - 1] == ' ' || text[k - 1] == ',' || text[k - 1] == '{' || text[k - 1] == '\t';
+    bool after = k + 2 >= text.size() || text[k + 2] == ',' || text[k + 2] == '}' || text[k + 2] == ' ';
+    if (before && after)
+      return true;
+  }
+  return false;
+}
+
 struct TTally {
+  int Excluded = 0;
   int Total = 0, LengthAgree = 0, MnemonicAgree = 0;
   std::vector<std::string> Disagreements;
 };
 
+// What the opcode sweep leaves out, besides AVX-512: families not in the
+// tables (AMX tiles, CMPccXADD, vpermil2ps/pd, which no processor shipped) and encodings objdump shows although the
+// processors refuse them (VEX forms whose pp or W is fixed by the manual,
+// 64-bit-only system instructions outside 64-bit code).
+bool OutsideTheTables(const std::string& objdumpText, const uint8_t* bytes, int mode) {
+  std::string m = MnemonicOf(objdumpText);
+  if (m.find("tile") != std::string::npos || m.rfind("tdp", 0) == 0 || m.rfind("vpermil2", 0) == 0)
+    return true;
+  if (m.size() > 7 && m.rfind("cmp", 0) == 0 && m.compare(m.size() - 4, 4, "xadd") == 0)
+    return true;
+  if (mode != 2 && (m == "swapgs" || m == "rdfsbase" || m == "rdgsbase" || m == "wrfsbase" || m == "wrgsbase"))
+    return true;
+  if ((m == "vzeroupper" || m == "vzeroall" || m == "vldmxcsr" || m == "vstmxcsr") && bytes[0] == 0xC4 && (bytes[2] & 3) != 0)
+    return true;
+  return false;
+}
+
 void CompareListing(const std::vector<uint8_t>& code, const std::vector<TOracleInsn>& insns, int mode,
-                    bool mnemonics, TTally& t) {
+                    bool mnemonics, TTally& t, bool sweep = false) {
   for (const TOracleInsn& i : insns) {
-    if (i.Text.find("(bad)") != std::string::npos || i.Text.rfind("(", 0) == 0 || i.Text.find("evex") != std::string::npos ||
+    if (i.Text.find("(bad)") != std::string::npos || i.Text.find('?') != std::string::npos || i.Text.rfind("(", 0) == 0 || i.Text.find("evex") != std::string::npos ||
         i.Text.find("{") != std::string::npos)
       continue;  // invalid for objdump, or EVEX
     if (i.Offset >= code.size())
       continue;
+    if ((mode == 2 && IsEvex(code, i.Offset)) || UsesOpmask(i.Text)) {
+      ++t.Excluded;  // AVX-512 (EVEX, and the VEX-encoded opmask instructions) is not in the tables
+      continue;
+    }
+    if (sweep && OutsideTheTables(i.Text, code.data() + i.Offset, mode)) {
+      ++t.Excluded;
+      continue;
+    }
     // Bytes objdump shows as a lone prefix ("rex.W", "data16", ...) are not instructions.
     std::string first = Lower(i.Text.substr(0, i.Text.find(' ')));
     if (i.Length == 1 && (first.rfind("rex", 0) == 0 || first == "data16" || first == "addr32" || first == "addr16" ||
@@ -280,8 +349,8 @@ void RunFamilies(int mode, TTally& t) {
 void Report(const char* what, int mode, const TTally& t) {
   double pct = t.Total ? 100.0 * t.LengthAgree / t.Total : 0;
   double mpct = t.Total ? 100.0 * t.MnemonicAgree / t.Total : 0;
-  std::printf("%s, mode %d: %d instructions, length agreement %.3f%%, length and mnemonic %.3f%%\n", what, mode,
-              t.Total, pct, mpct);
+  std::printf("%s, mode %d: %d instructions (%d left out: AVX-512 and encodings outside the tables), length agreement %.3f%%, length and mnemonic %.3f%%\n",
+              what, mode, t.Total, t.Excluded, pct, mpct);
   for (const std::string& d : t.Disagreements)
     std::printf("  %s\n", d.c_str());
 }
@@ -301,10 +370,107 @@ TEST_P(X86Oracle, FamilySourcesAgreeWithObjdump) {
   Report("family sources", mode, t);
   ASSERT_GT(t.Total, 500);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL) << "length agreement below 99.9%";
-  EXPECT_GE(t.MnemonicAgree * 100LL, t.Total * 99LL) << "mnemonic agreement below 99%";
+  EXPECT_GE(t.MnemonicAgree * 1000LL, t.Total * 999LL) << "mnemonic agreement below 99.9%";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, X86Oracle, ::testing::Values(0, 1, 2));
+
+// Opcode sweep: every opcode of the one-, two- and three-byte maps and of the
+// VEX maps, under the mandatory prefixes and with ModRM bytes for each reg
+// field in memory and register form, each in a record of its own padded with
+// nops so that objdump falls back into step at the next record.
+constexpr size_t kRecord = 16;
+
+void AddRecord(std::vector<uint8_t>& out, std::initializer_list<uint8_t> head, uint8_t modrm) {
+  size_t start = out.size();
+  out.insert(out.end(), head);
+  out.push_back(modrm);
+  out.resize(start + kRecord, 0x90);
+}
+
+std::vector<uint8_t> SweepLegacy(int mode) {
+  std::vector<uint8_t> out;
+  static const uint8_t modrms[] = {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38,
+                                   0xC0, 0xC8, 0xD0, 0xD8, 0xE0, 0xE8, 0xF0, 0xF8};
+  const std::vector<std::vector<uint8_t>> prefixes = mode == 2
+      ? std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}, {0x48}, {0x66, 0x48}}
+      : std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}};
+  static const std::set<uint8_t> prefixBytes = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x9B,
+                                                0xC4, 0xC5, 0x8F, 0x62};
+  for (const auto& pre : prefixes) {
+    for (int map = 0; map < 4; ++map) {
+      for (int op = 0; op < 256; ++op) {
+        if (map == 0 && (prefixBytes.count(static_cast<uint8_t>(op)) || (mode == 2 && op >= 0x40 && op <= 0x4F)))
+          continue;
+        for (uint8_t m : modrms) {
+          std::vector<uint8_t> head = pre;
+          if (map >= 1)
+            head.push_back(0x0F);
+          if (map == 2)
+            head.push_back(0x38);
+          if (map == 3)
+            head.push_back(0x3A);
+          head.push_back(static_cast<uint8_t>(op));
+          size_t start = out.size();
+          out.insert(out.end(), head.begin(), head.end());
+          out.push_back(m);
+          out.resize(start + kRecord, 0x90);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> SweepVex(int mode) {
+  std::vector<uint8_t> out;
+  static const uint8_t modrms[] = {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38,
+                                   0xC0, 0xC8, 0xD0, 0xD8, 0xE0, 0xE8, 0xF0, 0xF8};
+  for (int map = 1; map <= 3; ++map)
+    for (int w = 0; w < 2; ++w)
+      for (int l = 0; l < 2; ++l)
+        for (int pp = 0; pp < 4; ++pp)
+          for (int op = 0; op < 256; ++op)
+            for (uint8_t m : modrms) {
+              // vvvv = 1111 or 1110 (a register in the vvvv field)
+              for (int v : {0x78, 0x70}) {
+                uint8_t b1 = static_cast<uint8_t>(0xE0 | map);
+                uint8_t b2 = static_cast<uint8_t>((w << 7) | v | (l << 2) | pp);
+                size_t start = out.size();
+                out.insert(out.end(), {0xC4, b1, b2, static_cast<uint8_t>(op), m});
+                out.resize(start + kRecord, 0x90);
+              }
+            }
+  (void)mode;
+  return out;
+}
+
+void CompareSweep(const std::vector<uint8_t>& code, int mode, const char* name, TTally& t) {
+  fs::path bin = WorkDir() / (std::string(name) + std::to_string(mode) + ".bin");
+  {
+    std::ofstream f(bin, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(code.data()), static_cast<std::streamsize>(code.size()));
+  }
+  int rc = 1;
+  std::string listing = Shell(std::string("objdump -D -b binary -M intel -m ") + kMachine[mode] + " " + bin.string(), &rc);
+  ASSERT_EQ(rc, 0);
+  std::vector<TOracleInsn> starts;
+  for (const TOracleInsn& i : ParseListing(listing))
+    if (i.Offset % kRecord == 0)
+      starts.push_back(i);
+  CompareListing(code, starts, mode, false, t, true);
+}
+
+TEST_P(X86Oracle, OpcodeSweepAgreesWithObjdump) {
+  int mode = GetParam();
+  TTally t;
+  CompareSweep(SweepLegacy(mode), mode, "legacy", t);
+  if (mode != 0)
+    CompareSweep(SweepVex(mode), mode, "vex", t);
+  Report("opcode sweep", mode, t);
+  ASSERT_GT(t.Total, 10000);
+  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL) << "length agreement below 99.9%";
+}
 
 // Length-only run over the .text of real programs.
 void RunRealCode(const fs::path& binary, int mode, TTally& t) {
@@ -314,14 +480,15 @@ void RunRealCode(const fs::path& binary, int mode, TTally& t) {
   ASSERT_EQ(rc, 0);
   std::string listing = Shell(std::string("objdump -D -b binary -M intel -m ") + kMachine[mode] + " " + text.string(), &rc);
   ASSERT_EQ(rc, 0);
-  CompareListing(ReadFile(text), ParseListing(listing), mode, false, t);
+  CompareListing(ReadFile(text), ParseListing(listing), mode, true, t);
 }
 
 TEST(X86OracleReal, SixtyFourBitProgramsOfThisMachine) {
   if (!HaveTools())
     GTEST_SKIP() << "GNU binutils not installed";
   TTally t;
-  for (const char* p : {"/usr/bin/objdump", "/usr/bin/as", "/bin/bash"}) {
+  for (const char* p : {"/usr/bin/objdump", "/usr/bin/as", "/bin/bash", "/lib/x86_64-linux-gnu/libc.so.6",
+                        "/lib/x86_64-linux-gnu/libm.so.6"}) {
     if (fs::exists(p))
       RunRealCode(p, 2, t);
   }

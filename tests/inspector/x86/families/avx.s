@@ -225,3 +225,10 @@ shrx eax, ecx, edx
 @64 vpxor xmm10, xmm11, [rip+0x10]
 @64 vfmadd231ps ymm12, ymm13, ymm14
 @64 vgatherdps ymm8, [r8+ymm9*4], ymm10
+vgf2p8mulb ymm0, ymm1, ymm2
+vgf2p8affineqb xmm0, xmm1, [eax], 1
+vaesenc ymm0, ymm1, ymm2
+vaesdeclast ymm0, ymm1, [eax]
+vpclmulqdq ymm0, ymm1, ymm2, 0x11
+{vex} vpdpbusd ymm0, ymm1, ymm2
+{vex} vpdpwssds xmm0, xmm1, [eax]

@@ -374,3 +374,38 @@ invlpga
 clzero
 mov ax, 0x5
 @!64 mov [bx+si], al
+xacquire lock xadd [eax], ecx
+xrelease lock sub dword ptr [ebx], 1
+xacquire xchg [eax], ecx
+rdsspd eax
+@64 rdsspq rax
+incsspd eax
+saveprevssp
+setssbsy
+rstorssp [eax]
+clrssbsy [eax]
+wrssd [eax], ecx
+wrussd [eax], ecx
+serialize
+wbnoinvd
+pconfig
+umonitor eax
+umwait ecx
+tpause edx
+ptwrite eax
+ptwrite dword ptr [eax]
+cldemote [eax]
+movdiri [eax], ecx
+@!64 movdir64b eax, [ecx]
+@64 movdir64b rax, [rcx]
+movntss [eax], xmm0
+movntsd [eax], xmm1
+@16 call 0x10:0x1234
+@32 call 0x10:0x12345678
+retf 4
+@64 iretq
+@64 sysexitq
+lock or byte ptr [eax], 1
+lock not dword ptr [eax]
+lock bts [eax], ecx
+rep nop

@@ -303,3 +303,6 @@ extrq xmm0, 4, 8
 extrq xmm0, xmm1
 insertq xmm0, xmm1, 4, 8
 insertq xmm0, xmm1
+gf2p8mulb xmm0, xmm1
+gf2p8affineqb xmm0, [eax], 1
+gf2p8affineinvqb xmm0, xmm1, 2
