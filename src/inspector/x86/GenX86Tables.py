@@ -180,6 +180,7 @@ def encode(tpl_text, names, roles, line):
     first_range = None  # (base, count) when the first opcode byte is a range
     vex = None
     used = set()
+    code_markers = set()
 
     def flush():
         while literal:
@@ -225,6 +226,8 @@ def encode(tpl_text, names, roles, line):
                 code.extend([216, b])
                 if first_range is None:
                     first_range = (b, 16)
+        elif tok in ('vsibx', 'vsiby'):
+            code_markers.add(SIMPLE[tok])
         elif tok in SIMPLE:
             code.append(SIMPLE[tok])
         elif tok.split(':')[0] in IMMS:
@@ -293,6 +296,11 @@ def encode(tpl_text, names, roles, line):
     for i, r in enumerate(roles):
         if i not in used and r not in ('fixed', 'one'):
             raise Error('operand %d not encoded in line %d' % (i, line))
+    # The vector-index marker leads the program: the decoder must know it
+    # before the ModRM byte is read.
+    for v in (252, 253):
+        if v in code_markers:
+            code.insert(0, v)
     code.append(0)
     return code, path, first_range, vex
 

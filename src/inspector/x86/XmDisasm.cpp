@@ -237,12 +237,11 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
   bool hadVex = false;
   bool sBit = false;
   const uint8_t* code = t.Code;
-  // VSIB must be known before the ModRM is decoded.
-  for (const uint8_t* q = code; *q; ++q) {
-    if (*q == 252 || *q == 253) {
-      cand.Vsib = true;
-      cand.VsibY = *q == 253;
-    }
+  // A vector index must be known before the ModRM byte is decoded, so its
+  // code leads the program.
+  if (code[0] == 252 || code[0] == 253) {
+    cand.Vsib = true;
+    cand.VsibY = code[0] == 253;
   }
   int opBase = 0;
   for (;;) {
@@ -467,6 +466,12 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
   }
   if (p.Vex != hadVex)
     return 0;
+  if (cand.Vsib) {
+    // A vector index needs a SIB byte, which 16-bit addressing does not have.
+    for (int i = 0; i < t.OperandCount; ++i)
+      if (cand.Ops[i].Kind == okMem && (cand.Ops[i].AddrSize == 16 || cand.Ops[i].Index < 0))
+        return 0;
+  }
   if (cand.LockAsRexR) {
     // The lock prefix stands for REX.R (control registers 8 to 15 in 32-bit code).
     for (int i = 0; i < t.OperandCount; ++i)

@@ -123,6 +123,8 @@ TEST(X86Disasm, OperandsPrintAsAReaderExpects) {
       {2, {0xC4, 0x41, 0x34, 0x58, 0xC7}, 5, "vaddps ymm8,ymm9,ymm15"},
       {1, {0xC4, 0xE3, 0x75, 0x4A, 0xC2, 0x30}, 6, "vblendvps ymm0,ymm1,ymm2,ymm3"},
       {1, {0xC4, 0xE2, 0x69, 0x92, 0x04, 0x88}, 6, "vgatherdps xmm0,dword [eax+xmm1*4],xmm2"},
+      {1, {0xC4, 0xE2, 0x69, 0x92, 0x04, 0x24}, 6, "vgatherdps xmm0,dword [esp+xmm4],xmm2"},
+      {1, {0x0F, 0xFC, 0x04, 0x24}, 4, "paddb mm0,[esp]"},  // opcode FC is no vector-index marker
       {1, {0xC4, 0xE2, 0x60, 0xF2, 0xC1}, 5, "andn eax,ebx,ecx"},
       {1, {0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x03}, 6, "vprotb xmm0,xmm1,$00000003"},
       {1, {0x0F, 0x0F, 0xC1, 0x9E}, 4, "pfadd mm0,mm1"},
@@ -159,6 +161,8 @@ TEST(X86Disasm, UndecodableBytesGiveNothing) {
       {1, {0x0F, 0x01, 0xC0 + 0x3F}},  // an unassigned system opcode
       {1, {0xC5, 0xF8, 0x04}},      // a VEX map entry without instruction
       {2, {0x8D, 0xC0}},            // lea with a register operand
+      {1, {0xC4, 0xE2, 0x69, 0x92, 0x00}},  // a gather without a SIB byte
+      {1, {0x67, 0xC4, 0xE2, 0x69, 0x92, 0x04, 0x88}},  // a gather under 16-bit addressing
       {1, {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x90}},  // past 15 bytes
   };
   for (const auto& [mode, bytes] : cases) {
@@ -184,12 +188,18 @@ TEST(X86Disasm, PaddingPastTheDataReadsAsZero) {
 }
 
 TEST(X86Disasm, VendorPreferenceChoosesAmongEqualForms) {
-  // 0F 05: syscall for the AMD preference and plainly; loadall286 is the
-  // 286 form and wins only in 16-bit code without preference.
+  // 0F 05 is loadall286 only outside 64-bit code and without the AMD
+  // preference; 0F 79 is vmwrite unless Cyrix is preferred.
   EXPECT_EQ(Dis({0x0F, 0x05}, 2).Text, "syscall");
+  EXPECT_EQ(Dis({0x0F, 0x05}, 1, 0, 0).Text, "loadall286");
+  EXPECT_EQ(Dis({0x0F, 0x05}, 1, 0, 1).Text, "syscall");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 0).Text, "vmwrite eax,[eax]");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 2).Text, "rsdc es,tword [eax]");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 3).Text, "vmwrite eax,[eax]");
+  // Cyrix extended MMX shares its opcodes with SSE
+  EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 0).Text, "sqrtps xmm0,xmm1");
+  EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 1).Text, "sqrtps xmm0,xmm1");
+  EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 2).Text, "paddsiw mm0,mm1");
 }
 
 TEST(X86Disasm, ModeAndVendorOutOfRangeFail) {

@@ -159,7 +159,10 @@ std::string Canonical(std::string m) {
       {"fdivr", "fdiv"}, {"nopw", "nop"}, {"nopl", "nop"}, {"cs", "cs"}, {"bnd", "bnd"}, {"salc", "salc"},
       {"sgdtd", "sgdt"}, {"sidtd", "sidt"}, {"lgdtd", "lgdt"}, {"lidtd", "lidt"}, {"sgdtw", "sgdt"},
       {"sidtw", "sidt"}, {"lgdtw", "lgdt"}, {"lidtw", "lidt"}, {"sgdtq", "sgdt"}, {"sidtq", "sidt"},
-      {"lgdtq", "lgdt"}, {"lidtq", "lidt"}, {"jmpf", "jmp"}, {"callf", "call"}, {"ljmp", "jmp"}, {"lcall", "call"}};
+      {"lgdtq", "lgdt"}, {"lidtq", "lidt"}, {"calld", "call"}, {"callw", "call"}, {"retd", "ret"},
+      {"retw", "ret"}, {"leaved", "leave"}, {"leavew", "leave"}, {"pushd", "push"}, {"pushw", "push"},
+      {"popd", "pop"}, {"popw", "pop"}, {"jmpd", "jmp"}, {"jmpw", "jmp"}, {"enterd", "enter"}, {"enterw", "enter"},
+      {"lretd", "retf"}, {"lretw", "retf"}, {"jmpf", "jmp"}, {"callf", "call"}, {"ljmp", "jmp"}, {"lcall", "call"}};
   if (auto it = alias.find(m); it != alias.end())
     m = it->second;
   for (const char* stem : {"j", "set", "cmov"}) {
@@ -513,6 +516,27 @@ TEST(X86OracleReal, ThirtyTwoBitProgram) {
   RunRealCode(exe, 1, t);
   Report("real 32-bit code", 1, t);
   ASSERT_GT(t.Total, 5000);
+  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+}
+
+TEST(X86OracleReal, SixteenBitCode) {
+  if (!HaveTools())
+    GTEST_SKIP() << "GNU binutils not installed";
+  int rc = 1;
+  Shell("gcc --version", &rc);
+  if (rc != 0)
+    GTEST_SKIP() << "gcc not installed";
+  TTally t;
+  for (const char* opt : {"-O0", "-O1", "-O2", "-Os"}) {
+    fs::path obj = WorkDir() / (std::string("sample16") + opt + ".o");
+    std::string out = Shell(std::string("gcc -m16 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables ") + opt +
+                                " -c -o " + obj.string() + " " + (FamilyDir() / "sample16.c").string(),
+                            &rc);
+    ASSERT_EQ(rc, 0) << out;
+    RunRealCode(obj, 0, t);
+  }
+  Report("real 16-bit code", 0, t);
+  ASSERT_GT(t.Total, 1000);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
 }
 
