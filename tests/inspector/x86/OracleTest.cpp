@@ -216,7 +216,66 @@ bool UsesOpmask(const std::string& text) {
   return false;
 }
 
+// The register names in an instruction text, in order, in one spelling:
+// objdump's "st" and "st(1)" become st0 and st1; implicit string operands
+// and the segment registers of overrides are not operands.
+std::vector<std::string> RegistersOf(const std::string& text) {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> s;
+    const char* gpr[] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh", "spl", "bpl", "sil", "dil", "ax", "cx", "dx",
+                         "bx", "sp", "bp", "si", "di", "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi", "rax",
+                         "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi"};
+    for (const char* g : gpr)
+      s.insert(g);
+    for (int i = 8; i < 16; ++i)
+      for (const char* suf : {"", "d", "w", "b"})
+        s.insert("r" + std::to_string(i) + suf);
+    for (int i = 0; i < 16; ++i) {
+      s.insert("xmm" + std::to_string(i));
+      s.insert("ymm" + std::to_string(i));
+      s.insert("cr" + std::to_string(i));
+      s.insert("dr" + std::to_string(i));
+    }
+    for (int i = 0; i < 8; ++i) {
+      s.insert("mm" + std::to_string(i));
+      s.insert("st" + std::to_string(i));
+      s.insert("tr" + std::to_string(i));
+    }
+    return s;
+  }();
+  std::vector<std::string> res;
+  std::string t = Lower(text);
+  // operands start after the mnemonic and its prefixes
+  size_t pos = 0;
+  std::string mn = MnemonicOf(text);
+  size_t at = t.find(mn);
+  if (at != std::string::npos)
+    pos = at + mn.size();
+  std::string word;
+  for (size_t i = pos; i <= t.size(); ++i) {
+    char ch = i < t.size() ? t[i] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      word += ch;
+      continue;
+    }
+    if (ch == '(' && word == "st" && i + 2 < t.size() && t[i + 2] == ')') {
+      res.push_back(std::string("st") + t[i + 1]);
+      i += 2;
+      word.clear();
+      continue;
+    }
+    if (word == "st")
+      res.push_back("st0");
+    else if (names.count(word))
+      res.push_back(word);
+    word.clear();
+  }
+  return res;
+}
+
 struct TTally {
+  int RegisterAgree = 0, RegisterCompared = 0;
+  std::vector<std::string> RegisterDisagreements;
   int Excluded = 0;
   int Total = 0, LengthAgree = 0, MnemonicAgree = 0;
   std::vector<std::string> Disagreements;
@@ -275,6 +334,19 @@ void CompareListing(const std::vector<uint8_t>& code, const std::vector<TOracleI
     if ((a == "movsd" || a == "cmpsd") && ours.size() >= 5 && ours.compare(ours.size() - 5, 5, a) == 0)
       a.pop_back();
     bool mnOk = !mnemonics || Canonical(a) == Canonical(MnemonicOf(i.Text));
+    if (lenOk && mnOk && mnemonics) {
+      // Register operands in order; the x87 "to" forms and instructions with
+      // implicit operands on one side only are spelt differently and left out.
+      std::vector<std::string> a = RegistersOf(ours), b = RegistersOf(i.Text);
+      if (ours.find(" to ") == std::string::npos && i.Text.find(":[") == std::string::npos &&
+          ours.find(' ') != std::string::npos) {
+        ++t.RegisterCompared;
+        if (a == b)
+          ++t.RegisterAgree;
+        else if (t.RegisterDisagreements.size() < 100)
+          t.RegisterDisagreements.push_back("ours \"" + ours + "\" | objdump \"" + i.Text + "\"");
+      }
+    }
     if (lenOk)
       ++t.LengthAgree;
     if (lenOk && mnOk)
@@ -356,6 +428,11 @@ void Report(const char* what, int mode, const TTally& t) {
               what, mode, t.Total, t.Excluded, pct, mpct);
   for (const std::string& d : t.Disagreements)
     std::printf("  %s\n", d.c_str());
+  if (t.RegisterCompared) {
+    std::printf("  register operands agree in %d of %d instructions\n", t.RegisterAgree, t.RegisterCompared);
+    for (const std::string& d : t.RegisterDisagreements)
+      std::printf("    %s\n", d.c_str());
+  }
 }
 
 class X86Oracle : public ::testing::TestWithParam<int> {
@@ -374,6 +451,7 @@ TEST_P(X86Oracle, FamilySourcesAgreeWithObjdump) {
   ASSERT_GT(t.Total, 500);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL) << "length agreement below 99.9%";
   EXPECT_GE(t.MnemonicAgree * 1000LL, t.Total * 999LL) << "mnemonic agreement below 99.9%";
+  EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 995LL) << "register operands agree below 99.5%";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, X86Oracle, ::testing::Values(0, 1, 2));
@@ -498,6 +576,7 @@ TEST(X86OracleReal, SixtyFourBitProgramsOfThisMachine) {
   Report("real 64-bit code", 2, t);
   ASSERT_GT(t.Total, 10000);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 
 TEST(X86OracleReal, ThirtyTwoBitProgram) {
@@ -517,6 +596,7 @@ TEST(X86OracleReal, ThirtyTwoBitProgram) {
   Report("real 32-bit code", 1, t);
   ASSERT_GT(t.Total, 5000);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 
 TEST(X86OracleReal, SixteenBitCode) {
@@ -538,6 +618,7 @@ TEST(X86OracleReal, SixteenBitCode) {
   Report("real 16-bit code", 0, t);
   ASSERT_GT(t.Total, 1000);
   EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 
 }  // namespace
