@@ -156,8 +156,9 @@ int WhichRegister(uint64_t type, int number, bool anyRex, int mode) {
   if (type & otCReg) return pick(kRegs_creg, 16);
   if (type & otDReg) return pick(kRegs_dreg, 16);
   if (type & otTReg) return pick(kRegs_treg, 8);
-  if (type & otFPU) return pick(kRegs_fpu, 8);
-  if (type & otMMX) return pick(kRegs_mmx, 8);
+  // REX extends neither the x87 stack nor the MMX registers.
+  if (type & otFPU) return number >= 0 ? kRegs_fpu[number & 7] : 0;
+  if (type & otMMX) return number >= 0 ? kRegs_mmx[number & 7] : 0;
   if (type & otXMM) return pick(kRegs_xmm, mode == 2 ? 16 : 8);
   if (type & otYMM) return pick(kRegs_ymm, mode == 2 ? 16 : 8);
   return 0;
@@ -731,8 +732,8 @@ void PrintInstruction(const TContext& c, const TCandidate& cand, TLine& out, uin
     } else if (o.Kind == okMem) {
       PrintMemory(c, cand, o, type, out, offset, length);
     } else {
-      char s[16];
-      std::snprintf(s, sizeof s, "<operand%d>", i);
+      char s[] = "<operand0>";
+      s[8] = static_cast<char>('0' + i);
       out.Add(s);
     }
   }

@@ -124,7 +124,9 @@ TEST(X86Disasm, OperandsPrintAsAReaderExpects) {
       {1, {0xC4, 0xE3, 0x75, 0x4A, 0xC2, 0x30}, 6, "vblendvps ymm0,ymm1,ymm2,ymm3"},
       {1, {0xC4, 0xE2, 0x69, 0x92, 0x04, 0x88}, 6, "vgatherdps xmm0,dword [eax+xmm1*4],xmm2"},
       {1, {0xC4, 0xE2, 0x69, 0x92, 0x04, 0x24}, 6, "vgatherdps xmm0,dword [esp+xmm4],xmm2"},
-      {1, {0x0F, 0xFC, 0x04, 0x24}, 4, "paddb mm0,[esp]"},  // opcode FC is no vector-index marker
+      {1, {0x0F, 0xFC, 0x04, 0x24}, 4, "paddb mm0,[esp]"},
+      {2, {0x41, 0x0F, 0xFC, 0xC1}, 4, "paddb mm0,mm1"},  // REX does not extend MMX registers
+      {2, {0x41, 0xD8, 0xC1}, 3, "fadd st0,st1"},         // nor the x87 stack  // opcode FC is no vector-index marker
       {1, {0xC4, 0xE2, 0x60, 0xF2, 0xC1}, 5, "andn eax,ebx,ecx"},
       {1, {0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x03}, 6, "vprotb xmm0,xmm1,$00000003"},
       {1, {0x0F, 0x0F, 0xC1, 0x9E}, 4, "pfadd mm0,mm1"},
@@ -200,6 +202,23 @@ TEST(X86Disasm, VendorPreferenceChoosesAmongEqualForms) {
   EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 0).Text, "sqrtps xmm0,xmm1");
   EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 1).Text, "sqrtps xmm0,xmm1");
   EXPECT_EQ(Dis({0x0F, 0x51, 0xC1}, 1, 0, 2).Text, "paddsiw mm0,mm1");
+}
+
+// The preference 3 names a vendor bit that no template carries, so it
+// chooses exactly as no preference does.
+TEST(X86Disasm, UnknownVendorChoosesAsNone) {
+  std::mt19937 rng(777);
+  for (int iter = 0; iter < 30000; ++iter) {
+    std::vector<uint8_t> bytes(16);
+    for (uint8_t& b : bytes)
+      b = static_cast<uint8_t>(rng());
+    if (iter % 2)
+      bytes[0] = 0x0F;
+    int mode = iter % 3;
+    TResult none = Dis(bytes, mode, 0, 0), other = Dis(bytes, mode, 0, 3);
+    ASSERT_EQ(none.Length, other.Length) << Hex(bytes);
+    ASSERT_EQ(none.Text, other.Text) << Hex(bytes);
+  }
 }
 
 TEST(X86Disasm, ModeAndVendorOutOfRangeFail) {

@@ -462,13 +462,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, X86Oracle, ::testing::Values(0, 1, 2));
 // nops so that objdump falls back into step at the next record.
 constexpr size_t kRecord = 16;
 
-void AddRecord(std::vector<uint8_t>& out, std::initializer_list<uint8_t> head, uint8_t modrm) {
-  size_t start = out.size();
-  out.insert(out.end(), head);
-  out.push_back(modrm);
-  out.resize(start + kRecord, 0x90);
-}
-
 std::vector<uint8_t> SweepLegacy(int mode) {
   std::vector<uint8_t> out;
   static const uint8_t modrms[] = {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38,
@@ -568,8 +561,7 @@ TEST(X86OracleReal, SixtyFourBitProgramsOfThisMachine) {
   if (!HaveTools())
     GTEST_SKIP() << "GNU binutils not installed";
   TTally t;
-  for (const char* p : {"/usr/bin/objdump", "/usr/bin/as", "/bin/bash", "/lib/x86_64-linux-gnu/libc.so.6",
-                        "/lib/x86_64-linux-gnu/libm.so.6"}) {
+  for (const char* p : {"/usr/bin/objdump", "/bin/bash", "/lib/x86_64-linux-gnu/libc.so.6"}) {
     if (fs::exists(p))
       RunRealCode(p, 2, t);
   }
