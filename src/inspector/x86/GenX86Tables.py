@@ -163,6 +163,8 @@ def operand_words(names):
     for w, r in zip(words, roles):
         if r in ('reg', 'fixed', 'rmreg', 'vvvv', 'is4') and (w & (GPR | MMX | XMMC | YMMC)):
             reg_sizes.add(w & SIZE_MASK)
+        if r in ('reg', 'fixed') and (w & SREG):
+            reg_sizes.add(S16)  # segment registers are 16 bits wide
     for i, (w, r) in enumerate(zip(words, roles)):
         if r in ('rm', 'mem') and (w & SIZE_MASK) and (w & SIZE_MASK) not in reg_sizes:
             words[i] = w | SHOWSIZE

@@ -152,7 +152,7 @@ int WhichRegister(uint64_t type, int number, bool anyRex, int mode) {
       default: return 0;
     }
   }
-  if (type & otSReg) return pick(kRegs_sreg, 6);
+  if (type & otSReg) return number >= 0 && (number & 7) < 6 ? kRegs_sreg[number & 7] : 0;  // REX.R ignored
   if (type & otCReg) return pick(kRegs_creg, 16);
   if (type & otDReg) return pick(kRegs_dreg, 16);
   if (type & otTReg) return pick(kRegs_treg, 8);

@@ -94,6 +94,10 @@ TEST(X86Disasm, OperandsPrintAsAReaderExpects) {
       {2, {0x44, 0x88, 0xC0}, 3, "mov al,r8b"},
       {2, {0x40, 0x88, 0xF0}, 3, "mov al,sil"},
       {1, {0x88, 0xF0}, 2, "mov al,dh"},
+      // a segment register moved to a register uses the operand size
+      {1, {0x8C, 0xD8}, 2, "mov eax,ds"},
+      {1, {0x66, 0x8C, 0xD8}, 3, "mov ax,ds"},
+      {1, {0x8C, 0x18}, 2, "mov [eax],ds"},
       // prefixes that the instruction does not take
       {1, {0xF3, 0xA4}, 2, "rep movsb"},
       {1, {0xF3, 0xA6}, 2, "repe cmpsb"},
@@ -190,11 +194,12 @@ TEST(X86Disasm, PaddingPastTheDataReadsAsZero) {
 }
 
 TEST(X86Disasm, VendorPreferenceChoosesAmongEqualForms) {
-  // 0F 05 is loadall286 only outside 64-bit code and without the AMD
-  // preference; 0F 79 is vmwrite unless Cyrix is preferred.
+  // 0F 05 is loadall286 only in 16-bit code (the 286 had no other) and
+  // without the AMD preference; 0F 79 is vmwrite unless Cyrix is preferred.
   EXPECT_EQ(Dis({0x0F, 0x05}, 2).Text, "syscall");
-  EXPECT_EQ(Dis({0x0F, 0x05}, 1, 0, 0).Text, "loadall286");
-  EXPECT_EQ(Dis({0x0F, 0x05}, 1, 0, 1).Text, "syscall");
+  EXPECT_EQ(Dis({0x0F, 0x05}, 1).Text, "syscall");
+  EXPECT_EQ(Dis({0x0F, 0x05}, 0, 0, 0).Text, "loadall286");
+  EXPECT_EQ(Dis({0x0F, 0x05}, 0, 0, 1).Text, "syscall");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 0).Text, "vmwrite eax,[eax]");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 2).Text, "rsdc es,tword [eax]");
   EXPECT_EQ(Dis({0x0F, 0x79, 0x00}, 1, 0, 3).Text, "vmwrite eax,[eax]");

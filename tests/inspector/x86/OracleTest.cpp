@@ -162,7 +162,9 @@ std::string Canonical(std::string m) {
       {"lgdtq", "lgdt"}, {"lidtq", "lidt"}, {"calld", "call"}, {"callw", "call"}, {"retd", "ret"},
       {"retw", "ret"}, {"leaved", "leave"}, {"leavew", "leave"}, {"pushd", "push"}, {"pushw", "push"},
       {"popd", "pop"}, {"popw", "pop"}, {"jmpd", "jmp"}, {"jmpw", "jmp"}, {"enterd", "enter"}, {"enterw", "enter"},
-      {"lretd", "retf"}, {"lretw", "retf"}, {"jmpf", "jmp"}, {"callf", "call"}, {"ljmp", "jmp"}, {"lcall", "call"}};
+      {"lretd", "retf"}, {"lretw", "retf"}, {"retfw", "retf"}, {"retfd", "retf"}, {"pushfw", "pushf"},
+      {"popfw", "popf"}, {"pushaw", "pusha"}, {"popaw", "popa"}, {"iretw", "iret"}, {"fnstenvw", "fnstenv"},
+      {"fnsavew", "fnsave"}, {"frstorw", "frstor"}, {"fldenvw", "fldenv"}, {"xbeginw", "xbegin"}, {"jmpf", "jmp"}, {"callf", "call"}, {"ljmp", "jmp"}, {"lcall", "call"}};
   if (auto it = alias.find(m); it != alias.end())
     m = it->second;
   for (const char* stem : {"j", "set", "cmov"}) {
@@ -464,11 +466,14 @@ constexpr size_t kRecord = 16;
 
 std::vector<uint8_t> SweepLegacy(int mode) {
   std::vector<uint8_t> out;
-  static const uint8_t modrms[] = {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38,
-                                   0xC0, 0xC8, 0xD0, 0xD8, 0xE0, 0xE8, 0xF0, 0xF8};
+  // the reg field in memory and register form, then the addressing forms
+  // (SIB, displacements, RIP-relative); the nop filler supplies SIB and
+  // displacement bytes
+  static const uint8_t modrms[] = {0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38, 0xC0, 0xC8, 0xD0,
+                                   0xD8, 0xE0, 0xE8, 0xF0, 0xF8, 0x04, 0x05, 0x44, 0x85, 0x4C, 0xB5};
   const std::vector<std::vector<uint8_t>> prefixes = mode == 2
-      ? std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}, {0x48}, {0x66, 0x48}}
-      : std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}};
+      ? std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}, {0x48}, {0x66, 0x48}, {0x41}, {0x4E}, {0x67}}
+      : std::vector<std::vector<uint8_t>>{{}, {0x66}, {0xF3}, {0xF2}, {0x67}};
   static const std::set<uint8_t> prefixBytes = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0x9B,
                                                 0xC4, 0xC5, 0x8F, 0x62};
   for (const auto& pre : prefixes) {
@@ -532,7 +537,7 @@ void CompareSweep(const std::vector<uint8_t>& code, int mode, const char* name, 
   for (const TOracleInsn& i : ParseListing(listing))
     if (i.Offset % kRecord == 0)
       starts.push_back(i);
-  CompareListing(code, starts, mode, false, t, true);
+  CompareListing(code, starts, mode, true, t, true);
 }
 
 TEST_P(X86Oracle, OpcodeSweepAgreesWithObjdump) {
