@@ -409,3 +409,8 @@ lock or byte ptr [eax], 1
 lock not dword ptr [eax]
 lock bts [eax], ecx
 rep nop
+@64 uiret
+@64 testui
+@64 clui
+@64 stui
+@64 senduipi rax
