@@ -566,8 +566,6 @@ def generate(templates, out):
             if isinstance(slot, list):
                 w('static const TX86Template* const %s_%02X[] = {%s};\n' % (
                     tname[k], b, ', '.join('&kTemplates[%d]' % i for i in slot)))
-    for k in reversed(order):
-        pass
     # Declare all tables first so that entries can point at subtables.
     for k in order:
         w('extern const TX86OpcodeEntry %s[256];\n' % tname[k])

@@ -503,8 +503,6 @@ bool Settle(TContext& c, TCandidate& cand) {
     if (o.Kind == okReg) {
       if ((type & otMem) || !(type & (otReg | otRM)))
         return false;
-      bool vsibIndex = false;
-      (void)vsibIndex;
       if (!WhichRegister(type, o.Reg, p.Rex, c.Mode))
         return false;
     } else if (o.Kind == okMem) {
