@@ -9,6 +9,33 @@
 
 #include "gui/Forms.h"
 
+namespace {
+
+// Owner-drawn list and combo items paint on the control's canvas, bound for
+// the one call to the device context Windows hands over.
+template <class Draw>
+void PaintOwnerDrawItem(TCanvas* canvas, const TFont& font, TColor color, const DRAWITEMSTRUCT* d,
+                        TOwnerDrawState st, Draw draw) {
+  static_cast<TControlCanvas*>(canvas)->FreeHandle();
+  canvas->Lock();
+  canvas->SetHandle(d->hDC);
+  canvas->Font()->Assign(font);
+  canvas->Brush()->SetColor((st & odSelected) ? clHighlight : color);
+  canvas->Font()->SetColor((st & odSelected) ? clHighlightText : font.Color());
+  try {
+    draw();
+  } catch (...) {
+    canvas->SetHandle(nullptr);
+    canvas->Unlock();
+    throw;
+  }
+  if (st & odFocused) DrawFocusRect(d->hDC, &d->rcItem);
+  canvas->SetHandle(nullptr);
+  canvas->Unlock();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   ControlStyle |= csReplicatable;
@@ -717,22 +744,8 @@ void TCustomComboBox::WndProc(TMessage& m) {
       if (d->itemState & ODS_FOCUS) st |= odFocused;
       if (d->itemState & ODS_DISABLED) st |= odDisabled;
       if (d->itemState & ODS_COMBOBOXEDIT) st |= odComboBoxEdit;
-      static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
-      canvas_->Lock();
-      canvas_->SetHandle(d->hDC);
-      canvas_->Font()->Assign(font_);
-      canvas_->Brush()->SetColor((st & odSelected) ? clHighlight : color_);
-      canvas_->Font()->SetColor((st & odSelected) ? clHighlightText : font_.Color());
-      try {
-        DrawItem(static_cast<int>(d->itemID), d->rcItem, st);
-      } catch (...) {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-      }
-      if (st & odFocused) DrawFocusRect(d->hDC, &d->rcItem);
-      canvas_->SetHandle(nullptr);
-      canvas_->Unlock();
+      PaintOwnerDrawItem(canvas_.get(), font_, color_, d, st,
+                         [&] { DrawItem(static_cast<int>(d->itemID), d->rcItem, st); });
       m.Result = 1;
       return;
     }
@@ -896,22 +909,8 @@ void TCustomListBox::WndProc(TMessage& m) {
       if (d->itemState & ODS_SELECTED) st |= odSelected;
       if (d->itemState & ODS_FOCUS) st |= odFocused;
       if (d->itemState & ODS_DISABLED) st |= odDisabled;
-      static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
-      canvas_->Lock();
-      canvas_->SetHandle(d->hDC);
-      canvas_->Font()->Assign(font_);
-      canvas_->Brush()->SetColor((st & odSelected) ? clHighlight : color_);
-      canvas_->Font()->SetColor((st & odSelected) ? clHighlightText : font_.Color());
-      try {
-        DrawItem(static_cast<int>(d->itemID), d->rcItem, st);
-      } catch (...) {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-      }
-      if (st & odFocused) DrawFocusRect(d->hDC, &d->rcItem);
-      canvas_->SetHandle(nullptr);
-      canvas_->Unlock();
+      PaintOwnerDrawItem(canvas_.get(), font_, color_, d, st,
+                         [&] { DrawItem(static_cast<int>(d->itemID), d->rcItem, st); });
       m.Result = 1;
       return;
     }
