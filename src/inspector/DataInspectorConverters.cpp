@@ -7,6 +7,7 @@
 
 #include "inspector/DataTypeConversion.h"
 #include "inspector/InspectorStrings.h"
+#include "inspector/X86AssemblyConverter.h"
 #include "inspector/XmUnicodeMisc.h"
 #include "rtl/NumberText.h"
 
@@ -445,7 +446,7 @@ const std::vector<TDataTypeConverterFactory>& BuiltInDataTypeConverters() {
       Make<TDoubleConverter>,   Make<TOLETIMEConverter>,      Make<TFILETIMEConverter>,
       Make<TDOSDateConverter>,  Make<TDOSTimeConverter>,      Make<TDOSTimeDateConverter>,
       Make<TTime32_tConverter>, Make<TTime64_tConverter>,     Make<TGUIDConverter>,
-      // The disassembly rows (x86-16, x86-32, x86-64) follow here.
+      Make<Tx86_16AssemblyConverter>, Make<Tx86_32AssemblyConverter>, Make<Tx86_64AssemblyConverter>,
   };
   return list;
 }

@@ -148,6 +148,8 @@ TEST(ConverterModel, BuiltInRowsInTheirOrder) {
       {L"DOS date", 2, boBoth, false},        {L"DOS time", 2, boBoth, false},
       {L"DOS time & date", 4, boBoth, false}, {L"time_t (32 bit)", 4, boBoth, false},
       {L"time_t (64 bit)", 8, boBoth, false}, {L"GUID", 16, boBoth, false},
+      {L"Disassembly (x86-16)", 32, 0, true},  {L"Disassembly (x86-32)", 32, 0, true},
+      {L"Disassembly (x86-64)", 32, 0, true},
   };
   const auto& list = BuiltInDataTypeConverters();
   ASSERT_EQ(list.size(), std::size(rows));
@@ -158,9 +160,11 @@ TEST(ConverterModel, BuiltInRowsInTheirOrder) {
     EXPECT_EQ(c->SupportedByteOrders(), rows[i].orders) << i;
     EXPECT_EQ(c->IsVariableWidth(), rows[i].variable) << i;
     EXPECT_EQ(c->ItemCount, 1) << i;
-    EXPECT_EQ(c->SupportedNavigation(),
-              rows[i].variable ? (NavigationSet(inPrevious) | NavigationSet(inNext)) : inAll)
-        << i;
+    // UTF-8 can also step back (a lead byte is recognisable); an instruction
+    // only forward.
+    const TItemNavigations variable = rows[i].size == 4 ? NavigationSet(inPrevious) | NavigationSet(inNext)
+                                                        : NavigationSet(inNext);
+    EXPECT_EQ(c->SupportedNavigation(), rows[i].variable ? variable : inAll) << i;
   }
 }
 

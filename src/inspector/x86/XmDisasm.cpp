@@ -913,7 +913,7 @@ TSyncHeap& SyncHeap() {
 
 }  // namespace
 
-int32_t DisassembleInstruction(const uint8_t* Data, int32_t Size, String& Text, uint8_t Mode, int32_t Offset,
+int32_t DisassembleInstruction(const uint8_t* Data, int32_t Size, String& Text, uint8_t Mode, int64_t Offset,
                                bool AutoSync, uint8_t Vendor) {
   if (Mode > 2)
     throw EAssertionFailed(L"DisassembleInstruction: mode out of range");
@@ -926,7 +926,7 @@ int32_t DisassembleInstruction(const uint8_t* Data, int32_t Size, String& Text, 
     std::memcpy(c.Buf, Data, Size < kWindow ? static_cast<size_t>(Size) : kWindow);
   c.Mode = Mode;
   c.Bits = Mode == 0 ? 16 : Mode == 1 ? 32 : 64;
-  return DisassembleCore(c, Text, static_cast<uint32_t>(Offset), AutoSync, preferences[Vendor]);
+  return DisassembleCore(c, Text, static_cast<uint64_t>(Offset), AutoSync, preferences[Vendor]);
 }
 
 std::string FormatDisasmNumber(uint64_t Value, int Digits, int Style) {

@@ -30,11 +30,12 @@ enum : uint8_t { dvNone = 0, dvAMD = 1, dvCyrix = 2, dvOther = 3 };
 // Decodes the instruction at Data (Size valid bytes; bytes past Size read as
 // zero, so the result may exceed Size and the caller decides what that means).
 // Offset is the address of the first byte, used for branch and RIP-relative
-// targets; it is taken as an unsigned 32-bit address. Returns the length
+// targets; it is taken as an unsigned 64-bit address, and targets are cut to
+// the instruction pointer's width in effect. Returns the length
 // (1 to 15) or 0 when no instruction is recognised, in which case Text is
 // empty. Mode and Vendor outside their ranges raise EAssertionFailed.
 int32_t DisassembleInstruction(const uint8_t* Data, int32_t Size, String& Text, uint8_t Mode,
-                               int32_t Offset, bool AutoSync, uint8_t Vendor);
+                               int64_t Offset, bool AutoSync, uint8_t Vendor);
 
 // Style 0 "$" + digits, 1 "0x" + digits, 2 digits + "h" (with a leading "0"
 // when the text would begin with a letter); upper-case, zero-padded to Digits.

@@ -28,7 +28,7 @@ void Decode(benchmark::State& state, const uint8_t* code, size_t size, uint8_t m
     size_t pos = 0;
     while (pos < size) {
       int len = DisassembleInstruction(code + pos, static_cast<int32_t>(size - pos), text, mode,
-                                       static_cast<int32_t>(pos), false, 0);
+                                       static_cast<int64_t>(pos), false, 0);
       pos += len > 0 ? static_cast<size_t>(len) : 1;
       ++count;
     }

@@ -14,7 +14,7 @@ struct TResult {
   std::string Text;
 };
 
-TResult Dis(const std::vector<uint8_t>& bytes, int mode, int32_t offset = 0, uint8_t vendor = 0) {
+TResult Dis(const std::vector<uint8_t>& bytes, int mode, int64_t offset = 0, uint8_t vendor = 0) {
   String text = L"unchanged";
   int len = DisassembleInstruction(bytes.data(), static_cast<int32_t>(bytes.size()), text,
                                    static_cast<uint8_t>(mode), offset, false, vendor);
@@ -29,7 +29,7 @@ struct TCase {
   std::vector<uint8_t> Bytes;
   int Length;
   const char* Text;
-  int32_t Offset = 0;
+  int64_t Offset = 0;
 };
 
 std::string Hex(const std::vector<uint8_t>& bytes) {

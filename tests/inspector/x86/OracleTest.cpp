@@ -325,7 +325,7 @@ void CompareListing(const std::vector<uint8_t>& code, const std::vector<TOracleI
     String text;
     int size = static_cast<int>(std::min<size_t>(32, code.size() - i.Offset));
     int len = DisassembleInstruction(code.data() + i.Offset, size, text, static_cast<uint8_t>(mode),
-                                     static_cast<int32_t>(i.Offset), false, 0);
+                                     static_cast<int64_t>(i.Offset), false, 0);
     std::string ours;
     for (wchar_t ch : text)
       ours.push_back(static_cast<char>(ch));
