@@ -16,6 +16,7 @@ list(APPEND foundation_windows
   XmHotLink.cpp
   XmBlending.cpp
   XmRichEdit.cpp
-  XmTaskManager.cpp)
+  XmTaskManager.cpp
+  XmOptionsPlacementStore.cpp)
 list(APPEND foundation_deps)
 list(APPEND foundation_windows_deps kov_gui shlwapi)

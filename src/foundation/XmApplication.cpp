@@ -9,6 +9,7 @@
 #include "foundation/XmFormatting.h"
 #include "foundation/XmInstanceManager.h"
 #include "foundation/XmStartupTools.h"
+#include "gui/Forms.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void TXmApplication::Initialize(const String& guidText, TReleaseKind releaseKind
 }
 
 void TXmApplication::InitializeFromFile(const String& guidText, TReleaseKind releaseKind, const String& versionFile) {
+  if (Application) Application->Initialize();
   if (!IsBracedGuid(guidText)) throw EConvertError(LoadStr(SInvalidGUID), {guidText});
   TAppState s;
   s.GUIDText = guidText;

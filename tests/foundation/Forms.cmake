@@ -5,3 +5,6 @@ kov_test(foundation_forms_test WINDOWS
 kov_test(foundation_gallery WINDOWS NO_MAIN
   SOURCES FormsGallery.cpp ${KOV_GUI_TEST_RC}
   DEPS kov_foundation)
+kov_test(foundation_options_placement_tests WINDOWS
+  SOURCES XmOptionsPlacementTest.cpp XmOptionsPlacementTest.rc ${KOV_GUI_TEST_RC}
+  DEPS kov_foundation)
