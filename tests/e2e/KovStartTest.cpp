@@ -41,13 +41,26 @@ HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs) {
   return nullptr;
 }
 
+// Ends the started program on every way out of a test, so a failed check
+// never leaves it running.
+struct ProcessGuard {
+  PROCESS_INFORMATION pi{};
+  ~ProcessGuard() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+};
+
 TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
   // A set override keeps the language choice from running.
   SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
   String cmd = L"\"" + ProgramPath() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
+  ProcessGuard guard;
+  PROCESS_INFORMATION& pi = guard.pi;
   ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       << "cannot start " << StringToUtf8(cmd);
   HWND main = WaitForMainWindow(pi.dwProcessId, 30000);
@@ -60,9 +73,6 @@ TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
   DWORD code = 1234;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 0u);
-  if (code == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
 }
 
 }  // namespace
