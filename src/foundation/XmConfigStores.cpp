@@ -198,7 +198,9 @@ TXmINIConfig::TXmINIConfig(String company, String product, TStorageLocation loca
   String folder = GetAppSettingsFolder(company, product, asl);
   ini_.SetFileName(XmStartup::AddTrailingBackslash(folder) + product + L".ini");
   ConfigNotFound = !FileExistsNotFolder(ini_.FileName());
-  Load();
+  // A probe only asks whether the file is there; loading it would ask the
+  // user about an unreadable file once more before the real opening does.
+  if (!probeOnly) Load();
   ini_.CaseSensitive = false;
   if (ini_.ValueExists(L"\\", L"WriteProtected")) {
     // A mark we cannot read right counts as set: never overwrite such a file.

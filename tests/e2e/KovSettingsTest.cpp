@@ -166,8 +166,8 @@ TEST_F(PortableCopy, AnUnreadableSettingsFileIsAskedAboutAndKept) {
   HANDLE lock = CreateFileW(IniFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   Start();
-  // Every question is the program's Retry/Cancel box titled "Kov"; Cancel
-  // lets it go on without the settings.
+  // The question is the program's Retry/Cancel box titled "Kov", asked once;
+  // Cancel lets it go on without the settings.
   int boxes = 0;
   HWND main = nullptr;
   const DWORD start = GetTickCount();
@@ -188,7 +188,7 @@ TEST_F(PortableCopy, AnUnreadableSettingsFileIsAskedAboutAndKept) {
     if (!main && WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) break;
   }
   ASSERT_NE(main, nullptr) << "no main window appeared";
-  EXPECT_GE(boxes, 1);
+  EXPECT_EQ(boxes, 1) << "the unreadable file must be asked about once";
   CloseHandle(lock);
   CloseAndExpectExitCode0(main);
   EXPECT_EQ(ReadAll(IniFile()), original);
