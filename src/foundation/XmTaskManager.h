@@ -1,0 +1,71 @@
+#pragma once
+// The background task manager of the progress layer: a hidden window with a
+// 15 ms timer that passes the progress of registered tasks to progress
+// displays and carries change requests (abort, pause...) to the tasks.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "rtl/SysUtils.h"
+
+enum class TTaskState { tsUnsheduled, tsRunning, tsCompleted, tsAborting, tsAborted, tsPaused, tsPausing,
+                        tsRestarting, tsResuming };
+using enum TTaskState;
+enum class TTaskExecutionChangeMessage { tecmNone, tecmAbort, tecmPause, tecmResume, tecmRestart };
+using enum TTaskExecutionChangeMessage;
+
+struct TTaskProgress {
+  int64_t Position = 0;
+  int64_t Max = 0;
+  String Text;
+};
+
+class IXmTaskExecutionProgressQuery {
+ public:
+  virtual ~IXmTaskExecutionProgressQuery() = default;
+  virtual TTaskProgress GetProgress() = 0;
+};
+
+class IXmTask {
+ public:
+  virtual ~IXmTask() = default;
+  virtual TTaskState State() = 0;
+  virtual bool HasProgressToReport() = 0;
+  virtual void Abort() = 0;
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  virtual void Restart() = 0;
+  // Returns once the task has ended.
+  virtual void WaitFor() = 0;
+};
+
+class IProgressUI {
+ public:
+  virtual ~IProgressUI() = default;
+  virtual void ProgressChanged(IXmTask* task, const TTaskProgress& progress) = 0;
+  virtual void StateChanged(IXmTask* task, TTaskState oldState) = 0;
+};
+
+class TTaskManager {
+ public:
+  // Makes the window and the timer (main thread, once).
+  static void Start();
+  // Waits for every task, then kills the timer and destroys the window.
+  static void Stop();
+  static HWND Handle();
+  static void RegisterTask(IXmTask* task, IXmTaskExecutionProgressQuery* query);
+  static void UnregisterTask(IXmTask* task);
+  static void AddDisplay(IProgressUI* display);
+  static void RemoveDisplay(IProgressUI* display);
+  // Tells the displays that a task changed state (through the window).
+  static void NotifyStateChanged(IXmTask* task, TTaskState oldState);
+  static void WaitForAllTasks();
+
+  // The displays' way back to the tasks: posts the change to the window.
+  class TProgressUIOutChannel {
+   public:
+    static void PostMessage(IXmTask* taskId, TTaskExecutionChangeMessage change);
+  };
+};

@@ -1,0 +1,1554 @@
+#include "gui/Controls.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <map>
+
+#include "gui/ActnList.h"
+#include "gui/Forms.h"
+#include "gui/GuiStrings.h"
+#include "rtl/WinClasses.h"
+
+// ---------------------------------------------------------------------------
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  // Tell everyone who asked, then free what we own.
+  std::vector<TComponent*> notifies;
+  notifies.swap(freeNotifies_);
+  for (TComponent* c : notifies) {
+    auto& back = c->freeNotifies_;
+    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    c->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+TComponent* TComponent::FindComponent(std::wstring_view name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* c) {
+  if (c->owner_) c->owner_->RemoveComponent(c);
+  if (!c->name_.empty() && FindComponent(c->name_))
+    throw EInvalidOperation(Format(LoadStr(SDuplicateName), {c->name_}));
+  components_.push_back(c);
+  c->owner_ = this;
+  Notification(c, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it == components_.end()) return;
+  components_.erase(it);
+  c->owner_ = nullptr;
+  if (!IsDestroying()) Notification(c, opRemove);
+}
+
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    components_.pop_back();
+    c->owner_ = nullptr;
+    if (!IsDestroying()) Notification(c, opRemove);
+    c->BeforeDestruction();
+    delete c;
+  }
+}
+
+void TComponent::SetName(const String& name) {
+  if (name == name_) return;
+  if (owner_ && !name.empty()) {
+    TComponent* other = owner_->FindComponent(name);
+    if (other && other != this) throw EInvalidOperation(Format(LoadStr(SDuplicateName), {name}));
+  }
+  name_ = name;
+}
+
+void TComponent::Destroying() {
+  if (state_ & csDestroying) return;
+  state_ |= csDestroying;
+  for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::BeginLoading() {
+  state_ |= csLoading;
+  for (TComponent* c : components_) c->BeginLoading();
+}
+
+void TComponent::EndLoading() {
+  for (TComponent* c : std::vector<TComponent*>(components_)) c->EndLoading();
+  if (state_ & csLoading) Loaded();
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+  if (!other || other == this) return;
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) == freeNotifies_.end())
+    freeNotifies_.push_back(other);
+  if (std::find(other->freeNotifies_.begin(), other->freeNotifies_.end(), this) == other->freeNotifies_.end())
+    other->freeNotifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), other), freeNotifies_.end());
+  other->freeNotifies_.erase(std::remove(other->freeNotifies_.begin(), other->freeNotifies_.end(), this),
+                             other->freeNotifies_.end());
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component) RemoveFreeNotification(component);
+  for (TComponent* c : std::vector<TComponent*>(components_))
+    if (c != component) c->Notification(component, operation);
+}
+
+// ---------------------------------------------------------------------------
+TShiftState KeyboardStateToShiftState() {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  if (GetKeyState(VK_LBUTTON) < 0) s |= ssLeft;
+  if (GetKeyState(VK_RBUTTON) < 0) s |= ssRight;
+  if (GetKeyState(VK_MBUTTON) < 0) s |= ssMiddle;
+  return s;
+}
+
+TShiftState KeysToShiftState(WPARAM keys) {
+  TShiftState s = 0;
+  if (keys & MK_SHIFT) s |= ssShift;
+  if (keys & MK_CONTROL) s |= ssCtrl;
+  if (keys & MK_LBUTTON) s |= ssLeft;
+  if (keys & MK_RBUTTON) s |= ssRight;
+  if (keys & MK_MBUTTON) s |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
+TShiftState KeyDataToShiftState(LPARAM keyData) {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  if ((keyData & 0x20000000) || GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
+void HandleExceptionsIn(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const Exception& e) {
+    if (Application) Application->HandleException(&e);
+  } catch (const std::exception& e) {
+    Exception ex(Utf8ToString(e.what()));
+    if (Application) Application->HandleException(&ex);
+  }
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeoutMs) return done();
+    MSG msg;
+    bool any = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      any = true;
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return done();
+      }
+      if (Application)
+        Application->DispatchOne(msg);
+      else {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+    }
+    CheckSynchronize();
+    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+// ---------------------------------------------------------------------------
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  WindowProc = [this](TMessage& m) { WndProc(m); };
+  font_.OnChange = [this](TObject*) {
+    if (!settingParentFont_) parentFont_ = false;
+    Perform(CM_FONTCHANGED);
+  };
+}
+
+TControl::~TControl() {
+  Destroying();
+  if (action_) {
+    action_->UnregisterClient(this);
+    action_ = nullptr;
+  }
+  if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent == this) throw EInvalidOperation(L"A control cannot be its own parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (parent) {
+    parent->InsertControl(this);
+    if (parentFont_) Perform(CM_PARENTFONTCHANGED);
+    if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  bool resized = width != width_ || height != height_;
+  Invalidate();
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  Invalidate();
+  UpdateAnchorRules();
+  if (align_ != alNone) RequestAlign();
+  if (resized) Resize();
+}
+
+RECT TControl::ClientRect() { return {0, 0, width_, height_}; }
+
+void TControl::SetClientSize(int width, int height) {
+  RECT r = ClientRect();
+  SetBounds(left_, top_, width_ + width - (r.right - r.left), height_ + height - (r.bottom - r.top));
+}
+
+POINT TControl::ClientOrigin() {
+  if (!parent_) return {left_, top_};
+  POINT p = parent_->ClientOrigin();
+  return {p.x + left_, p.y + top_};
+}
+
+POINT TControl::ClientToScreen(POINT p) {
+  POINT o = ClientOrigin();
+  return {p.x + o.x, p.y + o.y};
+}
+
+POINT TControl::ScreenToClient(POINT p) {
+  POINT o = ClientOrigin();
+  return {p.x - o.x, p.y - o.y};
+}
+
+void TControl::SetAlign(TAlign v) {
+  if (v == align_) return;
+  align_ = v;
+  if (v != alNone) anchors_ = akLeft | akTop;
+  RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors v) {
+  anchors_ = v;
+  UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+  if (!parent_ || (parent_->ControlState & csAlignmentNeeded)) return;
+  RECT r = parent_->ClientRect();
+  anchorRight_ = (r.right - r.left) - (left_ + width_);
+  anchorBottom_ = (r.bottom - r.top) - (top_ + height_);
+  anchorRulesValid_ = true;
+}
+
+void TControl::RequestAlign() {
+  if (parent_) parent_->Realign();
+}
+
+void TControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Perform(CM_VISIBLECHANGED, v);
+  if (parent_) {
+    if (align_ != alNone) parent_->Realign();
+    Invalidate();
+    if (!v) parent_->Invalidate();
+  }
+}
+
+bool TControl::Showing() { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  Perform(CM_ENABLEDCHANGED);
+}
+
+String TControl::GetText() { return text_; }
+
+void TControl::SetTextBuf(const String& v) {
+  if (v == text_) return;
+  text_ = v;
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v && parent_) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::SetColor(TColor v) {
+  parentColor_ = false;
+  if (v == color_) return;
+  color_ = v;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool v) {
+  parentColor_ = v;
+  if (v && parent_) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetCursor(TCursor v) {
+  if (v == cursor_) return;
+  cursor_ = v;
+  Perform(CM_CURSORCHANGED);
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
+  TMessage m{msg, w, l, 0};
+  WindowProc(m);
+  return m.Result;
+}
+
+void TControl::DefaultHandler(TMessage& m) {}
+
+void TControl::DispatchMouse(TMessage& m) {
+  int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+  TShiftState shift = KeysToShiftState(m.WParam);
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (m.Msg == WM_LBUTTONDBLCLK && (ControlStyle & csDoubleClicks)) {
+        DblClick();
+        shift |= ssDouble;
+      }
+      if (ControlStyle & csClickEvents) ControlState |= csClicked;
+      ControlState |= csLButtonDown;
+      MouseDown(mbLeft, shift, x, y);
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift, x, y); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, shift, x, y); break;
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
+    case WM_LBUTTONUP: {
+      bool clicked = (ControlState & csClicked) != 0;
+      ControlState &= ~(csClicked | csLButtonDown);
+      MouseUp(mbLeft, shift, x, y);
+      RECT r = ClientRect();
+      POINT p{x, y};
+      if (clicked && PtInRect(&r, p)) Click();
+      break;
+    }
+    case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
+  }
+}
+
+void TControl::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case CM_PARENTFONTCHANGED:
+      if (parentFont_ && parent_) {
+        settingParentFont_ = true;
+        font_.Assign(*parent_->Font());
+        settingParentFont_ = false;
+      }
+      return;
+    case CM_PARENTCOLORCHANGED:
+      if (parentColor_ && parent_ && color_ != parent_->Color()) {
+        color_ = parent_->Color();
+        Perform(CM_COLORCHANGED);
+      }
+      return;
+    case CM_FONTCHANGED:
+      FontChanged();
+      Invalidate();
+      return;
+    case CM_COLORCHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_TEXTCHANGED:
+      Invalidate();
+      return;
+    case CM_MOUSEENTER:
+      if (OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      if (OnMouseLeave) OnMouseLeave(this);
+      return;
+    case CM_ACTIONUPDATE:
+    case CM_ACTIONEXECUTE:
+      return;
+  }
+  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK) {
+    DispatchMouse(m);
+    return;
+  }
+  DefaultHandler(m);
+}
+
+void TControl::Invalidate() {
+  if (parent_ && visible_ && parent_->HandleAllocated()) {
+    RECT r = BoundsRect();
+    InvalidateRect(parent_->Handle(), &r, !(ControlStyle & csOpaque));
+  }
+}
+
+void TControl::Update() {
+  if (parent_) parent_->Update();
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::BringToFront() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.push_back(this);
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    SetWindowPos(w->handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void TControl::SendToBack() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.insert(v.begin(), this);
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    SetWindowPos(w->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void TControl::SetAction(TBasicAction* action) {
+  if (action == action_) return;
+  if (action_) action_->UnregisterClient(this);
+  action_ = action;
+  if (action_) {
+    action_->RegisterClient(this);
+    ActionChanged();
+  }
+}
+
+void TControl::ActionChanged() {
+  auto* a = dynamic_cast<TAction*>(action_);
+  if (!a) return;
+  SetCaption(a->Caption());
+  SetEnabled(a->Enabled());
+  SetVisible(a->Visible());
+  Hint = a->Hint;
+}
+
+void TControl::InitiateAction() {
+  if (action_) action_->Update();
+}
+
+TCustomForm* TControl::ParentForm() {
+  TControl* c = this;
+  while (c->parent_) c = c->parent_;
+  return dynamic_cast<TCustomForm*>(c);
+}
+
+void TControl::Click() {
+  if (action_ && (!OnClick || ControlState & csDestroyingHandle)) {
+    action_->Execute();
+    return;
+  }
+  if (OnClick)
+    OnClick(this);
+  else if (action_)
+    action_->Execute();
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, b, s, x, y);
+}
+void TControl::MouseMove(TShiftState s, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, s, x, y);
+}
+void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, b, s, x, y);
+}
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+void TControl::FontChanged() {}
+
+// ---------------------------------------------------------------------------
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
+
+TGraphicControl::~TGraphicControl() { Destroying(); }
+
+void TGraphicControl::PaintInto(HDC dc) {
+  static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
+  canvas_->Lock();
+  canvas_->SetHandle(dc);
+  try {
+    canvas_->Font()->Assign(font_);
+    Paint();
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  canvas_->Unlock();
+}
+
+void TGraphicControl::WndProc(TMessage& m) {
+  if (m.Msg == WM_PAINT) {
+    PaintInto(reinterpret_cast<HDC>(m.WParam));
+    return;
+  }
+  TControl::WndProc(m);
+}
+
+void TControlCanvas::CreateHandle() {
+  auto* w = dynamic_cast<TWinControl*>(control_);
+  HWND h = nullptr;
+  POINT origin{0, 0};
+  if (w) {
+    h = w->Handle();
+  } else if (control_->Parent()) {
+    h = control_->Parent()->Handle();
+    origin = {control_->Left(), control_->Top()};
+  }
+  if (!h) return;
+  ownDc_ = GetDC(h);
+  dcWindow_ = h;
+  SetWindowOrgEx(ownDc_, -origin.x, -origin.y, nullptr);
+  SetHandle(ownDc_);
+}
+
+void TControlCanvas::FreeHandle() {
+  if (!ownDc_) return;
+  SetHandle(nullptr);
+  ReleaseDC(dcWindow_, ownDc_);
+  ownDc_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+const wchar_t kControlProp[] = L"KovControl";
+thread_local TWinControl* t_creating = nullptr;
+// The original procedures of the system classes this library extends.
+std::map<String, WNDPROC>& SystemProcs() {
+  static std::map<String, WNDPROC> m;
+  return m;
+}
+std::map<ATOM, WNDPROC>& AtomProcs() {
+  static std::map<ATOM, WNDPROC> m;
+  return m;
+}
+
+WNDPROC DefaultProcOf(HWND h) {
+  ATOM a = static_cast<ATOM>(GetClassWord(h, GCW_ATOM));
+  auto it = AtomProcs().find(a);
+  return it == AtomProcs().end() ? DefWindowProcW : it->second;
+}
+
+}  // namespace
+
+LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
+  if (!c) {
+    c = t_creating;
+    if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
+    t_creating = nullptr;
+    c->handle_ = hwnd;
+    SetPropW(hwnd, kControlProp, c);
+  }
+  TMessage m{msg, w, l, 0};
+  try {
+    c->WindowProc(m);
+  } catch (const Exception& e) {
+    if (Application) Application->HandleException(&e);
+  } catch (const std::exception& e) {
+    Exception ex(Utf8ToString(e.what()));
+    if (Application) Application->HandleException(&ex);
+  }
+  if (msg == WM_NCDESTROY) {
+    RemovePropW(hwnd, kControlProp);
+    if (c->handle_ == hwnd) c->handle_ = nullptr;
+  }
+  return m.Result;
+}
+
+TWinControl* TWinControl::FindControl(HWND w) {
+  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+  brush_.SetColor(color_);
+}
+
+TWinControl::~TWinControl() {
+  Destroying();
+  if (auto* f = ParentForm(); f && f != this) f->ControlDestroyed(this);
+  // Children are freed with their parent (owned or not).
+  while (!controls_.empty()) {
+    TControl* c = controls_.back();
+    RemoveControl(c);
+    delete c;
+  }
+  DestroyHandle();
+}
+
+void TWinControl::InsertControl(TControl* c) {
+  if (std::find(controls_.begin(), controls_.end(), c) != controls_.end()) return;
+  controls_.push_back(c);
+  c->parent_ = this;
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    if (w->tabOrderHint_ >= 0 && w->tabOrderHint_ < static_cast<int>(tabList_.size()))
+      tabList_.insert(tabList_.begin() + w->tabOrderHint_, w);
+    else
+      tabList_.push_back(w);
+    if (handle_ && !IsDestroying()) w->HandleNeeded();
+  }
+  c->UpdateAnchorRules();
+  if (c->align_ != alNone) Realign();
+  c->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+  auto it = std::find(controls_.begin(), controls_.end(), c);
+  if (it == controls_.end()) return;
+  c->Invalidate();
+  controls_.erase(it);
+  if (captureControl_ == c) captureControl_ = nullptr;
+  if (mouseControl_ == c) mouseControl_ = nullptr;
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
+    if (!IsDestroying()) {
+      if (auto* f = ParentForm()) f->ControlDestroyed(w);
+      w->DestroyHandle();
+    }
+  }
+  c->parent_ = nullptr;
+  if (c->align_ != alNone && !IsDestroying()) Realign();
+}
+
+bool TWinControl::ContainsControl(TControl* c) {
+  while (c && c != this) c = c->Parent();
+  return c == this;
+}
+
+TControl* TWinControl::ControlAtPos(POINT p, bool allowDisabled) {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
+    RECT r = c->BoundsRect();
+    if (PtInRect(&r, p)) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SetParentWindow(HWND w) {
+  if (parent_ || w == parentWindow_) return;
+  parentWindow_ = w;
+  if (handle_) {
+    if (w)
+      ::SetParent(handle_, w);
+    else
+      DestroyHandle();
+  }
+}
+
+void TWinControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (handle_ && !parent) DestroyHandle();
+  TControl::SetParent(parent);
+  if (handle_ && parent) {
+    // Re-parent the existing window rather than making it anew.
+    ::SetParent(handle_, parent->Handle());
+    ApplyBoundsToWindow();
+  }
+}
+
+void TWinControl::CreateParams(TCreateParams& p) {
+  p.Caption = text_;
+  p.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (ControlStyle & csAcceptsControls) p.Style |= WS_CLIPCHILDREN;
+  if (visible_) p.Style |= WS_VISIBLE;
+  if (!enabled_) p.Style |= WS_DISABLED;
+  if (tabStop_) p.Style |= WS_TABSTOP;
+  p.X = left_;
+  p.Y = top_;
+  p.Width = width_;
+  p.Height = height_;
+  p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
+  p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  p.WinClassName = L"TKovControl";
+}
+
+void TWinControl::RegisterWindowClass(TCreateParams& p) {
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(inst, p.WinClassName.c_str(), &existing)) {
+    auto it = SystemProcs().find(p.WinClassName);
+    defWndProc_ = it == SystemProcs().end() ? nullptr : it->second;
+    return;
+  }
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!p.SubClassOf.empty()) {
+    WNDCLASSEXW sys{};
+    sys.cbSize = sizeof sys;
+    if (!GetClassInfoExW(nullptr, p.SubClassOf.c_str(), &sys) && !GetClassInfoExW(inst, p.SubClassOf.c_str(), &sys))
+      throw EOSError(Format(LoadStr(SWindowClassError), {p.SubClassOf}), GetLastError());
+    wc = sys;
+    wc.cbSize = sizeof wc;
+    defWndProc_ = sys.lpfnWndProc;
+    wc.style &= ~CS_GLOBALCLASS;
+  } else {
+    wc.style = p.WindowClassStyle;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = p.Background;
+    defWndProc_ = nullptr;
+  }
+  wc.lpfnWndProc = KovWndProc;
+  wc.hInstance = inst;
+  wc.lpszClassName = p.WinClassName.c_str();
+  wc.lpszMenuName = nullptr;
+  ATOM atom = RegisterClassExW(&wc);
+  if (!atom) throw EOSError(Format(LoadStr(SWindowClassError), {p.WinClassName}), GetLastError());
+  SystemProcs()[p.WinClassName] = defWndProc_;
+  AtomProcs()[atom] = defWndProc_ ? defWndProc_ : DefWindowProcW;
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& p) {
+  TWinControl* saved = t_creating;
+  t_creating = this;
+  HWND h = CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+                           p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), p.Param);
+  t_creating = saved;
+  if (!h) RaiseLastOSError();
+  if (!handle_) {
+    handle_ = h;
+    SetPropW(h, kControlProp, this);
+  }
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams p;
+  CreateParams(p);
+  if (!p.WndParent && (p.Style & WS_CHILD))
+    throw EInvalidOperation(Format(LoadStr(SParentRequired), {Name()}));
+  RegisterWindowClass(p);
+  ControlState |= csCreating;
+  try {
+    CreateWindowHandle(p);
+  } catch (...) {
+    ControlState &= ~csCreating;
+    throw;
+  }
+  ControlState &= ~csCreating;
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), 0);
+  CreateHandleDone();
+  UpdateBounds();
+  for (TWinControl* c : std::vector<TWinControl*>(tabList_)) c->HandleNeeded();
+  // Keep the window order the same as the control order.
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_)
+      SetWindowPos(w->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Realign();
+}
+
+HWND TWinControl::Handle() {
+  if (!handle_) {
+    if (IsDestroying()) return nullptr;
+    CreateWnd();
+  }
+  return handle_;
+}
+
+void TWinControl::DestroyWnd() {
+  // Keep the state that lives in the window.
+  if (handle_ && (ControlStyle & csSetCaption)) {
+    int n = GetWindowTextLengthW(handle_);
+    String s(static_cast<size_t>(n), L'\0');
+    if (n) GetWindowTextW(handle_, s.data(), n + 1);
+    text_ = s;
+  }
+  DestroyWindowHandle();
+}
+
+void TWinControl::DestroyWindowHandle() {
+  if (!handle_) return;
+  ControlState |= csDestroyingHandle;
+  HWND h = handle_;
+  DestroyWindow(h);
+  ControlState &= ~csDestroyingHandle;
+  handle_ = nullptr;
+}
+
+void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!handle_) return;
+  bool focused = Focused();
+  DestroyHandle();
+  HandleNeeded();
+  if (focused && CanFocus()) ::SetFocus(handle_);
+}
+
+void TWinControl::ApplyBoundsToWindow() {
+  if (handle_) SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  if (handle_ && !IsIconic(handle_) && !IsZoomed(handle_)) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateAnchorRules();
+    if (align_ != alNone) RequestAlign();
+    return;
+  }
+  bool resized = width != width_ || height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  UpdateAnchorRules();
+  if (align_ != alNone) RequestAlign();
+  if (resized) {
+    Realign();
+    Resize();
+  }
+}
+
+void TWinControl::UpdateBounds() {
+  if (!handle_ || IsIconic(handle_)) return;
+  RECT r;
+  GetWindowRect(handle_, &r);
+  if (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) {
+    HWND p = GetParent(handle_);
+    if (p) MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+  } else if (IsZoomed(handle_)) {
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+    return;
+  }
+  left_ = r.left;
+  top_ = r.top;
+  width_ = r.right - r.left;
+  height_ = r.bottom - r.top;
+}
+
+RECT TWinControl::ClientRect() {
+  if (handle_) {
+    RECT r;
+    GetClientRect(handle_, &r);
+    return r;
+  }
+  TCreateParams p;
+  CreateParams(p);
+  RECT f{0, 0, 0, 0};
+  AdjustWindowRectEx(&f, p.Style & ~WS_VISIBLE, FALSE, p.ExStyle);
+  return {0, 0, std::max<LONG>(0, width_ - (f.right - f.left)), std::max<LONG>(0, height_ - (f.bottom - f.top))};
+}
+
+POINT TWinControl::ClientOrigin() {
+  POINT p{0, 0};
+  if (handle_) {
+    ::ClientToScreen(handle_, &p);
+    return p;
+  }
+  return TControl::ClientOrigin();
+}
+
+void TWinControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Perform(CM_VISIBLECHANGED, v);
+  UpdateShowing();
+  if (parent_ && align_ != alNone) parent_->Realign();
+}
+
+void TWinControl::UpdateShowing() {
+  if (!handle_ && visible_ && (parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr)) HandleNeeded();
+  if (handle_) ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
+}
+
+bool TWinControl::Showing() {
+  return handle_ && IsWindowVisible(handle_);
+}
+
+void TWinControl::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle & csOpaque));
+}
+
+void TWinControl::Update() {
+  if (handle_) UpdateWindow(handle_);
+}
+
+String TWinControl::GetText() {
+  if (!handle_) return text_;
+  int n = GetWindowTextLengthW(handle_);
+  String s(static_cast<size_t>(n), L'\0');
+  if (n) s.resize(GetWindowTextW(handle_, s.data(), n + 1));
+  return s;
+}
+
+void TWinControl::SetTextBuf(const String& v) {
+  if (handle_) {
+    if (GetText() == v) return;
+    text_ = v;
+    SetWindowTextW(handle_, v.c_str());
+    Perform(CM_TEXTCHANGED);
+    return;
+  }
+  TControl::SetTextBuf(v);
+}
+
+void TWinControl::SetTabStop(bool v) {
+  tabStop_ = v;
+  if (handle_) {
+    LONG s = GetWindowLongW(handle_, GWL_STYLE);
+    SetWindowLongW(handle_, GWL_STYLE, v ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
+  }
+}
+
+int TWinControl::TabOrder() {
+  if (!parent_) return tabOrderHint_;
+  auto& l = parent_->tabList_;
+  auto it = std::find(l.begin(), l.end(), this);
+  return it == l.end() ? -1 : static_cast<int>(it - l.begin());
+}
+
+void TWinControl::SetTabOrder(int v) {
+  tabOrderHint_ = v;
+  if (!parent_) return;
+  auto& l = parent_->tabList_;
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  v = std::clamp(v, 0, static_cast<int>(l.size()));
+  l.insert(l.begin() + v, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
+  for (TWinControl* c : tabList_) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+bool TWinControl::CanFocus() {
+  TControl* c = this;
+  while (c) {
+    if (!c->Visible() || !c->Enabled()) return false;
+    if (!c->Parent()) break;
+    c = c->Parent();
+  }
+  return true;
+}
+
+bool TWinControl::Focused() { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SetFocus() {
+  if (auto* f = ParentForm(); f && f != this) {
+    f->FocusControl(this);
+    return;
+  }
+  if (!CanFocus()) throw EInvalidOperation(LoadStr(SCannotFocus));
+  ::SetFocus(Handle());
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  int n = static_cast<int>(list.size());
+  int start = -1;
+  for (int i = 0; i < n; ++i)
+    if (list[i] == current) start = i;
+  if (start < 0) start = goForward ? n - 1 : 0;
+  int i = start;
+  for (int k = 0; k < n; ++k) {
+    i = goForward ? (i + 1) % n : (i - 1 + n) % n;
+    TWinControl* c = list[i];
+    if (c == current) break;
+    if ((!checkTabStop || c->TabStop()) && (!checkParent || c->Parent() == this || true) && c->CanFocus() &&
+        c->Showing())
+      return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* c = FindNextControl(current, goForward, checkTabStop, false)) c->SetFocus();
+}
+
+void TWinControl::EnableAlign() {
+  if (--alignDisabled_ == 0 && alignPending_) {
+    alignPending_ = false;
+    Realign();
+  }
+}
+
+void TWinControl::Realign() {
+  if (alignDisabled_ > 0 || IsDestroying()) {
+    alignPending_ = true;
+    return;
+  }
+  RECT r = ClientRect();
+  AlignControls(nullptr, r);
+}
+
+void TWinControl::AlignControls(TControl* control, RECT& rect) {
+  ControlState |= csAlignmentNeeded;
+  RECT full = ClientRect();
+  int cw = full.right - full.left, ch = full.bottom - full.top;
+  // Anchored controls follow the parent's right and bottom edges.
+  for (TControl* c : controls_) {
+    if (c->align_ != alNone || !c->anchorRulesValid_) continue;
+    int l = c->left_, t = c->top_, w = c->width_, h = c->height_;
+    if (c->anchors_ & akRight) {
+      if (c->anchors_ & akLeft)
+        w = std::max(0, cw - c->anchorRight_ - l);
+      else
+        l = cw - c->anchorRight_ - w;
+    }
+    if (c->anchors_ & akBottom) {
+      if (c->anchors_ & akTop)
+        h = std::max(0, ch - c->anchorBottom_ - t);
+      else
+        t = ch - c->anchorBottom_ - h;
+    }
+    c->SetBounds(l, t, w, h);
+  }
+  for (TControl* c : controls_)
+    if (c->align_ == alCustom) c->SetBounds(c->left_, c->top_, c->width_, c->height_);
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : controls_) {
+      if (c->align_ != a || !c->visible_) continue;
+      int w = rect.right - rect.left, h = rect.bottom - rect.top;
+      switch (a) {
+        case alTop:
+          c->SetBounds(rect.left, rect.top, w, c->height_);
+          rect.top += c->height_;
+          break;
+        case alBottom:
+          c->SetBounds(rect.left, rect.bottom - c->height_, w, c->height_);
+          rect.bottom -= c->height_;
+          break;
+        case alLeft:
+          c->SetBounds(rect.left, rect.top, c->width_, h);
+          rect.left += c->width_;
+          break;
+        case alRight:
+          c->SetBounds(rect.right - c->width_, rect.top, c->width_, h);
+          rect.right -= c->width_;
+          break;
+        default:
+          c->SetBounds(rect.left, rect.top, w, h);
+          break;
+      }
+    }
+  }
+  ControlState &= ~csAlignmentNeeded;
+}
+
+void TWinControl::PaintControls(HDC dc, TControl* first) {
+  for (TControl* c : controls_) {
+    if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
+    int saved = SaveDC(dc);
+    POINT org;
+    GetWindowOrgEx(dc, &org);
+    SetWindowOrgEx(dc, org.x - c->left_, org.y - c->top_, nullptr);
+    IntersectClipRect(dc, 0, 0, c->width_, c->height_);
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+    RestoreDC(dc, saved);
+  }
+}
+
+void TWinControl::PaintWindow(HDC dc) {
+  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
+  DefaultHandler(m);
+}
+
+namespace {
+
+// Draws a window's client area and, over it, its child windows, into `dc`
+// with the window's top-left corner at (x, y).
+void PrintWindowTree(HWND w, HDC dc, int x, int y, COLORREF background) {
+  int saved = SaveDC(dc);
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  POINT co{0, 0};
+  ClientToScreen(w, &co);
+  int cx = x + co.x - wr.left, cy = y + co.y - wr.top;
+  POINT org;
+  GetViewportOrgEx(dc, &org);
+  SetViewportOrgEx(dc, org.x + cx, org.y + cy, nullptr);
+  IntersectClipRect(dc, 0, 0, cr.right, cr.bottom);
+  // Controls without a class background leave erasing to their painting.
+  HBRUSH back = CreateSolidBrush(background);
+  FillRect(dc, &cr, back);
+  DeleteObject(back);
+  SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  RestoreDC(dc, saved);
+  // Children from the bottom of the z-order up.
+  HWND child = GetWindow(w, GW_CHILD);
+  if (!child) return;
+  for (HWND c = GetWindow(child, GW_HWNDLAST); c; c = GetWindow(c, GW_HWNDPREV)) {
+    if (!IsWindowVisible(c)) continue;
+    RECT r;
+    GetWindowRect(c, &r);
+    int s2 = SaveDC(dc);
+    POINT o2;
+    GetViewportOrgEx(dc, &o2);
+    IntersectClipRect(dc, cx, cy, cx + cr.right, cy + cr.bottom);
+    TWinControl* own = TWinControl::FindControl(c);
+    COLORREF childBack = own ? ColorToRGB(own->Color()) : GetSysColor(COLOR_WINDOW);
+    PrintWindowTree(c, dc, x + r.left - wr.left, y + r.top - wr.top, childBack);
+    RestoreDC(dc, s2);
+  }
+}
+
+}  // namespace
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+  if (!handle_) HandleNeeded();
+  PrintWindowTree(handle_, dc, x, y, ColorToRGB(color_));
+}
+
+bool TWinControl::DoKeyDown(TMessage& m) {
+  TShiftState shift = KeyDataToShiftState(m.LParam);
+  WORD key = static_cast<WORD>(m.WParam);
+  TCustomForm* form = ParentForm();
+  if (form && form != this && form->KeyPreview && form->DoKeyDown(m)) return true;
+  if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN)
+    KeyDown(key, shift);
+  else
+    KeyUp(key, shift);
+  m.WParam = key;
+  return key == 0;
+}
+
+bool TWinControl::DoKeyPress(TMessage& m) {
+  TCustomForm* form = ParentForm();
+  if (form && form != this && form->KeyPreview && form->DoKeyPress(m)) return true;
+  wchar_t ch = static_cast<wchar_t>(m.WParam);
+  KeyPress(ch);
+  m.WParam = ch;
+  return ch == 0;
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+void TWinControl::KeyPress(wchar_t& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::DefaultHandler(TMessage& m) {
+  if (!handle_) {
+    m.Result = 0;
+    return;
+  }
+  m.Result = CallWindowProcW(defWndProc_ ? defWndProc_ : DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+}
+
+namespace {
+
+TWinControl* ReflectTarget(HWND child) { return TWinControl::FindControl(child); }
+
+void BroadcastTo(TWinControl* w, TMessage& m) {
+  for (int i = 0; i < w->ControlCount(); ++i) {
+    w->Controls(i)->WindowProc(m);
+    if (m.Result) return;
+  }
+}
+
+}  // namespace
+
+void TWinControl::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      bool ownClass = defWndProc_ == nullptr;
+      bool hasGraphic = std::any_of(controls_.begin(), controls_.end(),
+                                    [](TControl* c) { return !dynamic_cast<TWinControl*>(c); });
+      if (!ownClass && !hasGraphic && !(ControlState & csCustomPaint)) {
+        DefaultHandler(m);
+        return;
+      }
+      HDC given = reinterpret_cast<HDC>(m.WParam);
+      PAINTSTRUCT ps{};
+      HDC dc = given ? given : BeginPaint(handle_, &ps);
+      try {
+        if (DoubleBuffered && !given) {
+          RECT r;
+          GetClientRect(handle_, &r);
+          TBitmap buf(std::max<int>(r.right, 1), std::max<int>(r.bottom, 1));
+          HDC mem = buf.Canvas()->Handle();
+          SendMessageW(handle_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
+          PaintWindow(mem);
+          PaintControls(mem, nullptr);
+          BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+        } else {
+          PaintWindow(dc);
+          PaintControls(dc, nullptr);
+        }
+      } catch (...) {
+        if (!given) EndPaint(handle_, &ps);
+        throw;
+      }
+      if (!given) EndPaint(handle_, &ps);
+      return;
+    }
+    case WM_ERASEBKGND:
+      if (defWndProc_) {
+        DefaultHandler(m);
+        return;
+      }
+      if (!(ControlStyle & csOpaque)) {
+        RECT r;
+        GetClientRect(handle_, &r);
+        brush_.SetColor(color_);
+        FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush_.Handle());
+      }
+      m.Result = 1;
+      return;
+    case WM_COMMAND:
+      if (m.LParam) {
+        if (TWinControl* c = ReflectTarget(reinterpret_cast<HWND>(m.LParam))) {
+          m.Result = c->Perform(CN_COMMAND, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+      if (TWinControl* c = ReflectTarget(hdr->hwndFrom); c && c != this) {
+        m.Result = c->Perform(CN_NOTIFY, m.WParam, m.LParam);
+        return;
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+      if (d->CtlType != ODT_MENU)
+        if (TWinControl* c = ReflectTarget(d->hwndItem)) {
+          m.Result = c->Perform(CN_DRAWITEM, m.WParam, m.LParam);
+          return;
+        }
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+      if (mi->CtlType != ODT_MENU) {
+        TWinControl* c = ReflectTarget(GetDlgItem(handle_, static_cast<int>(mi->CtlID)));
+        if (!c) c = t_creating;
+        if (!c)
+          for (TControl* k : controls_)
+            if (auto* w = dynamic_cast<TWinControl*>(k); w && (w->ControlState & csCreating)) c = w;
+        if (c) {
+          m.Result = c->Perform(CN_MEASUREITEM, m.WParam, m.LParam);
+          return;
+        }
+      }
+      break;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+      if (TWinControl* c = ReflectTarget(reinterpret_cast<HWND>(m.LParam)); c && c != this) {
+        m.Result = c->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+        return;
+      }
+      break;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      SetTextColor(dc, ColorToRGB(font_.Color()));
+      SetBkColor(dc, ColorToRGB(color_));
+      brush_.SetColor(color_);
+      m.Result = reinterpret_cast<LRESULT>(brush_.Handle());
+      return;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (m.LParam)
+        if (TWinControl* c = ReflectTarget(reinterpret_cast<HWND>(m.LParam)); c && c != this) {
+          m.Result = c->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+          return;
+        }
+      break;
+    case WM_SIZE:
+    case WM_MOVE:
+      DefaultHandler(m);
+      UpdateBounds();
+      if (m.Msg == WM_SIZE) {
+        Realign();
+        Resize();
+      }
+      return;
+    case WM_SETFOCUS:
+      if (auto* f = ParentForm(); f && f != this) f->SetFocusedControl(this);
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (DoKeyDown(m)) return;
+      break;
+    case WM_CHAR:
+      if (DoKeyPress(m)) return;
+      break;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: {
+      WORD key = static_cast<WORD>(m.WParam);
+      TShiftState shift = KeyDataToShiftState(m.LParam);
+      m.Result = 1;
+      if (Application && Application->IsShortCut(key, shift, this)) return;
+      bool dialogKey = false;
+      UINT mask = 0;
+      switch (key) {
+        case VK_TAB: mask = DLGC_WANTTAB; dialogKey = true; break;
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; dialogKey = true; break;
+        case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; dialogKey = true; break;
+      }
+      if (dialogKey && !(shift & ssAlt)) {
+        UINT code = static_cast<UINT>(SendMessageW(handle_, WM_GETDLGCODE, 0, 0));
+        if (!(code & mask) && !(code & DLGC_WANTALLKEYS && key != VK_TAB) && !Perform(CM_WANTSPECIALKEY, key)) {
+          if (TCustomForm* f = ParentForm(); f && f->Perform(CM_DIALOGKEY, key, m.LParam)) return;
+        }
+      }
+      m.Result = 0;
+      return;
+    }
+    case CN_CHAR:
+    case CN_SYSCHAR:
+      if (m.Msg == CN_SYSCHAR || (GetKeyState(VK_MENU) < 0))
+        if (TCustomForm* f = ParentForm(); f && f->Perform(CM_DIALOGCHAR, m.WParam, m.LParam)) {
+          m.Result = 1;
+          return;
+        }
+      m.Result = 0;
+      return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+      BroadcastTo(this, m);
+      return;
+    case CM_FOCUSCHANGED:
+      BroadcastTo(this, m);
+      m.Result = 0;
+      return;
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case CM_FONTCHANGED:
+      if (handle_) {
+        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), 0);
+        InvalidateRect(handle_, nullptr, TRUE);
+      }
+      FontChanged();
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTFONTCHANGED);
+      return;
+    case CM_COLORCHANGED:
+      brush_.SetColor(color_);
+      Invalidate();
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTCOLORCHANGED);
+      return;
+    case CM_ENABLEDCHANGED:
+      if (handle_) EnableWindow(handle_, enabled_);
+      Invalidate();
+      return;
+    case CM_SYSCOLORCHANGE:
+    case CM_SYSFONTCHANGED:
+    case CM_PARENTBIDIMODECHANGED:
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case WM_SETCURSOR:
+      if (LOWORD(m.LParam) == HTCLIENT && reinterpret_cast<HWND>(m.WParam) == handle_) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(handle_, &p);
+        TCursor cur = cursor_;
+        if (TControl* c = ControlAtPos(p)) cur = c->Cursor() != crDefault ? c->Cursor() : cur;
+        if (cur != crDefault && Screen) {
+          ::SetCursor(Screen->Cursors(cur));
+          m.Result = 1;
+          return;
+        }
+      }
+      break;
+    case WM_MOUSELEAVE:
+      trackingMouse_ = false;
+      if (mouseControl_) {
+        mouseControl_->mouseInControl_ = false;
+        mouseControl_->Perform(CM_MOUSELEAVE);
+        mouseControl_ = nullptr;
+      }
+      if (mouseInControl_) {
+        mouseInControl_ = false;
+        Perform(CM_MOUSELEAVE);
+      }
+      return;
+    case WM_SETTINGCHANGE:
+      DefaultHandler(m);
+      if (m.WParam == SPI_SETNONCLIENTMETRICS || m.WParam == SPI_SETICONTITLELOGFONT || m.WParam == 0)
+        Perform(CM_SYSFONTCHANGED);
+      return;
+    case WM_SYSCOLORCHANGE:
+      DefaultHandler(m);
+      Perform(CM_SYSCOLORCHANGE);
+      return;
+    case WM_UPDATEUISTATE:
+      DefaultHandler(m);
+      // Controls without a window hear of keyboard-cue changes too.
+      for (TControl* c : std::vector<TControl*>(controls_))
+        if (!dynamic_cast<TWinControl*>(c)) c->Perform(m.Msg, m.WParam, m.LParam);
+      return;
+  }
+  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && handle_) {
+    POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+    if (m.Msg == WM_MOUSEMOVE) {
+      if (!trackingMouse_) {
+        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};
+        TrackMouseEvent(&t);
+        trackingMouse_ = true;
+      }
+      if (!mouseInControl_) {
+        mouseInControl_ = true;
+        Perform(CM_MOUSEENTER);
+      }
+    }
+    // Controls without a window get the mouse from their parent.
+    TControl* target = captureControl_;
+    if (!target) {
+      TControl* c = ControlAtPos(p);
+      if (c && !dynamic_cast<TWinControl*>(c)) target = c;
+    }
+    if (m.Msg == WM_MOUSEMOVE) {
+      TControl* hover = target;
+      if (hover != mouseControl_) {
+        if (mouseControl_) {
+          mouseControl_->mouseInControl_ = false;
+          mouseControl_->Perform(CM_MOUSELEAVE);
+        }
+        mouseControl_ = hover;
+        if (hover) {
+          hover->mouseInControl_ = true;
+          hover->Perform(CM_MOUSEENTER);
+        }
+      }
+    }
+    if (target) {
+      if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) {
+        captureControl_ = target;
+        SetCapture(handle_);
+      }
+      TMessage cm = m;
+      cm.LParam = MAKELPARAM(p.x - target->Left(), p.y - target->Top());
+      TControl* t = target;
+      if (m.Msg == WM_LBUTTONUP) {
+        captureControl_ = nullptr;
+        if (GetCapture() == handle_) ReleaseCapture();
+      }
+      t->WindowProc(cm);
+      m.Result = 0;
+      return;
+    }
+    if (defWndProc_) {
+      // Standard controls handle the mouse themselves; events still fire.
+      TShiftState s = KeysToShiftState(m.WParam);
+      switch (m.Msg) {
+        case WM_LBUTTONDOWN: MouseDown(mbLeft, s, p.x, p.y); break;
+        case WM_RBUTTONDOWN: MouseDown(mbRight, s, p.x, p.y); break;
+        case WM_MOUSEMOVE: MouseMove(s, p.x, p.y); break;
+        case WM_LBUTTONUP: MouseUp(mbLeft, s, p.x, p.y); break;
+        case WM_RBUTTONUP: MouseUp(mbRight, s, p.x, p.y); break;
+        case WM_LBUTTONDBLCLK: DblClick(); break;
+      }
+      DefaultHandler(m);
+      return;
+    }
+    if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && (ControlStyle & csCaptureMouse)) {
+      SetCapture(handle_);
+    }
+    if (m.Msg == WM_LBUTTONDOWN && tabStop_ && CanFocus() && GetFocus() != handle_) SetFocus();
+    DispatchMouse(m);
+    if (m.Msg == WM_LBUTTONUP && GetCapture() == handle_) ReleaseCapture();
+    return;
+  }
+  TControl::WndProc(m);
+}
+
+// ---------------------------------------------------------------------------
+TCustomControl::TCustomControl(TComponent* owner)
+    : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
+
+TCustomControl::~TCustomControl() { Destroying(); }
+
+void TCustomControl::PaintWindow(HDC dc) {
+  static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
+  canvas_->Lock();
+  canvas_->SetHandle(dc);
+  try {
+    canvas_->Font()->Assign(font_);
+    canvas_->Brush()->SetColor(color_);
+    Paint();
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  canvas_->Unlock();
+}

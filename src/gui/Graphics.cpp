@@ -1,0 +1,719 @@
+#include "gui/Graphics.h"
+
+#include <commctrl.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gui/GuiStrings.h"
+#include "rtl/WinClasses.h"
+
+COLORREF ColorToRGB(TColor color) {
+  if (color == clNone || color == clDefault) return 0;
+  if (color < 0) return GetSysColor(color & 0xFF);
+  return static_cast<COLORREF>(color) & 0xFFFFFF;
+}
+
+void TGraphicsObject::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+// ---------------------------------------------------------------------------
+TFont::TFont() {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) && ncm.lfMessageFont.lfFaceName[0]) {
+    name_ = ncm.lfMessageFont.lfFaceName;
+    height_ = ncm.lfMessageFont.lfHeight < 0 ? ncm.lfMessageFont.lfHeight : -ncm.lfMessageFont.lfHeight;
+  }
+  HDC dc = GetDC(nullptr);
+  PixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+}
+
+TFont::~TFont() { Reset(); }
+
+void TFont::Reset() {
+  if (handle_) DeleteObject(handle_);
+  handle_ = nullptr;
+}
+
+void TFont::Assign(const TFont& s) {
+  if (&s == this) return;
+  name_ = s.name_;
+  height_ = s.height_;
+  style_ = s.style_;
+  color_ = s.color_;
+  charset_ = s.charset_;
+  pitch_ = s.pitch_;
+  quality_ = s.quality_;
+  orientation_ = s.orientation_;
+  if (PixelsPerInch != s.PixelsPerInch && height_ != 0) height_ = MulDiv(height_, PixelsPerInch, s.PixelsPerInch);
+  Reset();
+  Changed();
+}
+
+bool TFont::SameAs(const TFont& o) const {
+  return PixelsPerInch == o.PixelsPerInch && charset_ == o.charset_ && color_ == o.color_ &&
+         SameText(name_, o.name_) && pitch_ == o.pitch_ && Size() == o.Size() && style_ == o.style_;
+}
+
+HFONT TFont::Handle() {
+  if (!handle_) {
+    LOGFONTW lf{};
+    lf.lfHeight = height_;
+    lf.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (style_ & fsItalic) != 0;
+    lf.lfUnderline = (style_ & fsUnderline) != 0;
+    lf.lfStrikeOut = (style_ & fsStrikeOut) != 0;
+    lf.lfCharSet = charset_;
+    lf.lfEscapement = lf.lfOrientation = orientation_;
+    static const BYTE qualities[] = {DEFAULT_QUALITY, DRAFT_QUALITY, PROOF_QUALITY, NONANTIALIASED_QUALITY,
+                                     ANTIALIASED_QUALITY, CLEARTYPE_QUALITY};
+    lf.lfQuality = qualities[static_cast<int>(quality_)];
+    lf.lfPitchAndFamily = pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    lstrcpynW(lf.lfFaceName, name_.c_str(), LF_FACESIZE);
+    handle_ = CreateFontIndirectW(&lf);
+  }
+  return handle_;
+}
+
+void TFont::SetHandle(HFONT font) {
+  LOGFONTW lf{};
+  if (!GetObjectW(font, sizeof lf, &lf)) return;
+  name_ = lf.lfFaceName;
+  height_ = lf.lfHeight;
+  style_ = (lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
+           (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0);
+  charset_ = lf.lfCharSet;
+  orientation_ = lf.lfOrientation;
+  pitch_ = (lf.lfPitchAndFamily & 3) == FIXED_PITCH      ? fpFixed
+           : (lf.lfPitchAndFamily & 3) == VARIABLE_PITCH ? fpVariable
+                                                         : fpDefault;
+  Reset();
+  Changed();
+}
+
+#define KOV_FONT_SETTER(Fn, field, T)   \
+  void TFont::Fn(T v) {                 \
+    if (field == v) return;             \
+    field = v;                          \
+    Reset();                            \
+    Changed();                          \
+  }
+KOV_FONT_SETTER(SetHeight, height_, int)
+KOV_FONT_SETTER(SetStyle, style_, TFontStyles)
+KOV_FONT_SETTER(SetCharset, charset_, uint8_t)
+KOV_FONT_SETTER(SetPitch, pitch_, TFontPitch)
+KOV_FONT_SETTER(SetQuality, quality_, TFontQuality)
+KOV_FONT_SETTER(SetOrientation, orientation_, int)
+#undef KOV_FONT_SETTER
+
+void TFont::SetName(const String& v) {
+  if (name_ == v || v.empty()) return;
+  name_ = v;
+  Reset();
+  Changed();
+}
+
+void TFont::SetColor(TColor v) {
+  if (color_ == v) return;
+  color_ = v;  // the colour is not part of the GDI font
+  Changed();
+}
+
+int TFont::Size() const { return -MulDiv(height_, 72, PixelsPerInch); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
+
+// ---------------------------------------------------------------------------
+TPen::~TPen() { Reset(); }
+void TPen::Reset() {
+  if (handle_) DeleteObject(handle_);
+  handle_ = nullptr;
+}
+void TPen::Assign(const TPen& s) {
+  color_ = s.color_;
+  width_ = s.width_;
+  style_ = s.style_;
+  Reset();
+  Changed();
+}
+HPEN TPen::Handle() {
+  if (!handle_) {
+    static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    handle_ = CreatePen(styles[static_cast<int>(style_)], width_, ColorToRGB(color_));
+  }
+  return handle_;
+}
+void TPen::SetColor(TColor v) {
+  if (color_ == v) return;
+  color_ = v;
+  Reset();
+  Changed();
+}
+void TPen::SetWidth(int v) {
+  if (width_ == v) return;
+  width_ = v;
+  Reset();
+  Changed();
+}
+void TPen::SetStyle(TPenStyle v) {
+  if (style_ == v) return;
+  style_ = v;
+  Reset();
+  Changed();
+}
+
+TBrush::~TBrush() { Reset(); }
+void TBrush::Reset() {
+  if (handle_) DeleteObject(handle_);
+  handle_ = nullptr;
+}
+void TBrush::Assign(const TBrush& s) {
+  color_ = s.color_;
+  style_ = s.style_;
+  Reset();
+  Changed();
+}
+HBRUSH TBrush::Handle() {
+  if (!handle_) {
+    if (style_ == bsClear) {
+      handle_ = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+      return handle_;  // stock objects are never deleted (DeleteObject ignores them)
+    }
+    if (style_ == bsSolid) {
+      handle_ = CreateSolidBrush(ColorToRGB(color_));
+    } else {
+      static const int hatches[] = {0, 0, HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS};
+      handle_ = CreateHatchBrush(hatches[static_cast<int>(style_)], ColorToRGB(color_));
+    }
+  }
+  return handle_;
+}
+void TBrush::SetColor(TColor v) {
+  if (color_ == v && style_ != bsClear) return;
+  color_ = v;
+  if (style_ == bsClear) style_ = bsSolid;
+  Reset();
+  Changed();
+}
+void TBrush::SetStyle(TBrushStyle v) {
+  if (style_ == v) return;
+  style_ = v;
+  Reset();
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+TCanvas::TCanvas() {
+  font_.OnChange = [this](TObject*) {
+    if (fontSel_ && dc_) {
+      SelectObject(dc_, oldFont_);
+      fontSel_ = false;
+    }
+  };
+  pen_.OnChange = [this](TObject*) {
+    if (penSel_ && dc_) {
+      SelectObject(dc_, oldPen_);
+      penSel_ = false;
+    }
+  };
+  brush_.OnChange = [this](TObject*) {
+    if (brushSel_ && dc_) {
+      SelectObject(dc_, oldBrush_);
+      brushSel_ = false;
+    }
+  };
+}
+
+TCanvas::~TCanvas() { DeselectHandles(); }
+
+HDC TCanvas::Handle() {
+  if (!dc_) CreateHandle();
+  return dc_;
+}
+
+void TCanvas::SetHandle(HDC dc) {
+  if (dc_ == dc) return;
+  DeselectHandles();
+  dc_ = dc;
+}
+
+void TCanvas::DeselectHandles() {
+  if (!dc_) return;
+  if (fontSel_) SelectObject(dc_, oldFont_);
+  if (penSel_) SelectObject(dc_, oldPen_);
+  if (brushSel_) SelectObject(dc_, oldBrush_);
+  fontSel_ = penSel_ = brushSel_ = false;
+}
+
+void TCanvas::RequiredState(bool font, bool pen, bool brush) {
+  HDC dc = Handle();
+  if (!dc) throw EInvalidOperation(L"Canvas does not allow drawing");
+  if (font) {
+    if (!fontSel_) {
+      oldFont_ = SelectObject(dc, font_.Handle());
+      fontSel_ = true;
+    }
+    SetTextColor(dc, ColorToRGB(font_.Color()));
+  }
+  if (pen && !penSel_) {
+    oldPen_ = SelectObject(dc, pen_.Handle());
+    penSel_ = true;
+  }
+  if (brush) {
+    if (!brushSel_) {
+      oldBrush_ = SelectObject(dc, brush_.Handle());
+      brushSel_ = true;
+    }
+    SetBkColor(dc, ColorToRGB(brush_.Color()));
+    SetBkMode(dc, brush_.Style() == bsClear ? TRANSPARENT : OPAQUE);
+  }
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  RequiredState(false, true, false);
+  MoveToEx(dc_, x, y, nullptr);
+  penPos_ = {x, y};
+}
+void TCanvas::LineTo(int x, int y) {
+  RequiredState(false, true, true);
+  ::LineTo(dc_, x, y);
+  penPos_ = {x, y};
+}
+void TCanvas::Rectangle(int l, int t, int r, int b) {
+  RequiredState(false, true, true);
+  ::Rectangle(dc_, l, t, r, b);
+}
+void TCanvas::FillRect(const RECT& r) {
+  RequiredState(false, false, true);
+  ::FillRect(dc_, &r, brush_.Handle());
+}
+void TCanvas::FrameRect(const RECT& r) {
+  RequiredState(false, false, true);
+  ::FrameRect(dc_, &r, brush_.Handle());
+}
+void TCanvas::Ellipse(int l, int t, int r, int b) {
+  RequiredState(false, true, true);
+  ::Ellipse(dc_, l, t, r, b);
+}
+void TCanvas::Polygon(const POINT* points, int count) {
+  RequiredState(false, true, true);
+  ::Polygon(dc_, points, count);
+}
+void TCanvas::TextOut(int x, int y, const String& text) {
+  RequiredState(true, false, true);
+  ExtTextOutW(dc_, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+}
+void TCanvas::TextRect(RECT& r, const String& text, uint32_t flags) {
+  RequiredState(true, false, true);
+  DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, flags);
+}
+void TCanvas::TextRect(const RECT& r, int x, int y, const String& text) {
+  RequiredState(true, false, true);
+  ExtTextOutW(dc_, x, y, ETO_CLIPPED | (brush_.Style() != bsClear ? ETO_OPAQUE : 0), &r, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
+}
+SIZE TCanvas::TextExtent(const String& text) {
+  RequiredState(true, false, false);
+  SIZE s{};
+  GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &s);
+  return s;
+}
+void TCanvas::Draw(int x, int y, TBitmap* bmp) {
+  if (!bmp || bmp->Empty()) return;
+  RequiredState(false, false, false);
+  HDC src = bmp->Canvas()->Handle();
+  if (bmp->Transparent && bmp->PixelFormat() == pf32bit) {
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc_, x, y, bmp->Width(), bmp->Height(), src, 0, 0, bmp->Width(), bmp->Height(), bf);
+  } else if (bmp->Transparent && bmp->TransparentColor != clNone) {
+    GdiTransparentBlt(dc_, x, y, bmp->Width(), bmp->Height(), src, 0, 0, bmp->Width(), bmp->Height(),
+                      ColorToRGB(bmp->TransparentColor));
+  } else {
+    BitBlt(dc_, x, y, bmp->Width(), bmp->Height(), src, 0, 0, SRCCOPY);
+  }
+}
+void TCanvas::StretchDraw(const RECT& r, TBitmap* bmp) {
+  if (!bmp || bmp->Empty()) return;
+  RequiredState(false, false, false);
+  SetStretchBltMode(dc_, HALFTONE);
+  StretchBlt(dc_, r.left, r.top, r.right - r.left, r.bottom - r.top, bmp->Canvas()->Handle(), 0, 0, bmp->Width(),
+             bmp->Height(), SRCCOPY);
+}
+void TCanvas::CopyRect(const RECT& d, TCanvas* source, const RECT& s) {
+  RequiredState(false, false, false);
+  StretchBlt(dc_, d.left, d.top, d.right - d.left, d.bottom - d.top, source->Handle(), s.left, s.top,
+             s.right - s.left, s.bottom - s.top, SRCCOPY);
+}
+TColor TCanvas::Pixel(int x, int y) {
+  COLORREF c = GetPixel(Handle(), x, y);
+  return c == CLR_INVALID ? clNone : static_cast<TColor>(c);
+}
+void TCanvas::SetPixel(int x, int y, TColor c) { ::SetPixel(Handle(), x, y, ColorToRGB(c)); }
+RECT TCanvas::ClipRect() {
+  RECT r{};
+  GetClipBox(Handle(), &r);
+  return r;
+}
+void TCanvas::Lock() {
+  lock_.lock();
+  ++lockCount_;
+}
+void TCanvas::Unlock() {
+  --lockCount_;
+  lock_.unlock();
+}
+bool TCanvas::TryLock() {
+  if (!lock_.try_lock()) return false;
+  ++lockCount_;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+class TBitmap::TBitmapCanvas : public TCanvas {
+ public:
+  explicit TBitmapCanvas(TBitmap* owner) : owner_(owner) {}
+  void Detach() { SetHandle(nullptr); }
+
+ protected:
+  void CreateHandle() override {
+    if (!owner_->dc_) owner_->Recreate();
+    SetHandle(owner_->dc_);
+  }
+
+ private:
+  TBitmap* owner_;
+};
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : width_(width), height_(height), format_(format) {
+  Recreate();
+}
+
+TBitmap::~TBitmap() {
+  canvas_.reset();
+  Release();
+}
+
+void TBitmap::Release() {
+  if (canvas_) static_cast<TBitmapCanvas*>(canvas_.get())->Detach();
+  if (dc_) {
+    SelectObject(dc_, oldBmp_);
+    DeleteDC(dc_);
+    dc_ = nullptr;
+  }
+  if (bitmap_) DeleteObject(bitmap_);
+  bitmap_ = nullptr;
+  bits_ = nullptr;
+}
+
+void TBitmap::Recreate() {
+  // Keep the old picture where it overlaps the new size.
+  HBITMAP old = bitmap_;
+  HDC oldDc = dc_;
+  HGDIOBJ oldSel = oldBmp_;
+  int oldW = 0, oldH = 0;
+  if (old) {
+    BITMAP bm{};
+    GetObjectW(old, sizeof bm, &bm);
+    oldW = bm.bmWidth;
+    oldH = bm.bmHeight;
+  }
+  if (canvas_) static_cast<TBitmapCanvas*>(canvas_.get())->Detach();
+  bitmap_ = nullptr;
+  dc_ = nullptr;
+  bits_ = nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = std::max(width_, 1);
+  bi.bmiHeader.biHeight = -std::max(height_, 1);
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = format_ == pf32bit ? 32 : 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap_) throw EOutOfMemory(L"Out of system resources");
+  bits_ = static_cast<uint8_t*>(bits);
+  std::memset(bits_, 0, static_cast<size_t>(BytesPerLine()) * std::max(height_, 1));
+  dc_ = CreateCompatibleDC(nullptr);
+  oldBmp_ = SelectObject(dc_, bitmap_);
+  if (oldDc) {
+    BitBlt(dc_, 0, 0, std::min(oldW, width_), std::min(oldH, height_), oldDc, 0, 0, SRCCOPY);
+    SelectObject(oldDc, oldSel);
+    DeleteDC(oldDc);
+  }
+  if (old) DeleteObject(old);
+  if (canvas_) canvas_->Handle();
+}
+
+void TBitmap::SetSize(int width, int height) {
+  if (width == width_ && height == height_ && bitmap_) return;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  Recreate();
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat f) {
+  if (f == format_ && bitmap_) return;
+  format_ = f;
+  Recreate();
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!canvas_) canvas_ = std::make_unique<TBitmapCanvas>(this);
+  return canvas_.get();
+}
+
+int TBitmap::BytesPerLine() const {
+  int bpp = format_ == pf32bit ? 32 : 24;
+  return ((std::max(width_, 1) * bpp + 31) / 32) * 4;
+}
+
+uint8_t* TBitmap::ScanLine(int row) {
+  if (!bitmap_) Recreate();
+  if (row < 0 || row >= height_) throw ERangeError();
+  GdiFlush();
+  return bits_ + static_cast<size_t>(row) * BytesPerLine();
+}
+
+void TBitmap::Assign(TBitmap* s) {
+  if (s == this) return;
+  format_ = s->format_;
+  width_ = s->width_;
+  height_ = s->height_;
+  Release();
+  Recreate();
+  if (s->bitmap_) std::memcpy(bits_, s->bits_, static_cast<size_t>(BytesPerLine()) * std::max(height_, 1));
+  Transparent = s->Transparent;
+  TransparentColor = s->TransparentColor;
+}
+
+void TBitmap::LoadFromHandle(HBITMAP bmp) {
+  BITMAP bm{};
+  if (!GetObjectW(bmp, sizeof bm, &bm)) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
+  width_ = bm.bmWidth;
+  height_ = std::abs(bm.bmHeight);
+  Release();
+  Recreate();
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, bmp);
+  BitBlt(dc_, 0, 0, width_, height_, src, 0, 0, SRCCOPY);
+  SelectObject(src, old);
+  DeleteDC(src);
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE inst, const wchar_t* name) {
+  HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(inst, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!bmp) RaiseLastOSError();
+  try {
+    LoadFromHandle(bmp);
+  } catch (...) {
+    DeleteObject(bmp);
+    throw;
+  }
+  DeleteObject(bmp);
+}
+
+void TBitmap::LoadFromStream(TStream* stream) {
+  int64_t size = stream->GetSize() - stream->GetPosition();
+  if (size < 8 || size > (int64_t{1} << 30)) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  stream->ReadBuffer(data.data(), size);
+  static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(data.data(), pngSig, 8) == 0) {
+    DecodePng(data.data(), data.size(), this);
+    return;
+  }
+  if (data[0] != 'B' || data[1] != 'M' || data.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+    throw EInvalidGraphic(LoadStr(SInvalidBitmap));
+  auto* fh = reinterpret_cast<const BITMAPFILEHEADER*>(data.data());
+  auto* bi = reinterpret_cast<const BITMAPINFO*>(data.data() + sizeof(BITMAPFILEHEADER));
+  if (fh->bfOffBits >= data.size()) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateDIBitmap(screen, &bi->bmiHeader, CBM_INIT, data.data() + fh->bfOffBits, bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (!bmp) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
+  LoadFromHandle(bmp);
+  DeleteObject(bmp);
+}
+
+void TBitmap::LoadFromFile(const String& fileName) {
+  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
+
+int Paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+}  // namespace
+
+void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap) {
+  auto bad = [] { throw EInvalidGraphic(LoadStr(SInvalidPng)); };
+  if (size < 8) bad();
+  size_t pos = 8;
+  uint32_t width = 0, height = 0;
+  int depth = 0, colorType = -1, interlace = 0;
+  std::vector<uint8_t> idat, palette, trns;
+  bool ended = false;
+  while (pos + 12 <= size && !ended) {
+    uint32_t len = Be32(data + pos);
+    if (len > size - pos - 12) bad();
+    const uint8_t* type = data + pos + 4;
+    const uint8_t* body = data + pos + 8;
+    if (uLong(crc32(crc32(0, nullptr, 0), type, len + 4)) != Be32(body + len)) bad();
+    if (std::memcmp(type, "IHDR", 4) == 0) {
+      if (len != 13) bad();
+      width = Be32(body);
+      height = Be32(body + 4);
+      depth = body[8];
+      colorType = body[9];
+      interlace = body[12];
+      if (body[10] != 0 || body[11] != 0) bad();
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      palette.assign(body, body + len);
+    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+      trns.assign(body, body + len);
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      idat.insert(idat.end(), body, body + len);
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      ended = true;
+    }
+    pos += 12 + len;
+  }
+  if (!ended || width == 0 || height == 0 || width > 16384 || height > 16384 || idat.empty()) bad();
+  int channels = 0;
+  switch (colorType) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: bad();
+  }
+  bool depthOk = depth == 8 || (colorType == 3 && (depth == 1 || depth == 2 || depth == 4)) ||
+                 (colorType == 0 && (depth == 1 || depth == 2 || depth == 4));
+  if (!depthOk) throw EInvalidGraphic(Format(LoadStr(SUnsupportedPng), {Format(L"bit depth %d", {depth})}));
+  if (interlace != 0) throw EInvalidGraphic(Format(LoadStr(SUnsupportedPng), {String(L"interlaced")}));
+  if (colorType == 3 && (palette.empty() || palette.size() % 3 != 0)) bad();
+  size_t bitsPerPixel = static_cast<size_t>(channels) * depth;
+  size_t rowBytes = (width * bitsPerPixel + 7) / 8;
+  size_t bpp = std::max<size_t>(1, bitsPerPixel / 8);
+  std::vector<uint8_t> raw((rowBytes + 1) * height);
+  uLongf rawLen = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &rawLen, idat.data(), static_cast<uLong>(idat.size())) != Z_OK || rawLen != raw.size())
+    bad();
+  std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
+  bitmap->SetPixelFormat(pf32bit);
+  bitmap->SetSize(static_cast<int>(width), static_cast<int>(height));
+  bool hasAlpha = colorType == 4 || colorType == 6 || !trns.empty();
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* src = raw.data() + y * (rowBytes + 1);
+    int filter = src[0];
+    ++src;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      int a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      int v = src[i];
+      switch (filter) {
+        case 0: break;
+        case 1: v += a; break;
+        case 2: v += b; break;
+        case 3: v += (a + b) / 2; break;
+        case 4: v += Paeth(a, b, c); break;
+        default: bad();
+      }
+      cur[i] = static_cast<uint8_t>(v);
+    }
+    uint8_t* dst = bitmap->ScanLine(static_cast<int>(y));
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t r, g, bl, al = 255;
+      if (depth < 8) {
+        int perByte = 8 / depth;
+        int shift = 8 - depth * (1 + static_cast<int>(x % perByte));
+        int idx = (cur[x / perByte] >> shift) & ((1 << depth) - 1);
+        if (colorType == 3) {
+          if (static_cast<size_t>(idx) * 3 + 2 >= palette.size()) bad();
+          r = palette[idx * 3];
+          g = palette[idx * 3 + 1];
+          bl = palette[idx * 3 + 2];
+          if (static_cast<size_t>(idx) < trns.size()) al = trns[idx];
+        } else {
+          r = g = bl = static_cast<uint8_t>(idx * 255 / ((1 << depth) - 1));
+        }
+      } else {
+        const uint8_t* p = cur.data() + x * channels;
+        switch (colorType) {
+          case 0: r = g = bl = p[0]; break;
+          case 2: r = p[0]; g = p[1]; bl = p[2]; break;
+          case 3:
+            if (static_cast<size_t>(p[0]) * 3 + 2 >= palette.size()) bad();
+            r = palette[p[0] * 3];
+            g = palette[p[0] * 3 + 1];
+            bl = palette[p[0] * 3 + 2];
+            if (p[0] < trns.size()) al = trns[p[0]];
+            break;
+          case 4: r = g = bl = p[0]; al = p[1]; break;
+          default: r = p[0]; g = p[1]; bl = p[2]; al = p[3]; break;
+        }
+      }
+      // Premultiplied, as AlphaBlend wants it.
+      dst[x * 4 + 0] = static_cast<uint8_t>(bl * al / 255);
+      dst[x * 4 + 1] = static_cast<uint8_t>(g * al / 255);
+      dst[x * 4 + 2] = static_cast<uint8_t>(r * al / 255);
+      dst[x * 4 + 3] = al;
+    }
+    std::swap(prev, cur);
+  }
+  bitmap->Transparent = hasAlpha;
+}
+
+// ---------------------------------------------------------------------------
+TImageList::TImageList(int width, int height) : width_(width), height_(height) {
+  list_ = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 4, 4);
+}
+TImageList::~TImageList() {
+  if (list_) ImageList_Destroy(list_);
+}
+int TImageList::Count() const { return ImageList_GetImageCount(list_); }
+int TImageList::AddMasked(TBitmap* strip, TColor mask) {
+  TBitmap copy;
+  copy.SetPixelFormat(pf24bit);  // the mask colour needs opaque pixels
+  copy.SetSize(strip->Width(), strip->Height());
+  copy.Canvas()->Draw(0, 0, strip);
+  COLORREF m = mask == clNone ? GetPixel(copy.Canvas()->Handle(), 0, strip->Height() - 1) : ColorToRGB(mask);
+  // ImageList_AddMasked needs the bitmap outside any DC.
+  HDC dc = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP ddb = CreateCompatibleBitmap(dc, copy.Width(), copy.Height());
+  HGDIOBJ old = SelectObject(mem, ddb);
+  BitBlt(mem, 0, 0, copy.Width(), copy.Height(), copy.Canvas()->Handle(), 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, dc);
+  int first = ImageList_AddMasked(list_, ddb, m);
+  DeleteObject(ddb);
+  return first;
+}
+void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
+  ImageList_DrawEx(list_, index, canvas->Handle(), x, y, 0, 0, CLR_NONE, enabled ? CLR_NONE : GetSysColor(COLOR_BTNFACE),
+                   enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+}
+void TImageList::Clear() { ImageList_RemoveAll(list_); }
+
+int FontTextHeight(TFont* font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font->Handle());
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm.tmHeight;
+}

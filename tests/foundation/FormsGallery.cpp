@@ -1,0 +1,267 @@
+// A window that shows every control of the library and of the program's own
+// control set. Run with --show to look at it; without, its tests check that
+// each control is there and paints something.
+#include <gtest/gtest.h>
+
+#include "foundation/XmFileDialogs.h"
+#include "foundation/XmForms.h"
+#include "foundation/XmListView.h"
+#include "foundation/XmNumEdit.h"
+#include "foundation/XmSmallControls.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+class TFormGallery : public TXmForm {
+ public:
+  explicit TFormGallery(TComponent* owner) : TXmForm(owner) {
+    SetName(L"FormGallery");
+    SetCaption(L"Kov controls");
+    SetBounds(20, 20, 940, 700);
+    int x1 = 8, x2 = 320, x3 = 632, y = 8;
+
+    // Column 1: text and buttons.
+    auto* label = Add<TLabel>(L"Label", x1, y, 150, 17);
+    label->SetCaption(L"&Plain label");
+    auto* xmLabel = Add<TXmLabel>(L"XmLabel", x1 + 160, y, 140, 17);
+    xmLabel->SetCaption(L"&Offset (cue label)");
+    y += 24;
+    auto* button = Add<TButton>(L"Button", x1, y, 90, 25);
+    button->SetCaption(L"&Button");
+    button->SetDefault(true);
+    auto* check = Add<TCheckBox>(L"CheckBox", x1 + 100, y + 4, 100, 17);
+    check->SetCaption(L"Check box");
+    check->SetChecked(true);
+    auto* radio = Add<TRadioButton>(L"RadioButton", x1 + 205, y + 4, 100, 17);
+    radio->SetCaption(L"Radio");
+    radio->SetChecked(true);
+    y += 34;
+    auto* rg = Add<TXmRadioGroup>(L"RadioGroup", x1, y, 145, 90);
+    rg->SetCaption(L"Byte order");
+    rg->Items().SetCommaText(L"Little,Big,Native");
+    rg->ItemsChanged();
+    rg->SetItemIndex(0);
+    auto* gb = Add<TXmGroupBox>(L"GroupBox", x1 + 155, y, 150, 90);
+    gb->SetCaption(L"Group box");
+    auto* inner = new TCheckBox(this);
+    inner->SetName(L"InnerCheck");
+    inner->SetParent(gb);
+    inner->SetBounds(10, 24, 120, 17);
+    inner->SetCaption(L"Inside");
+    y += 100;
+    auto* edit = Add<TEdit>(L"Edit", x1, y, 145, 23);
+    edit->SetText(L"Edit text");
+    auto* num = Add<TXmNumEdit>(L"NumEdit", x1 + 155, y, 150, 23);
+    num->SetValueType(vtHex);
+    num->SetIntValue(0x7FFF);
+    y += 32;
+    auto* memo = Add<TMemo>(L"Memo", x1, y, 300, 70);
+    memo->ScrollBars = ssVertical;
+    memo->SetText(L"Memo line one\r\nMemo line two\r\nMemo line three");
+    y += 80;
+    auto* combo = Add<TComboBox>(L"ComboBox", x1, y, 145, 23);
+    combo->Items().SetCommaText(L"ANSI,OEM,Macintosh,EBCDIC");
+    combo->SetText(L"Drop-down");
+    auto* comboList = Add<TComboBox>(L"ComboBoxList", x1 + 155, y, 150, 23);
+    comboList->SetStyle(csDropDownList);
+    comboList->Items().SetCommaText(L"\"List only\",Second");
+    comboList->SetItemIndex(0);
+    y += 32;
+    auto* colors = Add<TXmColorBox>(L"ColorBox", x1, y, 145, 23);
+    colors->SetSelected(clTeal);
+    auto* link = Add<TXmHotLink>(L"HotLink", x1 + 155, y + 4, 150, 17);
+    link->SetCaption(L"A hot link");
+    link->URL = L"https://example.org/";
+    y += 32;
+    auto* list = Add<TXmListBox>(L"ListBox", x1, y, 145, 110);
+    list->Items().SetCommaText(L"First,Second,Third,Fourth");
+    list->SetItemIndex(1);
+    list->SetDragDropEnabled(true);
+    auto* checks = Add<TXmCheckListBox>(L"CheckListBox", x1 + 155, y, 150, 110);
+    checks->Items().SetCommaText(L"Hex,Text,Offsets");
+    checks->SetChecked(0, true);
+    checks->SetChecked(2, true);
+
+    // Column 2: lists and pages.
+    y = 8;
+    auto* lv = Add<TXmListView>(L"ListView", x2, y, 300, 150);
+    lv->AddColumn(L"Offset", 90);
+    lv->AddColumn(L"Value", 90);
+    lv->AddColumn(L"Text", 90);
+    for (int i = 0; i < 8; ++i) {
+      TListItem* it = lv->Items().Add();
+      it->SetCaption(IntToHex(i * 16, 8));
+      it->SubItems().Add(IntToStr(i * 37 % 11));
+      it->SubItems().Add(String(1, static_cast<wchar_t>(L'a' + i)));
+    }
+    lv->SetSortColumn(lv->Column(0));
+    lv->SetSortDirection(sdAscending);
+    y += 160;
+    auto* pages = Add<TPageControl>(L"PageControl", x2, y, 300, 130);
+    const wchar_t* names[] = {L"General", L"Colours", L"Printing"};
+    for (const wchar_t* n : names) {
+      auto* sheet = new TTabSheet(this);
+      sheet->SetCaption(n);
+      sheet->SetPageControl(pages);
+      auto* l = new TLabel(this);
+      l->SetParent(sheet);
+      l->SetBounds(10, 10, 200, 17);
+      l->SetCaption(String(L"Page: ") + n);
+    }
+    y += 140;
+    auto* tabs = Add<TXmTabControl>(L"TabControl", x2, y, 300, 80);
+    tabs->Tabs().SetCommaText(L"Doc1.bin,Doc2.bin,\"Disk 0\"");
+    tabs->SetTabIndex(0);
+    y += 90;
+    auto* panel = Add<TXmPanel>(L"Panel", x2, y, 300, 40);
+    panel->SetCaption(L"Panel");
+    y += 50;
+    auto* progress = Add<TProgressBar>(L"ProgressBar", x2, y, 300, 18);
+    progress->SetMax(100);
+    progress->SetPosition(60);
+    y += 28;
+    auto* rich = Add<TXmRichEdit>(L"RichEdit", x2, y, 300, 80);
+    rich->SetText(L"Rich edit with a link: https://example.org/");
+
+    // Column 3: image, splitter, status bar.
+    y = 8;
+    auto* imagePanel = Add<TPanel>(L"ImagePanel", x3, y, 280, 140);
+    imagePanel->BevelOuter = bvLowered;
+    auto* image = new TImage(this);
+    image->SetName(L"Image");
+    image->SetParent(imagePanel);
+    image->SetBounds(10, 10, 64, 64);
+    TBitmap* pic = image->Picture();
+    pic->SetSize(64, 64);
+    for (int yy = 0; yy < 64; ++yy)
+      for (int xx = 0; xx < 64; ++xx) {
+        uint8_t* p = pic->ScanLine(yy) + xx * 4;
+        p[0] = static_cast<uint8_t>(xx * 4);
+        p[1] = static_cast<uint8_t>(yy * 4);
+        p[2] = 160;
+      }
+    auto* left = new TPanel(this);
+    left->SetName(L"SplitLeft");
+    left->SetParent(imagePanel);
+    left->SetAlign(alRight);
+    left->SetWidth(100);
+    left->SetCaption(L"Sized");
+    auto* splitter = new TSplitter(this);
+    splitter->SetName(L"Splitter");
+    splitter->SetParent(imagePanel);
+    splitter->SetAlign(alRight);
+    splitter->SetColor(clGray);
+    splitter->SetWidth(4);
+    y += 150;
+    auto* group = Add<TGroupBox>(L"PlainGroupBox", x3, y, 280, 60);
+    group->SetCaption(L"Library group box");
+    y += 70;
+    auto* bar = new TXmStatusBar(this);
+    bar->SetName(L"StatusBar");
+    bar->SetParent(this);
+    bar->AddPanel(200, L"Offset: 0x00000000");
+    bar->AddPanel(120, L"Overwrite");
+    bar->AddPanel(100, L"ANSI");
+    auto* grip = new TXmSizeGrip(this);
+    grip->SetName(L"SizeGrip");
+    grip->SetParent(this);
+    grip->SetVisible(false);  // the status bar has its own grip
+  }
+
+  template <class T>
+  T* Add(const wchar_t* name, int x, int y, int w, int h) {
+    auto* c = new T(this);
+    c->SetName(name);
+    c->SetParent(this);
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+};
+
+struct GalleryFixture : ::testing::Test {
+  static TFormGallery* Gallery;
+  static void SetUpTestSuite() {
+    Gallery = new TFormGallery(Application);
+    Gallery->AfterConstruction();
+    Gallery->Show();
+    Settle();
+  }
+  static void TearDownTestSuite() {
+    delete Gallery;
+    Gallery = nullptr;
+  }
+};
+TFormGallery* GalleryFixture::Gallery = nullptr;
+
+}  // namespace
+
+TEST_F(GalleryFixture, EveryControlIsShownAndPaintsSomething) {
+  const wchar_t* windowed[] = {L"Button", L"CheckBox", L"RadioButton", L"RadioGroup", L"GroupBox", L"Edit",
+                               L"NumEdit", L"Memo", L"ComboBox", L"ComboBoxList", L"ColorBox", L"ListBox",
+                               L"CheckListBox", L"ListView", L"PageControl", L"TabControl", L"Panel",
+                               L"ProgressBar", L"RichEdit", L"ImagePanel", L"PlainGroupBox", L"StatusBar"};
+  for (const wchar_t* name : windowed) {
+    auto* c = dynamic_cast<TWinControl*>(Gallery->FindComponent(name));
+    ASSERT_NE(c, nullptr) << StringToUtf8(name);
+    EXPECT_TRUE(IsWindowVisible(c->Handle())) << StringToUtf8(name);
+    auto bmp = Paint(c);
+    // Something other than one flat colour: text, frames, items.
+    COLORREF first = PixelOf(bmp.get(), 0, 0);
+    int differing = bmp->Width() * bmp->Height() - CountColor(bmp.get(), {0, 0, bmp->Width(), bmp->Height()}, first);
+    EXPECT_GT(differing, 10) << StringToUtf8(name);
+  }
+  const wchar_t* graphic[] = {L"Label", L"XmLabel", L"HotLink", L"Image", L"Splitter"};
+  auto whole = Paint(Gallery);
+  for (const wchar_t* name : graphic) {
+    auto* c = dynamic_cast<TControl*>(Gallery->FindComponent(name));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Visible());
+    if (c->Parent() != Gallery) continue;
+    RECT r = c->BoundsRect();
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int area = (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_GT(area - CountColor(whole.get(), r, face), 5) << StringToUtf8(name);
+  }
+}
+
+TEST_F(GalleryFixture, TheImageShowsItsPictureAndTheSplitterSizesItsNeighbour) {
+  auto* panel = dynamic_cast<TWinControl*>(Gallery->FindComponent(L"ImagePanel"));
+  auto bmp = Paint(panel);
+  auto* image = dynamic_cast<TControl*>(Gallery->FindComponent(L"Image"));
+  EXPECT_EQ(PixelOf(bmp.get(), image->Left() + 10, image->Top() + 20), RGB(160, 80, 40));
+  auto* sized = dynamic_cast<TControl*>(Gallery->FindComponent(L"SplitLeft"));
+  auto* splitter = dynamic_cast<TControl*>(Gallery->FindComponent(L"Splitter"));
+  EXPECT_EQ(splitter->Left() + splitter->Width(), sized->Left());
+  int before = sized->Width();
+  POINT at{splitter->Left() + 1, splitter->Top() + 10};
+  HWND h = panel->Handle();
+  POINT screen = at;
+  ClientToScreen(h, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SetCursorPos(screen.x - 20, screen.y);
+  SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x - 20, at.y));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(at.x - 20, at.y));
+  EXPECT_EQ(sized->Width(), before + 20);
+}
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--show") {
+      auto* g = new TFormGallery(Application);
+      Application->SetMainForm(g);
+      g->AfterConstruction();
+      int seconds = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+      TTimer quit(nullptr);
+      if (seconds > 0) {
+        quit.SetInterval(seconds * 1000);
+        quit.OnTimer = [](TObject*) { Application->Terminate(); };
+      }
+      return Application->Run();
+    }
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "foundation/XmMessageBoxes.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+// The visible message box of this thread, or nullptr.
+HWND FindMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (String(cls) == L"#32770" && IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(l) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+String WindowText(HWND w) {
+  wchar_t buf[256] = {};
+  GetWindowTextW(w, buf, 256);
+  return buf;
+}
+
+// Runs `act` on the first visible dialog form that has the check box.
+struct TDialogDriver {
+  TTimer Timer{nullptr};
+  explicit TDialogDriver(std::function<void(TForm*)> act) {
+    Timer.SetInterval(20);
+    Timer.OnTimer = [this, act](TObject*) {
+      for (int i = 0; i < Screen->FormCount(); ++i) {
+        auto* f = dynamic_cast<TForm*>(Screen->Forms(i));
+        if (f && f->HandleAllocated() && IsWindowVisible(f->Handle()) && f->FindComponent(L"AutoAnswerCheckBox")) {
+          Timer.SetEnabled(false);
+          act(f);
+          return;
+        }
+      }
+    };
+  }
+};
+
+void Answer(TForm* f, const wchar_t* button, bool tick) {
+  auto* check = dynamic_cast<TCheckBox*>(f->FindComponent(L"AutoAnswerCheckBox"));
+  check->SetChecked(tick);
+  auto* b = dynamic_cast<TButton*>(f->FindComponent(button));
+  PostMessageW(b->Handle(), BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
+TEST(AutoAnswer, ARememberedAnswerIsReturnedWithoutAsking) {
+  int remembered = mrYes;
+  int forms = Screen->FormCount();
+  EXPECT_EQ(AutoAnswerMessageDlg(L"Resize the stream?", mtConfirmation, mbYesNo, 0, remembered), mrYes);
+  EXPECT_EQ(Screen->FormCount(), forms);
+}
+
+TEST(AutoAnswer, TickedOfferedAnswersAreRememberedButNeverCancel) {
+  struct Case {
+    const wchar_t* Button;
+    bool Tick;
+    int Result;
+    int Remembered;
+  };
+  const Case cases[] = {{L"OK", true, mrOk, mrOk}, {L"Cancel", true, mrCancel, 0}, {L"OK", false, mrOk, 0}};
+  for (const Case& c : cases) {
+    int remembered = 0;
+    TDialogDriver d([&](TForm* f) { Answer(f, c.Button, c.Tick); });
+    EXPECT_EQ(AutoAnswerMessageDlg(L"Copy only the visible bytes?", mtConfirmation, mbOKCancel, 0, remembered),
+              c.Result);
+    EXPECT_EQ(remembered, c.Remembered) << c.Button << c.Tick;
+    if (remembered) {
+      EXPECT_EQ(AutoAnswerMessageDlg(L"again", mtConfirmation, mbOKCancel, 0, remembered), mrOk);
+    }
+  }
+}
+
+TEST(AutoAnswer, TheCheckBoxNamesTheKindOfMessageAndStandsAboveTheButtons) {
+  struct Case {
+    TMsgDlgType Type;
+    const wchar_t* Caption;
+  };
+  const Case cases[] = {{mtWarning, L"Do not show this warning again"},
+                        {mtError, L"Do not show this error again"},
+                        {mtInformation, L"Do not show this information again"},
+                        {mtConfirmation, L"Do not ask this question again"},
+                        {mtCustom, L"Do not show this message again"}};
+  for (const Case& c : cases) {
+    String caption;
+    bool below = false, inside = false;
+    TDialogDriver d([&](TForm* f) {
+      auto* check = dynamic_cast<TCheckBox*>(f->FindComponent(L"AutoAnswerCheckBox"));
+      auto* msg = dynamic_cast<TControl*>(f->FindComponent(L"Message"));
+      auto* ok = dynamic_cast<TButton*>(f->FindComponent(L"OK"));
+      caption = check->Caption();
+      below = check->Top() >= msg->Top() + msg->Height() && ok->Top() >= check->Top() + check->Height();
+      inside = ok->Top() + ok->Height() <= f->ClientHeight();
+      Answer(f, L"OK", false);
+    });
+    int remembered = 0;
+    AutoAnswerMessageDlg(L"Something happened.", c.Type, MsgBtn(mbOK), 0, remembered);
+    EXPECT_EQ(caption, c.Caption);
+    EXPECT_TRUE(below) << c.Caption;
+    EXPECT_TRUE(inside) << c.Caption;
+  }
+}
+
+TEST(MsgBox, AnEmptyCaptionIsChosenFromTheIcon) {
+  String title = Application->Title();
+  struct Case {
+    UINT Flags;
+    String Caption;
+  };
+  const Case cases[] = {{MB_ICONWARNING, L"Warning"},  {MB_ICONERROR, L"Error"},
+                        {MB_ICONINFORMATION, L"Information"}, {MB_ICONQUESTION, L"Confirm"},
+                        {MB_OK, title}};
+  for (const Case& c : cases) {
+    String seen;
+    TTimer t(nullptr);
+    t.SetInterval(20);
+    t.OnTimer = [&](TObject*) {
+      if (HWND box = FindMessageBox()) {
+        seen = WindowText(box);
+        t.SetEnabled(false);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+    };
+    EXPECT_EQ(ShowMessageBox(L"Text", L"", c.Flags | MB_OK), IDOK);
+    EXPECT_EQ(seen, c.Caption) << c.Flags;
+  }
+}
+
+TEST(MsgBox, AQuitMessageDuringTheBoxGivesZero) {
+  TTestForm<> other;
+  other->Show();
+  TTimer t(nullptr);
+  t.SetInterval(20);
+  int ticks = 0;
+  t.OnTimer = [&](TObject*) {
+    if (HWND box = FindMessageBox()) {
+      if (ticks++ == 0) {
+        PostQuitMessage(3);  // the box's own loop ends on it
+      } else if (ticks > 50) {
+        t.SetEnabled(false);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);  // never hang the test
+      }
+    }
+  };
+  EXPECT_EQ(ShowMessageBox(L"Closing?", L"Kov", MB_OKCANCEL), 0);
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  Application->ResetTerminated();
+}
+
+TEST(PopupOwner, AToolWindowChainLeadsToTheFirstOrdinaryWindow) {
+  TTestForm<> main;
+  main->Show();
+  TTestForm<> tool1;
+  tool1->SetBorderStyle(bsToolWindow);
+  tool1->Show();
+  SetWindowLongPtrW(tool1->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main->Handle()));
+  TTestForm<> tool2;
+  tool2->SetBorderStyle(bsToolWindow);
+  tool2->Show();
+  SetWindowLongPtrW(tool2->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(tool1->Handle()));
+  SetActiveWindow(tool2->Handle());
+  ASSERT_EQ(GetActiveWindow(), tool2->Handle());
+  EXPECT_EQ(GetPopupOwnerWindow(), main->Handle());
+  SetActiveWindow(main->Handle());
+  EXPECT_EQ(GetPopupOwnerWindow(), main->Handle());
+  EnableWindow(main->Handle(), FALSE);  // a disabled window owns nothing
+  EXPECT_EQ(GetPopupOwnerWindow(), Application->Handle());
+  EnableWindow(main->Handle(), TRUE);
+}
+
+TEST(AutoAnswer, AGivenPositionPlacesTheDialog) {
+  POINT seen{-1, -1};
+  TDialogDriver d([&](TForm* f) {
+    seen = {f->Left(), f->Top()};
+    Answer(f, L"OK", false);
+  });
+  int remembered = 0;
+  AutoAnswerMessageDlgPosHelp(L"Placed.", mtInformation, MsgBtn(mbOK), 0, 123, 77, L"", remembered);
+  EXPECT_EQ(seen.x, 123);
+  EXPECT_EQ(seen.y, 77);
+}

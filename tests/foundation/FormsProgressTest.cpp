@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/XmFormProgress.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr double kSec = 1.0 / 86400.0;
+
+// The progress window on a clock the test moves; closed at the end.
+struct ProgressFixture : ::testing::Test {
+  TFormProgress* P = GetProgressForm();
+  double Clock = 1000.0;
+  void SetUp() override {
+    InstallProgressWindow();
+    P->Now = [this] { return Clock; };
+  }
+  void TearDown() override {
+    CloseProgress();
+    P->Now = [this] { return Clock; };
+  }
+  void At(double seconds) { Clock = 1000.0 + seconds * kSec; }
+};
+
+}  // namespace
+
+TEST_F(ProgressFixture, UpdatesAreIgnoredAtFirstThenThrottledAndReportTheEnd) {
+  At(0);
+  InitProgress(L"Saving...", L"", 0, 1000, true);
+  struct Step {
+    double Time;
+    int64_t Position;
+    int Expected;
+  };
+  const Step steps[] = {
+      {0.10, 100, prContinue},     // within the first 0.3 s: ignored
+      {0.29, 1000, prContinue},    // even at the maximum
+      {0.35, 200, prContinue},     // first processed update
+      {0.40, 1000, prContinue},    // throttled (0.05 s after the last)
+      {0.46, 1000, prReachedMax},  // processed at the maximum
+  };
+  for (const Step& s : steps) {
+    At(s.Time);
+    EXPECT_EQ(UpdateProgress(L"Saving...", L"", s.Position, true), s.Expected) << s.Time;
+  }
+  EXPECT_EQ(P->Caption(), L"Saving...");
+}
+
+TEST_F(ProgressFixture, CancelEndsTheRunAndAFurtherUpdateOpensItAgain) {
+  TTestForm<> other;
+  other->Show();
+  At(0);
+  InitProgress(L"Splitting...", L"", 0, 100, true);
+  EXPECT_FALSE(IsWindowEnabled(other->Handle()));
+  At(0.5);
+  EXPECT_EQ(UpdateProgress(L"Splitting...", L"", 10, true), prContinue);
+  SendMessageW(P->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindowEnabled(P->Handle()));  // greyed until the run closes
+  At(0.55);
+  // Throttled: reports the cancel but leaves closing to the next processed update.
+  EXPECT_EQ(UpdateProgress(L"Splitting...", L"", 20, true), prCancelled);
+  EXPECT_FALSE(IsWindowEnabled(other->Handle()));
+  At(0.7);
+  EXPECT_EQ(UpdateProgress(L"Splitting...", L"", 30, true), prCancelled);
+  EXPECT_FALSE(IsWindowVisible(P->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+  // The caller goes on anyway: the run is armed again with the same range.
+  At(0.9);
+  EXPECT_EQ(UpdateProgress(L"Splitting...", L"", 40, true), prContinue);
+  EXPECT_FALSE(IsWindowEnabled(other->Handle()));
+  EXPECT_EQ(P->Min(), 0);
+  EXPECT_EQ(P->Max(), 100);
+  CloseProgress();
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+}
+
+TEST_F(ProgressFixture, ARunOverAnEmptyRangeStartsCleanAfterACancelledRun) {
+  TTestForm<> other;
+  other->Show();
+  At(0);
+  InitProgress(L"Wiping...", L"", 0, 100, true);
+  At(0.5);
+  UpdateProgress(L"Wiping...", L"", 10, true);
+  P->ButtonCancelClick(nullptr);
+  At(0.7);
+  ASSERT_EQ(UpdateProgress(L"Wiping...", L"", 20, true), prCancelled);
+  CloseProgress();
+  // A new run over nothing: no stale re-opening of the cancelled run.
+  At(1.0);
+  InitProgress(L"Copying...", L"", 5, 5, true);
+  At(2.0);
+  EXPECT_EQ(UpdateProgress(L"Copying...", L"", 5, true), prReachedMax);
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+  EXPECT_FALSE(IsWindowVisible(P->Handle()));
+  EXPECT_EQ(P->Min(), 5);  // nothing of the cancelled run's range is left
+  EXPECT_EQ(P->Max(), 5);
+  CloseProgress();
+}
+
+TEST_F(ProgressFixture, TheWindowIsShownOnlyWhenTheFirstEstimateExceedsHalfASecond) {
+  struct Case {
+    double ElapsedAtTick;  // seconds after the first processed update
+    int64_t Done;          // of 1000
+    bool Shown;
+  };
+  const Case cases[] = {{0.2, 100, true},      // 1.8 s left
+                        {0.2, 800, false},     // 0.05 s left
+                        {0.2, 714, false}};    // 0.08 s left
+  for (const Case& c : cases) {
+    At(0);
+    InitProgress(L"Comparing...", L"", 0, 1000, true);
+    At(0.5);
+    UpdateProgress(L"Comparing...", L"", 0, true);
+    At(0.65);
+    UpdateProgress(L"Comparing...", L"", c.Done, true);
+    At(0.5 + c.ElapsedAtTick);
+    P->TimerShowTimer(nullptr);
+    EXPECT_EQ(IsWindowVisible(P->Handle()) != 0, c.Shown) << c.Done;
+    EXPECT_FALSE(P->TimerShow->Enabled());  // one decision per run
+    CloseProgress();
+  }
+}
+
+TEST_F(ProgressFixture, RemainingTimeTextFollowsTheRateSinceTheFirstProcessedUpdate) {
+  At(0);
+  InitProgress(L"Checksum...", L"", 0, 1000, true);
+  At(1);
+  UpdateProgress(L"Checksum...", L"", 0, true);
+  P->TimerEstimateTimer(nullptr);
+  EXPECT_FALSE(P->LabelEstimatedDuration->Visible());  // nothing done yet
+  At(2);
+  UpdateProgress(L"Checksum...", L"", 250, true);
+  At(11);  // 10 s for a quarter: 30 s to go
+  P->TimerEstimateTimer(nullptr);
+  EXPECT_TRUE(P->LabelEstimatedDuration->Visible());
+  EXPECT_EQ(P->LabelEstimatedDuration->Caption(), L"Remaining time: " + FormatDurationMs(30000));
+  EXPECT_NE(FormatDurationMs(30000).find(L"30"), String::npos);
+  EXPECT_EQ(FormatDurationMs(4294967296LL), L"Exceedingly long");
+  EXPECT_NE(FormatDurationMs(4294967295LL), L"Exceedingly long");
+}
+
+TEST_F(ProgressFixture, BarRunsAtEightyFivePercentAndCatchesUpAtTheEnd) {
+  At(0);
+  InitProgress(L"Exporting...", L"", 1000, 3000, true);  // a range not starting at 0
+  int barMax = P->ProgressBar->Max();
+  ASSERT_EQ(barMax, P->ProgressBar->Width());
+  struct Case {
+    int64_t Position;
+    double Fraction;
+  };
+  for (Case c : {Case{1000, 0.0}, Case{2000, 0.5 * (0.85 + 0.15 * std::pow(0.5, 5))}, Case{3000, 1.0}}) {
+    P->SetPosition(c.Position);
+    EXPECT_EQ(P->ProgressBar->Position(), static_cast<int>(std::llround(c.Fraction * barMax))) << c.Position;
+  }
+  EXPECT_NEAR(TFormProgress::ProgressBarFactor(1, 2) * 0.5, 0.427, 0.001);
+  EXPECT_THROW(P->SetPosition(999), EAssertionFailed);
+  EXPECT_THROW(P->SetPosition(3001), EAssertionFailed);
+}
+
+TEST_F(ProgressFixture, AMessageTextMakesTheWindowTallerByItsHeight) {
+  At(0);
+  InitProgress(L"Importing...", L"", 0, 10, true);
+  int design = P->ClientHeight();
+  EXPECT_EQ(design, 60);
+  String longText;
+  for (int i = 0; i < 12; ++i) longText += L"a long message that needs several lines ";
+  P->SetText(longText);
+  int labelH = P->LabelMessage->Height();
+  EXPECT_GT(labelH, 2 * FontTextHeight(P->LabelMessage->Font()) - 1);
+  EXPECT_EQ(P->ClientHeight(), 60 + labelH);
+  // Bar and button keep their distance to the bottom edge.
+  EXPECT_EQ(P->ClientHeight() - P->ButtonCancel->Top(), 60 - 24);
+  P->SetText(L"");
+  EXPECT_EQ(P->ClientHeight(), 60);
+}
+
+TEST_F(ProgressFixture, TitleBarCloseActsAsCancelOnlyWhenCancellingIsAllowed) {
+  for (bool allow : {false, true}) {
+    At(0);
+    InitProgress(L"Filling...", L"", 0, 10, allow);
+    At(0.5);
+    UpdateProgress(L"Filling...", L"", 1, allow);
+    SendMessageW(P->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(P->ModalResult(), allow ? mrCancel : mrNone) << allow;
+    EXPECT_EQ(P->ButtonCancel->Enabled(), allow);
+    At(1.0);
+    EXPECT_EQ(UpdateProgress(L"Filling...", L"", 2, allow), allow ? prCancelled : prContinue);
+    CloseProgress();
+  }
+}
+
+#include "foundation/XmTaskManager.h"
+
+namespace {
+
+struct TFakeTask : IXmTask, IXmTaskExecutionProgressQuery {
+  std::vector<String> Calls;
+  bool Report = true;
+  int64_t Pos = 0;
+  TTaskState State() override { return tsRunning; }
+  bool HasProgressToReport() override { return Report; }
+  void Abort() override { Calls.push_back(L"abort"); }
+  void Pause() override { Calls.push_back(L"pause"); }
+  void Resume() override { Calls.push_back(L"resume"); }
+  void Restart() override { throw Exception(L"cannot restart"); }
+  void WaitFor() override { Calls.push_back(L"wait"); }
+  TTaskProgress GetProgress() override { return {Pos, 100, L"busy"}; }
+};
+
+struct TFakeDisplay : IProgressUI {
+  std::vector<int64_t> Positions;
+  std::vector<TTaskState> Old;
+  void ProgressChanged(IXmTask*, const TTaskProgress& p) override { Positions.push_back(p.Position); }
+  void StateChanged(IXmTask*, TTaskState old) override { Old.push_back(old); }
+};
+
+}  // namespace
+
+TEST(TaskManager, PassesProgressAndChangeRequestsThroughItsHiddenWindow) {
+  TTaskManager::Start();
+  HWND w = TTaskManager::Handle();
+  ASSERT_NE(w, nullptr);
+  wchar_t cls[64] = {};
+  GetClassNameW(w, cls, 64);
+  EXPECT_STREQ(cls, L"TTaskProgressManager");
+  EXPECT_FALSE(IsWindowVisible(w));
+  TFakeTask task;
+  TFakeDisplay display;
+  TTaskManager::RegisterTask(&task, &task);
+  TTaskManager::AddDisplay(&display);
+  task.Pos = 42;
+  EXPECT_TRUE(WaitFor([&] { return !display.Positions.empty(); }));
+  EXPECT_EQ(display.Positions.back(), 42);
+  TTaskManager::NotifyStateChanged(&task, tsPaused);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmPause);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmRestart);  // its failure is swallowed
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmNone);
+  TTaskManager::TProgressUIOutChannel::PostMessage(&task, tecmAbort);
+  EXPECT_TRUE(WaitFor([&] { return task.Calls.size() >= 2; }));
+  EXPECT_EQ(task.Calls, (std::vector<String>{L"pause", L"abort"}));
+  EXPECT_EQ(display.Old, std::vector<TTaskState>{tsPaused});
+  TTaskManager::Stop();
+  EXPECT_EQ(task.Calls.back(), L"wait");
+  EXPECT_FALSE(IsWindow(w));
+}

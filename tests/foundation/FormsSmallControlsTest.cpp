@@ -1,0 +1,488 @@
+#include <gtest/gtest.h>
+
+#include <richedit.h>
+#include <shlobj.h>
+
+#include "foundation/XmFileDialogs.h"
+#include "foundation/XmSmallControls.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+TEST(FileDialogs, TheOptionsButtonIsAddedOnlyWhenVisibleAndItsClickIsHandled) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  struct Case {
+    bool Visible;
+    const wchar_t* Label;
+  };
+  for (Case c : {Case{true, L""}, Case{true, L"Export options..."}, Case{false, L""}}) {
+    IFileDialog* fd = nullptr;
+    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
+                                           reinterpret_cast<void**>(&fd))));
+    TXmSaveDialog d(nullptr);
+    d.OptionsButtonVisible = c.Visible;
+    d.OptionsButtonLabel = c.Label;
+    d.CustomizeFileDialog(fd);
+    IFileDialogCustomize* fdc = nullptr;
+    ASSERT_TRUE(SUCCEEDED(fd->QueryInterface(IID_IFileDialogCustomize, reinterpret_cast<void**>(&fdc))));
+    CDCONTROLSTATEF state{};
+    HRESULT hr = fdc->GetControlState(kOptionsButtonId, &state);
+    EXPECT_EQ(SUCCEEDED(hr), c.Visible) << c.Label;
+    int clicks = 0;
+    d.OnOptionsButtonClick = [&](TObject* s) {
+      EXPECT_EQ(s, &d);
+      ++clicks;
+    };
+    EXPECT_EQ(d.OnButtonClicked(fdc, kOptionsButtonId), S_OK);
+    EXPECT_EQ(d.OnButtonClicked(fdc, 1234), E_NOTIMPL);
+    EXPECT_EQ(d.OnItemSelected(fdc, kOptionsButtonId, 0), E_NOTIMPL);
+    EXPECT_EQ(d.OnCheckButtonToggled(fdc, kOptionsButtonId, TRUE), E_NOTIMPL);
+    EXPECT_EQ(d.OnControlActivating(fdc, kOptionsButtonId), E_NOTIMPL);
+    EXPECT_EQ(clicks, 1);
+    fdc->Release();
+    fd->Release();
+  }
+  CoUninitialize();
+}
+
+TEST(ColorBox, ItemsAreTwoPixelsTallerThanTheFontUnlessAutoSizeIsOff) {
+  TTestForm<> f;
+  auto* box = new TXmColorBox(f.get());
+  box->SetParent(f.get());
+  box->Font()->SetSize(9);
+  EXPECT_EQ(box->ItemHeight(), FontTextHeight(box->Font()) + 2);
+  box->SetAutoSize(false);
+  box->SetItemHeight(30);
+  box->Font()->SetSize(14);
+  EXPECT_EQ(box->ItemHeight(), 30);
+  box->SetSelected(clRed);
+  EXPECT_EQ(box->Selected(), clRed);
+}
+
+TEST(XmLabel, AmpersandsDisappearWhileKeyboardCuesAreHidden) {
+  TTestForm<> f;
+  auto* l = new TXmLabel(f.get());
+  l->SetParent(f.get());
+  l->SetCaption(L"&Offset");
+  f->Show();
+  // The form reports the keyboard-cue state the system would keep.
+  bool hidden = true;
+  auto previous = f->WindowProc;
+  f->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_QUERYUISTATE) {
+      m.Result = hidden ? UISF_HIDEACCEL : 0;
+      return;
+    }
+    previous(m);
+  };
+  struct Probe : TXmLabel {
+    using TXmLabel::GetLabelText;
+  };
+  EXPECT_EQ(static_cast<Probe*>(l)->GetLabelText(), L"Offset");
+  hidden = false;
+  EXPECT_EQ(static_cast<Probe*>(l)->GetLabelText(), L"&Offset");
+  l->SetShowAccelChar(false);
+  hidden = true;
+  EXPECT_EQ(static_cast<Probe*>(l)->GetLabelText(), L"&Offset");
+  // A change of the cue state reaches the label, which repaints.
+  UpdateWindow(f->Handle());
+  SendMessageW(f->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+  RECT r{};
+  EXPECT_TRUE(GetUpdateRect(f->Handle(), &r, FALSE));
+  f->WindowProc = previous;
+}
+
+TEST(XmTabControl, CtrlTabCyclesThroughTheTabs) {
+  TTestForm<> f;
+  auto* t = new TXmTabControl(f.get());
+  t->SetParent(f.get());
+  t->Tabs().SetCommaText(L"a,b,c");
+  f->Show();
+  t->SetFocus();
+  int changes = 0;
+  t->OnChange = [&](TObject*) { ++changes; };
+  struct Case {
+    int From;
+    TShiftState Shift;
+    int To;
+  };
+  for (Case c : {Case{2, ssCtrl, 0}, Case{0, ssCtrl | ssShift, 2}, Case{1, ssCtrl, 2}}) {
+    t->SetTabIndex(c.From);
+    PostKey(t->Handle(), VK_TAB, c.Shift);
+    EXPECT_EQ(t->TabIndex(), c.To) << c.From;
+  }
+  EXPECT_EQ(changes, 3);
+  t->Tabs().SetCommaText(L"only");
+  t->SetTabIndex(0);
+  EXPECT_EQ(t->FindNextTab(0, true, true), -1);
+  int painted = 0;
+  t->OnPaint = [&](TObject* s) {
+    ++painted;
+    static_cast<TXmTabControl*>(s)->Canvas()->TextOut(5, 30, L"x");
+  };
+  Paint(t);
+  EXPECT_GE(painted, 1);
+}
+
+TEST(XmStatusBar, HeightFollowsTheFontWhileAutoSize) {
+  TTestForm<> f;
+  auto* s = new TXmStatusBar(f.get());
+  s->SetParent(f.get());
+  s->AddPanel(60, L"a");
+  s->AddPanel(60, L"b");
+  int borders[3] = {};
+  SendMessageW(s->Handle(), SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+  s->Font()->SetHeight(-24);
+  EXPECT_EQ(s->Height(), FontTextHeight(s->Font()) + borders[1] + 4);
+  s->SetAutoSize(false);
+  s->SetHeight(17);
+  s->Font()->SetHeight(-30);
+  EXPECT_EQ(s->Height(), 17);
+  f->Show();
+  EXPECT_EQ(s->PanelAtPos({70, 5}), 1);
+  EXPECT_EQ(s->PanelAtPos({10, 5}), 0);
+  EXPECT_EQ(s->PanelAtPos({10, 500}), -1);
+}
+
+TEST(XmSizeGrip, SitsInTheBottomRightCorner) {
+  TTestForm<> f;
+  auto* g = new TXmSizeGrip(f.get());
+  g->SetParent(f.get());
+  g->SetBounds(0, 0, 100, 100);
+  int size = GetSystemMetrics(SM_CXHSCROLL);
+  EXPECT_EQ(g->Width(), size);
+  EXPECT_EQ(g->Left(), f->ClientWidth() - size);
+  f->SetClientSize(500, 400);
+  EXPECT_EQ(g->Left(), 500 - size);
+  EXPECT_EQ(g->Top(), 400 - size);
+}
+
+namespace {
+
+// A shell drop of these names at (x, y).
+HDROP MakeDrop(const std::vector<String>& names, int x, int y) {
+  size_t chars = 1;
+  for (auto& n : names) chars += n.size() + 1;
+  HGLOBAL mem = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* df = static_cast<DROPFILES*>(GlobalLock(mem));
+  df->pFiles = sizeof(DROPFILES);
+  df->pt = {x, y};
+  df->fWide = TRUE;
+  auto* p = reinterpret_cast<wchar_t*>(df + 1);
+  for (auto& n : names) {
+    memcpy(p, n.c_str(), (n.size() + 1) * sizeof(wchar_t));
+    p += n.size() + 1;
+  }
+  GlobalUnlock(mem);
+  return static_cast<HDROP>(mem);
+}
+
+String TempDir() {
+  wchar_t buf[MAX_PATH];
+  GetTempPathW(MAX_PATH, buf);
+  String d = String(buf) + L"kovdrop" + IntToStr(GetCurrentProcessId());
+  CreateDirectoryW(d.c_str(), nullptr);
+  return d;
+}
+
+void Touch(const String& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+}
+
+void MakeLink(const String& link, const String& target) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* sl = nullptr;
+  CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&sl));
+  sl->SetPath(target.c_str());
+  IPersistFile* pf = nullptr;
+  sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf));
+  pf->Save(link.c_str(), TRUE);
+  pf->Release();
+  sl->Release();
+  CoUninitialize();
+}
+
+}  // namespace
+
+TEST(XmDropFiles, ReportsFilesInOrderSkipsFoldersAndResolvesLinks) {
+  TTestForm<> f;
+  auto* target = new TPanel(f.get());
+  target->SetParent(f.get());
+  TXmDropFiles drop(nullptr);
+  drop.SetTarget(target);
+  std::vector<String> got;
+  POINT at{};
+  int calls = 0;
+  drop.OnDropFiles = [&](TObject*, const std::vector<String>& files, int x, int y) {
+    got = files;
+    at = {x, y};
+    ++calls;
+  };
+  String dir = TempDir();
+  String a = dir + L"\\a.bin", b = dir + L"\\b.bin", sub = dir + L"\\sub";
+  Touch(a);
+  Touch(b);
+  CreateDirectoryW(sub.c_str(), nullptr);
+  String goodLink = dir + L"\\good.lnk", deadLink = dir + L"\\dead.lnk";
+  MakeLink(goodLink, a);
+  MakeLink(deadLink, dir + L"\\gone.bin");
+
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({b, sub, a}, 7, 9)), 0);
+  EXPECT_EQ(got, (std::vector<String>{b, a}));
+  EXPECT_EQ(at.x, 7);
+  EXPECT_EQ(at.y, 9);
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({sub}, 0, 0)), 0);
+  EXPECT_EQ(calls, 1);  // only folders: nothing reported
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({goodLink, deadLink}, 0, 0)), 0);
+  EXPECT_EQ(got, (std::vector<String>{a, deadLink}));
+  drop.AcceptFolders = true;
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({sub}, 0, 0)), 0);
+  EXPECT_EQ(got, (std::vector<String>{sub}));
+  // The target still accepts drops after its window is made anew.
+  target->RecreateWnd();
+  EXPECT_TRUE(GetWindowLongW(target->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  for (const String& p : {a, b, goodLink, deadLink}) DeleteFileW(p.c_str());
+  RemoveDirectoryW(sub.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
+
+TEST(CascadedFont, FollowsItsBaseExceptForOverriddenProperties) {
+  TCascadedFont c;
+  c.SetOverriddenProperties(ofpColor | ofpStyle);
+  c.SetColor(clBlue);
+  c.SetStyle(fsUnderline);
+  TFont base;
+  base.SetName(L"Arial");
+  base.SetHeight(-20);
+  base.SetColor(clRed);
+  base.SetStyle(fsBold);
+  c.BaseFontChanged(base);
+  EXPECT_EQ(c.Name(), L"Arial");
+  EXPECT_EQ(c.Height(), -20);
+  EXPECT_EQ(c.Color(), clBlue);
+  EXPECT_EQ(c.Style(), static_cast<TFontStyles>(fsUnderline));
+  c.SetOverriddenProperties(ofpName);
+  EXPECT_EQ(c.Color(), clRed);
+  EXPECT_EQ(c.Style(), static_cast<TFontStyles>(fsBold));
+}
+
+TEST(XmHotLink, AnchorColorMustBeThreeNumbersUpTo255) {
+  struct Case {
+    const wchar_t* Text;
+    bool Ok;
+    TColor Color;
+  };
+  const Case cases[] = {{L"128,0,128", true, static_cast<TColor>(RGB(128, 0, 128))},
+                        {L"0, 0 ,255", true, static_cast<TColor>(RGB(0, 0, 255))},
+                        {L"10,20,300", false, 0},
+                        {L"10,20", false, 0},
+                        {L"a,b,c", false, 0},
+                        {L"1,2,3,4", false, 0}};
+  for (const Case& c : cases) {
+    TColor color = 0;
+    EXPECT_EQ(ParseAnchorColor(c.Text, color), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(color, c.Color) << c.Text;
+    }
+  }
+}
+
+TEST(XmHotLink, UsesTheRegistryLinkColourAndOpensItsUrlOnClick) {
+  TExceptionCatcher catcher;
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Settings", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  wchar_t old[64] = {};
+  DWORD oldSize = sizeof old;
+  bool hadOld = RegQueryValueExW(key, L"Anchor Color", nullptr, nullptr, reinterpret_cast<BYTE*>(old), &oldSize) ==
+                ERROR_SUCCESS;
+  const wchar_t purple[] = L"128,0,128";
+  RegSetValueExW(key, L"Anchor Color", 0, REG_SZ, reinterpret_cast<const BYTE*>(purple), sizeof purple);
+  TTestForm<> f;
+  auto* link = new TXmHotLink(f.get());
+  if (hadOld)
+    RegSetValueExW(key, L"Anchor Color", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), oldSize);
+  else
+    RegDeleteValueW(key, L"Anchor Color");
+  RegCloseKey(key);
+  link->SetParent(f.get());
+  EXPECT_EQ(link->CascadedFont()->Color(), static_cast<TColor>(RGB(128, 0, 128)));
+  EXPECT_TRUE(link->CascadedFont()->Style() & fsUnderline);
+  EXPECT_EQ(link->Cursor(), crHandPoint);
+  link->Font()->SetName(L"Arial");
+  EXPECT_EQ(link->CascadedFont()->Name(), L"Arial");
+  String opened;
+  int shown = -1;
+  link->OpenURL = [&](const String& url, int cmd) {
+    opened = url;
+    shown = cmd;
+  };
+  link->Click();
+  EXPECT_EQ(opened, L"");  // no URL: nothing opened
+  link->URL = L"https://example.org/";
+  link->BrowserState = wsMaximized;
+  link->Click();
+  EXPECT_EQ(opened, L"https://example.org/");
+  EXPECT_EQ(shown, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(catcher.Messages.empty());
+  for (auto& m : catcher.Messages) ADD_FAILURE() << StringToUtf8(m);
+}
+
+TEST(XmBlend, BlendsThePictureOverTheBackground) {
+  TBitmap pic(2, 1, pf24bit);
+  pic.Canvas()->SetPixel(0, 0, static_cast<TColor>(RGB(201, 100, 7)));
+  pic.Canvas()->SetPixel(1, 0, static_cast<TColor>(RGB(255, 255, 255)));
+  TBitmap target(2, 1, pf24bit);
+  TXmBlend blend(&pic, clBlack, target.Canvas());
+  struct Case {
+    int Alpha;
+    COLORREF First;
+  };
+  for (Case c : {Case{128, RGB(100, 50, 3)}, Case{0, RGB(0, 0, 0)}, Case{256, RGB(201, 100, 7)}}) {
+    blend.Blend(c.Alpha);
+    EXPECT_EQ(static_cast<COLORREF>(target.Canvas()->Pixel(0, 0)), c.First) << c.Alpha;
+  }
+}
+
+TEST(XmRichEdit, ALinkClickReportsTheWholeLinkTextHoweverLong) {
+  TTestForm<> f;
+  auto* r = new TXmRichEdit(f.get());
+  r->SetParent(f.get());
+  r->SetBounds(0, 0, 300, 100);
+  String url = L"http://example.org/" + String(2000, L'x');
+  r->SetText(L"see " + url + L" here");
+  String got;
+  r->OnURLClick = [&](TObject*, const String& u) { got = u; };
+  ENLINK link{};
+  link.nmhdr = {r->Handle(), 0, EN_LINK};
+  link.msg = WM_LBUTTONDOWN;
+  link.chrg = {4, static_cast<LONG>(4 + url.size())};
+  SendMessageW(f->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&link));
+  EXPECT_EQ(got, url);
+  EXPECT_TRUE(SendMessageW(r->Handle(), EM_GETEVENTMASK, 0, 0) & ENM_LINK);
+  r->OnURLClick = [](TObject*, const String&) { throw Exception(L"handler failed"); };
+  SendMessageW(f->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&link));  // swallowed
+  link.msg = WM_MOUSEMOVE;
+  got.clear();
+  r->OnURLClick = [&](TObject*, const String& u) { got = u; };
+  SendMessageW(f->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&link));
+  EXPECT_EQ(got, L"");
+}
+
+namespace {
+
+HWND FindButtonIn(HWND parent, const String& text) {
+  struct Ctx {
+    String Text;
+    HWND Found = nullptr;
+  } ctx{text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(l);
+        wchar_t buf[128] = {};
+        GetWindowTextW(w, buf, 128);
+        if (c->Text == buf) {
+          c->Found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.Found;
+}
+
+HWND FindThreadDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (String(cls) == L"#32770" && IsWindowVisible(w)) {
+          *reinterpret_cast<HWND*>(l) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
+TEST(FileDialogs, TheOptionsButtonWorksWhileTheDialogIsOpenAndCancelGivesFalse) {
+  TXmSaveDialog d(nullptr);
+  d.OptionsButtonVisible = true;
+  d.OptionsButtonLabel = L"Export options...";
+  d.OkButtonLabel = L"Export";
+  d.Filter = L"Intel HEX|*.hex|All files|*.*";
+  int clicks = 0;
+  bool openDuringClick = false;
+  d.OnOptionsButtonClick = [&](TObject*) {
+    ++clicks;
+    openDuringClick = d.Dialog() != nullptr;
+  };
+  bool sawOk = false;
+  int ticks = 0;
+  TTimer t(nullptr);
+  t.SetInterval(50);
+  t.OnTimer = [&](TObject*) {
+    HWND dlg = FindThreadDialog();
+    if (++ticks > 200) t.SetEnabled(false);
+    if (!dlg) return;
+    if (HWND options = FindButtonIn(dlg, L"Export options...")) {
+      if (clicks == 0) {
+        SendMessageW(options, BM_CLICK, 0, 0);
+        return;
+      }
+    }
+    sawOk = FindButtonIn(dlg, L"Export") != nullptr;
+    t.SetEnabled(false);
+    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(openDuringClick);
+  EXPECT_TRUE(sawOk);
+}
+
+TEST(FileDialogs, AnOpenDialogReturnsTheChosenFile) {
+  String dir = TempDir();
+  String file = dir + L"\\chosen.bin";
+  Touch(file);
+  TOpenDialog d(nullptr);
+  d.InitialDir = dir;
+  d.Options |= ofFileMustExist;
+  int ticks = 0;
+  TTimer t(nullptr);
+  t.SetInterval(50);
+  t.OnTimer = [&](TObject*) {
+    if (++ticks > 200) t.SetEnabled(false);
+    HWND dlg = FindThreadDialog();
+    if (!dlg) return;
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return;
+    t.SetEnabled(false);
+    SetWindowTextW(edit, L"chosen.bin");
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_TRUE(d.Execute());
+  EXPECT_TRUE(SameText(d.FileName, file)) << StringToUtf8(d.FileName);
+  EXPECT_EQ(d.Files.Count(), 1);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(dir.c_str());
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "gui/Controls.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/StdCtrls.h"
+#include "gui/GuiTestUtil.h"
+#include "rtl/WinClasses.h"
+
+using namespace guitest;
+
+namespace {
+
+struct TTracked : TComponent {
+  TTracked(TComponent* owner, std::vector<String>* log, String name) : TComponent(owner), log_(log) {
+    SetName(name);
+  }
+  ~TTracked() override { log_->push_back(L"free " + Name()); }
+  void Notification(TComponent* c, TOperation op) override {
+    TComponent::Notification(c, op);
+    if (op == opRemove) log_->push_back(Name() + L" heard " + c->Name());
+  }
+  std::vector<String>* log_;
+};
+
+}  // namespace
+
+TEST(Component, OwnerFreesOwnedLastFirstAndPeersHearOfRemoval) {
+  std::vector<String> log;
+  auto* root = new TTracked(nullptr, &log, L"root");
+  auto* a = new TTracked(root, &log, L"a");
+  new TTracked(root, &log, L"b");
+  auto* outside = new TTracked(nullptr, &log, L"outside");
+  a->FreeNotification(outside);
+  EXPECT_EQ(root->FindComponent(L"B")->Name(), L"b");  // names compare without case
+  EXPECT_THROW(new TTracked(root, &log, L"A"), EInvalidOperation);
+  log.clear();
+  delete root;
+  // The owner's own destructor runs first, then b is freed before a, and the
+  // outside component hears of a's end.
+  std::vector<String> expected{L"free root", L"free b", L"free a", L"outside heard a"};
+  EXPECT_EQ(log, expected);
+  log.clear();
+  delete outside;
+  EXPECT_EQ(log, std::vector<String>{L"free outside"});
+}
+
+TEST(Component, RemovingAComponentTellsTheOwnersTree) {
+  std::vector<String> log;
+  TTracked root(nullptr, &log, L"root");
+  new TTracked(&root, &log, L"peer");
+  auto* gone = new TTracked(&root, &log, L"gone");
+  log.clear();
+  delete gone;
+  EXPECT_NE(std::find(log.begin(), log.end(), L"root heard gone"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), L"peer heard gone"), log.end());
+}
+
+namespace {
+
+class TRedBox : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  int Paints = 0;
+  std::vector<UINT> Notes;
+
+ protected:
+  void Paint() override {
+    ++Paints;
+    Canvas()->Brush()->SetColor(clRed);
+    Canvas()->FillRect({0, 0, Width() / 2, Height()});
+  }
+  void WndProc(TMessage& m) override {
+    if (m.Msg >= CM_BASE && m.Msg < CM_BASE + 0x100) Notes.push_back(m.Msg);
+    TCustomControl::WndProc(m);
+  }
+};
+
+}  // namespace
+
+TEST(Control, PaintsIntoAMemoryBitmapThroughItsCanvas) {
+  TTestForm<> f;
+  auto* box = new TRedBox(f.get());
+  box->SetParent(f.get());
+  box->SetBounds(10, 10, 40, 20);
+  box->SetColor(clWhite);
+  auto bmp = Paint(box);
+  EXPECT_EQ(PixelOf(bmp.get(), 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(bmp.get(), 30, 5), RGB(255, 255, 255));
+  EXPECT_GE(box->Paints, 1);
+}
+
+TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TRedBox(f.get());
+  follower->SetParent(panel);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->Font()->SetName(L"Courier New");
+  EXPECT_FALSE(own->ParentFont());
+  follower->Notes.clear();
+  panel->Font()->SetHeight(-20);
+  EXPECT_EQ(follower->Font()->Height(), -20);
+  EXPECT_TRUE(follower->ParentFont());
+  EXPECT_NE(own->Font()->Height(), -20);
+  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_FONTCHANGED), follower->Notes.end());
+  panel->SetColor(clYellow);
+  EXPECT_EQ(follower->Color(), clYellow);
+}
+
+TEST(Control, AlignsTopBottomAndClientAndKeepsAnchoredDistances) {
+  TTestForm<> f;
+  f->SetClientSize(300, 200);
+  f->Show();
+  auto* top = new TPanel(f.get());
+  top->SetParent(f.get());
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  auto* bottom = new TPanel(f.get());
+  bottom->SetParent(f.get());
+  bottom->SetHeight(20);
+  bottom->SetAlign(alBottom);
+  auto* client = new TPanel(f.get());
+  client->SetParent(f.get());
+  client->SetAlign(alClient);
+  auto* button = new TButton(f.get());
+  button->SetParent(client);
+  button->SetBounds(200, 100, 75, 25);
+  button->SetAnchors(akRight | akBottom);
+  int rightGap = client->ClientWidth() - button->Left() - button->Width();
+  int bottomGap = client->ClientHeight() - button->Top() - button->Height();
+
+  EXPECT_EQ(top->BoundsRect().bottom, 30);
+  EXPECT_EQ(bottom->Top(), f->ClientHeight() - 20);
+  EXPECT_EQ(client->Top(), 30);
+  EXPECT_EQ(client->Height(), f->ClientHeight() - 50);
+
+  f->SetClientSize(400, 300);
+  EXPECT_EQ(client->Width(), f->ClientWidth());
+  EXPECT_EQ(client->Height(), f->ClientHeight() - 50);
+  EXPECT_EQ(client->ClientWidth() - button->Left() - button->Width(), rightGap);
+  EXPECT_EQ(client->ClientHeight() - button->Top() - button->Height(), bottomGap);
+  EXPECT_EQ(button->Width(), 75);
+}
+
+TEST(Control, RecreatingTheWindowKeepsTextAndSelection) {
+  TTestForm<> f;
+  auto* e = new TEdit(f.get());
+  e->SetParent(f.get());
+  e->HandleNeeded();
+  SetWindowTextW(e->Handle(), L"typed by the user");
+  e->SetSelStart(6);
+  e->SetSelLength(2);
+  HWND old = e->Handle();
+  e->SetAlignment(taRightJustify);
+  EXPECT_NE(e->Handle(), old);
+  EXPECT_EQ(e->GetText(), L"typed by the user");
+  EXPECT_EQ(e->SelStart(), 6);
+  EXPECT_EQ(e->SelLength(), 2);
+  EXPECT_TRUE(GetWindowLongW(e->Handle(), GWL_STYLE) & ES_RIGHT);
+}
+
+TEST(Control, MouseEnterAndLeaveAndClickOnAControlWithoutWindow) {
+  TTestForm<> f;
+  f->Show();
+  auto* label = new TLabel(f.get());
+  label->SetParent(f.get());
+  label->SetAutoSize(false);
+  label->SetBounds(20, 20, 60, 20);
+  std::vector<String> events;
+  label->OnMouseEnter = [&](TObject*) { events.push_back(L"enter"); };
+  label->OnMouseLeave = [&](TObject*) { events.push_back(L"leave"); };
+  label->OnClick = [&](TObject*) { events.push_back(L"click"); };
+  HWND h = f->Handle();
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(30, 25));
+  Click(h, 30, 25);
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(150, 150));
+  std::vector<String> expected{L"enter", L"click", L"leave"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(Control, KeyEventsCarryTheModifiersOfTheKeyboardState) {
+  TTestForm<> f;
+  auto* e = new TEdit(f.get());
+  e->SetParent(f.get());
+  TShiftState seen = 0;
+  WORD seenKey = 0;
+  e->OnKeyDown = [&](TObject*, WORD& key, TShiftState s) {
+    seenKey = key;
+    seen = s;
+    if (key == VK_DELETE) key = 0;  // swallowed: the edit never sees it
+  };
+  {
+    TModifiers m(ssCtrl | ssShift);
+    SendKey(e->Handle(), 'Z');
+  }
+  EXPECT_EQ(seenKey, 'Z');
+  EXPECT_EQ(seen & (ssCtrl | ssShift | ssAlt), ssCtrl | ssShift);
+  SetWindowTextW(e->Handle(), L"abc");
+  SendMessageW(e->Handle(), EM_SETSEL, 0, 1);
+  SendKey(e->Handle(), VK_DELETE);
+  EXPECT_EQ(e->GetText(), L"abc");
+}
+
+TEST(Control, TimerFiresWhileMessagesArePumped) {
+  TTimer t(nullptr);
+  int ticks = 0;
+  t.OnTimer = [&](TObject*) { ++ticks; };
+  t.SetInterval(20);
+  t.SetEnabled(false);
+  t.SetEnabled(true);
+  EXPECT_TRUE(WaitFor([&] { return ticks >= 2; }));
+  t.SetEnabled(false);
+  int now = ticks;
+  Settle();
+  EXPECT_EQ(ticks, now);
+}
+
+TEST(Control, QueuedCallsOfAWorkerRunInTheMessageLoop) {
+  Application->Handle();
+  struct TWorker : TThread {
+    int* Target;
+    explicit TWorker(int* t) : TThread(true), Target(t) {}
+    void Execute() override {
+      TThread::Queue([t = Target] { *t = static_cast<int>(GetCurrentThreadId()); });
+    }
+  };
+  int ranOn = 0;
+  TWorker w(&ranOn);
+  w.Start();
+  w.WaitFor();
+  EXPECT_TRUE(WaitFor([&] {
+    Application->HandleMessage();
+    return ranOn != 0;
+  }));
+  EXPECT_EQ(static_cast<DWORD>(ranOn), GetCurrentThreadId());
+}

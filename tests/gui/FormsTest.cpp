@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "gui/Dialogs.h"
+#include "gui/Forms.h"
+#include "gui/StdCtrls.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+// A top-level dialog box of this thread with this caption, or nullptr.
+HWND FindDialog(const String& caption) {
+  struct Ctx {
+    String Caption;
+    HWND Found = nullptr;
+  } ctx{caption};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(l);
+        wchar_t cls[64] = {}, text[256] = {};
+        GetClassNameW(w, cls, 64);
+        GetWindowTextW(w, text, 256);
+        if (String(cls) == L"#32770" && c->Caption == text && IsWindowVisible(w)) {
+          c->Found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.Found;
+}
+
+}  // namespace
+
+TEST(Form, ModalDialogEndsWithTheModalResultOfAPostedButtonClick) {
+  TTestForm<> f;
+  f->SetBorderStyle(bsDialog);
+  auto* ok = new TButton(f.get());
+  ok->SetParent(f.get());
+  ok->ModalResult = mrOk;
+  int closes = 0;
+  f->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  HWND main = Application->Handle();
+  PostMessageW(ok->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(f->ShowModal(), mrOk);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(IsWindowVisible(f->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST(Form, CloseQueryCanKeepAModalDialogOpen) {
+  TTestForm<> f;
+  int asked = 0;
+  f->OnCloseQuery = [&](TObject*, bool& can) {
+    can = ++asked > 1;
+  };
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST(Form, AQuitMessageEndsAModalLoopAndIsPostedAgain) {
+  TTestForm<> f;
+  PostQuitMessage(7);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  MSG msg;
+  bool quitAgain = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+  EXPECT_TRUE(quitAgain);
+  EXPECT_EQ(msg.wParam, 7u);
+  // Leave the application usable for the other tests.
+  Application->ProcessMessages();
+  Application->ResetTerminated();
+}
+
+TEST(Form, OtherWindowsAreDisabledOnlyWhileAModalLoopRuns) {
+  TTestForm<> other;
+  other->Show();
+  TTestForm<> dialog;
+  bool disabledDuring = false;
+  dialog->OnShow = [&](TObject*) {
+    disabledDuring = !IsWindowEnabled(other->Handle());
+    PostMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
+  };
+  dialog->ShowModal();
+  EXPECT_TRUE(disabledDuring);
+  EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+}
+
+TEST(Form, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
+  struct Case {
+    WORD Key;
+    TModalResult Expected;
+  };
+  for (Case c : {Case{VK_RETURN, mrOk}, Case{VK_ESCAPE, mrCancel}}) {
+    TTestForm<> f;
+    auto* edit = new TEdit(f.get());
+    edit->SetParent(f.get());
+    auto* ok = new TButton(f.get());
+    ok->SetParent(f.get());
+    ok->SetTop(40);
+    ok->SetDefault(true);
+    ok->ModalResult = mrOk;
+    auto* cancel = new TButton(f.get());
+    cancel->SetParent(f.get());
+    cancel->SetTop(80);
+    cancel->Cancel = true;
+    cancel->ModalResult = mrCancel;
+    f->SetActiveControl(edit);
+    WORD key = c.Key;
+    f->OnShow = [&](TObject*) {
+      PostMessageW(edit->Handle(), WM_KEYDOWN, key, 1);
+    };
+    EXPECT_EQ(f->ShowModal(), c.Expected) << c.Key;
+  }
+}
+
+TEST(Form, TabMovesTheFocusInTabOrderAndShiftTabBack) {
+  TTestForm<> f;
+  TEdit* edits[3];
+  for (int i = 0; i < 3; ++i) {
+    edits[i] = new TEdit(f.get());
+    edits[i]->SetParent(f.get());
+    edits[i]->SetTop(i * 30);
+  }
+  edits[2]->SetTabOrder(0);  // order: 2, 0, 1
+  f->Show();
+  edits[2]->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == edits[2]->Handle(); }));
+  PostKey(edits[2]->Handle(), VK_TAB);
+  EXPECT_EQ(GetFocus(), edits[0]->Handle());
+  PostKey(edits[0]->Handle(), VK_TAB);
+  EXPECT_EQ(GetFocus(), edits[1]->Handle());
+  PostKey(edits[1]->Handle(), VK_TAB, ssShift);
+  EXPECT_EQ(GetFocus(), edits[0]->Handle());
+  EXPECT_EQ(f->ActiveControl(), edits[0]);
+}
+
+TEST(Form, EnterAndExitFollowTheFocus) {
+  TTestForm<> f;
+  auto* a = new TEdit(f.get());
+  a->SetParent(f.get());
+  auto* b = new TEdit(f.get());
+  b->SetParent(f.get());
+  b->SetTop(30);
+  std::vector<String> log;
+  a->OnEnter = [&](TObject*) { log.push_back(L"enter a"); };
+  a->OnExit = [&](TObject*) { log.push_back(L"exit a"); };
+  b->OnEnter = [&](TObject*) { log.push_back(L"enter b"); };
+  f->Show();
+  a->SetFocus();
+  b->SetFocus();
+  std::vector<String> expected{L"enter a", L"exit a", L"enter b"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
+  auto* frame = new TForm(Application);
+  TCustomForm* oldMain = Application->MainForm();
+  Application->SetMainForm(frame);
+  frame->SetFormStyle(fsMDIForm);
+  frame->SetBounds(0, 0, 600, 400);
+  auto* bar = new TPanel(frame);
+  bar->SetParent(frame);
+  bar->SetHeight(30);
+  bar->SetAlign(alTop);
+  frame->Show();
+  ASSERT_NE(frame->ClientHandle(), nullptr);
+  RECT cr;
+  GetWindowRect(frame->ClientHandle(), &cr);
+  POINT p{cr.left, cr.top};
+  ScreenToClient(frame->Handle(), &p);
+  EXPECT_EQ(p.y, 30);  // the client window fills what the aligned panel leaves
+
+  auto* a = new TForm(Application);
+  a->SetFormStyle(fsMDIChild);
+  a->SetCaption(L"A");
+  a->Show();
+  auto* b = new TForm(Application);
+  b->SetFormStyle(fsMDIChild);
+  b->SetCaption(L"B");
+  b->Show();
+  EXPECT_EQ(GetParent(a->Handle()), frame->ClientHandle());
+  EXPECT_EQ(frame->MDIChildCount(), 2);
+  EXPECT_EQ(frame->ActiveMDIChild(), b);
+  a->BringToFront();
+  EXPECT_EQ(frame->ActiveMDIChild(), a);
+  delete a;
+  EXPECT_EQ(frame->MDIChildCount(), 1);
+  delete b;
+  delete frame;
+  Application->SetMainForm(oldMain);
+}
+
+TEST(Form, CloseActionFreeReleasesTheFormLater) {
+  bool destroyed = false;
+  auto* f = new TForm(Application);
+  f->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  f->OnDestroy = [&](TObject*) { destroyed = true; };
+  f->AfterConstruction();
+  f->Show();
+  f->Close();
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(WaitFor([&] { return destroyed; }));
+}
+
+TEST(Application, ExceptionsOfHandlersGoToOnException) {
+  TExceptionCatcher catcher;
+  TTestForm<> f;
+  auto* b = new TButton(f.get());
+  b->SetParent(f.get());
+  b->OnClick = [](TObject*) { throw EConvertError(L"bad number"); };
+  SendMessageW(b->Handle(), BM_CLICK, 0, 0);
+  ASSERT_EQ(catcher.Messages.size(), 1u);
+  EXPECT_EQ(catcher.Messages[0], L"bad number");
+  b->OnClick = [](TObject*) { Abort(); };
+  SendMessageW(b->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(catcher.Messages.size(), 1u);  // the silent abort shows nothing
+}
+
+TEST(Application, TheErrorBoxIsTitledWithTheApplicationTitle) {
+  String old = Application->Title();
+  Application->SetTitle(L"Kov test title");
+  String seenText;
+  TTimer closer(nullptr);
+  closer.SetInterval(20);
+  closer.OnTimer = [&](TObject*) {
+    if (HWND box = FindDialog(L"Kov test title")) {
+      HWND text = GetDlgItem(box, 0xFFFF);
+      wchar_t buf[256] = {};
+      if (text) GetWindowTextW(text, buf, 256);
+      seenText = buf;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      closer.SetEnabled(false);
+    }
+  };
+  Application->ShowException(Exception(L"Disk full"));
+  Application->SetTitle(old);
+  EXPECT_EQ(seenText, L"Disk full.");
+}
+
+TEST(MessageDialog, NamesItsPartsAndMapsButtonsToResults) {
+  std::unique_ptr<TForm> d(CreateMessageDialog(L"Overwrite the file?", mtConfirmation, mbYesNoCancel));
+  auto* msg = dynamic_cast<TLabel*>(d->FindComponent(L"Message"));
+  ASSERT_NE(msg, nullptr);
+  EXPECT_EQ(msg->Caption(), L"Overwrite the file?");
+  EXPECT_NE(d->FindComponent(L"Image"), nullptr);
+  EXPECT_EQ(d->Caption(), L"Confirm");
+  auto* no = dynamic_cast<TButton*>(d->FindComponent(L"No"));
+  ASSERT_NE(no, nullptr);
+  EXPECT_EQ(no->ModalResult, mrNo);
+  auto* yes = dynamic_cast<TButton*>(d->FindComponent(L"Yes"));
+  EXPECT_TRUE(yes->Default());
+  EXPECT_TRUE(dynamic_cast<TButton*>(d->FindComponent(L"Cancel"))->Cancel);
+  // Buttons stand below the text, inside the client area.
+  EXPECT_GE(no->Top(), msg->Top() + msg->Height());
+  EXPECT_LE(no->Top() + no->Height(), d->ClientHeight());
+  PostMessageW(no->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(d->ShowModal(), mrNo);
+}
+
+TEST(Form, AFailingCloseQueryKeepsTheModalDialogOpenAndReportsTheError) {
+  TExceptionCatcher catcher;
+  TTestForm<> f;
+  int asked = 0;
+  f->OnCloseQuery = [&](TObject*, bool& can) {
+    if (++asked == 1) throw EConvertError(L"not a number");
+    can = true;
+  };
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(catcher.Messages, std::vector<String>{L"not a number"});
+}
+
+namespace {
+struct TFormWithState : TForm {
+  std::vector<String> Log;
+  std::vector<String>* Out;
+  TFormWithState(TComponent* owner, std::vector<String>* out) : TForm(owner), Out(out) {
+    Log.push_back(L"settings");
+    OnDestroy = [this](TObject*) { *Out = Log; };  // uses its own member
+  }
+};
+}  // namespace
+
+TEST(Form, OnDestroyRunsWhileTheFormIsWholeWhenItsOwnerFreesIt) {
+  std::vector<String> saved;
+  auto* owner = new TComponent(nullptr);
+  auto* f = new TFormWithState(owner, &saved);
+  f->AfterConstruction();
+  delete owner;
+  EXPECT_EQ(saved, std::vector<String>{L"settings"});
+  saved.clear();
+  auto* g = new TFormWithState(nullptr, &saved);
+  g->AfterConstruction();
+  g->Free();
+  EXPECT_EQ(saved, std::vector<String>{L"settings"});
+}
