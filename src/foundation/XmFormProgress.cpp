@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/FormsStrings.h"
+#include "foundation/FoundationStrings.h"
 #include "foundation/XmMessageBoxes.h"
 
 namespace {
