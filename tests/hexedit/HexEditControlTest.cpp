@@ -245,6 +245,31 @@ TEST_F(HexEditControl, TypingOverASelectionInInsertModeIsOneUndoStep) {
   EXPECT_EQ(Data(), Sequence(8));
 }
 
+TEST_F(HexEditControl, AnErrorWhileTypingOverASelectionClosesTheUndoGroupAndIsShown) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  edit_->SetInsertMode(true);
+  edit_->SetSelStart(2);
+  edit_->SetSelLength(3);
+  // A status handler that fails once the selection has been deleted, midway
+  // through the typed replacement.
+  bool armed = true;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges) {
+    if (armed && edit_->DataStream()->GetSize() == 5) {
+      armed = false;
+      throw EHexEditError(L"status handler failed");
+    }
+  };
+  String shown;
+  edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+  Type(L"7");
+  EXPECT_EQ(shown, L"status handler failed");
+  EXPECT_EQ(edit_->UndoStack()->GroupDepth(), 0);
+  EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
+  // Undo takes back whatever of the step was done.
+  while (edit_->CanUndo()) Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(8));
+}
+
 TEST_F(HexEditControl, ReadOnlyTypingCallsTriedToModifyAndChangesNothing) {
   Open(Sequence(4), eaRead);
   int tried = 0;
