@@ -112,14 +112,10 @@ void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
 
 void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
   int64_t oldStart = selStart_, oldLength = selLength_;
-  if (dataStream_) {
-    dataStream_->CacheSection(0, 0);
-    if (dataStream_->Base() == stream) {
-      // The same source handed again must outlive the old edit layer; the
-      // edit stream offers no release, so it is rebuilt over a fresh layer.
-      DetachStream();
-    }
-  }
+  // The edit layer owns its base and cannot hand it back: attaching the same
+  // source again would free it under the new layer.
+  if (dataStream_ && stream && dataStream_->Base() == stream) throw EHexEditError(LoadStr(SSameSourceAgain));
+  if (dataStream_) dataStream_->CacheSection(0, 0);
   DetachStream();
   bookmarks_.fill(-1);
   DestroySystemCaret();

@@ -541,6 +541,64 @@ TEST_F(HexEditControl, BookmarkGlyphIsDrawnInTheMarginOfItsRow) {
   EXPECT_EQ(CountColour(after.get(), row1, edit_->OffsetBackColor), (row1.right - row1.left) * h);
 }
 
+TEST_F(HexEditControl, EndUpdateReportsModifiedThenChangeThenEverything) {
+  std::vector<String> log;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges c) { log.push_back(L"status " + std::to_wstring(c)); };
+  edit_->OnChange = [&](TObject*) { log.push_back(L"change"); };
+  edit_->BeginUpdate();
+  edit_->SetSelStart(3);
+  Type(L"ab");
+  EXPECT_TRUE(log.empty());
+  edit_->EndUpdate();
+  std::vector<String> expected{L"status " + std::to_wstring(scModified), L"change",
+                               L"status " + std::to_wstring(scAll)};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(HexEditControl, BytesPerRowIsWholeGroupsAndInvalidValuesAreIgnored) {
+  edit_->SetByteGroupSize(4);
+  struct Case {
+    int set;
+    int expected;
+  } cases[] = {{10, 8}, {0, 8}, {4097, 8}, {3, 4}, {32, 32}};
+  for (const Case& c : cases) {
+    edit_->SetBytesPerRow(c.set);
+    EXPECT_EQ(edit_->BytesPerRow(), c.expected) << c.set;
+  }
+  EXPECT_EQ(edit_->RowCount(), (1000 + 31) / 32);
+}
+
+TEST_F(HexEditControl, WideRowsScrollHorizontally) {
+  edit_->SetBytesPerRow(256);
+  ASSERT_TRUE(L().HorzShown);
+  EXPECT_EQ(edit_->LeftCol(), 0);
+  SendMessageW(W(), WM_HSCROLL, SB_LINEDOWN, 0);
+  const int afterLine = edit_->LeftCol();
+  EXPECT_GT(afterLine, 0);
+  SendMessageW(W(), WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(edit_->LeftCol(), L().MaxLeftCol);
+  SendMessageW(W(), WM_HSCROLL, SB_TOP, 0);
+  EXPECT_EQ(edit_->LeftCol(), 0);
+  // The first hex cell shows the byte at LeftCol after scrolling.
+  SendMessageW(W(), WM_HSCROLL, SB_LINEDOWN, 0);
+  auto shot = Paint(edit_);
+  wchar_t digits[3];
+  swprintf(digits, 3, L"%02X", edit_->LeftCol());
+  auto ref = DrawReference(edit_, digits, edit_->LeftCol() % 2 ? edit_->OddHexColForeColor : edit_->Font()->Color(),
+                           edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(edit_->LeftCol(), 0), L().RowsTop, ref.get()));
+}
+
+TEST_F(HexEditControl, AttachingTheAttachedSourceAgainIsRefusedAndKeepsIt) {
+  auto* m = new TMemoryStream();
+  std::vector<uint8_t> bytes = Sequence(4);
+  m->WriteBuffer(bytes.data(), 4);
+  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
+  EXPECT_THROW(edit_->SetDataStream(m, eaRead), EHexEditError);
+  EXPECT_EQ(edit_->DataStream()->Base(), m);
+  EXPECT_EQ(Data(), bytes);
+}
+
 // ---------------------------------------------------------------------------
 // Clipboard
 
