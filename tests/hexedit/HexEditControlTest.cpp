@@ -693,6 +693,51 @@ TEST_F(HexEditControl, ConfirmStreamResizeRefusalStopsInsertion) {
   edit_->EndConfirmedResize();
 }
 
+TEST_F(HexEditControl, PasteOfBinaryDataFromAnotherProgramKeepsNulBytes) {
+  const std::vector<uint8_t> payload{0x00, 0xFF, 0x00, 0x10, 0x20};
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 4 + payload.size());
+  auto* p = static_cast<uint8_t*>(GlobalLock(g));
+  const int32_t count = static_cast<int32_t>(payload.size());
+  std::memcpy(p, &count, 4);
+  std::memcpy(p + 4, payload.data(), payload.size());
+  GlobalUnlock(g);
+  SetClipboardData(RegisterClipboardFormatW(L"Binary Data"), g);
+  CloseClipboard();
+  Open(Sequence(2), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(1);
+  Key('V', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0x00, 0xFF, 0x00, 0x10, 0x20, 1}));
+  // Ctrl+B overwrites instead, growing the data only past its end.
+  edit_->SetSelStart(5);
+  Key('B', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0x00, 0xFF, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x10, 0x20}));
+}
+
+TEST_F(HexEditControl, ClassLookupsUpAndDownTheControlTree) {
+  EXPECT_EQ(edit_->FindParentOfClass<TForm>(), form_);
+  EXPECT_TRUE(edit_->HasParentOfClass<TCustomForm>());
+  EXPECT_EQ(edit_->FindParentOfClass<TXmHexEdit>(), nullptr);  // never the control itself
+  EXPECT_EQ(form_->FindChildControlOfClass<TXmHexEdit>(), edit_);
+  EXPECT_TRUE(form_->HasChildControlOfClass<TCustomControl>());
+  EXPECT_FALSE(edit_->HasChildControlOfClass<TControl>());
+}
+
+TEST_F(HexEditControl, TextOutExactDrawsLikeTextOutAndLeavesThePenAtTheEnd) {
+  TBitmap a(200, 30), b(200, 30);
+  for (TBitmap* bmp : {&a, &b}) {
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect({0, 0, 200, 30});
+    bmp->Canvas()->Font()->Assign(*edit_->Font());
+  }
+  a.Canvas()->TextOut(5, 4, L"Sector 12");
+  b.Canvas()->TextOutExact(5, 4, L"Sector 12");
+  EXPECT_TRUE(SameArea(&a, 0, 0, &b));
+  EXPECT_EQ(b.Canvas()->PenPos().x, 5 + b.Canvas()->TextWidth(L"Sector 12"));
+  EXPECT_EQ(b.Canvas()->PenPos().y, 4);
+}
+
 namespace {
 
 // A source whose bytes from `failFrom` on cannot be read, like a bad sector.
