@@ -830,22 +830,16 @@ void TXmHexEdit::WndProc(TMessage& m) {
       return;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<short>(HIWORD(m.WParam));
-      if (LOWORD(m.WParam) & MK_CONTROL) {
-        // Ctrl+wheel zooms through the font size.
-        int size = Font()->Size() + (delta > 0 ? 1 : -1);
-        if (size >= 4 && size <= 72) Font()->SetSize(size);
-        m.Result = 0;
-        return;
-      }
       UINT lines = 3;
       SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+      // Ctrl, or the system's page setting, scrolls by the fully visible rows.
+      const int64_t step = (LOWORD(m.WParam) & MK_CONTROL) || lines == WHEEL_PAGESCROLL
+                               ? std::max(layout_.FullyVisibleRows, 1)
+                               : static_cast<int64_t>(lines);
       wheelRemainder_ += delta;
       const int notches = wheelRemainder_ / WHEEL_DELTA;
       wheelRemainder_ -= notches * WHEEL_DELTA;
-      if (notches != 0) {
-        if (lines == WHEEL_PAGESCROLL) SetTopRow(topRow_ - notches * std::max(layout_.FullyVisibleRows, 1));
-        else SetTopRow(topRow_ - static_cast<int64_t>(notches) * lines);
-      }
+      if (notches != 0) SetTopRow(topRow_ - notches * step);
       m.Result = 0;
       return;
     }

@@ -396,10 +396,11 @@ TEST_F(HexEditControl, WheelScrollsByTheSystemLineCount) {
   EXPECT_EQ(edit_->TopRow(), 2 * static_cast<int64_t>(lines));
   SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines));
-  const int fontSize = edit_->Font()->Size();
-  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
-  EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines));  // Ctrl+wheel does not scroll
-  EXPECT_EQ(edit_->Font()->Size(), fontSize + 1);
+  // With Ctrl a notch scrolls by the fully visible rows; the caret stays.
+  const int64_t caret = edit_->SelStart();
+  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), 0);
+  EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines) + L().FullyVisibleRows);
+  EXPECT_EQ(edit_->SelStart(), caret);
 }
 
 TEST_F(HexEditControl, ScrollMessagesMoveTheTopRow) {
