@@ -240,6 +240,11 @@ class TControl : public TComponent {
   void InitiateAction();
 
   TCustomForm* ParentForm();
+  // The nearest control up the parent chain (not this one) of class T.
+  template <class T>
+  T* FindParentOfClass() const;
+  template <class T>
+  bool HasParentOfClass() const { return FindParentOfClass<T>() != nullptr; }
 
   TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
   TMouseEvent OnMouseDown, OnMouseUp;
@@ -336,6 +341,15 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* c);
   bool ContainsControl(TControl* c);
   TControl* ControlAtPos(POINT p, bool allowDisabled = false);
+  // The first direct child, in child order, of class T.
+  template <class T>
+  T* FindChildControlOfClass() const {
+    for (TControl* c : controls_)
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  bool HasChildControlOfClass() const { return FindChildControlOfClass<T>() != nullptr; }
 
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool v);
@@ -423,6 +437,13 @@ class TWinControl : public TControl {
   TControl* mouseControl_ = nullptr;
   bool trackingMouse_ = false;
 };
+
+template <class T>
+T* TControl::FindParentOfClass() const {
+  for (TWinControl* p = parent_; p; p = p->Parent())
+    if (auto* t = dynamic_cast<T*>(p)) return t;
+  return nullptr;
+}
 
 // A windowed control that paints itself on its own canvas.
 class TCustomControl : public TWinControl {

@@ -306,6 +306,14 @@ void TCanvas::TextOut(int x, int y, const String& text) {
   RequiredState(true, false, true);
   ExtTextOutW(dc_, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
+void TCanvas::TextOutExact(int x, int y, const String& text) {
+  RequiredState(true, false, true);
+  SIZE size{};
+  GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+  ExtTextOutW(dc_, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  MoveToEx(dc_, x + size.cx, y, nullptr);
+  penPos_ = {x + size.cx, y};
+}
 void TCanvas::TextRect(RECT& r, const String& text, uint32_t flags) {
   RequiredState(true, false, true);
   DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, flags);

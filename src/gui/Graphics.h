@@ -177,6 +177,9 @@ class TCanvas : public TObject {
   void Ellipse(int l, int t, int r, int b);
   void Polygon(const POINT* points, int count);
   void TextOut(int x, int y, const String& text);
+  // Draws where TextOut would, without clipping or spacing, and leaves the
+  // pen at the end of the text.
+  void TextOutExact(int x, int y, const String& text);
   void TextRect(RECT& r, const String& text, uint32_t flags);
   void TextRect(const RECT& r, int x, int y, const String& text);
   SIZE TextExtent(const String& text);

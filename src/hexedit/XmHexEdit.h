@@ -1,0 +1,253 @@
+#pragma once
+// TXmHexEdit: the owner-drawn hex view and editor of one edit stream. It
+// shows rows of offsets, hex digits and decoded text, keeps a caret and a
+// 64-bit selection, types in insert and overwrite mode with undo, and copies
+// and pastes through the store shared by all running copies. Geometry comes
+// from the portable layout, section and hit-test code beside it.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "data/XmStreams.h"
+#include "gui/Controls.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Graphics.h"
+#include "gui/StdCtrls.h"
+#include "hexedit/XmHexEditCaret.h"
+#include "hexedit/XmHexEditHitTest.h"
+#include "hexedit/XmHexEditLayout.h"
+#include "hexedit/XmHexEditSections.h"
+#include "hexedit/XmHexEditText.h"
+
+// Status items reported through OnStatusChange (bit i = 2^i).
+using TStatusChanges = uint16_t;
+constexpr TStatusChanges scCaretPos = 1, scLeftCol = 2, scTopRow = 4, scCaretRegion = 8, scSelection = 16,
+                         scInsertMode = 32, scModified = 64, scReadOnly = 128, scAllowStreamResize = 256,
+                         scBytesPerRow = 512, scByteGroupSize = 1024, scVisibleColumns = 2048, scEncoding = 4096,
+                         scOffsetBase = 8192, scAll = 0x3FFF;
+
+using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges changes)>;
+using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
+using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
+
+
+// Where a drive's data comes from while the control paints: bytes that are
+// not at hand yet are reported as unreadable instead of waiting for the disk.
+class TDriveBufferSource {
+ public:
+  virtual ~TDriveBufferSource() = default;
+  // Copies what is buffered of [position, position + count) into `buffer`
+  // and sets `present[i]` for every byte it had; never blocks.
+  virtual void ReadBuffered(int64_t position, int32_t count, uint8_t* buffer, bool* present) = 0;
+  // Asks for the range to be read in the background.
+  virtual void Request(int64_t position, int64_t count) = 0;
+};
+
+class TXmHexEdit : public TCustomControl, public TSectionHost {
+ public:
+  explicit TXmHexEdit(TComponent* owner);
+  ~TXmHexEdit() override;
+
+  // The data: an edit layer over `stream` (owned from now on; may be null)
+  // with eaRead/eaWrite/eaResize access.
+  void SetDataStream(TStream* stream, TEditAccess access);
+  TEditStream* DataStream() const { return dataStream_.get(); }
+  TUndoStack* UndoStack() const { return undo_.get(); }
+  // Writes the edits into the base and forgets the undo records, which
+  // described the base as it was.
+  void SaveChanges();
+
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updateCount_ > 0; }
+
+  // Properties.
+  int BytesPerRow() const { return layout_.BytesPerRow; }
+  void SetBytesPerRow(int value);
+  int ByteGroupSize() const { return formats_.ByteGroupSize(); }
+  void SetByteGroupSize(int value);
+  bool FitRows() const { return fitRows_; }
+  void SetFitRows(bool value);
+  TVisibleColumns VisibleColumns() const { return visibleColumns_; }
+  void SetVisibleColumns(TVisibleColumns value);
+  TOffsetBase OffsetBase() const { return formats_.OffsetBase; }
+  void SetOffsetBase(TOffsetBase value);
+  bool LowerCaseHexLetters() const { return formats_.LowerCaseHexLetters; }
+  void SetLowerCaseHexLetters(bool value);
+  int ExtraLineSpacing() const { return extraLineSpacing_; }
+  void SetExtraLineSpacing(int value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  bool AllowStreamResize() const { return allowStreamResize_; }
+  void SetAllowStreamResize(bool value);
+  bool InsertMode() const { return insertMode_; }
+  void SetInsertMode(bool value);
+  bool Modified() const { return modified_; }
+  int SectorSize() const { return sectorSize_; }
+  void SetSectorSize(int value);
+  bool SectorSeparatorsVisible() const { return sectorSeparatorsVisible_; }
+  void SetSectorSeparatorsVisible(bool value);
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle value);
+  bool SelectingEnabled() const { return selectingEnabled_; }
+  void SetSelectingEnabled(bool value);
+  bool WantTabs = true;
+  bool IntelliTopRow = true;
+  bool CaretVisible = true;
+  bool SelectionLocked = false;
+
+  TColor SelColor = clHighlight;
+  TColor SelTextColor = clHighlightText;
+  TColor OffsetBackColor = clWindow;
+  TColor OffsetForeColor = static_cast<TColor>(0xBF0000);
+  TColor OddHexColForeColor = static_cast<TColor>(0x606080);
+  TColor ModifiedForeColor = clRed;
+
+  // Caret and selection.
+  int64_t SelStart() const { return selStart_; }
+  int64_t SelLength() const { return selLength_; }
+  int64_t SelAnchor() const { return selAnchor_; }
+  void SetSelStart(int64_t value);
+  void SetSelLength(int64_t value);
+  void CollapseSelectionToEnd();
+  TCaretCell CaretPos() const { return caret_; }
+  void SetCaretPosition(TCaretCell cell);
+  bool LowNibble() const { return lowNibble_; }
+  TCaretRegion CaretRegion() const { return caretRegion_; }
+  void SetCaretRegion(TCaretRegion value);
+  // Offset the caret stands on: the moving end of the selection.
+  int64_t CaretOffset() const;
+
+  // Scrolling.
+  int64_t TopRow() const { return topRow_; }
+  void SetTopRow(int64_t value);
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int value);
+  void ScrollToCaret();
+  int64_t RowCount() const { return sections_->RowCount(); }
+  int64_t DataSize() const { return dataStream_->GetSize(); }
+  const TXmHexEditLayout& Layout() const { return layout_; }
+  const TVertScrollMapping& VertScroll() const { return vert_; }
+  TStreamSections& Sections() { return *sections_; }
+  const TXmHexTextFormats& Formats() const { return formats_; }
+
+  int64_t Bookmarks(int index) const;
+  void SetBookmarks(int index, int64_t value);
+  void GoToBookmark(int index);
+  int64_t HighlightStart() const { return highlightStart_; }
+  int HighlightLength() const { return highlightLength_; }
+  void SetHighlightStart(int64_t value);
+  void SetHighlightLength(int value);
+
+  // Editing.
+  bool ConfirmStreamResize();
+  void BeginConfirmedResize() { ++confirmedResize_; }
+  void EndConfirmedResize() { --confirmedResize_; }
+  void DeleteSelection();
+  bool CanUndo() const { return undo_->Count() > 0; }
+  void Undo();
+  bool CanPaste();
+  bool CanPasteInsert();
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard(bool insert);
+  // Selects the run of printable characters around an offset.
+  void SelectStringAt(int64_t offset);
+
+  void UpdateMetrics(bool keepCaret);
+
+  TStatusChangeEvent OnStatusChange;
+  TNotifyEvent OnChange;
+  TStreamResizeEvent OnConfirmStreamResize;
+  TNotifyEvent OnTriedToModify;
+  TCharFilteredEvent OnFilteredCopiedTextToClipboard;
+  TCharFilteredEvent OnFilteredSelText;
+  // Shows an error that reached an input handler; the application's box when unset.
+  std::function<void(const Exception&)> OnShowError;
+
+  // TSectionHost.
+  int64_t SectionDataSize() const override { return dataStream_ ? dataStream_->GetSize() : 0; }
+  int SectionBytesPerRow() const override { return layout_.BytesPerRow; }
+  int64_t SectionTopRow() const override { return topRow_; }
+  int64_t SectionVisibleRows() const override { return layout_.VisibleRows; }
+  int SectionHeaderWidth() const override { return layout_.SectionHeaderWidth(); }
+  void SectionsChanged() override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void WndProc(TMessage& m) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
+  void KeyPress(wchar_t& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void DblClick() override;
+  void Resize() override;
+  void FontChanged() override;
+
+ private:
+  void DoStatusChange(TStatusChanges changes);
+  void EditStreamChanged(TObject* sender);
+  void AttachStream(TStream* stream, TEditAccess access);
+  void DetachStream();
+  void UpdateScrollBars();
+  void HandleScroll(bool vertical, int code, int thumb);
+  void CreateSystemCaret();
+  void DestroySystemCaret();
+  void PlaceSystemCaret();
+  void HandleKey(WORD key, TShiftState shift);
+  void TypeChar(wchar_t ch);
+  void WriteByte(uint8_t value, bool insert, uint8_t undoFlags);
+  void MoveTo(TCaretCell cell) { SetCaretPosition(cell); }
+  void ShowError(const Exception& e);
+  void AutoScrollTimer(TObject*);
+  void ExtendTo(int64_t offset);
+  THitTestState HitState() const;
+  void DrawRows(HDC dc, int64_t firstRow, int64_t lastRow);
+  void DrawHeader(HDC dc);
+  std::vector<uint8_t> ReadRange(int64_t position, int64_t count);
+  std::vector<uint8_t> ModifiedMask(int64_t first, int64_t count);
+  void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
+  void LoadBookmarkGlyphs();
+
+  TXmHexTextFormats formats_;
+  TXmHexEditLayout layout_;
+  TVertScrollMapping vert_;
+  std::unique_ptr<TEditStream> dataStream_;
+  std::unique_ptr<TStreamSections> sections_;
+  std::unique_ptr<TUndoStack> undo_;
+  TEditStream::TListenerToken listener_ = 0;
+  TTimer* autoScroll_ = nullptr;
+  int autoScrollStep_ = 0;
+  std::unique_ptr<TImageList> bookmarkGlyphs_;
+
+  TCaretCell caret_;
+  TCaretRegion caretRegion_ = crHex;
+  int leftCol_ = 0;
+  int64_t topRow_ = 0;
+  int64_t selStart_ = 0, selLength_ = 0, selAnchor_ = 0;
+  int64_t topOffset_ = 0;
+  bool modified_ = false, allowStreamResize_ = true, readOnly_ = false, insertMode_ = false;
+  bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
+  bool fitRows_ = false, selectingEnabled_ = true, sectorSeparatorsVisible_ = false;
+  bool rowWidthSet_ = false;
+  int sectorSize_ = 0;
+  int extraLineSpacing_ = 0;
+  int bytesPerRowSet_ = 16;
+  TVisibleColumns visibleColumns_ = vcHexAndText;
+  TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+  int updateCount_ = 0;
+  int confirmedResize_ = 0;
+  std::array<int64_t, 10> bookmarks_;
+  int64_t highlightStart_ = 0;
+  int highlightLength_ = 0;
+  bool hasCaret_ = false;
+  int mouseDownX_ = 0, mouseDownY_ = 0;
+  POINT lastMouse_{};
+  int wheelRemainder_ = 0;
+};

@@ -1,0 +1,857 @@
+// The hex edit control in a real form under Wine: keyboard, mouse, wheel,
+// scroll messages, painting into a memory bitmap, undo and the clipboard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "data/XmClipboard.h"
+#include "gui/Forms.h"
+#include "gui/GuiTestUtil.h"
+#include "hexedit/XmHexEdit.h"
+#include "rtl/Classes.h"
+#include "rtl/WinClasses.h"
+
+using namespace guitest;
+
+namespace {
+
+class HexEditControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = new TForm(nullptr);
+    form_->SetBounds(0, 0, 640, 400);
+    edit_ = new TXmHexEdit(form_);
+    edit_->SetParent(form_);
+    edit_->SetAlign(alClient);
+    form_->Show();
+    Open(Sequence(1000), eaRead | eaWrite | eaResize);
+    edit_->SetFocus();
+    Settle();
+  }
+  void TearDown() override {
+    SetModifiers(0);
+    delete form_;
+  }
+
+  static std::vector<uint8_t> Sequence(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+    return v;
+  }
+  void Open(const std::vector<uint8_t>& bytes, TEditAccess access) {
+    auto* m = new TMemoryStream();
+    if (!bytes.empty()) m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    m->SetPosition(0);
+    edit_->SetDataStream(m, access);
+  }
+  std::vector<uint8_t> Data() {
+    TEditStream* s = edit_->DataStream();
+    std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
+    s->SetPosition(0);
+    if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int32_t>(v.size()));
+    return v;
+  }
+  HWND W() { return edit_->Handle(); }
+  void Key(WORD vk, TShiftState shift = 0) {
+    TModifiers m(shift);
+    SendKey(W(), vk);
+  }
+  void Type(const wchar_t* text) { SendChars(W(), text); }
+  const TXmHexEditLayout& L() { return edit_->Layout(); }
+  // Client point in the middle of a row, at `cells` character widths right
+  // of the left edge of byte `column`'s hex digits.
+  POINT HexPoint(int64_t column, int64_t row, double cells) {
+    int x = L().HexColumnX(column, 0) + static_cast<int>(cells * L().CharWidth);
+    int y = L().RowsTop + static_cast<int>(row - edit_->TopRow()) * L().LineHeight + L().LineHeight / 2;
+    return {x, y};
+  }
+  void MouseDown(POINT p, WPARAM keys = MK_LBUTTON) {
+    SendMessageW(W(), WM_LBUTTONDOWN, keys, MAKELPARAM(p.x, p.y));
+  }
+  void MouseMoveTo(POINT p) { SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y)); }
+  void MouseUp(POINT p) { SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y)); }
+
+  TForm* form_ = nullptr;
+  TXmHexEdit* edit_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HexEditControl, ControlWithoutDocumentEditsEmptyDataWithFullAccess) {
+  TXmHexEdit fresh(nullptr);
+  EXPECT_EQ(fresh.DataStream()->GetSize(), 0);
+  EXPECT_EQ(fresh.DataStream()->Access(), eaRead | eaWrite | eaResize);
+  EXPECT_EQ(fresh.RowCount(), 1);
+  EXPECT_EQ(fresh.Layout().OffsetDigits, 8);
+  EXPECT_FALSE(fresh.ReadOnly());
+  EXPECT_TRUE(fresh.AllowStreamResize());
+}
+
+TEST_F(HexEditControl, ReadOnlyAccessCannotBeWidenedButIsStillReported) {
+  Open(Sequence(10), eaRead);
+  EXPECT_TRUE(edit_->ReadOnly());
+  EXPECT_FALSE(edit_->AllowStreamResize());
+  EXPECT_FALSE(edit_->InsertMode());
+  TStatusChanges seen = 0;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges c) { seen |= c; };
+  edit_->SetReadOnly(false);
+  EXPECT_TRUE(edit_->ReadOnly());
+  EXPECT_TRUE(seen & scReadOnly);
+  edit_->SetInsertMode(true);
+  EXPECT_FALSE(edit_->InsertMode());
+}
+
+TEST_F(HexEditControl, ByteGroupSizeOutsideItsRangeIsIgnored) {
+  edit_->SetByteGroupSize(4);
+  for (int bad : {0, 17, -1}) {
+    edit_->SetByteGroupSize(bad);
+    EXPECT_EQ(edit_->ByteGroupSize(), 4) << bad;
+  }
+}
+
+TEST_F(HexEditControl, BookmarksOutsideTheirIndexRangeRaise) {
+  EXPECT_THROW(edit_->Bookmarks(10), ERangeError);
+  EXPECT_THROW(edit_->SetBookmarks(-1, 0), ERangeError);
+  EXPECT_EQ(edit_->Bookmarks(3), -1);
+}
+
+// Movement keys from a caret at offset 40 (row 2, column 8 with 16 bytes a row).
+TEST_F(HexEditControl, MovementKeysPlaceTheCaret) {
+  const int64_t size = 1000, bpr = 16;
+  const int64_t n = L().FullyVisibleRows;
+  ASSERT_GT(n, 2);
+  struct Case {
+    WORD key;
+    TShiftState shift;
+    int64_t expected;
+  } cases[] = {
+      {VK_RIGHT, 0, 41},
+      {VK_LEFT, 0, 39},
+      {VK_DOWN, 0, 40 + bpr},
+      {VK_UP, 0, 40 - bpr},
+      {VK_HOME, 0, 32},
+      {VK_END, 0, 48},
+      {VK_HOME, ssCtrl, 0},
+      {VK_END, ssCtrl, size},
+      {VK_NEXT, 0, 40 + n * bpr},
+  };
+  for (const Case& c : cases) {
+    edit_->SetSelStart(40);
+    Key(c.key, c.shift);
+    EXPECT_EQ(edit_->SelStart(), c.expected) << "key " << c.key << " shift " << c.shift;
+    EXPECT_EQ(edit_->SelLength(), 0) << "key " << c.key;
+  }
+}
+
+TEST_F(HexEditControl, ShiftArrowsSelectFromTheAnchorInBothDirections) {
+  edit_->SetSelStart(40);
+  Key(VK_RIGHT, ssShift);
+  Key(VK_RIGHT, ssShift);
+  EXPECT_EQ(edit_->SelStart(), 40);
+  EXPECT_EQ(edit_->SelLength(), 2);
+  SendMessageW(W(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+  edit_->SetSelStart(40);
+  Key(VK_LEFT, ssShift);
+  Key(VK_LEFT, ssShift);
+  Key(VK_LEFT, ssShift);
+  EXPECT_EQ(edit_->SelStart(), 37);
+  EXPECT_EQ(edit_->SelLength(), 3);
+  EXPECT_EQ(edit_->SelAnchor(), 40);
+  SendMessageW(W(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+  Key(VK_RIGHT);  // a plain move collapses the selection
+  EXPECT_EQ(edit_->SelLength(), 0);
+}
+
+TEST_F(HexEditControl, CtrlLeftAndRightStepByHexDigits) {
+  edit_->SetSelStart(5);
+  Key(VK_RIGHT, ssCtrl);
+  EXPECT_TRUE(edit_->LowNibble());
+  EXPECT_EQ(edit_->SelStart(), 5);
+  Key(VK_LEFT, ssCtrl);
+  EXPECT_FALSE(edit_->LowNibble());
+  EXPECT_EQ(edit_->SelStart(), 5);
+  Key(VK_LEFT, ssCtrl);
+  EXPECT_TRUE(edit_->LowNibble());
+  EXPECT_EQ(edit_->SelStart(), 4);
+}
+
+TEST_F(HexEditControl, NibbleTypingInOverwriteAndInsertMode) {
+  Open({0x11, 0x22, 0x33}, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(1);
+  Type(L"a");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x11, 0xA2, 0x33}));
+  EXPECT_TRUE(edit_->LowNibble());
+  Type(L"b");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x11, 0xAB, 0x33}));
+  EXPECT_EQ(edit_->SelStart(), 2);
+  EXPECT_FALSE(edit_->LowNibble());
+
+  Key(VK_INSERT);
+  ASSERT_TRUE(edit_->InsertMode());
+  Type(L"4");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x11, 0xAB, 0x40, 0x33}));
+  Type(L"5");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x11, 0xAB, 0x45, 0x33}));
+  EXPECT_EQ(edit_->SelStart(), 3);
+  Type(L"xz");  // not hex digits: nothing happens
+  EXPECT_EQ(Data().size(), 4u);
+  EXPECT_TRUE(edit_->Modified());
+}
+
+TEST_F(HexEditControl, TextColumnTypingUsesTheCharacterMap) {
+  Open({0, 0, 0}, eaRead | eaWrite | eaResize);
+  Key(VK_TAB);
+  ASSERT_EQ(edit_->CaretRegion(), crText);
+  Type(L"Hi");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{'H', 'i', 0}));
+  EXPECT_EQ(edit_->SelStart(), 2);
+  Type(L"!");
+  Type(L"?");  // overwrite at the end appends
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{'H', 'i', '!', '?'}));
+}
+
+TEST_F(HexEditControl, BackspaceDeleteAndUndoRestoreDataAndCaret) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(4);
+  Key(VK_BACK);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 2, 4, 5, 6, 7}));
+  EXPECT_EQ(edit_->SelStart(), 3);
+  Key(VK_DELETE);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 2, 5, 6, 7}));
+  EXPECT_EQ(edit_->SelStart(), 3);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 2, 4, 5, 6, 7}));
+  EXPECT_EQ(edit_->SelStart(), 3);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(8));
+  EXPECT_EQ(edit_->SelStart(), 3);
+  EXPECT_FALSE(edit_->Modified());
+}
+
+TEST_F(HexEditControl, TypingOverASelectionInInsertModeIsOneUndoStep) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  edit_->SetInsertMode(true);
+  edit_->SetSelStart(2);
+  edit_->SetSelLength(3);
+  Key(VK_TAB);
+  Type(L"A");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 'A', 5, 6, 7}));
+  EXPECT_EQ(edit_->UndoStack()->GroupDepth(), 0);
+  Key('Z', ssCtrl);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(8));
+}
+
+TEST_F(HexEditControl, AnErrorWhileTypingOverASelectionClosesTheUndoGroupAndIsShown) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  edit_->SetInsertMode(true);
+  edit_->SetSelStart(2);
+  edit_->SetSelLength(3);
+  // A status handler that fails once the selection has been deleted, midway
+  // through the typed replacement.
+  bool armed = true;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges) {
+    if (armed && edit_->DataStream()->GetSize() == 5) {
+      armed = false;
+      throw EHexEditError(L"status handler failed");
+    }
+  };
+  String shown;
+  edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+  Type(L"7");
+  EXPECT_EQ(shown, L"status handler failed");
+  EXPECT_EQ(edit_->UndoStack()->GroupDepth(), 0);
+  EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
+  // Undo takes back whatever of the step was done.
+  while (edit_->CanUndo()) Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(8));
+}
+
+TEST_F(HexEditControl, ReadOnlyTypingCallsTriedToModifyAndChangesNothing) {
+  Open(Sequence(4), eaRead);
+  int tried = 0;
+  edit_->OnTriedToModify = [&](TObject*) { ++tried; };
+  Type(L"f");
+  Key(VK_DELETE);
+  EXPECT_EQ(tried, 2);
+  EXPECT_EQ(Data(), Sequence(4));
+}
+
+TEST_F(HexEditControl, BookmarksToggleAndJump) {
+  edit_->SetSelStart(100);
+  Key('3', ssCtrl | ssShift);
+  EXPECT_EQ(edit_->Bookmarks(3), 100);
+  edit_->SetSelStart(0);
+  Key('3', ssCtrl);
+  EXPECT_EQ(edit_->SelStart(), 100);
+  Key('3', ssCtrl | ssShift);
+  EXPECT_EQ(edit_->Bookmarks(3), -1);
+}
+
+TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
+  auto* m = new TMemoryStream();
+  std::vector<uint8_t> bytes = Sequence(4);
+  m->WriteBuffer(bytes.data(), 4);
+  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  Type(L"ff");
+  ASSERT_TRUE(edit_->CanUndo());
+  edit_->SaveChanges();
+  EXPECT_FALSE(edit_->CanUndo());
+  EXPECT_FALSE(edit_->Modified());
+  uint8_t first = 0;
+  m->SetPosition(0);
+  m->ReadBuffer(&first, 1);
+  EXPECT_EQ(first, 0xFF);
+  Key('Z', ssCtrl);  // nothing left to undo: the saved data stays
+  EXPECT_EQ(Data()[0], 0xFF);
+}
+
+// Clicks at fractions of a cell: the left 0.6 of a byte's digits means the
+// byte itself, 0.6 to 1.6 its second digit, from 1.6 the next byte.
+TEST_F(HexEditControl, ClicksInTheHexColumnPickByteAndNibble) {
+  struct Case {
+    double cells;
+    int64_t offset;
+    bool low;
+  } cases[] = {{0.3, 3, false}, {1.0, 3, true}, {1.8, 4, false}};
+  for (const Case& c : cases) {
+    POINT p = HexPoint(3, 1, c.cells);
+    MouseDown(p);
+    MouseUp(p);
+    EXPECT_EQ(edit_->SelStart(), 16 + c.offset) << c.cells;
+    EXPECT_EQ(edit_->LowNibble(), c.low) << c.cells;
+    EXPECT_EQ(edit_->SelLength(), 0);
+  }
+}
+
+TEST_F(HexEditControl, DragAcrossRowsAndShiftClickSelect) {
+  POINT a = HexPoint(2, 0, 0.1), b = HexPoint(5, 2, 0.1);
+  MouseDown(a);
+  MouseMoveTo(b);
+  MouseUp(b);
+  EXPECT_EQ(edit_->SelStart(), 2);
+  EXPECT_EQ(edit_->SelLength(), 32 + 3);
+  POINT c = HexPoint(0, 1, 0.1);
+  MouseDown(a);
+  MouseUp(a);
+  {
+    TModifiers m(ssShift);
+    MouseDown(c, MK_LBUTTON | MK_SHIFT);
+  }
+  MouseUp(c);
+  EXPECT_EQ(edit_->SelStart(), 2);
+  EXPECT_EQ(edit_->SelLength(), 14);
+}
+
+TEST_F(HexEditControl, OffsetHeaderClickCyclesTheBase) {
+  POINT p{L().OffsetLeft + L().CharWidth, L().HeaderTop + 1};
+  std::vector<TOffsetBase> seen;
+  for (int i = 0; i < 3; ++i) {
+    MouseDown(p);
+    MouseUp(p);
+    seen.push_back(edit_->OffsetBase());
+  }
+  EXPECT_EQ(seen, (std::vector<TOffsetBase>{obDec, obOct, obHex}));
+}
+
+TEST_F(HexEditControl, DoubleClickInTheTextColumnSelectsTheString) {
+  std::vector<uint8_t> bytes(32, 0);
+  const char* word = "hello";
+  std::copy(word, word + 5, bytes.begin() + 6);
+  Open(bytes, eaRead | eaWrite | eaResize);
+  int x = L().TextLeft + 8 * L().CharWidth + L().CharWidth / 2;
+  int y = L().RowsTop + L().LineHeight / 2;
+  SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  SendMessageW(W(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(edit_->CaretRegion(), crText);
+  EXPECT_EQ(edit_->SelStart(), 6);
+  EXPECT_EQ(edit_->SelLength(), 5);
+}
+
+TEST_F(HexEditControl, DraggingBelowTheRowsAutoscrolls) {
+  Open(Sequence(100000), eaRead | eaWrite | eaResize);
+  POINT a = HexPoint(0, 0, 0.1);
+  MouseDown(a);
+  POINT below{a.x, L().ClientHeight + 2 * L().LineHeight};
+  MouseMoveTo(below);
+  EXPECT_TRUE(WaitFor([&] { return edit_->TopRow() >= 3; }));
+  MouseUp(below);
+  EXPECT_GT(edit_->SelLength(), 0);
+  const int64_t top = edit_->TopRow();
+  Settle();
+  EXPECT_EQ(edit_->TopRow(), top);  // the timer stopped with the button
+}
+
+TEST_F(HexEditControl, WheelScrollsByTheSystemLineCount) {
+  Open(Sequence(100000), eaRead | eaWrite | eaResize);
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * 2), 0);
+  EXPECT_EQ(edit_->TopRow(), 2 * static_cast<int64_t>(lines));
+  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines));
+  // With Ctrl a notch scrolls by the fully visible rows; the caret stays.
+  const int64_t caret = edit_->SelStart();
+  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), 0);
+  EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines) + L().FullyVisibleRows);
+  EXPECT_EQ(edit_->SelStart(), caret);
+}
+
+TEST_F(HexEditControl, ScrollMessagesMoveTheTopRow) {
+  Open(Sequence(100000), eaRead | eaWrite | eaResize);
+  const int64_t n = L().FullyVisibleRows;
+  const int64_t maxTop = edit_->VertScroll().MaxTopRow;
+  struct Case {
+    int code;
+    int64_t expected;
+  } cases[] = {{SB_LINEDOWN, 1}, {SB_PAGEDOWN, 1 + n}, {SB_LINEUP, n}, {SB_BOTTOM, maxTop}, {SB_TOP, 0}};
+  for (const Case& c : cases) {
+    SendMessageW(W(), WM_VSCROLL, c.code, 0);
+    EXPECT_EQ(edit_->TopRow(), c.expected) << c.code;
+  }
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(W(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, edit_->VertScroll().RangeMax);
+  SendMessageW(W(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 500), 0);
+  EXPECT_EQ(edit_->TopRow(), edit_->VertScroll().RowOfPosition(500));
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+namespace {
+
+// Pixels of a string drawn in the control's font on a memory bitmap, for
+// comparing with a cell of the painted control.
+std::unique_ptr<TBitmap> DrawReference(TXmHexEdit* edit, const String& text, TColor fore, TColor back) {
+  const int w = edit->Layout().CharWidth * static_cast<int>(text.size());
+  auto bmp = std::make_unique<TBitmap>(w, edit->Layout().LineHeight, pf32bit);
+  HDC dc = bmp->Canvas()->Handle();
+  HGDIOBJ old = SelectObject(dc, edit->Font()->Handle());
+  SetTextColor(dc, ColorToRGB(fore));
+  SetBkColor(dc, ColorToRGB(back));
+  RECT r{0, 0, w, edit->Layout().LineHeight};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, old);
+  return bmp;
+}
+
+// Whether the area at (x, y) of `shot` shows exactly `ref`.
+bool SameArea(TBitmap* shot, int x, int y, TBitmap* ref) {
+  for (int j = 0; j < ref->Height(); ++j)
+    for (int i = 0; i < ref->Width(); ++i)
+      if (shot->Canvas()->Pixel(x + i, y + j) != ref->Canvas()->Pixel(i, j)) return false;
+  return true;
+}
+
+int CountColour(TBitmap* shot, RECT r, TColor colour) {
+  int n = 0;
+  COLORREF want = ColorToRGB(colour);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (static_cast<COLORREF>(shot->Canvas()->Pixel(x, y)) == want) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(HexEditControl, PaintsOffsetsHexAndTextCells) {
+  Open({0x41, 0x42, 0xC3, 0x00, 0x7F}, eaRead | eaWrite | eaResize);
+  auto shot = Paint(edit_);
+  const int y = L().RowsTop;
+  // Even groups in the font colour, odd ones in the odd-group colour.
+  auto even = DrawReference(edit_, L"41", edit_->Font()->Color(), edit_->Color());
+  auto odd = DrawReference(edit_, L"42", edit_->OddHexColForeColor, edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(0, 0), y, even.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(1, 0), y, odd.get()));
+  auto text = DrawReference(edit_, L"AB", edit_->Font()->Color(), edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().TextLeft, y, text.get()));
+  auto offset = DrawReference(edit_, L"00000000", edit_->OffsetForeColor, edit_->OffsetBackColor);
+  EXPECT_TRUE(SameArea(shot.get(), L().OffsetLeft, y, offset.get()));
+  // Control characters show as dots in the text column.
+  auto dot = DrawReference(edit_, L".", edit_->Font()->Color(), edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().TextLeft + 3 * L().CharWidth, y, dot.get()));
+}
+
+TEST_F(HexEditControl, SelectionIsFilledInTheCaretColumnAndOutlinedInTheOther) {
+  Open(Sequence(64), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(2);
+  edit_->SetSelLength(2);
+  auto shot = Paint(edit_);
+  const int y = L().RowsTop;
+  auto selected = DrawReference(edit_, L"02", edit_->SelTextColor, edit_->SelColor);
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(2, 0), y, selected.get()));
+  // The text column only outlines the selected cells: top and bottom lines in
+  // the selection colour, the inside in the window colour.
+  const int c = L().CharWidth, h = L().LineHeight;
+  const int tx = L().TextLeft + 2 * c;
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y + h - 1)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
+  // Switching the active column swaps the renderings.
+  Key(VK_TAB);
+  shot = Paint(edit_);
+  auto selectedText = DrawReference(edit_, L"\x02\x03", edit_->SelTextColor, edit_->SelColor);
+  EXPECT_GT(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
+  EXPECT_EQ(CountColour(shot.get(), {L().HexColumnX(2, 0), y + 1, L().HexColumnX(2, 2), y + h - 1}, edit_->SelColor),
+            0);
+}
+
+TEST_F(HexEditControl, ModifiedBytesAreDrawnInTheModifiedColour) {
+  Open(Sequence(16), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(4);
+  Type(L"ee");
+  edit_->SetSelStart(0);
+  auto shot = Paint(edit_);
+  auto modified = DrawReference(edit_, L"EE", edit_->ModifiedForeColor, edit_->Color());
+  auto plain = DrawReference(edit_, L"05", edit_->OddHexColForeColor, edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), L().RowsTop, modified.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(5, 0), L().RowsTop, plain.get()));
+}
+
+TEST_F(HexEditControl, SectorSeparatorsLineUpWithSectorStarts) {
+  Open(Sequence(4096), eaRead | eaWrite | eaResize);
+  edit_->SetSectorSize(64);
+  edit_->SetSectorSeparatorsVisible(true);
+  auto shot = Paint(edit_);
+  // 64-byte sectors of 16-byte rows: a line above rows 4, 8, ... only.
+  for (int row : {3, 4, 5, 8}) {
+    int y = L().RowsTop + row * L().LineHeight - 1;
+    int x = L().HexColumnX(0, 0) - 1;
+    bool line = static_cast<COLORREF>(shot->Canvas()->Pixel(x, y)) == ColorToRGB(cl3DLight);
+    EXPECT_EQ(line, row % 4 == 0) << row;
+  }
+}
+
+TEST_F(HexEditControl, BookmarkGlyphIsDrawnInTheMarginOfItsRow) {
+  Open(Sequence(256), eaRead | eaWrite | eaResize);
+  auto before = Paint(edit_);
+  edit_->SetBookmarks(2, 40);  // row 2
+  auto after = Paint(edit_);
+  const int h = L().LineHeight;
+  RECT row2{0, L().RowsTop + 2 * h, L().OffsetLeft, L().RowsTop + 3 * h};
+  RECT row1{0, L().RowsTop + h, L().OffsetLeft, L().RowsTop + 2 * h};
+  EXPECT_EQ(CountColour(before.get(), row2, edit_->OffsetBackColor), (row2.right - row2.left) * h);
+  EXPECT_LT(CountColour(after.get(), row2, edit_->OffsetBackColor), (row2.right - row2.left) * h);
+  EXPECT_EQ(CountColour(after.get(), row1, edit_->OffsetBackColor), (row1.right - row1.left) * h);
+}
+
+TEST_F(HexEditControl, EndUpdateReportsModifiedThenChangeThenEverything) {
+  std::vector<String> log;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges c) { log.push_back(L"status " + std::to_wstring(c)); };
+  edit_->OnChange = [&](TObject*) { log.push_back(L"change"); };
+  edit_->BeginUpdate();
+  edit_->SetSelStart(3);
+  Type(L"ab");
+  EXPECT_TRUE(log.empty());
+  edit_->EndUpdate();
+  std::vector<String> expected{L"status " + std::to_wstring(scModified), L"change",
+                               L"status " + std::to_wstring(scAll)};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(HexEditControl, BytesPerRowIsWholeGroupsAndInvalidValuesAreIgnored) {
+  edit_->SetByteGroupSize(4);
+  struct Case {
+    int set;
+    int expected;
+  } cases[] = {{10, 8}, {0, 8}, {4097, 8}, {3, 4}, {32, 32}};
+  for (const Case& c : cases) {
+    edit_->SetBytesPerRow(c.set);
+    EXPECT_EQ(edit_->BytesPerRow(), c.expected) << c.set;
+  }
+  EXPECT_EQ(edit_->RowCount(), (1000 + 31) / 32);
+}
+
+TEST_F(HexEditControl, WideRowsScrollHorizontally) {
+  edit_->SetBytesPerRow(256);
+  ASSERT_TRUE(L().HorzShown);
+  EXPECT_EQ(edit_->LeftCol(), 0);
+  SendMessageW(W(), WM_HSCROLL, SB_LINEDOWN, 0);
+  const int afterLine = edit_->LeftCol();
+  EXPECT_GT(afterLine, 0);
+  SendMessageW(W(), WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(edit_->LeftCol(), L().MaxLeftCol);
+  SendMessageW(W(), WM_HSCROLL, SB_TOP, 0);
+  EXPECT_EQ(edit_->LeftCol(), 0);
+  // The first hex cell shows the byte at LeftCol after scrolling.
+  SendMessageW(W(), WM_HSCROLL, SB_LINEDOWN, 0);
+  auto shot = Paint(edit_);
+  wchar_t digits[3];
+  swprintf(digits, 3, L"%02X", edit_->LeftCol());
+  auto ref = DrawReference(edit_, digits, edit_->LeftCol() % 2 ? edit_->OddHexColForeColor : edit_->Font()->Color(),
+                           edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(edit_->LeftCol(), 0), L().RowsTop, ref.get()));
+}
+
+TEST_F(HexEditControl, AttachingTheAttachedSourceAgainIsRefusedAndKeepsIt) {
+  auto* m = new TMemoryStream();
+  std::vector<uint8_t> bytes = Sequence(4);
+  m->WriteBuffer(bytes.data(), 4);
+  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
+  EXPECT_THROW(edit_->SetDataStream(m, eaRead), EHexEditError);
+  EXPECT_EQ(edit_->DataStream()->Base(), m);
+  EXPECT_EQ(Data(), bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+TEST_F(HexEditControl, CopyAndPasteThroughTheStoreKeepAllBytes) {
+  std::vector<uint8_t> bytes = Sequence(256);
+  Open(bytes, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(256);
+  Key('C', ssCtrl);
+  edit_->SetSelStart(256);
+  Key('V', ssCtrl);
+  std::vector<uint8_t> twice = bytes;
+  twice.insert(twice.end(), bytes.begin(), bytes.end());
+  EXPECT_EQ(Data(), twice);
+  EXPECT_EQ(edit_->SelStart(), 512);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Data(), bytes);
+}
+
+namespace {
+String ClipboardText() {
+  TXmClipboard* clip = GetXmClipboard();
+  clip->Open(61440, false);
+  String text = clip->GetText();
+  clip->Close();
+  return text;
+}
+}  // namespace
+
+TEST_F(HexEditControl, CopyPutsHexTextOrCharactersOnTheWindowsClipboard) {
+  Open({'K', 'o', 'v', 0xAB}, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(4);
+  Key('C', ssCtrl);
+  EXPECT_EQ(ClipboardText(), L"4B 6F 76 AB");
+  Key(VK_TAB);
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(3);
+  Key('C', ssCtrl);
+  EXPECT_EQ(ClipboardText(), L"Kov");
+}
+
+TEST_F(HexEditControl, PasteOfHexTextFromAnotherProgram) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const wchar_t text[] = L"de ad be ef";
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(text));
+  std::memcpy(GlobalLock(g), text, sizeof(text));
+  GlobalUnlock(g);
+  SetClipboardData(CF_UNICODETEXT, g);
+  CloseClipboard();
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(1);
+  Key('V', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3}));
+}
+
+TEST_F(HexEditControl, PasteOfInvalidHexTextReportsAndChangesNothing) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const wchar_t text[] = L"not hex";
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof(text));
+  std::memcpy(GlobalLock(g), text, sizeof(text));
+  GlobalUnlock(g);
+  SetClipboardData(CF_UNICODETEXT, g);
+  CloseClipboard();
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  String shown;
+  edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+  edit_->SetSelStart(1);
+  Key('V', ssCtrl);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(Data(), Sequence(4));
+  EXPECT_EQ(edit_->SelStart(), 1);
+}
+
+TEST_F(HexEditControl, ConfirmStreamResizeRefusalStopsInsertion) {
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  int asked = 0;
+  edit_->OnConfirmStreamResize = [&](TObject*, bool& allow) {
+    ++asked;
+    allow = false;
+  };
+  edit_->SetInsertMode(true);
+  Type(L"1");
+  Key(VK_DELETE);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Data(), Sequence(4));
+  edit_->BeginConfirmedResize();
+  EXPECT_TRUE(edit_->ConfirmStreamResize());
+  EXPECT_EQ(asked, 2);
+  edit_->EndConfirmedResize();
+}
+
+TEST_F(HexEditControl, PasteOfBinaryDataFromAnotherProgramKeepsNulBytes) {
+  const std::vector<uint8_t> payload{0x00, 0xFF, 0x00, 0x10, 0x20};
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 4 + payload.size());
+  auto* p = static_cast<uint8_t*>(GlobalLock(g));
+  const int32_t count = static_cast<int32_t>(payload.size());
+  std::memcpy(p, &count, 4);
+  std::memcpy(p + 4, payload.data(), payload.size());
+  GlobalUnlock(g);
+  SetClipboardData(RegisterClipboardFormatW(L"Binary Data"), g);
+  CloseClipboard();
+  Open(Sequence(2), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(1);
+  Key('V', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0x00, 0xFF, 0x00, 0x10, 0x20, 1}));
+  // Ctrl+B overwrites instead, growing the data only past its end.
+  edit_->SetSelStart(5);
+  Key('B', ssCtrl);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0x00, 0xFF, 0x00, 0x10, 0x00, 0xFF, 0x00, 0x10, 0x20}));
+}
+
+TEST_F(HexEditControl, ClassLookupsUpAndDownTheControlTree) {
+  EXPECT_EQ(edit_->FindParentOfClass<TForm>(), form_);
+  EXPECT_TRUE(edit_->HasParentOfClass<TCustomForm>());
+  EXPECT_EQ(edit_->FindParentOfClass<TXmHexEdit>(), nullptr);  // never the control itself
+  EXPECT_EQ(form_->FindChildControlOfClass<TXmHexEdit>(), edit_);
+  EXPECT_TRUE(form_->HasChildControlOfClass<TCustomControl>());
+  EXPECT_FALSE(edit_->HasChildControlOfClass<TControl>());
+}
+
+TEST_F(HexEditControl, TextOutExactDrawsLikeTextOutAndLeavesThePenAtTheEnd) {
+  TBitmap a(200, 30), b(200, 30);
+  for (TBitmap* bmp : {&a, &b}) {
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect({0, 0, 200, 30});
+    bmp->Canvas()->Font()->Assign(*edit_->Font());
+  }
+  a.Canvas()->TextOut(5, 4, L"Sector 12");
+  b.Canvas()->TextOutExact(5, 4, L"Sector 12");
+  EXPECT_TRUE(SameArea(&a, 0, 0, &b));
+  EXPECT_EQ(b.Canvas()->PenPos().x, 5 + b.Canvas()->TextWidth(L"Sector 12"));
+  EXPECT_EQ(b.Canvas()->PenPos().y, 4);
+}
+
+namespace {
+
+// A source whose bytes from `failFrom` on cannot be read, like a bad sector.
+class TFailingStream : public TStream {
+ public:
+  TFailingStream(int64_t size, int64_t failFrom) : size_(size), failFrom_(failFrom) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    if (position_ + count > failFrom_) throw EReadError(L"Sector not found");
+    std::memset(buffer, 0x5A, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
+  int32_t Write(const void*, int32_t) override { throw EWriteError(L"read only"); }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    if (origin == soBeginning) position_ = offset;
+    else if (origin == soCurrent) position_ += offset;
+    else position_ = size_ + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t size_, failFrom_, position_ = 0;
+};
+
+}  // namespace
+
+TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndKeepsTheStore) {
+  // A good copy first, so the store holds something that must survive.
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(8);
+  Key('C', ssCtrl);
+  edit_->SetDataStream(new TFailingStream(4096, 2048), eaRead);
+  String shown;
+  edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(4096);
+  Key('C', ssCtrl);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
+  EXPECT_EQ(edit_->SelLength(), 4096);  // the selection is put back
+  // The earlier copy is still what a paste gets.
+  Open(std::vector<uint8_t>{}, eaRead | eaWrite | eaResize);
+  Key('V', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(8));
+}
+
+namespace {
+
+const wchar_t kPasteHelperSwitch[] = L"--paste-into=";
+
+// Second process: pastes the store into an empty control and writes the
+// result to the named file.
+int RunPasteHelper(const String& outFile) {
+  try {
+    TXmHexEdit edit(nullptr);
+    edit.PasteFromClipboard(true);
+    TEditStream* s = edit.DataStream();
+    std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
+    s->SetPosition(0);
+    if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int32_t>(v.size()));
+    HANDLE f = CreateFileW(outFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 3;
+    DWORD written = 0;
+    BOOL ok = WriteFile(f, v.data(), static_cast<DWORD>(v.size()), &written, nullptr);
+    CloseHandle(f);
+    return ok && written == v.size() ? 0 : 4;
+  } catch (const Exception&) {
+    return 2;
+  }
+}
+
+}  // namespace
+
+TEST_F(HexEditControl, PasteInAnotherProcessGetsTheBytesCopiedHere) {
+  // More than one transfer buffer, with every byte value and NULs.
+  std::vector<uint8_t> bytes(150000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 7919) >> 3);
+  Open(bytes, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  edit_->SetSelLength(static_cast<int64_t>(bytes.size()));
+  Key('C', ssCtrl);
+
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  String out = String(temp) + L"kov_paste_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+  String cmd = L"\"" + String(exe) + L"\" " + kPasteHelperSwitch + out;
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  // The helper talks to this process's store window: keep serving messages.
+  bool ended = WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000);
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  ASSERT_TRUE(ended);
+  ASSERT_EQ(code, 0u);
+  TFileStream result(out, fmOpenRead);
+  std::vector<uint8_t> got(static_cast<size_t>(result.GetSize()));
+  if (!got.empty()) result.ReadBuffer(got.data(), static_cast<int32_t>(got.size()));
+  DeleteFileW(out.c_str());
+  EXPECT_EQ(got, bytes);
+}
+
+int main(int argc, char** argv) {
+  // The helper's switch comes last on its command line and its file name has no blanks.
+  String line = GetCommandLineW();
+  if (size_t at = line.find(kPasteHelperSwitch); at != String::npos)
+    return RunPasteHelper(line.substr(at + wcslen(kPasteHelperSwitch)));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
