@@ -1,0 +1,307 @@
+// Coloured ranges: placing, inserting and deleting, with the resulting lists
+// worked out by hand. A range is named by its foreground colour so tests can
+// tell which format survived where.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hexedit/XmHexEditRanges.h"
+
+namespace {
+
+struct R {
+  int64_t start, length;
+  TRangeColor fore;  // RangeColorNone for a plain range
+  bool operator==(const R&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const R& r) {
+  return os << "(" << r.start << "," << r.length << "," << std::hex << r.fore << std::dec << ")";
+}
+
+constexpr TRangeColor N = RangeColorNone, A = 0xA, B = 0xB, X = 0x99;
+
+struct Ranges {
+  int64_t size;
+  TFormats formats{[this] { return size; }};
+  explicit Ranges(int64_t dataSize) : size(dataSize) { formats.Reset(); }
+
+  std::vector<R> List() const {
+    std::vector<R> out;
+    for (int i = 0; i < formats.Count(); ++i) {
+      const TFormat* f = formats.GetItem(i);
+      out.push_back({f->GetStartOffset(), f->GetLength(), f->GetAttributes()->ForeColor()});
+    }
+    return out;
+  }
+  // The list lies in offset order without gaps or overlaps and covers the data.
+  void ExpectCovers() const {
+    int64_t next = 0;
+    for (const R& r : List()) {
+      EXPECT_EQ(r.start, next) << "gap or overlap";
+      next = r.start + r.length;
+    }
+    EXPECT_EQ(next, size);
+  }
+  int Set(int64_t start, int64_t length, TRangeColor fore) {
+    auto f = std::make_unique<TFormat>(start, length, nullptr);
+    f->GetAttributes()->SetForeColor(fore);
+    int index = formats.SetFormat(f);
+    EXPECT_EQ(index < 0, f != nullptr) << "ownership must move exactly when taken";
+    return index;
+  }
+  int Insert(int64_t start, int64_t length, TRangeColor fore) {
+    auto f = std::make_unique<TFormat>(start, length, nullptr);
+    f->GetAttributes()->SetForeColor(fore);
+    int index = formats.InsertFormat(f);
+    EXPECT_EQ(index < 0, f != nullptr);
+    return index;
+  }
+};
+
+// 100 bytes: [0,10) plain, [10,30) A, [30,100) plain.
+void Prepare(Ranges& r) { ASSERT_EQ(r.Set(10, 20, A), 1); }
+
+TEST(RangesTest, NewListCoversTheData) {
+  Ranges r{100};
+  EXPECT_EQ(r.List(), (std::vector<R>{{0, 100, N}}));
+  EXPECT_FALSE(r.formats.IsEmpty());
+  EXPECT_TRUE(r.formats.GetItem(0)->OwnsAttributes());
+  EXPECT_TRUE(r.formats.GetItem(0)->GetAttributes()->IsDefault());
+  Ranges e{0};
+  EXPECT_EQ(e.List(), (std::vector<R>{{0, 0, N}}));
+  EXPECT_TRUE(e.formats.IsEmpty());
+  EXPECT_THROW(r.formats.GetItem(1), EListError);
+  EXPECT_THROW(r.formats.GetItem(-1), EListError);
+}
+
+TEST(RangesTest, FindFormatByOffset) {
+  Ranges r{100};
+  Prepare(r);
+  struct Case { int64_t offset; bool found; int index; };
+  const Case cases[] = {{0, true, 0},  {9, true, 0},   {10, true, 1},   {29, true, 1},    {30, true, 2},
+                        {99, true, 2}, {100, true, 2}, {101, false, -1}, {-1, false, -1}};
+  for (const Case& c : cases) {
+    int index = -7;
+    EXPECT_EQ(r.formats.FindFormatByOffset(c.offset, index), c.found) << c.offset;
+    EXPECT_EQ(index, c.index) << c.offset;
+  }
+  Ranges e{0};
+  for (int64_t offset : {0, 1, 50}) {
+    int index = -7;
+    EXPECT_TRUE(e.formats.FindFormatByOffset(offset, index));
+    EXPECT_EQ(index, 0);
+  }
+}
+
+TEST(RangesTest, SplitAtOnlyInsideAFormat) {
+  struct Case { int64_t offset; std::vector<R> expected; };
+  const Case cases[] = {
+      {0, {{0, 10, N}, {10, 20, A}, {30, 70, N}}},
+      {10, {{0, 10, N}, {10, 20, A}, {30, 70, N}}},
+      {15, {{0, 10, N}, {10, 5, A}, {15, 15, A}, {30, 70, N}}},
+      {99, {{0, 10, N}, {10, 20, A}, {30, 69, N}, {99, 1, N}}},
+      {100, {{0, 10, N}, {10, 20, A}, {30, 70, N}}},
+      {250, {{0, 10, N}, {10, 20, A}, {30, 70, N}}},
+  };
+  for (const Case& c : cases) {
+    Ranges r{100};
+    Prepare(r);
+    r.formats.SplitAt(c.offset);
+    EXPECT_EQ(r.List(), c.expected) << c.offset;
+    r.ExpectCovers();
+  }
+  // The split-off part has attribute values of its own, not the same object.
+  Ranges r{100};
+  Prepare(r);
+  r.formats.SplitAt(15);
+  EXPECT_NE(r.formats.GetItem(1)->GetAttributes(), r.formats.GetItem(2)->GetAttributes());
+  EXPECT_TRUE(r.formats.GetItem(2)->OwnsAttributes());
+}
+
+TEST(RangesTest, SetFormatReplacesWhatLiesUnderIt) {
+  struct Case { int64_t start, length; int index; std::vector<R> expected; };
+  const std::vector<R> unchanged{{0, 10, N}, {10, 20, A}, {30, 70, N}};
+  const Case cases[] = {
+      {40, 10, 3, {{0, 10, N}, {10, 20, A}, {30, 10, N}, {40, 10, B}, {50, 50, N}}},
+      {20, 40, 2, {{0, 10, N}, {10, 10, A}, {20, 40, B}, {60, 40, N}}},
+      {5, 10, 1, {{0, 5, N}, {5, 10, B}, {15, 15, A}, {30, 70, N}}},
+      {10, 20, 1, {{0, 10, N}, {10, 20, B}, {30, 70, N}}},
+      {0, 100, 0, {{0, 100, B}}},
+      {5, 95, 1, {{0, 5, N}, {5, 95, B}}},  // ends at the data size
+      {90, 10, 3, {{0, 10, N}, {10, 20, A}, {30, 60, N}, {90, 10, B}}},
+      {0, 1, 0, {{0, 1, B}, {1, 9, N}, {10, 20, A}, {30, 70, N}}},
+      // refused: past the end, negative start or length, empty range
+      {95, 10, -1, unchanged},
+      {100, 1, -1, unchanged},
+      {-1, 5, -1, unchanged},
+      {10, -5, -1, unchanged},
+      {50, 0, -1, unchanged},
+      {100, 0, -1, unchanged},
+      {0, INT64_MAX, -1, unchanged},
+  };
+  for (const Case& c : cases) {
+    Ranges r{100};
+    Prepare(r);
+    EXPECT_EQ(r.Set(c.start, c.length, B), c.index) << c.start << "+" << c.length;
+    EXPECT_EQ(r.List(), c.expected) << c.start << "+" << c.length;
+    r.ExpectCovers();
+  }
+  std::unique_ptr<TFormat> none;
+  Ranges r{100};
+  EXPECT_EQ(r.formats.SetFormat(none), -1);
+  // Empty data: the one empty format may be replaced by another.
+  Ranges e{0};
+  EXPECT_EQ(e.Set(0, 0, B), 0);
+  EXPECT_EQ(e.List(), (std::vector<R>{{0, 0, B}}));
+  EXPECT_EQ(e.Set(0, 1, B), -1);
+}
+
+TEST(RangesTest, InsertFormatMovesLaterFormats) {
+  // Each case inserts 5 bytes (the data grows to 105 first) into the prepared list.
+  struct Case { int64_t start; int index; std::vector<R> expected; };
+  const Case cases[] = {
+      {0, 0, {{0, 5, X}, {5, 10, N}, {15, 20, A}, {35, 70, N}}},
+      {10, 1, {{0, 10, N}, {10, 5, X}, {15, 20, A}, {35, 70, N}}},
+      {15, 2, {{0, 10, N}, {10, 5, A}, {15, 5, X}, {20, 15, A}, {35, 70, N}}},
+      {30, 2, {{0, 10, N}, {10, 20, A}, {30, 5, X}, {35, 70, N}}},
+      {99, 3, {{0, 10, N}, {10, 20, A}, {30, 69, N}, {99, 5, X}, {104, 1, N}}},
+      {100, 3, {{0, 10, N}, {10, 20, A}, {30, 70, N}, {100, 5, X}}},  // an append
+  };
+  for (const Case& c : cases) {
+    Ranges r{100};
+    Prepare(r);
+    r.size = 105;
+    EXPECT_EQ(r.Insert(c.start, 5, X), c.index) << c.start;
+    EXPECT_EQ(r.List(), c.expected) << c.start;
+    r.ExpectCovers();
+  }
+  // Refused: beyond the new size, empty, negative; the list stays as it was.
+  const std::vector<R> unchanged{{0, 10, N}, {10, 20, A}, {30, 70, N}};
+  Ranges r{100};
+  Prepare(r);
+  r.size = 105;
+  EXPECT_EQ(r.Insert(101, 5, X), -1);
+  EXPECT_EQ(r.Insert(10, 0, X), -1);
+  EXPECT_EQ(r.Insert(-1, 5, X), -1);
+  std::unique_ptr<TFormat> none;
+  EXPECT_EQ(r.formats.InsertFormat(none), -1);
+  EXPECT_EQ(r.List(), unchanged);
+  // Into empty data: the empty format makes way for the inserted bytes.
+  Ranges e{0};
+  e.size = 3;
+  EXPECT_EQ(e.Insert(0, 3, X), 0);
+  EXPECT_EQ(e.List(), (std::vector<R>{{0, 3, X}}));
+}
+
+TEST(RangesTest, DeleteRangeRemovesAndMovesFormats) {
+  // Each case deletes First..Last of the prepared 100 bytes; the data then
+  // shrinks, and the list must cover the new size.
+  struct Case { int64_t first, last; std::vector<R> expected; };
+  const Case cases[] = {
+      {5, 14, {{0, 5, N}, {5, 15, A}, {20, 70, N}}},
+      {10, 29, {{0, 10, N}, {10, 70, N}}},
+      {12, 12, {{0, 10, N}, {10, 2, A}, {12, 17, A}, {29, 70, N}}},
+      {0, 9, {{0, 20, A}, {20, 70, N}}},
+      {90, 99, {{0, 10, N}, {10, 20, A}, {30, 60, N}}},
+      {25, 40, {{0, 10, N}, {10, 15, A}, {25, 59, N}}},
+      {0, 99, {{0, 0, N}}},
+  };
+  for (const Case& c : cases) {
+    Ranges r{100};
+    Prepare(r);
+    r.formats.DeleteRange(c.first, c.last);
+    r.size -= c.last - c.first + 1;
+    EXPECT_EQ(r.List(), c.expected) << c.first << ".." << c.last;
+    r.ExpectCovers();
+  }
+  struct Bad { int64_t first, last; };
+  for (const Bad& b : {Bad{-1, 3}, Bad{50, 100}, Bad{20, 10}}) {
+    Ranges r{100};
+    Prepare(r);
+    r.formats.DeleteRange(b.first, b.last);
+    EXPECT_EQ(r.List(), (std::vector<R>{{0, 10, N}, {10, 20, A}, {30, 70, N}})) << b.first << ".." << b.last;
+  }
+  Ranges r{100};
+  Prepare(r);
+  r.formats.DeleteRange(0, 99);
+  r.size = 0;
+  EXPECT_TRUE(r.formats.IsEmpty());
+}
+
+TEST(RangesTest, AttributesTellRealChangesOnly) {
+  TAttributes a;
+  int changes = 0;
+  TObject* sender = nullptr;
+  a.SetOnChange([&](TObject* s) {
+    ++changes;
+    sender = s;
+  });
+  EXPECT_TRUE(a.IsDefault());
+  EXPECT_FALSE(a.IsBackColorStored() || a.IsForeColorStored() || a.IsStyleStored());
+  a.SetBackColor(RangeColorNone);
+  a.SetForeColor(RangeColorNone);
+  a.SetStyle(0);
+  EXPECT_EQ(changes, 0);
+  a.SetBackColor(0x00FF00);
+  a.SetForeColor(0x0000FF);
+  a.SetStyle(1);
+  a.SetStyle(1);
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(sender, &a);
+  EXPECT_FALSE(a.IsDefault());
+  EXPECT_TRUE(a.IsBackColorStored() && a.IsForeColorStored() && a.IsStyleStored());
+
+  TAttributes b(0x00FF00, 0x0000FF, 1);
+  EXPECT_TRUE(a.SameAs(&b));
+  EXPECT_FALSE(a.SameAs(nullptr));
+  b.SetStyle(2);
+  EXPECT_FALSE(a.SameAs(&b));
+  changes = 0;
+  a.Assign(b);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(a.SameAs(&b));
+
+  TModifiedAttributes m;
+  EXPECT_EQ(m.ForeColor(), RangeColorRed);
+  EXPECT_EQ(m.BackColor(), RangeColorNone);
+  EXPECT_FALSE(m.IsForeColorStored());
+  EXPECT_FALSE(m.IsDefault());
+  m.SetForeColor(RangeColorNone);
+  EXPECT_TRUE(m.IsForeColorStored());
+}
+
+TEST(RangesTest, FormatSharesOrOwnsAttributes) {
+  TModifiedAttributes shared;
+  {
+    TFormat f(4, 8, &shared);
+    EXPECT_FALSE(f.OwnsAttributes());
+    EXPECT_EQ(f.GetAttributes(), &shared);
+    // Assign copies values into its own object; the shared one is untouched.
+    TFormat g;
+    g.Assign(f);
+    EXPECT_EQ(g.GetStartOffset(), 4);
+    EXPECT_EQ(g.GetLength(), 8);
+    EXPECT_NE(g.GetAttributes(), &shared);
+    EXPECT_TRUE(g.GetAttributes()->SameAs(&shared));
+    g.GetAttributes()->SetForeColor(0x123456);
+    EXPECT_EQ(shared.ForeColor(), RangeColorRed);
+    // Assigning into a sharing format makes it own a copy rather than change the shared object.
+    f.Assign(g);
+    EXPECT_TRUE(f.OwnsAttributes());
+    EXPECT_EQ(shared.ForeColor(), RangeColorRed);
+    EXPECT_EQ(f.GetAttributes()->ForeColor(), 0x123456);
+  }
+  // A list holding a sharing format frees the format, never the shared attributes.
+  {
+    Ranges r{10};
+    auto f = std::make_unique<TFormat>(2, 3, &shared);
+    EXPECT_EQ(r.formats.SetFormat(f), 1);
+    EXPECT_EQ(r.formats.GetItem(1)->GetAttributes(), &shared);
+  }
+  EXPECT_EQ(shared.ForeColor(), RangeColorRed);
+}
+
+}  // namespace
