@@ -74,6 +74,9 @@ void TXmHexEdit::LoadBookmarkGlyphs() {
   }
 }
 
+// The portable ranges keep their own copies of these GDI values.
+static_assert(clNone == RangeColorNone && clRed == RangeColorRed);
+
 // ---------------------------------------------------------------------------
 // Data stream
 
@@ -84,6 +87,7 @@ void TXmHexEdit::DetachStream() {
     dataStream_->OnChange = nullptr;
   }
   sections_.reset();
+  ranges_.reset();
   undo_.reset();
   dataStream_.reset();
 }
@@ -97,14 +101,23 @@ void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
   insertMode_ = insertMode_ && allowStreamResize_ && !readOnly_;
   modified_ = false;
   sections_ = std::make_unique<TStreamSections>(this);
+  ranges_ = std::make_unique<TFormats>([this] { return SectionDataSize(); });
   listener_ = dataStream_->AddChangeListener(
       [this](TEditStream*, bool before, TEditStreamChangeKind kind, int64_t position, int64_t count) {
         if (before) {
           if (kind == ckAppend) sections_->BeforeAppend(position, count);
           else if (kind == ckInsert) sections_->BeforeInsert(position, count);
-          else sections_->BeforeDelete(position, count);
+          else {
+            sections_->BeforeDelete(position, count);
+            ranges_->DeleteRange(position, position + count - 1);
+          }
         } else {
           sections_->StreamChanged();
+          if (kind == ckAppend || kind == ckInsert) {
+            auto added = std::make_unique<TFormat>(position, count, nullptr);
+            // A list that lost step with the data starts over rather than colour wrong bytes.
+            if (ranges_->InsertFormat(added) < 0) ranges_->Reset();
+          }
           UpdateMetrics(false);
         }
       });
@@ -586,20 +599,26 @@ std::vector<uint8_t> TXmHexEdit::ReadRange(int64_t position, int64_t count) {
   return bytes;
 }
 
-std::vector<uint8_t> TXmHexEdit::ModifiedMask(int64_t first, int64_t count) {
-  std::vector<uint8_t> mask(static_cast<size_t>(std::max<int64_t>(count, 0)), 0);
-  if (mask.empty() || !dataStream_->Modified()) return mask;
+void TXmHexEdit::ColourModifiedBytes(TFormats& into, int64_t first, int64_t count) {
+  if (count <= 0 || !dataStream_->Modified()) return;
   int64_t saved = dataStream_->GetPosition();
   TFinally restore{[&] { dataStream_->SetPosition(saved); }};
   dataStream_->SetPosition(first);
   dataStream_->EnumPieces(count, false, [&](int64_t position, int64_t length, bool fromBase, int64_t) {
     if (!fromBase) {
-      int64_t a = std::max(position, first) - first, b = std::min(position + length, first + count) - first;
-      for (int64_t i = a; i < b; ++i) mask[static_cast<size_t>(i)] = 1;
+      const int64_t a = std::max(position, first), b = std::min(position + length, first + count);
+      auto piece = std::make_unique<TFormat>(a, b - a, &ModifiedAttributes);
+      into.SetFormat(piece);
     }
     return true;
   });
-  return mask;
+}
+
+const TAttributes* TXmHexEdit::RangeAttributesAt(const TFormats& modified, int64_t offset) const {
+  int index;
+  if (modified.FindFormatByOffset(offset, index) && modified.GetItem(index)->GetAttributes() == &ModifiedAttributes)
+    return &ModifiedAttributes;
+  return ranges_->FindFormatByOffset(offset, index) ? ranges_->GetItem(index)->GetAttributes() : nullptr;
 }
 
 void TXmHexEdit::Paint() {
@@ -689,7 +708,8 @@ void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
     }
     const int64_t count = std::min<int64_t>(l.BytesPerRow, std::min(lastOffset, size - 1) - rowOffset + 1);
     std::vector<uint8_t> bytes = ReadRange(rowOffset, count);
-    std::vector<uint8_t> modified = ModifiedMask(rowOffset, static_cast<int64_t>(bytes.size()));
+    TFormats modifiedRanges([this] { return SectionDataSize(); });
+    ColourModifiedBytes(modifiedRanges, rowOffset, static_cast<int64_t>(bytes.size()));
     for (int64_t i = 0; i < static_cast<int64_t>(bytes.size()); ++i) {
       const int64_t offset = rowOffset + i;
       const bool selected = selLength_ > 0 && offset >= selStart_ && offset < selEnd;
@@ -697,7 +717,10 @@ void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
       for (const TSection& s : unreadable)
         if (offset >= s.Start && offset < s.Start + s.Length) bad = true;
       const uint8_t b = bytes[static_cast<size_t>(i)];
-      TColor fore = modified[static_cast<size_t>(i)] ? ModifiedForeColor
+      const TAttributes* range = RangeAttributesAt(modifiedRanges, offset);
+      const TColor rangeFore = range ? range->ForeColor() : clNone, rangeBack = range ? range->BackColor() : clNone;
+      const TColor back = rangeBack != clNone ? rangeBack : Color();
+      TColor fore = rangeFore != clNone                         ? rangeFore
                     : ((rowOffset + i) / ByteGroupSize()) % 2 ? OddHexColForeColor
                                                              : Font()->Color();
       // Hex digits.
@@ -718,7 +741,7 @@ void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
           SetBkColor(dc, Rgb(SelColor));
         } else {
           SetTextColor(dc, Rgb(fore));
-          SetBkColor(dc, Rgb(Color()));
+          SetBkColor(dc, Rgb(back));
         }
         if (clip.left < clip.right) {
           // A selection running on to the next byte of the group also fills the gap between them.
@@ -750,8 +773,8 @@ void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
             SetTextColor(dc, Rgb(SelTextColor));
             SetBkColor(dc, Rgb(SelColor));
           } else {
-            SetTextColor(dc, Rgb(modified[static_cast<size_t>(i)] ? ModifiedForeColor : Font()->Color()));
-            SetBkColor(dc, Rgb(Color()));
+            SetTextColor(dc, Rgb(rangeFore != clNone ? rangeFore : Font()->Color()));
+            SetBkColor(dc, Rgb(back));
           }
           ExtTextOutW(dc, cell.left, y, ETO_OPAQUE | ETO_CLIPPED, &clip, &ch, 1, nullptr);
           if (selected && caretRegion_ != crText && visibleColumns_ == vcHexAndText) {

@@ -19,6 +19,7 @@
 #include "hexedit/XmHexEditCaret.h"
 #include "hexedit/XmHexEditHitTest.h"
 #include "hexedit/XmHexEditLayout.h"
+#include "hexedit/XmHexEditRanges.h"
 #include "hexedit/XmHexEditSections.h"
 #include "hexedit/XmHexEditText.h"
 
@@ -104,7 +105,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TColor OffsetBackColor = clWindow;
   TColor OffsetForeColor = static_cast<TColor>(0xBF0000);
   TColor OddHexColForeColor = static_cast<TColor>(0x606080);
-  TColor ModifiedForeColor = clRed;
+  // Colours of changed and inserted bytes; clNone keeps the usual colour.
+  TModifiedAttributes ModifiedAttributes;
 
   // Caret and selection.
   int64_t SelStart() const { return selStart_; }
@@ -133,6 +135,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   const TVertScrollMapping& VertScroll() const { return vert_; }
   TStreamSections& Sections() { return *sections_; }
   const TXmHexTextFormats& Formats() const { return formats_; }
+  // The coloured ranges over the data (nullptr without a data stream); they
+  // follow insertions and deletions, and modified bytes are painted over them.
+  TFormats* ColouredRanges() const { return ranges_.get(); }
 
   int64_t Bookmarks(int index) const;
   void SetBookmarks(int index, int64_t value);
@@ -211,7 +216,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void DrawRows(HDC dc, int64_t firstRow, int64_t lastRow);
   void DrawHeader(HDC dc);
   std::vector<uint8_t> ReadRange(int64_t position, int64_t count);
-  std::vector<uint8_t> ModifiedMask(int64_t first, int64_t count);
+  void ColourModifiedBytes(TFormats& into, int64_t first, int64_t count);
+  const TAttributes* RangeAttributesAt(const TFormats& modified, int64_t offset) const;
   void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
   void LoadBookmarkGlyphs();
 
@@ -220,6 +226,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TVertScrollMapping vert_;
   std::unique_ptr<TEditStream> dataStream_;
   std::unique_ptr<TStreamSections> sections_;
+  std::unique_ptr<TFormats> ranges_;
   std::unique_ptr<TUndoStack> undo_;
   TEditStream::TListenerToken listener_ = 0;
   TTimer* autoScroll_ = nullptr;

@@ -509,7 +509,7 @@ TEST_F(HexEditControl, ModifiedBytesAreDrawnInTheModifiedColour) {
   Type(L"ee");
   edit_->SetSelStart(0);
   auto shot = Paint(edit_);
-  auto modified = DrawReference(edit_, L"EE", edit_->ModifiedForeColor, edit_->Color());
+  auto modified = DrawReference(edit_, L"EE", edit_->ModifiedAttributes.ForeColor(), edit_->Color());
   auto plain = DrawReference(edit_, L"05", edit_->OddHexColForeColor, edit_->Color());
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), L().RowsTop, modified.get()));
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(5, 0), L().RowsTop, plain.get()));
@@ -854,4 +854,75 @@ int main(int argc, char** argv) {
     return RunPasteHelper(line.substr(at + wcslen(kPasteHelperSwitch)));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+namespace {
+
+struct RangeSpan {
+  int64_t start, length;
+  bool operator==(const RangeSpan&) const = default;
+};
+
+std::vector<RangeSpan> Spans(const TFormats* formats) {
+  std::vector<RangeSpan> out;
+  for (int i = 0; i < formats->Count(); ++i)
+    out.push_back({formats->GetItem(i)->GetStartOffset(), formats->GetItem(i)->GetLength()});
+  return out;
+}
+
+}  // namespace
+
+TEST_F(HexEditControl, ModifiedBytesTakeBothColoursOfTheirRange) {
+  Open(Sequence(16), eaRead | eaWrite | eaResize);
+  const TColor back = static_cast<TColor>(0x00C000), fore = clBlue;
+  edit_->ModifiedAttributes.SetBackColor(back);
+  edit_->ModifiedAttributes.SetForeColor(fore);
+  edit_->SetSelStart(4);
+  Type(L"ee");
+  edit_->SetSelStart(0);
+  auto shot = Paint(edit_);
+  const int c = L().CharWidth, h = L().LineHeight, y = L().RowsTop;
+  auto modified = DrawReference(edit_, L"EE", fore, back);
+  auto plain = DrawReference(edit_, L"05", edit_->OddHexColForeColor, edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), y, modified.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(5, 0), y, plain.get()));
+  // A range set by the caller colours its bytes; clNone keeps the usual text colour.
+  const TColor rangeBack = static_cast<TColor>(0xC0C000);
+  auto range = std::make_unique<TFormat>(8, 2, nullptr);
+  range->GetAttributes()->SetBackColor(rangeBack);
+  ASSERT_EQ(edit_->ColouredRanges()->SetFormat(range), 1);
+  shot = Paint(edit_);
+  auto eight = DrawReference(edit_, L"08", edit_->Font()->Color(), rangeBack);
+  auto nine = DrawReference(edit_, L"09", edit_->OddHexColForeColor, rangeBack);
+  auto ten = DrawReference(edit_, L"0A", edit_->Font()->Color(), edit_->Color());
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(8, 0), y, eight.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(9, 0), y, nine.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(10, 0), y, ten.get()));
+  EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), y, modified.get()));
+  // The text cell of the changed byte has the range's background, its neighbours none of it.
+  for (int64_t i : {3, 4, 5}) {
+    const int tx = L().TextLeft + static_cast<int>(i - L().FirstTextByte()) * c;
+    const int n = CountColour(shot.get(), {tx, y, tx + c, y + h}, back);
+    if (i == 4) EXPECT_GT(n, c * h / 2) << i;
+    else EXPECT_EQ(n, 0) << i;
+  }
+}
+
+TEST_F(HexEditControl, ColouredRangesFollowInsertionsAndDeletions) {
+  Open(Sequence(100), eaRead | eaWrite | eaResize);
+  ASSERT_NE(edit_->ColouredRanges(), nullptr);
+  EXPECT_EQ(Spans(edit_->ColouredRanges()), (std::vector<RangeSpan>{{0, 100}}));
+  TEditStream* s = edit_->DataStream();
+  const uint8_t three[3] = {1, 2, 3};
+  s->SetPosition(10);
+  s->InsertBuffer(three, 3);
+  EXPECT_EQ(Spans(edit_->ColouredRanges()), (std::vector<RangeSpan>{{0, 10}, {10, 3}, {13, 90}}));
+  // Bytes 0..11 go: the first range and two of the inserted bytes.
+  s->SetPosition(0);
+  s->Delete(12);
+  EXPECT_EQ(s->GetSize(), 91);
+  EXPECT_EQ(Spans(edit_->ColouredRanges()), (std::vector<RangeSpan>{{0, 1}, {1, 90}}));
+  s->SetPosition(0);
+  s->Delete(91);
+  EXPECT_TRUE(edit_->ColouredRanges()->IsEmpty());
 }
