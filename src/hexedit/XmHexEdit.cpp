@@ -29,6 +29,7 @@ COLORREF Rgb(TColor c) { return ColorToRGB(c); }
 TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   ControlStyle = csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csNeedsBorderPaint;
   bookmarks_.fill(-1);
+  ModifiedAttributes.SetOnChange([this](TObject*) { Invalidate(); });
   TCharMap map;
   GetIdentityCharMap(map);
   for (int i = 0; i < 256; ++i) {

@@ -926,3 +926,12 @@ TEST_F(HexEditControl, ColouredRangesFollowInsertionsAndDeletions) {
   s->Delete(91);
   EXPECT_TRUE(edit_->ColouredRanges()->IsEmpty());
 }
+
+TEST_F(HexEditControl, ChangingTheModifiedColoursRepaints) {
+  UpdateWindow(W());
+  ASSERT_FALSE(GetUpdateRect(W(), nullptr, FALSE));
+  edit_->ModifiedAttributes.SetForeColor(edit_->ModifiedAttributes.ForeColor());
+  EXPECT_FALSE(GetUpdateRect(W(), nullptr, FALSE)) << "an unchanged colour needs no repaint";
+  edit_->ModifiedAttributes.SetBackColor(clYellow);
+  EXPECT_TRUE(GetUpdateRect(W(), nullptr, FALSE));
+}
