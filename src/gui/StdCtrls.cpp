@@ -11,6 +11,16 @@
 
 namespace {
 
+// ODS_COMBOBOXEDIT only ever reaches combo boxes.
+TOwnerDrawState OwnerDrawStateOf(UINT itemState) {
+  TOwnerDrawState st = 0;
+  if (itemState & ODS_SELECTED) st |= odSelected;
+  if (itemState & ODS_FOCUS) st |= odFocused;
+  if (itemState & ODS_DISABLED) st |= odDisabled;
+  if (itemState & ODS_COMBOBOXEDIT) st |= odComboBoxEdit;
+  return st;
+}
+
 // Owner-drawn list and combo items paint on the control's canvas, bound for
 // the one call to the device context Windows hands over.
 template <class Draw>
@@ -739,11 +749,7 @@ void TCustomComboBox::WndProc(TMessage& m) {
       return;
     case CN_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-      TOwnerDrawState st = 0;
-      if (d->itemState & ODS_SELECTED) st |= odSelected;
-      if (d->itemState & ODS_FOCUS) st |= odFocused;
-      if (d->itemState & ODS_DISABLED) st |= odDisabled;
-      if (d->itemState & ODS_COMBOBOXEDIT) st |= odComboBoxEdit;
+      const TOwnerDrawState st = OwnerDrawStateOf(d->itemState);
       PaintOwnerDrawItem(canvas_.get(), font_, color_, d, st,
                          [&] { DrawItem(static_cast<int>(d->itemID), d->rcItem, st); });
       m.Result = 1;
@@ -905,10 +911,7 @@ void TCustomListBox::WndProc(TMessage& m) {
       return;
     case CN_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-      TOwnerDrawState st = 0;
-      if (d->itemState & ODS_SELECTED) st |= odSelected;
-      if (d->itemState & ODS_FOCUS) st |= odFocused;
-      if (d->itemState & ODS_DISABLED) st |= odDisabled;
+      const TOwnerDrawState st = OwnerDrawStateOf(d->itemState);
       PaintOwnerDrawItem(canvas_.get(), font_, color_, d, st,
                          [&] { DrawItem(static_cast<int>(d->itemID), d->rcItem, st); });
       m.Result = 1;
