@@ -45,20 +45,10 @@ void TXmTabControl::DoPaint() {
 
 void TXmTabControl::PaintWindow(HDC dc) {
   TTabControl::PaintWindow(dc);
-  FCanvas->FreeHandle();
-  FCanvas->Lock();
-  FCanvas->SetHandle(dc);
+  TCanvasPaintScope scope(FCanvas.get(), dc);
   FCanvas->UpdateTextFlags();
-  try {
-    FCanvas->Font()->Assign(*Font());
-    DoPaint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  FCanvas->Font()->Assign(*Font());
+  DoPaint();
 }
 
 void TXmTabControl::WndProc(TMessage& m) {

@@ -502,19 +502,9 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 TGraphicControl::~TGraphicControl() { Destroying(); }
 
 void TGraphicControl::PaintInto(HDC dc) {
-  static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
-  canvas_->Lock();
-  canvas_->SetHandle(dc);
-  try {
-    canvas_->Font()->Assign(font_);
-    Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);
+  canvas_->Font()->Assign(font_);
+  Paint();
 }
 
 void TGraphicControl::WndProc(TMessage& m) {
@@ -1537,18 +1527,8 @@ TCustomControl::TCustomControl(TComponent* owner)
 TCustomControl::~TCustomControl() { Destroying(); }
 
 void TCustomControl::PaintWindow(HDC dc) {
-  static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
-  canvas_->Lock();
-  canvas_->SetHandle(dc);
-  try {
-    canvas_->Font()->Assign(font_);
-    canvas_->Brush()->SetColor(color_);
-    Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);
+  canvas_->Font()->Assign(font_);
+  canvas_->Brush()->SetColor(color_);
+  Paint();
 }

@@ -478,6 +478,26 @@ class TControlCanvas : public TCanvas {
   HWND dcWindow_ = nullptr;
 };
 
+// Binds a control's canvas to a device context Windows hands over for one
+// paint: locked while it lasts and released on every way out.
+class TCanvasPaintScope {
+ public:
+  TCanvasPaintScope(TControlCanvas* canvas, HDC dc) : canvas_(canvas) {
+    canvas_->FreeHandle();
+    canvas_->Lock();
+    canvas_->SetHandle(dc);
+  }
+  ~TCanvasPaintScope() {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+  }
+  TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+  TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+ private:
+  TControlCanvas* canvas_;
+};
+
 // The library's window procedure (one per window class it registers).
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 

@@ -229,20 +229,10 @@ void TCustomForm::DefaultHandler(TMessage& m) {
 
 void TCustomForm::PaintWindow(HDC dc) {
   if (!OnPaint) return;
-  static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
-  canvas_->Lock();
-  canvas_->SetHandle(dc);
-  try {
-    canvas_->Font()->Assign(font_);
-    canvas_->Brush()->SetColor(color_);
-    OnPaint(this);
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);
+  canvas_->Font()->Assign(font_);
+  canvas_->Brush()->SetColor(color_);
+  OnPaint(this);
 }
 
 TWindowState TCustomForm::WindowState() {

@@ -26,22 +26,12 @@ TOwnerDrawState OwnerDrawStateOf(UINT itemState) {
 template <class Draw>
 void PaintOwnerDrawItem(TCanvas* canvas, const TFont& font, TColor color, const DRAWITEMSTRUCT* d,
                         TOwnerDrawState st, Draw draw) {
-  static_cast<TControlCanvas*>(canvas)->FreeHandle();
-  canvas->Lock();
-  canvas->SetHandle(d->hDC);
+  TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas), d->hDC);
   canvas->Font()->Assign(font);
   canvas->Brush()->SetColor((st & odSelected) ? clHighlight : color);
   canvas->Font()->SetColor((st & odSelected) ? clHighlightText : font.Color());
-  try {
-    draw();
-  } catch (...) {
-    canvas->SetHandle(nullptr);
-    canvas->Unlock();
-    throw;
-  }
+  draw();
   if (st & odFocused) DrawFocusRect(d->hDC, &d->rcItem);
-  canvas->SetHandle(nullptr);
-  canvas->Unlock();
 }
 
 }  // namespace
