@@ -4,11 +4,6 @@
 
 namespace {
 
-void ApplyOkLabel(IFileDialog* dialog, const String& label) {
-  // The customisable dialog takes the OK caption through its own interface.
-  if (!label.empty()) dialog->SetOkButtonLabel(label.c_str());
-}
-
 void AddOptionsButton(IFileDialog* dialog, bool visible, const String& label) {
   if (!visible) return;
   IFileDialogCustomize* c = nullptr;
@@ -20,16 +15,6 @@ void AddOptionsButton(IFileDialog* dialog, bool visible, const String& label) {
 }
 
 }  // namespace
-
-void TXmHackOpenDialog::CustomizeDialog(IFileDialog* dialog) {
-  ApplyOkLabel(dialog, OkButtonLabel);
-  CustomizeFileDialog(dialog);
-}
-
-void TXmHackSaveDialog::CustomizeDialog(IFileDialog* dialog) {
-  ApplyOkLabel(dialog, OkButtonLabel);
-  CustomizeFileDialog(dialog);
-}
 
 template <class Base>
 void TXmFileDialogT<Base>::CustomizeFileDialog(IFileDialog* fileDialog) {

@@ -4,9 +4,12 @@
 // and a colour box whose item height follows its font.
 #include "gui/Dialogs.h"
 
-class TXmHackOpenDialog : public TOpenDialog {
+// The file dialog with a caption of one's own for the OK button and the
+// customisation events as methods; TBase is TOpenDialog or TSaveDialog.
+template <class TBase>
+class TXmHackFileDialog : public TBase {
  public:
-  explicit TXmHackOpenDialog(TComponent* owner) : TOpenDialog(owner) {}
+  explicit TXmHackFileDialog(TComponent* owner) : TBase(owner) {}
   String OkButtonLabel;
   virtual void CustomizeFileDialog(IFileDialog* fileDialog) = 0;
   virtual HRESULT OnItemSelected(IFileDialogCustomize* fdc, DWORD controlId, DWORD itemId) = 0;
@@ -15,7 +18,11 @@ class TXmHackOpenDialog : public TOpenDialog {
   virtual HRESULT OnControlActivating(IFileDialogCustomize* fdc, DWORD controlId) = 0;
 
  protected:
-  void CustomizeDialog(IFileDialog* dialog) override;
+  void CustomizeDialog(IFileDialog* dialog) override {
+    // The customisable dialog takes the OK caption through its own interface.
+    if (!OkButtonLabel.empty()) dialog->SetOkButtonLabel(OkButtonLabel.c_str());
+    CustomizeFileDialog(dialog);
+  }
   HRESULT DoItemSelected(IFileDialogCustomize* f, DWORD c, DWORD i) override { return OnItemSelected(f, c, i); }
   HRESULT DoButtonClicked(IFileDialogCustomize* f, DWORD c) override { return OnButtonClicked(f, c); }
   HRESULT DoCheckButtonToggled(IFileDialogCustomize* f, DWORD c, BOOL b) override {
@@ -24,25 +31,8 @@ class TXmHackOpenDialog : public TOpenDialog {
   HRESULT DoControlActivating(IFileDialogCustomize* f, DWORD c) override { return OnControlActivating(f, c); }
 };
 
-class TXmHackSaveDialog : public TSaveDialog {
- public:
-  explicit TXmHackSaveDialog(TComponent* owner) : TSaveDialog(owner) {}
-  String OkButtonLabel;
-  virtual void CustomizeFileDialog(IFileDialog* fileDialog) = 0;
-  virtual HRESULT OnItemSelected(IFileDialogCustomize* fdc, DWORD controlId, DWORD itemId) = 0;
-  virtual HRESULT OnButtonClicked(IFileDialogCustomize* fdc, DWORD controlId) = 0;
-  virtual HRESULT OnCheckButtonToggled(IFileDialogCustomize* fdc, DWORD controlId, BOOL checked) = 0;
-  virtual HRESULT OnControlActivating(IFileDialogCustomize* fdc, DWORD controlId) = 0;
-
- protected:
-  void CustomizeDialog(IFileDialog* dialog) override;
-  HRESULT DoItemSelected(IFileDialogCustomize* f, DWORD c, DWORD i) override { return OnItemSelected(f, c, i); }
-  HRESULT DoButtonClicked(IFileDialogCustomize* f, DWORD c) override { return OnButtonClicked(f, c); }
-  HRESULT DoCheckButtonToggled(IFileDialogCustomize* f, DWORD c, BOOL b) override {
-    return OnCheckButtonToggled(f, c, b);
-  }
-  HRESULT DoControlActivating(IFileDialogCustomize* f, DWORD c) override { return OnControlActivating(f, c); }
-};
+using TXmHackOpenDialog = TXmHackFileDialog<TOpenDialog>;
+using TXmHackSaveDialog = TXmHackFileDialog<TSaveDialog>;
 
 constexpr DWORD kOptionsButtonId = 1900;
 constexpr DWORD kOptionsSpacerId = 1901;
