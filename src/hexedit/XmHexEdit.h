@@ -52,6 +52,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   explicit TXmHexEdit(TComponent* owner);
   ~TXmHexEdit() override;
 
+  // ===== Model, properties and events (XmHexEdit.cpp) =====
   // The data: an edit layer over `stream` (owned from now on; may be null)
   // with eaRead/eaWrite/eaResize access.
   void SetDataStream(TStream* stream, TEditAccess access);
@@ -65,7 +66,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void EndUpdate();
   bool Updating() const { return updateCount_ > 0; }
 
-  // Properties.
   int BytesPerRow() const { return layout_.BytesPerRow; }
   void SetBytesPerRow(int value);
   int ByteGroupSize() const { return formats_.ByteGroupSize(); }
@@ -91,8 +91,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetSectorSize(int value);
   bool SectorSeparatorsVisible() const { return sectorSeparatorsVisible_; }
   void SetSectorSeparatorsVisible(bool value);
-  TScrollStyle ScrollBars() const { return scrollBars_; }
-  void SetScrollBars(TScrollStyle value);
   bool SelectingEnabled() const { return selectingEnabled_; }
   void SetSelectingEnabled(bool value);
   bool WantTabs = true;
@@ -108,27 +106,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // Colours of changed and inserted bytes; clNone keeps the usual colour.
   TModifiedAttributes ModifiedAttributes;
 
-  // Caret and selection.
-  int64_t SelStart() const { return selStart_; }
-  int64_t SelLength() const { return selLength_; }
-  int64_t SelAnchor() const { return selAnchor_; }
-  void SetSelStart(int64_t value);
-  void SetSelLength(int64_t value);
-  void CollapseSelectionToEnd();
-  TCaretCell CaretPos() const { return caret_; }
-  void SetCaretPosition(TCaretCell cell);
-  bool LowNibble() const { return lowNibble_; }
-  TCaretRegion CaretRegion() const { return caretRegion_; }
-  void SetCaretRegion(TCaretRegion value);
-  // Offset the caret stands on: the moving end of the selection.
-  int64_t CaretOffset() const;
-
-  // Scrolling.
-  int64_t TopRow() const { return topRow_; }
-  void SetTopRow(int64_t value);
-  int LeftCol() const { return leftCol_; }
-  void SetLeftCol(int value);
-  void ScrollToCaret();
   int64_t RowCount() const { return sections_->RowCount(); }
   int64_t DataSize() const { return dataStream_->GetSize(); }
   const TXmHexEditLayout& Layout() const { return layout_; }
@@ -141,28 +118,14 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
 
   int64_t Bookmarks(int index) const;
   void SetBookmarks(int index, int64_t value);
-  void GoToBookmark(int index);
   int64_t HighlightStart() const { return highlightStart_; }
   int HighlightLength() const { return highlightLength_; }
   void SetHighlightStart(int64_t value);
   void SetHighlightLength(int value);
 
-  // Editing.
   bool ConfirmStreamResize();
   void BeginConfirmedResize() { ++confirmedResize_; }
   void EndConfirmedResize() { --confirmedResize_; }
-  void DeleteSelection();
-  bool CanUndo() const { return undo_->Count() > 0; }
-  void Undo();
-  bool CanPaste();
-  bool CanPasteInsert();
-  void CopyToClipboard();
-  void CutToClipboard();
-  void PasteFromClipboard(bool insert);
-  // Selects the run of printable characters around an offset.
-  void SelectStringAt(int64_t offset);
-
-  void UpdateMetrics(bool keepCaret);
 
   TStatusChangeEvent OnStatusChange;
   TNotifyEvent OnChange;
@@ -181,9 +144,57 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int SectionHeaderWidth() const override { return layout_.SectionHeaderWidth(); }
   void SectionsChanged() override;
 
+  // ===== Layout and scrolling (XmHexEditScroll.cpp) =====
+  void UpdateMetrics(bool keepCaret);
+  int64_t TopRow() const { return topRow_; }
+  void SetTopRow(int64_t value);
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int value);
+  void ScrollToCaret();
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle value);
+
+  // ===== Caret and selection (XmHexEditSelection.cpp) =====
+  int64_t SelStart() const { return selStart_; }
+  int64_t SelLength() const { return selLength_; }
+  int64_t SelAnchor() const { return selAnchor_; }
+  void SetSelStart(int64_t value);
+  void SetSelLength(int64_t value);
+  void CollapseSelectionToEnd();
+  TCaretCell CaretPos() const { return caret_; }
+  void SetCaretPosition(TCaretCell cell);
+  bool LowNibble() const { return lowNibble_; }
+  TCaretRegion CaretRegion() const { return caretRegion_; }
+  void SetCaretRegion(TCaretRegion value);
+  // Offset the caret stands on: the moving end of the selection.
+  int64_t CaretOffset() const;
+
+  // ===== Painting (XmHexEditPaint.cpp) =====
+
+  // ===== Keyboard and mouse (XmHexEditInput.cpp) =====
+  // Selects the run of printable characters around an offset.
+  void SelectStringAt(int64_t offset);
+
+  // ===== Editing commands (XmHexEditEditing.cpp) =====
+  void GoToBookmark(int index);
+  void DeleteSelection();
+  bool CanUndo() const { return undo_->Count() > 0; }
+  void Undo();
+  bool CanPaste();
+  bool CanPasteInsert();
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard(bool insert);
+
  protected:
+  // Model (XmHexEdit.cpp)
   void CreateParams(TCreateParams& params) override;
+  // Layout and scrolling (XmHexEditScroll.cpp)
+  void Resize() override;
+  void FontChanged() override;
+  // Painting (XmHexEditPaint.cpp)
   void Paint() override;
+  // Keyboard and mouse (XmHexEditInput.cpp)
   void WndProc(TMessage& m) override;
   void KeyDown(WORD& key, TShiftState shift) override;
   void KeyUp(WORD& key, TShiftState shift) override;
@@ -192,35 +203,49 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void DblClick() override;
-  void Resize() override;
-  void FontChanged() override;
 
  private:
+  // ----- Model (XmHexEdit.cpp) -----
   void DoStatusChange(TStatusChanges changes);
   void EditStreamChanged(TObject* sender);
   void AttachStream(TStream* stream, TEditAccess access);
   void DetachStream();
+  void LoadBookmarkGlyphs();
+
+  // ----- Layout and scrolling (XmHexEditScroll.cpp) -----
+  // Scroll-bar messages; true when handled.
+  bool HandleScrollMessage(TMessage& m);
   void UpdateScrollBars();
   void HandleScroll(bool vertical, int code, int thumb);
+
+  // ----- Caret and selection (XmHexEditSelection.cpp) -----
   void CreateSystemCaret();
   void DestroySystemCaret();
   void PlaceSystemCaret();
-  void HandleKey(WORD key, TShiftState shift);
-  void TypeChar(wchar_t ch);
-  void WriteByte(uint8_t value, bool insert, uint8_t undoFlags);
   void MoveTo(TCaretCell cell) { SetCaretPosition(cell); }
-  void ShowError(const Exception& e);
-  void AutoScrollTimer(TObject*);
   void ExtendTo(int64_t offset);
-  THitTestState HitState() const;
+
+  // ----- Painting (XmHexEditPaint.cpp) -----
+  // Paint messages; true when handled.
+  bool HandlePaintMessage(TMessage& m);
   void DrawRows(HDC dc, int64_t firstRow, int64_t lastRow);
   void DrawHeader(HDC dc);
   std::vector<uint8_t> ReadRange(int64_t position, int64_t count);
   void ColourModifiedBytes(TFormats& into, int64_t first, int64_t count);
   const TAttributes* RangeAttributesAt(const TFormats& modified, int64_t offset) const;
-  void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
-  void LoadBookmarkGlyphs();
 
+  // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
+  void HandleKey(WORD key, TShiftState shift);
+  void TypeChar(wchar_t ch);
+  void WriteByte(uint8_t value, bool insert, uint8_t undoFlags);
+  void ShowError(const Exception& e);
+  void AutoScrollTimer(TObject*);
+  THitTestState HitState() const;
+
+  // ----- Editing commands (XmHexEditEditing.cpp) -----
+  void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
+
+  // ===== State: model =====
   TXmHexTextFormats formats_;
   TXmHexEditLayout layout_;
   TVertScrollMapping vert_;
@@ -229,32 +254,41 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   std::unique_ptr<TFormats> ranges_;
   std::unique_ptr<TUndoStack> undo_;
   TEditStream::TListenerToken listener_ = 0;
-  TTimer* autoScroll_ = nullptr;
-  int autoScrollStep_ = 0;
   std::unique_ptr<TImageList> bookmarkGlyphs_;
-
-  TCaretCell caret_;
-  TCaretRegion caretRegion_ = crHex;
-  int leftCol_ = 0;
-  int64_t topRow_ = 0;
-  int64_t selStart_ = 0, selLength_ = 0, selAnchor_ = 0;
-  int64_t topOffset_ = 0;
   bool modified_ = false, allowStreamResize_ = true, readOnly_ = false, insertMode_ = false;
-  bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
   bool fitRows_ = false, selectingEnabled_ = true, sectorSeparatorsVisible_ = false;
   bool rowWidthSet_ = false;
   int sectorSize_ = 0;
   int extraLineSpacing_ = 0;
   int bytesPerRowSet_ = 16;
   TVisibleColumns visibleColumns_ = vcHexAndText;
-  TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
   int updateCount_ = 0;
   int confirmedResize_ = 0;
   std::array<int64_t, 10> bookmarks_;
   int64_t highlightStart_ = 0;
   int highlightLength_ = 0;
+
+  // ===== State: layout and scrolling =====
+  int leftCol_ = 0;
+  int64_t topRow_ = 0;
+  int64_t topOffset_ = 0;
+  TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+
+  // ===== State: caret and selection =====
+  TCaretCell caret_;
+  TCaretRegion caretRegion_ = crHex;
+  int64_t selStart_ = 0, selLength_ = 0, selAnchor_ = 0;
+  bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
   bool hasCaret_ = false;
+
+  // ===== State: painting =====
+
+  // ===== State: keyboard and mouse =====
+  TTimer* autoScroll_ = nullptr;
+  int autoScrollStep_ = 0;
   int mouseDownX_ = 0, mouseDownY_ = 0;
   POINT lastMouse_{};
   int wheelRemainder_ = 0;
+
+  // ===== State: editing commands =====
 };

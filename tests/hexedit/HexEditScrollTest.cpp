@@ -1,0 +1,3 @@
+#include "hexedit/HexEditTestFixture.h"
+
+using namespace hexedittest;
