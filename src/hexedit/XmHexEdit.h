@@ -153,6 +153,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void ScrollToCaret();
   TScrollStyle ScrollBars() const { return scrollBars_; }
   void SetScrollBars(TScrollStyle value);
+  // Ends a modal thumb drag of the vertical scroll bar (a failing paint would repeat).
+  void EndScrollBarDrag();
 
   // ===== Caret and selection (XmHexEditSelection.cpp) =====
   int64_t SelStart() const { return selStart_; }
@@ -168,8 +170,13 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetCaretRegion(TCaretRegion value);
   // Offset the caret stands on: the moving end of the selection.
   int64_t CaretOffset() const;
+  // Nesting hide/show of the system caret.
+  void ShowCaret();
+  void HideCaret();
 
   // ===== Painting (XmHexEditPaint.cpp) =====
+  // Repaints what differs between the current selection and another one.
+  void InvalidateSelectionChange(int64_t otherStart, int64_t otherLength, bool full);
 
   // ===== Keyboard and mouse (XmHexEditInput.cpp) =====
   // Selects the run of printable characters around an offset.
@@ -184,7 +191,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   bool CanPasteInsert();
   void CopyToClipboard();
   void CutToClipboard();
-  void PasteFromClipboard(bool insert);
+  // Overwrite false inserts at the caret (replacing a selection).
+  void PasteFromClipboard(bool overwrite);
 
  protected:
   // Model (XmHexEdit.cpp)

@@ -124,7 +124,8 @@ void TXmHexEdit::CutToClipboard() {
   DeleteSelection();
 }
 
-void TXmHexEdit::PasteFromClipboard(bool insert) {
+void TXmHexEdit::PasteFromClipboard(bool overwrite) {
+  const bool insert = !overwrite;
   if (readOnly_) {
     if (OnTriedToModify) OnTriedToModify(this);
     return;

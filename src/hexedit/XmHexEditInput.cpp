@@ -207,7 +207,7 @@ void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
       break;
     case VK_INSERT:
       if (mods == ssShift) {
-        if (CanPasteInsert()) PasteFromClipboard(true);
+        if (CanPasteInsert()) PasteFromClipboard(false);
       } else if (mods == ssCtrl) {
         CopyToClipboard();
       } else {
@@ -225,11 +225,11 @@ void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
       const int i = key - '0';
       SetBookmarks(i, bookmarks_[i] == e ? -1 : e);
     } else if (mods == ssCtrl && key == 'B') {
-      if (CanPaste()) PasteFromClipboard(false);
+      if (CanPaste()) PasteFromClipboard(true);
     } else if (mods == ssCtrl && key == 'C') {
       CopyToClipboard();
     } else if (mods == ssCtrl && key == 'V') {
-      if (CanPasteInsert()) PasteFromClipboard(true);
+      if (CanPasteInsert()) PasteFromClipboard(false);
     } else if (mods == ssCtrl && key == 'X') {
       CutToClipboard();
     } else if (mods == ssCtrl && key == 'Z') {

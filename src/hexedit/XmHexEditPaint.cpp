@@ -258,3 +258,5 @@ void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
 }
 
 bool TXmHexEdit::HandlePaintMessage(TMessage&) { return false; }
+
+void TXmHexEdit::InvalidateSelectionChange(int64_t, int64_t, bool) { Invalidate(); }

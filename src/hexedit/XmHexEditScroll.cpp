@@ -164,3 +164,5 @@ bool TXmHexEdit::HandleScrollMessage(TMessage& m) {
       return false;
   }
 }
+
+void TXmHexEdit::EndScrollBarDrag() {}

@@ -119,3 +119,11 @@ void TXmHexEdit::ExtendTo(int64_t offset) {
   SetSelLength(offset - selAnchor_);
   if (selLength_ == 0) SetSelStart(selAnchor_);
 }
+
+void TXmHexEdit::ShowCaret() {
+  if (hasCaret_ && CaretVisible) ::ShowCaret(Handle());
+}
+
+void TXmHexEdit::HideCaret() {
+  if (hasCaret_) ::HideCaret(Handle());
+}

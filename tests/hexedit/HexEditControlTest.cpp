@@ -700,7 +700,7 @@ const wchar_t kPasteHelperSwitch[] = L"--paste-into=";
 int RunPasteHelper(const String& outFile) {
   try {
     TXmHexEdit edit(nullptr);
-    edit.PasteFromClipboard(true);
+    edit.PasteFromClipboard(false);
     TEditStream* s = edit.DataStream();
     std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
     s->SetPosition(0);
