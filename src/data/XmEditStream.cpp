@@ -39,6 +39,19 @@ TEditStream::~TEditStream() {
   delete base_;
 }
 
+TStream* TEditStream::ReleaseBase() {
+  ReleaseExtraBaseLock();
+  // Nothing may read through the pieces once the base has another owner.
+  cachePortions_.clear();
+  cacheSections_.clear();
+  cacheStart_ = cacheCount_ = 0;
+  tree_.Clear();
+  cachedSize_ = 0;
+  TStream* base = base_;
+  base_ = nullptr;
+  return base;
+}
+
 void TEditStream::ReleaseExtraBaseLock() {
   if (!extraBaseLock_) return;
   extraBaseLock_ = false;

@@ -282,6 +282,9 @@ class TEditStream : public TLockableStream {
   bool Modified() const { return modified_; }
   void SetModified(bool value) { modified_ = value; }
   TStream* Base() const { return base_; }
+  // Hands the base back to the caller, who owns it from now on; the layer
+  // is left empty (a document that attaches the same source again keeps it).
+  TStream* ReleaseBase();
   TEditTree& Tree() { return tree_; }
   // Counts the saves that rewrote the base (successful or not).
   uint64_t SaveCount() const { return saveCount_; }

@@ -14,9 +14,9 @@
 using namespace xmhexedit;
 
 TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
+  // The touch settings of the platform's gesture layer have no counterpart
+  // in this class library; the wheel and keyboard cover scrolling.
   ControlStyle = csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csNeedsBorderPaint;
-  bookmarks_.fill(-1);
-  ModifiedAttributes.SetOnChange([this](TObject*) { Invalidate(); });
   TCharMap map;
   GetIdentityCharMap(map);
   for (int i = 0; i < 256; ++i) {
@@ -29,12 +29,31 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   for (int i = 0; i < 32; ++i) controls[i] = true;
   controls[127] = controls[0x81] = controls[0x8D] = controls[0x8F] = controls[0x90] = controls[0x9D] = true;
   formats_.SetCharFilter(std::span<const bool, 256>(controls));
-  AttachStream(nullptr, eaRead | eaWrite | eaResize);
+  // Its style takes part in measuring the character cell.
+  ModifiedAttributes.SetOnChange([this](TObject*) {
+    UpdateMetrics(true);
+    Invalidate();
+  });
+  AttachEmptyStream();
+  bookmarks_.fill(-1);
   autoScroll_ = new TTimer(this);
   autoScroll_->SetEnabled(false);
   autoScroll_->SetInterval(50);
   autoScroll_->OnTimer = [this](TObject* s) { AutoScrollTimer(s); };
   LoadBookmarkGlyphs();
+  // The marker of the caret's counterpart is XOR-drawn on the screen: a
+  // paint must never find it there, or taking it off later would draw it.
+  WindowProc = [this, dispatch = WindowProc](TMessage& m) {
+    if (m.Msg != WM_PAINT) return dispatch(m);
+    HideCaret();
+    try {
+      dispatch(m);
+    } catch (...) {
+      ShowCaret();
+      throw;
+    }
+    ShowCaret();
+  };
   SetParentColor(false);
   SetParentFont(false);
   SetColor(clWindow);
@@ -46,6 +65,8 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
 }
 
 TXmHexEdit::~TXmHexEdit() {
+  // The window outlives this part of the object: no more marker handling.
+  WindowProc = [this](TMessage& m) { WndProc(m); };
   DetachStream();
 }
 
@@ -74,12 +95,14 @@ void TXmHexEdit::DetachStream() {
     listener_ = 0;
     dataStream_->OnChange = nullptr;
   }
-  sections_.reset();
   ranges_.reset();
+  sections_.reset();
   undo_.reset();
   dataStream_.reset();
 }
 
+// Creates the edit layer and its undo stack; the sections and the control's
+// listener come separately (AttachSections), after the status report.
 void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
   dataStream_ = std::make_unique<TEditStream>(stream, access);
   dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
@@ -88,6 +111,14 @@ void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
   readOnly_ = !(access & eaWrite);
   insertMode_ = insertMode_ && allowStreamResize_ && !readOnly_;
   modified_ = false;
+}
+
+void TXmHexEdit::AttachEmptyStream() {
+  AttachStream(nullptr, eaRead | eaWrite | eaResize);
+  AttachSections();
+}
+
+void TXmHexEdit::AttachSections() {
   sections_ = std::make_unique<TStreamSections>(this);
   ranges_ = std::make_unique<TFormats>([this] { return SectionDataSize(); });
   listener_ = dataStream_->AddChangeListener(
@@ -112,27 +143,47 @@ void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
 }
 
 void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
-  int64_t oldStart = selStart_, oldLength = selLength_;
-  // The edit layer owns its base and cannot hand it back: attaching the same
-  // source again would free it under the new layer.
-  if (dataStream_ && stream && dataStream_->Base() == stream) throw EHexEditError(LoadStr(SSameSourceAgain));
-  if (dataStream_) dataStream_->CacheSection(0, 0);
-  DetachStream();
-  bookmarks_.fill(-1);
-  DestroySystemCaret();
-  BeginUpdate();
-  {
-    TFinally end{[this] {
-      EndUpdate();
-      if (Focused()) CreateSystemCaret();
-    }};
-    AttachStream(stream, access);
-    topRow_ = 0;
-    caret_ = {};
-    selStart_ = selLength_ = selAnchor_ = 0;
-    DoStatusChange(scInsertMode | scModified | scReadOnly | scAllowStreamResize);
+  const int64_t oldStart = selStart_, oldLength = selLength_;
+  if (dataStream_) {
+    dataStream_->CacheSection(0, 0);
+    if (listener_) dataStream_->RemoveChangeListener(listener_);
+    listener_ = 0;
   }
-  SetSelStart(std::min(oldStart, DataSize()));
+  ranges_.reset();
+  sections_.reset();
+  undo_.reset();
+  if (dataStream_) {
+    // The document hands its source again (a refresh): the old layer gives
+    // it back instead of freeing it.
+    if (stream && dataStream_->Base() == stream) dataStream_->ReleaseBase();
+    dataStream_->OnChange = nullptr;
+    dataStream_.reset();
+  }
+  bookmarks_.fill(-1);
+  // Both are undone in reverse order on every path; the handlers they call
+  // may throw, so no destructor runs them.
+  HideCaret();
+  try {
+    BeginUpdate();
+    try {
+      AttachStream(stream, access);
+      DoStatusChange(scInsertMode | scModified | scReadOnly | scAllowStreamResize);
+      AttachSections();
+    } catch (...) {
+      // Never left without data: a failed attach edits empty data, as a new
+      // control does (the edit layer has freed the source).
+      DetachStream();
+      AttachEmptyStream();
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  } catch (...) {
+    ShowCaret();
+    throw;
+  }
+  ShowCaret();
+  SetSelStart(oldStart);
   SetSelLength(oldLength);
 }
 
@@ -152,7 +203,12 @@ void TXmHexEdit::BeginUpdate() {
 
 void TXmHexEdit::EndUpdate() {
   if (--updateCount_ > 0 || !dataStream_) return;
-  UpdateMetrics(true);
+  {
+    // What the relayout reports goes out below with all the other items.
+    quietStatus_ = true;
+    TFinally loud{[this] { quietStatus_ = false; }};
+    UpdateMetrics(true);
+  }
   Invalidate();
   dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
   EditStreamChanged(dataStream_.get());
@@ -160,7 +216,7 @@ void TXmHexEdit::EndUpdate() {
 }
 
 void TXmHexEdit::DoStatusChange(TStatusChanges changes) {
-  if (updateCount_ > 0 || changes == 0) return;
+  if (updateCount_ > 0 || quietStatus_ || changes == 0) return;
   if (OnStatusChange) OnStatusChange(this, changes);
 }
 
@@ -188,7 +244,7 @@ void TXmHexEdit::SetBytesPerRow(int value) {
   if (value < 1 || value > MaxBytesPerRow) return;
   int g = ByteGroupSize();
   value = std::max(g, value / g * g);
-  if (value == layout_.BytesPerRow && !fitRows_) return;
+  if (value == layout_.BytesPerRow) return;
   bytesPerRowSet_ = value;
   fitRows_ = false;
   rowWidthSet_ = true;
@@ -214,6 +270,7 @@ void TXmHexEdit::SetFitRows(bool value) {
 void TXmHexEdit::SetVisibleColumns(TVisibleColumns value) {
   if (value == visibleColumns_) return;
   visibleColumns_ = value;
+  // Without a status report: the relayout reports the visible columns.
   if (value == vcHex) caretRegion_ = crHex;
   else if (value == vcText) caretRegion_ = crText;
   UpdateMetrics(true);
@@ -241,21 +298,28 @@ void TXmHexEdit::SetExtraLineSpacing(int value) {
   Invalidate();
 }
 
+// The access of the data stream limits these three; a refused change is
+// still reported, so that the status shows what really holds.
 void TXmHexEdit::SetReadOnly(bool value) {
-  bool v = value || !(dataStream_->Access() & eaWrite);
-  readOnly_ = v;
+  if (value == readOnly_) return;
+  readOnly_ = value || !(dataStream_->Access() & eaWrite);
   DoStatusChange(scReadOnly);
 }
 
 void TXmHexEdit::SetAllowStreamResize(bool value) {
-  bool v = value && (dataStream_->Access() & eaResize);
-  if (v == allowStreamResize_) return;
-  allowStreamResize_ = v;
-  if (!v) insertMode_ = false;
-  DoStatusChange(scAllowStreamResize);
+  if (value == allowStreamResize_) return;
+  allowStreamResize_ = value && (dataStream_->Access() & eaResize);
+  TStatusChanges changes = scAllowStreamResize;
+  // Insert mode needs resizing: typing would otherwise grow the data anyway.
+  if (!allowStreamResize_ && insertMode_) {
+    insertMode_ = false;
+    changes |= scInsertMode;
+  }
+  DoStatusChange(changes);
 }
 
 void TXmHexEdit::SetInsertMode(bool value) {
+  if (value == insertMode_) return;
   insertMode_ = value && allowStreamResize_;
   DoStatusChange(scInsertMode);
 }
@@ -264,21 +328,25 @@ void TXmHexEdit::SetSectorSize(int value) {
   if (value == sectorSize_) return;
   sectorSize_ = std::max(value, 0);
   if (sectorSize_ == 0) sectorSeparatorsVisible_ = false;
-  Invalidate();
+  else if (sectorSeparatorsVisible_) Invalidate();
 }
 
 void TXmHexEdit::SetSectorSeparatorsVisible(bool value) {
-  value = value && sectorSize_ != 0;
   if (value == sectorSeparatorsVisible_) return;
-  sectorSeparatorsVisible_ = value;
+  sectorSeparatorsVisible_ = value && sectorSize_ != 0;
   Invalidate();
 }
 
-void TXmHexEdit::SetScrollBars(TScrollStyle value) {
-  if (value == scrollBars_) return;
-  scrollBars_ = value;
-  UpdateScrollBars();
-  Invalidate();
+void TXmHexEdit::SetBorderStyle(TBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  RecreateWnd();
+}
+
+void TXmHexEdit::SetCtl3D(bool value) {
+  if (value == ctl3D_) return;
+  ctl3D_ = value;
+  RecreateWnd();
 }
 
 void TXmHexEdit::SetSelectingEnabled(bool value) {
@@ -316,14 +384,20 @@ void TXmHexEdit::GoToBookmark(int index) {
 
 void TXmHexEdit::SetHighlightStart(int64_t value) {
   highlightStart_ = std::min(std::max<int64_t>(value, 0), DataSize());
-  Invalidate();
+  InvalidateDataArea();
 }
 
 void TXmHexEdit::SetHighlightLength(int value) {
   int64_t v = value;
   if (highlightStart_ + v > DataSize()) v = DataSize() - highlightStart_;
   highlightLength_ = static_cast<int>(v);
-  Invalidate();
+  InvalidateDataArea();
+}
+
+void TXmHexEdit::InvalidateDataArea() {
+  if (!HandleAllocated()) return;
+  RECT r{layout_.DataLeft, layout_.RowsTop, layout_.ClientWidth, layout_.ClientHeight};
+  InvalidateRect(Handle(), &r, FALSE);
 }
 
 void TXmHexEdit::CreateParams(TCreateParams& params) {
@@ -332,5 +406,19 @@ void TXmHexEdit::CreateParams(TCreateParams& params) {
   if (scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth) params.Style |= WS_VSCROLL;
   if (scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth) params.Style |= WS_HSCROLL;
   params.WindowClassStyle = CS_DBLCLKS;
-  params.ExStyle |= WS_EX_CLIENTEDGE;
+  params.Style &= ~WS_BORDER;
+  params.ExStyle &= ~WS_EX_CLIENTEDGE;
+  // Every supported Windows has new-style controls: Ctl3D alone decides.
+  if (borderStyle_ == TBorderStyle::bsSingle) {
+    if (ctl3D_) params.ExStyle |= WS_EX_CLIENTEDGE;
+    else params.Style |= WS_BORDER;
+  }
+}
+
+void TXmHexEdit::CreateHandleDone() {
+  TCustomControl::CreateHandleDone();
+  UpdateScrollBars();
+  SetVertScrollPos();
+  SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, leftCol_, 0};
+  SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
 }

@@ -35,16 +35,18 @@ using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
 
-// Where a drive's data comes from while the control paints: bytes that are
-// not at hand yet are reported as unreadable instead of waiting for the disk.
-class TDriveBufferSource {
+// Read-ahead of a base stream that reads whole sectors (a raw disk). While
+// the vertical scroll thumb is dragged the control asks for small reads, so
+// that every row passed on the way does not cost a full buffer from the disk.
+enum TSectorBufferMode : uint8_t { sbmNone = 0, sbmSmall = 1, sbmFull = 2 };
+// The control's frame: none, or a single border (sunken with Ctl3D).
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+
+class TSectorBufferedStream {
  public:
-  virtual ~TDriveBufferSource() = default;
-  // Copies what is buffered of [position, position + count) into `buffer`
-  // and sets `present[i]` for every byte it had; never blocks.
-  virtual void ReadBuffered(int64_t position, int32_t count, uint8_t* buffer, bool* present) = 0;
-  // Asks for the range to be read in the background.
-  virtual void Request(int64_t position, int64_t count) = 0;
+  virtual ~TSectorBufferedStream() = default;
+  // sbmSmall: at most four sectors per read; sbmFull: the whole buffer.
+  virtual void SetSectorBufferMode(TSectorBufferMode mode) = 0;
 };
 
 class TXmHexEdit : public TCustomControl, public TSectionHost {
@@ -143,9 +145,16 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int64_t SectionVisibleRows() const override { return layout_.VisibleRows; }
   int SectionHeaderWidth() const override { return layout_.SectionHeaderWidth(); }
   void SectionsChanged() override;
+  // bsSingle draws a sunken edge (Ctl3D) or a flat line; either change makes
+  // the window again.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle value);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
 
   // ===== Layout and scrolling (XmHexEditScroll.cpp) =====
-  void UpdateMetrics(bool keepCaret);
+  // Answers whether the view has to be repainted.
+  bool UpdateMetrics(bool keepCaret);
   int64_t TopRow() const { return topRow_; }
   void SetTopRow(int64_t value);
   int LeftCol() const { return leftCol_; }
@@ -155,6 +164,21 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetScrollBars(TScrollStyle value);
   // Ends a modal thumb drag of the vertical scroll bar (a failing paint would repeat).
   void EndScrollBarDrag();
+  void ScrollToCaretCentered();
+  bool AlwaysShowScrollBars() const { return alwaysShowScrollBars_; }
+  void SetAlwaysShowScrollBars(bool value);
+  // Layout changes (lcBytesPerRow, lcCharWidth, lcLineHeight) for whoever
+  // lays things out along the rows; removing takes the latest registration.
+  using TLayoutChangeEvent = std::function<void(TXmHexEdit* sender, uint8_t changes)>;
+  int AddLayoutChangeListener(TLayoutChangeEvent listener);
+  void RemoveLayoutChangeListener(int token);
+  void NotifyLayoutChange(uint8_t changes);
+  // Screen points of the last mouse move over the vertical scroll bar and of
+  // the running thumb drag.
+  POINT LastScrollBarPoint() const { return lastScrollBarPoint_; }
+  POINT ThumbDragPoint() const { return thumbDragPoint_; }
+  // The hint shown while the thumb is dragged over sectors (null before first use).
+  static HWND SectorHintWindow();
 
   // ===== Caret and selection (XmHexEditSelection.cpp) =====
   int64_t SelStart() const { return selStart_; }
@@ -173,6 +197,14 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // Nesting hide/show of the system caret.
   void ShowCaret();
   void HideCaret();
+  void SetCaretVisible(bool value);
+  // Client position of a cell in the active column, or in the given one.
+  THitRegion GetCellPosition(int64_t column, int64_t row, int& x, int& y) const;
+  THitRegion GetCellPositionInColumn(int64_t column, int64_t row, int& x, int& y, TCaretRegion region) const;
+  // Where the outline of the caret's counterpart in the other column is drawn.
+  POINT InactiveMarkerPos() const { return markerPos_; }
+  bool InactiveMarkerDrawn() const { return markerDrawn_; }
+  int CaretShowCount() const { return caretShowCount_; }
 
   // ===== Painting (XmHexEditPaint.cpp) =====
   // Repaints what differs between the current selection and another one.
@@ -197,6 +229,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
  protected:
   // Model (XmHexEdit.cpp)
   void CreateParams(TCreateParams& params) override;
+  // A new window (also a re-created one) takes the scroll state.
+  void CreateHandleDone() override;
   // Layout and scrolling (XmHexEditScroll.cpp)
   void Resize() override;
   void FontChanged() override;
@@ -219,12 +253,19 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void AttachStream(TStream* stream, TEditAccess access);
   void DetachStream();
   void LoadBookmarkGlyphs();
+  void AttachEmptyStream();
+  void AttachSections();
+  void InvalidateDataArea();
 
   // ----- Layout and scrolling (XmHexEditScroll.cpp) -----
   // Scroll-bar messages; true when handled.
   bool HandleScrollMessage(TMessage& m);
   void UpdateScrollBars();
   void HandleScroll(bool vertical, int code, int thumb);
+  void ShowSectorHint(int64_t topRow);
+  void HideSectorHint();
+  void SetBaseBufferMode(TSectorBufferMode mode);
+  void SetVertScrollPos();
 
   // ----- Caret and selection (XmHexEditSelection.cpp) -----
   void CreateSystemCaret();
@@ -232,6 +273,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void PlaceSystemCaret();
   void MoveTo(TCaretCell cell) { SetCaretPosition(cell); }
   void ExtendTo(int64_t offset);
+  void MoveInactiveMarker(int x, int y);
+  void DrawInactiveMarker();
+  void EraseInactiveMarker();
 
   // ----- Painting (XmHexEditPaint.cpp) -----
   // Paint messages; true when handled.
@@ -275,12 +319,27 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   std::array<int64_t, 10> bookmarks_;
   int64_t highlightStart_ = 0;
   int highlightLength_ = 0;
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool ctl3D_ = true;
+  bool quietStatus_ = false;
 
   // ===== State: layout and scrolling =====
   int leftCol_ = 0;
   int64_t topRow_ = 0;
   int64_t topOffset_ = 0;
   TScrollStyle scrollBars_ = TScrollStyle::ssBoth;
+  bool alwaysShowScrollBars_ = false;
+  // SetTopRow keeps topOffset_ current (off while a relayout moves the top row).
+  bool trackTopOffset_ = true;
+  POINT lastScrollBarPoint_{};
+  POINT thumbDragPoint_{};
+  bool thumbDragging_ = false;
+  struct TLayoutListener {
+    int Token;
+    TLayoutChangeEvent Event;
+  };
+  std::vector<TLayoutListener> layoutListeners_;
+  int nextLayoutToken_ = 1;
 
   // ===== State: caret and selection =====
   TCaretCell caret_;
@@ -288,6 +347,10 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int64_t selStart_ = 0, selLength_ = 0, selAnchor_ = 0;
   bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
   bool hasCaret_ = false;
+  int caretShowCount_ = 0;
+  POINT markerPos_{-16, -16};
+  bool markerDrawn_ = false;
+  RECT markerRect_{};
 
   // ===== State: painting =====
 

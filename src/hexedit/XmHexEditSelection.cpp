@@ -22,87 +22,167 @@ int64_t TXmHexEdit::CaretOffset() const {
 }
 
 void TXmHexEdit::SetCaretPosition(TCaretCell cell) {
+  // EndUpdate places the caret again.
   if (updateCount_ > 0 || !sections_) return;
   cell = ClampCaretCell(*sections_, cell, lowNibble_);
-  bool changed = !(cell == caret_);
+  // The system caret exists only while the control has the focus.
+  if (hasCaret_) {
+    const bool forward = selLength_ > 0 && selStart_ == selAnchor_;
+    const TCaretPixels p = CaretPixels(layout_, *sections_, cell, lowNibble_, forward, topRow_);
+    if (p.OnHeader) {
+      ::SetCaretPos(p.HexX, p.Y);
+      MoveInactiveMarker(-2 * layout_.CharWidth, -layout_.LineHeight);
+    } else if (caretRegion_ == crHex) {
+      ::SetCaretPos(p.HexX, p.Y);
+      MoveInactiveMarker(p.TextX, p.Y);
+    } else {
+      ::SetCaretPos(p.TextX, p.Y);
+      MoveInactiveMarker(p.HexX, p.Y);
+    }
+  }
+  const bool changed = !(cell == caret_);
   caret_ = cell;
-  PlaceSystemCaret();
   if (!extending_ && selLength_ == 0) {
-    int64_t off = CellOffset(*sections_, cell);
-    selStart_ = std::min(std::max<int64_t>(off, 0), DataSize());
+    selStart_ = std::min(std::max<int64_t>(CellOffset(*sections_, cell), 0), DataSize());
     selAnchor_ = selStart_;
   }
   if (changed) DoStatusChange(scCaretPos);
 }
 
-void TXmHexEdit::PlaceSystemCaret() {
-  if (!hasCaret_) return;
-  bool forward = selLength_ > 0 && selStart_ == selAnchor_;
-  TCaretPixels p = CaretPixels(layout_, *sections_, caret_, lowNibble_, forward, topRow_);
-  ::SetCaretPos(caretRegion_ == crHex || p.OnHeader ? p.HexX : p.TextX, p.Y);
+THitRegion TXmHexEdit::GetCellPosition(int64_t column, int64_t row, int& x, int& y) const {
+  return GetCellPositionInColumn(column, row, x, y, caretRegion_);
 }
 
+THitRegion TXmHexEdit::GetCellPositionInColumn(int64_t column, int64_t row, int& x, int& y,
+                                               TCaretRegion region) const {
+  return ::GetCellPositionInColumn(layout_, column, row, region, topRow_, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// The system caret and the marker of its counterpart
+
 void TXmHexEdit::CreateSystemCaret() {
-  if (!HandleAllocated()) return;
+  if (!HandleAllocated() || (ComponentState() & csDesigning)) return;
   DestroySystemCaret();
+  // One shape in both columns and both typing modes.
   ::CreateCaret(Handle(), nullptr, 2, std::max(layout_.LineHeight, 1));
   hasCaret_ = true;
-  PlaceSystemCaret();
-  if (CaretVisible) ::ShowCaret(Handle());
+  SetCaretPosition(caret_);
+  ShowCaret();
 }
 
 void TXmHexEdit::DestroySystemCaret() {
+  if (caretShowCount_ > 0) HideCaret();
   if (!hasCaret_) return;
   hasCaret_ = false;
   ::DestroyCaret();
 }
 
+void TXmHexEdit::ShowCaret() {
+  if (CaretVisible && HandleAllocated()) {
+    if (hasCaret_) ::ShowCaret(Handle());
+    if (caretShowCount_ == 0) DrawInactiveMarker();
+  }
+  ++caretShowCount_;
+}
+
+void TXmHexEdit::HideCaret() {
+  if (HandleAllocated()) {
+    if (hasCaret_) ::HideCaret(Handle());
+    // Not looking at CaretVisible: whatever is on the screen goes.
+    if (caretShowCount_ == 1) EraseInactiveMarker();
+  }
+  --caretShowCount_;
+}
+
+void TXmHexEdit::SetCaretVisible(bool value) {
+  CaretVisible = value;
+  if (value) ShowCaret();
+  else HideCaret();
+}
+
+void TXmHexEdit::MoveInactiveMarker(int x, int y) {
+  const bool shown = markerDrawn_;
+  EraseInactiveMarker();
+  // A selection is outlined in the other column already.
+  markerPos_ = selLength_ == 0 ? POINT{x, y} : POINT{-2 * layout_.CharWidth, -layout_.LineHeight};
+  if (shown) DrawInactiveMarker();
+}
+
+void TXmHexEdit::DrawInactiveMarker() {
+  // The marker belongs to the focused caret and to a view of both columns.
+  if (markerDrawn_ || !hasCaret_ || !HandleAllocated() || visibleColumns_ != vcHexAndText) return;
+  const int width = caretRegion_ == crHex ? layout_.CharWidth : 2 * layout_.CharWidth;
+  markerRect_ = {markerPos_.x, markerPos_.y, markerPos_.x + width, markerPos_.y + layout_.LineHeight};
+  HDC dc = GetDC(Handle());
+  HBRUSH brush = CreateSolidBrush(Rgb(Color()));
+  HGDIOBJ old = SelectObject(dc, brush);
+  // XOR: the same call erases it again, whatever was painted under it.
+  DrawFocusRect(dc, &markerRect_);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  ReleaseDC(Handle(), dc);
+  markerDrawn_ = true;
+}
+
+void TXmHexEdit::EraseInactiveMarker() {
+  if (!markerDrawn_) return;
+  markerDrawn_ = false;
+  if (!HandleAllocated()) return;
+  HDC dc = GetDC(Handle());
+  HBRUSH brush = CreateSolidBrush(Rgb(Color()));
+  HGDIOBJ old = SelectObject(dc, brush);
+  DrawFocusRect(dc, &markerRect_);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  ReleaseDC(Handle(), dc);
+}
+
+// ---------------------------------------------------------------------------
+// Active column and selection
+
 void TXmHexEdit::SetCaretRegion(TCaretRegion value) {
   if (value == caretRegion_) return;
   if (value == crText && visibleColumns_ == vcHex) return;
   if (value == crHex && visibleColumns_ == vcText) return;
+  HideCaret();
   lowNibble_ = false;
   caretRegion_ = value;
-  Invalidate();
+  // The filled and the outlined rendering of the two columns swap.
+  InvalidateSelectionChange(selStart_, selLength_, true);
   SetCaretPosition(caret_);
+  ShowCaret();
   DoStatusChange(scCaretRegion);
 }
 
 void TXmHexEdit::SetSelStart(int64_t value) {
   if (value < 0 || value > DataSize() || SelectionLocked) return;
   if (sections_->ExpandSectionAt(value)) UpdateMetrics(true);
-  int64_t oldStart = selStart_, oldLength = selLength_;
+  InvalidateSelectionChange(value, 0, false);
+  const int64_t oldStart = selStart_, oldLength = selLength_;
   selStart_ = value;
   if (!extending_) {
     selAnchor_ = value;
     selLength_ = 0;
   }
   if (!undoing_) lowNibble_ = false;
-  caret_ = {sections_->OffsetToColumn(selStart_), sections_->OffsetToRow(selStart_)};
-  SetCaretPosition(caret_);
-  if (oldStart != selStart_ || oldLength != selLength_) {
-    Invalidate();
-    DoStatusChange(scSelection);
-  }
+  SetCaretPosition({sections_->OffsetToColumn(selStart_), sections_->OffsetToRow(selStart_)});
+  if (oldStart != selStart_ || oldLength != selLength_) DoStatusChange(scSelection);
 }
 
 void TXmHexEdit::SetSelLength(int64_t value) {
   if (SelectionLocked || (extending_ && !selectingEnabled_)) return;
-  const int64_t size = DataSize();
-  TSelectionRange r = SelectionForLength(selStart_, selAnchor_, value, extending_, size);
-  if (!selectingEnabled_) r.Length = 0;
-  r.Start = std::clamp<int64_t>(r.Start, 0, size);
-  r.Length = std::clamp<int64_t>(r.Length, 0, size - r.Start);
+  const TSelectionRange r = SelectionForLength(selStart_, selAnchor_, value, extending_, DataSize());
   if (r.Start == selStart_ && r.Length == selLength_) return;
   if (sections_->ExpandSectionAt(r.Start + r.Length)) UpdateMetrics(true);
-  selStart_ = r.Start;
+  InvalidateSelectionChange(r.Start, r.Length, false);
   selLength_ = r.Length;
-  Invalidate();
+  selStart_ = r.Start;
   if (!extending_) {
     selAnchor_ = r.Start;
     if (r.Length > 0) lowNibble_ = false;
-    TCaretCell cell = CaretCellOfOffset(*sections_, r.Start + r.Length, r.Length > 0);
-    SetCaretPosition(cell);
+    // A selection ending at a row start shows the caret after the previous row.
+    SetCaretPosition(CaretCellOfOffset(*sections_, r.Start + r.Length, r.Length > 0));
   }
   DoStatusChange(scSelection);
 }
@@ -118,12 +198,4 @@ void TXmHexEdit::ExtendTo(int64_t offset) {
   TFinally done{[this] { extending_ = false; }};
   SetSelLength(offset - selAnchor_);
   if (selLength_ == 0) SetSelStart(selAnchor_);
-}
-
-void TXmHexEdit::ShowCaret() {
-  if (hasCaret_ && CaretVisible) ::ShowCaret(Handle());
-}
-
-void TXmHexEdit::HideCaret() {
-  if (hasCaret_) ::HideCaret(Handle());
 }

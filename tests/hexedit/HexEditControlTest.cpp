@@ -494,14 +494,28 @@ TEST_F(HexEditControl, WideRowsScrollHorizontally) {
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(edit_->LeftCol(), 0), L().RowsTop, ref.get()));
 }
 
-TEST_F(HexEditControl, AttachingTheAttachedSourceAgainIsRefusedAndKeepsIt) {
+// A document hands its source again when it re-reads it: the old edit layer
+// gives the source back, so the new one works on the same, living stream.
+TEST_F(HexEditControl, AttachingTheAttachedSourceAgainKeepsIt) {
   auto* m = new TMemoryStream();
   std::vector<uint8_t> bytes = Sequence(4);
   m->WriteBuffer(bytes.data(), 4);
   edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
-  EXPECT_THROW(edit_->SetDataStream(m, eaRead), EHexEditError);
+  edit_->SetSelStart(1);
+  Type(L"ee");
+  ASSERT_TRUE(edit_->Modified());
+  edit_->SetDataStream(m, eaRead);
   EXPECT_EQ(edit_->DataStream()->Base(), m);
-  EXPECT_EQ(Data(), bytes);
+  EXPECT_EQ(Data(), bytes) << "unsaved edits are dropped, the source is untouched";
+  EXPECT_FALSE(edit_->Modified());
+  EXPECT_FALSE(edit_->CanUndo());
+  EXPECT_TRUE(edit_->ReadOnly());
+  // The source is alive: what is written to it shows through the new layer.
+  const uint8_t seven = 7;
+  m->SetPosition(0);
+  m->WriteBuffer(&seven, 1);
+  edit_->DataStream()->CacheSection(0, 0);
+  EXPECT_EQ(Data()[0], 7);
 }
 
 // ---------------------------------------------------------------------------
