@@ -263,6 +263,10 @@ void TXmHexEdit::SetFitRows(bool value) {
   if (value == fitRows_) return;
   fitRows_ = value;
   leftCol_ = 0;
+  if (HandleAllocated()) {
+    SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, 0, 0};
+    SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
+  }
   UpdateMetrics(true);
   Invalidate();
 }
@@ -334,6 +338,24 @@ void TXmHexEdit::SetSectorSize(int value) {
 void TXmHexEdit::SetSectorSeparatorsVisible(bool value) {
   if (value == sectorSeparatorsVisible_) return;
   sectorSeparatorsVisible_ = value && sectorSize_ != 0;
+  Invalidate();
+}
+
+void TXmHexEdit::SetOffsetForeColor(TColor value) {
+  if (value == OffsetForeColor) return;
+  OffsetForeColor = value;
+  Invalidate();
+}
+
+void TXmHexEdit::SetOffsetBackColor(TColor value) {
+  if (value == OffsetBackColor) return;
+  OffsetBackColor = value;
+  Invalidate();
+}
+
+void TXmHexEdit::SetOddHexColForeColor(TColor value) {
+  if (value == OddHexColForeColor) return;
+  OddHexColForeColor = value;
   Invalidate();
 }
 

@@ -151,6 +151,10 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetBorderStyle(TBorderStyle value);
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool value);
+  // Colour setters that repaint (assigning the fields does not).
+  void SetOffsetForeColor(TColor value);
+  void SetOffsetBackColor(TColor value);
+  void SetOddHexColForeColor(TColor value);
 
   // ===== Layout and scrolling (XmHexEditScroll.cpp) =====
   // Answers whether the view has to be repainted.
@@ -348,6 +352,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
   bool hasCaret_ = false;
   int caretShowCount_ = 0;
+  bool caretCounted_ = false;
   POINT markerPos_{-16, -16};
   bool markerDrawn_ = false;
   RECT markerRect_{};

@@ -61,6 +61,10 @@ THitRegion TXmHexEdit::GetCellPositionInColumn(int64_t column, int64_t row, int&
 // ---------------------------------------------------------------------------
 // The system caret and the marker of its counterpart
 
+// The focused caret adds one to the show count while it exists. Taking back
+// exactly that one (rather than one whenever the count is above 0) keeps the
+// count right when the caret is made again inside a hide/show bracket, as a
+// relayout with a new font does.
 void TXmHexEdit::CreateSystemCaret() {
   if (!HandleAllocated() || (ComponentState() & csDesigning)) return;
   DestroySystemCaret();
@@ -69,28 +73,35 @@ void TXmHexEdit::CreateSystemCaret() {
   hasCaret_ = true;
   SetCaretPosition(caret_);
   ShowCaret();
+  caretCounted_ = true;
 }
 
 void TXmHexEdit::DestroySystemCaret() {
-  if (caretShowCount_ > 0) HideCaret();
+  if (caretCounted_) {
+    caretCounted_ = false;
+    HideCaret();
+  }
   if (!hasCaret_) return;
   hasCaret_ = false;
   ::DestroyCaret();
 }
 
+// The platform counts hides cumulatively; the system caret is shown exactly
+// while the count is above 0, so that a paint while CaretVisible is off
+// cannot leave it hidden one level deeper each time.
 void TXmHexEdit::ShowCaret() {
-  if (CaretVisible && HandleAllocated()) {
+  if (caretShowCount_ == 0 && CaretVisible && HandleAllocated()) {
     if (hasCaret_) ::ShowCaret(Handle());
-    if (caretShowCount_ == 0) DrawInactiveMarker();
+    DrawInactiveMarker();
   }
   ++caretShowCount_;
 }
 
 void TXmHexEdit::HideCaret() {
-  if (HandleAllocated()) {
+  if (caretShowCount_ == 1 && HandleAllocated()) {
     if (hasCaret_) ::HideCaret(Handle());
     // Not looking at CaretVisible: whatever is on the screen goes.
-    if (caretShowCount_ == 1) EraseInactiveMarker();
+    EraseInactiveMarker();
   }
   --caretShowCount_;
 }
@@ -157,7 +168,7 @@ void TXmHexEdit::SetCaretRegion(TCaretRegion value) {
 
 void TXmHexEdit::SetSelStart(int64_t value) {
   if (value < 0 || value > DataSize() || SelectionLocked) return;
-  if (sections_->ExpandSectionAt(value)) UpdateMetrics(true);
+  sections_->ExpandSectionAt(value);  // relayouts itself when it unfolds
   InvalidateSelectionChange(value, 0, false);
   const int64_t oldStart = selStart_, oldLength = selLength_;
   selStart_ = value;
@@ -174,7 +185,7 @@ void TXmHexEdit::SetSelLength(int64_t value) {
   if (SelectionLocked || (extending_ && !selectingEnabled_)) return;
   const TSelectionRange r = SelectionForLength(selStart_, selAnchor_, value, extending_, DataSize());
   if (r.Start == selStart_ && r.Length == selLength_) return;
-  if (sections_->ExpandSectionAt(r.Start + r.Length)) UpdateMetrics(true);
+  sections_->ExpandSectionAt(r.Start + r.Length);
   InvalidateSelectionChange(r.Start, r.Length, false);
   selLength_ = r.Length;
   selStart_ = r.Start;

@@ -543,6 +543,14 @@ TEST_F(HexEditScroll, CaretVisibleHidesAndShowsByTheNestingCount) {
   EXPECT_FALSE(edit_->InactiveMarkerDrawn());
   SendMessageW(W(), WM_SETFOCUS, 0, 0);
   EXPECT_EQ(edit_->CaretShowCount(), 1);
+  // A new font makes the caret again; inside a hide/show bracket the count
+  // must come out as before.
+  edit_->HideCaret();
+  edit_->Font()->SetSize(14);
+  EXPECT_EQ(edit_->CaretShowCount(), 0);
+  EXPECT_FALSE(edit_->InactiveMarkerDrawn());
+  edit_->ShowCaret();
+  EXPECT_EQ(edit_->CaretShowCount(), 1);
   EXPECT_TRUE(edit_->InactiveMarkerDrawn());
 }
 
@@ -601,6 +609,9 @@ TEST_F(HexEditScroll, UnchangedValuesChangeNothing) {
       {"SectorSize", [](TXmHexEdit* e) { e->SetSectorSize(0); }},
       {"ScrollBars", [](TXmHexEdit* e) { e->SetScrollBars(TScrollStyle::ssBoth); }},
       {"BorderStyle", [](TXmHexEdit* e) { e->SetBorderStyle(TBorderStyle::bsSingle); }},
+      {"OffsetForeColor", [](TXmHexEdit* e) { e->SetOffsetForeColor(e->OffsetForeColor); }},
+      {"OffsetBackColor", [](TXmHexEdit* e) { e->SetOffsetBackColor(e->OffsetBackColor); }},
+      {"OddHexColForeColor", [](TXmHexEdit* e) { e->SetOddHexColForeColor(e->OddHexColForeColor); }},
   };
   RecordStatus();
   for (const Case& c : cases) {
@@ -612,6 +623,35 @@ TEST_F(HexEditScroll, UnchangedValuesChangeNothing) {
     EXPECT_TRUE(statuses_.empty()) << c.Name;
     EXPECT_EQ(W(), before) << c.Name;
   }
+}
+
+TEST_F(HexEditScroll, ANewColourRepaints) {
+  HRGN r = RepaintedBy([&] { edit_->SetOffsetForeColor(clRed); });
+  EXPECT_TRUE(PtInRegion(r, L().OffsetLeft + 2, RowY(1) + 2));
+  DeleteObject(r);
+  auto shot = Paint(edit_);
+  auto red = DrawReference(edit_, L"00000010", clRed, edit_->OffsetBackColor);
+  EXPECT_TRUE(SameArea(shot.get(), L().OffsetLeft, RowY(1), red.get()));
+}
+
+TEST_F(HexEditScroll, MovingIntoAFoldedSectionUnfoldsIt) {
+  edit_->Sections().AddRawSection(96, 295, true);
+  edit_->SectionsChanged();
+  const int64_t folded = edit_->RowCount();
+  ASSERT_TRUE(edit_->Sections().IsRowCollapsed(6));
+  // Its first byte is shown by the header row: the caret at the label's left edge.
+  edit_->SetSelStart(96);
+  EXPECT_EQ(edit_->RowCount(), folded);
+  EXPECT_EQ(edit_->CaretPos(), (TCaretCell{0, 6}));
+  POINT p;
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, L().DataLeft);
+  EXPECT_LT(edit_->InactiveMarkerPos().y, 0) << "no counterpart on a header row";
+  // A byte inside it unfolds it.
+  edit_->SetSelStart(150);
+  EXPECT_FALSE(edit_->Sections().IsRowCollapsed(6));
+  EXPECT_EQ(edit_->RowCount(), folded + 12);
+  EXPECT_EQ(edit_->CaretPos(), (TCaretCell{(150 - 96) % 16, 6 + (150 - 96) / 16}));
 }
 
 TEST_F(HexEditScroll, RefusedModesAreStillReported) {
