@@ -693,6 +693,35 @@ TEST_F(HexEditInput, FoldGlyphClickTogglesItsSection) {
   EXPECT_FALSE(edit_->Sections().GetItem(0)->GetCollapsed());
 }
 
+// A folded section's label: its left half is the section's start, its right
+// half the offset after it, for clicks and Shift+clicks alike.
+TEST_F(HexEditInput, ClicksOnAFoldedSectionLabel) {
+  ASSERT_NE(edit_->Sections().AddRawSection(64, 511, true), nullptr);
+  ASSERT_TRUE(edit_->Sections().IsRowCollapsed(4));
+  const int w = L().SectionHeaderWidth();
+  const int y = L().RowsTop + 4 * L().LineHeight + L().LineHeight / 2;
+  POINT left{L().DataLeft + 2, y}, right{L().DataLeft + w - 3, y};
+  Key(VK_TAB);
+  MouseDown(left);
+  MouseUp(left);
+  EXPECT_EQ(edit_->CaretRegion(), crHex);
+  EXPECT_EQ(edit_->SelStart(), 64);
+  EXPECT_EQ(edit_->CaretPos().Row, 4);
+  MouseDown(right);
+  MouseUp(right);
+  EXPECT_EQ(edit_->SelStart(), 512);
+  EXPECT_TRUE(edit_->Sections().IsRowCollapsed(4));
+  edit_->SetSelStart(10);
+  {
+    TModifiers m(ssShift);
+    MouseDown(right, MK_LBUTTON | MK_SHIFT);
+  }
+  MouseUp(right);
+  EXPECT_EQ(edit_->SelStart(), 10);
+  EXPECT_EQ(edit_->SelLength(), 502);
+  EXPECT_TRUE(edit_->Sections().IsRowCollapsed(4));
+}
+
 TEST_F(HexEditInput, OnlyTheOffsetHeaderCyclesTheBase) {
   edit_->SetOffsetBase(obOct);
   POINT header{L().OffsetLeft + L().CharWidth, L().HeaderTop + 1};
