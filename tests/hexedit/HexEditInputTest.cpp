@@ -366,14 +366,16 @@ TEST_F(HexEditInput, BackspaceAndDeleteEdgeCases) {
     EXPECT_EQ(edit_->SelLength(), 0) << where;
     EXPECT_EQ(asked, c.asked) << where;
   }
-  // Shift+Delete cuts.
-  Open(Sequence(8), eaRead | eaWrite | eaResize);
-  SetSelection(1, 2);
-  Key(VK_DELETE, ssShift);
-  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 3, 4, 5, 6, 7}));
-  edit_->SetSelStart(0);
-  Key('V', ssCtrl);
-  EXPECT_EQ(Data(), (std::vector<uint8_t>{1, 2, 0, 3, 4, 5, 6, 7}));
+  // Shift+Delete and Ctrl+X cut.
+  for (auto [key, shift] : {std::pair<WORD, TShiftState>{VK_DELETE, ssShift}, {'X', ssCtrl}}) {
+    Open(Sequence(8), eaRead | eaWrite | eaResize);
+    SetSelection(1, 2);
+    Key(key, shift);
+    EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 3, 4, 5, 6, 7})) << key;
+    edit_->SetSelStart(0);
+    Key('V', ssCtrl);
+    EXPECT_EQ(Data(), (std::vector<uint8_t>{1, 2, 0, 3, 4, 5, 6, 7})) << key;
+  }
 }
 
 // A failing key puts the selection back and shows the error; the silent
