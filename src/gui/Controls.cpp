@@ -490,6 +490,30 @@ void TControl::MouseMove(TShiftState s, int x, int y) {
 void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
   if (OnMouseUp) OnMouseUp(this, b, s, x, y);
 }
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) {
+  bool handled = false;
+  wheelAccumulator_ += wheelDelta;
+  while (wheelAccumulator_ <= -WHEEL_DELTA || wheelAccumulator_ >= WHEEL_DELTA) {
+    if (wheelAccumulator_ < 0) {
+      wheelAccumulator_ += WHEEL_DELTA;
+      handled = DoMouseWheelDown(shift, mousePos) || handled;
+    } else {
+      wheelAccumulator_ -= WHEEL_DELTA;
+      handled = DoMouseWheelUp(shift, mousePos) || handled;
+    }
+  }
+  return handled;
+}
+bool TControl::DoMouseWheelDown(TShiftState shift, POINT mousePos) {
+  bool handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, shift, mousePos, handled);
+  return handled;
+}
+bool TControl::DoMouseWheelUp(TShiftState shift, POINT mousePos) {
+  bool handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, shift, mousePos, handled);
+  return handled;
+}
 void TControl::Resize() {
   if (OnResize) OnResize(this);
 }
@@ -1336,6 +1360,15 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_CHAR:
       if (DoKeyPress(m)) return;
       break;
+    case WM_MOUSEWHEEL: {
+      // Unhandled, the default procedure passes the wheel on to the parent.
+      POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      if (DoMouseWheel(KeysToShiftState(GET_KEYSTATE_WPARAM(m.WParam)), GET_WHEEL_DELTA_WPARAM(m.WParam), p)) {
+        m.Result = 0;
+        return;
+      }
+      break;
+    }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
       WORD key = static_cast<WORD>(m.WParam);

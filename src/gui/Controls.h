@@ -124,6 +124,9 @@ using TMouseEvent = std::function<void(TObject*, TMouseButton, TShiftState, int,
 using TMouseMoveEvent = std::function<void(TObject*, TShiftState, int, int)>;
 using TKeyEvent = std::function<void(TObject*, WORD&, TShiftState)>;
 using TKeyPressEvent = std::function<void(TObject*, wchar_t&)>;
+// One notch of the wheel; the point is in screen coordinates. Setting
+// Handled stops the control's own scrolling.
+using TMouseWheelUpDownEvent = std::function<void(TObject*, TShiftState, POINT, bool& handled)>;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
@@ -249,6 +252,7 @@ class TControl : public TComponent {
   TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
 
   virtual void Click();
 
@@ -258,6 +262,11 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // A wheel message: whole notches (of WHEEL_DELTA, the rest carried to the
+  // next message) become DoMouseWheelDown/Up calls; true when handled.
+  virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos);
+  virtual bool DoMouseWheelDown(TShiftState shift, POINT mousePos);
+  virtual bool DoMouseWheelUp(TShiftState shift, POINT mousePos);
   virtual void Resize();
   virtual void FontChanged();
   virtual void Changed() {}
@@ -283,6 +292,7 @@ class TControl : public TComponent {
   int anchorRight_ = 0, anchorBottom_ = 0;
   bool anchorRulesValid_ = false;
   bool mouseInControl_ = false;
+  int wheelAccumulator_ = 0;
 };
 
 // A control drawn on its parent's window.

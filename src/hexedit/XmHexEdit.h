@@ -249,6 +249,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void DblClick() override;
+  // Vertical wheel: the wheel events first, then rows (pages with Ctrl).
+  bool DoMouseWheelDown(TShiftState shift, POINT mousePos) override;
+  bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;
 
  private:
   // ----- Model (XmHexEdit.cpp) -----
@@ -297,6 +300,20 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void ShowError(const Exception& e);
   void AutoScrollTimer(TObject*);
   THitTestState HitState() const;
+  // Puts back a selection saved before a key failed, with the caret at its end.
+  void RestoreSelection(int64_t anchor, int64_t start, int64_t length);
+  // The mouse-move part of a drag (also runs for Shift+click).
+  void DragTo(int x, int y);
+  // Autoscroll step from the mouse's distance outside the rows; starts or stops the timer.
+  void UpdateAutoScroll(int x, int y);
+  int64_t AutoScrollTarget() const;
+  // Drag over: timer stopped, MouseSelecting and Extending cleared.
+  void EndMouseSelecting();
+  // The I-beam over the data areas; false leaves the cursor to the default handling.
+  bool SetIBeamCursor();
+  void HorizontalWheel(TMessage& m);
+  // Rows per wheel notch.
+  int64_t WheelLines(TShiftState shift) const;
 
   // ----- Editing commands (XmHexEditEditing.cpp) -----
   void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
@@ -363,8 +380,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TTimer* autoScroll_ = nullptr;
   int autoScrollStep_ = 0;
   int mouseDownX_ = 0, mouseDownY_ = 0;
-  POINT lastMouse_{};
-  int wheelRemainder_ = 0;
 
   // ===== State: editing commands =====
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "data/XmClipboard.h"
 #include "data/XmEncodings.h"
@@ -13,6 +14,29 @@
 
 using namespace xmhexedit;
 
+namespace {
+
+bool IsMovementKey(WORD key) {
+  switch (key) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HexDigitValue(wchar_t ch, int& digit) {
+  if (ch >= L'0' && ch <= L'9') digit = ch - L'0';
+  else if (ch >= L'a' && ch <= L'f') digit = ch - L'a' + 10;
+  else if (ch >= L'A' && ch <= L'F') digit = ch - L'A' + 10;
+  else return false;
+  return true;
+}
+
+bool IsSelectableRegion(THitRegion region) { return region == hrSectionLabel || region == hrHex || region == hrText; }
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Window messages
 
@@ -21,48 +45,93 @@ void TXmHexEdit::WndProc(TMessage& m) {
   if (HandleScrollMessage(m) || HandlePaintMessage(m)) return;
   switch (m.Msg) {
     case WM_GETDLGCODE:
-      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantTabs ? DLGC_WANTTAB : 0);
+      TCustomControl::WndProc(m);
+      m.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS | (WantTabs ? DLGC_WANTTAB : 0);
       return;
-    case WM_MOUSEWHEEL: {
-      const int delta = static_cast<short>(HIWORD(m.WParam));
-      UINT lines = 3;
-      SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      // Ctrl, or the system's page setting, scrolls by the fully visible rows.
-      const int64_t step = (LOWORD(m.WParam) & MK_CONTROL) || lines == WHEEL_PAGESCROLL
-                               ? std::max(layout_.FullyVisibleRows, 1)
-                               : static_cast<int64_t>(lines);
-      wheelRemainder_ += delta;
-      const int notches = wheelRemainder_ / WHEEL_DELTA;
-      wheelRemainder_ -= notches * WHEEL_DELTA;
-      if (notches != 0) SetTopRow(topRow_ - notches * step);
-      m.Result = 0;
+    case WM_MOUSEHWHEEL:
+      TCustomControl::WndProc(m);
+      m.Result = 1;
+      HorizontalWheel(m);
       return;
-    }
     case WM_SETFOCUS:
       TCustomControl::WndProc(m);
       CreateSystemCaret();
       return;
     case WM_KILLFOCUS:
       TCustomControl::WndProc(m);
+      EndMouseSelecting();
       DestroySystemCaret();
-      extending_ = false;
+      return;
+    case WM_CAPTURECHANGED:
+      EndMouseSelecting();
+      TCustomControl::WndProc(m);
       return;
     case WM_ERASEBKGND:
+      // Painting covers the whole client area.
       m.Result = 1;
       return;
-    case WM_SIZE:
-      TCustomControl::WndProc(m);
-      UpdateMetrics(true);
-      Invalidate();
+    case WM_SETCURSOR:
+      if (LOWORD(m.LParam) == HTCLIENT && SetIBeamCursor()) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_GESTURE:
+      // No gesture is handled here: the default procedure ends it as unhandled.
+      DefaultHandler(m);
       return;
-    default:
-      TCustomControl::WndProc(m);
   }
+  TCustomControl::WndProc(m);
+}
+
+bool TXmHexEdit::SetIBeamCursor() {
+  if ((ComponentState() & csDesigning) || Cursor() != crDefault || !HandleAllocated()) return false;
+  POINT p{};
+  if (!GetCursorPos(&p) || !::ScreenToClient(Handle(), &p)) return false;
+  int64_t column = 0, row = 0;
+  bool low = false;
+  if (!IsSelectableRegion(HitTest(layout_, *sections_, HitState(), p.x, p.y, column, row, low, false))) return false;
+  ::SetCursor(Screen ? Screen->Cursors(crIBeam) : LoadCursorW(nullptr, IDC_IBEAM));
+  return true;
 }
 
 void TXmHexEdit::ShowError(const Exception& e) {
   if (OnShowError) OnShowError(e);
   else if (Application) Application->ShowException(e);
+}
+
+// ---------------------------------------------------------------------------
+// Wheels
+
+int64_t TXmHexEdit::WheelLines(TShiftState shift) const {
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  // Ctrl, or the system's page setting, scrolls by the fully visible rows.
+  if ((shift & ssCtrl) || lines == WHEEL_PAGESCROLL) return std::max(layout_.FullyVisibleRows, 1);
+  return static_cast<int64_t>(lines);
+}
+
+bool TXmHexEdit::DoMouseWheelDown(TShiftState shift, POINT mousePos) {
+  if (TCustomControl::DoMouseWheelDown(shift, mousePos)) return true;
+  SetTopRow(topRow_ + WheelLines(shift));
+  return true;
+}
+
+bool TXmHexEdit::DoMouseWheelUp(TShiftState shift, POINT mousePos) {
+  if (TCustomControl::DoMouseWheelUp(shift, mousePos)) return true;
+  SetTopRow(topRow_ - WheelLines(shift));
+  return true;
+}
+
+void TXmHexEdit::HorizontalWheel(TMessage& m) {
+  UINT chars = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0);
+  int64_t cells = static_cast<int64_t>(chars);
+  if ((GET_KEYSTATE_WPARAM(m.WParam) & MK_CONTROL) || chars == static_cast<UINT>(-1)) cells = layout_.CellsAcross;
+  int64_t delta = (GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA) * cells;
+  // LeftCol counts bytes; in the hex part a character cell is worth a group.
+  if (leftCol_ < layout_.HexScrollUnits) delta *= ByteGroupSize();
+  if (delta != 0) SetLeftCol(static_cast<int>(std::clamp<int64_t>(leftCol_ + delta, 0, INT32_MAX)));
 }
 
 // ---------------------------------------------------------------------------
@@ -72,94 +141,102 @@ void TXmHexEdit::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == 0) return;
   const int64_t savedAnchor = selAnchor_, savedStart = selStart_, savedLength = selLength_;
+  HideCaret();
+  TFinally show{[this] { ShowCaret(); }};
   try {
     HandleKey(key, shift);
-  } catch (const EAbort&) {
-    selAnchor_ = savedAnchor, selStart_ = savedStart, selLength_ = savedLength;
   } catch (const Exception& e) {
-    selAnchor_ = savedAnchor, selStart_ = savedStart, selLength_ = savedLength;
-    Invalidate();
-    ShowError(e);
+    RestoreSelection(savedAnchor, savedStart, savedLength);
+    // A refused lock has been reported already; other failures are shown as
+    // the menu commands show theirs.
+    if (!dynamic_cast<const EAbort*>(&e)) ShowError(e);
   }
+}
+
+void TXmHexEdit::RestoreSelection(int64_t anchor, int64_t start, int64_t length) {
+  const int64_t size = DataSize();
+  selStart_ = std::clamp<int64_t>(start, 0, size);
+  selLength_ = std::clamp<int64_t>(length, 0, size - selStart_);
+  selAnchor_ = std::clamp<int64_t>(anchor, 0, size);
+  const bool forward = selLength_ > 0 && selAnchor_ == selStart_;
+  caret_ = CaretCellOfOffset(*sections_, CaretOffset(), forward, &caret_);
+  SetCaretPosition(caret_);
+  Invalidate();
 }
 
 void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
   const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
-  const bool ctrl = (mods & ssCtrl) != 0;
-  const bool movement = key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT ||
-                        key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
-  if ((mods & ssShift) && movement) extending_ = true;
+  const bool shiftHeld = (mods & ssShift) != 0;
+  const bool ctrlHeld = (mods & ssCtrl) != 0;
+  const bool movement = IsMovementKey(key);
+  if (shiftHeld && movement) extending_ = true;
   const int64_t R = sections_->RowCount();
-  const int64_t N = std::max(layout_.FullyVisibleRows, 1);
+  const int64_t N = layout_.FullyVisibleRows;
   const TCaretCell c = caret_;
   auto L = [this](int64_t row) { return sections_->LastColumnInRow(row); };
   const int64_t endColumn = sections_->OffsetToColumn(DataSize());
-  bool handled = true;
+  auto tellReadOnly = [this] {
+    if (OnTriedToModify) OnTriedToModify(this);
+  };
   switch (key) {
     case VK_BACK:
-    case VK_DELETE: {
-      if (key == VK_DELETE && mods == ssShift) {
-        CutToClipboard();
-        break;
-      }
       if (lowNibble_ || extending_) break;
       if (readOnly_) {
-        if (OnTriedToModify) OnTriedToModify(this);
+        tellReadOnly();
         break;
       }
-      if (!allowStreamResize_ || !ConfirmStreamResize()) break;
-      BeginConfirmedResize();
-      TFinally end{[this] { EndConfirmedResize(); }};
-      if (selLength_ > 0) {
-        if (key == VK_DELETE) selAnchor_ = selStart_ + selLength_;
-        DeleteSelection();
-      } else if (key == VK_BACK && selStart_ > 0) {
-        selStart_ -= 1;
-        selAnchor_ = selStart_;
-        selLength_ = 1;
-        DeleteSelection();
-      } else if (key == VK_DELETE && selStart_ < DataSize()) {
-        selLength_ = 1;
-        selAnchor_ = selStart_ + 1;
+      // The size question is asked only when there is something to delete.
+      if (!allowStreamResize_ || (selLength_ == 0 && selStart_ == 0) || !ConfirmStreamResize()) break;
+      {
+        BeginConfirmedResize();
+        TFinally end{[this] { EndConfirmedResize(); }};
+        if (selLength_ == 0) {
+          // A forward selection of the byte before the caret: undo puts the caret after it again.
+          selStart_ -= 1;
+          selAnchor_ = selStart_;
+          selLength_ = 1;
+        }
         DeleteSelection();
       }
       break;
-    }
     case VK_TAB:
       SetCaretRegion(caretRegion_ == crHex ? crText : crHex);
       break;
     case VK_PRIOR:
-      if (ctrl) MoveTo({c.Column, topRow_});
-      else {
-        MoveTo({c.Column, std::max<int64_t>(c.Row - N, 0)});
+      if (ctrlHeld) {
+        SetCaretPosition({c.Column, topRow_});
+      } else {
+        SetCaretPosition({c.Column, std::max<int64_t>(c.Row - N, 0)});
         SetTopRow(topRow_ - N);
       }
       break;
     case VK_NEXT:
-      if (ctrl) MoveTo({c.Column, std::min(R - 1, topRow_ + N - 1)});
-      else {
-        MoveTo({c.Column, std::min(R - 1, c.Row + N)});
+      if (ctrlHeld) {
+        SetCaretPosition({c.Column, std::min(R - 1, topRow_ + N - 1)});
+      } else {
+        SetCaretPosition({c.Column, std::min(R - 1, c.Row + N)});
         SetTopRow(topRow_ + N);
       }
       break;
     case VK_END:
-      if (ctrl) MoveTo({endColumn, R - 1});
-      else MoveTo({L(c.Row) + 1, c.Row});
+      if (ctrlHeld) SetCaretPosition({endColumn, R - 1});
+      else SetCaretPosition({L(c.Row) + 1, c.Row});
       break;
     case VK_HOME:
-      if (ctrl) MoveTo({0, 0});
-      else MoveTo({0, c.Row});
+      if (ctrlHeld) SetCaretPosition({0, 0});
+      else SetCaretPosition({0, c.Row});
       break;
     case VK_LEFT:
       if (extending_) {
         if (c.Column == 0 && c.Row == 0) {
+          // stays
         } else if (c.Column == 1 && c.Row > 0) {
-          bool backwardOrEmpty = selStart_ < selAnchor_ || selLength_ == 0;
-          MoveTo(backwardOrEmpty ? TCaretCell{0, c.Row} : TCaretCell{L(c.Row - 1) + 1, c.Row - 1});
+          const bool backwardOrEmpty = selStart_ < selAnchor_ || (selStart_ == selAnchor_ && selLength_ == 0);
+          SetCaretPosition(backwardOrEmpty ? TCaretCell{0, c.Row} : TCaretCell{L(c.Row - 1) + 1, c.Row - 1});
         } else if (c.Column == 0) {
-          MoveTo({L(c.Row - 1), c.Row - 1});
+          SetCaretPosition({L(c.Row - 1), c.Row - 1});
         } else {
-          MoveTo({c.Column - 1, c.Row});
+          SetCaretPosition({c.Column - 1, c.Row});
         }
         lowNibble_ = false;
       } else if (mods == ssAlt) {
@@ -167,43 +244,44 @@ void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
       } else {
         const bool wasLow = lowNibble_;
         const bool atStart = c.Column == 0 && c.Row == 0;
-        if (!wasLow) {
-          if (atStart) {
-          } else if (c.Column == 0) MoveTo({L(c.Row - 1), c.Row - 1});
-          else MoveTo({c.Column - 1, c.Row});
+        if (!wasLow && !atStart) {
+          if (c.Column == 0) SetCaretPosition({L(c.Row - 1), c.Row - 1});
+          else SetCaretPosition({c.Column - 1, c.Row});
         }
-        if (mods == ssCtrl) lowNibble_ = !wasLow && !atStart;
-        else lowNibble_ = false;
+        // Ctrl+Left steps by hex digits; from the second digit plain Left
+        // only returns to the first.
+        lowNibble_ = mods == ssCtrl && !wasLow && !atStart;
         SetCaretPosition(caret_);
       }
       break;
     case VK_UP:
-      MoveTo({c.Column, std::max<int64_t>(c.Row - 1, 0)});
+      SetCaretPosition({c.Column, std::max<int64_t>(c.Row - 1, 0)});
       break;
     case VK_RIGHT:
       if (extending_) {
-        if (c.Row == R - 1 && c.Column >= endColumn - 1) MoveTo({endColumn, R - 1});
-        else if (c.Column == L(c.Row)) {
-          MoveTo(selStart_ < selAnchor_ ? TCaretCell{0, c.Row + 1} : TCaretCell{L(c.Row) + 1, c.Row});
-        } else if (c.Column == L(c.Row) + 1) MoveTo({1, c.Row + 1});
-        else MoveTo({c.Column + 1, c.Row});
+        if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
+        else if (c.Column == L(c.Row))
+          SetCaretPosition(selStart_ < selAnchor_ ? TCaretCell{0, c.Row + 1} : TCaretCell{L(c.Row) + 1, c.Row});
+        else if (c.Column == L(c.Row) + 1) SetCaretPosition({1, c.Row + 1});
+        else SetCaretPosition({c.Column + 1, c.Row});
         lowNibble_ = false;
       } else if (mods == ssAlt) {
         if (highlightLength_ >= 1) SetSelStart(std::min(highlightStart_ + highlightLength_, DataSize()));
       } else if (mods == ssCtrl && !lowNibble_) {
+        // Onto the second digit of the same byte; the data end has none.
         if (!(c.Row == R - 1 && c.Column >= endColumn)) lowNibble_ = true;
         SetCaretPosition(caret_);
       } else {
-        if (c.Row == R - 1 && c.Column >= endColumn - 1) MoveTo({endColumn, R - 1});
-        else if (c.Column == L(c.Row)) MoveTo({0, c.Row + 1});
-        else if (c.Column > L(c.Row)) MoveTo({1, c.Row + 1});
-        else MoveTo({c.Column + 1, c.Row});
+        if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
+        else if (c.Column == L(c.Row)) SetCaretPosition({0, c.Row + 1});
+        else if (c.Column > L(c.Row)) SetCaretPosition({1, c.Row + 1});
+        else SetCaretPosition({c.Column + 1, c.Row});
         lowNibble_ = false;
         SetCaretPosition(caret_);
       }
       break;
     case VK_DOWN:
-      MoveTo({c.Column, std::min(c.Row + 1, R - 1)});
+      SetCaretPosition({c.Column, std::min(c.Row + 1, R - 1)});
       break;
     case VK_INSERT:
       if (mods == ssShift) {
@@ -214,59 +292,83 @@ void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
         SetInsertMode(!insertMode_);
       }
       break;
-    default:
-      handled = false;
-  }
-  if (!handled) {
-    if (key >= '0' && key <= '9' && mods == ssCtrl) {
-      GoToBookmark(key - '0');
-    } else if (key >= '0' && key <= '9' && mods == (ssCtrl | ssShift)) {
-      const int64_t e = selAnchor_ == selStart_ ? selStart_ + selLength_ : selStart_;
-      const int i = key - '0';
-      SetBookmarks(i, bookmarks_[i] == e ? -1 : e);
-    } else if (mods == ssCtrl && key == 'B') {
-      if (CanPaste()) PasteFromClipboard(true);
-    } else if (mods == ssCtrl && key == 'C') {
-      CopyToClipboard();
-    } else if (mods == ssCtrl && key == 'V') {
-      if (CanPasteInsert()) PasteFromClipboard(false);
-    } else if (mods == ssCtrl && key == 'X') {
-      CutToClipboard();
-    } else if (mods == ssCtrl && key == 'Z') {
-      Undo();
-    } else if (key == VK_MULTIPLY || key == VK_DIVIDE || key == VK_ADD || key == VK_SUBTRACT) {
+    case VK_DELETE:
+      if (mods == ssShift) {
+        CutToClipboard();
+        break;
+      }
+      if (lowNibble_ || extending_) break;
+      if (readOnly_) {
+        tellReadOnly();
+        break;
+      }
+      if (!allowStreamResize_ || (selLength_ == 0 && selStart_ >= DataSize()) || !ConfirmStreamResize()) break;
+      {
+        BeginConfirmedResize();
+        TFinally end{[this] { EndConfirmedResize(); }};
+        // Deleted as a backward selection: undo puts the caret before the bytes again.
+        if (selLength_ == 0) selLength_ = 1;
+        selAnchor_ = selStart_ + selLength_;
+        DeleteSelection();
+      }
+      break;
+    case VK_MULTIPLY:
+    case VK_DIVIDE:
+      if (sections_->Count() >= 2) {
+        BeginUpdate();
+        {
+          TFinally end{[this] { EndUpdate(); }};
+          for (int i = 0; i < sections_->Count(); ++i) sections_->GetItem(i)->SetCollapsed(key == VK_DIVIDE);
+        }
+        SetTopRow(caret_.Row);
+      }
+      // The character these keys also produce must not be typed.
       swallowChar_ = true;
+      break;
+    case VK_ADD:
+    case VK_SUBTRACT:
       if (sections_->Count() >= 2) {
         int index = 0;
-        if (key == VK_MULTIPLY || key == VK_DIVIDE) {
-          BeginUpdate();
-          {
-            TFinally end{[this] { EndUpdate(); }};
-            for (int i = 0; i < sections_->Count(); ++i) sections_->GetItem(i)->SetCollapsed(key == VK_DIVIDE);
-          }
-          SetTopRow(caret_.Row);
-        } else if (sections_->FindSectionByRow(caret_.Row, index)) {
+        if (sections_->FindSectionByRow(caret_.Row, index))
           sections_->GetItem(index)->SetCollapsed(key == VK_SUBTRACT);
+      }
+      swallowChar_ = true;
+      break;
+    default:
+      if (key >= '0' && key <= '9' && mods == ssCtrl) {
+        GoToBookmark(key - '0');
+      } else if (key >= '0' && key <= '9' && mods == (ssCtrl | ssShift)) {
+        // Toggled at the caret end of the selection.
+        const int64_t e = selAnchor_ == selStart_ ? selStart_ + selLength_ : selStart_;
+        const int i = key - '0';
+        SetBookmarks(i, bookmarks_[i] == e ? -1 : e);
+      } else if (mods == ssCtrl) {
+        switch (key) {
+          case 'B':
+            if (CanPaste()) PasteFromClipboard(true);
+            break;
+          case 'C': CopyToClipboard(); break;
+          case 'V':
+            if (CanPasteInsert()) PasteFromClipboard(false);
+            break;
+          case 'X': CutToClipboard(); break;
+          case 'Z': Undo(); break;
         }
       }
-    }
+      break;
   }
+
   if (key == VK_TAB || key == VK_END || key == VK_HOME) lowNibble_ = false;
-  if ((mods & ssShift) && movement) {
+  if (shiftHeld && movement) {
     lowNibble_ = false;
-    int64_t target = sections_->IsRowCollapsed(caret_.Row) && caret_.Column == 1
-                         ? sections_->RowToOffset(caret_.Row + 1)
-                         : sections_->RowToOffset(caret_.Row) + caret_.Column;
+    const int64_t target = CellOffset(*sections_, caret_);
     SetSelLength(target - selAnchor_);
     SetCaretPosition(caret_);
     if (selLength_ == 0) SetSelStart(selAnchor_);
     ScrollToCaret();
-    Invalidate();
-  } else if (movement || key == VK_MULTIPLY || key == VK_DIVIDE) {
-    TCaretCell keep = caret_;
-    bool keepNibble = lowNibble_;
+  } else if (!shiftHeld && (movement || key == VK_MULTIPLY || key == VK_DIVIDE)) {
+    const TCaretCell keep = caret_;
     SetSelLength(0);
-    lowNibble_ = keepNibble;
     SetCaretPosition(keep);
     ScrollToCaret();
   }
@@ -278,19 +380,16 @@ void TXmHexEdit::KeyUp(WORD& key, TShiftState shift) {
   swallowChar_ = false;
 }
 
+// ---------------------------------------------------------------------------
+// Typing
+
 void TXmHexEdit::KeyPress(wchar_t& key) {
   TCustomControl::KeyPress(key);
-  if (key < 32) return;
-  if (swallowChar_) return;
-  const int64_t savedAnchor = selAnchor_, savedStart = selStart_, savedLength = selLength_;
+  if (key < 32 || swallowChar_) return;
   try {
     TypeChar(key);
-  } catch (const EAbort&) {
-    selAnchor_ = savedAnchor, selStart_ = savedStart, selLength_ = savedLength;
   } catch (const Exception& e) {
-    selAnchor_ = savedAnchor, selStart_ = savedStart, selLength_ = savedLength;
-    Invalidate();
-    ShowError(e);
+    if (!dynamic_cast<const EAbort*>(&e)) ShowError(e);
   }
 }
 
@@ -299,8 +398,8 @@ void TXmHexEdit::WriteByte(uint8_t value, bool insert, uint8_t undoFlags) {
   r.Position = selStart_;
   r.Count = 1;
   r.Flags = undoFlags;
-  if (insert) r.Kind = ukDelete;
-  else r.Kind = selStart_ + 1 > DataSize() ? ukDelete : ukOverwrite;
+  // Inserted or appended bytes are undone by deleting them.
+  r.Kind = insert || selStart_ + 1 > DataSize() ? ukDelete : ukOverwrite;
   undo_->PushRecord(r);
   dataStream_->SetPosition(selStart_);
   if (insert) dataStream_->InsertBuffer(&value, 1);
@@ -314,13 +413,10 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   }
   const int64_t size = DataSize();
   if (!((!insertMode_ && selStart_ != size) || allowStreamResize_)) return;
-  int digit = -1;
-  if (caretRegion_ == crHex) {
-    if (ch >= L'0' && ch <= L'9') digit = ch - L'0';
-    else if (ch >= L'a' && ch <= L'f') digit = ch - L'a' + 10;
-    else if (ch >= L'A' && ch <= L'F') digit = ch - L'A' + 10;
-    else return;
-  }
+  const bool hex = caretRegion_ == crHex;
+  int digit = 0;
+  if (hex && !HexDigitValue(ch, digit)) return;
+
   TStreamLock lock(dataStream_.get(), true, loReportAsync | loNoRetryAfterFailure);
   if (!lock.Granted()) return;
   dataStream_->SetPosition(selStart_);
@@ -332,46 +428,68 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
     dataStream_->ReadBuffer(&oldByte, 1);
   }
   const bool hasSel = selLength_ > 0;
-  const bool inserting = insertMode_ && (caretRegion_ == crText || !lowNibble_);
-  if ((inserting || selStart_ == size) && !ConfirmStreamResize()) return;
+  // Writing over the byte at SelStart rather than inserting one: overwrite
+  // mode, or the second digit of a byte whose first digit was just inserted.
+  const bool over = !insertMode_ || (hex && lowNibble_);
+  const bool resizes = (hex ? !lowNibble_ : true) && (insertMode_ || selStart_ == size);
+  if (resizes && !ConfirmStreamResize()) return;
+
   BeginConfirmedResize();
-  TFinally endResize{[this] { EndConfirmedResize(); }};
   uint8_t newByte;
-  if (caretRegion_ == crText) {
-    newByte = formats_.ReverseMap(ch);
-  } else {
-    uint8_t base = (!insertMode_ || lowNibble_) ? oldByte : 0;
+  if (hex) {
+    const uint8_t base = over ? oldByte : 0;
     newByte = lowNibble_ ? static_cast<uint8_t>((base & 0xF0) | digit)
                          : static_cast<uint8_t>((base & 0x0F) | (digit << 4));
-  }
-  const bool unchanged = !inserting && selStart_ < size && newByte == oldByte && !hasSel;
-  if (!unchanged) {
-    bool groupOpen = false;
-    if (hasSel) {
-      if (insertMode_) {
-        undo_->BeginGroup(selStart_, selLength_, 0);
-        groupOpen = true;
-      } else {
-        SetSelLength(0);
-      }
-    }
-    // The group is closed on every path, so a failed write leaves no open group behind.
-    TFinally closeGroup{[&] {
-      if (groupOpen) undo_->EndGroup();
-    }};
-    if (hasSel && insertMode_) DeleteSelection();
-    WriteByte(newByte, inserting, caretRegion_ == crHex && lowNibble_ ? 1 : 0);
-  }
-  UpdateMetrics(false);
-  Invalidate();
-  if (caretRegion_ == crHex && !lowNibble_) {
-    // First digit typed: stay on the byte, on its second digit.
-    lowNibble_ = true;
-    SetCaretPosition(caret_);
   } else {
-    SetSelStart(selStart_ + 1);
+    newByte = formats_.ReverseMap(ch);
   }
-  ScrollToCaret();
+  const bool unchanged = over && selStart_ < size && newByte == oldByte;
+
+  // A failure midway still closes the undo group and the resize bracket and
+  // moves the caret on as a typed key does; the error is raised afterwards.
+  std::exception_ptr failure;
+  bool groupOpen = false;
+  try {
+    if (!unchanged) {
+      if (hasSel) {
+        if (insertMode_) {
+          undo_->BeginGroup(selStart_, selLength_, 0);
+          groupOpen = true;
+          DeleteSelection();
+        } else {
+          SetSelLength(0);
+        }
+      }
+      WriteByte(newByte, !over, hex && lowNibble_ ? 1 : 0);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (groupOpen) {
+    try {
+      undo_->EndGroup();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  try {
+    {
+      TFinally end{[this] { EndConfirmedResize(); }};
+      UpdateMetrics(false);
+      Invalidate();
+    }
+    if (hex) {
+      lowNibble_ = !lowNibble_;
+      if (!lowNibble_) SetSelStart(selStart_ + 1);
+      SetCaretPosition({sections_->OffsetToColumn(selStart_), sections_->OffsetToRow(selStart_)});
+    } else {
+      SetSelStart(selStart_ + 1);
+    }
+    ScrollToCaret();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -388,100 +506,183 @@ THitTestState TXmHexEdit::HitState() const {
 }
 
 void TXmHexEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TCustomControl::MouseDown(button, shift, x, y);
-  if (CanFocus() && !Focused()) SetFocus();
-  if (button != mbLeft) return;
-  const TXmHexEditLayout& l = layout_;
-  if (y < l.RowsTop && x < l.DataLeft) {
-    SetOffsetBase(static_cast<TOffsetBase>((formats_.OffsetBase + 1) % 3));
-    return;
-  }
-  int64_t column = 0, row = 0;
-  bool low = false;
-  THitRegion region = HitTest(layout_, *sections_, HitState(), x, y, column, row, low, false);
-  if (region == hrFoldGlyph) {
-    int index = 0;
-    if (sections_->FindSectionByRow(row, index)) {
-      TVisualSection* s = sections_->GetItem(index);
-      s->SetCollapsed(!s->GetCollapsed());
+  if (button == mbLeft) {
+    if (!(ComponentState() & csDesigning)) {
+      if (CanFocus()) {
+        if (!Focused()) SetFocus();
+      } else if (!ParentForm() && HandleAllocated()) {
+        ::SetFocus(Handle());
+      }
     }
-    return;
+    int64_t column = 0, row = 0;
+    bool inZone = false;
+    const THitRegion region =
+        HitTestBoundary(layout_, *sections_, HitState(), x, y, column, row, inZone, false, false);
+    if (shift & ssDouble) {
+      if (region == hrText) SelectStringAt(selStart_);
+    } else if (IsSelectableRegion(region)) {
+      if (shift & ssShift) extending_ = true;
+      const bool text = TXmHexEditLayout::CaretRegionOfHit(region, visibleColumns_);
+      layout_.ClampToVisibleCells(column, row, text, false, topRow_);
+      mouseSelecting_ = true;
+      mouseDownX_ = x;
+      mouseDownY_ = y;
+      SetSelLength(0);
+      SetCaretRegion(text ? crText : crHex);
+      // After the column switch, which starts on a byte's first digit.
+      lowNibble_ = !extending_ && inZone;
+      SetCaretPosition({column, row});
+      // Shift+click extends the selection to the click at once.
+      if (extending_) DragTo(x, y);
+    } else if (region == hrFoldGlyph) {
+      int64_t lastRow = 0, rowOffset = 0, lastOffset = 0;
+      bool isStart = false;
+      if (TVisualSection* s = sections_->GetRowSectionInfo(row, lastRow, rowOffset, lastOffset, isStart, false))
+        s->SetCollapsed(!s->GetCollapsed());
+    } else if (region == hrOffsetArea && y <= layout_.HeaderBottom && x < layout_.DataLeft) {
+      static constexpr TOffsetBase next[] = {obDec, obOct, obHex};
+      SetOffsetBase(next[OffsetBase() % 3]);
+    }
   }
-  if (region != hrHex && region != hrText) return;
-  if ((shift & ssDouble) && region == hrText) {
-    SetCaretRegion(crText);
-    SelectStringAt(CellOffset(*sections_, {column, row}));
-    return;
-  }
-  bool inNibble = false;
-  HitTestBoundary(layout_, *sections_, HitState(), x, y, column, row, inNibble, false, false);
-  mouseDownX_ = x;
-  mouseDownY_ = y;
-  const bool hexRegion = region == hrHex;
-  if (shift & ssShift) {
-    SetCaretRegion(hexRegion ? crHex : crText);
-    ExtendTo(std::clamp<int64_t>(CellOffset(*sections_, {column, row}), 0, DataSize()));
-  } else {
-    SetSelLength(0);
-    SetCaretRegion(hexRegion ? crHex : crText);
-    lowNibble_ = inNibble && hexRegion;
-    SetCaretPosition({column, row});
-  }
-  mouseSelecting_ = true;
+  TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TXmHexEdit::MouseMove(TShiftState shift, int x, int y) {
   TCustomControl::MouseMove(shift, x, y);
-  lastMouse_ = {x, y};
-  if (!mouseSelecting_ || !(shift & ssLeft)) return;
-  const TXmHexEditLayout& l = layout_;
-  if (y < l.RowsTop) autoScrollStep_ = -std::max(1, (l.RowsTop - y) / std::max(l.LineHeight, 1));
-  else if (y >= l.ClientHeight) autoScrollStep_ = std::max(1, (y - l.ClientHeight) / std::max(l.LineHeight, 1) + 1);
-  else autoScrollStep_ = 0;
-  autoScroll_->SetEnabled(autoScrollStep_ != 0);
-  int64_t column = 0, row = 0;
-  bool inNibble = false;
-  HitTestBoundary(layout_, *sections_, HitState(), x, std::clamp(y, l.RowsTop, std::max(l.ClientHeight - 1, l.RowsTop)),
-                  column, row, inNibble, true, false);
-  ExtendTo(CellOffset(*sections_, {column, row}));
+  DragTo(x, y);
 }
 
-void TXmHexEdit::AutoScrollTimer(TObject*) {
-  if (!mouseSelecting_ || autoScrollStep_ == 0) {
-    autoScroll_->SetEnabled(false);
-    return;
-  }
-  SetTopRow(topRow_ + autoScrollStep_);
-  const TXmHexEditLayout& l = layout_;
+void TXmHexEdit::DragTo(int x, int y) {
+  if (!mouseSelecting_ || SelectionLocked) return;
   int64_t column = 0, row = 0;
-  bool inNibble = false;
-  int y = std::clamp<int>(lastMouse_.y, l.RowsTop, std::max(l.ClientHeight - 1, l.RowsTop));
-  HitTestBoundary(layout_, *sections_, HitState(), lastMouse_.x, y, column, row, inNibble, true, false);
-  ExtendTo(CellOffset(*sections_, {column, row}));
+  bool inZone = false;
+  THitRegion region = HitTestBoundary(layout_, *sections_, HitState(), x, y, column, row, inZone, true, false);
+  if (!IsSelectableRegion(region)) return;
+  if (!extending_) {
+    // No drag yet: it starts once the mouse has left the byte boundary it was pressed at.
+    int64_t c0 = 0, r0 = 0;
+    bool zone0 = false;
+    HitTestBoundary(layout_, *sections_, HitState(), mouseDownX_, mouseDownY_, c0, r0, zone0, true, false);
+    if (lowNibble_ && ((!inZone && x < mouseDownX_ && column == c0) || row < r0)) {
+      // Pressed on a second digit and dragged back: that byte is selected too.
+      extending_ = true;
+      lowNibble_ = false;
+      ++selAnchor_;
+      ++selStart_;
+    } else if (row != r0 || (x < mouseDownX_ && column < c0) || (x > mouseDownX_ && column > c0)) {
+      extending_ = true;
+      lowNibble_ = false;
+    } else {
+      return;
+    }
+    region = HitTestBoundary(layout_, *sections_, HitState(), x, y, column, row, inZone, true, true);
+    if (!IsSelectableRegion(region)) return;
+  }
+  layout_.ClampToVisibleCells(column, row, caretRegion_ == crText, false, topRow_);
+  UpdateAutoScroll(x, y);
+  // While the view scrolls, the timer extends the selection.
+  if (autoScroll_->Enabled()) return;
+  SetSelLength(CellOffset(*sections_, {column, row}) - selAnchor_);
+  SetCaretPosition({column, row});
 }
 
 void TXmHexEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TCustomControl::MouseUp(button, shift, x, y);
-  if (button == mbLeft) {
-    mouseSelecting_ = false;
-    autoScroll_->SetEnabled(false);
-  }
+  if (mouseSelecting_) EndMouseSelecting();
+}
+
+void TXmHexEdit::EndMouseSelecting() {
+  autoScroll_->SetEnabled(false);
+  mouseSelecting_ = false;
+  extending_ = false;
 }
 
 void TXmHexEdit::DblClick() { TCustomControl::DblClick(); }
 
+void TXmHexEdit::UpdateAutoScroll(int x, int y) {
+  (void)x;
+  const int64_t lh = std::max(layout_.LineHeight, 1);
+  const int64_t d = static_cast<int64_t>(y) - layout_.RowsTop;
+  const int64_t f = (layout_.ClientHeight - layout_.RowsTop) / lh;
+  if (d < 0) autoScrollStep_ = static_cast<int>(FloorDiv(d, lh));
+  else if (d < f * lh) autoScrollStep_ = 0;
+  else if (d == f * lh) autoScrollStep_ = 1;
+  else autoScrollStep_ = static_cast<int>(CeilDiv(d, lh) - f);
+  autoScroll_->SetEnabled(AutoScrollTarget() != topRow_);
+}
+
+int64_t TXmHexEdit::AutoScrollTarget() const {
+  if (autoScrollStep_ == 0) return topRow_;
+  int64_t t = topRow_ + autoScrollStep_;
+  if (t < 0 && topRow_ == 0) return topRow_;
+  if (autoScrollStep_ < 0) return t;
+  const int64_t r = sections_->RowCount(), n = layout_.FullyVisibleRows;
+  if (r - t < n) t = std::max<int64_t>(r - n, 0);
+  return t > topRow_ ? t : topRow_;
+}
+
+void TXmHexEdit::AutoScrollTimer(TObject*) {
+  const int64_t target = AutoScrollTarget();
+  if (target == topRow_ || !HandleAllocated()) {
+    autoScroll_->SetEnabled(false);
+    return;
+  }
+  SetTopRow(target);
+  POINT p{};
+  GetCursorPos(&p);
+  ::ScreenToClient(Handle(), &p);
+  int64_t column = 0, row = 0;
+  bool inZone = false;
+  if (!IsSelectableRegion(HitTestBoundary(layout_, *sections_, HitState(), p.x, p.y, column, row, inZone, true, false)))
+    return;
+  layout_.ClampToVisibleCells(column, row, caretRegion_ == crText, false, topRow_);
+  SetSelLength(CellOffset(*sections_, {column, row}) - selAnchor_);
+  SetCaretPosition({column, row});
+}
+
+// ---------------------------------------------------------------------------
+// Double click
+
 void TXmHexEdit::SelectStringAt(int64_t offset) {
   const int64_t size = DataSize();
-  if (offset < 0 || offset >= size) return;
-  auto printable = [this](uint8_t b) { return !formats_.ControlFlags()[b]; };
-  auto byteAt = [this](int64_t o) {
-    std::vector<uint8_t> b = ReadRange(o, 1);
-    return b.empty() ? uint8_t{0} : b[0];
+  if (offset < 0 || offset > size) return;
+  TStreamLock lock(dataStream_.get(), false, loReportAsync | loNoRetryAfterFailure);
+  if (!lock.Granted()) return;
+  // A window of up to 512 bytes around the offset.
+  int64_t w = std::max<int64_t>(offset - 256, 0);
+  if (w + 512 > size) w = std::max<int64_t>(size - 512, 0);
+  const int64_t len = std::min<int64_t>(size - w, 512);
+  if (len <= 0) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(len));
+  dataStream_->SetPosition(w);
+  dataStream_->Read(bytes.data(), static_cast<int32_t>(len));
+  std::vector<TSection> gaps = dataStream_->UnAccessibleSections();
+  std::sort(gaps.begin(), gaps.end(), [](const TSection& a, const TSection& b) { return a.Start < b.Start; });
+  // The first readable run of the window.
+  int64_t runStart = w, runEnd = w + len;
+  for (const TSection& s : gaps) {
+    if (s.Length <= 0) continue;
+    if (s.Start <= runStart) {
+      runStart = std::max(runStart, s.Start + s.Length);
+    } else {
+      runEnd = std::min(runEnd, s.Start);
+      break;
+    }
+  }
+  if (runStart >= runEnd || offset < runStart || offset >= runEnd) return;
+  auto isString = [&](int64_t o) {
+    const uint8_t b = bytes[static_cast<size_t>(o - w)];
+    return formats_.PlainMap()[b] > 32 && !formats_.ControlFlags()[b];
   };
-  if (!printable(byteAt(offset))) return;
+  if (!isString(offset)) return;
   int64_t first = offset, last = offset;
-  while (first > 0 && printable(byteAt(first - 1))) --first;
-  while (last + 1 < size && printable(byteAt(last + 1))) ++last;
-  SetSelStart(first);
-  SetSelLength(last - first + 1);
+  while (first > runStart && isString(first - 1)) --first;
+  while (last + 1 < runEnd && isString(last + 1)) ++last;
+  // At most 256 bytes, taken evenly around the offset when both sides are long.
+  int64_t left = offset - first, right = last - offset + 1;
+  if (left > 128 && right > 128) left = right = 128;
+  else if (left > 128) left = 256 - right;
+  else if (right > 128) right = 256 - left;
+  SetSelStart(offset - left);
+  SetSelLength(left + right);
 }

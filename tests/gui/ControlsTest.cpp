@@ -204,6 +204,45 @@ TEST(Control, KeyEventsCarryTheModifiersOfTheKeyboardState) {
   EXPECT_EQ(e->GetText(), L"abc");
 }
 
+// Wheel messages become one event per whole notch, with the modifiers of the
+// message; part notches add up across messages; an unhandled wheel goes on
+// to the parent window.
+TEST(Control, WheelNotchesReachTheDownAndUpEvents) {
+  TTestForm<> f;
+  f->Show();
+  auto* e = new TPanel(f.get());
+  e->SetParent(f.get());
+  std::vector<String> events;
+  bool handle = true;
+  auto log = [&](const wchar_t* name) {
+    return [&, name](TObject*, TShiftState s, POINT, bool& handled) {
+      events.push_back(String(name) + ((s & ssCtrl) ? L"+ctrl" : L""));
+      handled = handle;
+    };
+  };
+  e->OnMouseWheelDown = log(L"down");
+  e->OnMouseWheelUp = log(L"up");
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -2 * WHEEL_DELTA), 0);
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
+  EXPECT_EQ(events, (std::vector<String>{L"down+ctrl", L"down+ctrl"}));
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
+  EXPECT_EQ(events.back(), L"up");
+  EXPECT_EQ(events.size(), 3u);
+
+  int parentWheels = 0;
+  auto old = f->WindowProc;
+  f->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_MOUSEWHEEL) ++parentWheels;
+    old(m);
+  };
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_EQ(parentWheels, 0);
+  handle = false;
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  EXPECT_EQ(parentWheels, 1);
+  f->WindowProc = old;
+}
+
 TEST(Control, TimerFiresWhileMessagesArePumped) {
   TTimer t(nullptr);
   int ticks = 0;
