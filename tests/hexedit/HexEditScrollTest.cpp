@@ -128,6 +128,18 @@ TEST_F(HexEditScroll, AJumpOfAPageOrMoreRepaintsTheWholeRowsArea) {
   DeleteObject(r);
 }
 
+TEST_F(HexEditScroll, WhileAutoscrollingEveryScrollRepaintsTheWholeRows) {
+  Open(Sequence(100000), eaRead | eaWrite | eaResize);
+  const POINT a = HexPoint(0, 0, 0.1);
+  MouseDown(a);
+  const POINT below{a.x, L().ClientHeight + 2 * L().LineHeight};
+  MouseMoveTo(below);
+  HRGN r = RepaintedBy([&] { edit_->SetTopRow(edit_->TopRow() + 1); });
+  EXPECT_TRUE(PtInRegion(r, L().DataLeft + 2, RowY(edit_->TopRow() + 3) + 2));
+  DeleteObject(r);
+  MouseUp(below);
+}
+
 TEST_F(HexEditScroll, SettingTheCurrentTopRowDoesNothing) {
   Open(Sequence(100000), eaRead | eaWrite | eaResize);
   edit_->SetTopRow(5);
