@@ -699,11 +699,54 @@ TEST_F(HexEditScroll, BorderStyleAndCtl3DRecreateTheWindowWithTheirFrame) {
     EXPECT_EQ((GetWindowLongW(W(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0, c.ClientEdge);
     EXPECT_EQ((GetWindowLongW(W(), GWL_STYLE) & WS_BORDER) != 0, c.Border);
   }
-  // The new window shows the same view.
+  // The new window shows the same view, its scroll bar included.
   edit_->SetSelStart(40);
   Settle();
   EXPECT_EQ(edit_->SelStart(), 40);
   EXPECT_EQ(edit_->RowCount(), 63);
+  edit_->SetTopRow(10);
+  edit_->SetBorderStyle(TBorderStyle::bsSingle);
+  Settle();
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(W(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, edit_->VertScroll().RangeMax);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(edit_->VertScroll().VertPage));
+  EXPECT_EQ(si.nPos, 10);
+  EXPECT_EQ(edit_->TopRow(), 10);
+}
+
+TEST_F(HexEditScroll, ScrollBarsFollowTheirStyleAndAlwaysShow) {
+  auto shown = [&](DWORD bar) { return (GetWindowLongW(W(), GWL_STYLE) & bar) != 0; };
+  edit_->SetBytesPerRow(8);  // fits across beside a vertical bar
+  struct Case {
+    TScrollStyle Style;
+    bool Always, Vertical, Horizontal;
+  } cases[] = {
+      {TScrollStyle::ssNone, true, false, false},
+      {TScrollStyle::ssVertical, false, true, false},
+      {TScrollStyle::ssVertical, true, true, false},
+      {TScrollStyle::ssHorizontal, false, false, false},  // everything fits across
+      {TScrollStyle::ssHorizontal, true, false, true},
+      {TScrollStyle::ssBoth, true, true, true},
+      {TScrollStyle::ssBoth, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Style) << (c.Always ? " always" : ""));
+    edit_->SetScrollBars(c.Style);
+    edit_->SetAlwaysShowScrollBars(c.Always);
+    EXPECT_EQ(shown(WS_VSCROLL), c.Vertical);
+    EXPECT_EQ(shown(WS_HSCROLL), c.Horizontal);
+  }
+  // An always-shown bar with nothing to scroll is disabled.
+  SCROLLBARINFO info{sizeof(info)};
+  ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_HSCROLL, &info));
+  edit_->SetAlwaysShowScrollBars(true);
+  ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_HSCROLL, &info));
+  EXPECT_NE(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE, 0u);
+  // Rows wider than the window need the bar and enable it.
+  edit_->SetBytesPerRow(256);
+  ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_HSCROLL, &info));
+  EXPECT_EQ(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE, 0u);
 }
 
 TEST_F(HexEditScroll, ABookmarkRepaintsOnlyTheBookmarkCellsOfItsOldAndNewRow) {
