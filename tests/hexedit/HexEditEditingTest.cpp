@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/TestStreams.h"
 #include "data/XmClipboard.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/HexEditStrings.h"
@@ -245,6 +246,44 @@ TEST_F(HexEditEditing, TextColumnCopyReplacesNulAndReportsItOnce) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(HexEditEditing, FilteredCopyWithoutHandlerWarnsInABoxAfterClosingTheStore) {
+  Open({0x00, 0x41}, eaRead | eaWrite | eaResize);
+  edit_->SetCaretRegion(crText);
+  Select(0, 2);
+  String message;
+  int boxes = 0;
+  bool storeFree = false;
+  TTimer timer(nullptr);
+  timer.SetInterval(20);
+  timer.OnTimer = [&](TObject*) {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
+          *reinterpret_cast<HWND*>(l) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    ++boxes;
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    message = text;
+    // While the user reads, other running copies can use the store.
+    storeFree = StoreClosed();
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  edit_->CopyToClipboard();
+  timer.SetEnabled(false);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(message, LoadStr(SNulReplaced));
+  EXPECT_TRUE(storeFree);
+  EXPECT_EQ(WindowsText(), String(L"\uFFFDA"));
+}
+
 TEST_F(HexEditEditing, CopyOfUndefinedBytesFailsAndEndsTheStore) {
   PutInStore({9, 9});
   edit_->SetDataStream(new TGappyStream(300), eaRead);
@@ -485,6 +524,62 @@ TEST_F(HexEditEditing, PasteFromTheStoreInChunksWithProgress) {
   EXPECT_EQ(edit_->SelStart(), 200005);
 }
 
+TEST_F(HexEditEditing, StoreInUseElsewhereFailsCopyCutAndPasteAndStaysWithItsHolder) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  PutInStore({1, 2, 3});
+  TXmClipboard* clip = GetXmClipboard();
+  clip->Open(static_cast<int32_t>(kChunk), false);  // another operation holds the store
+  Select(2, 2);
+  EXPECT_THROW(edit_->CopyToClipboard(), EClipboardError);
+  EXPECT_THROW(edit_->CutToClipboard(), EClipboardError);
+  EXPECT_THROW(edit_->PasteFromClipboard(false), EClipboardError);
+  EXPECT_TRUE(clip->IsOpen());
+  EXPECT_EQ(clip->GetSize(), 3);
+  clip->Close();
+  EXPECT_EQ(Data(), Sequence(8));
+  EXPECT_FALSE(edit_->CanUndo());
+  EXPECT_EQ(edit_->SelLength(), 2);
+  ExpectReleased();
+}
+
+TEST_F(HexEditEditing, RefusedLocksAbandonCommandsSilentlyAndReleaseTheStore) {
+  struct Case {
+    const char* name;
+    bool refuseRead;
+    WORD key;
+    TShiftState shift;
+    int64_t storeAfter;  // a copy's new store ends with it; a paste leaves the store alone
+  } cases[] = {
+      {"copy", true, 'C', ssCtrl, 0},
+      {"cut", true, 'X', ssCtrl, 0},
+      {"paste", false, 'V', ssCtrl, 2},
+      {"delete", false, VK_DELETE, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* base = new TTestBase(Sequence(8));
+    base->LockAll(false, loInternal);
+    edit_->SetDataStream(base, eaRead | eaWrite | eaResize);
+    base->Unlock();
+    std::vector<String> reported;
+    base->OnLockError = [&](TObject*, const String& message, bool, TLockOptions) { reported.push_back(message); };
+    PutInStore({1, 2});
+    Select(2, 3);
+    base->RefuseRead = c.refuseRead;
+    base->RefuseWrite = true;
+    Key(c.key, c.shift);
+    base->RefuseRead = base->RefuseWrite = false;
+    EXPECT_TRUE(shown_.empty());  // the lock reported it; the command adds nothing
+    EXPECT_FALSE(reported.empty());
+    EXPECT_EQ(Data(), Sequence(8));
+    EXPECT_FALSE(edit_->CanUndo());
+    EXPECT_EQ(GetXmClipboard()->GetSize(), c.storeAfter);
+    EXPECT_EQ(base->LockCount(), 0);
+    ExpectReleased();
+    base->OnLockError = nullptr;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Delete, undo, bookmarks
 
@@ -517,6 +612,14 @@ TEST_F(HexEditEditing, DeleteAndBackspaceThenUndoPutTheCaretBeforeOrAfter) {
     EXPECT_EQ(edit_->SelStart(), c.caretAfterUndo);
     EXPECT_EQ(edit_->SelLength(), 0);
   }
+  // A refused size question leaves data and selection.
+  CountSizeQuestions(false);
+  Select(2, 3);
+  edit_->DeleteSelection();
+  EXPECT_EQ(asked_, 1);
+  EXPECT_EQ(Data(), Sequence(8));
+  EXPECT_EQ(edit_->SelStart(), 2);
+  EXPECT_EQ(edit_->SelLength(), 3);
 }
 
 TEST_F(HexEditEditing, UndoRestoresTheNibbleAndWorksWhileReadOnly) {
