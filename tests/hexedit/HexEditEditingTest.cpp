@@ -688,6 +688,8 @@ TEST_F(HexEditEditing, EmptyReplaceBracketLeavesNoUndoStep) {
   EXPECT_FALSE(edit_->EndReplace());
   ASSERT_TRUE(edit_->BeginReplace(2, 3));
   EXPECT_FALSE(edit_->BeginReplace(2, 3));  // one bracket at a time
+  edit_->Undo();                            // the open group is no step yet
+  EXPECT_EQ(Data()[3], 0x13);
   EXPECT_TRUE(edit_->EndReplace());
   EXPECT_EQ(asked_, 1);
   EXPECT_EQ(edit_->UndoStack()->Count(), steps);
