@@ -193,6 +193,30 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void CutToClipboard();
   // Overwrite false inserts at the caret (replacing a selection).
   void PasteFromClipboard(bool overwrite);
+  void SelectAll();
+  // Pushes a record for a change the caller makes itself; over a forward
+  // selection an overwrite or deletion record gets flag bit 1.
+  void AddUndoRecord(const TUndoRecord& record);
+  void BeginUndoGroup(int64_t position, int64_t count, uint8_t flags);
+  void EndUndoGroup();
+  // Deletes a range with undo; undoFlags bit 1 puts the caret after the
+  // restored bytes when the deletion is undone.
+  void DeleteBytes(int64_t position, int64_t count, uint8_t undoFlags);
+  // A replace bracket: one write lock, one size question, one undo step for
+  // every WriteBytes until EndReplace. False when it could not be opened.
+  bool BeginReplace(int64_t searchLength, int32_t replaceLength);
+  bool EndReplace();
+  bool Replacing() const { return replacing_; }
+  // Replaces oldCount bytes at position by count bytes. Outside a replace
+  // bracket position must be SelStart and oldCount SelLength (when there is
+  // a selection). False when nothing was written.
+  bool WriteBytes(int64_t position, int64_t oldCount, const void* buffer, int32_t count);
+  // Replaces the selection, or writes at the caret; the data must not be empty.
+  void SetSelBytes(const std::vector<uint8_t>& data);
+  void SetSelText(const String& text);
+  // One byte per UTF-16 unit through the reverse character map (0 when no
+  // byte maps to a character).
+  std::vector<uint8_t> TextToBytes(const String& text) const;
 
  protected:
   // Model (XmHexEdit.cpp)
@@ -268,7 +292,18 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int64_t WheelLines(TShiftState shift) const;
 
   // ----- Editing commands (XmHexEditEditing.cpp) -----
-  void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
+  // The copy; false when it did not complete (cancelled), so a cut keeps the bytes.
+  bool CopySelection();
+  // Writes count bytes from the open clipboard store (through its transfer
+  // buffer) over the reserved bytes at position; false when cancelled.
+  bool PasteFromStore(void* buffer, int64_t position, int64_t count);
+  // Takes back the paste that pushed records above undoCountBefore.
+  void RollBackPaste(int undoCountBefore);
+  void RestoreSelection(int64_t start, int64_t length, int64_t anchor);
+  // Pushes the undo record of a change, then makes it; a change that fails
+  // before it resized the data takes its record back, so undo never replays
+  // an insertion or deletion that did not happen.
+  void RecordedChange(const TUndoRecord& record, const std::function<void()>& change);
 
   // ===== State: model =====
   TXmHexTextFormats formats_;
@@ -314,4 +349,10 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int mouseDownX_ = 0, mouseDownY_ = 0;
 
   // ===== State: editing commands =====
+  bool replacing_ = false;
+  // The begin record of the replace bracket's group and the record count
+  // right after it: an untouched bracket leaves exactly that on top.
+  TUndoRecord* replaceGroup_ = nullptr;
+  int replaceUndoCount_ = 0;
+  int replaceGroupDepth_ = 0;
 };

@@ -166,7 +166,7 @@ TEST_F(HexEditControl, BackspaceDeleteAndUndoRestoreDataAndCaret) {
   EXPECT_EQ(edit_->SelStart(), 3);
   Key('Z', ssCtrl);
   EXPECT_EQ(Data(), Sequence(8));
-  EXPECT_EQ(edit_->SelStart(), 3);
+  EXPECT_EQ(edit_->SelStart(), 4);  // Backspace's undo puts the caret after the restored byte
   EXPECT_FALSE(edit_->Modified());
 }
 
@@ -670,8 +670,8 @@ class TFailingStream : public TStream {
 
 }  // namespace
 
-TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndKeepsTheStore) {
-  // A good copy first, so the store holds something that must survive.
+TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndEndsTheStore) {
+  // A good copy first: its store is ended by the next copy, its text stays.
   Open(Sequence(8), eaRead | eaWrite | eaResize);
   edit_->SetSelStart(0);
   edit_->SetSelLength(8);
@@ -685,7 +685,8 @@ TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndKeepsTheStore) {
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
   EXPECT_EQ(edit_->SelLength(), 4096);  // the selection is put back
-  // The earlier copy is still what a paste gets.
+  // No partly filled store is left; a paste takes the earlier copy's hex text.
+  EXPECT_EQ(GetXmClipboard()->GetSize(), 0);
   Open(std::vector<uint8_t>{}, eaRead | eaWrite | eaResize);
   Key('V', ssCtrl);
   EXPECT_EQ(Data(), Sequence(8));
