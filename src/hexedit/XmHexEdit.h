@@ -276,7 +276,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void ShowError(const Exception& e);
   void AutoScrollTimer(TObject*);
   THitTestState HitState() const;
-  // Puts back a selection saved before a key failed, with the caret at its end.
+  // Puts back a selection saved before a key or a paste failed, with the caret at its end.
   void RestoreSelection(int64_t anchor, int64_t start, int64_t length);
   // The mouse-move part of a drag (also runs for Shift+click).
   void DragTo(int x, int y);
@@ -299,7 +299,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   bool PasteFromStore(void* buffer, int64_t position, int64_t count);
   // Takes back the paste that pushed records above undoCountBefore.
   void RollBackPaste(int undoCountBefore);
-  void RestoreSelection(int64_t start, int64_t length, int64_t anchor);
   // Pushes the undo record of a change, then makes it; a change that fails
   // before it resized the data takes its record back, so undo never replays
   // an insertion or deletion that did not happen.

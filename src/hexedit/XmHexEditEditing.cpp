@@ -109,17 +109,6 @@ void TXmHexEdit::RecordedChange(const TUndoRecord& record, const std::function<v
   }
 }
 
-void TXmHexEdit::RestoreSelection(int64_t start, int64_t length, int64_t anchor) {
-  selStart_ = start;
-  selLength_ = length;
-  selAnchor_ = anchor;
-  lowNibble_ = false;
-  caret_ = CaretCellOfOffset(*sections_, CaretOffset(), length > 0 && start == anchor);
-  SetCaretPosition(caret_);
-  Invalidate();
-  DoStatusChange(scSelection);
-}
-
 // ---------------------------------------------------------------------------
 // Deleting
 
@@ -473,7 +462,8 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
     try {
       CloseGroupsDownTo(undo_.get(), depth);
       RollBackPaste(undoCountBefore);
-      RestoreSelection(start, selLength, anchor);
+      lowNibble_ = false;
+      RestoreSelection(anchor, start, selLength);
     } catch (...) {
     }
     throw;
@@ -481,7 +471,8 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
   if (!complete) {
     // Cancelled: the reserved bytes go again, with everything else the paste did.
     RollBackPaste(undoCountBefore);
-    RestoreSelection(start, selLength, anchor);
+    lowNibble_ = false;
+    RestoreSelection(anchor, start, selLength);
     return;
   }
   UpdateMetrics(false);
