@@ -119,14 +119,14 @@ int RunMain(int argc, char** argv) {
     }
   }
   int failed = 0, ran = 0;
-  if (!list) printf("%-40s %8s  %12s  %12s  %12s  %12s\n", "benchmark", "samples", "median", "min", "mean", "max");
   for (const TEntry& e : Registry()) {
     if (!filter.empty() && !strstr(e.Name, filter.c_str())) continue;
     if (list) {
       printf("%s\n", e.Name);
       continue;
     }
-    ++ran;
+    if (ran++ == 0)
+      printf("%-40s %8s  %12s  %12s  %12s  %12s\n", "benchmark", "samples", "median", "min", "mean", "max");
     TRun run(samples, warmUp, maxSeconds);
     try {
       e.Function(run);
@@ -142,7 +142,10 @@ int RunMain(int argc, char** argv) {
     for (const std::string& note : run.notes_) printf("    %s\n", note.c_str());
     fflush(stdout);
   }
-  if (!list && ran == 0) fprintf(stderr, "no benchmark matches \"%s\"\n", filter.c_str());
+  if (!list && ran == 0) {
+    fprintf(stderr, "no benchmark matches \"%s\"\n", filter.c_str());
+    return 2;
+  }
   return failed ? 1 : 0;
 }
 

@@ -335,14 +335,22 @@ int main(int argc, char** argv) {
       Application->SetMainForm(g);
       g->AfterConstruction();
       int seconds = 0;
+      bool hexEdit = false;
       for (int j = i + 1; j < argc; ++j) {
-        if (std::string(argv[j]) == "--hexedit") {
-          g->Show();
-          g->ShowHexEditForm();
-        } else {
+        if (std::string(argv[j]) == "--hexedit")
+          hexEdit = true;
+        else
           seconds = std::atoi(argv[j]);
-        }
       }
+      // Opened from the running loop, as the button does, so that it comes
+      // up over the gallery.
+      TTimer open(nullptr);
+      open.SetEnabled(hexEdit);
+      open.SetInterval(100);
+      open.OnTimer = [&open, g](TObject*) {
+        open.SetEnabled(false);
+        g->ShowHexEditForm();
+      };
       TTimer quit(nullptr);
       if (seconds > 0) {
         quit.SetInterval(seconds * 1000);

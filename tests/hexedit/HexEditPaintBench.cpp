@@ -1,8 +1,9 @@
 // Speed of the hex edit control's painting, measured through its public
 // interface on a 1920 x 1080 control of 16 bytes per row: a full repaint into
-// a memory DC and one caret step to the right with the repaint it causes, over
-// a 100 GiB synthetic source edited in 10,000 places (overwrites and inserts
-// through the control's edit stream), 250 of them in the rows on view.
+// a memory DC and on screen, and one caret step to the right (plain and with
+// Shift) with the repaint it causes, over a 100 GiB synthetic source edited
+// in 10,000 places (overwrites and inserts through the control's edit
+// stream), 250 of them in the rows on view.
 //   scripts/bench hexedit_paint_bench [--filter=TEXT] [--samples=N]
 #include <windows.h>
 
@@ -272,13 +273,27 @@ void FullRepaintOnScreen(kovbench::TRun& run) {
 KOV_BENCHMARK(FullRepaintOnScreen);
 
 // One VK_RIGHT key (down and up, as the keyboard sends it) and the repaint it
-// causes. The caret walks along the view's first rows and is put back, untimed,
-// before it would scroll the view.
-void CaretStepRight(kovbench::TRun& run) {
+// causes; with Shift held, each step grows the selection by a byte. The caret
+// walks along the view's rows and is put back, untimed, before it would
+// scroll the view.
+void StepRight(kovbench::TRun& run, bool extend) {
   TScene scene(true);
-  const int64_t steps = static_cast<int64_t>(std::max(scene.Edit()->Layout().VisibleRows - 2, 1)) * kBytesPerRow;
-  scene.CaretToViewStart();
+  TXmHexEdit* edit = scene.Edit();
+  const int64_t steps = static_cast<int64_t>(std::max(edit->Layout().VisibleRows - 2, 1)) * kBytesPerRow;
   HWND h = scene.Handle();
+  auto restart = [&] {
+    if (extend) {
+      guitest::SetModifiers(0);
+      SendMessageW(h, WM_KEYUP, VK_SHIFT, 0xC02A0001);
+    }
+    scene.CaretToViewStart();
+    if (extend) {
+      guitest::SetModifiers(ssShift);
+      SendMessageW(h, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+      UpdateWindow(h);
+    }
+  };
+  restart();
   int64_t lastCaret = -1;
   bool moved = true;
   run.Measure(
@@ -288,17 +303,25 @@ void CaretStepRight(kovbench::TRun& run) {
         UpdateWindow(h);
       },
       [&] {
-        const int64_t caret = scene.Edit()->CaretOffset();
+        const int64_t caret = edit->CaretOffset();
         if (caret == lastCaret) moved = false;
         lastCaret = caret;
         if (caret - scene.ViewOffset() >= steps) {
-          scene.CaretToViewStart();
+          restart();
           lastCaret = -1;
         }
       });
+  const int64_t selected = edit->SelLength();
+  guitest::SetModifiers(0);
   if (!moved) run.Note("warning: a key did not move the caret");
+  if (extend && selected == 0) run.Note("warning: Shift+Right selected nothing");
   scene.Describe(run);
 }
+
+void CaretStepRight(kovbench::TRun& run) { StepRight(run, false); }
 KOV_BENCHMARK(CaretStepRight);
+
+void SelectionStepShiftRight(kovbench::TRun& run) { StepRight(run, true); }
+KOV_BENCHMARK(SelectionStepShiftRight);
 
 }  // namespace
