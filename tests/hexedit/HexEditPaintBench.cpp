@@ -74,11 +74,11 @@ class TScene {
  public:
   explicit TScene(bool edited) {
     guitest::SetModifiers(0);
-    form_ = new TForm(nullptr);
+    form_ = std::make_unique<TForm>(nullptr);
     form_->SetBorderStyle(bsNone);
     form_->SetBounds(0, 0, kControlWidth, kControlHeight);
-    edit_ = new TXmHexEdit(form_);
-    edit_->SetParent(form_);
+    edit_ = new TXmHexEdit(form_.get());
+    edit_->SetParent(form_.get());
     edit_->SetBounds(0, 0, kControlWidth, kControlHeight);
     edit_->SetDataStream(new TSyntheticSource, eaRead | eaWrite | eaResize);
     edit_->SetBytesPerRow(kBytesPerRow);
@@ -89,7 +89,6 @@ class TScene {
     GoToMiddle();
     Pump();
   }
-  ~TScene() { delete form_; }
   TScene(const TScene&) = delete;
   TScene& operator=(const TScene&) = delete;
 
@@ -181,7 +180,7 @@ class TScene {
     edit_->SetSelStart(viewOffset_);
   }
 
-  TForm* form_ = nullptr;
+  std::unique_ptr<TForm> form_;
   TXmHexEdit* edit_ = nullptr;
   int64_t viewOffset_ = 0, viewRow_ = 0, middle_ = -1;
   int edits_ = 0, nearEdits_ = 0;
@@ -199,8 +198,11 @@ class TMemoryDC {
     width_ = bi.bmiHeader.biWidth;
     height_ = -bi.bmiHeader.biHeight;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    if (!dc_ || !bitmap_) throw Exception(L"No memory DC for the paint.");
+    bitmap_ = dc_ ? CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0) : nullptr;
+    if (!bitmap_) {
+      if (dc_) DeleteDC(dc_);
+      throw Exception(L"No memory DC for the paint.");
+    }
     old_ = SelectObject(dc_, bitmap_);
   }
   ~TMemoryDC() {
