@@ -114,6 +114,18 @@ TEST_F(BlocksFixture, AHiddenColumnGetsAnEmptyRectangleLeftOfTheClient) {
   ExpectBlocks(Blocks(20, 25), {{{-8, 44, -8, 60}, {128, 44, 176, 60}, 1, 1, 20, 25, 1}});
 }
 
+TEST_F(BlocksFixture, ScrolledBytesAreCutAtTheFirstVisibleOne) {
+  TLayoutInput in = ReferenceView();
+  in.LeftCol = 4;
+  layout.Update(in);
+  layout.CompleteUpdate(sections.RowCount(), 8);
+  ASSERT_EQ(layout.HexColumnX(4, 0), 96);
+  ExpectBlocks(Blocks(18, 22), {{{96, 44, 160, 60}, {408, 44, 448, 60}, 1, 1, 18, 22, 1}});
+  // Wholly scrolled out of the hex column: empty there, still in the text
+  // column, which moved left with the hex column's end.
+  ExpectBlocks(Blocks(16, 19), {{{-8, 44, -8, 60}, {392, 44, 424, 60}, 1, 1, 16, 19, 1}});
+}
+
 TEST_F(BlocksFixture, RegionRectanglesBridgeRowsThatOverlap) {
   TSectionBlocks blocks = Blocks(20, 75);
   // Touching rectangles need no bridge.

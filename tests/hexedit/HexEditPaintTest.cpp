@@ -258,6 +258,12 @@ TEST_F(HexEditPaint, SelectedModifiedBytesKeepTheSelectionColoursButTakeTheModif
   auto plain = DrawReference(edit_, L"03", edit_->SelTextColor, edit_->SelColor);
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), y, bold.get()));
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(3, 0), y, plain.get()));
+  // The separators around the modified byte's own run belong to the
+  // selection; the one before the selection does not.
+  const int c = L().CharWidth, mid = y + L().LineHeight / 2;
+  EXPECT_EQ(At(shot.get(), L().HexColumnX(3, 2) + c / 2, mid), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(At(shot.get(), L().HexColumnX(4, 2) + c / 2, mid), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(At(shot.get(), L().HexColumnX(2, 2) + c / 2, mid), ColorToRGB(edit_->Color()));
   // Unselected it shows the modified colour, still bold.
   edit_->SetSelStart(0);
   shot = Paint(edit_);
@@ -286,6 +292,15 @@ TEST_F(HexEditPaint, FoldedSectionHeaderAndFoldGlyphs) {
   shot = Paint(edit_);
   auto selected = DrawReference(edit_, text, edit_->SelTextColor, edit_->SelColor);
   EXPECT_TRUE(SameTopRows(shot.get(), x + 2, y, selected.get(), h - 1));
+  // The text column's outline runs on through the folded section: no edge
+  // closes it above or below the header row.
+  const int c = L().CharWidth;
+  const COLORREF sel = ColorToRGB(edit_->SelColor);
+  EXPECT_EQ(At(shot.get(), TextX(0), RowTop(9) + h / 2), sel);
+  EXPECT_EQ(At(shot.get(), TextX(0), RowTop(11) + h / 2), sel);
+  EXPECT_NE(At(shot.get(), TextX(5) + c / 2, RowTop(10) - 1), sel);
+  EXPECT_NE(At(shot.get(), TextX(5) + c / 2, RowTop(11)), sel);
+  EXPECT_EQ(At(shot.get(), TextX(5) + c / 2, RowTop(6)), sel);  // where the selection starts
   // Glyphs: a plus on the folded section, a minus on the expanded ones.
   const int gx = L().FoldLeft, g = TXmHexEditLayout::FoldGlyphSize;
   auto glyph = [&](int64_t row) {
@@ -351,8 +366,13 @@ TEST_F(HexEditPaint, AFailingReadIsShownOnceAndTheRestOfThePaintStillHappens) {
   EXPECT_EQ(shown.size(), 1u);
 }
 
-TEST_F(HexEditPaint, AFrozenDisplayShowsTheSnapshot) {
+TEST_F(HexEditPaint, AFrozenDisplayShowsTheSnapshotAndAnOpenUpdateNothing) {
   auto before = Paint(edit_);
+  edit_->BeginUpdate();
+  auto updating = Paint(edit_);
+  edit_->EndUpdate();
+  const RECT client{0, 0, L().ClientWidth, L().ClientHeight};
+  EXPECT_EQ(CountColour(updating.get(), client, edit_->Color()), L().ClientWidth * L().ClientHeight);
   edit_->FreezeDisplay();
   edit_->SetSelStart(2);
   Type(L"ff");
@@ -405,10 +425,10 @@ TEST_F(HexEditPaint, InactiveSelectionColoursFollowTheSelectionColours) {
   edit_->SetSelColor(clBlue);
   edit_->SetSelTextColor(clWhite);
   edit_->SetColor(clWhite);
-  // 60/256 of blue over white; white text over it moved to contrast.
+  // 60/256 of blue over white; the white text blended the same way lies
+  // only 102.6 from that and moves to 180 from it, towards black.
   EXPECT_EQ(edit_->GetDerivedSelColor(), static_cast<TColor>(0xFEC2C2));
-  const TColor text = edit_->GetDerivedSelTextColor();
-  EXPECT_NE(text, static_cast<TColor>(0xFEFEFE));
+  EXPECT_EQ(edit_->GetDerivedSelTextColor(), static_cast<TColor>(0x5C5C5C));
   // Assigned directly, the field is noticed too.
   edit_->SelColor = clRed;
   EXPECT_EQ(edit_->GetDerivedSelColor(), static_cast<TColor>(0xC2C2FE));
