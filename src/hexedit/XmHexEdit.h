@@ -16,7 +16,6 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Graphics.h"
 #include "gui/StdCtrls.h"
-#include "hexedit/XmHexEditBlocks.h"
 #include "hexedit/XmHexEditCaret.h"
 #include "hexedit/XmHexEditHitTest.h"
 #include "hexedit/XmHexEditLayout.h"
@@ -185,8 +184,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // Colours of the selection in the column without the caret (RGB).
   TColor GetDerivedSelColor();
   TColor GetDerivedSelTextColor();
-  // The blocks an offset range occupies in the rows FirstRow..LastRow.
-  TSectionBlocks RangeBlocks(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset) const;
   // The area of Start..Start+Length-1 within FirstOffset..LastOffset: in the
   // caret's column filled or outlined, in the other column (when shown)
   // filled or outlined. The caller deletes the region.
@@ -268,8 +265,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void DrawRange(int64_t first, int64_t last, bool selected);
   void DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64_t last, const TFormat& run, bool selected,
                bool endsRow);
-  void DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn,
-                      const TBlockRect& rect, bool oddGroups, const TRunStyle& style);
+  // Rect: the block's rectangle in that column (left, top, right, bottom).
+  void DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn, const RECT& rect,
+                      bool oddGroups, const TRunStyle& style);
   void DrawTextRun(int x, int y, const RECT& rect, const String& text, int phase, int period, const TRunStyle& style);
   void DrawSectionHeader(int64_t row, int64_t firstOffset, int64_t lastOffset);
   void DrawOffsetColumn(const TSectionDetails& details);
@@ -284,8 +282,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   std::vector<uint8_t> ReadRange(int64_t position, int64_t count, std::vector<TSection>& unreadable);
   std::unique_ptr<TFormats> GetModifiedRanges(int64_t first, int64_t last);
   TFormatRuns GetFormatRuns(int64_t first, int64_t last);
-  HRGN SelectionOutlineRegion(const TSectionBlocks& blocks, int64_t start, int64_t length, int64_t firstRow,
-                              int64_t lastRow, int64_t firstOffset, int64_t lastOffset, bool text);
   void UpdateDerivedSelColors();
   void EnsurePaintResources();
 

@@ -13,6 +13,7 @@
 #include "foundation/XmSystem.h"
 #include "gui/Forms.h"
 #include "hexedit/HexEditStrings.h"
+#include "hexedit/XmHexEditBlocks.h"
 #include "hexedit/XmHexEditColors.h"
 #include "hexedit/XmHexEditImpl.h"
 
@@ -47,6 +48,23 @@ HRGN OutlineRegion(const TSectionBlocks& blocks, bool text) {
   return outer;
 }
 
+// The outline of a range in one column, without the edges that only come
+// from cutting the range at the painted rows FirstRow..LastRow.
+HRGN SelectionOutlineRegion(const TBlockView& view, TCaretRegion caretRegion, int64_t dataSize,
+                            const TSectionBlocks& blocks, int64_t start, int64_t length, int64_t firstRow,
+                            int64_t lastRow, int64_t firstOffset, int64_t lastOffset, bool text) {
+  HRGN visible = OutlineRegion(blocks, text);
+  const TOutlineExtension e = OutlineExtension(view.Sections, view.Layout.BytesPerRow, dataSize, start, length,
+                                               firstRow, lastRow, firstOffset, lastOffset);
+  TSectionBlocks extended = RangeBlocks(view, view.Sections.OffsetToRow(e.First), view.Sections.OffsetToRow(e.Last),
+                                        e.First, e.Last);
+  StretchOutlineBlocks(extended, e.StretchTop, e.StretchBottom, caretRegion, view.Layout);
+  HRGN whole = OutlineRegion(extended, text);
+  CombineRgn(visible, visible, whole, RGN_AND);
+  DeleteObject(whole);
+  return visible;
+}
+
 // Owns a region handle.
 struct TRegion {
   HRGN h;
@@ -58,6 +76,8 @@ struct TRegion {
 };
 
 TColor ToColor(TRgbValue v) { return static_cast<TColor>(v); }
+
+RECT ToRect(const TBlockRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
 // Keeps the objects selected into a DC and restores them on every exit.
 class TSelected {
@@ -298,9 +318,10 @@ void TXmHexEdit::DrawRange(int64_t first, int64_t last, bool selected) {
   if (selected && visibleColumns_ == vcHexAndText) {
     // The one-pixel outline of the selection in the inactive column is drawn
     // first and kept out of the text drawing.
-    TSectionBlocks blocks = RangeBlocks(firstRow, lastRow, first, last);
-    TRegion outline(SelectionOutlineRegion(blocks, selStart_, selLength_, firstRow, lastRow, first, last,
-                                           caretRegion_ == crHex));
+    const TBlockView view{layout_, *sections_, topRow_};
+    TSectionBlocks blocks = RangeBlocks(view, firstRow, lastRow, first, last);
+    TRegion outline(SelectionOutlineRegion(view, caretRegion_, DataSize(), blocks, selStart_, selLength_, firstRow,
+                                           lastRow, first, last, caretRegion_ == crHex));
     HBRUSH brush = CreateSolidBrush(Rgb(SelColor));
     FillRgn(dc, outline.h, brush);
     DeleteObject(brush);
@@ -376,7 +397,7 @@ void TXmHexEdit::DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64
   const int c = l.CharWidth, h = l.LineHeight;
   const bool hexShown = visibleColumns_ != vcText, textShown = visibleColumns_ != vcHex;
   const bool oddGroups = !selected && run.GetAttributes()->IsDefault();
-  TSectionBlocks blocks = RangeBlocks(firstRow, lastRow, first, last);
+  TSectionBlocks blocks = RangeBlocks({layout_, *sections_, topRow_}, firstRow, lastRow, first, last);
   std::vector<TSection> unreadable;
   for (size_t k = 0; k < blocks.size(); ++k) {
     const TSectionBlock& b = blocks[k];
@@ -386,7 +407,7 @@ void TXmHexEdit::DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64
     const int64_t column = sections_->OffsetToColumn(b.FirstOffset);
     if (hexShown) {
       const String hex = formats_.BytesToGroupedHexText(bytes.data(), b.FirstOffset, n, 0, unreadable);
-      DrawColumnText(column, b.FirstRow, hex, false, b.HexRect, oddGroups, RunStyle(run, selected, false));
+      DrawColumnText(column, b.FirstRow, hex, false, ToRect(b.HexRect), oddGroups, RunStyle(run, selected, false));
       // The separator before a run that starts a group belongs to no run's text.
       if (k == 0 && !b.HexRect.IsEmpty() && b.HexRect.Left > l.HexLeft && b.HexRect.Left < l.HexRight) {
         int part = 0;
@@ -411,7 +432,7 @@ void TXmHexEdit::DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64
     if (textShown) {
       const String text = formats_.BytesToText(bytes.data(), b.FirstOffset, n, TXmHexTextFormats::cmDisplay,
                                                unreadable);
-      DrawColumnText(column, b.FirstRow, text, true, b.TextRect, oddGroups, RunStyle(run, selected, true));
+      DrawColumnText(column, b.FirstRow, text, true, ToRect(b.TextRect), oddGroups, RunStyle(run, selected, true));
     }
     if (k + 1 < blocks.size() || endsRow) {
       if (hexShown && l.HexLeft < l.HexRight)
@@ -424,16 +445,16 @@ void TXmHexEdit::DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64
 }
 
 void TXmHexEdit::DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn,
-                                const TBlockRect& rect, bool oddGroups, const TRunStyle& style) {
+                                const RECT& rect, bool oddGroups, const TRunStyle& style) {
   const TXmHexEditLayout& l = layout_;
-  if (rect.IsEmpty() || text.empty()) return;
+  if (IsRectEmpty(&rect) || text.empty()) return;
   const int c = l.CharWidth, h = l.LineHeight, g = ByteGroupSize();
-  int left = rect.Left, right = rect.Right;
+  int left = rect.left, right = rect.right;
   l.ClipToColumn(left, right, textColumn);
   if (left >= right) return;
   HDC dc = Canvas()->Handle();
   TSavedDC savedClip(dc);
-  IntersectClipRect(dc, left, rect.Top, right, rect.Bottom);
+  IntersectClipRect(dc, left, rect.top, right, rect.bottom);
   const int64_t perRow = textColumn ? l.BytesPerRow : l.HexCharsPerRow + 1;
   const int64_t length = static_cast<int64_t>(text.size());
   const int64_t rows = CeilDiv(length, perRow);
@@ -690,38 +711,22 @@ TXmHexEdit::TFormatRuns TXmHexEdit::GetFormatRuns(int64_t first, int64_t last) {
 // ---------------------------------------------------------------------------
 // Blocks and regions
 
-TSectionBlocks TXmHexEdit::RangeBlocks(int64_t firstRow, int64_t lastRow, int64_t firstOffset,
-                                       int64_t lastOffset) const {
-  return ::RangeBlocks({layout_, *sections_, topRow_}, firstRow, lastRow, firstOffset, lastOffset);
-}
-
-HRGN TXmHexEdit::SelectionOutlineRegion(const TSectionBlocks& blocks, int64_t start, int64_t length,
-                                        int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset,
-                                        bool text) {
-  HRGN visible = OutlineRegion(blocks, text);
-  // The range as it goes on beyond the cut: its outline has no edge where
-  // the painted rows merely cut it.
-  const TOutlineExtension e = OutlineExtension(*sections_, layout_.BytesPerRow, DataSize(), start, length, firstRow,
-                                               lastRow, firstOffset, lastOffset);
-  TSectionBlocks extended = RangeBlocks(sections_->OffsetToRow(e.First), sections_->OffsetToRow(e.Last), e.First, e.Last);
-  StretchOutlineBlocks(extended, e.StretchTop, e.StretchBottom, caretRegion_, layout_);
-  TRegion whole(OutlineRegion(extended, text));
-  CombineRgn(visible, visible, whole.h, RGN_AND);
-  return visible;
-}
-
 HRGN TXmHexEdit::SelectionRegion(int64_t start, int64_t length, int64_t firstRow, int64_t lastRow,
                                  int64_t firstOffset, int64_t lastOffset, bool filled, bool otherFilled) {
+  // The rows follow from the offsets once the range is cut to them.
   (void)firstRow;
   (void)lastRow;
   if (length <= 0 || !sections_) return EmptyRegion();
   const int64_t c = std::max(start, firstOffset), e = std::min(start + length - 1, lastOffset);
   if (e < c) return EmptyRegion();
   const int64_t rowC = sections_->OffsetToRow(c), rowE = sections_->OffsetToRow(e);
-  TSectionBlocks blocks = RangeBlocks(rowC, rowE, c, e);
+  const TBlockView view{layout_, *sections_, topRow_};
+  TSectionBlocks blocks = RangeBlocks(view, rowC, rowE, c, e);
   const bool activeText = caretRegion_ == crText;
+  const int64_t size = DataSize();
   auto area = [&](bool text, bool fill) {
-    return fill ? BlocksRegion(blocks, text, 0) : SelectionOutlineRegion(blocks, start, length, rowC, rowE, c, e, text);
+    return fill ? BlocksRegion(blocks, text, 0)
+                : SelectionOutlineRegion(view, caretRegion_, size, blocks, start, length, rowC, rowE, c, e, text);
   };
   HRGN rgn = area(activeText, filled);
   if (visibleColumns_ == vcHexAndText) {
