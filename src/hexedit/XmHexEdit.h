@@ -177,6 +177,24 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ===== Painting (XmHexEditPaint.cpp) =====
   // Repaints what differs between the current selection and another one.
   void InvalidateSelectionChange(int64_t otherStart, int64_t otherLength, bool full);
+  // SelColor and SelTextColor may also be assigned directly: a paint notices
+  // the change and derives the inactive-column colours again.
+  void SetSelColor(TColor value);
+  void SetSelTextColor(TColor value);
+  // Colours of the selection in the column without the caret (RGB).
+  TColor GetDerivedSelColor();
+  TColor GetDerivedSelTextColor();
+  // The area of Start..Start+Length-1 within FirstOffset..LastOffset: in the
+  // caret's column filled or outlined, in the other column (when shown)
+  // filled or outlined. The caller deletes the region.
+  HRGN SelectionRegion(int64_t start, int64_t length, int64_t firstRow, int64_t lastRow, int64_t firstOffset,
+                       int64_t lastOffset, bool filled, bool otherFilled);
+  // While frozen, paints show a snapshot taken when freezing.
+  void FreezeDisplay();
+  void UnfreezeDisplay();
+  bool DisplayFrozen() const { return frozen_; }
+  // Draws the fold glyphs (plus for folded, minus for expanded sections).
+  void CreateSectionGlyphs();
 
   // ===== Keyboard and mouse (XmHexEditInput.cpp) =====
   // Selects the run of printable characters around an offset.
@@ -263,11 +281,36 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ----- Painting (XmHexEditPaint.cpp) -----
   // Paint messages; true when handled.
   bool HandlePaintMessage(TMessage& m);
-  void DrawRows(HDC dc, int64_t firstRow, int64_t lastRow);
+  // Colours and font of the text being drawn.
+  struct TRunStyle {
+    HFONT Font = nullptr;
+    COLORREF Fore = 0, Back = 0;
+  };
+  using TFormatRuns = std::vector<std::unique_ptr<TFormat>>;
   void DrawHeader(HDC dc);
+  void DrawRows(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset);
+  void DrawRange(int64_t first, int64_t last, bool selected);
+  void DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64_t last, const TFormat& run, bool selected,
+               bool endsRow);
+  // Rect: the block's rectangle in that column (left, top, right, bottom).
+  void DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn, const RECT& rect,
+                      bool oddGroups, const TRunStyle& style);
+  void DrawTextRun(int x, int y, const RECT& rect, const String& text, int phase, int period, const TRunStyle& style);
+  void DrawSectionHeader(int64_t row, int64_t firstOffset, int64_t lastOffset);
+  void DrawOffsetColumn(const TSectionDetails& details);
+  void DrawBookmarks(int64_t firstOffset, int64_t lastOffset);
+  void DrawSectorSeparators(int64_t firstRow, int64_t lastRow);
+  void DrawHighlight(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset);
+  void FillArea(int left, int top, int right, int bottom, TColor colour);
+  TRunStyle RunStyle(const TFormat& run, bool selected, bool textColumn);
+  HFONT StyledFont(TFontStyles style);
+  // Reads Count bytes from Position; the stream position is kept.
   std::vector<uint8_t> ReadRange(int64_t position, int64_t count);
-  void ColourModifiedBytes(TFormats& into, int64_t first, int64_t count);
-  const TAttributes* RangeAttributesAt(const TFormats& modified, int64_t offset) const;
+  std::vector<uint8_t> ReadRange(int64_t position, int64_t count, std::vector<TSection>& unreadable);
+  std::unique_ptr<TFormats> GetModifiedRanges(int64_t first, int64_t last);
+  TFormatRuns GetFormatRuns(int64_t first, int64_t last);
+  void UpdateDerivedSelColors();
+  void EnsurePaintResources();
 
   // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
   void HandleKey(WORD key, TShiftState shift);
@@ -341,6 +384,18 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   bool hasCaret_ = false;
 
   // ===== State: painting =====
+  RECT updateRect_{};                    // what the current paint must draw
+  std::unique_ptr<TBitmap> rowBitmap_;   // text runs are drawn here, then copied
+  std::unique_ptr<TBitmap> foldGlyphs_[2];  // folded, expanded
+  COLORREF glyphColours_[2]{};           // Color and font colour the glyphs were drawn with
+  std::unique_ptr<TBitmap> frozenBitmap_;
+  bool frozen_ = false;
+  bool selColorsStale_ = true;
+  COLORREF derivedFrom_[3]{};            // SelColor, SelTextColor, Color behind the derived colours
+  TColor inactiveSelColor_ = clWhite, inactiveSelTextColor_ = clBlack;
+  TFont runFont_, runFontBase_;          // the control font with a run's style
+  TFontStyles runFontStyle_ = 0;
+  bool runFontValid_ = false;
 
   // ===== State: keyboard and mouse =====
   TTimer* autoScroll_ = nullptr;

@@ -391,20 +391,23 @@ TEST_F(HexEditControl, SelectionIsFilledInTheCaretColumnAndOutlinedInTheOther) {
   const int y = L().RowsTop;
   auto selected = DrawReference(edit_, L"02", edit_->SelTextColor, edit_->SelColor);
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(2, 0), y, selected.get()));
-  // The text column only outlines the selected cells: top and bottom lines in
-  // the selection colour, the inside in the window colour.
+  // The text column only outlines the selected cells: a one-pixel frame in
+  // the selection colour, the inside in the derived inactive colours.
   const int c = L().CharWidth, h = L().LineHeight;
   const int tx = L().TextLeft + 2 * c;
   EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y)), ColorToRGB(edit_->SelColor));
   EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y + h - 1)), ColorToRGB(edit_->SelColor));
-  EXPECT_EQ(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx, y + h / 2)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + 2 * c - 1, y + h / 2)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(CountColour(shot.get(), {tx + 1, y + 1, tx + 2 * c - 1, y + h - 1}, edit_->SelColor), 0);
   // Switching the active column swaps the renderings.
   Key(VK_TAB);
   shot = Paint(edit_);
   auto selectedText = DrawReference(edit_, L"\x02\x03", edit_->SelTextColor, edit_->SelColor);
-  EXPECT_GT(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
-  EXPECT_EQ(CountColour(shot.get(), {L().HexColumnX(2, 0), y + 1, L().HexColumnX(2, 2), y + h - 1}, edit_->SelColor),
-            0);
+  EXPECT_GT(CountColour(shot.get(), {tx + 1, y + 1, tx + 2 * c - 1, y + h - 1}, edit_->SelColor), 0);
+  EXPECT_EQ(
+      CountColour(shot.get(), {L().HexColumnX(2, 0) + 1, y + 1, L().HexColumnX(2, 2), y + h - 1}, edit_->SelColor),
+      0);
 }
 
 TEST_F(HexEditControl, ModifiedBytesAreDrawnInTheModifiedColour) {
@@ -798,7 +801,8 @@ TEST_F(HexEditControl, ModifiedBytesTakeBothColoursOfTheirRange) {
   ASSERT_EQ(edit_->ColouredRanges()->SetFormat(range), 1);
   shot = Paint(edit_);
   auto eight = DrawReference(edit_, L"08", edit_->Font()->Color(), rangeBack);
-  auto nine = DrawReference(edit_, L"09", edit_->OddHexColForeColor, rangeBack);
+  // A run with its own attributes is not coloured by odd groups.
+  auto nine = DrawReference(edit_, L"09", edit_->Font()->Color(), rangeBack);
   auto ten = DrawReference(edit_, L"0A", edit_->Font()->Color(), edit_->Color());
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(8, 0), y, eight.get()));
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(9, 0), y, nine.get()));
