@@ -68,12 +68,29 @@ function(kov_generate_string_tables)
   set(KOV_STRINGS_CPP ${out}/KovStringTable.cpp PARENT_SCOPE)
 endfunction()
 
-# kov_benchmark(<name> SOURCES <src>... DEPS <lib>...)
-# A Google Benchmark program of the native builds; never run by ctest
-# (speed is measured, not asserted). scripts/bench builds and runs them
-# without the sanitizers.
+# kov_benchmark(<name> [WINDOWS] SOURCES <src>... DEPS <lib>...)
+# Never run by ctest (speed is measured, not asserted); scripts/bench builds
+# and runs them. Without WINDOWS: a Google Benchmark program of the native
+# builds (scripts/bench uses the optimised bench preset, without sanitizers).
+# WINDOWS: a program of the cross build on the harness in tests/bench
+# (KOV_BENCHMARK, median and minimum per operation), run under Wine; it is
+# part of the win64 build so it keeps compiling, and of the kov_benchmarks
+# target.
 function(kov_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_WINDOWS)
+    if(NOT KOV_WINDOWS)
+      return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/bench/KovBenchMain.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    if(NOT TARGET kov_benchmarks)
+      add_custom_target(kov_benchmarks)
+    endif()
+    add_dependencies(kov_benchmarks ${name})
+    return()
+  endif()
   if(KOV_WINDOWS)
     return()
   endif()

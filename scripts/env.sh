@@ -62,6 +62,8 @@ trap kov_cleanup EXIT
 
 # A private Xvfb when there is no display.
 kov_ensure_display() {
+  # $1: screen size of a private display (default 1280x1024).
+  local screen=${1:-1280x1024}
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
@@ -70,7 +72,7 @@ kov_ensure_display() {
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   kov_log "no display: starting a private Xvfb on :$n"
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
   KOV_STARTED_PIDS+=("$!")
   export DISPLAY=":$n"
   KOV_PRIVATE_DISPLAY=1

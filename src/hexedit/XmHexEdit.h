@@ -213,6 +213,24 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ===== Painting (XmHexEditPaint.cpp) =====
   // Repaints what differs between the current selection and another one.
   void InvalidateSelectionChange(int64_t otherStart, int64_t otherLength, bool full);
+  // SelColor and SelTextColor may also be assigned directly: a paint notices
+  // the change and derives the inactive-column colours again.
+  void SetSelColor(TColor value);
+  void SetSelTextColor(TColor value);
+  // Colours of the selection in the column without the caret (RGB).
+  TColor GetDerivedSelColor();
+  TColor GetDerivedSelTextColor();
+  // The area of Start..Start+Length-1 within FirstOffset..LastOffset: in the
+  // caret's column filled or outlined, in the other column (when shown)
+  // filled or outlined. The caller deletes the region.
+  HRGN SelectionRegion(int64_t start, int64_t length, int64_t firstRow, int64_t lastRow, int64_t firstOffset,
+                       int64_t lastOffset, bool filled, bool otherFilled);
+  // While frozen, paints show a snapshot taken when freezing.
+  void FreezeDisplay();
+  void UnfreezeDisplay();
+  bool DisplayFrozen() const { return frozen_; }
+  // Draws the fold glyphs (plus for folded, minus for expanded sections).
+  void CreateSectionGlyphs();
 
   // ===== Keyboard and mouse (XmHexEditInput.cpp) =====
   // Selects the run of printable characters around an offset.
@@ -229,6 +247,30 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void CutToClipboard();
   // Overwrite false inserts at the caret (replacing a selection).
   void PasteFromClipboard(bool overwrite);
+  void SelectAll();
+  // Pushes a record for a change the caller makes itself; over a forward
+  // selection an overwrite or deletion record gets flag bit 1.
+  void AddUndoRecord(const TUndoRecord& record);
+  void BeginUndoGroup(int64_t position, int64_t count, uint8_t flags);
+  void EndUndoGroup();
+  // Deletes a range with undo; undoFlags bit 1 puts the caret after the
+  // restored bytes when the deletion is undone.
+  void DeleteBytes(int64_t position, int64_t count, uint8_t undoFlags);
+  // A replace bracket: one write lock, one size question, one undo step for
+  // every WriteBytes until EndReplace. False when it could not be opened.
+  bool BeginReplace(int64_t searchLength, int32_t replaceLength);
+  bool EndReplace();
+  bool Replacing() const { return replacing_; }
+  // Replaces oldCount bytes at position by count bytes. Outside a replace
+  // bracket position must be SelStart and oldCount SelLength (when there is
+  // a selection). False when nothing was written.
+  bool WriteBytes(int64_t position, int64_t oldCount, const void* buffer, int32_t count);
+  // Replaces the selection, or writes at the caret; the data must not be empty.
+  void SetSelBytes(const std::vector<uint8_t>& data);
+  void SetSelText(const String& text);
+  // One byte per UTF-16 unit through the reverse character map (0 when no
+  // byte maps to a character).
+  std::vector<uint8_t> TextToBytes(const String& text) const;
 
  protected:
   // Model (XmHexEdit.cpp)
@@ -287,11 +329,36 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ----- Painting (XmHexEditPaint.cpp) -----
   // Paint messages; true when handled.
   bool HandlePaintMessage(TMessage& m);
-  void DrawRows(HDC dc, int64_t firstRow, int64_t lastRow);
+  // Colours and font of the text being drawn.
+  struct TRunStyle {
+    HFONT Font = nullptr;
+    COLORREF Fore = 0, Back = 0;
+  };
+  using TFormatRuns = std::vector<std::unique_ptr<TFormat>>;
   void DrawHeader(HDC dc);
+  void DrawRows(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset);
+  void DrawRange(int64_t first, int64_t last, bool selected);
+  void DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64_t last, const TFormat& run, bool selected,
+               bool endsRow);
+  // Rect: the block's rectangle in that column (left, top, right, bottom).
+  void DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn, const RECT& rect,
+                      bool oddGroups, const TRunStyle& style);
+  void DrawTextRun(int x, int y, const RECT& rect, const String& text, int phase, int period, const TRunStyle& style);
+  void DrawSectionHeader(int64_t row, int64_t firstOffset, int64_t lastOffset);
+  void DrawOffsetColumn(const TSectionDetails& details);
+  void DrawBookmarks(int64_t firstOffset, int64_t lastOffset);
+  void DrawSectorSeparators(int64_t firstRow, int64_t lastRow);
+  void DrawHighlight(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset);
+  void FillArea(int left, int top, int right, int bottom, TColor colour);
+  TRunStyle RunStyle(const TFormat& run, bool selected, bool textColumn);
+  HFONT StyledFont(TFontStyles style);
+  // Reads Count bytes from Position; the stream position is kept.
   std::vector<uint8_t> ReadRange(int64_t position, int64_t count);
-  void ColourModifiedBytes(TFormats& into, int64_t first, int64_t count);
-  const TAttributes* RangeAttributesAt(const TFormats& modified, int64_t offset) const;
+  std::vector<uint8_t> ReadRange(int64_t position, int64_t count, std::vector<TSection>& unreadable);
+  std::unique_ptr<TFormats> GetModifiedRanges(int64_t first, int64_t last);
+  TFormatRuns GetFormatRuns(int64_t first, int64_t last);
+  void UpdateDerivedSelColors();
+  void EnsurePaintResources();
 
   // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
   void HandleKey(WORD key, TShiftState shift);
@@ -300,7 +367,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void ShowError(const Exception& e);
   void AutoScrollTimer(TObject*);
   THitTestState HitState() const;
-  // Puts back a selection saved before a key failed, with the caret at its end.
+  // Puts back a selection saved before a key or a paste failed, with the caret at its end.
   void RestoreSelection(int64_t anchor, int64_t start, int64_t length);
   // The mouse-move part of a drag (also runs for Shift+click).
   void DragTo(int x, int y);
@@ -316,7 +383,17 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int64_t WheelLines(TShiftState shift) const;
 
   // ----- Editing commands (XmHexEditEditing.cpp) -----
-  void InsertOrOverwrite(const std::vector<uint8_t>& bytes, bool insert);
+  // The copy; false when it did not complete (cancelled), so a cut keeps the bytes.
+  bool CopySelection();
+  // Writes count bytes from the open clipboard store (through its transfer
+  // buffer) over the reserved bytes at position; false when cancelled.
+  bool PasteFromStore(void* buffer, int64_t position, int64_t count);
+  // Takes back the paste that pushed records above undoCountBefore.
+  void RollBackPaste(int undoCountBefore);
+  // Pushes the undo record of a change, then makes it; a change that fails
+  // before it resized the data takes its record back, so undo never replays
+  // an insertion or deletion that did not happen.
+  void RecordedChange(const TUndoRecord& record, const std::function<void()>& change);
 
   // ===== State: model =====
   TXmHexTextFormats formats_;
@@ -375,6 +452,18 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   RECT markerRect_{};
 
   // ===== State: painting =====
+  RECT updateRect_{};                    // what the current paint must draw
+  std::unique_ptr<TBitmap> rowBitmap_;   // text runs are drawn here, then copied
+  std::unique_ptr<TBitmap> foldGlyphs_[2];  // folded, expanded
+  COLORREF glyphColours_[2]{};           // Color and font colour the glyphs were drawn with
+  std::unique_ptr<TBitmap> frozenBitmap_;
+  bool frozen_ = false;
+  bool selColorsStale_ = true;
+  COLORREF derivedFrom_[3]{};            // SelColor, SelTextColor, Color behind the derived colours
+  TColor inactiveSelColor_ = clWhite, inactiveSelTextColor_ = clBlack;
+  TFont runFont_, runFontBase_;          // the control font with a run's style
+  TFontStyles runFontStyle_ = 0;
+  bool runFontValid_ = false;
 
   // ===== State: keyboard and mouse =====
   TTimer* autoScroll_ = nullptr;
@@ -382,4 +471,10 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int mouseDownX_ = 0, mouseDownY_ = 0;
 
   // ===== State: editing commands =====
+  bool replacing_ = false;
+  // The begin record of the replace bracket's group and the record count
+  // right after it: an untouched bracket leaves exactly that on top.
+  TUndoRecord* replaceGroup_ = nullptr;
+  int replaceUndoCount_ = 0;
+  int replaceGroupDepth_ = 0;
 };

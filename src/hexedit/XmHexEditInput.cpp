@@ -162,6 +162,7 @@ void TXmHexEdit::RestoreSelection(int64_t anchor, int64_t start, int64_t length)
   caret_ = CaretCellOfOffset(*sections_, CaretOffset(), forward, &caret_);
   SetCaretPosition(caret_);
   Invalidate();
+  DoStatusChange(scSelection);
 }
 
 void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {

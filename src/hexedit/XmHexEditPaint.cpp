@@ -1,262 +1,885 @@
 #include "hexedit/XmHexEdit.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/XmClipboard.h"
 #include "data/XmEncodings.h"
 #include "foundation/XmFormatting.h"
+#include "foundation/XmSystem.h"
 #include "gui/Forms.h"
 #include "hexedit/HexEditStrings.h"
+#include "hexedit/XmHexEditBlocks.h"
+#include "hexedit/XmHexEditColors.h"
 #include "hexedit/XmHexEditImpl.h"
 
 
 using namespace xmhexedit;
 
+namespace {
+
+// Regions are built from the portable rectangle lists.
+HRGN EmptyRegion() { return CreateRectRgn(0, 0, 0, 0); }
+
+HRGN RegionOf(const TRectArray& rects) {
+  HRGN rgn = EmptyRegion();
+  for (const TBlockRect& r : rects) {
+    HRGN part = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+    CombineRgn(rgn, rgn, part, RGN_OR);
+    DeleteObject(part);
+  }
+  return rgn;
+}
+
+HRGN BlocksRegion(const TSectionBlocks& blocks, bool text, int inflate) {
+  return RegionOf(BlocksRegionRects(blocks, text, inflate));
+}
+
+// A frame one pixel wide around the blocks' area.
+HRGN OutlineRegion(const TSectionBlocks& blocks, bool text) {
+  HRGN outer = BlocksRegion(blocks, text, 0);
+  HRGN inner = BlocksRegion(blocks, text, -1);
+  CombineRgn(outer, outer, inner, RGN_DIFF);
+  DeleteObject(inner);
+  return outer;
+}
+
+// The outline of a range in one column, without the edges that only come
+// from cutting the range at the painted rows FirstRow..LastRow.
+HRGN SelectionOutlineRegion(const TBlockView& view, TCaretRegion caretRegion, int64_t dataSize,
+                            const TSectionBlocks& blocks, int64_t start, int64_t length, int64_t firstRow,
+                            int64_t lastRow, int64_t firstOffset, int64_t lastOffset, bool text) {
+  HRGN visible = OutlineRegion(blocks, text);
+  const TOutlineExtension e = OutlineExtension(view.Sections, view.Layout.BytesPerRow, dataSize, start, length,
+                                               firstRow, lastRow, firstOffset, lastOffset);
+  TSectionBlocks extended = RangeBlocks(view, view.Sections.OffsetToRow(e.First), view.Sections.OffsetToRow(e.Last),
+                                        e.First, e.Last);
+  StretchOutlineBlocks(extended, e.StretchTop, e.StretchBottom, caretRegion, view.Layout);
+  HRGN whole = OutlineRegion(extended, text);
+  CombineRgn(visible, visible, whole, RGN_AND);
+  DeleteObject(whole);
+  return visible;
+}
+
+// Owns a region handle.
+struct TRegion {
+  HRGN h;
+  explicit TRegion(HRGN r = nullptr) : h(r ? r : EmptyRegion()) {}
+  ~TRegion() { DeleteObject(h); }
+  TRegion(const TRegion&) = delete;
+  TRegion& operator=(const TRegion&) = delete;
+  void Combine(HRGN other, int mode) { CombineRgn(h, h, other, mode); }
+};
+
+TColor ToColor(TRgbValue v) { return static_cast<TColor>(v); }
+
+RECT ToRect(const TBlockRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+// Keeps the objects selected into a DC and restores them on every exit.
+class TSelected {
+ public:
+  TSelected(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+  ~TSelected() { SelectObject(dc_, old_); }
+  TSelected(const TSelected&) = delete;
+  TSelected& operator=(const TSelected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// Restores a DC's clip region and other state on every exit.
+class TSavedDC {
+ public:
+  explicit TSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~TSavedDC() { RestoreDC(dc_, saved_); }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+// Clip regions are in device units; painting into a copy may have moved the
+// DC's origin.
+void ExcludeRegion(HDC dc, HRGN rgn, const RECT& client) {
+  HRGN current = EmptyRegion();
+  // Without a clip region the whole client is drawable.
+  if (GetClipRgn(dc, current) != 1) IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+  DeleteObject(current);
+  POINT origin{0, 0};
+  LPtoDP(dc, &origin, 1);
+  HRGN moved = EmptyRegion();
+  CombineRgn(moved, rgn, nullptr, RGN_COPY);
+  OffsetRgn(moved, origin.x, origin.y);
+  ExtSelectClipRgn(dc, moved, RGN_DIFF);
+  DeleteObject(moved);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
-// Painting
+// Paint entry
+
+bool TXmHexEdit::HandlePaintMessage(TMessage& m) {
+  if (m.Msg != WM_PAINT && m.Msg != WM_PRINTCLIENT) return false;
+  // A paint into a handed-over DC draws a copy of the whole client area.
+  if (m.WParam) {
+    GetClientRect(Handle(), &updateRect_);
+  } else if (!GetUpdateRect(Handle(), &updateRect_, TRUE)) {
+    SetRectEmpty(&updateRect_);
+  }
+  return false;
+}
+
+void TXmHexEdit::Paint() {
+  HideCaret();
+  TFinally showCaret{[this] { ShowCaret(); }};
+  if (IsRectEmpty(&updateRect_)) return;
+  HDC dc = Canvas()->Handle();
+  if (frozen_ && frozenBitmap_) {
+    const RECT& r = updateRect_;
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, frozenBitmap_->Canvas()->Handle(), r.left, r.top,
+           SRCCOPY);
+    return;
+  }
+  if (updateCount_ > 0 || !sections_ || !dataStream_) return;
+  EnsurePaintResources();
+  const TXmHexEditLayout& l = layout_;
+  const int h = l.LineHeight;
+  const int64_t size = DataSize();
+  const int64_t firstRow = topRow_;
+  const int64_t lastRow = std::min<int64_t>(topRow_ + l.VisibleRows - 1, RowCount() - 1);
+  const int64_t firstOffset = sections_->RowToOffset(firstRow);
+  const int64_t lastOffset = std::min(sections_->RowToOffset(lastRow + 1) - 1, size - 1);
+  // One lock and one cached window per paint: the source opens at most once.
+  TStreamLock lock(dataStream_.get(), firstOffset, std::max<int64_t>(lastOffset - firstOffset + 1, 0), false,
+                   loInternal);
+  // The cache only saves source accesses: when filling it fails, the reads
+  // of the rows meet the same failure and report it.
+  if (lastOffset >= firstOffset) try {
+      dataStream_->CacheSection(firstOffset, lastOffset - firstOffset + 1);
+    } catch (const Exception&) {
+    }
+  TSavedDC savedDc(dc);
+  DrawHeader(dc);
+  try {
+    TSectionDetails details = sections_->BuildSectionDetails(firstRow, lastRow);
+    for (const TSectionDetail& d : TStreamSections::MergeSectionDetails(details)) {
+      if (d.Section->GetCollapsed())
+        DrawSectionHeader(d.FirstRow, d.FirstOffset, d.LastOffset);
+      else
+        DrawRows(d.FirstRow, d.LastRow, d.FirstOffset, d.LastOffset);
+    }
+    if (sections_->SectionsEmpty()) FillArea(l.DataLeft, l.RowsTop, l.ClientWidth, l.ClientHeight, Color());
+    FillArea(0, l.RowsTop, l.OffsetLeft, l.ClientHeight, OffsetBackColor);
+    FillArea(l.OffsetRight, l.RowsTop, l.HexLeft, l.ClientHeight, OffsetBackColor);
+    DrawOffsetColumn(details);
+  } catch (const EAbort&) {
+    // Silent: the operation that aborted has told the user already.
+  } catch (const Exception& e) {
+    // A modal thumb drag would repeat the failing paint for ever.
+    EndScrollBarDrag();
+    if (Focused()) ShowError(e);
+  } catch (const std::exception& e) {
+    EndScrollBarDrag();
+    if (Focused()) ShowError(Exception(String(e.what(), e.what() + std::strlen(e.what()))));
+  }
+  // Below the rows.
+  const int y = static_cast<int>(std::min<int64_t>(l.RowsTop + (lastRow - firstRow + 1) * h, l.ClientHeight));
+  FillArea(0, y, l.DataLeft, l.ClientHeight, OffsetBackColor);
+  FillArea(l.DataLeft, y, l.ClientWidth, l.ClientHeight, Color());
+  DrawBookmarks(firstOffset, lastOffset);
+  if (sectorSeparatorsVisible_ && sectorSize_ > 0) DrawSectorSeparators(firstRow, lastRow);
+  if (highlightLength_ > 0) DrawHighlight(firstRow, lastRow, firstOffset, lastOffset);
+}
+
+void TXmHexEdit::EnsurePaintResources() {
+  const TXmHexEditLayout& l = layout_;
+  const int width = std::max(l.RowBitmapWidth, 1), height = std::max(l.LineHeight, 1);
+  if (!rowBitmap_) rowBitmap_ = std::make_unique<TBitmap>(width, height, pf32bit);
+  else if (rowBitmap_->Width() < width || rowBitmap_->Height() != height)
+    rowBitmap_->SetSize(std::max(width, rowBitmap_->Width()), height);
+  if (!foldGlyphs_[0] || glyphColours_[0] != Rgb(Color()) || glyphColours_[1] != Rgb(Font()->Color()))
+    CreateSectionGlyphs();
+  UpdateDerivedSelColors();
+}
+
+void TXmHexEdit::FillArea(int left, int top, int right, int bottom, TColor colour) {
+  if (left >= right || top >= bottom) return;
+  HDC dc = Canvas()->Handle();
+  RECT r{left, top, right, bottom};
+  HBRUSH brush = CreateSolidBrush(Rgb(colour));
+  ::FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+// ---------------------------------------------------------------------------
+// Header row
+
+void TXmHexEdit::DrawHeader(HDC dc) {
+  const TXmHexEditLayout& l = layout_;
+  const int c = l.CharWidth, h = l.LineHeight;
+  const int* dx = l.Spacing.data();
+  auto spacingFor = [&](size_t n) { return n <= l.Spacing.size() ? dx : nullptr; };
+  TSelected font(dc, Font()->Handle());
+  SetTextColor(dc, Rgb(OffsetForeColor));
+  SetBkColor(dc, Rgb(OffsetBackColor));
+  SetBkMode(dc, OPAQUE);
+  {
+    const String caption = String(L"Offset(") + OffsetBaseLetter(formats_.OffsetBase) + L")";
+    const SIZE ink = GetTextInkSize(caption, dc, Font()->Handle());
+    RECT r{0, 0, l.DataLeft, l.RowsTop};
+    const int x = l.OffsetLeft + (l.OffsetDigits * c - static_cast<int>(ink.cx)) / 2;
+    ExtTextOutW(dc, x, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &r, caption.c_str(), static_cast<UINT>(caption.size()),
+                spacingFor(caption.size()));
+  }
+  if (l.HexLeft < l.HexRight) {
+    const int g = ByteGroupSize();
+    const int64_t L = leftCol_;
+    const int64_t groups = CeilDiv(l.HexXToColumnRounded(l.HexRight) - L / g * g, g);
+    String labels;
+    // Columns whose labels lost digits: those are drawn small underneath.
+    std::vector<int64_t> cut;
+    for (int64_t i = 0; i < groups; ++i) {
+      const int64_t column = i == 0 ? L : (L / g + i) * g;
+      String n = formats_.FormatOffset(column, 2);
+      if (n.size() > 2) {
+        n = n.substr(n.size() - 2);
+        cut.push_back(column);
+      }
+      labels += n;
+      const int64_t spaces = i == 0 ? 2 * (g - L % g - 1) + 1 : 2 * (g - 1) + 1;
+      labels.append(static_cast<size_t>(spaces), L' ');
+    }
+    RECT r{l.HexLeft, 0, l.ClientWidth, l.RowsTop};
+    // A label string wider than the spacing array is cut to the client width.
+    const size_t count = std::min(labels.size(), l.Spacing.size());
+    ExtTextOutW(dc, l.HexLeft, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &r, labels.c_str(), static_cast<UINT>(count),
+                spacingFor(count));
+    if (!cut.empty()) {
+      TFont small;
+      small.Assign(*Font());
+      small.SetSize(static_cast<int>(RoundHalfEven(Font()->Size() * 0.75)));
+      TSelected smallFont(dc, small.Handle());
+      SetBkMode(dc, TRANSPARENT);
+      for (int64_t column : cut) {
+        String digits = formats_.FormatOffset(column, 0);
+        digits.resize(digits.size() - 2);
+        const int x = l.HexColumnX(column, 0) - static_cast<int>(RoundHalfEven(digits.size() * c * 0.55));
+        const int y = l.HeaderTop + static_cast<int>(RoundHalfEven(h * 0.55));
+        ExtTextOutW(dc, x, y, 0, nullptr, digits.c_str(), static_cast<UINT>(digits.size()), nullptr);
+      }
+      SetBkMode(dc, OPAQUE);
+    }
+  }
+  if (l.TextLeft < l.TextRight) {
+    const String text = LoadStr(SDecodedText);
+    RECT r{l.TextLeft, 0, l.ClientWidth, l.RowsTop};
+    ExtTextOutW(dc, l.TextLeft, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(),
+                static_cast<UINT>(text.size()), spacingFor(text.size()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void TXmHexEdit::DrawRows(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset) {
+  const TXmHexEditLayout& l = layout_;
+  if (lastOffset >= firstOffset) {
+    const int64_t selFirst = selStart_, selLast = selStart_ + selLength_ - 1;
+    if (selLength_ <= 0 || selLast < firstOffset || selFirst > lastOffset) {
+      DrawRange(firstOffset, lastOffset, false);
+    } else {
+      if (selFirst > firstOffset) DrawRange(firstOffset, selFirst - 1, false);
+      DrawRange(std::max(selFirst, firstOffset), std::min(selLast, lastOffset), true);
+      if (selLast < lastOffset) DrawRange(selLast + 1, lastOffset, false);
+    }
+  }
+  const int top = l.RowsTop + static_cast<int>(firstRow - topRow_) * l.LineHeight;
+  const int bottom = l.RowsTop + static_cast<int>(lastRow + 1 - topRow_) * l.LineHeight;
+  FillArea(l.HexRight, top, l.TextLeft, bottom, Color());
+  FillArea(std::max(l.TextRight, l.HexRight), top, l.ClientWidth, bottom, Color());
+}
+
+void TXmHexEdit::DrawRange(int64_t first, int64_t last, bool selected) {
+  const int64_t savedPosition = dataStream_->GetPosition();
+  TFinally restorePosition{[&] { dataStream_->SetPosition(savedPosition); }};
+  HideCaret();
+  TFinally showCaret{[this] { ShowCaret(); }};
+  HDC dc = Canvas()->Handle();
+  TSavedDC savedClip(dc);
+  const int64_t firstRow = sections_->OffsetToRow(first), lastRow = sections_->OffsetToRow(last);
+  if (selected && visibleColumns_ == vcHexAndText) {
+    // The one-pixel outline of the selection in the inactive column is drawn
+    // first and kept out of the text drawing.
+    const TBlockView view{layout_, *sections_, topRow_};
+    TSectionBlocks blocks = RangeBlocks(view, firstRow, lastRow, first, last);
+    TRegion outline(SelectionOutlineRegion(view, caretRegion_, DataSize(), blocks, selStart_, selLength_, firstRow,
+                                           lastRow, first, last, caretRegion_ == crHex));
+    HBRUSH brush = CreateSolidBrush(Rgb(SelColor));
+    FillRgn(dc, outline.h, brush);
+    DeleteObject(brush);
+    ExcludeRegion(dc, outline.h, {0, 0, layout_.ClientWidth, layout_.ClientHeight});
+  }
+  TFormatRuns runs = GetFormatRuns(first, last);
+  for (const auto& run : runs) {
+    const int64_t a = std::max(run->GetStartOffset(), first);
+    const int64_t b = std::min(run->GetStartOffset() + run->GetLength() - 1, last);
+    if (b < a) continue;
+    const int64_t rowA = sections_->OffsetToRow(a), rowB = sections_->OffsetToRow(b);
+    const bool endsRow = rowB != sections_->OffsetToRow(b + 1);
+    DrawRun(rowA, rowB, a, b, *run, selected, endsRow);
+  }
+}
 
 std::vector<uint8_t> TXmHexEdit::ReadRange(int64_t position, int64_t count) {
+  const int64_t saved = dataStream_->GetPosition();
+  TFinally restore{[&] { dataStream_->SetPosition(saved); }};
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
   if (bytes.empty()) return bytes;
-  int64_t saved = dataStream_->GetPosition();
-  TFinally restore{[&] { dataStream_->SetPosition(saved); }};
   dataStream_->SetPosition(position);
-  int32_t got = dataStream_->Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  const int32_t got = dataStream_->Read(bytes.data(), static_cast<int32_t>(bytes.size()));
   bytes.resize(static_cast<size_t>(std::max(got, 0)));
   return bytes;
 }
 
-void TXmHexEdit::ColourModifiedBytes(TFormats& into, int64_t first, int64_t count) {
-  if (count <= 0 || !dataStream_->Modified()) return;
-  int64_t saved = dataStream_->GetPosition();
+std::vector<uint8_t> TXmHexEdit::ReadRange(int64_t position, int64_t count, std::vector<TSection>& unreadable) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  unreadable.clear();
+  if (bytes.empty()) return bytes;
+  dataStream_->SetPosition(position);
+  const int32_t got = std::max(dataStream_->Read(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+  unreadable = dataStream_->UnAccessibleSections();
+  // Bytes the read did not deliver are shown as unreadable, never as zeros.
+  if (got < count) unreadable.push_back({position + got, count - got});
+  return bytes;
+}
+
+TXmHexEdit::TRunStyle TXmHexEdit::RunStyle(const TFormat& run, bool selected, bool textColumn) {
+  const TAttributes& a = *run.GetAttributes();
+  TRunStyle s;
+  s.Font = a.IsDefault() ? Font()->Handle() : StyledFont(Font()->Style() | a.Style());
+  const bool active = (caretRegion_ == crText) == textColumn;
+  if (selected && active) {
+    s.Back = Rgb(SelColor);
+    s.Fore = Rgb(SelTextColor);
+  } else if (selected) {
+    s.Back = Rgb(inactiveSelColor_);
+    s.Fore = Rgb(inactiveSelTextColor_);
+  } else {
+    s.Back = Rgb(a.BackColor() != clNone ? a.BackColor() : Color());
+    s.Fore = Rgb(a.ForeColor() != clNone ? a.ForeColor() : Font()->Color());
+  }
+  return s;
+}
+
+HFONT TXmHexEdit::StyledFont(TFontStyles style) {
+  if (style == Font()->Style()) return Font()->Handle();
+  if (!runFontValid_ || runFontStyle_ != style || !runFontBase_.SameAs(*Font())) {
+    runFontBase_.Assign(*Font());
+    runFont_.Assign(*Font());
+    runFont_.SetStyle(style);
+    runFontStyle_ = style;
+    runFontValid_ = true;
+  }
+  return runFont_.Handle();
+}
+
+void TXmHexEdit::DrawRun(int64_t firstRow, int64_t lastRow, int64_t first, int64_t last, const TFormat& run,
+                         bool selected, bool endsRow) {
+  const TXmHexEditLayout& l = layout_;
+  const int c = l.CharWidth, h = l.LineHeight;
+  const bool hexShown = visibleColumns_ != vcText, textShown = visibleColumns_ != vcHex;
+  const bool oddGroups = !selected && run.GetAttributes()->IsDefault();
+  TSectionBlocks blocks = RangeBlocks({layout_, *sections_, topRow_}, firstRow, lastRow, first, last);
+  std::vector<TSection> unreadable;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const TSectionBlock& b = blocks[k];
+    const int64_t count = b.LastOffset - b.FirstOffset + 1;
+    std::vector<uint8_t> bytes = ReadRange(b.FirstOffset, count, unreadable);
+    const int n = static_cast<int>(count);
+    const int64_t column = sections_->OffsetToColumn(b.FirstOffset);
+    if (hexShown) {
+      const String hex = formats_.BytesToGroupedHexText(bytes.data(), b.FirstOffset, n, 0, unreadable);
+      DrawColumnText(column, b.FirstRow, hex, false, ToRect(b.HexRect), oddGroups, RunStyle(run, selected, false));
+      // The separator before a run that starts a group belongs to no run's text.
+      if (k == 0 && !b.HexRect.IsEmpty() && b.HexRect.Left > l.HexLeft && b.HexRect.Left < l.HexRight) {
+        int part = 0;
+        const int64_t edge = l.HexXToColumnPart(b.HexRect.Left, part);
+        if (part == 0 && edge % ByteGroupSize() == 0) {
+          TColor separator = Color();
+          if (selLength_ > 0 && selStart_ < first && selStart_ + selLength_ > first) {
+            separator = caretRegion_ == crHex ? SelColor : inactiveSelColor_;
+          } else if (first > 0 && run.GetAttributes()->BackColor() != clNone) {
+            TFormatRuns before = GetFormatRuns(first - 1, first - 1);
+            if (!before.empty() && before.front()->GetAttributes()->SameAs(run.GetAttributes()))
+              separator = run.GetAttributes()->BackColor();
+          }
+          if (separator == clNone) separator = Color();
+          HDC dc = Canvas()->Handle();
+          TSavedDC clip(dc);
+          IntersectClipRect(dc, l.HexLeft, 0, l.HexRight, l.ClientHeight);
+          FillArea(b.HexRect.Left - c, b.HexRect.Top, b.HexRect.Left, b.HexRect.Top + h, separator);
+        }
+      }
+    }
+    if (textShown) {
+      const String text = formats_.BytesToText(bytes.data(), b.FirstOffset, n, TXmHexTextFormats::cmDisplay,
+                                               unreadable);
+      DrawColumnText(column, b.FirstRow, text, true, ToRect(b.TextRect), oddGroups, RunStyle(run, selected, true));
+    }
+    if (k + 1 < blocks.size() || endsRow) {
+      if (hexShown && l.HexLeft < l.HexRight)
+        FillArea(std::max(b.HexRect.Right, l.HexLeft), b.HexRect.Bottom - h, l.HexRight, b.HexRect.Bottom, Color());
+      if (textShown && l.TextLeft < l.TextRight)
+        FillArea(std::max(b.TextRect.Right, l.TextLeft), b.TextRect.Bottom - h, l.TextRight, b.TextRect.Bottom,
+                 Color());
+    }
+  }
+}
+
+void TXmHexEdit::DrawColumnText(int64_t firstColumn, int64_t firstRow, const String& text, bool textColumn,
+                                const RECT& rect, bool oddGroups, const TRunStyle& style) {
+  const TXmHexEditLayout& l = layout_;
+  if (IsRectEmpty(&rect) || text.empty()) return;
+  const int c = l.CharWidth, h = l.LineHeight, g = ByteGroupSize();
+  int left = rect.left, right = rect.right;
+  l.ClipToColumn(left, right, textColumn);
+  if (left >= right) return;
+  HDC dc = Canvas()->Handle();
+  TSavedDC savedClip(dc);
+  IntersectClipRect(dc, left, rect.top, right, rect.bottom);
+  const int64_t perRow = textColumn ? l.BytesPerRow : l.HexCharsPerRow + 1;
+  const int64_t length = static_cast<int64_t>(text.size());
+  const int64_t rows = CeilDiv(length, perRow);
+  int64_t column = firstColumn, row = firstRow;
+  l.ClampToVisibleCells(column, row, textColumn, true, topRow_);
+  // A block that starts right of the visible cells shows nothing.
+  if (column < firstColumn) return;
+  auto hexPos = [g](int64_t index) { return TXmHexTextFormats::ByteIndexToHexTextPos(index, g); };
+  const int64_t skip = textColumn ? column - firstColumn : hexPos(column) - hexPos(firstColumn);
+  const int phase = textColumn ? 0 : static_cast<int>(hexPos(column));
+  const int period = !textColumn && oddGroups ? 2 * g + 1 : 0;
+  for (int64_t i = 0; i < rows; ++i) {
+    const int64_t from = i * perRow + skip;
+    if (from >= length) break;
+    const int64_t count = i == rows - 1 ? length - from : std::min(perRow - skip, length - from);
+    if (count <= 0) continue;
+    int x = 0, y = 0;
+    GetCellPositionInColumn(l, column, firstRow + i, textColumn ? crText : crHex, topRow_, x, y);
+    RECT r{x, y, static_cast<int>(std::min<int64_t>(x + count * c, l.ClientWidth + c)), y + h};
+    if (RectVisible(dc, &r))
+      DrawTextRun(x, y, r, text.substr(static_cast<size_t>(from), static_cast<size_t>(count)), phase, period, style);
+  }
+}
+
+void TXmHexEdit::DrawTextRun(int x, int y, const RECT& rect, const String& text, int phase, int period,
+                             const TRunStyle& style) {
+  const TXmHexEditLayout& l = layout_;
+  HDC bdc = rowBitmap_->Canvas()->Handle();
+  const int width = std::min<int>(rect.right - rect.left, rowBitmap_->Width());
+  const int height = std::min<int>(rect.bottom - rect.top, rowBitmap_->Height());
+  if (width <= 0 || height <= 0) return;
+  // Never more characters than the spacing array has entries.
+  const size_t count = std::min({text.size(), l.Spacing.size(), static_cast<size_t>(width / l.CharWidth + 1)});
+  const int* dx = l.Spacing.data();
+  RECT clip{0, 0, width, height};
+  TSelected font(bdc, style.Font);
+  SetTextColor(bdc, style.Fore);
+  SetBkColor(bdc, style.Back);
+  const int tx = x - rect.left, ty = y - rect.top;
+  if (period <= 0) {
+    SetBkMode(bdc, OPAQUE);
+    ExtTextOutW(bdc, tx, ty, ETO_OPAQUE | ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(count), dx);
+  } else {
+    // Every second byte group of the row, counted from the row start, in the odd colour.
+    String even(text, 0, count), odd(count, L' ');
+    for (size_t k = 0; k < count; ++k)
+      if (((phase + static_cast<int>(k)) / period) % 2 == 1) {
+        odd[k] = even[k];
+        even[k] = L' ';
+      }
+    HBRUSH brush = CreateSolidBrush(style.Back);
+    ::FillRect(bdc, &clip, brush);
+    DeleteObject(brush);
+    SetBkMode(bdc, TRANSPARENT);
+    ExtTextOutW(bdc, tx, ty, ETO_CLIPPED, &clip, even.c_str(), static_cast<UINT>(count), dx);
+    SetTextColor(bdc, Rgb(OddHexColForeColor));
+    ExtTextOutW(bdc, tx, ty, ETO_CLIPPED, &clip, odd.c_str(), static_cast<UINT>(count), dx);
+    SetBkMode(bdc, OPAQUE);
+  }
+  BitBlt(Canvas()->Handle(), rect.left, rect.top, width, height, bdc, 0, 0, SRCCOPY);
+}
+
+void TXmHexEdit::DrawSectionHeader(int64_t row, int64_t firstOffset, int64_t lastOffset) {
+  const TXmHexEditLayout& l = layout_;
+  const int c = l.CharWidth, h = l.LineHeight;
+  HDC dc = Canvas()->Handle();
+  const String text =
+      formats_.FormatOffset(firstOffset, l.OffsetDigits) + L" - " + formats_.FormatOffset(lastOffset, l.OffsetDigits);
+  const int x = SectionLabelX(l);
+  const int y = l.RowsTop + static_cast<int>(row - topRow_) * h;
+  const RECT frame{x, y - 1, x + static_cast<int>(text.size()) * c + 4, y + h};
+  TSavedDC savedClip(dc);
+  IntersectClipRect(dc, l.DataLeft, frame.top, l.ClientWidth, frame.bottom);
+  const bool selected = selLength_ > 0 && firstOffset >= selStart_ && selStart_ + selLength_ - 1 >= lastOffset;
+  TSelected font(dc, Font()->Handle());
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, Rgb(selected ? SelColor : Color()));
+  SetTextColor(dc, Rgb(selected ? SelTextColor : clGrayText));
+  const int* dx = text.size() <= l.Spacing.size() ? l.Spacing.data() : nullptr;
+  ExtTextOutW(dc, x + 2, y, ETO_OPAQUE | ETO_CLIPPED, &frame, text.c_str(), static_cast<UINT>(text.size()), dx);
+  HBRUSH frameBrush = CreateSolidBrush(Rgb(clGrayText));
+  ::FrameRect(dc, &frame, frameBrush);
+  DeleteObject(frameBrush);
+  FillArea(frame.right, y, l.ClientWidth, frame.bottom, Color());
+  // Hides the frame's left edge while the label is scrolled.
+  if (leftCol_ > 0) FillArea(l.DataLeft, y, l.DataLeft + 2, frame.bottom - 1, Color());
+}
+
+// ---------------------------------------------------------------------------
+// Offset column, bookmarks, sectors, highlight
+
+void TXmHexEdit::DrawOffsetColumn(const TSectionDetails& details) {
+  const TXmHexEditLayout& l = layout_;
+  const int c = l.CharWidth, h = l.LineHeight;
+  HDC dc = Canvas()->Handle();
+  TSelected font(dc, Font()->Handle());
+  SetBkMode(dc, OPAQUE);
+  SetTextColor(dc, Rgb(OffsetForeColor));
+  SetBkColor(dc, Rgb(OffsetBackColor));
+  auto draw = [&](const String& text, int y) {
+    RECT r{l.OffsetLeft, y, l.OffsetLeft + static_cast<int>(text.size()) * c, y + h};
+    const int* dx = text.size() <= l.Spacing.size() ? l.Spacing.data() : nullptr;
+    ExtTextOutW(dc, l.OffsetLeft, y, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), dx);
+  };
+  if (RowCount() < 1) {
+    draw(formats_.FormatOffset(0, l.OffsetDigits), l.RowsTop);
+    return;
+  }
+  const bool glyphs = sections_->Count() > 1;
+  for (const TSectionDetail& d : details) {
+    for (int64_t r = d.FirstRow; r <= d.LastRow; ++r)
+      draw(formats_.FormatOffset(d.FirstOffset + (r - d.FirstRow) * l.BytesPerRow, l.OffsetDigits),
+           l.RowsTop + static_cast<int>(r - topRow_) * h);
+    if (glyphs && d.IsSectionStart) {
+      TBitmap* glyph = foldGlyphs_[d.Section->GetCollapsed() ? 0 : 1].get();
+      if (glyph)
+        BitBlt(dc, l.FoldLeft, l.FoldTop + static_cast<int>(d.FirstRow - topRow_) * h, glyph->Width(),
+               glyph->Height(), glyph->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+  }
+}
+
+void TXmHexEdit::DrawBookmarks(int64_t firstOffset, int64_t lastOffset) {
+  if (!bookmarkGlyphs_ || bookmarkGlyphs_->Count() < 10) return;
+  const TXmHexEditLayout& l = layout_;
+  const int h = l.LineHeight;
+  HDC dc = Canvas()->Handle();
+  int iw = 16, ih = 16;
+  ImageList_GetIconSize(bookmarkGlyphs_->Handle(), &iw, &ih);
+  for (int i = 0; i < 10; ++i) {
+    const int64_t offset = bookmarks_[static_cast<size_t>(i)];
+    if (offset < firstOffset || offset > lastOffset) continue;
+    const int64_t row = sections_->OffsetToRow(offset);
+    const int y = l.RowsTop + static_cast<int>(row - topRow_) * h;
+    HICON icon = ImageList_GetIcon(bookmarkGlyphs_->Handle(), i, ILD_NORMAL);
+    if (!icon) continue;
+    if (ih < h)
+      DrawIconEx(dc, (l.OffsetLeft - iw) / 2, y + (h - ih) / 2, icon, iw, ih, 0, nullptr, DI_NORMAL);
+    else
+      DrawIconEx(dc, 0, y, icon, h, h, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+  }
+}
+
+void TXmHexEdit::DrawSectorSeparators(int64_t firstRow, int64_t lastRow) {
+  const TXmHexEditLayout& l = layout_;
+  const int c = l.CharWidth, h = l.LineHeight;
+  HDC dc = Canvas()->Handle();
+  const String format = LoadStr(SSectorLabel);
+  for (int64_t r = firstRow; r <= lastRow; ++r) {
+    const int64_t offset = sections_->RowToOffset(r);
+    if (offset < 0 || offset % sectorSize_ != 0) continue;
+    const int y = l.RowsTop + static_cast<int>(r - topRow_) * h;
+    if (r > topRow_) {
+      HPEN pen = CreatePen(PS_SOLID, 1, Rgb(cl3DLight));
+      {
+        TSelected selected(dc, pen);
+        MoveToEx(dc, 0, y - 1, nullptr);
+        ::LineTo(dc, l.ClientWidth, y - 1);
+      }
+      DeleteObject(pen);
+    }
+    TCanvas* canvas = Canvas();
+    canvas->Font()->Assign(*Font());
+    canvas->Font()->SetColor(clGrayText);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOutExact(l.TextRight + 4 * c, y, FormatWithThousands(format, {offset / sectorSize_}));
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Color());
+    canvas->Font()->Assign(*Font());
+  }
+}
+
+void TXmHexEdit::DrawHighlight(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset) {
+  HDC dc = Canvas()->Handle();
+  TRegion selection(SelectionRegion(selStart_, selLength_, firstRow, lastRow, firstOffset, lastOffset, true, true));
+  TRegion highlight(
+      SelectionRegion(highlightStart_, highlightLength_, firstRow, lastRow, firstOffset, lastOffset, false, false));
+  // On the selection the outline takes the selection's text colour, so it stays visible.
+  TRegion inside;
+  CombineRgn(inside.h, highlight.h, selection.h, RGN_AND);
+  highlight.Combine(selection.h, RGN_DIFF);
+  HBRUSH outsideBrush = CreateSolidBrush(Rgb(SelColor));
+  HBRUSH insideBrush = CreateSolidBrush(Rgb(SelTextColor));
+  FillRgn(dc, highlight.h, outsideBrush);
+  FillRgn(dc, inside.h, insideBrush);
+  DeleteObject(outsideBrush);
+  DeleteObject(insideBrush);
+}
+
+// ---------------------------------------------------------------------------
+// Format runs
+
+std::unique_ptr<TFormats> TXmHexEdit::GetModifiedRanges(int64_t first, int64_t last) {
+  auto modified = std::make_unique<TFormats>([this] { return SectionDataSize(); });
+  if (last < first) return modified;
+  TStreamLock lock(dataStream_.get(), false, loInternal);
+  const int64_t saved = dataStream_->GetPosition();
   TFinally restore{[&] { dataStream_->SetPosition(saved); }};
   dataStream_->SetPosition(first);
-  dataStream_->EnumPieces(count, false, [&](int64_t position, int64_t length, bool fromBase, int64_t) {
+  const int64_t end = last + 1;
+  dataStream_->EnumPieces(end - first, false, [&](int64_t position, int64_t length, bool fromBase, int64_t) {
     if (!fromBase) {
-      const int64_t a = std::max(position, first), b = std::min(position + length, first + count);
-      auto piece = std::make_unique<TFormat>(a, b - a, &ModifiedAttributes);
-      into.SetFormat(piece);
+      // Pieces are cut to the range: only the bytes asked about are marked.
+      const int64_t a = std::max(position, first), b = std::min(position + length, end);
+      if (a < b) {
+        auto piece = std::make_unique<TFormat>(a, b - a, &ModifiedAttributes);
+        modified->SetFormat(piece);
+      }
     }
     return true;
   });
+  return modified;
 }
 
-const TAttributes* TXmHexEdit::RangeAttributesAt(const TFormats& modified, int64_t offset) const {
-  int index;
-  if (modified.FindFormatByOffset(offset, index) && modified.GetItem(index)->GetAttributes() == &ModifiedAttributes)
-    return &ModifiedAttributes;
-  return ranges_->FindFormatByOffset(offset, index) ? ranges_->GetItem(index)->GetAttributes() : nullptr;
-}
-
-void TXmHexEdit::Paint() {
-  if (updateCount_ > 0 || !sections_) return;
-  HDC dc = Canvas()->Handle();
-  if (hasCaret_) ::HideCaret(Handle());
-  TFinally showCaret{[this] {
-    if (hasCaret_ && CaretVisible) ::ShowCaret(Handle());
-  }};
-  const TXmHexEditLayout& l = layout_;
-  RECT client{0, 0, l.ClientWidth, l.ClientHeight};
-  HBRUSH back = CreateSolidBrush(Rgb(Color()));
-  FillRect(dc, &client, back);
-  DeleteObject(back);
-  HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-  DrawHeader(dc);
-  const int64_t firstRow = topRow_;
-  const int64_t lastRow = std::min(topRow_ + l.VisibleRows - 1, sections_->RowCount() - 1);
-  {
-    int64_t firstOffset = sections_->RowToOffset(firstRow);
-    int64_t lastOffset = std::min(sections_->RowToOffset(lastRow + 1) - 1, DataSize() - 1);
-    TStreamLock lock(dataStream_.get(), firstOffset, std::max<int64_t>(lastOffset - firstOffset + 1, 0), false,
-                     loReportAsync | loNoRetryAfterFailure);
-    DrawRows(dc, firstRow, lastRow);
-  }
-  SelectObject(dc, oldFont);
-}
-
-void TXmHexEdit::DrawHeader(HDC dc) {
-  const TXmHexEditLayout& l = layout_;
-  SetTextColor(dc, Rgb(OffsetForeColor));
-  SetBkColor(dc, Rgb(OffsetBackColor));
-  RECT r{0, 0, l.DataLeft, l.RowsTop};
-  String caption = String(L"Offset(") + OffsetBaseLetter(formats_.OffsetBase) + L")";
-  ExtTextOutW(dc, l.OffsetLeft, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &r, caption.c_str(),
-              static_cast<UINT>(caption.size()), nullptr);
-  if (l.HexLeft < l.HexRight) {
-    String labels;
-    const int g = ByteGroupSize();
-    for (int64_t col = leftCol_ / g * g; col < l.BytesPerRow; col += g) {
-      String n = formats_.FormatOffset(col, 2);
-      labels += n.substr(n.size() - 2);
-      labels += String(static_cast<size_t>(2 * g - 1), L' ');
+TXmHexEdit::TFormatRuns TXmHexEdit::GetFormatRuns(int64_t first, int64_t last) {
+  TFormatRuns runs;
+  if (last < first) return runs;
+  std::unique_ptr<TFormats> modified = GetModifiedRanges(first, last);
+  const TAttributes none;
+  // The control's own coloured ranges lie under the modified bytes.
+  auto formatAt = [](const TFormats* formats, int64_t offset, int64_t& end) -> const TAttributes* {
+    int index;
+    if (formats && formats->FindFormatByOffset(offset, index)) {
+      const TFormat* f = formats->GetItem(index);
+      end = f->GetLength() > 0 ? f->GetStartOffset() + f->GetLength() - 1 : offset;
+      return f->GetAttributes();
     }
-    RECT hr{l.HexLeft, 0, l.ClientWidth, l.RowsTop};
-    int x = l.HexColumnX(leftCol_ / g * g, 0);
-    ExtTextOutW(dc, x, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &hr, labels.c_str(), static_cast<UINT>(labels.size()),
-                nullptr);
+    return nullptr;
+  };
+  int64_t position = first;
+  while (position <= last) {
+    int64_t modifiedEnd = last, baseEnd = last;
+    const TAttributes* m = formatAt(modified.get(), position, modifiedEnd);
+    const TAttributes* b = formatAt(ranges_.get(), position, baseEnd);
+    if (!m) m = &none;
+    if (!b) b = &none;
+    const int64_t runEnd = std::max(position, std::min({last, modifiedEnd, baseEnd}));
+    TAttributes combined(m->BackColor() != clNone ? m->BackColor() : b->BackColor(),
+                         m->ForeColor() != clNone ? m->ForeColor() : b->ForeColor(), b->Style() | m->Style());
+    if (!runs.empty() && runs.back()->GetAttributes()->SameAs(&combined) &&
+        runs.back()->GetStartOffset() + runs.back()->GetLength() == position) {
+      runs.back()->SetLength(runEnd + 1 - runs.back()->GetStartOffset());
+    } else {
+      auto run = std::make_unique<TFormat>(position, runEnd + 1 - position, nullptr);
+      run->GetAttributes()->Assign(combined);
+      runs.push_back(std::move(run));
+    }
+    position = runEnd + 1;
   }
-  if (l.TextLeft < l.TextRight) {
-    String text = LoadStr(SDecodedText);
-    RECT tr{l.TextLeft, 0, l.ClientWidth, l.RowsTop};
-    ExtTextOutW(dc, l.TextLeft, l.HeaderTop, ETO_OPAQUE | ETO_CLIPPED, &tr, text.c_str(),
-                static_cast<UINT>(text.size()), nullptr);
-  }
+  return runs;
 }
 
-void TXmHexEdit::DrawRows(HDC dc, int64_t firstRow, int64_t lastRow) {
-  const TXmHexEditLayout& l = layout_;
-  const int h = l.LineHeight, c = l.CharWidth;
+// ---------------------------------------------------------------------------
+// Blocks and regions
+
+HRGN TXmHexEdit::SelectionRegion(int64_t start, int64_t length, int64_t firstRow, int64_t lastRow,
+                                 int64_t firstOffset, int64_t lastOffset, bool filled, bool otherFilled) {
+  // The rows follow from the offsets once the range is cut to them.
+  (void)firstRow;
+  (void)lastRow;
+  if (length <= 0 || !sections_) return EmptyRegion();
+  const int64_t c = std::max(start, firstOffset), e = std::min(start + length - 1, lastOffset);
+  if (e < c) return EmptyRegion();
+  const int64_t rowC = sections_->OffsetToRow(c), rowE = sections_->OffsetToRow(e);
+  const TBlockView view{layout_, *sections_, topRow_};
+  TSectionBlocks blocks = RangeBlocks(view, rowC, rowE, c, e);
+  const bool activeText = caretRegion_ == crText;
   const int64_t size = DataSize();
-  const int64_t selEnd = selStart_ + selLength_;
-  HBRUSH offsetBack = CreateSolidBrush(Rgb(OffsetBackColor));
-  RECT margin{0, l.RowsTop, l.DataLeft, l.ClientHeight};
-  FillRect(dc, &margin, offsetBack);
-  DeleteObject(offsetBack);
-  const std::vector<TSection> unreadable = dataStream_->UnAccessibleSections();
-  for (int64_t row = firstRow; row <= lastRow; ++row) {
-    const int y = l.RowsTop + static_cast<int>(row - topRow_) * h;
-    int64_t lastRowOfSection = 0, rowOffset = 0, lastOffset = 0;
-    bool isStart = false;
-    TVisualSection* section = sections_->GetRowSectionInfo(row, lastRowOfSection, rowOffset, lastOffset, isStart, false);
-    String offsetText = formats_.FormatOffset(rowOffset < 0 ? 0 : rowOffset, l.OffsetDigits);
-    SetTextColor(dc, Rgb(OffsetForeColor));
-    SetBkColor(dc, Rgb(OffsetBackColor));
-    RECT orc{l.OffsetLeft, y, l.OffsetLeft + static_cast<int>(offsetText.size()) * c, y + h};
-    ExtTextOutW(dc, l.OffsetLeft, y, ETO_OPAQUE | ETO_CLIPPED, &orc, offsetText.c_str(),
-                static_cast<UINT>(offsetText.size()), nullptr);
-    if (!section || rowOffset < 0) continue;
-    if (section->GetCollapsed()) {
-      String label = formats_.FormatOffset(section->GetStartOffset(), l.OffsetDigits) + L" - " +
-                     formats_.FormatOffset(section->GetStartOffset() + section->GetSize() - 1, l.OffsetDigits);
-      SetTextColor(dc, Rgb(clGrayText));
-      SetBkColor(dc, Rgb(Color()));
-      ExtTextOutW(dc, l.DataLeft + 2, y, 0, nullptr, label.c_str(), static_cast<UINT>(label.size()), nullptr);
+  auto area = [&](bool text, bool fill) {
+    return fill ? BlocksRegion(blocks, text, 0)
+                : SelectionOutlineRegion(view, caretRegion_, size, blocks, start, length, rowC, rowE, c, e, text);
+  };
+  HRGN rgn = area(activeText, filled);
+  if (visibleColumns_ == vcHexAndText) {
+    TRegion other(area(!activeText, otherFilled));
+    CombineRgn(rgn, rgn, other.h, RGN_OR);
+  }
+  return rgn;
+}
+
+void TXmHexEdit::InvalidateSelectionChange(int64_t otherStart, int64_t otherLength, bool full) {
+  if (!HandleAllocated() || !sections_ || !dataStream_) return;
+  const TXmHexEditLayout& l = layout_;
+  const int64_t size = DataSize();
+  const int64_t firstRow = topRow_;
+  const int64_t lastRow = std::min<int64_t>(topRow_ + l.VisibleRows - 1, RowCount() - 1);
+  if (lastRow < firstRow) return;
+  TRegion currentFilled, otherFilled, currentOutlined, otherOutlined;
+  const int64_t curStart = selStart_, curLength = selLength_;
+  for (const TSectionDetail& d : sections_->BuildSectionDetails(firstRow, lastRow)) {
+    const int64_t last = std::min(d.LastOffset, size - 1);
+    if (d.Section->GetCollapsed()) {
+      // A folded section shows the selection only on its label, and only
+      // when the selection covers the whole section.
+      const int64_t sFirst = d.Section->GetStartOffset(), sLast = sFirst + d.Section->GetSize() - 1;
+      TBlockRect label = SectionLabelFrame(l, topRow_, d.FirstRow);
+      HRGN rect = CreateRectRgn(l.DataLeft, label.Top, label.Right, label.Bottom);
+      if (curLength > 0 && curStart <= sFirst && curStart + curLength - 1 >= sLast)
+        currentFilled.Combine(rect, RGN_OR);
+      if (otherLength > 0 && otherStart <= sFirst && otherStart + otherLength - 1 >= sLast)
+        otherFilled.Combine(rect, RGN_OR);
+      DeleteObject(rect);
       continue;
     }
-    const int64_t count = std::min<int64_t>(l.BytesPerRow, std::min(lastOffset, size - 1) - rowOffset + 1);
-    std::vector<uint8_t> bytes = ReadRange(rowOffset, count);
-    TFormats modifiedRanges([this] { return SectionDataSize(); });
-    ColourModifiedBytes(modifiedRanges, rowOffset, static_cast<int64_t>(bytes.size()));
-    for (int64_t i = 0; i < static_cast<int64_t>(bytes.size()); ++i) {
-      const int64_t offset = rowOffset + i;
-      const bool selected = selLength_ > 0 && offset >= selStart_ && offset < selEnd;
-      bool bad = false;
-      for (const TSection& s : unreadable)
-        if (offset >= s.Start && offset < s.Start + s.Length) bad = true;
-      const uint8_t b = bytes[static_cast<size_t>(i)];
-      const TAttributes* range = RangeAttributesAt(modifiedRanges, offset);
-      const TColor rangeFore = range ? range->ForeColor() : clNone, rangeBack = range ? range->BackColor() : clNone;
-      const TColor back = rangeBack != clNone ? rangeBack : Color();
-      TColor fore = rangeFore != clNone                         ? rangeFore
-                    : ((rowOffset + i) / ByteGroupSize()) % 2 ? OddHexColForeColor
-                                                             : Font()->Color();
-      // Hex digits.
-      if (l.HexLeft < l.HexRight && i >= leftCol_) {
-        int x = l.HexColumnX(i, 0);
-        wchar_t digits[2];
-        if (bad) {
-          digits[0] = digits[1] = L'?';
-        } else {
-          const wchar_t* set = formats_.LowerCaseHexLetters ? L"0123456789abcdef" : L"0123456789ABCDEF";
-          digits[0] = set[b >> 4];
-          digits[1] = set[b & 15];
-        }
-        RECT cell{x, y, x + 2 * c, y + h};
-        RECT clip{std::max(x, l.HexLeft), y, std::min(x + 2 * c, l.HexRight), y + h};
-        if (selected && caretRegion_ == crHex) {
-          SetTextColor(dc, Rgb(SelTextColor));
-          SetBkColor(dc, Rgb(SelColor));
-        } else {
-          SetTextColor(dc, Rgb(fore));
-          SetBkColor(dc, Rgb(back));
-        }
-        if (clip.left < clip.right) {
-          // A selection running on to the next byte of the group also fills the gap between them.
-          const bool joinNext = selected && caretRegion_ == crHex && offset + 1 < selEnd &&
-                                (offset + 1) % ByteGroupSize() != 0 && i + 1 < count;
-          if (joinNext) {
-            RECT gap{x + 2 * c, y, std::min(l.HexColumnX(i + 1, 0), l.HexRight), y + h};
-            ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &gap, L"", 0, nullptr);
-          }
-          ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, digits, 2, nullptr);
-          if (selected && caretRegion_ != crHex && visibleColumns_ == vcHexAndText) {
-            HBRUSH frame = CreateSolidBrush(Rgb(SelColor));
-            RECT top{cell.left, cell.top, cell.right, cell.top + 1};
-            RECT bottom{cell.left, cell.bottom - 1, cell.right, cell.bottom};
-            FillRect(dc, &top, frame);
-            FillRect(dc, &bottom, frame);
-            DeleteObject(frame);
-          }
-        }
-      }
-      // Text character.
-      if (l.TextLeft < l.TextRight) {
-        int64_t tx = l.TextLeft + (i - l.FirstTextByte()) * c;
-        if (tx >= l.TextLeft && tx + c <= l.TextRight + c) {
-          wchar_t ch = bad ? TXmHexTextFormats::UnreadableChar : formats_.DisplayMap()[b];
-          RECT cell{static_cast<int>(tx), y, static_cast<int>(tx) + c, y + h};
-          RECT clip{cell.left, y, std::min<int>(cell.right, l.TextRight), y + h};
-          if (selected && caretRegion_ == crText) {
-            SetTextColor(dc, Rgb(SelTextColor));
-            SetBkColor(dc, Rgb(SelColor));
-          } else {
-            SetTextColor(dc, Rgb(rangeFore != clNone ? rangeFore : Font()->Color()));
-            SetBkColor(dc, Rgb(back));
-          }
-          ExtTextOutW(dc, cell.left, y, ETO_OPAQUE | ETO_CLIPPED, &clip, &ch, 1, nullptr);
-          if (selected && caretRegion_ != crText && visibleColumns_ == vcHexAndText) {
-            HBRUSH frame = CreateSolidBrush(Rgb(SelColor));
-            RECT top{cell.left, cell.top, cell.right, cell.top + 1};
-            RECT bottom{cell.left, cell.bottom - 1, cell.right, cell.bottom};
-            FillRect(dc, &top, frame);
-            FillRect(dc, &bottom, frame);
-            DeleteObject(frame);
-          }
-        }
-      }
+    {
+      TRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
+      TRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
+      currentFilled.Combine(a.h, RGN_OR);
+      otherFilled.Combine(b.h, RGN_OR);
     }
-    // Sector separators and labels.
-    if (sectorSeparatorsVisible_ && sectorSize_ > 0 && rowOffset % sectorSize_ == 0) {
-      if (row > topRow_) {
-        HPEN pen = CreatePen(PS_SOLID, 1, Rgb(cl3DLight));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        MoveToEx(dc, 0, y - 1, nullptr);
-        LineTo(dc, l.ClientWidth, y - 1);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-      }
-      String label = FormatWithThousands(LoadStr(SSectorLabel), {rowOffset / sectorSize_});
-      SetTextColor(dc, Rgb(clGrayText));
-      SetBkMode(dc, TRANSPARENT);
-      Canvas()->Font()->Assign(*Font());
-      Canvas()->Font()->SetColor(clGrayText);
-      Canvas()->Brush()->SetStyle(bsClear);
-      Canvas()->TextOutExact(l.TextRight + 4 * c, y, label);
-      Canvas()->Brush()->SetStyle(bsSolid);
-      SetBkMode(dc, OPAQUE);
-      SelectObject(dc, Font()->Handle());
+    if (!full) {
+      TRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
+      TRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
+      currentOutlined.Combine(a.h, RGN_OR);
+      otherOutlined.Combine(b.h, RGN_OR);
     }
   }
-  // Bookmark glyphs in the margin.
-  if (bookmarkGlyphs_ && bookmarkGlyphs_->Count() >= 10) {
-    for (int i = 0; i < 10; ++i) {
-      int64_t offset = bookmarks_[i];
-      if (offset < 0 || offset > size) continue;
-      int64_t row = sections_->OffsetToRow(offset);
-      if (row < firstRow || row > lastRow) continue;
-      int y = l.RowsTop + static_cast<int>(row - topRow_) * h;
-      HICON icon = ImageList_GetIcon(bookmarkGlyphs_->Handle(), i, ILD_NORMAL);
-      if (!icon) continue;
-      if (16 < h)
-        DrawIconEx(dc, (l.OffsetLeft - 16) / 2, y + (h - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
-      else
-        DrawIconEx(dc, 0, y, icon, h, h, 0, nullptr, DI_NORMAL);
-      DestroyIcon(icon);
-    }
+  if (full) {
+    InvalidateRgn(Handle(), currentFilled.h, FALSE);
+    return;
   }
+  currentFilled.Combine(otherFilled.h, RGN_XOR);
+  currentOutlined.Combine(otherOutlined.h, RGN_XOR);
+  currentFilled.Combine(currentOutlined.h, RGN_OR);
+  InvalidateRgn(Handle(), currentFilled.h, FALSE);
 }
 
-bool TXmHexEdit::HandlePaintMessage(TMessage&) { return false; }
+// ---------------------------------------------------------------------------
+// Colours
 
-void TXmHexEdit::InvalidateSelectionChange(int64_t, int64_t, bool) { Invalidate(); }
+void TXmHexEdit::SetSelColor(TColor value) {
+  if (value == SelColor) return;
+  SelColor = value;
+  selColorsStale_ = true;
+  Invalidate();
+}
+
+void TXmHexEdit::SetSelTextColor(TColor value) {
+  if (value == SelTextColor) return;
+  SelTextColor = value;
+  selColorsStale_ = true;
+  Invalidate();
+}
+
+void TXmHexEdit::UpdateDerivedSelColors() {
+  // The fields are public and system colours change: the inputs are compared
+  // too, which costs three lookups per paint.
+  const COLORREF from[3] = {Rgb(SelColor), Rgb(SelTextColor), Rgb(Color())};
+  if (!selColorsStale_ && std::equal(std::begin(from), std::end(from), std::begin(derivedFrom_))) return;
+  TRgbValue back = from[0], text = from[1];
+  BlendColor(back, from[2], 60);
+  BlendColor(text, from[2], 60);
+  EnsureContrast(text, back, 180);
+  inactiveSelColor_ = ToColor(back);
+  inactiveSelTextColor_ = ToColor(text);
+  std::copy(std::begin(from), std::end(from), std::begin(derivedFrom_));
+  selColorsStale_ = false;
+}
+
+TColor TXmHexEdit::GetDerivedSelColor() {
+  UpdateDerivedSelColors();
+  return inactiveSelColor_;
+}
+
+TColor TXmHexEdit::GetDerivedSelTextColor() {
+  UpdateDerivedSelColors();
+  return inactiveSelTextColor_;
+}
+
+// ---------------------------------------------------------------------------
+// Fold glyphs and the frozen display
+
+void TXmHexEdit::CreateSectionGlyphs() {
+  const int size = TXmHexEditLayout::FoldGlyphSize;
+  HTHEME theme = IsAppThemed() && HandleAllocated() ? OpenThemeData(Handle(), L"TREEVIEW") : nullptr;
+  for (int i = 0; i < 2; ++i) {
+    auto bmp = std::make_unique<TBitmap>(size, size, pf32bit);
+    HDC dc = bmp->Canvas()->Handle();
+    RECT r{0, 0, size, size};
+    HBRUSH back = CreateSolidBrush(Rgb(Color()));
+    ::FillRect(dc, &r, back);
+    DeleteObject(back);
+    if (theme) {
+      DrawThemeBackground(theme, dc, TVP_GLYPH, i == 0 ? GLPS_CLOSED : GLPS_OPENED, &r, nullptr);
+    } else {
+      HBRUSH frame = CreateSolidBrush(Rgb(clBtnShadow));
+      ::FrameRect(dc, &r, frame);
+      DeleteObject(frame);
+      HPEN pen = CreatePen(PS_SOLID, 1, Rgb(Font()->Color()));
+      TSelected selected(dc, pen);
+      MoveToEx(dc, 2, size / 2, nullptr);
+      ::LineTo(dc, size - 2, size / 2);
+      if (i == 0) {
+        MoveToEx(dc, size / 2, 2, nullptr);
+        ::LineTo(dc, size / 2, size - 2);
+      }
+      SelectObject(dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+    }
+    foldGlyphs_[i] = std::move(bmp);
+  }
+  if (theme) CloseThemeData(theme);
+  glyphColours_[0] = Rgb(Color());
+  glyphColours_[1] = Rgb(Font()->Color());
+}
+
+void TXmHexEdit::FreezeDisplay() {
+  if (!HandleAllocated()) return;
+  RECT r;
+  GetClientRect(Handle(), &r);
+  auto snapshot = std::make_unique<TBitmap>(std::max<int>(r.right, 1), std::max<int>(r.bottom, 1), pf32bit);
+  frozen_ = false;
+  snapshot->Canvas()->Lock();
+  {
+    TFinally unlock{[&] { snapshot->Canvas()->Unlock(); }};
+    Perform(WM_PAINT, reinterpret_cast<WPARAM>(snapshot->Canvas()->Handle()), 0);
+  }
+  frozenBitmap_ = std::move(snapshot);
+  frozen_ = true;
+}
+
+void TXmHexEdit::UnfreezeDisplay() {
+  frozenBitmap_.reset();
+  frozen_ = false;
+  // The screen still shows the snapshot.
+  if (HandleAllocated()) Invalidate();
+}

@@ -35,6 +35,11 @@ bool TAttributes::SameAs(const TAttributes* other) const {
   return other && other->backColor_ == backColor_ && other->foreColor_ == foreColor_ && other->style_ == style_;
 }
 
+bool TAttributes::Equals(const TObject* other) const {
+  if (auto attributes = dynamic_cast<const TAttributes*>(other)) return SameAs(attributes);
+  return other == this;
+}
+
 bool TAttributes::IsDefault() const {
   return backColor_ == RangeColorNone && foreColor_ == RangeColorNone && style_ == 0;
 }
@@ -137,9 +142,12 @@ int TFormats::InsertFormat(std::unique_ptr<TFormat>& format) {
       format->GetLength() > dataSize_() - format->GetStartOffset())
     return -1;
   const int64_t start = format->GetStartOffset(), length = format->GetLength();
+  if (items_.empty()) return -1;
   const TFormat& lastItem = *items_.back();
+  const int64_t coveredEnd = lastItem.GetStartOffset() + lastItem.GetLength();
+  if (start > coveredEnd) return -1;
   int index;
-  if (start >= lastItem.GetStartOffset() + lastItem.GetLength()) {
+  if (start == coveredEnd) {
     // An append; an empty list's zero-length format covers nothing and goes.
     if (IsEmpty()) items_.clear();
     index = Count();

@@ -36,6 +36,8 @@ class TAttributes : public TObject {
   // Copies the three values (not the event) and tells OnChange once.
   void Assign(const TAttributes& source);
   bool SameAs(const TAttributes* other) const;
+  // Attributes compare by their values (SameAs), anything else by identity.
+  virtual bool Equals(const TObject* other) const;
   bool IsDefault() const;
   virtual bool IsBackColorStored() const { return backColor_ != RangeColorNone; }
   virtual bool IsForeColorStored() const { return foreColor_ != RangeColorNone; }
@@ -104,7 +106,9 @@ class TFormats : public TObject {
   // Frees every format and adds one over [0, data size); answers its index.
   int Reset();
   // Call after Length bytes were inserted at Format's StartOffset: inserts
-  // Format there and moves the later formats. Ownership as for SetFormat.
+  // Format there and moves the later formats. Ownership as for SetFormat; an
+  // empty range, or one starting past the end of the covered bytes (which
+  // would leave a gap), is refused.
   int InsertFormat(std::unique_ptr<TFormat>& format);
   // Call before the bytes First..Last are deleted.
   void DeleteRange(int64_t first, int64_t last);

@@ -102,12 +102,7 @@ int OffsetBaseRadix(TOffsetBase base) {
 }
 
 const wchar_t* OffsetBaseLetter(TOffsetBase base) {
-  switch (base) {
-    case obHex: return L"h";
-    case obDec: return L"d";
-    case obOct: return L"o";
-  }
-  return L"";
+  return base <= obOct ? OffsetBaseLetters[base] : L"";
 }
 
 // ---------------------------------------------------------------------------
@@ -220,6 +215,7 @@ std::vector<uint8_t> TXmHexTextFormats::HexTextToBytes(std::wstring_view text, b
 }
 
 int64_t TXmHexTextFormats::ByteIndexToHexTextPos(int64_t index, int groupSize) {
+  if (groupSize < 1) throw ERangeError();
   return (index / groupSize) * (2 * groupSize + 1) + (index % groupSize) * 2;
 }
 

@@ -22,7 +22,10 @@ int DigitCount(int base, int64_t value);
 
 // 16, 10 or 8; 1 for a value outside the enumeration.
 int OffsetBaseRadix(TOffsetBase base);
-// "h", "d" or "o": the letter of the offset header "Offset(h)".
+// "h", "d" and "o", indexed by the base: the letter of the offset header
+// "Offset(h)".
+inline constexpr const wchar_t* OffsetBaseLetters[3] = {L"h", L"d", L"o"};
+// The letter of Base; "" for a value outside the enumeration.
 const wchar_t* OffsetBaseLetter(TOffsetBase base);
 
 // The formatting state of one control: letter case, group size, offset base
@@ -90,7 +93,7 @@ class TXmHexTextFormats {
   // and AllowEmpty is false.
   static std::vector<uint8_t> HexTextToBytes(std::wstring_view text, bool allowEmpty);
   // Position of byte Index's first digit in grouped hex text that starts at a
-  // group boundary.
+  // group boundary. A group size below 1 is a range error.
   static int64_t ByteIndexToHexTextPos(int64_t index, int groupSize);
 
   // The plain map; rebuilds the copy, display and reverse maps. The display

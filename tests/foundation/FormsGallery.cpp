@@ -1,6 +1,7 @@
 // A window that shows every control of the library and of the program's own
-// control set. Run with --show to look at it; without, its tests check that
-// each control is there and paints something.
+// control set. Run with --show [SECONDS] [--hexedit] to look at it (--hexedit
+// also opens the hex edit form, as its button does); without, its tests check
+// that each control is there and paints something.
 #include <gtest/gtest.h>
 
 #include "foundation/XmFileDialogs.h"
@@ -9,10 +10,40 @@
 #include "foundation/XmNumEdit.h"
 #include "foundation/XmSmallControls.h"
 #include "gui/GuiTestUtil.h"
+#include "hexedit/XmHexEdit.h"
+#include "rtl/WinClasses.h"
 
 using namespace guitest;
 
 namespace {
+
+String ProgramFile() {
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  return String(path, n);
+}
+
+// The hex edit control over a real file, read-only: the gallery's own program.
+class TFormHexEdit : public TXmForm {
+ public:
+  TFormHexEdit(TComponent* owner, const String& file) : TXmForm(owner) {
+    SetName(L"FormHexEdit");
+    SetCaption(L"Kov hex edit control: " + file);
+    SetBounds(60, 60, 900, 560);
+    Edit = new TXmHexEdit(this);
+    Edit->SetName(L"HexEdit");
+    Edit->SetParent(this);
+    Edit->SetAlign(alClient);
+    Edit->SetDataStream(new TFileStream(file, fmOpenRead | fmShareDenyNone), eaRead);
+    // A little of everything the control draws besides bytes.
+    Edit->SetSectorSize(512);
+    Edit->SetSectorSeparatorsVisible(true);
+    Edit->SetBookmarks(1, 0x3C);
+    Edit->SetSelStart(0x40);
+    Edit->SetSelLength(0x20);
+  }
+  TXmHexEdit* Edit;
+};
 
 class TFormGallery : public TXmForm {
  public:
@@ -168,7 +199,22 @@ class TFormGallery : public TXmForm {
     grip->SetName(L"SizeGrip");
     grip->SetParent(this);
     grip->SetVisible(false);  // the status bar has its own grip
+    auto* hexButton = Add<TButton>(L"HexEditButton", x3, y, 160, 25);
+    hexButton->SetCaption(L"&Hex edit form...");
+    hexButton->OnClick = [this](TObject*) { ShowHexEditForm(); };
   }
+
+  // Opens (once) and shows the form with the hex edit control.
+  void ShowHexEditForm() {
+    if (!hexEditForm_) {
+      auto* form = new TFormHexEdit(this, ProgramFile());
+      form->AfterConstruction();
+      hexEditForm_ = form;
+    }
+    hexEditForm_->Show();
+    hexEditForm_->Edit->SetFocus();
+  }
+  TFormHexEdit* HexEditForm() const { return hexEditForm_; }
 
   template <class T>
   T* Add(const wchar_t* name, int x, int y, int w, int h) {
@@ -178,6 +224,9 @@ class TFormGallery : public TXmForm {
     c->SetBounds(x, y, w, h);
     return c;
   }
+
+ private:
+  TFormHexEdit* hexEditForm_ = nullptr;
 };
 
 struct GalleryFixture : ::testing::Test {
@@ -201,7 +250,8 @@ TEST_F(GalleryFixture, EveryControlIsShownAndPaintsSomething) {
   const wchar_t* windowed[] = {L"Button", L"CheckBox", L"RadioButton", L"RadioGroup", L"GroupBox", L"Edit",
                                L"NumEdit", L"Memo", L"ComboBox", L"ComboBoxList", L"ColorBox", L"ListBox",
                                L"CheckListBox", L"ListView", L"PageControl", L"TabControl", L"Panel",
-                               L"ProgressBar", L"RichEdit", L"ImagePanel", L"PlainGroupBox", L"StatusBar"};
+                               L"ProgressBar", L"RichEdit", L"ImagePanel", L"PlainGroupBox", L"StatusBar",
+                               L"HexEditButton"};
   for (const wchar_t* name : windowed) {
     auto* c = dynamic_cast<TWinControl*>(Gallery->FindComponent(name));
     ASSERT_NE(c, nullptr) << StringToUtf8(name);
@@ -247,13 +297,60 @@ TEST_F(GalleryFixture, TheImageShowsItsPictureAndTheSplitterSizesItsNeighbour) {
   EXPECT_EQ(sized->Width(), before + 20);
 }
 
+TEST_F(GalleryFixture, TheHexEditButtonOpensTheControlOverTheProgramFile) {
+  auto* button = dynamic_cast<TButton*>(Gallery->FindComponent(L"HexEditButton"));
+  ASSERT_NE(button, nullptr);
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  Settle();
+  TFormHexEdit* form = Gallery->HexEditForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  TXmHexEdit* edit = form->Edit;
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  ASSERT_TRUE(GetFileAttributesExW(ProgramFile().c_str(), GetFileExInfoStandard, &info));
+  EXPECT_EQ(edit->DataSize(), (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  EXPECT_TRUE(edit->ReadOnly());
+  uint8_t head[2] = {};
+  edit->DataStream()->SetPosition(0);
+  edit->DataStream()->ReadBuffer(head, 2);
+  EXPECT_EQ(head[0], 'M');
+  EXPECT_EQ(head[1], 'Z');
+  // Rows of digits fill the view: far more than a frame of other colours.
+  auto bmp = Paint(edit);
+  const RECT rows{0, edit->Layout().RowsTop, bmp->Width(), bmp->Height()};
+  const int area = (rows.right - rows.left) * (rows.bottom - rows.top);
+  EXPECT_GT(area - CountColor(bmp.get(), rows, PixelOf(bmp.get(), bmp->Width() - 1, bmp->Height() - 1)), area / 20);
+  // Clicking again shows the same form instead of opening the file twice.
+  const int owned = Gallery->ComponentCount();
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  Settle();
+  EXPECT_EQ(Gallery->HexEditForm(), form);
+  EXPECT_EQ(Gallery->ComponentCount(), owned);
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--show") {
       auto* g = new TFormGallery(Application);
       Application->SetMainForm(g);
       g->AfterConstruction();
-      int seconds = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+      int seconds = 0;
+      bool hexEdit = false;
+      for (int j = i + 1; j < argc; ++j) {
+        if (std::string(argv[j]) == "--hexedit")
+          hexEdit = true;
+        else
+          seconds = std::atoi(argv[j]);
+      }
+      // Opened from the running loop, as the button does, so that it comes
+      // up over the gallery.
+      TTimer open(nullptr);
+      open.SetEnabled(hexEdit);
+      open.SetInterval(100);
+      open.OnTimer = [&open, g](TObject*) {
+        open.SetEnabled(false);
+        g->ShowHexEditForm();
+      };
       TTimer quit(nullptr);
       if (seconds > 0) {
         quit.SetInterval(seconds * 1000);

@@ -166,7 +166,7 @@ TEST_F(HexEditControl, BackspaceDeleteAndUndoRestoreDataAndCaret) {
   EXPECT_EQ(edit_->SelStart(), 3);
   Key('Z', ssCtrl);
   EXPECT_EQ(Data(), Sequence(8));
-  EXPECT_EQ(edit_->SelStart(), 3);
+  EXPECT_EQ(edit_->SelStart(), 4);  // Backspace's undo puts the caret after the restored byte
   EXPECT_FALSE(edit_->Modified());
 }
 
@@ -391,20 +391,23 @@ TEST_F(HexEditControl, SelectionIsFilledInTheCaretColumnAndOutlinedInTheOther) {
   const int y = L().RowsTop;
   auto selected = DrawReference(edit_, L"02", edit_->SelTextColor, edit_->SelColor);
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(2, 0), y, selected.get()));
-  // The text column only outlines the selected cells: top and bottom lines in
-  // the selection colour, the inside in the window colour.
+  // The text column only outlines the selected cells: a one-pixel frame in
+  // the selection colour, the inside in the derived inactive colours.
   const int c = L().CharWidth, h = L().LineHeight;
   const int tx = L().TextLeft + 2 * c;
   EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y)), ColorToRGB(edit_->SelColor));
   EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + c / 2, y + h - 1)), ColorToRGB(edit_->SelColor));
-  EXPECT_EQ(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx, y + h / 2)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(static_cast<COLORREF>(shot->Canvas()->Pixel(tx + 2 * c - 1, y + h / 2)), ColorToRGB(edit_->SelColor));
+  EXPECT_EQ(CountColour(shot.get(), {tx + 1, y + 1, tx + 2 * c - 1, y + h - 1}, edit_->SelColor), 0);
   // Switching the active column swaps the renderings.
   Key(VK_TAB);
   shot = Paint(edit_);
   auto selectedText = DrawReference(edit_, L"\x02\x03", edit_->SelTextColor, edit_->SelColor);
-  EXPECT_GT(CountColour(shot.get(), {tx, y + 1, tx + 2 * c, y + h - 1}, edit_->SelColor), 0);
-  EXPECT_EQ(CountColour(shot.get(), {L().HexColumnX(2, 0), y + 1, L().HexColumnX(2, 2), y + h - 1}, edit_->SelColor),
-            0);
+  EXPECT_GT(CountColour(shot.get(), {tx + 1, y + 1, tx + 2 * c - 1, y + h - 1}, edit_->SelColor), 0);
+  EXPECT_EQ(
+      CountColour(shot.get(), {L().HexColumnX(2, 0) + 1, y + 1, L().HexColumnX(2, 2), y + h - 1}, edit_->SelColor),
+      0);
 }
 
 TEST_F(HexEditControl, ModifiedBytesAreDrawnInTheModifiedColour) {
@@ -684,8 +687,8 @@ class TFailingStream : public TStream {
 
 }  // namespace
 
-TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndKeepsTheStore) {
-  // A good copy first, so the store holds something that must survive.
+TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndEndsTheStore) {
+  // A good copy first: its store is ended by the next copy, its text stays.
   Open(Sequence(8), eaRead | eaWrite | eaResize);
   edit_->SetSelStart(0);
   edit_->SetSelLength(8);
@@ -699,7 +702,8 @@ TEST_F(HexEditControl, FailedCopyReportsReleasesTheLockAndKeepsTheStore) {
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
   EXPECT_EQ(edit_->SelLength(), 4096);  // the selection is put back
-  // The earlier copy is still what a paste gets.
+  // No partly filled store is left; a paste takes the earlier copy's hex text.
+  EXPECT_EQ(GetXmClipboard()->GetSize(), 0);
   Open(std::vector<uint8_t>{}, eaRead | eaWrite | eaResize);
   Key('V', ssCtrl);
   EXPECT_EQ(Data(), Sequence(8));
@@ -811,7 +815,8 @@ TEST_F(HexEditControl, ModifiedBytesTakeBothColoursOfTheirRange) {
   ASSERT_EQ(edit_->ColouredRanges()->SetFormat(range), 1);
   shot = Paint(edit_);
   auto eight = DrawReference(edit_, L"08", edit_->Font()->Color(), rangeBack);
-  auto nine = DrawReference(edit_, L"09", edit_->OddHexColForeColor, rangeBack);
+  // A run with its own attributes is not coloured by odd groups.
+  auto nine = DrawReference(edit_, L"09", edit_->Font()->Color(), rangeBack);
   auto ten = DrawReference(edit_, L"0A", edit_->Font()->Color(), edit_->Color());
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(8, 0), y, eight.get()));
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(9, 0), y, nine.get()));

@@ -3,6 +3,7 @@
 // tell which format survived where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,7 @@ TEST(RangesTest, SetFormatReplacesWhatLiesUnderIt) {
       {10, 20, 1, {{0, 10, N}, {10, 20, B}, {30, 70, N}}},
       {0, 100, 0, {{0, 100, B}}},
       {5, 95, 1, {{0, 5, N}, {5, 95, B}}},  // ends at the data size
+      {20, 80, 2, {{0, 10, N}, {10, 10, A}, {20, 80, B}}},
       {90, 10, 3, {{0, 10, N}, {10, 20, A}, {30, 60, N}, {90, 10, B}}},
       {0, 1, 0, {{0, 1, B}, {1, 9, N}, {10, 20, A}, {30, 70, N}}},
       // refused: past the end, negative start or length, empty range
@@ -186,6 +188,10 @@ TEST(RangesTest, InsertFormatMovesLaterFormats) {
   EXPECT_EQ(r.Insert(101, 5, X), -1);
   EXPECT_EQ(r.Insert(10, 0, X), -1);
   EXPECT_EQ(r.Insert(-1, 5, X), -1);
+  // Bytes cannot have been inserted beyond the old end: that would leave a gap.
+  r.size = 110;
+  EXPECT_EQ(r.Insert(101, 5, X), -1);
+  r.size = 105;
   std::unique_ptr<TFormat> none;
   EXPECT_EQ(r.formats.InsertFormat(none), -1);
   EXPECT_EQ(r.List(), unchanged);
@@ -271,6 +277,71 @@ TEST(RangesTest, AttributesTellRealChangesOnly) {
   EXPECT_FALSE(m.IsDefault());
   m.SetForeColor(RangeColorNone);
   EXPECT_TRUE(m.IsForeColorStored());
+}
+
+TEST(RangesTest, AttributesEqualByValueOtherObjectsByIdentity) {
+  TAttributes a(0x10, 0x20, 1), same(0x10, 0x20, 1), other(0x10, 0x20, 2);
+  TModifiedAttributes modified;
+  TAttributes red(RangeColorNone, RangeColorRed, 0);
+  TFormat format;
+  struct Case {
+    const TAttributes& Left;
+    const TObject* Right;
+    bool Equal;
+  } cases[] = {
+      {a, &a, true},      {a, &same, true},       {a, &other, false}, {a, nullptr, false},
+      {a, &format, false}, {red, &modified, true}, {modified, &red, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.Left.Equals(c.Right), c.Equal);
+}
+
+// Random edits against a byte-by-byte model: after each step the list must
+// cover the data without gaps or overlaps and colour every byte as the model does.
+TEST(RangesTest, RandomEditsKeepTheListInStepWithAByteModel) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  Ranges r{40};
+  std::vector<TRangeColor> model(40, N);
+  for (int step = 0; step < 2000; ++step) {
+    SCOPED_TRACE(step);
+    const TRangeColor colour = 0x100 + static_cast<TRangeColor>(step);
+    const int64_t size = r.size;
+    switch (next(3)) {
+      case 0: {  // colour a range
+        if (size == 0) break;
+        const int64_t start = next(static_cast<uint32_t>(size)), length = 1 + next(static_cast<uint32_t>(size - start));
+        ASSERT_GE(r.Set(start, length, colour), 0);
+        std::fill(model.begin() + start, model.begin() + start + length, colour);
+        break;
+      }
+      case 1: {  // insert bytes
+        if (size > 200) break;
+        const int64_t start = next(static_cast<uint32_t>(size + 1)), length = 1 + next(8);
+        r.size += length;
+        ASSERT_GE(r.Insert(start, length, colour), 0);
+        model.insert(model.begin() + start, static_cast<size_t>(length), colour);
+        break;
+      }
+      default: {  // delete bytes
+        if (size == 0) break;
+        const int64_t first = next(static_cast<uint32_t>(size)), last = first + next(static_cast<uint32_t>(std::min<int64_t>(size - first, 12)));
+        r.formats.DeleteRange(first, last);
+        r.size -= last - first + 1;
+        model.erase(model.begin() + first, model.begin() + last + 1);
+        break;
+      }
+    }
+    r.ExpectCovers();
+    std::vector<TRangeColor> colours;
+    for (const R& item : r.List()) colours.insert(colours.end(), static_cast<size_t>(item.length), item.fore);
+    ASSERT_EQ(colours, model);
+    if (r.size == 0) {
+      ASSERT_TRUE(r.formats.IsEmpty());
+    }
+  }
 }
 
 TEST(RangesTest, FormatSharesOrOwnsAttributes) {

@@ -2,6 +2,8 @@
 // from the digit and grouping rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -90,6 +92,8 @@ TEST(FormatOffsetTest, Table) {
       {-1, obDec, 8, false, L"-00000001"},
       {-255, obHex, 4, false, L"-00FF"},
       {511, obOct, 0, false, L"777"},
+      {4095, obOct, 0, true, L"7777"},
+      {-48879, obHex, 6, true, L"-00beef"},
       {std::numeric_limits<int64_t>::max(), obHex, 0, false, L"7FFFFFFFFFFFFFFF"},
       {-std::numeric_limits<int64_t>::max(), obDec, 0, false, L"-9223372036854775807"},
   };
@@ -138,6 +142,53 @@ TEST(GroupedHexTextTest, Table) {
     ASSERT_TRUE(c.Group == 1 || f.SetByteGroupSize(c.Group));
     EXPECT_EQ(f.BytesToGroupedHexText(c.Data.data(), c.Offset, static_cast<int>(c.Data.size()), c.Flags),
               c.Expected);
+  }
+}
+
+// Every group size, phase and count against the rules worked out independently:
+// the length from the head, full and tail groups, a space at every group end
+// (the last one only with the keep flag), each byte's digits where its group
+// puts them, and a blank template of the same length.
+TEST(GroupedHexTextTest, LayoutFollowsTheGroupRules) {
+  Bytes data(64);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x3C + 37 * i);
+  const wchar_t* digits = L"0123456789ABCDEF";
+  for (int g = 1; g <= 16; ++g) {
+    TXmHexTextFormats f;
+    f.SetByteGroupSize(g);
+    for (int phase = 0; phase < g; ++phase) {
+      const int64_t offset = 5 * static_cast<int64_t>(g) + phase;
+      for (int count = 0; count <= 3 * g + 2; ++count) {
+        const int head = phase == 0 ? 0 : std::min(g - phase, count);
+        const int rest = count - head, full = rest / g, tail = rest % g;
+        int length = full * (2 * g + 1);
+        if (head > 0) length += 2 * head + (head + phase == g ? 1 : 0);
+        if (tail > 0) length += 2 * tail;
+        const bool endsAtGroupEnd = count > 0 && !(head > 0 && head + phase < g) && tail == 0;
+        for (uint8_t flags : {uint8_t{0}, TXmHexTextFormats::htKeepTrailingSeparator}) {
+          SCOPED_TRACE(testing::Message() << "g " << g << " phase " << phase << " count " << count << " flags "
+                                          << int(flags));
+          const int expectedLength = endsAtGroupEnd && !flags ? length - 1 : length;
+          const String text = f.BytesToGroupedHexText(data.data(), offset, count, flags);
+          ASSERT_EQ(static_cast<int>(text.size()), expectedLength);
+          String expected(static_cast<size_t>(expectedLength), L'#');
+          for (int t = 1; t * (2 * g + 1) - 2 * phase - 1 < expectedLength; ++t)
+            expected[static_cast<size_t>(t * (2 * g + 1) - 2 * phase - 1)] = L' ';
+          for (int i = 0; i < count; ++i) {
+            const size_t pos = static_cast<size_t>(2 * i + (i + phase) / g);
+            expected[pos] = digits[data[static_cast<size_t>(i)] >> 4];
+            expected[pos + 1] = digits[data[static_cast<size_t>(i)] & 15];
+          }
+          EXPECT_EQ(text, expected);
+          if (!flags) {
+            EXPECT_TRUE(text.empty() || text.back() != L' ');
+          }
+          EXPECT_EQ(f.BytesToGroupedHexText(data.data(), offset, count,
+                                            static_cast<uint8_t>(flags | TXmHexTextFormats::htBlankTemplate)),
+                    String(static_cast<size_t>(expectedLength), L' '));
+        }
+      }
+    }
   }
 }
 
@@ -225,6 +276,39 @@ TEST(CharMapTest, PlainCopyAndDisplayMaps) {
   EXPECT_EQ(f.DisplayMap()[0x01], L'.');
 }
 
+// The copy and display maps differ from the plain map exactly at NUL
+// characters and at flagged bytes, and neither touches the plain map.
+TEST(CharMapTest, DerivedMapsChangeOnlyTheirOwnEntries) {
+  TXmHexTextFormats f;
+  std::array<wchar_t, 256> map = TestMap();
+  map[0x02] = 0;  // a flagged byte whose character is also NUL
+  std::array<bool, 256> flags = ControlFlags();
+  flags[0x80] = true;
+  f.SetCharMap(map);
+  f.SetCharFilter(flags);
+  EXPECT_EQ(f.PlainMap(), map);
+  for (size_t b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(f.CopyMap()[b], map[b] == 0 ? wchar_t{0xFFFD} : map[b]);
+    EXPECT_EQ(f.DisplayMap()[b], flags[b] ? L'.' : map[b]);
+  }
+  // Filtered reports per map what that map replaced.
+  const Bytes nulOnly{0x81}, flaggedOnly{0x80}, plainOnly{0x41};
+  struct Case {
+    const Bytes& Data;
+    bool Copy, Display;
+  } cases[] = {{nulOnly, true, false}, {flaggedOnly, false, true}, {plainOnly, false, false}};
+  for (const Case& c : cases) {
+    bool filtered = true;
+    f.BytesToChars(c.Data.data(), 1, TXmHexTextFormats::cmPlain, &filtered);
+    EXPECT_FALSE(filtered);
+    f.BytesToChars(c.Data.data(), 1, TXmHexTextFormats::cmCopy, &filtered);
+    EXPECT_EQ(filtered, c.Copy);
+    f.BytesToChars(c.Data.data(), 1, TXmHexTextFormats::cmDisplay, &filtered);
+    EXPECT_EQ(filtered, c.Display);
+  }
+}
+
 TEST(CharMapTest, ReverseMapTakesTheHighestByte) {
   TXmHexTextFormats f;
   f.SetCharMap(TestMap());
@@ -303,6 +387,8 @@ TEST(ByteIndexToHexTextPosTest, TableAndAgreementWithTheText) {
       {0, 1, 0}, {1, 1, 3}, {5, 1, 15}, {0, 4, 0}, {3, 4, 6}, {4, 4, 9}, {7, 4, 15}, {16, 16, 33}, {17, 16, 35},
   };
   for (const Case& c : cases) EXPECT_EQ(TXmHexTextFormats::ByteIndexToHexTextPos(c.Index, c.Group), c.Pos);
+  // A group size of 0 has no layout; it must not divide by zero.
+  EXPECT_THROW(TXmHexTextFormats::ByteIndexToHexTextPos(3, 0), ERangeError);
 
   // Every byte's digits stand where the position routine says.
   Bytes data(40);
