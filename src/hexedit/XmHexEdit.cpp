@@ -41,19 +41,6 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   autoScroll_->SetInterval(50);
   autoScroll_->OnTimer = [this](TObject* s) { AutoScrollTimer(s); };
   LoadBookmarkGlyphs();
-  // The marker of the caret's counterpart is XOR-drawn on the screen: a
-  // paint must never find it there, or taking it off later would draw it.
-  WindowProc = [this, dispatch = WindowProc](TMessage& m) {
-    if (m.Msg != WM_PAINT) return dispatch(m);
-    HideCaret();
-    try {
-      dispatch(m);
-    } catch (...) {
-      ShowCaret();
-      throw;
-    }
-    ShowCaret();
-  };
   SetParentColor(false);
   SetParentFont(false);
   SetColor(clWindow);
@@ -65,8 +52,6 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
 }
 
 TXmHexEdit::~TXmHexEdit() {
-  // The window outlives this part of the object: no more marker handling.
-  WindowProc = [this](TMessage& m) { WndProc(m); };
   DetachStream();
 }
 

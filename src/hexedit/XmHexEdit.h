@@ -202,9 +202,6 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void ShowCaret();
   void HideCaret();
   void SetCaretVisible(bool value);
-  // Client position of a cell in the active column, or in the given one.
-  THitRegion GetCellPosition(int64_t column, int64_t row, int& x, int& y) const;
-  THitRegion GetCellPositionInColumn(int64_t column, int64_t row, int& x, int& y, TCaretRegion region) const;
   // Where the outline of the caret's counterpart in the other column is drawn.
   POINT InactiveMarkerPos() const { return markerPos_; }
   bool InactiveMarkerDrawn() const { return markerDrawn_; }

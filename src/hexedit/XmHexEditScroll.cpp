@@ -402,7 +402,8 @@ LRESULT CALLBACK SectorHintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 HWND EnsureSectorHint() {
   if (sectorHint && IsWindow(sectorHint)) return sectorHint;
   static bool registered = [] {
-    WNDCLASSEXW wc{sizeof(wc)};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     wc.style = CS_SAVEBITS | CS_DROPSHADOW;
     wc.lpfnWndProc = SectorHintProc;
     wc.hInstance = GetModuleHandleW(nullptr);

@@ -49,15 +49,6 @@ void TXmHexEdit::SetCaretPosition(TCaretCell cell) {
   if (changed) DoStatusChange(scCaretPos);
 }
 
-THitRegion TXmHexEdit::GetCellPosition(int64_t column, int64_t row, int& x, int& y) const {
-  return GetCellPositionInColumn(column, row, x, y, caretRegion_);
-}
-
-THitRegion TXmHexEdit::GetCellPositionInColumn(int64_t column, int64_t row, int& x, int& y,
-                                               TCaretRegion region) const {
-  return ::GetCellPositionInColumn(layout_, column, row, region, topRow_, x, y);
-}
-
 // ---------------------------------------------------------------------------
 // The system caret and the marker of its counterpart
 

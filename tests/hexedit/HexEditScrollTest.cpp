@@ -210,7 +210,8 @@ TEST_F(HexEditScroll, ScrollBarShownAndEnabledOnlyWithTwoRowsOrMore) {
     Settle();
     EXPECT_EQ((GetWindowLongW(W(), GWL_STYLE) & WS_VSCROLL) != 0, c.Shown);
     if (c.Shown) {
-      SCROLLBARINFO info{sizeof(info)};
+      SCROLLBARINFO info{};
+      info.cbSize = sizeof(info);
       ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_VSCROLL, &info));
       EXPECT_EQ((info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0, c.Enabled);
     }
@@ -738,7 +739,8 @@ TEST_F(HexEditScroll, ScrollBarsFollowTheirStyleAndAlwaysShow) {
     EXPECT_EQ(shown(WS_HSCROLL), c.Horizontal);
   }
   // An always-shown bar with nothing to scroll is disabled.
-  SCROLLBARINFO info{sizeof(info)};
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
   ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_HSCROLL, &info));
   edit_->SetAlwaysShowScrollBars(true);
   ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_HSCROLL, &info));
