@@ -355,6 +355,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   std::unique_ptr<TFormats> GetModifiedRanges(int64_t first, int64_t last);
   TFormatRuns GetFormatRuns(int64_t first, int64_t last);
   void UpdateDerivedSelColors();
+  // Gives the row bitmap its own font back after a paint.
+  void ReleaseRowFont();
   void EnsurePaintResources();
 
   // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
@@ -461,6 +463,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TFont runFont_, runFontBase_;          // the control font with a run's style
   TFontStyles runFontStyle_ = 0;
   bool runFontValid_ = false;
+  HFONT rowFont_ = nullptr;              // font selected into the row bitmap during a paint
+  HGDIOBJ rowFontSaved_ = nullptr;       // the bitmap's own font, put back when the paint ends
 
   // ===== State: keyboard and mouse =====
   TTimer* autoScroll_ = nullptr;

@@ -33,6 +33,10 @@ bool HexDigitValue(wchar_t ch, int& digit) {
   return true;
 }
 
+// Tablet messages (tpcshrd.h).
+constexpr UINT kTabletQuerySystemGestureStatus = 0x02CC;
+constexpr LRESULT kTabletDisableFlicks = 0x00010000;
+
 bool IsSelectableRegion(THitRegion region) { return region == hrSectionLabel || region == hrHex || region == hrText; }
 
 }  // namespace
@@ -79,6 +83,22 @@ void TXmHexEdit::WndProc(TMessage& m) {
     case WM_GESTURE:
       // No gesture is handled here: the default procedure ends it as unhandled.
       DefaultHandler(m);
+      return;
+    case WM_GESTURENOTIFY: {
+      // Touch: panning in every direction with inertia, gutter and pass-through
+      // to the parent, and press-and-tap.
+      GESTURECONFIG config[2] = {
+          {GID_PAN, GC_PAN | GC_PAN_WITH_SINGLE_FINGER_VERTICALLY | GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY |
+                        GC_PAN_WITH_GUTTER | GC_PAN_WITH_INERTIA,
+           0},
+          {GID_PRESSANDTAP, GC_PRESSANDTAP, 0}};
+      SetGestureConfig(Handle(), 0, 2, config, sizeof(GESTURECONFIG));
+      DefaultHandler(m);
+      return;
+    }
+    case kTabletQuerySystemGestureStatus:
+      // Pen flicks would turn strokes over the bytes into page jumps.
+      m.Result = kTabletDisableFlicks;
       return;
   }
   TCustomControl::WndProc(m);

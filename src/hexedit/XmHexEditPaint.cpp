@@ -150,6 +150,7 @@ void TXmHexEdit::Paint() {
   }
   if (updateCount_ > 0 || !sections_ || !dataStream_) return;
   EnsurePaintResources();
+  TFinally releaseRowFont{[this] { ReleaseRowFont(); }};
   const TXmHexEditLayout& l = layout_;
   const int h = l.LineHeight;
   const int64_t size = DataSize();
@@ -208,6 +209,12 @@ void TXmHexEdit::EnsurePaintResources() {
   if (!foldGlyphs_[0] || glyphColours_[0] != Rgb(Color()) || glyphColours_[1] != Rgb(Font()->Color()))
     CreateSectionGlyphs();
   UpdateDerivedSelColors();
+}
+
+void TXmHexEdit::ReleaseRowFont() {
+  if (rowFontSaved_ && rowBitmap_) SelectObject(rowBitmap_->Canvas()->Handle(), rowFontSaved_);
+  rowFontSaved_ = nullptr;
+  rowFont_ = nullptr;
 }
 
 void TXmHexEdit::FillArea(int left, int top, int right, int bottom, TColor colour) {
@@ -453,8 +460,6 @@ void TXmHexEdit::DrawColumnText(int64_t firstColumn, int64_t firstRow, const Str
   l.ClipToColumn(left, right, textColumn);
   if (left >= right) return;
   HDC dc = Canvas()->Handle();
-  TSavedDC savedClip(dc);
-  IntersectClipRect(dc, left, rect.top, right, rect.bottom);
   const int64_t perRow = textColumn ? l.BytesPerRow : l.HexCharsPerRow + 1;
   const int64_t length = static_cast<int64_t>(text.size());
   const int64_t rows = CeilDiv(length, perRow);
@@ -473,8 +478,12 @@ void TXmHexEdit::DrawColumnText(int64_t firstColumn, int64_t firstRow, const Str
     if (count <= 0) continue;
     int x = 0, y = 0;
     GetCellPositionInColumn(l, column, firstRow + i, textColumn ? crText : crHex, topRow_, x, y);
-    RECT r{x, y, static_cast<int>(std::min<int64_t>(x + count * c, l.ClientWidth + c)), y + h};
-    if (RectVisible(dc, &r))
+    // Cut to the column here rather than in the clip region: changing the
+    // clip per run costs more than the run.
+    RECT r{std::max(x, left), std::max(y, static_cast<int>(rect.top)),
+           static_cast<int>(std::min<int64_t>({x + count * c, l.ClientWidth + c, right})),
+           std::min(y + h, static_cast<int>(rect.bottom))};
+    if (r.left < r.right && r.top < r.bottom && RectVisible(dc, &r))
       DrawTextRun(x, y, r, text.substr(static_cast<size_t>(from), static_cast<size_t>(count)), phase, period, style);
   }
 }
@@ -486,14 +495,21 @@ void TXmHexEdit::DrawTextRun(int x, int y, const RECT& rect, const String& text,
   const int width = std::min<int>(rect.right - rect.left, rowBitmap_->Width());
   const int height = std::min<int>(rect.bottom - rect.top, rowBitmap_->Height());
   if (width <= 0 || height <= 0) return;
+  // The text may start left of the rectangle when the column cuts it.
+  const int tx = x - rect.left, ty = y - rect.top;
   // Never more characters than the spacing array has entries.
-  const size_t count = std::min({text.size(), l.Spacing.size(), static_cast<size_t>(width / l.CharWidth + 1)});
+  const size_t count = std::min({text.size(), l.Spacing.size(),
+                                 static_cast<size_t>(std::max(width - tx, 0) / l.CharWidth + 1)});
   const int* dx = l.Spacing.data();
   RECT clip{0, 0, width, height};
-  TSelected font(bdc, style.Font);
+  // Selecting a font costs more than drawing a run: keep it selected while it serves.
+  if (rowFont_ != style.Font) {
+    HGDIOBJ previous = SelectObject(bdc, style.Font);
+    if (!rowFontSaved_) rowFontSaved_ = previous;
+    rowFont_ = style.Font;
+  }
   SetTextColor(bdc, style.Fore);
   SetBkColor(bdc, style.Back);
-  const int tx = x - rect.left, ty = y - rect.top;
   if (period <= 0) {
     SetBkMode(bdc, OPAQUE);
     ExtTextOutW(bdc, tx, ty, ETO_OPAQUE | ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(count), dx);

@@ -927,3 +927,8 @@ TEST_F(HexEditInput, EraseBackgroundPaintsNothing) {
   EXPECT_EQ(SendMessageW(W(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0), 1);
   EXPECT_EQ(CountColour(&bmp, {0, 0, 50, 50}, clFuchsia), 2500);
 }
+
+TEST_F(HexEditControl, PenFlicksAreSwitchedOffForTheControl) {
+  const LRESULT status = SendMessageW(W(), 0x02CC /* WM_TABLET_QUERYSYSTEMGESTURESTATUS */, 0, 0);
+  EXPECT_EQ(status & 0x00010000 /* TABLET_DISABLE_FLICKS */, 0x00010000);
+}

@@ -14,24 +14,6 @@ namespace {
 
 COLORREF At(TBitmap* shot, int x, int y) { return static_cast<COLORREF>(shot->Canvas()->Pixel(x, y)); }
 
-// Like DrawReference, in the control's font with a style added.
-std::unique_ptr<TBitmap> DrawStyledReference(TXmHexEdit* edit, const String& text, TColor fore, TColor back,
-                                             TFontStyles style) {
-  TFont font;
-  font.Assign(*edit->Font());
-  font.SetStyle(style);
-  const int w = edit->Layout().CharWidth * static_cast<int>(text.size());
-  auto bmp = std::make_unique<TBitmap>(w, edit->Layout().LineHeight, pf32bit);
-  HDC dc = bmp->Canvas()->Handle();
-  HGDIOBJ old = SelectObject(dc, font.Handle());
-  SetTextColor(dc, ColorToRGB(fore));
-  SetBkColor(dc, ColorToRGB(back));
-  RECT r{0, 0, w, edit->Layout().LineHeight};
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
-  SelectObject(dc, old);
-  return bmp;
-}
-
 // SameArea over the first Rows rows of the reference only.
 bool SameTopRows(TBitmap* shot, int x, int y, TBitmap* ref, int rows) {
   for (int j = 0; j < rows; ++j)
@@ -254,7 +236,7 @@ TEST_F(HexEditPaint, SelectedModifiedBytesKeepTheSelectionColoursButTakeTheModif
   edit_->SetSelLength(3);
   auto shot = Paint(edit_);
   const int y = RowTop(0);
-  auto bold = DrawStyledReference(edit_, L"EE", edit_->SelTextColor, edit_->SelColor, fsBold);
+  auto bold = DrawReference(edit_, L"EE", edit_->SelTextColor, edit_->SelColor, fsBold);
   auto plain = DrawReference(edit_, L"03", edit_->SelTextColor, edit_->SelColor);
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), y, bold.get()));
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(3, 0), y, plain.get()));
@@ -268,7 +250,7 @@ TEST_F(HexEditPaint, SelectedModifiedBytesKeepTheSelectionColoursButTakeTheModif
   edit_->SetSelStart(0);
   shot = Paint(edit_);
   auto unselected =
-      DrawStyledReference(edit_, L"EE", edit_->ModifiedAttributes.ForeColor(), edit_->Color(), fsBold);
+      DrawReference(edit_, L"EE", edit_->ModifiedAttributes.ForeColor(), edit_->Color(), fsBold);
   EXPECT_TRUE(SameArea(shot.get(), L().HexColumnX(4, 0), y, unselected.get()));
 }
 

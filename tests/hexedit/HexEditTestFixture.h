@@ -77,11 +77,15 @@ class HexEditControl : public ::testing::Test {
 
 // Pixels of a string drawn in the control's font on a memory bitmap, for
 // comparing with a cell of the painted control.
-inline std::unique_ptr<TBitmap> DrawReference(TXmHexEdit* edit, const String& text, TColor fore, TColor back) {
+inline std::unique_ptr<TBitmap> DrawReference(TXmHexEdit* edit, const String& text, TColor fore, TColor back,
+                                              TFontStyles style = 0) {
+  TFont font;
+  font.Assign(*edit->Font());
+  font.SetStyle(edit->Font()->Style() | style);
   const int w = edit->Layout().CharWidth * static_cast<int>(text.size());
   auto bmp = std::make_unique<TBitmap>(w, edit->Layout().LineHeight, pf32bit);
   HDC dc = bmp->Canvas()->Handle();
-  HGDIOBJ old = SelectObject(dc, edit->Font()->Handle());
+  HGDIOBJ old = SelectObject(dc, font.Handle());
   SetTextColor(dc, ColorToRGB(fore));
   SetBkColor(dc, ColorToRGB(back));
   RECT r{0, 0, w, edit->Layout().LineHeight};
