@@ -14,8 +14,7 @@
 using namespace xmhexedit;
 
 TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
-  // The touch settings of the platform's gesture layer have no counterpart
-  // in this class library; the wheel and keyboard cover scrolling.
+  // Touch panning is configured when a gesture starts (the input handling).
   ControlStyle = csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csNeedsBorderPaint;
   TCharMap map;
   GetIdentityCharMap(map);
