@@ -17,17 +17,12 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   // Touch panning is configured when a gesture starts (the input handling).
   ControlStyle = csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csNeedsBorderPaint;
   TCharMap map;
-  GetIdentityCharMap(map);
-  for (int i = 0; i < 256; ++i) {
-    wchar_t ansi = 0;
-    char c = static_cast<char>(i);
-    if (MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, &c, 1, &ansi, 1) == 1) map[i] = ansi;
-  }
+  GetAnsiCharMap(map);
+  TControlChars controls;
+  GetAnsiControlChars(controls);
   formats_.SetCharMap(map);
-  std::array<bool, 256> controls{};
-  for (int i = 0; i < 32; ++i) controls[i] = true;
-  controls[127] = controls[0x81] = controls[0x8D] = controls[0x8F] = controls[0x90] = controls[0x9D] = true;
   formats_.SetCharFilter(std::span<const bool, 256>(controls));
+  encoding_ = std::make_unique<TXmEncoding>(map, L"ANSI");
   // Its style takes part in measuring the character cell.
   ModifiedAttributes.SetOnChange([this](TObject*) {
     UpdateMetrics(true);
@@ -427,4 +422,16 @@ void TXmHexEdit::CreateHandleDone() {
   SetVertScrollPos();
   SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, leftCol_, 0};
   SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
+}
+
+void TXmHexEdit::SetCharMap(const TCharMap& map) {
+  formats_.SetCharMap(map);
+  encoding_ = std::make_unique<TXmEncoding>(map, encoding_ ? encoding_->EncodingName() : String(L"ANSI"));
+  Invalidate();
+  DoStatusChange(scEncoding);
+}
+
+void TXmHexEdit::SetCharFilter(const TControlChars& flags) {
+  formats_.SetCharFilter(std::span<const bool, 256>(flags));
+  Invalidate();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/XmEncodings.h"
 #include "data/XmStreams.h"
 #include "gui/Controls.h"
 #include "gui/ExtCtrls.h"
@@ -114,6 +115,28 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   const TVertScrollMapping& VertScroll() const { return vert_; }
   TStreamSections& Sections() { return *sections_; }
   const TXmHexTextFormats& Formats() const { return formats_; }
+
+  // Character set: the plain map (copy, display and reverse maps and the
+  // encoding follow), then the control characters shown as ".".
+  void SetCharMap(const TCharMap& map);
+  void SetCharFilter(const TControlChars& flags);
+  // The single-byte encoding of the current map, for text conversions.
+  const TXmEncoding& Encoding() const { return *encoding_; }
+  // Text formats in the control's offset base, digit count and grouping.
+  String FormatOffset(int64_t value, int minDigits) const { return formats_.FormatOffset(value, minDigits); }
+  String FormatOffset(int64_t value) const { return formats_.FormatOffset(value, layout_.OffsetDigits); }
+  String FormatUnsignedOffset(int64_t value, TOffsetBase base, int minDigits) const {
+    return formats_.FormatUnsignedOffset(value, base, minDigits);
+  }
+  String BytesToGroupedHexText(const uint8_t* data, int64_t offset, int count, uint8_t flags) const {
+    return formats_.BytesToGroupedHexText(data, offset, count, flags, dataStream_->UnAccessibleSections());
+  }
+  String BytesToText(const uint8_t* data, int64_t offset, int count, int map, bool* filtered = nullptr) const {
+    return formats_.BytesToText(data, offset, count, map, dataStream_->UnAccessibleSections(), filtered);
+  }
+  String BytesToChars(const uint8_t* data, int count, int map, bool* filtered = nullptr) const {
+    return formats_.BytesToChars(data, count, map, filtered);
+  }
   // The coloured ranges over the data (nullptr without a data stream); they
   // follow insertions and deletions, and modified bytes are painted over them.
   TFormats* ColouredRanges() const { return ranges_.get(); }
@@ -402,6 +425,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   std::unique_ptr<TStreamSections> sections_;
   std::unique_ptr<TFormats> ranges_;
   std::unique_ptr<TUndoStack> undo_;
+  std::unique_ptr<TXmEncoding> encoding_;
   TEditStream::TListenerToken listener_ = 0;
   std::unique_ptr<TImageList> bookmarkGlyphs_;
   bool modified_ = false, allowStreamResize_ = true, readOnly_ = false, insertMode_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/XmClipboard.h"
+#include "data/XmEncodings.h"
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
 #include "hexedit/XmHexEdit.h"
@@ -150,6 +151,30 @@ TEST_F(HexEditControl, TextColumnTypingUsesTheCharacterMap) {
   Type(L"!");
   Type(L"?");  // overwrite at the end appends
   EXPECT_EQ(Data(), (std::vector<uint8_t>{'H', 'i', '!', '?'}));
+}
+
+TEST_F(HexEditControl, ANewCharacterSetIsShownTypedAndReported) {
+  Open({0x01, 0x41, 0x81}, eaRead | eaWrite | eaResize);
+  TStatusChanges seen = 0;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges c) { seen |= c; };
+  TCharMap oem;
+  GetOemCharMap(oem);
+  edit_->SetCharMap(oem);
+  EXPECT_EQ(seen, scEncoding);
+  EXPECT_EQ(edit_->Formats().PlainMap()[0x01], oem[0x01]);
+  // Without a filter of its own the new map shows every character.
+  EXPECT_EQ(edit_->Formats().DisplayMap()[0x01], oem[0x01]);
+  TControlChars none{};
+  none[0x41] = true;
+  edit_->SetCharFilter(none);
+  EXPECT_EQ(edit_->Formats().DisplayMap()[0x41], L'.');
+  // Typing goes through the new map, and so does the encoding.
+  Key(VK_TAB);
+  Type(String(1, oem[0x81]).c_str());
+  EXPECT_EQ(Data()[0], 0x81);
+  uint8_t byte = 0;
+  EXPECT_EQ(edit_->Encoding().GetBytes(&oem[0x01], 1, &byte, 1), 1);
+  EXPECT_EQ(byte, 0x01);
 }
 
 TEST_F(HexEditControl, BackspaceDeleteAndUndoRestoreDataAndCaret) {
