@@ -203,14 +203,6 @@ int64_t OctStrToInt64(std::wstring_view text) {
 // ---------------------------------------------------------------------------
 // Integer arithmetic
 
-int64_t CeilDiv(int64_t a, int64_t b) {
-  if (b == 0 || (a == std::numeric_limits<int64_t>::min() && b == -1)) throw ERangeError();
-  int64_t q = a / b, r = a % b;
-  // Truncation already rounds up when the exact quotient is negative.
-  if (r != 0 && ((r > 0) == (b > 0))) ++q;
-  return q;
-}
-
 int64_t CeilToInt64(double x) {
   double i = std::trunc(x);
   return static_cast<int64_t>(i) + (x - i > 0 ? 1 : 0);

@@ -53,9 +53,6 @@ int64_t TryDecStrToInt64(std::wstring_view text, int& errorPos);
 int64_t TryHexStrToInt64(std::wstring_view text, int& errorPos, bool stopAtBlank);
 int64_t OctStrToInt64(std::wstring_view text);
 
-// The ceiling of a / b for every sign combination; b = 0 and the one
-// overflowing quotient fail with ERangeError.
-int64_t CeilDiv(int64_t a, int64_t b);
 int64_t CeilToInt64(double x);
 int64_t FloorToInt64(double x);
 int64_t MaxOfInt64Array(std::span<const int64_t> values);

@@ -41,10 +41,5 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
-inline int64_t CeilDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) == (b < 0))) ++q;
-  return q;
-}
 // Round half to even, as the scroll mappings need.
 int64_t RoundHalfEven(double value);

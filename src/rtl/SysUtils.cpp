@@ -301,3 +301,11 @@ String Utf8ToString(std::string_view s) {
   }
   return out;
 }
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+  if (b == 0 || (a == std::numeric_limits<int64_t>::min() && b == -1)) throw ERangeError();
+  int64_t q = a / b, r = a % b;
+  // Truncation already rounds up when the exact quotient is negative.
+  if (r != 0 && ((r > 0) == (b > 0))) ++q;
+  return q;
+}

@@ -157,6 +157,9 @@ bool TryStrToInt(std::wstring_view s, int32_t& value);
 bool TryStrToInt64(std::wstring_view s, int64_t& value);
 bool TryStrToUInt64(std::wstring_view s, uint64_t& value);
 int32_t StrToInt(std::wstring_view s);
+// The ceiling of a / b for every sign combination; b = 0 and the one
+// overflowing quotient fail with ERangeError.
+int64_t CeilDiv(int64_t a, int64_t b);
 int64_t StrToInt64(std::wstring_view s);
 int32_t StrToIntDef(std::wstring_view s, int32_t def);
 int64_t StrToInt64Def(std::wstring_view s, int64_t def);
