@@ -580,6 +580,26 @@ TEST_F(HexEditInput, KeypadKeysFoldSectionsAndSwallowTheirCharacters) {
   EXPECT_EQ(Data()[0], '+');
 }
 
+TEST_F(HexEditInput, AFailingStatusHandlerAtTheEndOfAFoldIsShownNotFatal) {
+  ASSERT_NE(edit_->Sections().AddRawSection(64, 999, false), nullptr);
+  std::vector<String> shown;
+  edit_->OnShowError = [&](const Exception& e) { shown.push_back(e.Message); };
+  bool failed = false;
+  edit_->OnStatusChange = [&](TObject*, TStatusChanges) {
+    if (!failed) {
+      failed = true;
+      throw Exception(L"handler failed");
+    }
+  };
+  KeyDownOnly(VK_DIVIDE);
+  KeyUpOnly(VK_DIVIDE);
+  edit_->OnStatusChange = nullptr;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], L"handler failed");
+  EXPECT_TRUE(edit_->Sections().GetItem(0)->GetCollapsed());
+  EXPECT_FALSE(edit_->Updating());
+}
+
 TEST_F(HexEditInput, KeypadKeysWithOneSectionStillSwallowTheirCharacter) {
   Key(VK_TAB);
   edit_->SetSelStart(0);
