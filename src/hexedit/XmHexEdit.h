@@ -345,6 +345,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void MoveInactiveMarker(int x, int y);
   void DrawInactiveMarker();
   void EraseInactiveMarker();
+  void XorInactiveMarker();
 
   // ----- Painting (XmHexEditPaint.cpp) -----
   // Paint messages; true when handled.

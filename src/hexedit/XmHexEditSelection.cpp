@@ -116,24 +116,21 @@ void TXmHexEdit::DrawInactiveMarker() {
   if (markerDrawn_ || !hasCaret_ || !HandleAllocated() || visibleColumns_ != vcHexAndText) return;
   const int width = caretRegion_ == crHex ? layout_.CharWidth : 2 * layout_.CharWidth;
   markerRect_ = {markerPos_.x, markerPos_.y, markerPos_.x + width, markerPos_.y + layout_.LineHeight};
-  HDC dc = GetDC(Handle());
-  HBRUSH brush = CreateSolidBrush(Rgb(Color()));
-  HGDIOBJ old = SelectObject(dc, brush);
-  // XOR: the same call erases it again, whatever was painted under it.
-  DrawFocusRect(dc, &markerRect_);
-  SelectObject(dc, old);
-  DeleteObject(brush);
-  ReleaseDC(Handle(), dc);
+  XorInactiveMarker();
   markerDrawn_ = true;
 }
 
 void TXmHexEdit::EraseInactiveMarker() {
   if (!markerDrawn_) return;
   markerDrawn_ = false;
-  if (!HandleAllocated()) return;
+  if (HandleAllocated()) XorInactiveMarker();
+}
+
+void TXmHexEdit::XorInactiveMarker() {
   HDC dc = GetDC(Handle());
   HBRUSH brush = CreateSolidBrush(Rgb(Color()));
   HGDIOBJ old = SelectObject(dc, brush);
+  // XOR: the same call erases it again, whatever was painted under it.
   DrawFocusRect(dc, &markerRect_);
   SelectObject(dc, old);
   DeleteObject(brush);
