@@ -421,10 +421,12 @@ void TXmHexEdit::WriteByte(uint8_t value, bool insert, uint8_t undoFlags) {
   r.Flags = undoFlags;
   // Inserted or appended bytes are undone by deleting them.
   r.Kind = insert || selStart_ + 1 > DataSize() ? ukDelete : ukOverwrite;
-  undo_->PushRecord(r);
-  dataStream_->SetPosition(selStart_);
-  if (insert) dataStream_->InsertBuffer(&value, 1);
-  else dataStream_->WriteBuffer(&value, 1);
+  // A change that fails before it happens takes its record with it.
+  RecordedChange(r, [&] {
+    dataStream_->SetPosition(selStart_);
+    if (insert) dataStream_->InsertBuffer(&value, 1);
+    else dataStream_->WriteBuffer(&value, 1);
+  });
 }
 
 void TXmHexEdit::TypeChar(wchar_t ch) {

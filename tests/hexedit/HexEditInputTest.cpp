@@ -1,6 +1,7 @@
 // Keyboard, typing, mouse, wheels and window messages of the hex edit
 // control, driven by real messages under Wine.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "hexedit/HexEditTestFixture.h"
@@ -951,4 +952,39 @@ TEST_F(HexEditInput, EraseBackgroundPaintsNothing) {
 TEST_F(HexEditControl, PenFlicksAreSwitchedOffForTheControl) {
   const LRESULT status = SendMessageW(W(), 0x02CC /* WM_TABLET_QUERYSYSTEMGESTURESTATUS */, 0, 0);
   EXPECT_EQ(status & 0x00010000 /* TABLET_DISABLE_FLICKS */, 0x00010000);
+}
+
+// A typed byte whose insertion or append fails must leave no undo record:
+// replaying one would delete a byte the document never got.
+TEST_F(HexEditInput, TypingThatFailsBeforeTheChangeLeavesNoUndoRecord) {
+  struct Case {
+    const char* name;
+    bool insertMode;
+    int64_t caret;
+  } cases[] = {
+      {"insert", true, 2},
+      {"append at the end", false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(Sequence(8), eaRead | eaWrite | eaResize);
+    edit_->SetInsertMode(c.insertMode);
+    edit_->SetCaretRegion(crText);
+    edit_->SetSelStart(c.caret);
+    auto armed = std::make_shared<bool>(true);
+    edit_->DataStream()->AddChangeListener([armed](TEditStream*, bool before, TEditStreamChangeKind, int64_t, int64_t) {
+      if (*armed && before) {
+        *armed = false;
+        throw EHexEditError(L"refused");
+      }
+    });
+    String shown;
+    edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+    Type(L"A");
+    EXPECT_EQ(shown, L"refused");
+    EXPECT_EQ(Data(), Sequence(8));
+    EXPECT_EQ(edit_->UndoStack()->Count(), 0);
+    while (edit_->CanUndo()) edit_->Undo();
+    EXPECT_EQ(Data(), Sequence(8));
+  }
 }
