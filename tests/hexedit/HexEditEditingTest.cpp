@@ -836,3 +836,25 @@ TEST_F(HexEditEditing, FailedOperationsEndTheSizeConfirmationAndTheirUndoStep) {
     EXPECT_EQ(asked_, 2);
   }
 }
+
+// An undo step that fails halfway has changed the size: the control follows
+// the data it has, not the size before the step.
+TEST_F(HexEditEditing, UndoThatFailsHalfwayLeavesTheSelectionInsideTheData) {
+  Open(Sequence(8), eaRead | eaWrite | eaResize);
+  CountSizeQuestions();
+  Select(1, 3);
+  edit_->SetSelBytes(std::vector<uint8_t>(10, 0xAB));
+  ASSERT_EQ(Data().size(), 15u);
+  ASSERT_EQ(edit_->SelStart(), 11);
+  // The step's second change (putting the deleted bytes back) fails.
+  auto changes = std::make_shared<int>(0);
+  edit_->DataStream()->AddChangeListener([changes](TEditStream*, bool before, TEditStreamChangeKind, int64_t, int64_t) {
+    if (before && ++*changes == 2) throw EHexEditError(L"listener failed");
+  });
+  EXPECT_EQ(MessageOf([&] { edit_->Undo(); }), L"listener failed");
+  const int64_t size = static_cast<int64_t>(Data().size());
+  ASSERT_EQ(size, 5);
+  EXPECT_LE(edit_->SelStart() + edit_->SelLength(), size);
+  EXPECT_LE(edit_->SelAnchor(), size);
+  EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
+}
