@@ -456,6 +456,9 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   const bool over = !insertMode_ || (hex && lowNibble_);
   const bool resizes = (hex ? !lowNibble_ : true) && (insertMode_ || selStart_ == size);
   if (resizes && !ConfirmStreamResize()) return;
+  // Shift may still be held from selecting (capitals are typed with it): the
+  // typed byte ends the extension, else the selection would not be deleted.
+  extending_ = false;
 
   BeginConfirmedResize();
   uint8_t newByte;

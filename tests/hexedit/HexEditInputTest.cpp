@@ -988,3 +988,36 @@ TEST_F(HexEditInput, TypingThatFailsBeforeTheChangeLeavesNoUndoRecord) {
     EXPECT_EQ(Data(), Sequence(8));
   }
 }
+
+// Shift still held after selecting with Shift+Right types capitals: the
+// typed byte replaces the selection as it does without Shift.
+TEST_F(HexEditInput, TypingWithShiftStillHeldReplacesTheSelection) {
+  struct Case {
+    TCaretRegion region;
+    const wchar_t* text;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {crText, L"A", {0, 1, 'A', 5, 6, 7}},
+      {crHex, L"AB", {0, 1, 0xAB, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region == crText ? "text" : "hex");
+    Open(Sequence(8), eaRead | eaWrite | eaResize);
+    edit_->SetInsertMode(true);
+    edit_->SetCaretRegion(c.region);
+    edit_->SetSelStart(2);
+    KeyDownOnly(VK_RIGHT, ssShift);
+    KeyDownOnly(VK_RIGHT, ssShift);
+    KeyDownOnly(VK_RIGHT, ssShift);
+    ASSERT_EQ(edit_->SelLength(), 3);
+    {
+      TModifiers shift(ssShift);
+      Type(c.text);
+    }
+    EXPECT_EQ(Data(), c.expected);
+    EXPECT_EQ(edit_->SelLength(), 0);
+    ReleaseShift();
+    while (edit_->CanUndo()) edit_->Undo();
+    EXPECT_EQ(Data(), Sequence(8));
+  }
+}
