@@ -406,7 +406,8 @@ void TXmHexEdit::KeyUp(WORD& key, TShiftState shift) {
 
 void TXmHexEdit::KeyPress(wchar_t& key) {
   TCustomControl::KeyPress(key);
-  if (key < 32 || swallowChar_) return;
+  // DEL (7Fh) is what Windows makes of Ctrl+Backspace, whose key already deleted.
+  if (key < 32 || key == 0x7F || swallowChar_) return;
   try {
     TypeChar(key);
   } catch (const Exception& e) {

@@ -1021,3 +1021,20 @@ TEST_F(HexEditInput, TypingWithShiftStillHeldReplacesTheSelection) {
     EXPECT_EQ(Data(), Sequence(8));
   }
 }
+
+// Ctrl+Backspace also produces the DEL character (7Fh): the key deletes the
+// byte before the caret and the character must not type one in its place.
+TEST_F(HexEditInput, CtrlBackspaceDeletesWithoutTypingDel) {
+  for (bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "insert" : "overwrite");
+    Open(Sequence(8), eaRead | eaWrite | eaResize);
+    edit_->SetInsertMode(insert);
+    edit_->SetCaretRegion(crText);
+    edit_->SetSelStart(4);
+    // The key and the character Windows makes of it.
+    Key(VK_BACK, ssCtrl);
+    SendMessageW(W(), WM_CHAR, 0x7F, 1);
+    EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(edit_->SelStart(), 3);
+  }
+}
