@@ -472,10 +472,12 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   }
   const bool unchanged = over && selStart_ < size && newByte == oldByte;
 
-  // A failure midway still closes the undo group and the resize bracket and
-  // moves the caret on as a typed key does; the error is raised afterwards.
+  // A failure midway still closes the undo group and the resize bracket; the
+  // caret moves on only when the byte was written (else the next digit would
+  // complete a byte the user never typed), and the error is raised afterwards.
   std::exception_ptr failure;
   bool groupOpen = false;
+  bool written = unchanged;
   try {
     if (!unchanged) {
       if (hasSel) {
@@ -488,6 +490,7 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
         }
       }
       WriteByte(newByte, !over, hex && lowNibble_ ? 1 : 0);
+      written = true;
     }
   } catch (...) {
     failure = std::current_exception();
@@ -505,7 +508,9 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
       UpdateMetrics(false);
       Invalidate();
     }
-    if (hex) {
+    if (!written) {
+      SetCaretPosition({sections_->OffsetToColumn(selStart_), sections_->OffsetToRow(selStart_)});
+    } else if (hex) {
       lowNibble_ = !lowNibble_;
       if (!lowNibble_) SetSelStart(selStart_ + 1);
       SetCaretPosition({sections_->OffsetToColumn(selStart_), sections_->OffsetToRow(selStart_)});

@@ -534,8 +534,12 @@ TEST_F(HexEditInput, FailedTypingStillEndsTheStep) {
   EXPECT_EQ(shown, L"failed midway");
   EXPECT_EQ(edit_->UndoStack()->GroupDepth(), 0);
   EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
-  EXPECT_TRUE(edit_->LowNibble());  // on the typed byte's second digit
+  // No byte was typed: the caret stays on the first digit, so the next digit
+  // starts a new byte instead of completing the unrelated byte now at 2.
+  EXPECT_FALSE(edit_->LowNibble());
   EXPECT_EQ(edit_->SelStart(), 2);
+  Type(L"8");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 0x80, 5, 6, 7}));
   int asked = 0;
   edit_->OnConfirmStreamResize = [&](TObject*, bool&) { ++asked; };
   edit_->SetSelStart(0);
