@@ -843,3 +843,30 @@ TEST_F(HexEditScroll, IntelliTopRowKeepsTheFirstByteInViewWhenTheRowWidthChanges
   edit_->SetBytesPerRow(64);
   EXPECT_EQ(edit_->TopRow(), edit_->RowCount() - 1);
 }
+
+// A control without a window (made only to edit data into) still keeps its
+// selection inside the data when the data shrinks under it.
+TEST_F(HexEditScroll, WithoutAWindowTheSelectionStaysInsideShrunkData) {
+  TXmHexEdit bare(nullptr);
+  auto* m = new TMemoryStream();
+  const std::vector<uint8_t> bytes = Sequence(100);
+  m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  bare.SetDataStream(m, eaRead | eaWrite | eaResize);
+  bare.SetSelStart(80);
+  bare.SetSelLength(10);
+  TEditStream* data = bare.DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    data->SetPosition(0);
+    data->Delete(50);
+  }
+  EXPECT_EQ(bare.SelStart(), 50);
+  EXPECT_EQ(bare.SelLength(), 0);
+  // Writing at the caret now appends at the end instead of past it.
+  bare.SetSelBytes({0xEE});
+  ASSERT_EQ(data->GetSize(), 51);
+  uint8_t last = 0;
+  data->SetPosition(50);
+  data->ReadBuffer(&last, 1);
+  EXPECT_EQ(last, 0xEE);
+}
