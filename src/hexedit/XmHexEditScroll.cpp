@@ -87,8 +87,12 @@ bool TXmHexEdit::UpdateMetrics(bool keepCaret) {
   clampSelection(size);
 
   // 19. The caret keeps its offset (a forward selection ending at a row
-  // start shows it after the previous row).
-  if (keepCaret) {
+  // start shows it after the previous row). A cell that the data no longer
+  // has follows the offset too: the caret must not stay on rows that a
+  // shrink took away.
+  const bool caretGone = caret_.Row >= sections_->RowCount() ||
+                         caret_.Column > sections_->LastColumnInRow(caret_.Row) + 1;
+  if (keepCaret || caretGone) {
     const bool forward = selLength_ > 0 && selAnchor_ == selStart_;
     TCaretCell cell = CaretCellOfOffset(*sections_, CaretOffset(), forward, &caret_);
     SetCaretPosition(cell);

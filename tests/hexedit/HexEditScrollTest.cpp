@@ -844,6 +844,44 @@ TEST_F(HexEditScroll, IntelliTopRowKeepsTheFirstByteInViewWhenTheRowWidthChanges
   EXPECT_EQ(edit_->TopRow(), edit_->RowCount() - 1);
 }
 
+// A tool that cuts the data through the edit stream, outside the control's
+// own commands, must not leave the caret on rows that no longer exist.
+TEST_F(HexEditScroll, TheCaretFollowsTheDataWhenItShrinksUnderIt) {
+  struct Case {
+    int64_t SelStart, SelLength, CutAt, CutCount;
+    int64_t ExpectStart, ExpectLength;
+  } cases[] = {
+      {900, 0, 0, 600, 400, 0},     // caret past the new end
+      {800, 100, 0, 600, 400, 0},   // forward selection past the new end
+      {990, 0, 500, 500, 500, 0},   // cut at the end
+      {100, 0, 500, 500, 100, 0},   // caret before the cut keeps its cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.SelStart);
+    Open(Sequence(1000), eaRead | eaWrite | eaResize);
+    edit_->SetSelStart(c.SelStart);
+    edit_->SetSelLength(c.SelLength);
+    TEditStream* data = edit_->DataStream();
+    {
+      TStreamLock lock(data, true, 0);
+      data->SetPosition(c.CutAt);
+      data->Delete(c.CutCount);
+    }
+    Settle();
+    EXPECT_EQ(edit_->SelStart(), c.ExpectStart);
+    EXPECT_EQ(edit_->SelLength(), c.ExpectLength);
+    const TCaretCell caret = edit_->CaretPos();
+    ASSERT_LT(caret.Row, edit_->RowCount());
+    EXPECT_EQ(caret.Row * 16 + caret.Column, c.ExpectStart + c.ExpectLength);
+    // Scrolling re-places the caret where it is: the selection stays.
+    edit_->SetTopRow(1);
+    edit_->SetTopRow(0);
+    EXPECT_EQ(edit_->SelStart(), c.ExpectStart);
+    EXPECT_EQ(edit_->CaretPos().Row, caret.Row);
+    EXPECT_EQ(edit_->CaretPos().Column, caret.Column);
+  }
+}
+
 // A control without a window (made only to edit data into) still keeps its
 // selection inside the data when the data shrinks under it.
 TEST_F(HexEditScroll, WithoutAWindowTheSelectionStaysInsideShrunkData) {
