@@ -908,3 +908,30 @@ TEST_F(HexEditScroll, WithoutAWindowTheSelectionStaysInsideShrunkData) {
   data->ReadBuffer(&last, 1);
   EXPECT_EQ(last, 0xEE);
 }
+
+// A relayout that fails when the last update closes must not leave the data
+// stream without the control's change event: edits made later would no
+// longer be reported or mark the control modified.
+TEST_F(HexEditScroll, AFailingRelayoutAtTheEndOfAnUpdateStillReattachesTheChangeEvent) {
+  bool fail = true;
+  const int token = edit_->AddLayoutChangeListener([&](TXmHexEdit*, uint8_t) {
+    if (fail) throw EHexEditError(L"listener failed");
+  });
+  edit_->BeginUpdate();
+  edit_->SetBytesPerRow(8);
+  EXPECT_THROW(edit_->EndUpdate(), EHexEditError);
+  EXPECT_FALSE(edit_->Updating());
+  fail = false;
+  edit_->RemoveLayoutChangeListener(token);
+  int changes = 0;
+  edit_->OnChange = [&](TObject*) { ++changes; };
+  TEditStream* data = edit_->DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    const uint8_t b = 0x5A;
+    data->SetPosition(3);
+    data->WriteBuffer(&b, 1);
+  }
+  EXPECT_GE(changes, 1);
+  EXPECT_TRUE(edit_->Modified());
+}
