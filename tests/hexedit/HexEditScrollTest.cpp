@@ -935,3 +935,28 @@ TEST_F(HexEditScroll, AFailingRelayoutAtTheEndOfAnUpdateStillReattachesTheChange
   EXPECT_GE(changes, 1);
   EXPECT_TRUE(edit_->Modified());
 }
+
+// Folded last section: the caret after the last byte sits on the label and
+// cutting the data there leaves caret, selection and top row inside it.
+TEST_F(HexEditScroll, TheCaretOnAFoldedLastSectionFollowsTheDataWhenItShrinks) {
+  ASSERT_NE(edit_->Sections().AddRawSection(480, 999, true), nullptr);
+  Settle();
+  edit_->SetSelStart(1000);
+  const int64_t rows = edit_->RowCount();
+  EXPECT_EQ(rows, 31);
+  EXPECT_EQ(edit_->CaretPos().Row, 30);
+  EXPECT_EQ(edit_->CaretPos().Column, 1);
+  edit_->SetTopRow(rows);
+  UpdateWindow(W());
+  TEditStream* data = edit_->DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    data->SetPosition(400);
+    data->Delete(600);
+  }
+  Settle();
+  UpdateWindow(W());
+  EXPECT_EQ(edit_->SelStart(), 400);
+  EXPECT_LT(edit_->CaretPos().Row, edit_->RowCount());
+  EXPECT_LE(edit_->TopRow(), edit_->RowCount() - 1);
+}
