@@ -186,7 +186,14 @@ void TXmHexEdit::EndUpdate() {
     // What the relayout reports goes out below with all the other items.
     quietStatus_ = true;
     TFinally loud{[this] { quietStatus_ = false; }};
-    UpdateMetrics(true);
+    try {
+      UpdateMetrics(true);
+    } catch (...) {
+      // The bracket is closed all the same: later edits must be reported.
+      Invalidate();
+      dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
+      throw;
+    }
   }
   Invalidate();
   dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };

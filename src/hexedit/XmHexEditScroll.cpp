@@ -21,10 +21,18 @@ using namespace xmhexedit;
 bool TXmHexEdit::UpdateMetrics(bool keepCaret) {
   if (updateCount_ > 0) return true;
   if (!sections_) return false;
+  // The data may have shrunk under the selection.
+  auto clampSelection = [this](int64_t size) {
+    selStart_ = std::clamp<int64_t>(selStart_, 0, size);
+    selAnchor_ = std::clamp<int64_t>(selAnchor_, 0, size);
+    selLength_ = std::clamp<int64_t>(selLength_, 0, size - selStart_);
+  };
   if (!Parent() && !ParentWindow()) {
-    // Nothing to measure against yet; the row model stays valid for editing
-    // without a window (a control made only to paste into, say).
+    // Nothing to measure against yet; the row model and the selection stay
+    // valid for editing without a window (a control made only to paste
+    // into, say), so that edits at the caret never land past the data.
     sections_->CountRows();
+    clampSelection(DataSize());
     return false;
   }
 
@@ -74,15 +82,17 @@ bool TXmHexEdit::UpdateMetrics(bool keepCaret) {
   // 17. The system caret has the cell's height.
   if (u.CharCellChanged && HandleAllocated() && Focused()) CreateSystemCaret();
 
-  // 18. The data may have shrunk under the selection.
+  // 18.
   const int64_t size = in.DataSize;
-  selStart_ = std::clamp<int64_t>(selStart_, 0, size);
-  selAnchor_ = std::clamp<int64_t>(selAnchor_, 0, size);
-  selLength_ = std::clamp<int64_t>(selLength_, 0, size - selStart_);
+  clampSelection(size);
 
   // 19. The caret keeps its offset (a forward selection ending at a row
-  // start shows it after the previous row).
-  if (keepCaret) {
+  // start shows it after the previous row). A cell that the data no longer
+  // has follows the offset too: the caret must not stay on rows that a
+  // shrink took away.
+  const bool caretGone = caret_.Row >= sections_->RowCount() ||
+                         caret_.Column > sections_->LastColumnInRow(caret_.Row) + 1;
+  if (keepCaret || caretGone) {
     const bool forward = selLength_ > 0 && selAnchor_ == selStart_;
     TCaretCell cell = CaretCellOfOffset(*sections_, CaretOffset(), forward, &caret_);
     SetCaretPosition(cell);

@@ -843,3 +843,120 @@ TEST_F(HexEditScroll, IntelliTopRowKeepsTheFirstByteInViewWhenTheRowWidthChanges
   edit_->SetBytesPerRow(64);
   EXPECT_EQ(edit_->TopRow(), edit_->RowCount() - 1);
 }
+
+// A tool that cuts the data through the edit stream, outside the control's
+// own commands, must not leave the caret on rows that no longer exist.
+TEST_F(HexEditScroll, TheCaretFollowsTheDataWhenItShrinksUnderIt) {
+  struct Case {
+    int64_t SelStart, SelLength, CutAt, CutCount;
+    int64_t ExpectStart, ExpectLength;
+  } cases[] = {
+      {900, 0, 0, 600, 400, 0},     // caret past the new end
+      {800, 100, 0, 600, 400, 0},   // forward selection past the new end
+      {990, 0, 500, 500, 500, 0},   // cut at the end
+      {100, 0, 500, 500, 100, 0},   // caret before the cut keeps its cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.SelStart);
+    Open(Sequence(1000), eaRead | eaWrite | eaResize);
+    edit_->SetSelStart(c.SelStart);
+    edit_->SetSelLength(c.SelLength);
+    TEditStream* data = edit_->DataStream();
+    {
+      TStreamLock lock(data, true, 0);
+      data->SetPosition(c.CutAt);
+      data->Delete(c.CutCount);
+    }
+    Settle();
+    EXPECT_EQ(edit_->SelStart(), c.ExpectStart);
+    EXPECT_EQ(edit_->SelLength(), c.ExpectLength);
+    const TCaretCell caret = edit_->CaretPos();
+    ASSERT_LT(caret.Row, edit_->RowCount());
+    EXPECT_EQ(caret.Row * 16 + caret.Column, c.ExpectStart + c.ExpectLength);
+    // Scrolling re-places the caret where it is: the selection stays.
+    edit_->SetTopRow(1);
+    edit_->SetTopRow(0);
+    EXPECT_EQ(edit_->SelStart(), c.ExpectStart);
+    EXPECT_EQ(edit_->CaretPos().Row, caret.Row);
+    EXPECT_EQ(edit_->CaretPos().Column, caret.Column);
+  }
+}
+
+// A control without a window (made only to edit data into) still keeps its
+// selection inside the data when the data shrinks under it.
+TEST_F(HexEditScroll, WithoutAWindowTheSelectionStaysInsideShrunkData) {
+  TXmHexEdit bare(nullptr);
+  auto* m = new TMemoryStream();
+  const std::vector<uint8_t> bytes = Sequence(100);
+  m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  bare.SetDataStream(m, eaRead | eaWrite | eaResize);
+  bare.SetSelStart(80);
+  bare.SetSelLength(10);
+  TEditStream* data = bare.DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    data->SetPosition(0);
+    data->Delete(50);
+  }
+  EXPECT_EQ(bare.SelStart(), 50);
+  EXPECT_EQ(bare.SelLength(), 0);
+  // Writing at the caret now appends at the end instead of past it.
+  bare.SetSelBytes({0xEE});
+  ASSERT_EQ(data->GetSize(), 51);
+  uint8_t last = 0;
+  data->SetPosition(50);
+  data->ReadBuffer(&last, 1);
+  EXPECT_EQ(last, 0xEE);
+}
+
+// A relayout that fails when the last update closes must not leave the data
+// stream without the control's change event: edits made later would no
+// longer be reported or mark the control modified.
+TEST_F(HexEditScroll, AFailingRelayoutAtTheEndOfAnUpdateStillReattachesTheChangeEvent) {
+  bool fail = true;
+  const int token = edit_->AddLayoutChangeListener([&](TXmHexEdit*, uint8_t) {
+    if (fail) throw EHexEditError(L"listener failed");
+  });
+  edit_->BeginUpdate();
+  edit_->SetBytesPerRow(8);
+  EXPECT_THROW(edit_->EndUpdate(), EHexEditError);
+  EXPECT_FALSE(edit_->Updating());
+  fail = false;
+  edit_->RemoveLayoutChangeListener(token);
+  int changes = 0;
+  edit_->OnChange = [&](TObject*) { ++changes; };
+  TEditStream* data = edit_->DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    const uint8_t b = 0x5A;
+    data->SetPosition(3);
+    data->WriteBuffer(&b, 1);
+  }
+  EXPECT_GE(changes, 1);
+  EXPECT_TRUE(edit_->Modified());
+}
+
+// Folded last section: the caret after the last byte sits on the label and
+// cutting the data there leaves caret, selection and top row inside it.
+TEST_F(HexEditScroll, TheCaretOnAFoldedLastSectionFollowsTheDataWhenItShrinks) {
+  ASSERT_NE(edit_->Sections().AddRawSection(480, 999, true), nullptr);
+  Settle();
+  edit_->SetSelStart(1000);
+  const int64_t rows = edit_->RowCount();
+  EXPECT_EQ(rows, 31);
+  EXPECT_EQ(edit_->CaretPos().Row, 30);
+  EXPECT_EQ(edit_->CaretPos().Column, 1);
+  edit_->SetTopRow(rows);
+  UpdateWindow(W());
+  TEditStream* data = edit_->DataStream();
+  {
+    TStreamLock lock(data, true, 0);
+    data->SetPosition(400);
+    data->Delete(600);
+  }
+  Settle();
+  UpdateWindow(W());
+  EXPECT_EQ(edit_->SelStart(), 400);
+  EXPECT_LT(edit_->CaretPos().Row, edit_->RowCount());
+  EXPECT_LE(edit_->TopRow(), edit_->RowCount() - 1);
+}
