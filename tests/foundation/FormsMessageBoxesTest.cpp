@@ -8,22 +8,7 @@ using namespace guitest;
 namespace {
 
 // The visible message box of this thread, or nullptr.
-HWND FindMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[32] = {};
-        GetClassNameW(w, cls, 32);
-        if (String(cls) == L"#32770" && IsWindowVisible(w)) {
-          *reinterpret_cast<HWND*>(l) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+HWND FindMessageBox() { return FindThreadDialog(); }
 
 String WindowText(HWND w) {
   wchar_t buf[256] = {};

@@ -393,23 +393,6 @@ HWND FindButtonIn(HWND parent, const String& text) {
   return ctx.Found;
 }
 
-HWND FindThreadDialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[32] = {};
-        GetClassNameW(w, cls, 32);
-        if (String(cls) == L"#32770" && IsWindowVisible(w)) {
-          *reinterpret_cast<HWND*>(l) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 }  // namespace
 
 TEST(FileDialogs, TheOptionsButtonWorksWhileTheDialogIsOpenAndCancelGivesFalse) {

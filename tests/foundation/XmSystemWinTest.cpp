@@ -17,6 +17,7 @@
 #include "foundation/XmStartupTools.h"
 #include "foundation/XmSysInfo.h"
 #include "foundation/XmSystem.h"
+#include "gui/GuiTestUtil.h"
 #include "rtl/WinClasses.h"
 
 namespace {
@@ -475,16 +476,7 @@ struct AuthDialogAnswerer {
   AuthDialogAnswerer(DWORD uiThread, WORD button) {
     thread = std::thread([this, uiThread, button] {
       while (!stop) {
-        HWND found = nullptr;
-        EnumThreadWindows(uiThread, [](HWND w, LPARAM p) {
-          wchar_t cls[16] = {};
-          GetClassNameW(w, cls, 16);
-          if (IsWindowVisible(w) && String(cls) == L"#32770") {
-            *reinterpret_cast<HWND*>(p) = w;
-            return FALSE;
-          }
-          return TRUE;
-        }, reinterpret_cast<LPARAM>(&found));
+        HWND found = guitest::FindThreadDialog(uiThread);
         if (found && found != last) {
           last = found;
           ++dialogs;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "gui/Controls.h"
 #include "gui/Forms.h"
@@ -56,6 +57,22 @@ inline void PostKey(HWND w, WORD vk, TShiftState shift = 0) {
   Application->ProcessMessages();
   PostMessageW(w, WM_KEYUP, vk, 0xC0000001);
   Application->ProcessMessages();
+}
+
+// The first visible dialog box (a message box, a system dialog) of a thread.
+inline HWND FindThreadDialog(DWORD threadId = GetCurrentThreadId()) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      threadId,
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (std::wstring(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(l) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 inline void Click(HWND w, int x, int y) {

@@ -256,17 +256,7 @@ TEST_F(HexEditEditing, FilteredCopyWithoutHandlerWarnsInABoxAfterClosingTheStore
   TTimer timer(nullptr);
   timer.SetInterval(20);
   timer.OnTimer = [&](TObject*) {
-    HWND box = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
-          *reinterpret_cast<HWND*>(l) = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    HWND box = FindThreadDialog();
     if (!box) return;
     ++boxes;
     wchar_t text[1024] = {};
