@@ -319,11 +319,6 @@ void TLazyTreeCore::ResetNode(PLazyNode node) {
   }
   DoResetNode(node);
   DeleteChildren(node, false);
-  if (node->States.Contains(vsExpanded)) {
-    // A childless node: its height does not depend on the flag, but the walk
-    // of the cache worker reads it.
-    StopValidation();
-  }
   node->States.Exclude(
       {vsInitialized, vsChecking, vsCutOrCopy, vsDeleting, vsExpanded, vsHasChildren, vsHeightMeasured});
   InvalidateNode(node);

@@ -108,8 +108,10 @@ void TLazyTreeCore::SetNodeHeight(PLazyNode node, uint32_t value) {
   AddToTotalHeight(node, delta, true);
   host_->RepositionEditor();
   MarkCacheStale();
-  if (walkOwnMeasurement || !shown || updateCount_ > 0 || HasState(tsPainting) || HasState(tsSizing)) return;
+  if (walkOwnMeasurement || !shown || updateCount_ > 0) return;
+  // Stopped above, so rebuilt now, also while painting or sizing.
   RequestCacheBuild();
+  if (HasState(tsPainting) || HasState(tsSizing)) return;
   host_->InvalidateToBottom(node);
   host_->UpdateScrollBars(true);
 }
@@ -123,8 +125,8 @@ void TLazyTreeCore::SetDefaultNodeHeight(uint32_t value) {
   root_->NodeHeight = static_cast<uint16_t>(value);
   defaultNodeHeight_ = value;
   MarkCacheStale();
+  if (updateCount_ == 0) RequestCacheBuild();
   if (updateCount_ == 0 && host_->HandleAllocated() && !host_->Loading()) {
-    RequestCacheBuild();
     host_->UpdateScrollBars(true);
     host_->ScrollIntoView(focusedNode_, SelectionOptions().Contains(toCenterScrollIntoView), true);
     host_->Invalidate();

@@ -42,8 +42,13 @@ void TCustomLazyTreeOptions::SetMiscOptions(TLTMiscOptions value) {
   if (value == old) return;
   TLTMiscOptions toBeSet = value - old;
   // The cache walk reads toVariableNodeHeight.
-  if ((toBeSet + (old - value)).Contains(toVariableNodeHeight)) owner_->StopValidation();
+  bool walkChanges = (toBeSet + (old - value)).Contains(toVariableNodeHeight);
+  if (walkChanges) owner_->StopValidation();
   misc_.store(value.Bits(), std::memory_order_relaxed);
+  if (walkChanges && owner_->UpdateCount() == 0) {
+    owner_->MarkCacheStale();
+    owner_->RequestCacheBuild();
+  }
   TLazyTreeHost* host = owner_->Host();
   if (host->Loading() || !host->HandleAllocated()) return;
   if ((toBeSet + (old - value)).Contains(toCheckSupport)) host->Invalidate();

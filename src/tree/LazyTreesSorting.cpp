@@ -140,7 +140,6 @@ void TLazyTreeCore::SortChildren(PLazyNode node, TColumnIndex column, TSortDirec
 }
 
 void TLazyTreeCore::Sort(PLazyNode node, TColumnIndex column, TSortDirection direction, bool doInit) {
-  StopValidation();
   if (HasState(tsEditPending)) {
     host_->KillTreeTimer(2);
     DoStateChange({}, {tsEditPending});
@@ -153,6 +152,8 @@ void TLazyTreeCore::Sort(PLazyNode node, TColumnIndex column, TSortDirection dir
     if (node->ChildCount > 0) ValidateChildren(node, false);
   }
   if (node->ChildCount > 1) {
+    // The walk of the cache worker follows the links rewritten here.
+    StopValidation();
     StartOperation(okSortNode);
     try {
       SortChildren(node, column, direction);
