@@ -12,8 +12,10 @@
 // The channel to the main thread.
 
 TMainThreadCalls& TMainThreadCalls::Instance() {
-  static TMainThreadCalls calls;
-  return calls;
+  // Never destroyed: trees that live in static objects still reach it while
+  // the program ends.
+  static auto* calls = new TMainThreadCalls;
+  return *calls;
 }
 
 void TMainThreadCalls::Send(const std::function<void()>& call) {

@@ -11,8 +11,9 @@
 
 namespace {
 TLazyTreeHost& DefaultHost() {
-  static TLazyTreeHost host;
-  return host;
+  // Never destroyed, for trees destroyed while the program ends.
+  static auto* host = new TLazyTreeHost;
+  return *host;
 }
 }  // namespace
 

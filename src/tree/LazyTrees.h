@@ -95,6 +95,11 @@ class TCustomStringTreeOptions : public TCustomLazyTreeOptions {
   TLTStringOptions string_;
 };
 
+// The option classes a tree of each kind publishes (no form data here, so
+// they add nothing to their bases).
+using TLazyTreeOptions = TCustomLazyTreeOptions;
+using TStringTreeOptions = TCustomStringTreeOptions;
+
 // ---------------------------------------------------------------------------
 // One entry of the position cache: a visible node and its top.
 struct TCacheEntry {
@@ -166,7 +171,6 @@ class TLazyTreeCore : public TObject {
   virtual void FullExpand(PLazyNode node = nullptr);
   virtual void FullCollapse(PLazyNode node = nullptr);
   bool GetExpanded(PLazyNode node) const { return node && node->States.Contains(vsExpanded); }
-  void SetExpanded(PLazyNode node, bool value);
   bool GetVisible(PLazyNode node);
   bool GetFullyVisible(PLazyNode node) const;
   bool GetVisiblePath(PLazyNode node) const;

@@ -11,8 +11,8 @@ namespace {
 // goes on.
 class TChainSort {
  public:
-  TChainSort(TLazyTreeCore* tree, PLazyNode chain, TColumnIndex column, TSortDirection direction,
-             const std::function<int32_t(PLazyNode, PLazyNode, TColumnIndex)>& compare)
+  using TCompare = int32_t (*)(TLazyTreeCore*, PLazyNode, PLazyNode, TColumnIndex);
+  TChainSort(TLazyTreeCore* tree, PLazyNode chain, TColumnIndex column, TSortDirection direction, TCompare compare)
       : chain_(chain), column_(column), direction_(direction), compare_(compare), tree_(tree) {}
 
   PLazyNode Sort(uint32_t count) {
@@ -58,7 +58,7 @@ class TChainSort {
     };
     try {
       while (a && b) {
-        int32_t r = tree_->OperationCanceled() ? 0 : compare_(a, b, column_);
+        int32_t r = tree_->OperationCanceled() ? 0 : compare_(tree_, a, b, column_);
         bool takeB = direction_ == sdAscending ? r > 0 : r < 0;
         if (takeB) {
           PLazyNode n = b;
@@ -97,7 +97,7 @@ class TChainSort {
   PLazyNode chain_;
   TColumnIndex column_;
   TSortDirection direction_;
-  const std::function<int32_t(PLazyNode, PLazyNode, TColumnIndex)>& compare_;
+  TCompare compare_;
   TLazyTreeCore* tree_;
   PLazyNode spillHead_ = nullptr, spillTail_ = nullptr;
 };
@@ -123,11 +123,8 @@ int32_t TLazyTreeCore::DoCompareNodes(PLazyNode node1, PLazyNode node2, TColumnI
 }
 
 void TLazyTreeCore::SortChildren(PLazyNode node, TColumnIndex column, TSortDirection direction) {
-  std::function<int32_t(PLazyNode, PLazyNode, TColumnIndex)> compare = [this](PLazyNode a, PLazyNode b,
-                                                                              TColumnIndex c) {
-    return DoCompareNodes(a, b, c);
-  };
-  TChainSort sort(this, node->FirstChild, column, direction, compare);
+  TChainSort sort(this, node->FirstChild, column, direction,
+                  [](TLazyTreeCore* t, PLazyNode a, PLazyNode b, TColumnIndex c) { return t->DoCompareNodes(a, b, c); });
   PLazyNode head;
   try {
     head = sort.Sort(node->ChildCount);
