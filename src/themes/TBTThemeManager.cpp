@@ -157,7 +157,12 @@ void TTBTThemeManager::UpdateVariables() {
         *kHandles[i] = VisualStylesApi.OpenThemeData ? VisualStylesApi.OpenThemeData(window_, kClasses[i]) : nullptr;
         failed = *kHandles[i] == nullptr;
       }
-      if (failed) CloseVisualStyleHandles();
+      // Without its handles a style could draw nothing: count it as
+      // inactive so the classic look is drawn instead.
+      if (failed) {
+        CloseVisualStyleHandles();
+        VisualStylesActive = false;
+      }
     }
   }
 
