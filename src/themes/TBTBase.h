@@ -37,23 +37,3 @@ constexpr TColor clScrollBar = clSystemColor | 0, clMenu = clSystemColor | 4, cl
                  clInactiveCaptionText = clSystemColor | 19, clBtnHighlight = clSystemColor | 20,
                  clHotLight = clSystemColor | 26;
 #endif
-
-// Rectangle helpers with the meaning of their Win32 namesakes, for code that
-// must also build natively.
-inline RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
-inline bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-inline void OffsetRectBy(RECT& r, int dx, int dy) {
-  r.left += dx;
-  r.right += dx;
-  r.top += dy;
-  r.bottom += dy;
-}
-inline void InflateRectBy(RECT& r, int dx, int dy) {
-  r.left -= dx;
-  r.right += dx;
-  r.top -= dy;
-  r.bottom += dy;
-}
-inline bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}

@@ -28,13 +28,14 @@ bool SnapToWorkArea(RECT& bounds, SIZE currentSize, bool moving, const RECT& wor
   if (distance <= 0 || !moving) return false;
   const int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
   if (w != currentSize.cx || h != currentSize.cy) return false;
-  const RECT old = bounds;
+  int dx = 0, dy = 0;
   auto within = [distance](int a, int b) { return std::abs(a - b) <= distance; };
-  if (within(bounds.right, workArea.right)) OffsetRectBy(bounds, workArea.right - bounds.right, 0);
-  if (within(bounds.bottom, workArea.bottom)) OffsetRectBy(bounds, 0, workArea.bottom - bounds.bottom);
-  if (within(bounds.left, workArea.left)) OffsetRectBy(bounds, workArea.left - bounds.left, 0);
-  if (within(bounds.top, workArea.top)) OffsetRectBy(bounds, 0, workArea.top - bounds.top);
-  return !SameRect(old, bounds);
+  if (within(bounds.right, workArea.right)) dx = workArea.right - bounds.right;
+  if (within(bounds.bottom, workArea.bottom)) dy = workArea.bottom - bounds.bottom;
+  if (within(bounds.left + dx, workArea.left)) dx = workArea.left - bounds.left;
+  if (within(bounds.top + dy, workArea.top)) dy = workArea.top - bounds.top;
+  bounds = RECT{bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy};
+  return dx != 0 || dy != 0;
 }
 
 void PlaceAtControl(const RECT& monitor, const RECT& control, bool alignRight, int w, int h, int& x, int& y) {

@@ -4,9 +4,14 @@
 
 RECT GetCaptionRect(const TTBTWindowInfo& info, bool adjustForBorder, bool minusCloseButton,
                     int smallCaptionHeight) {
-  RECT r = MakeRect(0, 0, info.ClientWidth, smallCaptionHeight - 1);
+  RECT r{0, 0, info.ClientWidth, smallCaptionHeight - 1};
   if (minusCloseButton) r.right -= r.bottom - r.top;
-  if (adjustForBorder) OffsetRectBy(r, info.FloatingBorderSize.x, info.FloatingBorderSize.y);
+  if (adjustForBorder) {
+    r.left += info.FloatingBorderSize.x;
+    r.right += info.FloatingBorderSize.x;
+    r.top += info.FloatingBorderSize.y;
+    r.bottom += info.FloatingBorderSize.y;
+  }
   return r;
 }
 
@@ -29,7 +34,7 @@ int GetDragHandleSize(const TTBTToolbarInfo& info) {
 RECT GetToolbarCloseButtonRect(const TTBTToolbarInfo& info) {
   const int s = GetDragHandleSize(info) - 1;
   const int left = info.IsVertical ? info.ClientWidth + info.BorderSize.x - s : info.BorderSize.x;
-  return MakeRect(left, info.BorderSize.y, left + s, info.BorderSize.y + s);
+  return RECT{left, info.BorderSize.y, left + s, info.BorderSize.y + s};
 }
 
 TTBTHoverKind HoverKindOf(bool isSelectedItem, bool enabledOrCustomizing, bool selectionFollowsMouse) {

@@ -68,17 +68,17 @@ void FillTopCorner(TShadowPicture& p, const RECT& a) {
 void FillHorzShadow(TShadowPicture& p, TShadowEdges edges) {
   int first, last;
   EndLengths(p.Width, p.Height, edges, first, last);
-  FillStartCorner(p, MakeRect(0, 0, first, p.Height));
-  FillEndCorner(p, MakeRect(p.Width - last, 0, p.Width, p.Height));
-  FillHorzBand(p, MakeRect(first, 0, p.Width - last, p.Height));
+  FillStartCorner(p, RECT{0, 0, first, p.Height});
+  FillEndCorner(p, RECT{p.Width - last, 0, p.Width, p.Height});
+  FillHorzBand(p, RECT{first, 0, p.Width - last, p.Height});
 }
 
 void FillVertShadow(TShadowPicture& p, TShadowEdges edges) {
   int first, last;
   EndLengths(p.Height, p.Width, edges, first, last);
-  FillTopCorner(p, MakeRect(0, 0, p.Width, first));
-  FillEndCorner(p, MakeRect(0, p.Height - last, p.Width, p.Height));
-  FillVertBand(p, MakeRect(0, first, p.Width, p.Height - last));
+  FillTopCorner(p, RECT{0, 0, p.Width, first});
+  FillEndCorner(p, RECT{0, p.Height - last, p.Width, p.Height});
+  FillVertBand(p, RECT{0, first, p.Width, p.Height - last});
 }
 
 std::array<std::optional<TShadowStrip>, 6> ShadowStrips(RECT r1, RECT r2, int size, bool halve) {
@@ -87,12 +87,13 @@ std::array<std::optional<TShadowStrip>, 6> ShadowStrips(RECT r1, RECT r2, int si
   if (halve) size /= 2;
   const TShadowEdges both = seTopLeft | seBottomRight;
   auto vert = [&](int slot, int l, int t, int r, int b, TShadowEdges e) {
-    s[static_cast<size_t>(slot)] = TShadowStrip{MakeRect(l, t, r, b), e, true};
+    s[static_cast<size_t>(slot)] = TShadowStrip{RECT{l, t, r, b}, e, true};
   };
   auto horz = [&](int slot, int l, int t, int r, int b, TShadowEdges e) {
-    s[static_cast<size_t>(slot)] = TShadowStrip{MakeRect(l, t, r, b), e, false};
+    s[static_cast<size_t>(slot)] = TShadowStrip{RECT{l, t, r, b}, e, false};
   };
-  const bool has1 = !RectIsEmpty(r1), has2 = !RectIsEmpty(r2);
+  auto empty = [](const RECT& r) { return r.right <= r.left || r.bottom <= r.top; };
+  const bool has1 = !empty(r1), has2 = !empty(r2);
   if (!has1 && !has2) return s;
   if (has1 != has2) {
     const RECT r = has1 ? r1 : r2;
