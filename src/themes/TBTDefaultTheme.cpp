@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "themes/TBTDefaultThemeImpl.h"
-#include "themes/TBTFrameworkRoutines.h"
 
 using namespace tbtdefault;
 
@@ -360,18 +359,10 @@ void TTBTDefaultTheme::PaintCaption(TCanvas* canvas, const RECT& rect, const TTB
   canvas->Brush()->SetStyle(bsClear);
   auto draw = [&](RECT r, TColor c) {
     canvas->Font()->SetColor(c);
-    if (rotated) {
-      HDC dc = canvas->Handle();
-      HGDIOBJ oldFont = SelectObject(dc, canvas->Font()->Handle());
-      const COLORREF oldColor = SetTextColor(dc, ColorToRGB(c));
-      const int oldMode = SetBkMode(dc, TRANSPARENT);
-      DrawRotatedText(dc, caption, r, format);
-      SetBkMode(dc, oldMode);
-      SetTextColor(dc, oldColor);
-      SelectObject(dc, oldFont);
-    } else {
+    if (rotated)
+      DrawRotatedCaption(canvas, caption, r, format);
+    else
       canvas->TextRect(r, caption, format);
-    }
   };
   RECT r = rect;
   if (!(i.ItemOptions & ioToolbarStyle) && !i.Enabled && i.HoverKind == hkKeyboardHover) {

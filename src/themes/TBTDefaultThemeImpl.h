@@ -2,6 +2,7 @@
 // Shared by the two halves of the Default theme: the notation of its rules
 // and a few drawing shorthands.
 #include "themes/TBTDefaultTheme.h"
+#include "themes/TBTFrameworkRoutines.h"
 #include "themes/TBTUtils.h"
 
 namespace tbtdefault {
@@ -28,5 +29,18 @@ inline void Triangle(HDC dc, POINT a, POINT b, POINT c, TColor color) {
 }
 
 inline void Edge(HDC dc, RECT& r, UINT edge, UINT flags) { DrawEdge(dc, &r, edge, flags); }
+
+// Text turned for a vertical bar in the canvas's font and font colour, with
+// a transparent background.
+inline void DrawRotatedCaption(TCanvas* canvas, const String& text, const RECT& r, UINT format) {
+  HDC dc = canvas->Handle();
+  HGDIOBJ oldFont = SelectObject(dc, canvas->Font()->Handle());
+  const COLORREF oldColor = SetTextColor(dc, ColorToRGB(canvas->Font()->Color()));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  DrawRotatedText(dc, text, r, format);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldColor);
+  SelectObject(dc, oldFont);
+}
 
 }  // namespace tbtdefault

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "themes/TBTDefaultThemeImpl.h"
-#include "themes/TBTFrameworkRoutines.h"
 
 using namespace tbtdefault;
 
@@ -16,6 +15,20 @@ namespace {
 int ButtonState(int closeState) {
   if (closeState & cbsPushed) return 3;
   return (closeState & cbsHot) ? 2 : 1;
+}
+
+// The face of a close button in a drag handle or caption band: themed, or a
+// sunken (pushed) or raised (hot) edge. A pushed button's glyph square C
+// moves by (1, 1).
+void PaintCloseButtonFace(HDC dc, RECT& c, int closeState) {
+  const bool pushed = closeState & cbsPushed;
+  if (VisualStylesActive) {
+    DrawThemed(ToolbarTheme, dc, TP_BUTTON, ButtonState(closeState), c);
+  } else if (pushed || (closeState & cbsHot)) {
+    RECT e = c;
+    Edge(dc, e, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  }
+  if (pushed) OffsetRect(&c, 1, 1);
 }
 
 }  // namespace
@@ -309,18 +322,7 @@ void TTBTDefaultTheme::PaintToolbarNCArea(TCanvas* canvas, RECT r, const TTBTToo
     c.right -= k;
   else
     c.left += k;
-  const bool pushed = t.CloseButtonState & cbsPushed, hot = t.CloseButtonState & cbsHot;
-  if (VisualStylesActive) {
-    DrawThemed(ToolbarTheme, dc, TP_BUTTON, ButtonState(t.CloseButtonState), c);
-    if (pushed) OffsetRect(&c, 1, 1);
-  } else if (pushed) {
-    RECT e = c;
-    Edge(dc, e, BDR_SUNKENOUTER, BF_RECT);
-    OffsetRect(&c, 1, 1);
-  } else if (hot) {
-    RECT e = c;
-    Edge(dc, e, BDR_RAISEDINNER, BF_RECT);
-  }
+  PaintCloseButtonFace(dc, c, t.CloseButtonState);
   DrawGlyphPattern(dc, c, 7, 7, ToolbarCloseCrossPattern, clBtnText);
 }
 
@@ -434,18 +436,7 @@ void TTBTDefaultTheme::PaintDockPanelNCArea(TCanvas* canvas, RECT r, const TTBTD
       ++k.left;
     else
       --k.bottom;
-    const bool pushed = p.CloseButtonState & cbsPushed, hot = p.CloseButtonState & cbsHot;
-    if (VisualStylesActive) {
-      DrawThemed(ToolbarTheme, dc, TP_BUTTON, ButtonState(p.CloseButtonState), k);
-      if (pushed) OffsetRect(&k, 1, 1);
-    } else if (pushed) {
-      RECT e = k;
-      Edge(dc, e, BDR_SUNKENOUTER, BF_RECT);
-      OffsetRect(&k, 1, 1);
-    } else if (hot) {
-      RECT e = k;
-      Edge(dc, e, BDR_RAISEDINNER, BF_RECT);
-    }
+    PaintCloseButtonFace(dc, k, p.CloseButtonState);
     InflateRect(&k, -2, -2);
     DrawCloseGlyph(canvas, k);
   }
@@ -459,17 +450,10 @@ void TTBTDefaultTheme::PaintDockPanelNCArea(TCanvas* canvas, RECT r, const TTBTD
   canvas->Brush()->SetStyle(bsClear);
   const String caption = p.Caption ? String(p.Caption) : String();
   const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-  if (vert) {
+  if (vert)
     canvas->TextRect(r, caption, format);
-  } else {
-    HGDIOBJ oldFont = SelectObject(dc, canvas->Font()->Handle());
-    const COLORREF oldColor = SetTextColor(dc, ColorToRGB(clBtnText));
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    DrawRotatedText(dc, caption, r, format);
-    SetBkMode(dc, oldMode);
-    SetTextColor(dc, oldColor);
-    SelectObject(dc, oldFont);
-  }
+  else
+    DrawRotatedCaption(canvas, caption, r, format);
   canvas->Brush()->SetStyle(bsSolid);
 }
 

@@ -46,23 +46,7 @@ bool BindVisualStylesApi() {
         reinterpret_cast<void*>(GetProcAddress(g_uxtheme, name)));
   };
 #define KOV_VS_BIND(name) bind(VisualStylesApi.name, #name);
-  KOV_VS_BIND(OpenThemeData) KOV_VS_BIND(CloseThemeData) KOV_VS_BIND(DrawThemeBackground)
-  KOV_VS_BIND(DrawThemeText) KOV_VS_BIND(GetThemeBackgroundContentRect) KOV_VS_BIND(GetThemePartSize)
-  KOV_VS_BIND(GetThemeTextExtent) KOV_VS_BIND(GetThemeTextMetrics) KOV_VS_BIND(GetThemeBackgroundRegion)
-  KOV_VS_BIND(HitTestThemeBackground) KOV_VS_BIND(DrawThemeEdge) KOV_VS_BIND(DrawThemeIcon)
-  KOV_VS_BIND(IsThemePartDefined) KOV_VS_BIND(IsThemeBackgroundPartiallyTransparent)
-  KOV_VS_BIND(GetThemeColor) KOV_VS_BIND(GetThemeMetric) KOV_VS_BIND(GetThemeString)
-  KOV_VS_BIND(GetThemeBool) KOV_VS_BIND(GetThemeInt) KOV_VS_BIND(GetThemeEnumValue)
-  KOV_VS_BIND(GetThemePosition) KOV_VS_BIND(GetThemeFont) KOV_VS_BIND(GetThemeRect)
-  KOV_VS_BIND(GetThemeMargins) KOV_VS_BIND(GetThemeIntList) KOV_VS_BIND(GetThemePropertyOrigin)
-  KOV_VS_BIND(SetWindowTheme) KOV_VS_BIND(GetThemeFilename) KOV_VS_BIND(GetThemeSysColor)
-  KOV_VS_BIND(GetThemeSysColorBrush) KOV_VS_BIND(GetThemeSysBool) KOV_VS_BIND(GetThemeSysSize)
-  KOV_VS_BIND(GetThemeSysFont) KOV_VS_BIND(GetThemeSysString) KOV_VS_BIND(GetThemeSysInt)
-  KOV_VS_BIND(IsThemeActive) KOV_VS_BIND(IsAppThemed) KOV_VS_BIND(GetWindowTheme)
-  KOV_VS_BIND(EnableThemeDialogTexture) KOV_VS_BIND(IsThemeDialogTextureEnabled)
-  KOV_VS_BIND(GetThemeAppProperties) KOV_VS_BIND(SetThemeAppProperties) KOV_VS_BIND(GetCurrentThemeName)
-  KOV_VS_BIND(GetThemeDocumentationProperty) KOV_VS_BIND(DrawThemeParentBackground)
-  KOV_VS_BIND(EnableTheming)
+  KOV_VISUAL_STYLES_ENTRIES(KOV_VS_BIND)
 #undef KOV_VS_BIND
   return true;
 }

@@ -123,25 +123,23 @@ extern TStateImageDrawer StateImageDrawer;
 // ---------------------------------------------------------------------------
 // Visual styles: bound only on demand.
 
+// The entry points bound, by their exported names.
+#define KOV_VISUAL_STYLES_ENTRIES(X)                                                                          \
+  X(OpenThemeData) X(CloseThemeData) X(DrawThemeBackground) X(DrawThemeText) X(GetThemeBackgroundContentRect) \
+  X(GetThemePartSize) X(GetThemeTextExtent) X(GetThemeTextMetrics) X(GetThemeBackgroundRegion)               \
+  X(HitTestThemeBackground) X(DrawThemeEdge) X(DrawThemeIcon) X(IsThemePartDefined)                          \
+  X(IsThemeBackgroundPartiallyTransparent) X(GetThemeColor) X(GetThemeMetric) X(GetThemeString)              \
+  X(GetThemeBool) X(GetThemeInt) X(GetThemeEnumValue) X(GetThemePosition) X(GetThemeFont) X(GetThemeRect)    \
+  X(GetThemeMargins) X(GetThemeIntList) X(GetThemePropertyOrigin) X(SetWindowTheme) X(GetThemeFilename)      \
+  X(GetThemeSysColor) X(GetThemeSysColorBrush) X(GetThemeSysBool) X(GetThemeSysSize) X(GetThemeSysFont)      \
+  X(GetThemeSysString) X(GetThemeSysInt) X(IsThemeActive) X(IsAppThemed) X(GetWindowTheme)                  \
+  X(EnableThemeDialogTexture) X(IsThemeDialogTextureEnabled) X(GetThemeAppProperties)                        \
+  X(SetThemeAppProperties) X(GetCurrentThemeName) X(GetThemeDocumentationProperty)                          \
+  X(DrawThemeParentBackground) X(EnableTheming)
+
 struct TVisualStylesApi {
 #define KOV_VS_ENTRY(name) decltype(&::name) name = nullptr;
-  KOV_VS_ENTRY(OpenThemeData) KOV_VS_ENTRY(CloseThemeData) KOV_VS_ENTRY(DrawThemeBackground)
-  KOV_VS_ENTRY(DrawThemeText) KOV_VS_ENTRY(GetThemeBackgroundContentRect) KOV_VS_ENTRY(GetThemePartSize)
-  KOV_VS_ENTRY(GetThemeTextExtent) KOV_VS_ENTRY(GetThemeTextMetrics) KOV_VS_ENTRY(GetThemeBackgroundRegion)
-  KOV_VS_ENTRY(HitTestThemeBackground) KOV_VS_ENTRY(DrawThemeEdge) KOV_VS_ENTRY(DrawThemeIcon)
-  KOV_VS_ENTRY(IsThemePartDefined) KOV_VS_ENTRY(IsThemeBackgroundPartiallyTransparent)
-  KOV_VS_ENTRY(GetThemeColor) KOV_VS_ENTRY(GetThemeMetric) KOV_VS_ENTRY(GetThemeString)
-  KOV_VS_ENTRY(GetThemeBool) KOV_VS_ENTRY(GetThemeInt) KOV_VS_ENTRY(GetThemeEnumValue)
-  KOV_VS_ENTRY(GetThemePosition) KOV_VS_ENTRY(GetThemeFont) KOV_VS_ENTRY(GetThemeRect)
-  KOV_VS_ENTRY(GetThemeMargins) KOV_VS_ENTRY(GetThemeIntList) KOV_VS_ENTRY(GetThemePropertyOrigin)
-  KOV_VS_ENTRY(SetWindowTheme) KOV_VS_ENTRY(GetThemeFilename) KOV_VS_ENTRY(GetThemeSysColor)
-  KOV_VS_ENTRY(GetThemeSysColorBrush) KOV_VS_ENTRY(GetThemeSysBool) KOV_VS_ENTRY(GetThemeSysSize)
-  KOV_VS_ENTRY(GetThemeSysFont) KOV_VS_ENTRY(GetThemeSysString) KOV_VS_ENTRY(GetThemeSysInt)
-  KOV_VS_ENTRY(IsThemeActive) KOV_VS_ENTRY(IsAppThemed) KOV_VS_ENTRY(GetWindowTheme)
-  KOV_VS_ENTRY(EnableThemeDialogTexture) KOV_VS_ENTRY(IsThemeDialogTextureEnabled)
-  KOV_VS_ENTRY(GetThemeAppProperties) KOV_VS_ENTRY(SetThemeAppProperties) KOV_VS_ENTRY(GetCurrentThemeName)
-  KOV_VS_ENTRY(GetThemeDocumentationProperty) KOV_VS_ENTRY(DrawThemeParentBackground)
-  KOV_VS_ENTRY(EnableTheming)
+  KOV_VISUAL_STYLES_ENTRIES(KOV_VS_ENTRY)
 #undef KOV_VS_ENTRY
 };
 extern TVisualStylesApi VisualStylesApi;

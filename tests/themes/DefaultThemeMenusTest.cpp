@@ -10,17 +10,10 @@ using namespace themestest;
 
 namespace {
 
-class DefaultMenus : public TCanvasTest {
+class DefaultMenus : public TDefaultThemeTest {
  protected:
-  void SetUp() override {
-    TCanvasTest::SetUp();
-    ASSERT_FALSE(VisualStylesActive);
-    theme_ = Default();
-    ASSERT_NE(theme_, nullptr);
-  }
   // The theme may change the record it gets; each call gets its own copy.
   void PaintMenuItem(const RECT& r, TTBTItemInfo i) { theme_->PaintMenuItem(Canvas(), r, i); }
-  TTBTDefaultTheme* theme_ = nullptr;
 };
 
 

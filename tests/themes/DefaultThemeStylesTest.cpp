@@ -5,42 +5,29 @@
 // rules around them and that every operation paints, not the style's pixels.
 #include <vssym32.h>
 
+#include "themes/ThemesStyleClasses.h"
 #include "themes/ThemesTestFixture.h"
 
 using namespace themestest;
 
 namespace {
 
-class DefaultStyles : public TCanvasTest {
+class DefaultStyles : public TDefaultThemeTest {
  protected:
   void SetUp() override {
-    TCanvasTest::SetUp();
+    TDefaultThemeTest::SetUp();
     ThemeManager->SetEnableVisualStyles(true);
     if (!VisualStylesUsable()) GTEST_SKIP() << "no visual style is active in this prefix";
-    if (!VisualStylesActive) {
-      for (auto [handle, name] : kClasses) *handle = VisualStylesApi.OpenThemeData(ThemeManager->WindowHandle(), name);
-      VisualStylesActive = true;
-      opened_ = true;
-    }
-    theme_ = Default();
-    ASSERT_NE(theme_, nullptr);
+    classes_ = std::make_unique<TStyleClasses>(ThemeManager->WindowHandle());
     theme_->RefreshColors();
   }
   void TearDown() override {
-    if (opened_)
-      for (auto [handle, name] : kClasses) {
-        if (*handle) VisualStylesApi.CloseThemeData(*handle);
-        *handle = nullptr;
-      }
+    classes_.reset();
     ThemeManager->SetEnableVisualStyles(false);
     theme_->RefreshColors();
-    TCanvasTest::TearDown();
+    TDefaultThemeTest::TearDown();
   }
-  static inline const std::pair<HTHEME*, const wchar_t*> kClasses[] = {
-      {&ButtonTheme, L"BUTTON"}, {&RebarTheme, L"REBAR"},     {&ToolbarTheme, L"TOOLBAR"}, {&WindowTheme, L"WINDOW"},
-      {&ComboTheme, L"COMBOBOX"}, {&StatusTheme, L"STATUS"}, {&SpinTheme, L"SPIN"}};
-  bool opened_ = false;
-  TTBTDefaultTheme* theme_ = nullptr;
+  std::unique_ptr<TStyleClasses> classes_;
 };
 
 class TQuarterImage {
@@ -62,7 +49,7 @@ class TQuarterImage {
 }  // namespace
 
 TEST_F(DefaultStyles, TheMetricsFollowTheStyle) {
-  for (auto [handle, name] : kClasses) EXPECT_NE(*handle, nullptr) << name;
+  for (auto [handle, name] : TStyleClasses::kClasses) EXPECT_NE(*handle, nullptr) << name;
   EXPECT_TRUE(theme_->GetBooleanMetrics(tbmPaintDockBackground));
   EXPECT_FALSE(theme_->GetBooleanMetrics(tbmSolidToolbarNCArea));
   SIZE size{};
@@ -78,15 +65,14 @@ TEST_F(DefaultStyles, TheMetricsFollowTheStyle) {
 }
 
 TEST_F(DefaultStyles, AStyleWithoutAllItsClassesCountsAsInactive) {
-  if (!opened_) GTEST_SKIP() << "this style has every class";
+  if (!classes_->Opened()) GTEST_SKIP() << "this style has every class";
   // The manager found a class missing: no handle stays open, and the
   // classic look is drawn rather than nothing.
+  classes_.reset();
   ThemeManager->UpdateVariables();
   EXPECT_FALSE(VisualStylesActive);
   EXPECT_EQ(ExplorerBarTheme, nullptr);
   EXPECT_EQ(ToolbarTheme, nullptr);
-  for (auto [handle, name] : kClasses) *handle = VisualStylesApi.OpenThemeData(ThemeManager->WindowHandle(), name);
-  VisualStylesActive = true;
 }
 
 TEST_F(DefaultStyles, EveryOperationPaints) {

@@ -7,16 +7,7 @@ using namespace themestest;
 
 namespace {
 
-class DefaultTheme : public TCanvasTest {
- protected:
-  void SetUp() override {
-    TCanvasTest::SetUp();
-    ASSERT_FALSE(VisualStylesActive);
-    theme_ = Default();
-    ASSERT_NE(theme_, nullptr);
-  }
-  TTBTDefaultTheme* theme_ = nullptr;
-};
+using DefaultTheme = TDefaultThemeTest;
 
 
 }  // namespace

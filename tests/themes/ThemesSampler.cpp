@@ -10,6 +10,7 @@
 #include "themes/TBTDefaultTheme.h"
 #include "themes/TBTStartup.h"
 #include "themes/TBTUtils.h"
+#include "themes/ThemesStyleClasses.h"
 
 namespace {
 
@@ -163,20 +164,10 @@ class TSampler : public TCustomControl {
     // The visual style's classes, opened here when the manager found the
     // style incomplete (Wine's "Light" has no EXPLORERBAR).
     ThemeManager->SetEnableVisualStyles(true);
-    const std::pair<HTHEME*, const wchar_t*> classes[] = {
-        {&ButtonTheme, L"BUTTON"}, {&RebarTheme, L"REBAR"},     {&ToolbarTheme, L"TOOLBAR"}, {&WindowTheme, L"WINDOW"},
-        {&ComboTheme, L"COMBOBOX"}, {&StatusTheme, L"STATUS"}, {&SpinTheme, L"SPIN"}};
-    const bool forced = !VisualStylesActive && VisualStylesUsable();
-    if (forced) {
-      for (auto [h, name] : classes) *h = VisualStylesApi.OpenThemeData(Handle(), name);
-      VisualStylesActive = true;
+    {
+      themestest::TStyleClasses classes(Handle());
+      if (VisualStylesActive) PaintSamples(Canvas(), 380, &images_);
     }
-    if (VisualStylesActive) PaintSamples(Canvas(), 380, &images_);
-    if (forced)
-      for (auto [h, name] : classes) {
-        if (*h) VisualStylesApi.CloseThemeData(*h);
-        *h = nullptr;
-      }
     ThemeManager->SetEnableVisualStyles(false);
   }
 

@@ -104,4 +104,16 @@ inline TTBTDefaultTheme* Default() {
   return t;
 }
 
+// The Default theme the nexus holds, drawn classic.
+class TDefaultThemeTest : public TCanvasTest {
+ protected:
+  void SetUp() override {
+    TCanvasTest::SetUp();
+    ASSERT_FALSE(VisualStylesActive);
+    theme_ = Default();
+    ASSERT_NE(theme_, nullptr);
+  }
+  TTBTDefaultTheme* theme_ = nullptr;
+};
+
 }  // namespace themestest
