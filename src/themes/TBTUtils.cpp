@@ -223,15 +223,16 @@ void RoundRectColor(HDC dc, int x1, int y1, int x2, int y2, int ellipseWidth, in
 HBRUSH CreateDitherBrush(TColor c1, TColor c2) {
   const COLORREF a = ColorToRGB(c1), b = ColorToRGB(c2);
   HDC screen = GetDC(nullptr);
-  TMemoryBitmap bmp;
-  bmp.Attach(CreateCompatibleBitmap(screen, 8, 8), 8, 8);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
   ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) SetPixel(bmp.Dc, x, y, (x + y) % 2 == 0 ? b : a);
-  SelectObject(bmp.Dc, bmp.Old);
-  HBRUSH brush = CreatePatternBrush(bmp.Bitmap);
-  SelectObject(bmp.Dc, bmp.Bitmap);
-  bmp.Free();
+    for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, (x + y) % 2 == 0 ? b : a);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  HBRUSH brush = CreatePatternBrush(bitmap);  // keeps its own copy
+  DeleteObject(bitmap);
   return brush;
 }
 

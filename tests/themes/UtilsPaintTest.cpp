@@ -144,6 +144,43 @@ TEST_F(Utils, GradientWithGradientFillRunsFromTheFirstColourToTheSecond) {
   EXPECT_GT(GetRValue(At(16, 2)), GetRValue(At(8, 2)));
 }
 
+TEST_F(Utils, DraggingOutlineIsAnXorFrameThatASecondDrawErases) {
+  const RECT r{10, 10, 40, 30};
+  DrawDraggingOutline(Dc(), &r, nullptr);
+  // 3 pixels wide at the sides, 2 high at top and bottom; the halftone
+  // pattern inverts every other pixel of the frame.
+  EXPECT_EQ(Painted({10, 10, 13, 30}), 3 * 20 / 2);
+  EXPECT_EQ(Painted({37, 10, 40, 30}), 3 * 20 / 2);
+  EXPECT_EQ(Painted({13, 10, 37, 12}), 24 * 2 / 2);
+  EXPECT_EQ(Painted({13, 28, 37, 30}), 24 * 2 / 2);
+  EXPECT_EQ(At(11, 20), RGB(0, 255, 0));  // the background inverted
+  EXPECT_EQ(At(12, 20), kBackground);
+  EXPECT_EQ(Painted({13, 12, 37, 28}), 0);
+  EXPECT_EQ(Painted({0, 0, 64, 10}), 0);
+  // Moving: one call erases the old frame and draws the new one.
+  const RECT moved{20, 14, 50, 34};
+  DrawDraggingOutline(Dc(), &moved, &r);
+  DrawDraggingOutline(Dc(), nullptr, &moved);
+  EXPECT_EQ(PaintedAll(), 0);
+}
+
+TEST(ControlClientSize, AnMdiFormGivesItsClientWindowsSize) {
+  TForm plain(nullptr);
+  plain.SetBounds(0, 0, 300, 200);
+  const RECT cr = plain.ClientRect();
+  const POINT p = GetControlClientSize(&plain);
+  EXPECT_TRUE(p.x == cr.right - cr.left && p.y == cr.bottom - cr.top);
+  TForm mdi(nullptr);
+  mdi.SetFormStyle(fsMDIForm);
+  mdi.SetBounds(0, 0, 400, 300);
+  mdi.HandleNeeded();
+  ASSERT_NE(mdi.ClientHandle(), nullptr);
+  RECT wr;
+  GetWindowRect(mdi.ClientHandle(), &wr);
+  const POINT m = GetControlClientSize(&mdi);
+  EXPECT_TRUE(m.x == wr.right - wr.left && m.y == wr.bottom - wr.top);
+}
+
 // ---------------------------------------------------------------------------
 // Image effects: image pixels change, the transparent quarter keeps the scene.
 
