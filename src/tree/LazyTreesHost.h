@@ -29,7 +29,7 @@ class TLazyTreeHost {
   virtual void InvalidateNode(PLazyNode node) {}
   virtual void InvalidateToBottom(PLazyNode node) {}
 
-  // Scrolling (9.111 belongs to the window). Offsets are 0 or negative.
+  // Scrolling. Offsets are 0 or negative.
   virtual int64_t OffsetY() { return 0; }
   virtual void SetOffsetY(int64_t value) {}
   virtual int64_t EffectiveOffsetX() { return 0; }

@@ -115,10 +115,14 @@ TEST(Cache, DeletingANodeWhileTheWalkRunsStopsIt) {
   TVariableTree t;
   t.HoldTheWalk();
   ASSERT_TRUE(t.tree.HasState(tsValidating));
+  // When the node is freed, the walk has let go of the tree.
+  bool freedWhileWalking = true;
+  t.tree.OnFreeNode = [&](TLazyTreeCore*, PLazyNode) {
+    freedWhileWalking = t.tree.HasState(tsValidating) || WorkerThread()->CurrentTree() == &t.tree;
+  };
   t.tree.DeleteNode(t.tree.GetFirstNoInit());
-  // The walk has let go; the deletion asked for a new one.
-  EXPECT_NE(WorkerThread()->CurrentTree(), &t.tree);
-  EXPECT_FALSE(t.tree.HasState(tsValidating));
+  t.tree.OnFreeNode = nullptr;
+  EXPECT_FALSE(freedWhileWalking);
   EXPECT_EQ(CheckTreeInvariants(t.tree), "");
   t.ExpectCacheAnswersLikeAWalk();
 }
