@@ -5,51 +5,39 @@
 
 namespace {
 constexpr size_t Step = 4096;
+}
 
 template <class C>
-void GrowBuffer(C*& start, C*& position, C*& end, size_t more) {
-  size_t used = static_cast<size_t>(position - start);
-  size_t capacity = static_cast<size_t>(end - start) + more;
-  auto* block = static_cast<C*>(std::realloc(start, capacity * sizeof(C)));
+TBufferedText<C>::~TBufferedText() {
+  std::free(start_);
+}
+
+template <class C>
+void TBufferedText<C>::Grow(size_t characters) {
+  size_t used = static_cast<size_t>(position_ - start_);
+  size_t capacity = static_cast<size_t>(end_ - start_) + characters;
+  auto* block = static_cast<C*>(std::realloc(start_, capacity * sizeof(C)));
   if (!block) throw EOutOfMemory(L"Out of memory");
-  start = block;
-  position = block + used;
-  end = block + capacity;
+  start_ = block;
+  position_ = block + used;
+  end_ = block + capacity;
 }
 
-size_t RoundUp(size_t n) { return (n + Step - 1) / Step * Step; }
-}  // namespace
-
-TBufferedString::~TBufferedString() { std::free(start_); }
-
-void TBufferedString::Grow(size_t characters) { GrowBuffer(start_, position_, end_, characters); }
-
-void TBufferedString::Add(std::wstring_view s) {
+template <class C>
+void TBufferedText<C>::Add(std::basic_string_view<C> s) {
   if (s.empty()) return;
-  if (s.size() >= static_cast<size_t>(end_ - position_)) Grow(RoundUp(s.size()));
-  std::memcpy(position_, s.data(), s.size() * sizeof(wchar_t));
+  if (s.size() >= static_cast<size_t>(end_ - position_)) Grow((s.size() + Step - 1) / Step * Step);
+  std::memcpy(position_, s.data(), s.size() * sizeof(C));
   position_ += s.size();
 }
 
-void TBufferedString::AddNewLine() {
-  if (end_ - position_ <= 4) Grow(Step);
-  *position_++ = L'\r';
-  *position_++ = L'\n';
+template <class C>
+void TBufferedText<C>::AddNewLine() {
+  // Room for CR LF with some to spare: 4 characters, or 2 bytes.
+  if (end_ - position_ <= (sizeof(C) == 1 ? 2 : 4)) Grow(Step);
+  *position_++ = C('\r');
+  *position_++ = C('\n');
 }
 
-TBufferedRawByteString::~TBufferedRawByteString() { std::free(start_); }
-
-void TBufferedRawByteString::Grow(size_t bytes) { GrowBuffer(start_, position_, end_, bytes); }
-
-void TBufferedRawByteString::Add(std::string_view s) {
-  if (s.empty()) return;
-  if (s.size() >= static_cast<size_t>(end_ - position_)) Grow(RoundUp(s.size()));
-  std::memcpy(position_, s.data(), s.size());
-  position_ += s.size();
-}
-
-void TBufferedRawByteString::AddNewLine() {
-  if (end_ - position_ <= 2) Grow(Step);
-  *position_++ = '\r';
-  *position_++ = '\n';
-}
+template class TBufferedText<wchar_t>;
+template class TBufferedText<char>;

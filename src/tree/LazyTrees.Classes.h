@@ -8,43 +8,32 @@
 
 #include "rtl/SysUtils.h"
 
-// Builds a UTF-16 string; the buffer grows in steps of 4096 characters.
-class TBufferedString {
+// Builds a string of C piece by piece; the buffer grows in steps of 4096
+// characters, so that long texts are not copied for every piece.
+template <class C>
+class TBufferedText {
  public:
-  TBufferedString() = default;
-  ~TBufferedString();
-  TBufferedString(const TBufferedString&) = delete;
-  TBufferedString& operator=(const TBufferedString&) = delete;
-  void Add(std::wstring_view s);
+  TBufferedText() = default;
+  ~TBufferedText();
+  TBufferedText(const TBufferedText&) = delete;
+  TBufferedText& operator=(const TBufferedText&) = delete;
+  void Add(std::basic_string_view<C> s);
   void AddNewLine();
-  String AsString() const { return String(start_, static_cast<size_t>(position_ - start_)); }
+  std::basic_string<C> AsString() const { return std::basic_string<C>(start_, static_cast<size_t>(position_ - start_)); }
   size_t Capacity() const { return static_cast<size_t>(end_ - start_); }
 
  private:
   void Grow(size_t characters);
-  wchar_t* start_ = nullptr;
-  wchar_t* position_ = nullptr;
-  wchar_t* end_ = nullptr;
+  C* start_ = nullptr;
+  C* position_ = nullptr;
+  C* end_ = nullptr;
 };
+extern template class TBufferedText<wchar_t>;
+extern template class TBufferedText<char>;
 
-// The same for 8-bit text, counted in bytes.
-class TBufferedRawByteString {
- public:
-  TBufferedRawByteString() = default;
-  ~TBufferedRawByteString();
-  TBufferedRawByteString(const TBufferedRawByteString&) = delete;
-  TBufferedRawByteString& operator=(const TBufferedRawByteString&) = delete;
-  void Add(std::string_view s);
-  void AddNewLine();
-  std::string AsString() const { return std::string(start_, static_cast<size_t>(position_ - start_)); }
-  size_t Capacity() const { return static_cast<size_t>(end_ - start_); }
-
- private:
-  void Grow(size_t bytes);
-  char* start_ = nullptr;
-  char* position_ = nullptr;
-  char* end_ = nullptr;
-};
+// UTF-16 text, and 8-bit text counted in bytes.
+using TBufferedString = TBufferedText<wchar_t>;
+using TBufferedRawByteString = TBufferedText<char>;
 
 // A re-entrant lock (the tree's image loading).
 class TCriticalSection {

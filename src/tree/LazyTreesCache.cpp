@@ -105,11 +105,15 @@ bool TLazyTreeCore::BuildPositionCache(uint64_t generation) {
   return !WalkStopped(generation);
 }
 
-PLazyNode TLazyTreeCore::FindCacheEntry(uint64_t position, uint64_t& currentPos) const {
-  int64_t lo = 0, hi = static_cast<int64_t>(positionCache_.size()) - 1;
+namespace {
+// The last entry not after the place sought (`after` says whether an entry
+// lies after it); nil with position 0 when none.
+template <class After>
+PLazyNode LastEntryNotAfter(const TCache& cache, uint64_t& currentPos, After after) {
+  int64_t lo = 0, hi = static_cast<int64_t>(cache.size()) - 1;
   while (lo <= hi) {
     int64_t mid = (lo + hi) / 2;
-    if (position < positionCache_[static_cast<size_t>(mid)].AbsoluteTop)
+    if (after(cache[static_cast<size_t>(mid)]))
       hi = mid - 1;
     else
       lo = mid + 1;
@@ -118,27 +122,19 @@ PLazyNode TLazyTreeCore::FindCacheEntry(uint64_t position, uint64_t& currentPos)
     currentPos = 0;
     return nullptr;
   }
-  const TCacheEntry& e = positionCache_[static_cast<size_t>(lo - 1)];
+  const TCacheEntry& e = cache[static_cast<size_t>(lo - 1)];
   currentPos = e.AbsoluteTop;
   return e.Node;
 }
+}  // namespace
+
+PLazyNode TLazyTreeCore::FindCacheEntry(uint64_t position, uint64_t& currentPos) const {
+  return LastEntryNotAfter(positionCache_, currentPos, [&](const TCacheEntry& e) { return position < e.AbsoluteTop; });
+}
 
 PLazyNode TLazyTreeCore::FindCacheEntry(PLazyNode node, uint64_t& currentPos) const {
-  int64_t lo = 0, hi = static_cast<int64_t>(positionCache_.size()) - 1;
-  while (lo <= hi) {
-    int64_t mid = (lo + hi) / 2;
-    if (CompareNodeOrder(positionCache_[static_cast<size_t>(mid)].Node, node, false) > 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  if (lo == 0) {
-    currentPos = 0;
-    return nullptr;
-  }
-  const TCacheEntry& e = positionCache_[static_cast<size_t>(lo - 1)];
-  currentPos = e.AbsoluteTop;
-  return e.Node;
+  return LastEntryNotAfter(positionCache_, currentPos,
+                           [&](const TCacheEntry& e) { return CompareNodeOrder(e.Node, node, false) > 0; });
 }
 
 int TLazyTreeCore::CompareNodeOrder(PLazyNode node1, PLazyNode node2, bool considerChildrenAbove) const {

@@ -468,124 +468,79 @@ PLazyNode TLazyTreeCore::GetPreviousNoInit(PLazyNode node, bool considerChildren
 }
 
 namespace {
-// The previous visible node of the fully visible node n (or of the hidden
-// node n standing right under a visible, expanded ancestor) in tree order.
-template <class Tree>
-PLazyNode PreviousVisibleInTreeOrder(Tree* t, PLazyNode n, PLazyNode root, bool pure) {
-  PLazyNode s = n->PrevSibling;
+// GetPreviousVisible and its pure twin (w.tree is nullptr for the pure one).
+PLazyNode PreviousVisible(const TLazyTreeCore* t, const TWalk& w, PLazyNode node, bool childrenAbove) {
+  auto lastVisible = [&](PLazyNode n, bool includeFiltered) {
+    return w.tree ? w.tree->GetLastVisible(n, true, includeFiltered) : t->GetLastVisibleNoInit(n, true, includeFiltered);
+  };
+  // The previous visible node of the fully visible node n (or of the hidden
+  // node n right under a visible, expanded ancestor) in tree order.
+  auto inTreeOrder = [&](PLazyNode n) -> PLazyNode {
+    PLazyNode s = n->PrevSibling;
+    for (;;) {
+      if (!s) return n->Parent == w.root ? nullptr : n->Parent;
+      w.InitIf(s);
+      if (s->States.Contains(vsVisible)) break;
+      s = s->PrevSibling;
+    }
+    PLazyNode last = lastVisible(s, true);
+    return last ? last : s;
+  };
+  PLazyNode n = node;
   for (;;) {
-    if (!s) return n->Parent == root ? nullptr : n->Parent;
-    if (!pure && !s->States.Contains(vsInitialized)) const_cast<TLazyTreeCore*>(t)->InitNode(s);
-    if (s->States.Contains(vsVisible)) break;
-    s = s->PrevSibling;
+    PLazyNode candidate = nullptr;
+    if (t->GetFullyVisible(n)) {
+      if (!childrenAbove) {
+        candidate = inTreeOrder(n);
+      } else {
+        PLazyNode x = n;
+        bool fromChildren = x->States.Contains(vsExpanded);
+        for (;;) {
+          if (fromChildren && x->LastChild) {
+            x = x->LastChild;
+          } else if (x->PrevSibling) {
+            x = x->PrevSibling;
+          } else {
+            for (PLazyNode a = x->Parent; a != w.root && !candidate; a = a->Parent)
+              candidate = w.tree ? w.tree->GetPreviousVisibleSibling(a, true) : t->GetPreviousVisibleSiblingNoInit(a, true);
+            break;
+          }
+          w.InitIf(x);
+          if (x->States.Contains(vsVisible)) {
+            candidate = x;
+            break;
+          }
+          fromChildren = false;
+        }
+      }
+    } else if (!childrenAbove) {
+      bool collapsedAncestor;
+      PLazyNode start = HiddenStart(t, n, w.root, collapsedAncestor);
+      candidate = collapsedAncestor ? start : inTreeOrder(start);
+    } else {
+      PLazyNode p = t->GetVisibleParent(n, true);
+      if (p == w.root) p = nullptr;
+      candidate = lastVisible(p, false);
+      if (!candidate) candidate = p;
+    }
+    w.InitIf(candidate);
+    if (!candidate || t->GetEffectivelyVisible(candidate)) return candidate;
+    n = candidate;
   }
-  PLazyNode last = pure ? t->GetLastVisibleNoInit(s, true, true)
-                        : const_cast<TLazyTreeCore*>(t)->GetLastVisible(s, true, true);
-  return last ? last : s;
 }
 }  // namespace
 
 PLazyNode TLazyTreeCore::GetPreviousVisible(PLazyNode node, bool considerChildrenAbove) {
   if (!node) return nullptr;
   LT_ASSERT_NOT_ROOT(node);
-  bool childrenAbove = considerChildrenAbove && PaintOptions().Contains(toChildrenAbove);
-  PLazyNode n = node;
-  for (;;) {
-    PLazyNode candidate;
-    if (GetFullyVisible(n)) {
-      if (!childrenAbove) {
-        candidate = PreviousVisibleInTreeOrder(this, n, root_, false);
-      } else {
-        PLazyNode x = n;
-        candidate = nullptr;
-        bool fromChildren = x->States.Contains(vsExpanded);
-        for (;;) {
-          if (fromChildren && x->LastChild) {
-            x = x->LastChild;
-          } else if (x->PrevSibling) {
-            x = x->PrevSibling;
-          } else {
-            PLazyNode a = x->Parent;
-            candidate = nullptr;
-            while (a != root_) {
-              candidate = GetPreviousVisibleSibling(a, true);
-              if (candidate) break;
-              a = a->Parent;
-            }
-            break;
-          }
-          if (!x->States.Contains(vsInitialized)) InitNode(x);
-          if (x->States.Contains(vsVisible)) {
-            candidate = x;
-            break;
-          }
-          fromChildren = false;
-        }
-      }
-    } else if (!childrenAbove) {
-      bool collapsedAncestor;
-      PLazyNode start = HiddenStart(this, n, root_, collapsedAncestor);
-      candidate = collapsedAncestor ? start : PreviousVisibleInTreeOrder(this, start, root_, false);
-    } else {
-      PLazyNode p = GetVisibleParent(n, true);
-      if (p == root_) p = nullptr;
-      candidate = GetLastVisible(p, true, false);
-      if (!candidate) candidate = p;
-    }
-    if (candidate && !candidate->States.Contains(vsInitialized)) InitNode(candidate);
-    if (!candidate || GetEffectivelyVisible(candidate)) return candidate;
-    n = candidate;
-  }
+  return PreviousVisible(this, TWalk{this, root_}, node, considerChildrenAbove && PaintOptions().Contains(toChildrenAbove));
 }
 
 PLazyNode TLazyTreeCore::GetPreviousVisibleNoInit(PLazyNode node, bool considerChildrenAbove) const {
   if (!node) return nullptr;
   LT_ASSERT_NOT_ROOT(node);
-  bool childrenAbove = considerChildrenAbove && PaintOptions().Contains(toChildrenAbove);
-  PLazyNode n = node;
-  for (;;) {
-    PLazyNode candidate;
-    if (GetFullyVisible(n)) {
-      if (!childrenAbove) {
-        candidate = PreviousVisibleInTreeOrder(this, n, root_, true);
-      } else {
-        PLazyNode x = n;
-        candidate = nullptr;
-        bool fromChildren = x->States.Contains(vsExpanded);
-        for (;;) {
-          if (fromChildren && x->LastChild) {
-            x = x->LastChild;
-          } else if (x->PrevSibling) {
-            x = x->PrevSibling;
-          } else {
-            PLazyNode a = x->Parent;
-            while (a != root_) {
-              candidate = GetPreviousVisibleSiblingNoInit(a, true);
-              if (candidate) break;
-              a = a->Parent;
-            }
-            break;
-          }
-          if (x->States.Contains(vsVisible)) {
-            candidate = x;
-            break;
-          }
-          fromChildren = false;
-        }
-      }
-    } else if (!childrenAbove) {
-      bool collapsedAncestor;
-      PLazyNode start = HiddenStart(this, n, root_, collapsedAncestor);
-      candidate = collapsedAncestor ? start : PreviousVisibleInTreeOrder(this, start, root_, true);
-    } else {
-      PLazyNode p = GetVisibleParent(n, true);
-      if (p == root_) p = nullptr;
-      candidate = GetLastVisibleNoInit(p, true, false);
-      if (!candidate) candidate = p;
-    }
-    if (!candidate || GetEffectivelyVisible(candidate)) return candidate;
-    n = candidate;
-  }
+  return PreviousVisible(this, TWalk{nullptr, root_}, node,
+                         considerChildrenAbove && PaintOptions().Contains(toChildrenAbove));
 }
 
 // ---------------------------------------------------------------------------

@@ -71,6 +71,19 @@ struct TBenchTree {
   double buildSeconds = 0, residentPerNode = 0, slabPerNode = 0;
 };
 
+// Lookups with the cache valid, or (off) as a tree without one walks.
+struct TCacheUse {
+  TCacheUse(TBenchTree& t, bool on) : t(t), on(on) {
+    t.WaitForCache();
+    if (!on) t.tree.SetTreeStates(t.tree.TreeStates() - tsUseCache);
+  }
+  ~TCacheUse() {
+    if (!on) t.tree.SetTreeStates(t.tree.TreeStates() + tsUseCache);
+  }
+  TBenchTree& t;
+  bool on;
+};
+
 std::map<uint32_t, std::unique_ptr<TBenchTree>>& Trees() {
   static std::map<uint32_t, std::unique_ptr<TBenchTree>> trees;
   return trees;
@@ -108,9 +121,7 @@ void BM_TimeUntilCacheIsUsed(benchmark::State& state) {
 
 void BM_LastRowNodeAt(benchmark::State& state) {
   TBenchTree& t = TreeOf(static_cast<uint32_t>(state.range(0)));
-  bool cache = state.range(1) != 0;
-  t.WaitForCache();
-  if (!cache) t.tree.SetTreeStates(t.tree.TreeStates() - tsUseCache);
+  TCacheUse use(t, state.range(1) != 0);
   PLazyNode last = t.LastRow();
   int64_t y = t.LastRowTop() + 5;
   for (auto _ : state) {
@@ -119,14 +130,11 @@ void BM_LastRowNodeAt(benchmark::State& state) {
     if (n != last) state.SkipWithError("wrong row");
     benchmark::DoNotOptimize(n);
   }
-  if (!cache) t.tree.SetTreeStates(t.tree.TreeStates() + tsUseCache);
 }
 
 void BM_LastRowDisplayRect(benchmark::State& state) {
   TBenchTree& t = TreeOf(static_cast<uint32_t>(state.range(0)));
-  bool cache = state.range(1) != 0;
-  t.WaitForCache();
-  if (!cache) t.tree.SetTreeStates(t.tree.TreeStates() - tsUseCache);
+  TCacheUse use(t, state.range(1) != 0);
   PLazyNode last = t.LastRow();
   int64_t expected = t.LastRowTop();
   for (auto _ : state) {
@@ -134,7 +142,6 @@ void BM_LastRowDisplayRect(benchmark::State& state) {
     if (r.Top != expected) state.SkipWithError("wrong top");
     benchmark::DoNotOptimize(r);
   }
-  if (!cache) t.tree.SetTreeStates(t.tree.TreeStates() + tsUseCache);
 }
 
 // Fresh pseudo-random keys for every node (not timed).
