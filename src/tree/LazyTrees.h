@@ -504,6 +504,11 @@ class TLazyTreeCore : public TObject {
   void MeasureForWorker(PLazyNode node, uint64_t generation);
   bool WalkStopped(uint64_t generation) const;
   void SortChildren(PLazyNode node, TColumnIndex column, TSortDirection direction);
+  // The first or last child of a node, made and initialised when needed.
+  PLazyNode EndChild(PLazyNode node, bool last);
+  // The next node (tree walk without initialising) that `match` accepts.
+  template <class Match>
+  PLazyNode NextMatching(PLazyNode node, bool considerChildrenAbove, bool initResult, Match match);
   void SetChildCountInternal(PLazyNode node, uint32_t newChildCount);
 
   TLazyTreeHost* host_;

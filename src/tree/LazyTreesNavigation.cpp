@@ -86,33 +86,22 @@ PLazyNode TLazyTreeCore::GetFirstChecked(TCheckState state, bool considerChildre
   return GetNextChecked(nullptr, state, considerChildrenAbove);
 }
 
-PLazyNode TLazyTreeCore::GetFirstChild(PLazyNode node) {
+PLazyNode TLazyTreeCore::EndChild(PLazyNode node, bool last) {
   PLazyNode result;
   if (!node || node == root_) {
-    result = root_->FirstChild;
+    result = last ? root_->LastChild : root_->FirstChild;
   } else {
     if (!node->States.Contains(vsInitialized)) InitNode(node);
     if (!node->States.Contains(vsHasChildren)) return nullptr;
     if (node->ChildCount == 0) InitChildren(node);
-    result = node->FirstChild;
+    result = last ? node->LastChild : node->FirstChild;
   }
   if (result && !result->States.Contains(vsInitialized)) InitNode(result);
   return result;
 }
 
-PLazyNode TLazyTreeCore::GetLastChild(PLazyNode node) {
-  PLazyNode result;
-  if (!node || node == root_) {
-    result = root_->LastChild;
-  } else {
-    if (!node->States.Contains(vsInitialized)) InitNode(node);
-    if (!node->States.Contains(vsHasChildren)) return nullptr;
-    if (node->ChildCount == 0) InitChildren(node);
-    result = node->LastChild;
-  }
-  if (result && !result->States.Contains(vsInitialized)) InitNode(result);
-  return result;
-}
+PLazyNode TLazyTreeCore::GetFirstChild(PLazyNode node) { return EndChild(node, false); }
+PLazyNode TLazyTreeCore::GetLastChild(PLazyNode node) { return EndChild(node, true); }
 
 PLazyNode TLazyTreeCore::GetLastChildNoInit(PLazyNode node) const {
   if (!node || node == root_) return root_->LastChild;
@@ -262,33 +251,30 @@ PLazyNode TLazyTreeCore::GetNextNoInit(PLazyNode node, bool considerChildrenAbov
   return Next(TWalk{nullptr, root_}, node, considerChildrenAbove && PaintOptions().Contains(toChildrenAbove));
 }
 
-PLazyNode TLazyTreeCore::GetNextInitialized(PLazyNode node, bool considerChildrenAbove) {
+template <class Match>
+PLazyNode TLazyTreeCore::NextMatching(PLazyNode node, bool considerChildrenAbove, bool initResult, Match match) {
   PLazyNode n = !node || node == root_ ? GetFirstNoInit(considerChildrenAbove) : GetNextNoInit(node, considerChildrenAbove);
-  while (n && !n->States.Contains(vsInitialized)) n = GetNextNoInit(n, considerChildrenAbove);
+  while (n && !match(n)) n = GetNextNoInit(n, considerChildrenAbove);
+  if (initResult && n && !n->States.Contains(vsInitialized)) InitNode(n);
   return n;
+}
+
+PLazyNode TLazyTreeCore::GetNextInitialized(PLazyNode node, bool considerChildrenAbove) {
+  return NextMatching(node, considerChildrenAbove, false, [](PLazyNode n) { return n->States.Contains(vsInitialized); });
 }
 
 PLazyNode TLazyTreeCore::GetNextSelected(PLazyNode node, bool considerChildrenAbove) {
   if (selectionCount_ <= 0) return nullptr;
-  PLazyNode n = !node || node == root_ ? GetFirstNoInit(considerChildrenAbove) : GetNextNoInit(node, considerChildrenAbove);
-  while (n && !n->States.Contains(vsSelected)) n = GetNextNoInit(n, considerChildrenAbove);
-  if (n && !n->States.Contains(vsInitialized)) InitNode(n);
-  return n;
+  return NextMatching(node, considerChildrenAbove, true, [](PLazyNode n) { return n->States.Contains(vsSelected); });
 }
 
 PLazyNode TLazyTreeCore::GetNextCutCopy(PLazyNode node, bool considerChildrenAbove) {
   if (!TreeStates().Intersects({tsCutPending, tsCopyPending})) return nullptr;
-  PLazyNode n = !node || node == root_ ? GetFirstNoInit(considerChildrenAbove) : GetNextNoInit(node, considerChildrenAbove);
-  while (n && !n->States.Contains(vsCutOrCopy)) n = GetNextNoInit(n, considerChildrenAbove);
-  if (n && !n->States.Contains(vsInitialized)) InitNode(n);
-  return n;
+  return NextMatching(node, considerChildrenAbove, true, [](PLazyNode n) { return n->States.Contains(vsCutOrCopy); });
 }
 
 PLazyNode TLazyTreeCore::GetNextChecked(PLazyNode node, TCheckState state, bool considerChildrenAbove) {
-  PLazyNode n = !node || node == root_ ? GetFirstNoInit(considerChildrenAbove) : GetNextNoInit(node, considerChildrenAbove);
-  while (n && n->CheckState != state) n = GetNextNoInit(n, considerChildrenAbove);
-  if (n && !n->States.Contains(vsInitialized)) InitNode(n);
-  return n;
+  return NextMatching(node, considerChildrenAbove, true, [state](PLazyNode n) { return n->CheckState == state; });
 }
 
 PLazyNode TLazyTreeCore::GetNextSibling(PLazyNode node) {
@@ -305,31 +291,32 @@ PLazyNode TLazyTreeCore::GetPreviousSibling(PLazyNode node) {
   return n;
 }
 
-PLazyNode TLazyTreeCore::GetNextVisibleSibling(PLazyNode node, bool includeFiltered) {
-  LT_ASSERT(node && node != root_, L"Invalid parameter.");
+namespace {
+// The nearest sibling that `step` reaches and that is visible (and, unless
+// filtered nodes are included, not filtered out).
+template <class Step>
+PLazyNode VisibleSiblingBy(const TLazyTreeCore* t, PLazyNode node, bool includeFiltered, Step step) {
   PLazyNode n = node;
   do
-    n = GetNextSibling(n);
-  while (n && !(n->States.Contains(vsVisible) && (includeFiltered || !GetEffectivelyFiltered(n))));
+    n = step(n);
+  while (n && !(n->States.Contains(vsVisible) && (includeFiltered || !t->GetEffectivelyFiltered(n))));
   return n;
+}
+}  // namespace
+
+PLazyNode TLazyTreeCore::GetNextVisibleSibling(PLazyNode node, bool includeFiltered) {
+  LT_ASSERT(node && node != root_, L"Invalid parameter.");
+  return VisibleSiblingBy(this, node, includeFiltered, [this](PLazyNode n) { return GetNextSibling(n); });
 }
 
 PLazyNode TLazyTreeCore::GetPreviousVisibleSibling(PLazyNode node, bool includeFiltered) {
   LT_ASSERT(node && node != root_, L"Invalid parameter.");
-  PLazyNode n = node;
-  do
-    n = GetPreviousSibling(n);
-  while (n && !(n->States.Contains(vsVisible) && (includeFiltered || !GetEffectivelyFiltered(n))));
-  return n;
+  return VisibleSiblingBy(this, node, includeFiltered, [this](PLazyNode n) { return GetPreviousSibling(n); });
 }
 
 PLazyNode TLazyTreeCore::GetPreviousVisibleSiblingNoInit(PLazyNode node, bool includeFiltered) const {
   LT_ASSERT(node && node != root_, L"Invalid parameter.");
-  PLazyNode n = node;
-  do
-    n = n->PrevSibling;
-  while (n && !(n->States.Contains(vsVisible) && (includeFiltered || !GetEffectivelyFiltered(n))));
-  return n;
+  return VisibleSiblingBy(this, node, includeFiltered, [](PLazyNode n) { return n->PrevSibling; });
 }
 
 namespace {
