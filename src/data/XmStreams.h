@@ -272,21 +272,27 @@ class TEditStream : public TLockableStream {
 
   // Writes the changes into the base. Call it with no lock held on this
   // stream. Undo records name base offsets, so the caller empties its undo
-  // stack after a save (TUndoStack refuses records older than the last save).
-  // A cancel is offered only before the first byte is written; a failure
-  // afterwards leaves the document showing all its content (the error says
-  // the source was partly rewritten), so it can be saved again.
+  // stack after a save (TUndoStack refuses records older than the last save
+  // that wrote to the base, successful or not). A cancel is offered only
+  // before the first byte is written; a failure afterwards leaves the
+  // document showing all its content (the error says the source was partly
+  // rewritten), so it can be saved again. A failure before the first write
+  // leaves the base, the pieces and the undo records as they were.
   void SaveInPlace();
 
   TEditAccess Access() const { return access_; }
   bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
+  // Clearing is ignored while the base holds a failed save's writes: no undo
+  // brings the document back to what the base holds, only a save does.
+  void SetModified(bool value) { modified_ = value || baseRewritten_; }
+  // A save wrote to the base (or left it enlarged) and then failed.
+  bool BaseRewritten() const { return baseRewritten_; }
   TStream* Base() const { return base_; }
   // Hands the base back to the caller, who owns it from now on; the layer
   // is left empty (a document that attaches the same source again keeps it).
   TStream* ReleaseBase();
   TEditTree& Tree() { return tree_; }
-  // Counts the saves that rewrote the base (successful or not).
+  // Counts the saves that wrote to the base (successful or not).
   uint64_t SaveCount() const { return saveCount_; }
   // An earlier save stopped half way: the base no longer matches the tree.
   bool SaveBroken() const { return saveBroken_; }
@@ -310,6 +316,7 @@ class TEditStream : public TLockableStream {
   void DeleteRange(int64_t position, int64_t count);
   void ReleaseExtraBaseLock();
   void MoveBasePiece(int64_t start, int64_t source, int64_t length);
+  void WriteBase(int64_t position, const uint8_t* buffer, int64_t count);
   void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
                             const uint8_t* block, int64_t blockFrom, int64_t blockTo);
 
@@ -333,6 +340,8 @@ class TEditStream : public TLockableStream {
   bool extraBaseLock_ = false;
   uint64_t saveCount_ = 0;
   bool saveBroken_ = false;
+  bool baseWritten_ = false;  // the running save has issued a write to the base
+  bool baseRewritten_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -371,13 +380,14 @@ class TUndoStack : public TObject {
   TUndoRecord* PushRecord(const TUndoRecord& record);
   void BeginGroup(int64_t position, int64_t count, uint8_t flags);
   void EndGroup();
-  TUndoRecord* Peek() const { return records_.empty() ? nullptr : records_.back(); }
+  // Records made void by a save count as gone at once.
+  TUndoRecord* Peek() const { return Stale() || records_.empty() ? nullptr : records_.back(); }
   // The caller frees the record with FreeRecord.
   TUndoRecord* Pop();
   static void FreeRecord(TUndoRecord* record);
   bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
   void Clear();
-  int Count() const { return static_cast<int>(records_.size()); }
+  int Count() const { return Stale() ? 0 : static_cast<int>(records_.size()); }
   int GroupDepth() const { return groupDepth_; }
   int64_t GroupTotal() const { return groupTotal_; }
 
@@ -385,6 +395,7 @@ class TUndoStack : public TObject {
   static TUndoRecord* NewRecord(const TUndoRecord& header, int64_t dataSize);
   void Push(TUndoRecord* record);
   void Replay(TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
+  bool Stale() const { return saveCount_ != editStream_->SaveCount(); }
   void DropIfStale();
 
   TEditStream* editStream_;

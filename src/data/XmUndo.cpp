@@ -29,7 +29,7 @@ void TUndoStack::Clear() {
 
 void TUndoStack::DropIfStale() {
   // A save rewrote the base: records naming base offsets no longer hold.
-  if (saveCount_ != editStream_->SaveCount()) {
+  if (Stale()) {
     Clear();
     saveCount_ = editStream_->SaveCount();
   }
@@ -45,6 +45,7 @@ void TUndoStack::Push(TUndoRecord* record) {
 }
 
 TUndoRecord* TUndoStack::Pop() {
+  DropIfStale();
   if (records_.empty()) return nullptr;
   TUndoRecord* r = records_.back();
   records_.pop_back();

@@ -18,6 +18,7 @@ struct Doc {
   TTestBase* base;
   std::unique_ptr<TEditStream> edit;
   std::vector<uint8_t> model;
+  std::vector<uint8_t> original;
   int outsideChanges = 0;
 
   explicit Doc(Edit e) {
@@ -29,6 +30,7 @@ struct Doc {
     base->OnChange = [this](TObject*) { ++outsideChanges; };
     edit = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
     model = v;
+    original = v;
     std::vector<uint8_t> ins(1000, 0xAB);
     switch (e) {
       case Edit::InsertNearStart:
@@ -212,10 +214,17 @@ TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
         EXPECT_EQ(progress.Inits, progress.Closes) << what;
         EXPECT_NE(message.find(reading ? L"A sector could not be read" : L"The device is not ready"), String::npos)
             << what;
-        EXPECT_NE(message.find(L"still holds all its changes"), String::npos) << what;
+        // A read error before the first write leaves the source as it was
+        // (an enlarged one is cut back) and needs no word about it.
+        const bool untouched = reading && which == 0;
+        EXPECT_EQ(message.find(L"still holds all its changes") != String::npos, !untouched) << what;
+        if (untouched) {
+          EXPECT_EQ(*d.bytes, d.original) << what;
+          EXPECT_EQ(d.edit->BaseRewritten(), false) << what;
+        }
         // An insert grew the source first; the error says so.
         EXPECT_EQ(message.find(L"enlarged from 1048576 to 1049576 bytes") != String::npos,
-                  e == Edit::InsertNearStart)
+                  e == Edit::InsertNearStart && !untouched)
             << what;
         EXPECT_TRUE(d.edit->Modified()) << what;
         EXPECT_FALSE(d.edit->SaveBroken()) << what;
@@ -243,6 +252,125 @@ TEST(SaveInPlace, AFailedGrowthIsUndoneOrReported) {
   d.base->FailSetSize = false;
   d.edit->SaveInPlace();
   EXPECT_EQ(*d.bytes, d.model);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t UndoAll(TUndoStack& undo) {
+  int64_t p, c;
+  uint8_t f;
+  int64_t steps = 0;
+  while (undo.Undo(p, c, f)) ++steps;
+  return steps;
+}
+
+// Once a failed save has written to the source, the document differs from it
+// whatever is undone: only a successful save marks it saved again.
+TEST(SaveInPlace, AfterAFailedSaveWroteToTheSourceOnlyASaveClearsModified) {
+  auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("abcdefgh"));
+  auto* base = new TTestBase(bytes);
+  TEditStream edit(base, eaRead | eaWrite | eaResize);
+  TUndoStack undo(&edit);
+  undo.PushRecord({ukInsert, 0, 0, 2, -1});
+  edit.SetPosition(0);
+  edit.Delete(2);
+  base->FailAtWrite = 1;
+  EXPECT_THROW(edit.SaveInPlace(), EStreamError);
+  base->FailAtWrite = 0;
+  EXPECT_EQ(undo.Count(), 0) << "records naming source offsets are void";
+  undo.PushRecord({ukDelete, 0, 0, 1, -1});
+  edit.SetPosition(0);
+  edit.InsertBuffer("X", 1);
+  EXPECT_EQ(UndoAll(undo), 1);
+  auto text = ReadAll(&edit);
+  EXPECT_EQ(std::string(text.begin(), text.end()), "cdefgh");
+  EXPECT_TRUE(edit.Modified());
+  edit.SetModified(false);  // as the hex edit control does after a save
+  EXPECT_TRUE(edit.Modified());
+  EXPECT_EQ(base->LockCount(), 1) << "the source stays open for the pending save";
+  edit.SaveInPlace();
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "cdefgh");
+  EXPECT_FALSE(edit.Modified());
+  EXPECT_EQ(base->LockCount(), 0);
+  // A successful save ends the state: undo clears Modified again.
+  undo.PushRecord({ukDelete, 0, 0, 1, -1});
+  edit.SetPosition(0);
+  edit.InsertBuffer("Y", 1);
+  EXPECT_EQ(UndoAll(undo), 1);
+  EXPECT_FALSE(edit.Modified());
+}
+
+// Bytes moved before the failure: the source is neither old nor new, the
+// document keeps showing its content and stays modified through undos.
+TEST(SaveInPlace, AFailedSaveThatMovedBytesKeepsTheDocumentModified) {
+  std::vector<uint8_t> original(300000);
+  std::mt19937 rng(3);
+  for (auto& b : original) b = static_cast<uint8_t>(rng());
+  auto bytes = std::make_shared<std::vector<uint8_t>>(original);
+  auto* base = new TTestBase(bytes);
+  TEditStream edit(base, eaRead | eaWrite | eaResize);
+  TUndoStack undo(&edit);
+  std::vector<uint8_t> model = original;
+  undo.PushRecord({ukInsert, 0, 100, 1000, -1});
+  edit.SetPosition(100);
+  edit.Delete(1000);
+  model.erase(model.begin() + 100, model.begin() + 1100);
+  base->FailAtWrite = 2;
+  EXPECT_THROW(edit.SaveInPlace(), EStreamError);
+  base->FailAtWrite = 0;
+  ASSERT_NE(*bytes, original);
+  ASSERT_NE(*bytes, model);
+  for (int i = 0; i < 3; ++i) {
+    undo.PushRecord({ukOverwrite, 0, 5000 + i, 1, -1});
+    edit.SetPosition(5000 + i);
+    edit.WriteBuffer("Z", 1);
+  }
+  EXPECT_EQ(UndoAll(undo), 3);
+  EXPECT_TRUE(edit.Modified());
+  EXPECT_EQ(ReadAll(&edit), model);
+  edit.SaveInPlace();
+  EXPECT_EQ(*bytes, model);
+  EXPECT_FALSE(edit.Modified());
+}
+
+// A save that failed before writing any byte leaves the undo history and
+// Modified as they were: undoing everything gives back the unchanged source.
+TEST(SaveInPlace, AFailureBeforeTheFirstWriteKeepsTheUndoHistory) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestBase&)> fault;
+  } cases[] = {
+      {"first read fails", [](TTestBase& b) { b.FailAtRead = 1; }},
+      {"growing the source fails", [](TTestBase& b) { b.FailSetSize = true; }},
+  };
+  for (const Case& c : cases) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("abcdefgh"));
+    auto* base = new TTestBase(bytes);
+    TEditStream edit(base, eaRead | eaWrite | eaResize);
+    TUndoStack undo(&edit);
+    undo.PushRecord({ukInsert, 0, 0, 2, -1});
+    edit.SetPosition(0);
+    edit.Delete(2);  // moves bytes: the save reads before it writes
+    undo.PushRecord({ukDelete, 0, 6, 3, -1});
+    edit.SetPosition(6);
+    edit.InsertBuffer("XYZ", 3);  // grows the source first
+    base->ReadCalls = 0;
+    base->WriteCalls = 0;
+    c.fault(*base);
+    EXPECT_THROW(edit.SaveInPlace(), EStreamError) << c.name;
+    base->FailAtRead = 0;
+    base->FailSetSize = false;
+    EXPECT_EQ(base->WriteCalls, 0) << c.name;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcdefgh") << c.name;
+    EXPECT_TRUE(edit.Modified()) << c.name;
+    EXPECT_EQ(undo.Count(), 2) << c.name;
+    EXPECT_EQ(UndoAll(undo), 2) << c.name;
+    auto text = ReadAll(&edit);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "abcdefgh") << c.name;
+    EXPECT_FALSE(edit.Modified()) << c.name;
+  }
 }
 
 }  // namespace
