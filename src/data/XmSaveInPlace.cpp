@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int64_t kSaveBlock = 131072;
+// What zero-filled pieces are written from, so that writing them costs no
+// memory.
+const uint8_t kZeroBlock[kSaveBlock] = {};
 
 // Restores the base's OnChange handler on every way out.
 class TDetachOnChange {
@@ -46,6 +49,7 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
   int64_t done = 0;
   int64_t off = 0, n = 0;
   bool inHand = false;  // the block was read and is not fully written yet
+  const String caption = LoadStr(SSaving);
   try {
     while (done < length) {
       n = std::min(block, length - done);
@@ -56,7 +60,7 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
       WriteBase(start + off, buffer.data(), n);
       inHand = false;
       done += n;
-      UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+      UpdateProgress(caption, L"", saveProgress_ + done, false);
     }
   } catch (...) {
     try {
@@ -176,18 +180,21 @@ void TEditStream::SaveInPlace() {
       }
       p = start - 1;
     }
-    // Pass 3: bytes held in memory. Every base piece is in place now, so a
-    // failure here leaves a tree that still describes the document.
+    // Pass 3: bytes held in memory and zero-filled runs. Every base piece
+    // is in place now, so a failure here leaves a tree that still describes
+    // the document.
+    const String caption = LoadStr(SSaving);
     for (int64_t p = 0; p < size;) {
       TEditPiece* piece = tree_.FindPiece(p);
       KOV_ASSERT(piece != nullptr);
-      if (!piece->Source) {
+      if (!IsBasePiece(piece)) {
         accept.active = true;
+        const bool zeros = TEditTree::IsZeroPiece(piece);
         for (int64_t done = 0; done < piece->Length;) {
           int64_t n = std::min(kSaveBlock, piece->Length - done);
-          WriteBase(p + done, piece->Data() + done, n);
+          WriteBase(p + done, zeros ? kZeroBlock : piece->Data() + done, n);
           done += n;
-          UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+          UpdateProgress(caption, L"", saveProgress_ + done, false);
         }
         saveProgress_ += piece->Length;
       }

@@ -179,6 +179,10 @@ class TEditTree : public TObject {
 
   // The piece containing `position`, the offset within it and its parent.
   TEditPiece* FindPiece(int64_t position, int64_t* offsetInPiece = nullptr, TEditPiece** parent = nullptr) const;
+  // The source of zero-filled pieces: any length of zeros, holding no memory
+  // and no base bytes (growth of the document before it is written).
+  static TStream* ZeroSource();
+  static bool IsZeroPiece(const TEditPiece* piece) { return piece->Source == ZeroSource(); }
   // Adds a piece at `position` (inline and zero-filled when source is null).
   // With shift, every piece at or after `position` moves right by `length`;
   // without, `position` must lie in a gap.
@@ -187,7 +191,8 @@ class TEditTree : public TObject {
   // returns its length; 0 when no piece starts there.
   int64_t DeletePiece(int64_t position);
   void SplitAt(int64_t position, bool keepInline);
-  // These replace the node; callers use the returned one.
+  // These replace the node; callers use the returned one. MakeBaseBacked
+  // leaves a piece of a stream other than the zero source as it is.
   TEditPiece* MakeInline(TEditPiece* piece, TEditPiece* parent);
   TEditPiece* MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset);
   static uint8_t* PieceData(TEditPiece* piece, int64_t offset) { return piece->Data() + offset; }
@@ -199,7 +204,8 @@ class TEditTree : public TObject {
   // In-order walk with each piece's absolute start; stops when f returns false.
   void ForEach(const std::function<bool(TEditPiece* piece, int64_t start)>& f) const;
   // Checks ordering, gap-freeness from 0, non-empty pieces, the red-black
-  // rules and the order of base ranges; returns an empty string when sound.
+  // rules and the order of base ranges (zero pieces have none); returns an
+  // empty string when sound.
   std::string CheckInvariants(int64_t expectedSize) const;
   int Height() const;
 
@@ -261,6 +267,14 @@ class TEditStream : public TLockableStream {
   void ReserveBytes(bool insert, int64_t count);
   virtual void InsertFromBase(int64_t baseOffset, int64_t count);
   virtual void ReplaceWithBase(int64_t baseOffset, int64_t count);
+  // The same for zero-filled runs (undo of edits of grown bytes).
+  void InsertZeros(int64_t count);
+  void ReplaceWithZeros(int64_t count);
+  // Zero-filled bytes not yet written lie at the position.
+  bool ZeroFilledAt(int64_t position) const {
+    TEditPiece* piece = tree_.FindPiece(position);
+    return piece && TEditTree::IsZeroPiece(piece);
+  }
   void CacheSection(int64_t start, int64_t count);
 
   using TListenerToken = uint64_t;
@@ -315,6 +329,8 @@ class TEditStream : public TLockableStream {
   void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
   void DeleteRange(int64_t position, int64_t count);
   void ReleaseExtraBaseLock();
+  bool IsBasePiece(const TEditPiece* piece) const { return piece->Source && piece->Source == base_; }
+  void Relink(TStream* source, int64_t sourceOffset, int64_t count);
   void MoveBasePiece(int64_t start, int64_t source, int64_t length);
   void WriteBase(int64_t position, const uint8_t* buffer, int64_t count);
   void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
@@ -355,6 +371,10 @@ enum TUndoKind : uint8_t {
   ukInsert = 4,
   ukGroupBegin = 5,
   ukGroupEnd = 6,
+  // Like kinds 0 and 1 for zero-filled runs: header-only records that turn
+  // the range back into zeros, or insert zeros.
+  ukReplaceWithZeros = 7,
+  ukInsertZeros = 8,
 };
 
 // Header of one heap block; the saved bytes follow it.

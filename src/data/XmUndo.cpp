@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -12,13 +11,13 @@ TUndoStack::TUndoStack(TEditStream* editStream) : editStream_(editStream), saveC
 TUndoStack::~TUndoStack() { Clear(); }
 
 TUndoRecord* TUndoStack::NewRecord(const TUndoRecord& header, int64_t dataSize) {
-  void* mem = std::malloc(sizeof(TUndoRecord) + static_cast<size_t>(dataSize));
+  void* mem = ::operator new(sizeof(TUndoRecord) + static_cast<size_t>(dataSize), std::nothrow);
   if (!mem) throw EOutOfMemory(L"Out of memory");
   auto* r = new (mem) TUndoRecord(header);
   return r;
 }
 
-void TUndoStack::FreeRecord(TUndoRecord* record) { std::free(record); }
+void TUndoStack::FreeRecord(TUndoRecord* record) { ::operator delete(record); }
 
 void TUndoStack::Clear() {
   for (TUndoRecord* r : records_) FreeRecord(r);
@@ -76,7 +75,8 @@ void TUndoStack::EndGroup() {
 }
 
 TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
-  KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase);
+  KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase &&
+             record.Kind != ukReplaceWithZeros && record.Kind != ukInsertZeros);
   DropIfStale();
   if (record.Kind != ukOverwrite && record.Kind != ukInsert) {
     TUndoRecord h = record;
@@ -96,14 +96,16 @@ TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
         TUndoRecord h;
         h.Flags = 0;
         h.Count = n;
+        h.BaseOffset = -1;
         if (fromBase) {
           h.Kind = record.Kind == ukOverwrite ? ukReplaceWithBase : ukInsertFromBase;
           h.BaseOffset = so;
+        } else if (editStream_->ZeroFilledAt(p)) {
+          h.Kind = record.Kind == ukOverwrite ? ukReplaceWithZeros : ukInsertZeros;
         } else {
           h.Kind = record.Kind;
-          h.BaseOffset = -1;
         }
-        bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase;
+        bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase || h.Kind == ukInsertZeros;
         h.Position = insertKind ? p - movedBefore : p;
         if (insertKind) movedBefore += n;
         bool hasData = h.Kind == ukOverwrite || h.Kind == ukInsert;
@@ -153,6 +155,12 @@ void TUndoStack::Replay(TUndoRecord* r, int64_t& position, int64_t& count, uint8
       break;
     case ukInsertFromBase:
       editStream_->InsertFromBase(r->BaseOffset, r->Count);
+      break;
+    case ukReplaceWithZeros:
+      editStream_->ReplaceWithZeros(r->Count);
+      break;
+    case ukInsertZeros:
+      editStream_->InsertZeros(r->Count);
       break;
     case ukOverwrite:
       editStream_->WriteBuffer(r->Data(), r->Count);
