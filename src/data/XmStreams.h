@@ -1,6 +1,7 @@
 #pragma once
 // Section streams, lockable streams, the edit layer of a document (piece
 // tree, edit stream, undo stack), stream search and character maps.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -408,6 +409,11 @@ class TUndoStack : public TObject {
   bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
   void Clear();
   int Count() const { return Stale() ? 0 : static_cast<int>(records_.size()); }
+  // Records carry at most this many saved bytes; a longer run of bytes held
+  // in memory is saved in several records of one group.
+  static constexpr int64_t MaxRecordData = INT32_MAX;
+  // Tests lower the limit to see the splitting on a few bytes.
+  void SetRecordDataLimit(int64_t limit) { recordDataLimit_ = std::clamp<int64_t>(limit, 1, MaxRecordData); }
   int GroupDepth() const { return groupDepth_; }
   int64_t GroupTotal() const { return groupTotal_; }
 
@@ -423,6 +429,7 @@ class TUndoStack : public TObject {
   int groupDepth_ = 0;
   int64_t groupTotal_ = 0;
   int64_t replayProgress_ = 0;
+  int64_t recordDataLimit_ = MaxRecordData;
   uint64_t saveCount_;
 };
 

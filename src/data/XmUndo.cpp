@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -95,7 +96,6 @@ TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
         expect = p + n;
         TUndoRecord h;
         h.Flags = 0;
-        h.Count = n;
         h.BaseOffset = -1;
         if (fromBase) {
           h.Kind = record.Kind == ukOverwrite ? ukReplaceWithBase : ukInsertFromBase;
@@ -105,21 +105,28 @@ TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
         } else {
           h.Kind = record.Kind;
         }
-        bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase || h.Kind == ukInsertZeros;
-        h.Position = insertKind ? p - movedBefore : p;
-        if (insertKind) movedBefore += n;
-        bool hasData = h.Kind == ukOverwrite || h.Kind == ukInsert;
-        KOV_ASSERT(!hasData || n <= INT32_MAX);
-        TUndoRecord* r = NewRecord(h, hasData ? n : 0);
-        made.push_back(r);
-        if (hasData) {
-          editStream_->SetPosition(p);
-          editStream_->ReadBuffer(r->Data(), n);
+        const bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase || h.Kind == ukInsertZeros;
+        const bool hasData = h.Kind == ukOverwrite || h.Kind == ukInsert;
+        // Saved bytes go in records of at most recordDataLimit_ bytes each,
+        // like pieces of their own.
+        for (int64_t done = 0; done < n;) {
+          const int64_t k = hasData ? std::min(n - done, recordDataLimit_) : n;
+          h.Count = k;
+          h.Position = insertKind ? p + done - movedBefore : p + done;
+          if (insertKind) movedBefore += k;
+          made.push_back(nullptr);
+          TUndoRecord* r = made.back() = NewRecord(h, hasData ? k : 0);
+          if (hasData) {
+            editStream_->SetPosition(p + done);
+            editStream_->ReadBuffer(r->Data(), k);
+          }
+          done += k;
         }
         return true;
       });
     } catch (...) {
-      for (TUndoRecord* r : made) FreeRecord(r);
+      for (TUndoRecord* r : made)
+        if (r) FreeRecord(r);
       editStream_->SetPosition(savedPos);
       throw;
     }

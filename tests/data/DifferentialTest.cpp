@@ -15,6 +15,8 @@ class Harness {
     base_ = new TTestBase(baseBytes_);
     edit_ = std::make_unique<TEditStream>(base_, eaRead | eaWrite | eaResize);
     undo_ = std::make_unique<TUndoStack>(edit_.get());
+    // Half of the documents save bytes in many small undo records.
+    if (rng_() % 2) undo_->SetRecordDataLimit(1 + static_cast<int64_t>(rng_() % 64));
     model_ = *baseBytes_;
   }
 
