@@ -71,6 +71,11 @@ TEST(SaveInPlace, SmallCasesMoveAndResizeTheBase) {
       {"truncate", [](TEditStream& s) { s.SetSize(3); }, "012"},
       {"swap halves by moves", [](TEditStream& s) { s.SetPosition(0), s.Delete(5), s.SetPosition(5), s.InsertBuffer("ABCDE", 5); },
        "56789ABCDE"},
+      // Zero-filled growth is written as zeros, also where it was partly written.
+      {"grow", [](TEditStream& s) { s.SetSize(13), s.SetPosition(11), s.WriteBuffer("x", 1); },
+       std::string("0123456789\0x\0", 13)},
+      {"reserve inside", [](TEditStream& s) { s.SetPosition(4), s.ReserveBytes(true, 3); },
+       std::string("0123\0\0\0" "456789", 13)},
   };
   for (const Case& c : cases) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("0123456789"));
