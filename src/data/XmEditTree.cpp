@@ -41,7 +41,9 @@ class TZeroSource : public TStream {
     std::memset(buffer, 0, static_cast<size_t>(count));
     return count;
   }
-  int32_t Write(const void*, int32_t) override { throw EWriteError(L"Zero-filled bytes are not written here"); }
+  // Edits never write through a piece's source (a written piece is made
+  // inline first); a stray write fails as a short one.
+  int32_t Write(const void*, int32_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin) override { return offset; }
   int64_t GetSize() override { return INT64_MAX; }
 };
