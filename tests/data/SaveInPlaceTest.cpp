@@ -263,48 +263,72 @@ TEST(SaveInPlace, AFailedGrowthIsUndoneOrReported) {
 
 namespace {
 
-int64_t UndoAll(TUndoStack& undo) {
-  int64_t p, c;
-  uint8_t f;
-  int64_t steps = 0;
-  while (undo.Undo(p, c, f)) ++steps;
-  return steps;
-}
+// A document whose edits are recorded for undo, as the hex edit control
+// records them.
+struct TRecordedDoc {
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  TTestBase* base;
+  TEditStream edit;
+  TUndoStack undo;
+
+  explicit TRecordedDoc(std::vector<uint8_t> content)
+      : bytes(std::make_shared<std::vector<uint8_t>>(std::move(content))),
+        base(new TTestBase(bytes)),
+        edit(base, eaRead | eaWrite | eaResize),
+        undo(&edit) {}
+  void Delete(int64_t position, int64_t count) {
+    undo.PushRecord({ukInsert, 0, position, count, -1});
+    edit.SetPosition(position);
+    edit.Delete(count);
+  }
+  void Insert(int64_t position, const std::string& text) {
+    undo.PushRecord({ukDelete, 0, position, static_cast<int64_t>(text.size()), -1});
+    edit.SetPosition(position);
+    edit.InsertBuffer(text.data(), static_cast<int32_t>(text.size()));
+  }
+  void Overwrite(int64_t position, const std::string& text) {
+    undo.PushRecord({ukOverwrite, 0, position, static_cast<int64_t>(text.size()), -1});
+    edit.SetPosition(position);
+    edit.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  }
+  int UndoAll() {
+    int64_t p, c;
+    uint8_t f;
+    int steps = 0;
+    while (undo.Undo(p, c, f)) ++steps;
+    return steps;
+  }
+  std::string Text() {
+    auto v = ReadAll(&edit);
+    return std::string(v.begin(), v.end());
+  }
+  std::string BaseText() const { return std::string(bytes->begin(), bytes->end()); }
+};
 
 // Once a failed save has written to the source, the document differs from it
 // whatever is undone: only a successful save marks it saved again.
 TEST(SaveInPlace, AfterAFailedSaveWroteToTheSourceOnlyASaveClearsModified) {
-  auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("abcdefgh"));
-  auto* base = new TTestBase(bytes);
-  TEditStream edit(base, eaRead | eaWrite | eaResize);
-  TUndoStack undo(&edit);
-  undo.PushRecord({ukInsert, 0, 0, 2, -1});
-  edit.SetPosition(0);
-  edit.Delete(2);
-  base->FailAtWrite = 1;
-  EXPECT_THROW(edit.SaveInPlace(), EStreamError);
-  base->FailAtWrite = 0;
-  EXPECT_EQ(undo.Count(), 0) << "records naming source offsets are void";
-  undo.PushRecord({ukDelete, 0, 0, 1, -1});
-  edit.SetPosition(0);
-  edit.InsertBuffer("X", 1);
-  EXPECT_EQ(UndoAll(undo), 1);
-  auto text = ReadAll(&edit);
-  EXPECT_EQ(std::string(text.begin(), text.end()), "cdefgh");
-  EXPECT_TRUE(edit.Modified());
-  edit.SetModified(false);  // as the hex edit control does after a save
-  EXPECT_TRUE(edit.Modified());
-  EXPECT_EQ(base->LockCount(), 1) << "the source stays open for the pending save";
-  edit.SaveInPlace();
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "cdefgh");
-  EXPECT_FALSE(edit.Modified());
-  EXPECT_EQ(base->LockCount(), 0);
+  TRecordedDoc d(Bytes("abcdefgh"));
+  d.Delete(0, 2);
+  d.base->FailAtWrite = 1;
+  EXPECT_THROW(d.edit.SaveInPlace(), EStreamError);
+  d.base->FailAtWrite = 0;
+  EXPECT_EQ(d.undo.Count(), 0) << "records naming source offsets are void";
+  d.Insert(0, "X");
+  EXPECT_EQ(d.UndoAll(), 1);
+  EXPECT_EQ(d.Text(), "cdefgh");
+  EXPECT_TRUE(d.edit.Modified());
+  d.edit.SetModified(false);  // as the hex edit control does after a save
+  EXPECT_TRUE(d.edit.Modified());
+  EXPECT_EQ(d.base->LockCount(), 1) << "the source stays open for the pending save";
+  d.edit.SaveInPlace();
+  EXPECT_EQ(d.BaseText(), "cdefgh");
+  EXPECT_FALSE(d.edit.Modified());
+  EXPECT_EQ(d.base->LockCount(), 0);
   // A successful save ends the state: undo clears Modified again.
-  undo.PushRecord({ukDelete, 0, 0, 1, -1});
-  edit.SetPosition(0);
-  edit.InsertBuffer("Y", 1);
-  EXPECT_EQ(UndoAll(undo), 1);
-  EXPECT_FALSE(edit.Modified());
+  d.Insert(0, "Y");
+  EXPECT_EQ(d.UndoAll(), 1);
+  EXPECT_FALSE(d.edit.Modified());
 }
 
 // Bytes moved before the failure: the source is neither old nor new, the
@@ -313,31 +337,22 @@ TEST(SaveInPlace, AFailedSaveThatMovedBytesKeepsTheDocumentModified) {
   std::vector<uint8_t> original(300000);
   std::mt19937 rng(3);
   for (auto& b : original) b = static_cast<uint8_t>(rng());
-  auto bytes = std::make_shared<std::vector<uint8_t>>(original);
-  auto* base = new TTestBase(bytes);
-  TEditStream edit(base, eaRead | eaWrite | eaResize);
-  TUndoStack undo(&edit);
+  TRecordedDoc d(original);
   std::vector<uint8_t> model = original;
-  undo.PushRecord({ukInsert, 0, 100, 1000, -1});
-  edit.SetPosition(100);
-  edit.Delete(1000);
+  d.Delete(100, 1000);
   model.erase(model.begin() + 100, model.begin() + 1100);
-  base->FailAtWrite = 2;
-  EXPECT_THROW(edit.SaveInPlace(), EStreamError);
-  base->FailAtWrite = 0;
-  ASSERT_NE(*bytes, original);
-  ASSERT_NE(*bytes, model);
-  for (int i = 0; i < 3; ++i) {
-    undo.PushRecord({ukOverwrite, 0, 5000 + i, 1, -1});
-    edit.SetPosition(5000 + i);
-    edit.WriteBuffer("Z", 1);
-  }
-  EXPECT_EQ(UndoAll(undo), 3);
-  EXPECT_TRUE(edit.Modified());
-  EXPECT_EQ(ReadAll(&edit), model);
-  edit.SaveInPlace();
-  EXPECT_EQ(*bytes, model);
-  EXPECT_FALSE(edit.Modified());
+  d.base->FailAtWrite = 2;
+  EXPECT_THROW(d.edit.SaveInPlace(), EStreamError);
+  d.base->FailAtWrite = 0;
+  ASSERT_NE(*d.bytes, original);
+  ASSERT_NE(*d.bytes, model);
+  for (int i = 0; i < 3; ++i) d.Overwrite(5000 + i, "Z");
+  EXPECT_EQ(d.UndoAll(), 3);
+  EXPECT_TRUE(d.edit.Modified());
+  EXPECT_EQ(ReadAll(&d.edit), model);
+  d.edit.SaveInPlace();
+  EXPECT_EQ(*d.bytes, model);
+  EXPECT_FALSE(d.edit.Modified());
 }
 
 // A save that failed before writing any byte leaves the undo history and
@@ -351,30 +366,22 @@ TEST(SaveInPlace, AFailureBeforeTheFirstWriteKeepsTheUndoHistory) {
       {"growing the source fails", [](TTestBase& b) { b.FailSetSize = true; }},
   };
   for (const Case& c : cases) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("abcdefgh"));
-    auto* base = new TTestBase(bytes);
-    TEditStream edit(base, eaRead | eaWrite | eaResize);
-    TUndoStack undo(&edit);
-    undo.PushRecord({ukInsert, 0, 0, 2, -1});
-    edit.SetPosition(0);
-    edit.Delete(2);  // moves bytes: the save reads before it writes
-    undo.PushRecord({ukDelete, 0, 6, 3, -1});
-    edit.SetPosition(6);
-    edit.InsertBuffer("XYZ", 3);  // grows the source first
-    base->ReadCalls = 0;
-    base->WriteCalls = 0;
-    c.fault(*base);
-    EXPECT_THROW(edit.SaveInPlace(), EStreamError) << c.name;
-    base->FailAtRead = 0;
-    base->FailSetSize = false;
-    EXPECT_EQ(base->WriteCalls, 0) << c.name;
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcdefgh") << c.name;
-    EXPECT_TRUE(edit.Modified()) << c.name;
-    EXPECT_EQ(undo.Count(), 2) << c.name;
-    EXPECT_EQ(UndoAll(undo), 2) << c.name;
-    auto text = ReadAll(&edit);
-    EXPECT_EQ(std::string(text.begin(), text.end()), "abcdefgh") << c.name;
-    EXPECT_FALSE(edit.Modified()) << c.name;
+    TRecordedDoc d(Bytes("abcdefgh"));
+    d.Delete(0, 2);       // moves bytes: the save reads before it writes
+    d.Insert(6, "XYZ");  // grows the source first
+    d.base->ReadCalls = 0;
+    d.base->WriteCalls = 0;
+    c.fault(*d.base);
+    EXPECT_THROW(d.edit.SaveInPlace(), EStreamError) << c.name;
+    d.base->FailAtRead = 0;
+    d.base->FailSetSize = false;
+    EXPECT_EQ(d.base->WriteCalls, 0) << c.name;
+    EXPECT_EQ(d.BaseText(), "abcdefgh") << c.name;
+    EXPECT_TRUE(d.edit.Modified()) << c.name;
+    EXPECT_EQ(d.undo.Count(), 2) << c.name;
+    EXPECT_EQ(d.UndoAll(), 2) << c.name;
+    EXPECT_EQ(d.Text(), "abcdefgh") << c.name;
+    EXPECT_FALSE(d.edit.Modified()) << c.name;
   }
 }
 
