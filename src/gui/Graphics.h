@@ -193,6 +193,10 @@ class TCanvas : public TObject {
   void SetPixel(int x, int y, TColor c);
   RECT ClipRect();
 
+  // Selects the font, pen and brush into the DC, for drawing with the
+  // system's calls on Handle().
+  void SelectObjects() { RequiredState(true, true, true); }
+
   void Lock();
   void Unlock();
   bool TryLock();

@@ -369,13 +369,27 @@ void TTBCustomItem::Notification(TComponent* AComponent, TOperation Operation) {
       if (static_cast<TComponent*>(l) == AComponent) RemoveFromList(FLinkParents, l);
   if (FLinkSubitems && static_cast<TComponent*>(FLinkSubitems) == AComponent) SetLinkSubitems(nullptr);
 #ifdef _WIN32
-  if (AComponent && AComponent == Action()) {
-    // Its OnExecute goes with it.
-    if (IsActionExecute(OnClick, Action())) OnClick = nullptr;
-    SetAction(nullptr);
+  // A freed action has already let go of its link; its OnExecute goes too.
+  if (const auto* ref = OnClick.target<TActionExecuteRef>();
+      ref && static_cast<TComponent*>(ref->Action) == AComponent)
+    OnClick = nullptr;
+  if (FActionLink && !FActionLink->Action()) {
+    delete FActionLink;
+    FActionLink = nullptr;
   }
-  if (AComponent && AComponent == FImages) SetImages(nullptr);
-  if (AComponent && AComponent == FSubMenuImages) SetSubMenuImages(nullptr);
+  // A freed image list: its change links are already released.
+  if (FImages && AComponent == static_cast<TComponent*>(FImages)) {
+    FImages = nullptr;
+    delete FImagesChangeLink;
+    FImagesChangeLink = nullptr;
+    if (!IsDestroying()) Change(true);
+  }
+  if (FSubMenuImages && AComponent == static_cast<TComponent*>(FSubMenuImages)) {
+    FSubMenuImages = nullptr;
+    delete FSubMenuImagesChangeLink;
+    FSubMenuImagesChangeLink = nullptr;
+    if (!IsDestroying()) Notify(tbicSubMenuImagesChanged, -1, nullptr);
+  }
 #endif
 }
 

@@ -347,3 +347,66 @@ TTBRootItemClass RootItemClassOf() {
   c.Create = [](TComponent* o) -> TTBRootItem* { return new T(o); };
   return c;
 }
+
+#ifdef _WIN32
+// The link between an item and its action: a property of the item counts as
+// linked while it still has the action's value; the action's changes reach
+// only linked properties (through the item's setters, so views are told).
+class TTBCustomItemActionLink : public TActionLink {
+ public:
+  void AssignClient(TObject* AClient) override;
+  bool IsAutoCheckLinked() override;
+  bool IsCaptionLinked() override;
+  bool IsCheckedLinked() override;
+  bool IsEnabledLinked() override;
+  bool IsHelpContextLinked() override;
+  bool IsHintLinked() override;
+  bool IsImageIndexLinked() override;
+  bool IsShortCutLinked() override;
+  bool IsVisibleLinked() override;
+  bool IsOnExecuteLinked() override;
+  void SetAutoCheck(bool Value) override;
+  void SetCaption(const String& Value) override;
+  void SetChecked(bool Value) override;
+  void SetEnabled(bool Value) override;
+  void SetHelpContext(int Value) override;
+  void SetHint(const String& Value) override;
+  void SetImageIndex(int Value) override;
+  void SetShortCut(TShortCut Value) override;
+  void SetVisible(bool Value) override;
+  void SetOnExecute(const TNotifyEvent& Value) override;
+
+ protected:
+  TTBCustomItem* FClient = nullptr;
+};
+
+template <class T>
+TTBActionLinkClass ActionLinkClassOf() {
+  TTBActionLinkClass c;
+  c.Create = [](TTBCustomItem* client) -> TTBCustomItemActionLink* {
+    auto* link = new T();
+    link->AssignClient(client);
+    return link;
+  };
+  return c;
+}
+
+// A control placed in a toolbar; the toolbar gives it the item's bounds.
+class TTBControlItem : public TTBCustomItem {
+ public:
+  explicit TTBControlItem(TComponent* AOwner);
+  // Stores the control first, then constructs (CreateControlItem).
+  TTBControlItem(TComponent* AOwner, TControl* AControl);
+  ~TTBControlItem() override;
+  TControl* Control() const { return FControl; }
+  void SetControl(TControl* Value);
+  // The control stays when the item goes.
+  bool DontFreeControl() const { return FDontFreeControl; }
+  void SetDontFreeControl(bool Value) { FDontFreeControl = Value; }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  TControl* FControl = nullptr;
+  bool FDontFreeControl = false;
+};
+#endif

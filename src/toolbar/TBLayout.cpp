@@ -116,7 +116,7 @@ bool CalculatePositions(std::vector<TTBLayoutViewer>& v, const TTBLayoutParams& 
 
   // 5. Margins and wrapping.
   const TRect& m = p.Margins;
-  const int wrap = p.WrapOffset > 0 ? std::max(1, p.WrapOffset - m.right) : 0;
+  const int wrap = p.WrapOffset > 0 ? std::max(1, p.WrapOffset - static_cast<int>(m.right)) : 0;
   const TPoint start = p.StartSize;
 
   // 6. Placement.
@@ -281,6 +281,7 @@ bool CalculatePositions(std::vector<TTBLayoutViewer>& v, const TTBLayoutParams& 
       }
 
   // 9. Tall popups scroll between arrow bands.
+  r.ContentHeight = totalH;
   r.ShowUpArrow = r.ShowDownArrow = false;
   r.ScrollOffset = 0;
   if (p.MaxHeight > 0 && p.MaxHeight < totalH) {

@@ -55,6 +55,8 @@ struct TTBLayoutParams {
 struct TTBLayoutResult {
   TPoint BaseSize = MakePoint(0, 0);
   TPoint TotalSize = MakePoint(0, 0);
+  // Height of everything laid out, before a popup's height limit.
+  int ContentHeight = 0;
   int WrappedLines = 0;
   bool ShowUpArrow = false, ShowDownArrow = false;
   int ScrollOffset = 0;
