@@ -331,7 +331,8 @@ bool CalculatePositions(std::vector<TTBLayoutViewer>& v, const TTBLayoutParams& 
   for (int i = 0; i < n; ++i) {
     TTBLayoutViewer& vi = Vw(i);
     const size_t k = static_cast<size_t>(i);
-    if (!show[k] && !lineSep[k]) bounds[k] = MakeRect(0, 0, 0, 0);
+    // Clipped viewers keep their place: scrolling measures from it.
+    if (!show[k] && !lineSep[k] && !clipped[k]) bounds[k] = MakeRect(0, 0, 0, 0);
     if (!RectsEqual(vi.BoundsRect, bounds[k]) || vi.Show != (show[k] != 0) || vi.LineSep != (lineSep[k] != 0))
       changed = true;
     vi.BoundsRect = bounds[k];

@@ -6,9 +6,16 @@
 #include "toolbar/TBView.h"
 
 void SelectViewFont(TTBView* View, TCanvas* Canvas, TTBCustomItem* Item) {
-  if (TFont* f = View->GetFont()) Canvas->Font()->Assign(*f);
-  if (Item && (Item->EffectiveOptions() & tboDefault))
-    Canvas->Font()->SetStyle(Canvas->Font()->Style() | fsBold);
+  TFont* f = View->GetFont();
+  if (!f) return;
+  const bool bold = Item && (Item->EffectiveOptions() & tboDefault);
+  const TFontStyles style = bold ? (f->Style() | fsBold) : f->Style();
+  // Measuring hundreds of items: a font is made only when it changes.
+  TFont* c = Canvas->Font();
+  if (c->Name() != f->Name() || c->Height() != f->Height() || c->Charset() != f->Charset() ||
+      c->Pitch() != f->Pitch() || c->Quality() != f->Quality())
+    c->Assign(*f);
+  if (c->Style() != style) c->SetStyle(style);
 }
 
 bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation AOrientation, int AWrapOffset,

@@ -57,7 +57,7 @@ class TTestToolbar : public TCustomControl, public ITBItems {
   // Whether the view sizes the control along (true) or only across.
   bool FitAlong = true;
   TTBRootItem* Items;
-  TTBView* View;
+  TTBView* View = nullptr;
 
  protected:
   void Paint() override {
