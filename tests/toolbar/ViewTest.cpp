@@ -190,3 +190,159 @@ TEST_F(ViewFixture, PopupsAtTheScreenCornersStayOnTheMonitor) {
     delete w;
   }
 }
+
+namespace {
+
+// Subclasses as the themed layer writes them: each override counts its calls.
+struct TCalls {
+  int CalcSize = 0, Paint = 0, ToolbarStyle = 0, Margins = 0, Font = 0, AutoSize = 0, NCSize = 0, Arrows = 0,
+      ViewClass = 0, ViewerClass = 0, WindowClass = 0, Position = 0, DoPopup = 0, Notices = 0;
+};
+TCalls g_calls;
+
+class TMyViewer : public TTBItemViewer {
+ public:
+  using TTBItemViewer::TTBItemViewer;
+  void CalcSize(TCanvas* c, int& w, int& h) override {
+    ++g_calls.CalcSize;
+    TTBItemViewer::CalcSize(c, w, h);
+    w += 10;  // the layout takes what the subclass says
+  }
+  void Paint(TCanvas* c, const TRect& r, bool sel, bool pushed, bool shadow) override {
+    ++g_calls.Paint;
+    TTBItemViewer::Paint(c, r, sel, pushed, shadow);
+  }
+  bool IsToolbarStyle() override {
+    ++g_calls.ToolbarStyle;
+    return TTBItemViewer::IsToolbarStyle();
+  }
+};
+
+class TMyView : public TTBPopupView {
+ public:
+  using TTBPopupView::TTBPopupView;
+  void GetMargins(TTBViewOrientation o, TRect& m) override {
+    ++g_calls.Margins;
+    m = MakeRect(5, 5, 5, 5);
+  }
+  TFont* GetFont() override {
+    ++g_calls.Font;
+    return TTBPopupView::GetFont();
+  }
+  void AutoSize(int w, int h) override {
+    ++g_calls.AutoSize;
+    TTBPopupView::AutoSize(w, h);
+  }
+};
+
+class TMyPopupWindow : public TTBPopupWindow {
+ public:
+  using TTBPopupWindow::TTBPopupWindow;
+  TPoint GetNCSize() override {
+    ++g_calls.NCSize;
+    return MakePoint(5, 5);
+  }
+  void PaintScrollArrows() override {
+    ++g_calls.Arrows;
+    TTBPopupWindow::PaintScrollArrows();
+  }
+  TTBViewClass GetViewClass() override {
+    ++g_calls.ViewClass;
+    return ViewClassOf<TMyView>();
+  }
+  std::vector<WPARAM> Notices;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == kTBPopupWindowNotice) Notices.push_back(m.WParam);
+    TTBPopupWindow::WndProc(m);
+  }
+};
+
+class TMyItem : public TTBCustomItem {
+ public:
+  explicit TMyItem(TComponent* o) : TTBCustomItem(o) { FItemStyle |= tbisSubmenu; }
+  TTBItemViewerClass GetItemViewerClass(TTBView*) override {
+    ++g_calls.ViewerClass;
+    return ItemViewerClassOf<TMyViewer>();
+  }
+  TTBPopupWindowClass GetPopupWindowClass() override {
+    ++g_calls.WindowClass;
+    return PopupWindowClassOf<TMyPopupWindow>();
+  }
+  void GetPopupPosition(TTBView* pv, TTBPopupWindow* w, TTBPopupPositionRec& rec) override {
+    ++g_calls.Position;
+    TTBCustomItem::GetPopupPosition(pv, w, rec);
+    rec.X += 1;  // an adjustment of the subclass's own
+  }
+  void DoPopup(TTBCustomItem* sender, bool fromLink) override {
+    ++g_calls.DoPopup;
+    TTBCustomItem::DoPopup(sender, fromLink);
+  }
+};
+
+}  // namespace
+
+TEST_F(ViewFixture, TheFrameworkCallsTheOverridesOfSubclasses) {
+  g_calls = TCalls();
+  auto* menu = new TMyItem(Form);
+  Bar->Items->Add(menu);
+  auto* sub = new TMyItem(Form);
+  sub->SetCaption(L"Sub");
+  menu->Add(sub);
+  TTBPopupWindow* w = OpenPopup(menu, {200, 200});
+  auto* mine = dynamic_cast<TMyPopupWindow*>(w);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(dynamic_cast<TMyView*>(w->View()), nullptr);
+  TTBItemViewer* v = w->View()->Viewers(0);
+  ASSERT_NE(dynamic_cast<TMyViewer*>(v), nullptr);
+  Settle();
+  EXPECT_EQ(g_calls.DoPopup, 1);
+  EXPECT_EQ(g_calls.WindowClass, 1);
+  EXPECT_EQ(g_calls.ViewClass, 1);
+  EXPECT_GE(g_calls.ViewerClass, 1);
+  EXPECT_GE(g_calls.Position, 1);
+  EXPECT_GE(g_calls.CalcSize, 1);
+  EXPECT_GE(g_calls.ToolbarStyle, 1);
+  EXPECT_GE(g_calls.Margins, 1);
+  EXPECT_GE(g_calls.Font, 1);
+  EXPECT_GE(g_calls.AutoSize, 1);
+  EXPECT_GE(g_calls.NCSize, 1);
+  EXPECT_GE(g_calls.Paint, 1);
+  EXPECT_GE(g_calls.Arrows, 1);
+  // Their answers are used: margins 5, frame 5, the viewer 10 wider, X + 1.
+  EXPECT_EQ(v->BoundsRect().left, 5);
+  EXPECT_EQ(v->BoundsRect().top, 5);
+  RECT wr, cr;
+  GetWindowRect(w->Handle(), &wr);
+  GetClientRect(w->Handle(), &cr);
+  EXPECT_EQ(wr.right - wr.left - cr.right, 10);
+  EXPECT_EQ(cr.right, v->BoundsRect().right + 5);
+  EXPECT_EQ(wr.left, 201);
+  // Shown without animation: notice 3 came.
+  EXPECT_EQ(mine->Notices, std::vector<WPARAM>{3});
+  delete w;
+}
+
+TEST_F(ViewFixture, APopupSlidesInAndEndsShownWhole) {
+  Settings.Animation = true;
+  Settings.Fade = false;
+  auto* menu = new TMyItem(Form);
+  Bar->Items->Add(menu);
+  for (int i = 0; i < 5; ++i) AddItem(Form, menu, L"Item");
+  SetCursorPos(5, 5);
+  TTBPopupWindow* w = OpenPopup(menu, {300, 300});
+  auto* mine = dynamic_cast<TMyPopupWindow*>(w);
+  ASSERT_NE(mine, nullptr);
+  // Asked first (1), then the slide runs and ends (2).
+  EXPECT_TRUE(WaitFor([&] { return mine->Notices.size() >= 2; }, 3000));
+  ASSERT_GE(mine->Notices.size(), 2u);
+  EXPECT_EQ(mine->Notices[0], 1u);
+  EXPECT_EQ(mine->Notices[1], 2u);
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(w->Handle(), rgn), ERROR);  // no region left
+  DeleteObject(rgn);
+  EXPECT_EQ(AnimatingWindow(), nullptr);
+  delete w;
+}
