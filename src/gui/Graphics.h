@@ -196,6 +196,9 @@ class TCanvas : public TObject {
   // Selects the font, pen and brush into the DC, for drawing with the
   // system's calls on Handle().
   void SelectObjects() { RequiredState(true, true, true); }
+  // Puts the DC's own objects back (before the DC's state is restored by
+  // other means, such as RestoreDC); the next drawing selects them again.
+  void Refresh() { DeselectHandles(); }
 
   void Lock();
   void Unlock();

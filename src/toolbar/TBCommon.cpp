@@ -74,6 +74,12 @@ String GetLongHint(std::wstring_view hint) {
   return String(p == std::wstring_view::npos ? hint : hint.substr(p + 1));
 }
 
+String VerticalFaceName(std::wstring_view face) {
+  constexpr size_t kFaceNameChars = 31;  // LF_FACESIZE less the terminating zero
+  if (face.empty() || face.size() + 1 > kFaceNameChars) return {};
+  return L"@" + String(face);
+}
+
 int MenuShowDelayFromText(const String* text) {
   if (!text) return 400;
   int32_t v = 0;

@@ -103,6 +103,9 @@ wchar_t FindAccelChar(std::wstring_view s);
 // text after it (all of it without one).
 String GetShortHint(std::wstring_view hint);
 String GetLongHint(std::wstring_view hint);
+// The vertical variant of a font face ("@" + name), or empty when that does
+// not fit the 31 characters a face name holds.
+String VerticalFaceName(std::wstring_view face);
 // The menu show delay the registry's text value gives: `text` nullptr means
 // the value is missing (400); text that is not a number gives 0; never negative.
 int MenuShowDelayFromText(const String* text);

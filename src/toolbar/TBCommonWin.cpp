@@ -188,11 +188,10 @@ HFONT CreateRotatedFont(HDC DC) {
     face = L"Arial";
   }
   // The vertical variant of a face is "@" + its name, when the name leaves
-  // room for the "@" in the 32 characters a face name holds.
-  if (!face.empty() && face.size() <= kMaxVerticalFaceName) {
+  // room for the "@" in the characters a face name holds.
+  if (String vertical = VerticalFaceName(face); !vertical.empty()) {
     LOGFONTW probe{};
     probe.lfCharSet = DEFAULT_CHARSET;
-    String vertical = L"@" + face;
     wcsncpy(probe.lfFaceName, vertical.c_str(), LF_FACESIZE - 1);
     bool exists = false;
     EnumFontFamiliesExW(DC, &probe, FaceExists, reinterpret_cast<LPARAM>(&exists), 0);

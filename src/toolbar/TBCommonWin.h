@@ -40,8 +40,6 @@ HFONT CreateRotatedFont(HDC DC);
 // DT_CENTER (centred along the text), DT_NOCLIP, DT_NOPREFIX,
 // DT_END_ELLIPSIS and DT_HIDEPREFIX, and underlines the accelerator.
 void DrawRotatedText(HDC DC, const String& Text, const RECT& R, UINT Format);
-// The longest vertical face name ("@" + name) a LOGFONT holds.
-constexpr size_t kMaxVerticalFaceName = LF_FACESIZE - 2;
 
 bool AreFlatMenusEnabled();
 bool AreKeyboardCuesEnabled();

@@ -191,6 +191,7 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* DrawCanvas, bool Offscree
   }
   if (!Viewer->FShow || RectIsEmpty(b) || dynamic_cast<TTBControlItem*>(Viewer->FItem)) return;
   HDC dc = DrawCanvas->Handle();
+  DrawCanvas->Refresh();
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
   RECT box;
@@ -237,5 +238,7 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* DrawCanvas, bool Offscree
     BitBlt(dc, b.left, b.top, w, h, c->Handle(), 0, 0, SRCCOPY);
   else
     SetViewportOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);
+  // The canvas lets go of its objects before the DC's saved state returns.
+  DrawCanvas->Refresh();
   RestoreDC(dc, saved);
 }

@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
       g->AfterConstruction();
       int seconds = 0;
       bool hexEdit = false;
-      std::string menus;  // --menus, --menus-chain, --menus-long
+      std::string menus;  // --menus, --menus-chain, --menus-long, --menus-context
       for (int j = i + 1; j < argc; ++j) {
         if (std::string(argv[j]) == "--hexedit")
           hexEdit = true;
@@ -398,6 +398,7 @@ int main(int argc, char** argv) {
         tbtest::TFormMenusToolbars* f = g->ShowMenusForm();
         if (menus == "--menus-chain") f->ShowMenuChain();
         if (menus == "--menus-long") f->ShowLongMenu();
+        if (menus == "--menus-context") f->ShowContextMenu();
       };
       // Opened from the running loop, as the button does, so that it comes
       // up over the gallery.

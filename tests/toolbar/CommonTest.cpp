@@ -59,6 +59,14 @@ TEST(TBCommon, MenuShowDelayText) {
   EXPECT_EQ(MenuShowDelayFromText(&hex), 16);
 }
 
+TEST(TBCommon, VerticalFacesOnlyWhenTheNameFits) {
+  EXPECT_EQ(VerticalFaceName(L"MS Mincho"), L"@MS Mincho");
+  const String thirty(30, L'x'), thirtyOne(31, L'x');
+  EXPECT_EQ(VerticalFaceName(thirty), L"@" + thirty);  // 31 characters: fits
+  EXPECT_EQ(VerticalFaceName(thirtyOne), L"");  // 32 would not
+  EXPECT_EQ(VerticalFaceName(L""), L"");
+}
+
 TEST(TBCommon, HintParts) {
   EXPECT_EQ(GetShortHint(L"Open|Opens a file"), L"Open");
   EXPECT_EQ(GetLongHint(L"Open|Opens a file"), L"Opens a file");

@@ -125,6 +125,7 @@ class TFormMenusToolbars : public TForm {
     for (int i = 0; i < 4; ++i) VButton((L"Tool " + IntToStr(i + 1)).c_str(), i);
     AddSeparator(this, Vertical->Items);
     VButton(L"Tool 5", 4);
+    Item(Vertical->Items, L"&Turned");  // a caption reads top to bottom
 
     Panel = new TPanel(this);
     Panel->SetName(L"ContextPanel");
@@ -171,6 +172,11 @@ class TFormMenusToolbars : public TForm {
     v->Select(v->Find(Long->GetItem(9)), false);
   }
   void CloseMenus() { MenuBar->View->CloseChildPopups(); }
+  // Runs the context menu over the panel (returns when it closes).
+  void ShowContextMenu() {
+    POINT p = Panel->ClientToScreen({Panel->Width() / 2, Panel->Height() / 2});
+    Panel->PopupMenu()->Popup(p.x, p.y);
+  }
 
   TTBCustomImageList* Images;
   TTestToolbar *MenuBar, *Toolbar, *Vertical;

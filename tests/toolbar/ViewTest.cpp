@@ -346,3 +346,81 @@ TEST_F(ViewFixture, APopupSlidesInAndEndsShownWhole) {
   EXPECT_EQ(AnimatingWindow(), nullptr);
   delete w;
 }
+
+TEST(CommonWin, HalftoneFramesInvertAndMoveWithoutTouchingTheRest) {
+  TBitmap bmp(60, 60);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect({0, 0, 60, 60});
+  HDC dc = bmp.Canvas()->Handle();
+  const RECT a{10, 10, 40, 40}, b{12, 14, 42, 44};
+  const SIZE three{3, 3};
+  auto changed = [&] { return 60 * 60 - CountColor(&bmp, {0, 0, 60, 60}, RGB(255, 255, 255)); };
+  DrawHalftoneInvertRect(dc, &a, nullptr, three, three);
+  const int frame = changed();
+  EXPECT_GT(frame, 0);
+  EXPECT_EQ(PixelOf(&bmp, 25, 25), RGB(255, 255, 255));  // inside the frame
+  EXPECT_EQ(PixelOf(&bmp, 5, 5), RGB(255, 255, 255));  // outside
+  // Moving it in one pass equals erasing and drawing it anew.
+  DrawHalftoneInvertRect(dc, &b, &a, three, three);
+  TBitmap expected(60, 60);
+  expected.Canvas()->Brush()->SetColor(clWhite);
+  expected.Canvas()->FillRect({0, 0, 60, 60});
+  DrawHalftoneInvertRect(expected.Canvas()->Handle(), &b, nullptr, three, three);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(PixelOf(&bmp, x, y), PixelOf(&expected, x, y)) << x << "," << y;
+  DrawHalftoneInvertRect(dc, nullptr, &b, three, three);
+  EXPECT_EQ(changed(), 0);
+}
+
+TEST(CommonWin, RemovingMessagesKeepsAQuitAndItsCode) {
+  HWND w = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessageW(w, WM_CHAR, 'a', 0);
+  PostQuitMessage(7);
+  PostMessageW(w, WM_CHAR, 'b', 0);
+  RemoveMessages(WM_CHAR, WM_CHAR);
+  MSG msg{};
+  // The quit stopped the removal and is queued again with its code.
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+  RemoveMessages(WM_CHAR, WM_CHAR);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+  DestroyWindow(w);
+}
+
+namespace {
+// Notes the font the DC holds when each viewer paints.
+std::vector<std::pair<String, LONG>> g_paintFonts;
+class TFontProbeViewer : public TTBItemViewer {
+ public:
+  using TTBItemViewer::TTBItemViewer;
+  void Paint(TCanvas* c, const TRect& r, bool sel, bool pushed, bool shadow) override {
+    TTBItemViewer::Paint(c, r, sel, pushed, shadow);
+    LOGFONTW lf{};
+    GetObjectW(GetCurrentObject(c->Handle(), OBJ_FONT), sizeof lf, &lf);
+    g_paintFonts.emplace_back(lf.lfFaceName, lf.lfHeight);
+  }
+};
+class TFontProbeItem : public TTBCustomItem {
+ public:
+  using TTBCustomItem::TTBCustomItem;
+  TTBItemViewerClass GetItemViewerClass(TTBView*) override { return ItemViewerClassOf<TFontProbeViewer>(); }
+};
+}  // namespace
+
+TEST_F(ViewFixture, EveryViewerPaintsInTheViewsFont) {
+  for (const wchar_t* c : {L"&One", L"&Two", L"T&hree"}) {
+    auto* i = new TFontProbeItem(Form);
+    i->SetCaption(c);
+    Bar->Items->Add(i);
+  }
+  g_paintFonts.clear();
+  auto bmp = Paint(Bar);
+  ASSERT_EQ(g_paintFonts.size(), 3u);
+  TFont* f = Bar->View->GetFont();
+  LOGFONTW want{};
+  GetObjectW(f->Handle(), sizeof want, &want);
+  for (auto& p : g_paintFonts) {
+    EXPECT_EQ(p.first, String(want.lfFaceName));
+    EXPECT_EQ(p.second, want.lfHeight);
+  }
+}
