@@ -68,10 +68,7 @@ class TTestForm : public TForm {
 class MenuLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    Settings.WorkArea = work;
-    Settings.Screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    TakeScreen(Settings);
     Settings.Delay = 30;
     Settings.Cues = true;
     Form = new TTestForm(Application);
@@ -368,16 +365,13 @@ TEST_F(MenuLoop, APopupMenuAtTheScreenCornersLiesWhereThePlacementSays) {
           d.Key(VK_ESCAPE);
         },
         [&] { EXPECT_EQ(c.Menu->PopupEx(at.x, at.y, false), nullptr); }));
-    TTBPopupPositionRec rec;
-    rec.MonitorRect = work;
-    rec.ParentItemRect = {at.x, at.y, at.x, at.y};
-    rec.W = shown.right - shown.left;
-    rec.H = shown.bottom - shown.top;
-    FirstPopupPosition(poAtPoint, at, false, rec);
-    bool opposite = false;
-    FitPopupPosition(TTBPopupParent{}, rec, opposite);
-    EXPECT_EQ(shown.left, rec.X) << at.x << "," << at.y;
-    EXPECT_EQ(shown.top, rec.Y) << at.x << "," << at.y;
+    RECT placed = PlacementAtPoint(at, work, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, placed.left) << at.x << "," << at.y;
+    EXPECT_EQ(shown.top, placed.top) << at.x << "," << at.y;
+    EXPECT_GE(shown.left, work.left);
+    EXPECT_LE(shown.right, work.right);
+    EXPECT_GE(shown.top, work.top);
+    EXPECT_LE(shown.bottom, work.bottom);
   }
   EXPECT_TRUE(c.Clicked.empty());
 }

@@ -9,6 +9,7 @@
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBItem.h"
 #include "toolbar/TBPopup.h"
+#include "toolbar/TBSettings.h"
 #include "toolbar/TBView.h"
 
 namespace tbtest {
@@ -135,6 +136,27 @@ inline TTBCustomItem* AddSubmenu(TComponent* owner, TTBCustomItem* parent, const
   item->SetCaption(caption);
   parent->Add(item);
   return item;
+}
+
+// Fixed settings with this screen's size and work area.
+inline void TakeScreen(TTBFixedSettings& s) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  s.WorkArea = work;
+  s.Screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// Where the framework's placement puts a w x h popup opened at a point.
+inline RECT PlacementAtPoint(POINT at, const RECT& workArea, int w, int h) {
+  TTBPopupPositionRec rec;
+  rec.MonitorRect = workArea;
+  rec.ParentItemRect = {at.x, at.y, at.x, at.y};
+  rec.W = w;
+  rec.H = h;
+  FirstPopupPosition(poAtPoint, at, false, rec);
+  bool opposite = false;
+  FitPopupPosition(TTBPopupParent{}, rec, opposite);
+  return {rec.X, rec.Y, rec.X + w, rec.Y + h};
 }
 
 inline TTBCustomItem* AddSeparator(TComponent* owner, TTBCustomItem* parent) {

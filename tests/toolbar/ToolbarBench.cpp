@@ -62,9 +62,7 @@ KOV_BENCHMARK(ToolbarLayout50);
 
 void OpenPopup(kovbench::TRun& run, int count) {
   TTBFixedSettings settings;  // no animation: the time is the framework's
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  settings.WorkArea = work;
+  TakeScreen(settings);
   TTBSettingsScope scope(&settings);
   TToolbarScene scene(0);
   TTBCustomItem* menu = AddSubmenu(scene.Form.get(), scene.Bar->Items, L"Menu");

@@ -17,10 +17,7 @@ namespace {
 class ViewFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    Settings.WorkArea = work;
-    Settings.Screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    TakeScreen(Settings);
     Form = new TForm(Application);
     Form->SetBounds(50, 50, 500, 300);
     Bar = new TTestToolbar(Form);
@@ -161,34 +158,6 @@ TEST_F(ViewFixture, PopupsPrintTheirFrameAndArrowBands) {
     EXPECT_LE(x->BoundsRect().bottom, H - 6 - 19);
   }
   delete w;
-}
-
-TEST_F(ViewFixture, PopupsAtTheScreenCornersStayOnTheMonitor) {
-  TTBCustomItem* menu = AddSubmenu(Form, Bar->Items, L"Menu");
-  for (int i = 0; i < 5; ++i) AddItem(Form, menu, (L"Item " + IntToStr(i)).c_str());
-  RECT work = Settings.WorkArea;
-  for (POINT at : {POINT{work.left, work.top}, POINT{work.right - 1, work.top}, POINT{work.left, work.bottom - 1},
-                   POINT{work.right - 1, work.bottom - 1}}) {
-    TTBPopupWindow* w = OpenPopup(menu, at);
-    RECT r;
-    GetWindowRect(w->Handle(), &r);
-    // The same place as the portable placement gives.
-    TTBPopupPositionRec rec;
-    rec.MonitorRect = work;
-    rec.ParentItemRect = {at.x, at.y, at.x, at.y};
-    rec.W = r.right - r.left;
-    rec.H = r.bottom - r.top;
-    FirstPopupPosition(poAtPoint, at, false, rec);
-    bool opposite = false;
-    FitPopupPosition(TTBPopupParent{}, rec, opposite);
-    EXPECT_EQ(r.left, rec.X) << at.x << "," << at.y;
-    EXPECT_EQ(r.top, rec.Y) << at.x << "," << at.y;
-    EXPECT_GE(r.left, work.left);
-    EXPECT_LE(r.right, work.right);
-    EXPECT_GE(r.top, work.top);
-    EXPECT_LE(r.bottom, work.bottom);
-    delete w;
-  }
 }
 
 namespace {
