@@ -71,7 +71,9 @@ TEST(Navigation, AcceleratorKeys) {
   for (const Row& r : rows) {
     bool only = !r.Only;
     EXPECT_EQ(NextSelectableWithAccel(v, r.From, r.Key, r.Primary, only), r.Found) << char(r.Key) << r.From;
-    if (r.Found >= 0) EXPECT_EQ(only, r.Only) << char(r.Key);
+    if (r.Found >= 0) {
+      EXPECT_EQ(only, r.Only) << char(r.Key);
+    }
   }
   // Hidden captions and invisible items do not count.
   v[3].CaptionShown = false;
