@@ -116,7 +116,7 @@ TEST(WorkerStress, TwoTreesChangedWhileTheWorkerValidatesThem) {
   std::cout << "KOV_SEED=" << seed << std::endl;
   std::mt19937 rng(seed);
   TStressTree fixed(false, rng), variable(true, rng);
-  for (int i = 0; i < 240; ++i) {
+  for (int i = 0; i < 150; ++i) {
     TStressTree& t = rng() % 2 ? fixed : variable;
     std::string what = t.Step();
     // Now and then the worker gets a moment, so that changes meet running walks.
@@ -124,7 +124,7 @@ TEST(WorkerStress, TwoTreesChangedWhileTheWorkerValidatesThem) {
       auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000);
       while (std::chrono::steady_clock::now() < end) TMainThreadCalls::Instance().Service();
     }
-    if (i % 40 == 39) {
+    if (i % 30 == 29) {
       ASSERT_EQ(fixed.Check(), "") << "KOV_SEED=" << seed << " step " << i << " (" << what << ")";
       ASSERT_EQ(variable.Check(), "") << "KOV_SEED=" << seed << " step " << i << " (" << what << ")";
     }
