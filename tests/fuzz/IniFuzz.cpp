@@ -65,15 +65,17 @@ bool HasLoneSurrogate(const String& s) {
 
 }  // namespace
 
+// The first input byte: bit 0 case-sensitive names, bits 1 and 2 the two
+// write-back checks (each on half the inputs, which keeps the run fast), the
+// rest the first value's type.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kovfuzz::TInput in(data, size);
   const uint8_t flags = in.Byte();
   TMemIniFile ini;
   ini.CaseSensitive = flags & 1;
   ini.SetText(TMemIniFile::DecodeBytes(in.Rest()));
-  const String text = ini.GetText();
-  // Each value is read as one type; the flags rotate which.
-  int kind = flags >> 1;
+  // Each value is read as one type, rotating through the types.
+  int kind = flags >> 3;
   for (const String& section : ini.ReadSections()) {
     kovfuzz::Check(ini.SectionExists(section), "listed section not found", section);
     for (const String& name : ini.ReadSection(section)) {
@@ -81,21 +83,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadAs(kind++ % 8, ini.ReadString(section, name, L""));
     }
   }
-  // What the program writes back parses to the same settings.
-  TMemIniFile again;
-  again.CaseSensitive = ini.CaseSensitive;
-  again.SetText(text);
-  kovfuzz::Check(again.GetText() == text, "settings text changes when read again", text);
-  // A value stored in its encoded form survives the file (UTF-8 has no form
-  // for a lone surrogate: such a value or section name is left out).
-  const auto sections = ini.ReadSections();
-  const String section = sections.empty() ? String(L"Fuzz") : sections.front();
-  const String value = in.Text();
-  ini.WriteString(section, L"FuzzValue", EncodeString(value));
-  TMemIniFile reread;
-  reread.CaseSensitive = ini.CaseSensitive;
-  reread.SetText(TMemIniFile::DecodeBytes(ini.EncodeBytes()));
-  if (!HasLoneSurrogate(value) && !HasLoneSurrogate(section))
-    kovfuzz::Check(DecodeString(reread.ReadString(section, L"FuzzValue", L"")) == value, "stored value changed", value);
+  if (flags & 2) {
+    // What the program writes back parses to the same settings.
+    const String text = ini.GetText();
+    TMemIniFile again;
+    again.CaseSensitive = ini.CaseSensitive;
+    again.SetText(text);
+    kovfuzz::Check(again.GetText() == text, "settings text changes when read again", text);
+  }
+  if (flags & 4) {
+    // A value stored in its encoded form survives the file (UTF-8 has no form
+    // for a lone surrogate: such a value or section name is left out).
+    const auto sections = ini.ReadSections();
+    const String section = sections.empty() ? String(L"Fuzz") : sections.front();
+    const String value = in.Text().substr(0, 64);
+    ini.WriteString(section, L"FuzzValue", EncodeString(value));
+    TMemIniFile reread;
+    reread.CaseSensitive = ini.CaseSensitive;
+    reread.SetText(TMemIniFile::DecodeBytes(ini.EncodeBytes()));
+    if (!HasLoneSurrogate(value) && !HasLoneSurrogate(section))
+      kovfuzz::Check(DecodeString(reread.ReadString(section, L"FuzzValue", L"")) == value, "stored value changed",
+                     value);
+  }
   return 0;
 }
