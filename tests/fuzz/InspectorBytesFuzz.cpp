@@ -1,16 +1,14 @@
-// Bytes under the caret shown by a data inspector row (the second input byte
-// picks the row, the byte order and the number display): the row shows text
-// or an error with a message, never claims more bytes than it was given, and
-// the text it shows types back to the same text.
+// Bytes under the caret shown by a data inspector row in either byte order
+// and number display: the row shows text or an error with a message, never
+// claims more bytes than it was given, and the text it shows types back to
+// the same text.
 #include "InspectorRows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kovfuzz::TInput in(data, size);
-  kovfuzz::UseDateSettings(in.Byte());
-  const uint8_t pick = in.Byte();
-  const TDataTypeConverter& row = *kovfuzz::Rows()[pick % kovfuzz::Rows().size()];
-  const TIntegerDisplay display = pick & 0x80 ? idHexUpperCase : idDecimal;
-  const TByteOrder order = pick & 0x40 ? boBigEndian : boLittleEndian;
+  TIntegerDisplay display;
+  TByteOrder order;
+  const TDataTypeConverter& row = kovfuzz::PickRow(in, display, order);
   // The inspector hands a row at most its size, fewer at the document's end.
   TBytes bytes(in.Data(), in.Data() + std::min(in.Size(), static_cast<size_t>(row.TypeSize())));
   if (HasByteOrder(row.SupportedByteOrders(), order) &&

@@ -37,6 +37,16 @@ inline const std::vector<std::unique_ptr<TDataTypeConverter>>& Rows() {
   return rows;
 }
 
+// The first input byte picks the regional date forms, the second the row,
+// the number display (bit 7) and the byte order (bit 6).
+inline const TDataTypeConverter& PickRow(TInput& in, TIntegerDisplay& display, TByteOrder& order) {
+  UseDateSettings(in.Byte());
+  const uint8_t pick = in.Byte();
+  display = pick & 0x80 ? idHexUpperCase : idDecimal;
+  order = pick & 0x40 ? boBigEndian : boLittleEndian;
+  return *Rows()[pick % Rows().size()];
+}
+
 inline bool IsAssembly(const TDataTypeConverter& row) { return dynamic_cast<const Tx86AssemblyConverter*>(&row); }
 
 // The largest doubles show, with fifteen digits, as a number beyond the

@@ -1,16 +1,14 @@
-// Text typed into a data inspector row (the second input byte picks the row
-// and the number display): accepted text gives bytes of the row's size that
-// show as text which types back to the same; anything else is an error with
-// a message.
+// Text typed into a data inspector row in either number display: accepted
+// text gives bytes of the row's size that show as text which types back to
+// the same; anything else is an error with a message.
 #include "InspectorRows.h"
 #include "inspector/DataTypeConversion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kovfuzz::TInput in(data, size);
-  kovfuzz::UseDateSettings(in.Byte());
-  const uint8_t pick = in.Byte();
-  const TDataTypeConverter& row = *kovfuzz::Rows()[pick % kovfuzz::Rows().size()];
-  const TIntegerDisplay display = pick & 0x80 ? idHexUpperCase : idDecimal;
+  TIntegerDisplay display;
+  TByteOrder order;  // typed bytes are little endian; the order is the caller's
+  const TDataTypeConverter& row = kovfuzz::PickRow(in, display, order);
   const String text = in.Text();
   TBytes bytes;
   if (!kovfuzz::Refused<Exception>([&] { row.StrToBytes(bytes, text, display); })) {
