@@ -131,7 +131,8 @@ std::vector<int64_t> NaiveFindAll(const std::vector<uint8_t>& data, const std::v
   for (size_t i = 0; i < pattern.size(); ++i) chars[i] = map[pattern[i]];
   auto matchAt = [&](int64_t i) {
     const wchar_t* t = &text[size_t(i)];
-    return t[n - 1] == chars.back() && t[0] == chars[0] && std::memcmp(t, chars.data(), size_t(n) * sizeof(wchar_t)) == 0;
+    return t[n - 1] == chars.back() && t[0] == chars[0] &&
+           std::memcmp(t, chars.data(), size_t(n) * sizeof(wchar_t)) == 0;
   };
   std::vector<int64_t> hits;
   if (!backward) {
@@ -231,8 +232,10 @@ TEST(StreamSearcher, AdversarialPatternsAgreeWithANaiveSearchInLinearWork) {
         EXPECT_LE(s.Comparisons(), 4 * int64_t(size) + 8 * n * blocks)
             << c.name << " variant " << variant << " backward " << r.backward << " from " << r.start;
       }
+      // The reference itself finds the planted matches.
       if (variant == 0 && std::string(c.name) == "0^4095 1") {
-        EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{131075 - 4095, 140000 - 4095, 299999 - 4095}));
+        EXPECT_EQ(NaiveFindAll(data, c.pattern, s.CharMap(), false, 0),
+                  (std::vector<int64_t>{131075 - 4095, 140000 - 4095, 299999 - 4095}));
       }
     }
 }
