@@ -474,14 +474,14 @@ class TStreamSearcher : public TObject {
   // place the pattern is tried at) and moves towards the end (forward) or the
   // start (backward); it returns the window of the next match, or -1 with
   // `at` set to the first window it did not try. Horspool runs first; when
-  // its verifications cost more than a small multiple of the bytes passed,
-  // the rest of the block is searched with the Two-Way algorithm, so the
-  // work stays linear in the data whatever the pattern and the bytes.
+  // its candidates cost more than a small multiple of the bytes passed, the
+  // rest of the block is searched with the Two-Way algorithm, so the work
+  // stays linear in the data whatever the pattern and the bytes.
   struct TBlockScan {
     const uint8_t* buf;
     int64_t lo, hi;      // the searchable bytes of the block
     int64_t startAt;     // the first window, for the work budget
-    int64_t work = 0;    // characters compared while verifying candidates
+    int64_t work = 0;    // the cost of the candidates so far
     bool twoWay = false;
     int64_t memory = 0;  // Two-Way: pattern prefix known to match the window
   };
@@ -517,8 +517,8 @@ class TStreamSearcher : public TObject {
   // character. Two bytes match when their classes are equal.
   std::array<uint8_t, 256> classes_{};
   std::vector<uint8_t> patternClasses_;
-  // Each pattern character comes from one byte value only: equal classes
-  // mean equal bytes.
+  // Each pattern character comes from one byte value only: only that byte
+  // matches it.
   bool rawCompare_ = false;
   // The byte values of the key character, looked for directly when there
   // are at most three (else the scan goes through the shift table).
