@@ -35,6 +35,20 @@ KOV_AVX2 inline __m256i RoundConstants(int t) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kSha512RoundConstants + t)));
 }
 
+// Words t, t + 1 of both blocks from the last sixteen, which are in w but for
+// the newest two (`last`); stored in w as they are and in wk with their round
+// constants.
+KOV_AVX2 inline __m256i WordPair(const uint64_t* w, int t) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 2 * t));
+}
+
+KOV_AVX2 inline __m256i Step(uint64_t* w, uint64_t* wk, int t, __m256i last) {
+  last = NextWords(WordPair(w, t - 16), WordPair(w, t - 14), WordPair(w, t - 8), WordPair(w, t - 6), last);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 2 * t), last);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(wk + 2 * t), _mm256_add_epi64(last, RoundConstants(t)));
+  return last;
+}
+
 }  // namespace
 
 // Eight rounds reading the prepared words of block `lane` (0, 1) from round t.
@@ -45,39 +59,31 @@ KOV_AVX2 inline __m256i RoundConstants(int t) {
     KOV_SHA512_EIGHT(Ror, SHA512_WK);   \
   }
 
-// Two steps of the schedule: words t, t + 1 and t + 2, t + 3 of both blocks,
-// stored with their round constants; the window of sixteen moves on.
-#define SHA512_SCHEDULE_TWO(t, x0, x1, x2, x3, x4, x5, x6, x7)                                             \
-  x0 = NextWords(x0, x1, x4, x5, x7);                                                                      \
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(wk + 2 * (t)), _mm256_add_epi64(x0, RoundConstants(t)));     \
-  x1 = NextWords(x1, x2, x5, x6, x0);                                                                      \
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(wk + 2 * (t) + 4), _mm256_add_epi64(x1, RoundConstants((t) + 2)))
-
 namespace {
 
 KOV_AVX2 void SHA512Pair(uint64_t s[8], const uint8_t* first, const uint8_t* second, bool both) {
   // wk[4k .. 4k + 3]: words 2k and 2k + 1 of the first block, then of the
   // second, each plus its round constant.
   alignas(32) uint64_t wk[160];
+  alignas(32) uint64_t w[160];  // the words alone, in the same order
   const __m256i byteSwap = _mm256_set_epi64x(0x08090a0b0c0d0e0fLL, 0x0001020304050607LL, 0x08090a0b0c0d0e0fLL,
                                              0x0001020304050607LL);
-  __m256i x[8];
+  __m256i last = _mm256_setzero_si256();
   for (int k = 0; k < 8; ++k) {
-    x[k] = _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(second + 16 * k),
+    last = _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(second + 16 * k),
                                                    reinterpret_cast<const __m128i*>(first + 16 * k)),
                                byteSwap);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wk + 4 * k), _mm256_add_epi64(x[k], RoundConstants(2 * k)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 4 * k), last);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wk + 4 * k), _mm256_add_epi64(last, RoundConstants(2 * k)));
   }
-  __m256i x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
   uint64_t a = s[0], b = s[1], c = s[2], d = s[3], e = s[4], f = s[5], g = s[6], h = s[7];
-  // Rounds t .. t + 15 of the first block beside the words t + 16 .. t + 31.
-  for (int t = 0; t < 64; t += 16) {
+  // Rounds t .. t + 7 of the first block beside the words t + 16 .. t + 23.
+  for (int t = 0; t < 64; t += 8) {
     SHA512_EIGHT(t, 0);
-    SHA512_SCHEDULE_TWO(t + 16, x0, x1, x2, x3, x4, x5, x6, x7);
-    SHA512_SCHEDULE_TWO(t + 20, x2, x3, x4, x5, x6, x7, x0, x1);
-    SHA512_EIGHT(t + 8, 0);
-    SHA512_SCHEDULE_TWO(t + 24, x4, x5, x6, x7, x0, x1, x2, x3);
-    SHA512_SCHEDULE_TWO(t + 28, x6, x7, x0, x1, x2, x3, x4, x5);
+    last = Step(w, wk, t + 16, last);
+    last = Step(w, wk, t + 18, last);
+    last = Step(w, wk, t + 20, last);
+    last = Step(w, wk, t + 22, last);
   }
   SHA512_EIGHT(64, 0);
   SHA512_EIGHT(72, 0);
