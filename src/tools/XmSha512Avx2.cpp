@@ -35,13 +35,14 @@ KOV_AVX2 inline __m256i RoundConstants(int t) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kSha512RoundConstants + t)));
 }
 
-// Words t, t + 1 of both blocks from the last sixteen, which are in w but for
-// the newest two (`last`); stored in w as they are and in wk with their round
-// constants.
+// Words t, t + 1 of both blocks as the pair layout stores them.
 KOV_AVX2 inline __m256i WordPair(const uint64_t* w, int t) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 2 * t));
 }
 
+// Words t, t + 1 of both blocks from the last sixteen, which are in w but for
+// the newest two (`last`); stored in w as they are and in wk with their round
+// constants.
 KOV_AVX2 inline __m256i Step(uint64_t* w, uint64_t* wk, int t, __m256i last) {
   last = NextWords(WordPair(w, t - 16), WordPair(w, t - 14), WordPair(w, t - 8), WordPair(w, t - 6), last);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + 2 * t), last);
