@@ -13,10 +13,10 @@ KOV_STARTED_PIDS=()
 kov_log() { printf '[kov] %s\n' "$*" >&2; }
 
 # Debian packages the build and the tests need, each with a file that shows
-# it is there.
+# it is there; arguments add more such "package:file" pairs.
 kov_ensure_packages() {
   local missing=() pair pkg probe
-  for pair in \
+  for pair in "$@" \
       "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix" \
       "wine:/usr/bin/wine" \
       "wine64:/usr/lib/wine/wine64" \
