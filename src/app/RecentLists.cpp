@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppStrings.h"
+#include "hexedit/HexEditStrings.h"
 
 int TTextHistory::IndexOf(std::wstring_view text) const {
   for (size_t i = 0; i < items_.size(); ++i)

@@ -610,6 +610,7 @@ void TCustomForm::WndProc(TMessage& m) {
     case WM_ACTIVATEAPP:
       DefaultHandler(m);
       if (Application) {
+        Application->SetActive(m.WParam != 0);
         TNotifyEvent& e = m.WParam ? Application->OnActivate : Application->OnDeactivate;
         if (e) e(Application);
       }

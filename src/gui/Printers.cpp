@@ -57,15 +57,15 @@ void TPrinter::StartDocument(HDC dc) {
   if (StartDocW(dc, &info) <= 0) RaiseLastOSError();
 }
 void TPrinter::StartDevicePage(HDC dc) {
-  if (StartPage(dc) <= 0) RaiseLastOSError();
+  if (::StartPage(dc) <= 0) RaiseLastOSError();
 }
 void TPrinter::EndDevicePage(HDC dc) {
-  if (EndPage(dc) <= 0) RaiseLastOSError();
+  if (::EndPage(dc) <= 0) RaiseLastOSError();
 }
 void TPrinter::EndDocument(HDC dc) {
-  if (EndDoc(dc) <= 0) RaiseLastOSError();
+  if (::EndDoc(dc) <= 0) RaiseLastOSError();
 }
-void TPrinter::AbortDocument(HDC dc) { AbortDoc(dc); }
+void TPrinter::AbortDocument(HDC dc) { ::AbortDoc(dc); }
 
 void TPrinter::BeginDoc() {
   if (printing_) throw EPrinter(LoadStr(SPrinting));
@@ -88,7 +88,7 @@ void TPrinter::BeginDoc() {
   pageNumber_ = 1;
   canvas_->SetHandle(dc_);
   // Fonts are sized in points of the device.
-  canvas_->Font()->PixelsPerInch = GetDeviceCaps(dc_, LOGPIXELSY);
+  canvas_->Font()->PixelsPerInch = DeviceCaps(LOGPIXELSY);
 }
 
 void TPrinter::NewPage() {
