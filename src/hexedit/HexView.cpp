@@ -54,7 +54,6 @@ void AssignHexViewFont(TFont& font, const THexViewFont& f) {
 // ---------------------------------------------------------------------------
 TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   Constructing = true;
-  SetName(L"FormHexView");
   SetCaption(L"FormHexView");
   SetClientSize(857, 741);
   SetColor(clInactiveCaptionText);
@@ -340,7 +339,8 @@ void TFormHexView::WndProc(TMessage& m) {
       return;
     }
     case WM_CONTEXTMENU:
-      if (HexEdit->HandleAllocated() && reinterpret_cast<HWND>(m.WParam) == HexEdit->Handle()) {
+      // From the control, passed up through its parents.
+      if (HexEdit->HandleAllocated() && IsChild(Handle(), reinterpret_cast<HWND>(m.WParam))) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
         Host().PopupDocumentMenu(this, p);

@@ -23,9 +23,7 @@ HWND ClientWindow() {
   return main ? main->ClientHandle() : nullptr;
 }
 
-void SetMainBrushColor(TColor color) {
-  if (TCustomForm* main = Host().MainForm()) main->Brush()->SetColor(color);
-}
+void SetClientBackground(TColor color) { Host().SetMDIClientBackground(color); }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void SetMDIClientEdge(bool edge) {
 }
 
 void RestoreMDIClientFrame(TCustomForm* child) {
-  SetMainBrushColor(clAppWorkSpace);
+  SetClientBackground(clAppWorkSpace);
   SetMDIClientEdge(true);
   Host().UpdateTabPanelHeight(child, true);
   SetMDIClientRedraw(false);
@@ -119,7 +117,8 @@ class TBackgroundPanel : public TXmPanel {
 }  // namespace
 
 TFormMDIChild::TFormMDIChild(TComponent* owner) : TXmForm(owner) {
-  SetName(L"FormMDIChild");
+  // Children are many of one class: none takes the form's name, which owners
+  // keep unique.
   SetFormStyle(fsMDIChild);
   SetCaption(L"FormMDIChild");
   SetClientSize(715, 287);
@@ -190,6 +189,17 @@ void TFormMDIChild::SetVisible(bool value) {
   TXmForm::SetVisible(value);
 }
 
+void TFormMDIChild::AfterConstruction() {
+  constructed_ = true;
+  TXmForm::AfterConstruction();
+}
+
+void TFormMDIChild::CreateHandleDone() {
+  // A window made while a descendant is still being built: the create
+  // handler waits for the end of construction (AfterConstruction).
+  if (constructed_) TXmForm::CreateHandleDone();
+}
+
 void TFormMDIChild::CreateParams(TCreateParams& p) {
   TXmForm::CreateParams(p);
   // Made invisible: SetVisible shows it in its state, once it is set up.
@@ -248,7 +258,7 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
   UINT command = static_cast<UINT>(m.WParam & 0xFFF0);
   if (command == SC_MINIMIZE || command == SC_RESTORE) {
     SetMDIClientRedraw(true);
-    SetMainBrushColor(clAppWorkSpace);
+    SetClientBackground(clAppWorkSpace);
     Host().UpdateTabPanelHeight(this, true);
     SetMDIClientEdge(true);
     SetMDIClientRedraw(false);
@@ -263,7 +273,7 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
   }
   if (command == SC_MAXIMIZE || (command == SC_RESTORE && IsZoomed(Handle()))) {
     // The maximised document covers the client: no background, no edge.
-    SetMainBrushColor(clNone);
+    SetClientBackground(clNone);
     SetMDIClientEdge(false);
   }
   if (command == SC_MAXIMIZE || command == SC_RESTORE || command == SC_MINIMIZE) {
@@ -351,7 +361,7 @@ void TFormMDIChild::FormDestroy() {
   TCustomForm* main = host->MainForm();
   bool last = main->MDIChildCount() <= (HandleAllocated() ? 1 : 0);
   if (last) {
-    SetMainBrushColor(clAppWorkSpace);
+    SetClientBackground(clAppWorkSpace);
     SetMDIClientEdge(true);
   }
   TXmTabControl* tabs = host->TabControl();
@@ -378,4 +388,84 @@ void TFormMDIChild::FormDestroy() {
   if (last)
     for (int i = 0; i < StatusPanelCount; ++i) host->SetStatusText(i, String());
   SetMDIClientRedraw(false);
+}
+
+// ---------------------------------------------------------------------------
+TDocumentFlash::TDocumentFlash(TComponent* owner) : TComponent(owner), timer_(new TTimer(this)) {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(500);
+  timer_->OnTimer = [this](TObject*) { Tick(); };
+}
+
+void TDocumentFlash::Start(TFormMDIChild* doc) {
+  Stop();
+  doc_ = doc;
+  doc_->FreeNotification(this);
+  count_ = 2;
+  on_ = false;
+  Tick();
+  timer_->SetEnabled(true);
+}
+
+void TDocumentFlash::Stop(TFormMDIChild* doc) {
+  if (!doc_ || (doc && doc != doc_)) return;
+  timer_->SetEnabled(false);
+  if (on_) {
+    DrawTab(false);
+    if (doc_->HandleAllocated()) SendMessageW(doc_->Handle(), WM_NCACTIVATE, TRUE, 0);
+  }
+  on_ = false;
+  count_ = 0;
+  Release();
+}
+
+void TDocumentFlash::Release() {
+  if (doc_) doc_->RemoveFreeNotification(this);
+  doc_ = nullptr;
+}
+
+void TDocumentFlash::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == doc_) {
+    // The document is being freed: nothing of it is drawn any more.
+    timer_->SetEnabled(false);
+    on_ = false;
+    count_ = 0;
+    doc_ = nullptr;
+  }
+}
+
+void TDocumentFlash::Tick() {
+  if (!doc_) return;
+  on_ = !on_;
+  DrawTab(on_);
+  if (doc_->HandleAllocated()) SendMessageW(doc_->Handle(), WM_NCACTIVATE, on_ ? FALSE : TRUE, 0);
+  if (!on_ && --count_ <= 0) {
+    timer_->SetEnabled(false);
+    Release();
+  }
+}
+
+void TDocumentFlash::DrawTab(bool highlighted) {
+  TMainWindowServices* host = MainWindowServices();
+  if (!host) return;
+  TXmTabControl* tabs = host->TabControl();
+  int index = doc_->TabIndex();
+  if (index < 0 || !tabs->HandleAllocated()) return;
+  RECT r = tabs->TabRect(index);
+  if (!highlighted) {
+    InvalidateRect(tabs->Handle(), &r, TRUE);
+    return;
+  }
+  HDC dc = GetDC(tabs->Handle());
+  FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs->Handle(), WM_GETFONT, 0, 0)));
+  RECT text = r;
+  text.top += 1;
+  String caption = tabs->Tabs().Get(index);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(tabs->Handle(), dc);
 }

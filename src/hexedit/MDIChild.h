@@ -6,6 +6,7 @@
 // suspended while the frame changes so nothing flickers.
 #include "foundation/XmForms.h"
 #include "foundation/XmPanel.h"
+#include "gui/ExtCtrls.h"
 
 class TFormMDIChild;
 
@@ -48,9 +49,13 @@ class TFormMDIChild : public TXmForm {
   // Through the system command while visible, so the MDI frame does the change.
   void SetWindowState(TWindowState value);
   void SetVisible(bool value) override;
+  // Ends construction: the create handler runs now (and not when a window
+  // happens to be made earlier).
+  void AfterConstruction() override;
 
  protected:
   void CreateParams(TCreateParams& p) override;
+  void CreateHandleDone() override;
   void WndProc(TMessage& m) override;
   void DoCreate() override;
   void DoShow() override;
@@ -71,4 +76,32 @@ class TFormMDIChild : public TXmForm {
   void PaintPanelBackgroundFrame(TMessage& m);
   std::function<void(TMessage&)> OldPanelWndProc;
   HICON icon_ = nullptr;
+  bool constructed_ = false;
+};
+
+// Draws attention to a document: its tab is highlighted and its caption
+// shown inactive, twice, every 500 ms. It follows the document, not a tab
+// position, so a tab closed or moved meanwhile cannot make another flash;
+// the main window stops it when the document goes.
+class TDocumentFlash : public TComponent {
+ public:
+  explicit TDocumentFlash(TComponent* owner);
+  void Start(TFormMDIChild* doc);
+  // Stops the flash (of `doc` only, when one is given) and repaints the tab.
+  void Stop(TFormMDIChild* doc = nullptr);
+  bool Flashing() const { return timer_->Enabled(); }
+  TFormMDIChild* Document() const { return doc_; }
+  bool PhaseOn() const { return on_; }
+  int Count() const { return count_; }
+  // One step: toggles the phase; every off-phase counts down.
+  void Tick();
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  void Release();
+  void DrawTab(bool highlighted);
+  TTimer* timer_;
+  TFormMDIChild* doc_ = nullptr;
+  bool on_ = false;
+  int count_ = 0;
 };

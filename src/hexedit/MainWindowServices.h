@@ -34,10 +34,12 @@ class TMainWindowServices {
   virtual ~TMainWindowServices() = default;
 
   // ----- The main window as a form and its components -----
-  // The MDI frame: its client window, brush colour (the client's
-  // background; clNone while a document is maximised), MDI children and
-  // visibility.
+  // The MDI frame: its client window, MDI children and visibility.
   virtual TCustomForm* MainForm() = 0;
+  // The MDI client's background: clAppWorkSpace, or clNone while a
+  // maximised document covers the client (nothing is erased then).
+  virtual TColor MDIClientBackground() = 0;
+  virtual void SetMDIClientBackground(TColor color) = 0;
   // The document tabs (each tab's object is its window), the panel that
   // holds them and their icons (tab i shows image i).
   virtual TXmTabControl* TabControl() = 0;
