@@ -61,7 +61,8 @@ void TToolButton::Click() {
 TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
   width_ = 150;
   height_ = 22;
-  ControlStyle |= csParentBackground;
+  // What shows between and behind the buttons.
+  color_ = clBtnFace;
 }
 
 TToolBar::~TToolBar() {
@@ -138,6 +139,16 @@ void TToolBar::ApplyAutoSize() {
 
 void TToolBar::WndProc(TMessage& m) {
   switch (m.Msg) {
+    case WM_ERASEBKGND:
+      if (!Transparent) {
+        RECT r;
+        GetClientRect(handle_, &r);
+        brush_.SetColor(color_);
+        FillRect(reinterpret_cast<HDC>(m.WParam), &r, brush_.Handle());
+        m.Result = 1;
+        return;
+      }
+      break;
     case CN_COMMAND: {
       int index = LOWORD(m.WParam) - kFirstCommand;
       if (index >= 0 && index < ButtonCount()) {

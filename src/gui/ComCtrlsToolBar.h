@@ -48,8 +48,9 @@ class TToolBar : public TWinControl {
   TToolButton* Buttons(int i) const { return buttons_.at(i); }
   // The bar takes the size of its buttons.
   bool AutoSize = true;
-  // Shows the parent's background behind the buttons.
-  bool Transparent = true;
+  // Shows the parent's background behind the buttons (the parent must
+  // paint it for the bar: off by default).
+  bool Transparent = false;
   // Pushes the buttons' images and states into the window.
   void UpdateButtons();
   // The rectangle of a button in client coordinates.

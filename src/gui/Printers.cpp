@@ -1,6 +1,7 @@
-#include "gui/Printers.h"
-
+#include <windows.h>
 #include <winspool.h>
+
+#include "gui/Printers.h"
 
 #include "gui/GuiStrings.h"
 

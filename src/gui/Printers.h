@@ -9,6 +9,11 @@
 
 #include "gui/Graphics.h"
 
+// The spooler's SetPrinter macro would rename the function below.
+#ifdef SetPrinter
+#undef SetPrinter
+#endif
+
 KOV_DECLARE_EXCEPTION(EPrinter, Exception);
 
 class TPrinter : public TObject {

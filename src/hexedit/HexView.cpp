@@ -381,7 +381,9 @@ void TFormHexView::CloseToolButtonClick(TObject*) { HideMessageBar(); }
 void TFormHexView::LayoutMessageBar() {
   if (!MessageBarPanel->Visible()) return;
   int width = PanelBackground->ClientWidth();
-  MessageBarToolBarPanel->SetLeft(width - MessageBarToolBarPanel->Width() - 1);
+  // The buttons' own size, whatever the system makes of them.
+  MessageBarToolBarPanel->SetBounds(width - MessageBarToolBar->Width() - 1, MessageBarToolBarPanel->Top(),
+                                    MessageBarToolBar->Width(), MessageBarToolBar->Height());
   TLabel* label = MessageBarMessageLabel;
   label->SetWidth(std::max(1, width - label->Left() - MessageBarToolBarPanel->Width()));
   label->AdjustBounds();
