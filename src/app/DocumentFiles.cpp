@@ -203,9 +203,24 @@ void CopyFileTimes(HANDLE source, const String& target) {
   if (!SetFileTime(h, &created, &accessed, &written)) RaiseLastOSError();
 }
 
+void CopyAttributesAndSecurity(const String& source, const String& backup) {
+  DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(backup.c_str(), attributes)) RaiseLastOSError();
+  CopyFileSecurity(source, backup);
+}
+
 void CopyToBackup(TFormHexView* doc, const String& backup) {
   const String& source = doc->FileName;
   auto* base = dynamic_cast<TLockableFileStream*>(doc->HexEdit->DataStream()->Base());
+  const bool handleOpen = base && base->GetFileHandle() != INVALID_HANDLE_VALUE;
+  // A document with unsaved edits holds its file for writing and lets others
+  // only read: the system's copy cannot open it then, the copy goes through
+  // the document's own handle.
+  if (handleOpen && base->LockState() == lsWrite) {
+    CopyThroughStream(base, base->GetFileHandle(), backup);
+    CopyAttributesAndSecurity(source, backup);
+    return;
+  }
   TCopyProgress progress;
   BOOL cancel = FALSE;
   BOOL copied = CopyFileExW(source.c_str(), backup.c_str(), CopyProgressRoutine, &progress, &cancel, 0);
@@ -214,12 +229,11 @@ void CopyToBackup(TFormHexView* doc, const String& backup) {
   if (!copied) {
     if (progress.Cancelled || error == ERROR_REQUEST_ABORTED) Abort();
     // The document's own lock shares only reading: the copy goes through it.
-    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && base &&
-        base->GetFileHandle() != INVALID_HANDLE_VALUE)
+    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && handleOpen)
       CopyThroughStream(base, base->GetFileHandle(), backup);
     else
       RaiseOSError(error);
-  } else if (base && base->GetFileHandle() != INVALID_HANDLE_VALUE) {
+  } else if (handleOpen) {
     CopyFileTimes(base->GetFileHandle(), backup);
   } else {
     HANDLE h = CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -228,9 +242,7 @@ void CopyToBackup(TFormHexView* doc, const String& backup) {
     THandleGuard guard(h);
     CopyFileTimes(h, backup);
   }
-  DWORD attributes = GetFileAttributesW(source.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(backup.c_str(), attributes)) RaiseLastOSError();
-  CopyFileSecurity(source, backup);
+  CopyAttributesAndSecurity(source, backup);
 }
 
 }  // namespace
