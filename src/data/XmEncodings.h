@@ -33,13 +33,26 @@ class TEncoding : public TObject {
 
 using TInverseCharMap = std::vector<uint8_t>;  // 65,536 entries
 
+// Text holds a character that the character set has no byte for.
+KOV_DECLARE_EXCEPTION(EEncodingError, Exception);
+
+// The names of the four character sets by the index a document stores
+// (Windows ANSI, DOS OEM, Macintosh, EBCDIC); empty for any other index.
+String CharSetDisplayName(int index);
+
 // One of the four single-byte character sets as a text encoding.
 class TXmEncoding : public TEncoding {
  public:
   using TEncoding::GetBytes;
   TXmEncoding(const TCharMap& charMap, const String& encodingName);
   int GetByteCount(const wchar_t* chars, int charCount) const override;
+  // Raises EEncodingError, naming the character and the set, at the first
+  // character that no byte maps to: a stand-in byte would put data into the
+  // document, or into a search, that the user never typed.
   int GetBytes(const wchar_t* chars, int charCount, uint8_t* bytes, int byteCount) const override;
+  // The byte of a character (the highest byte where several share it);
+  // false when the set lacks the character.
+  bool TryCharToByte(wchar_t c, uint8_t& byte) const;
   int GetCharCount(const uint8_t* bytes, int byteCount) const override;
   int GetChars(const uint8_t* bytes, int byteCount, wchar_t* chars, int charCount) const override;
   String EncodingName() const override { return encodingName_; }
@@ -48,7 +61,6 @@ class TXmEncoding : public TEncoding {
   int GetMaxCharCount(int byteCount) const override { return byteCount; }
   std::vector<uint8_t> GetPreamble() const override { return {}; }
   const TCharMap& CharMap() const { return charMap_; }
-  const TInverseCharMap& InverseCharMap() const { return inverse_; }
 
  private:
   TCharMap charMap_;

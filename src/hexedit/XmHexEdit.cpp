@@ -22,7 +22,7 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   GetAnsiControlChars(controls);
   formats_.SetCharMap(map);
   formats_.SetCharFilter(std::span<const bool, 256>(controls));
-  encoding_ = std::make_unique<TXmEncoding>(map, L"ANSI");
+  encoding_ = std::make_unique<TXmEncoding>(map, CharSetDisplayName(0));
   // Its style takes part in measuring the character cell.
   ModifiedAttributes.SetOnChange([this](TObject*) {
     UpdateMetrics(true);
@@ -431,9 +431,11 @@ void TXmHexEdit::CreateHandleDone() {
   SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
 }
 
-void TXmHexEdit::SetCharMap(const TCharMap& map) {
+void TXmHexEdit::SetCharMap(const TCharMap& map) { SetCharMap(map, encoding_->EncodingName()); }
+
+void TXmHexEdit::SetCharMap(const TCharMap& map, const String& charSetName) {
   formats_.SetCharMap(map);
-  encoding_ = std::make_unique<TXmEncoding>(map, encoding_ ? encoding_->EncodingName() : String(L"ANSI"));
+  encoding_ = std::make_unique<TXmEncoding>(map, charSetName);
   Invalidate();
   DoStatusChange(scEncoding);
 }

@@ -116,11 +116,15 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TStreamSections& Sections() { return *sections_; }
   const TXmHexTextFormats& Formats() const { return formats_; }
 
-  // Character set: the plain map (copy, display and reverse maps and the
-  // encoding follow), then the control characters shown as ".".
+  // Character set: the plain map (copy and display maps and the encoding
+  // follow), then the control characters shown as ".". The name is the
+  // set's as the user knows it, for messages about characters it lacks; the
+  // overload without one keeps the current name.
   void SetCharMap(const TCharMap& map);
+  void SetCharMap(const TCharMap& map, const String& charSetName);
   void SetCharFilter(const TControlChars& flags);
-  // The single-byte encoding of the current map, for text conversions.
+  // The single-byte encoding of the current map, for text conversions; it
+  // refuses characters the map lacks.
   const TXmEncoding& Encoding() const { return *encoding_; }
   // Text formats in the control's offset base, digit count and grouping.
   String FormatOffset(int64_t value, int minDigits) const { return formats_.FormatOffset(value, minDigits); }
@@ -288,8 +292,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // Replaces the selection, or writes at the caret; the data must not be empty.
   void SetSelBytes(const std::vector<uint8_t>& data);
   void SetSelText(const String& text);
-  // One byte per UTF-16 unit through the reverse character map (0 when no
-  // byte maps to a character).
+  // One byte per UTF-16 unit through the encoding; a character the
+  // character set lacks raises EEncodingError naming it and the set.
   std::vector<uint8_t> TextToBytes(const String& text) const;
 
  protected:
@@ -386,6 +390,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
   void HandleKey(WORD key, TShiftState shift);
   void TypeChar(wchar_t ch);
+  // The byte of a character typed into the text column; false while the
+  // first half of a surrogate pair waits for the second.
+  bool TypedByte(wchar_t ch, uint8_t& byte);
   void WriteByte(uint8_t value, bool insert, uint8_t undoFlags);
   void ShowError(const Exception& e);
   void AutoScrollTimer(TObject*);
@@ -468,6 +475,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TCaretRegion caretRegion_ = crHex;
   int64_t selStart_ = 0, selLength_ = 0, selAnchor_ = 0;
   bool lowNibble_ = false, extending_ = false, mouseSelecting_ = false, swallowChar_ = false, undoing_ = false;
+  // The first half of a typed surrogate pair, until the second arrives.
+  wchar_t pendingHighSurrogate_ = 0;
   bool hasCaret_ = false;
   int caretShowCount_ = 0;
   bool caretCounted_ = false;

@@ -265,11 +265,7 @@ void TXmHexEdit::SetSelBytes(const std::vector<uint8_t>& data) {
 
 void TXmHexEdit::SetSelText(const String& text) { SetSelBytes(TextToBytes(text)); }
 
-std::vector<uint8_t> TXmHexEdit::TextToBytes(const String& text) const {
-  std::vector<uint8_t> bytes(text.size());
-  for (size_t i = 0; i < text.size(); ++i) bytes[i] = formats_.ReverseMap(text[i]);
-  return bytes;
-}
+std::vector<uint8_t> TXmHexEdit::TextToBytes(const String& text) const { return encoding_->GetBytes(text); }
 
 // ---------------------------------------------------------------------------
 // Clipboard

@@ -430,6 +430,24 @@ void TXmHexEdit::WriteByte(uint8_t value, bool insert, uint8_t undoFlags) {
   });
 }
 
+bool TXmHexEdit::TypedByte(wchar_t ch, uint8_t& byte) {
+  // A character beyond U+FFFF arrives as two units; the first waits for the
+  // second so that one message names the whole character. A lone half is no
+  // character and is dropped.
+  const wchar_t high = pendingHighSurrogate_;
+  pendingHighSurrogate_ = 0;
+  if (ch >= 0xD800 && ch <= 0xDBFF) {
+    pendingHighSurrogate_ = ch;
+    return false;
+  }
+  const bool pair = high && ch >= 0xDC00 && ch <= 0xDFFF;
+  // Raises for a character the set lacks, naming it and the set.
+  const std::vector<uint8_t> bytes = encoding_->GetBytes(pair ? String{high, ch} : String(1, ch));
+  if (bytes.size() != 1) return false;
+  byte = bytes[0];
+  return true;
+}
+
 void TXmHexEdit::TypeChar(wchar_t ch) {
   if (readOnly_) {
     if (OnTriedToModify) OnTriedToModify(this);
@@ -440,6 +458,10 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   const bool hex = caretRegion_ == crHex;
   int digit = 0;
   if (hex && !HexDigitValue(ch, digit)) return;
+  // A character the set lacks is refused here, before anything is asked or
+  // written.
+  uint8_t textByte = 0;
+  if (!hex && !TypedByte(ch, textByte)) return;
 
   TStreamLock lock(dataStream_.get(), true, loReportAsync | loNoRetryAfterFailure);
   if (!lock.Granted()) return;
@@ -468,7 +490,7 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
     newByte = lowNibble_ ? static_cast<uint8_t>((base & 0xF0) | digit)
                          : static_cast<uint8_t>((base & 0x0F) | (digit << 4));
   } else {
-    newByte = formats_.ReverseMap(ch);
+    newByte = textByte;
   }
   const bool unchanged = over && selStart_ < size && newByte == oldByte;
 

@@ -107,7 +107,7 @@ const wchar_t* OffsetBaseLetter(TOffsetBase base) {
 
 // ---------------------------------------------------------------------------
 
-TXmHexTextFormats::TXmHexTextFormats() : reverse_(65536, 0) {
+TXmHexTextFormats::TXmHexTextFormats() {
   std::array<wchar_t, 256> identity;
   for (int i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<wchar_t>(i);
   SetCharMap(identity);
@@ -225,8 +225,6 @@ void TXmHexTextFormats::SetCharMap(std::span<const wchar_t, 256> map) {
   for (wchar_t& c : copy_)
     if (c == L'\0') c = ReplacementChar;
   display_ = plain_;
-  std::fill(reverse_.begin(), reverse_.end(), uint8_t{0});
-  for (int b = 0; b < 256; ++b) reverse_[static_cast<uint16_t>(plain_[static_cast<size_t>(b)])] = static_cast<uint8_t>(b);
 }
 
 void TXmHexTextFormats::SetCharFilter(std::span<const bool, 256> flags) {

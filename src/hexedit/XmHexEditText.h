@@ -96,8 +96,9 @@ class TXmHexTextFormats {
   // group boundary. A group size below 1 is a range error.
   static int64_t ByteIndexToHexTextPos(int64_t index, int groupSize);
 
-  // The plain map; rebuilds the copy, display and reverse maps. The display
-  // map loses its dots until SetCharFilter is called again.
+  // The plain map; rebuilds the copy and display maps. The display map loses
+  // its dots until SetCharFilter is called again. Characters become bytes
+  // through the control's encoding, which refuses those the map lacks.
   void SetCharMap(std::span<const wchar_t, 256> map);
   // Flags of the characters the display map shows as ".".
   void SetCharFilter(std::span<const bool, 256> flags);
@@ -107,9 +108,6 @@ class TXmHexTextFormats {
   const std::array<wchar_t, 256>& CopyMap() const { return copy_; }
   const std::array<wchar_t, 256>& DisplayMap() const { return display_; }
   const std::array<uint8_t, 256>& ControlFlags() const { return flags_; }
-  // Byte of a character for typed and pasted text: the highest byte value
-  // that maps to it, 0 when none does.
-  uint8_t ReverseMap(wchar_t c) const { return reverse_[static_cast<uint16_t>(c)]; }
 
  private:
   void MarkUnreadableHex(String& text, int64_t offset, int count, int64_t start, int64_t length) const;
@@ -121,5 +119,4 @@ class TXmHexTextFormats {
   std::array<uint8_t, 256> flags_{};
   std::array<wchar_t, 256> copy_{};
   std::array<wchar_t, 256> display_{};
-  std::vector<uint8_t> reverse_;  // 65,536 entries
 };

@@ -139,15 +139,15 @@ void TFloatConverter::BytesToStr(String& str, const TBytes& bytes, TIntegerDispl
 }
 
 void TFloatConverter::StrToBytes(TBytes& bytes, const String& str, TIntegerDisplay) const {
-  double v;
-  if (!TryStrToFloat(str, v) || !std::isfinite(v)) InvalidText(str);
-  // The value must stay finite after rounding to the type: the largest
-  // finite value is accepted, anything that rounds beyond it is not.
+  // The text is rounded once to the type: the largest finite value is
+  // accepted, anything that rounds beyond it is not.
   if (TypeSize() == 4) {
-    float f = static_cast<float>(v);
-    if (!std::isfinite(f)) InvalidText(str);
+    float f;
+    if (!TryStrToSingle(str, f) || !std::isfinite(f)) InvalidText(str);
     bytes = LE(std::bit_cast<uint32_t>(f), 4);
   } else {
+    double v;
+    if (!TryStrToFloat(str, v) || !std::isfinite(v)) InvalidText(str);
     bytes = LE(std::bit_cast<uint64_t>(v), 8);
   }
 }

@@ -27,9 +27,10 @@ bool SameLetters(std::wstring_view a, const char* word) {
   return i == a.size();
 }
 
-}  // namespace
-
-bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings& fs) {
+// The decimal text is rounded once, straight to T: going through a double
+// first would round twice and could land one step off.
+template <class T>
+bool TryTextToBinaryFloat(std::wstring_view text, T& value, const TFormatSettings& fs) {
   size_t b = 0, e = text.size();
   while (b < e && IsSpace(text[b])) ++b;
   while (e > b && IsSpace(text[e - 1])) --e;
@@ -44,11 +45,11 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
   }
   std::wstring_view rest = s.substr(i);
   if (SameLetters(rest, "INF")) {
-    value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    value = negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     return true;
   }
   if (SameLetters(rest, "NAN")) {
-    value = std::numeric_limits<double>::quiet_NaN();
+    value = std::numeric_limits<T>::quiet_NaN();
     return true;
   }
 
@@ -87,7 +88,7 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
   }
   if (i != s.size()) return false;
 
-  double v = 0;
+  T v = 0;
   auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
   if (ptr != ascii.data() + ascii.size()) return false;
   if (ec == std::errc::result_out_of_range) {
@@ -104,6 +105,16 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
   }
   value = negative ? -v : v;
   return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings& fs) {
+  return TryTextToBinaryFloat(text, value, fs);
+}
+
+bool TryStrToSingle(std::wstring_view text, float& value, const TFormatSettings& fs) {
+  return TryTextToBinaryFloat(text, value, fs);
 }
 
 bool TryScanIntegerText(std::wstring_view s, TIntegerText& parts) {
@@ -146,7 +157,10 @@ bool TryTextToIntBits(std::wstring_view s, int bits, int64_t& value) {
   if (!TryScanIntegerText(s, parts)) return false;
   const uint64_t unsignedMax = bits == 64 ? std::numeric_limits<uint64_t>::max() : 0xFFFFFFFFu;
   const uint64_t signedMax = unsignedMax >> 1;
-  const uint64_t limit = parts.Hex ? unsignedMax : (parts.Negative ? signedMax + 1 : signedMax);
+  // Hexadecimal digits may fill the width (two's complement), but once
+  // negated the magnitude must stay in range like a decimal one, or
+  // "-$80000001" would wrap to a positive value.
+  const uint64_t limit = parts.Negative ? signedMax + 1 : parts.Hex ? unsignedMax : signedMax;
   if (parts.Magnitude > limit) return false;
   uint64_t v = parts.Negative ? 0 - parts.Magnitude : parts.Magnitude;
   if (bits == 32) value = static_cast<int32_t>(static_cast<uint32_t>(v));

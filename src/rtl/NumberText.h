@@ -18,12 +18,15 @@ String FloatToStr(double value, const TFormatSettings& fs = FormatSettings);
 // sign. The decimal value is rounded to the nearest double; a value too large
 // for a double fails, one too small for it becomes a zero of its sign.
 bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings& fs = FormatSettings);
+// The same text rounded directly to the nearest binary32 (ties to even).
+bool TryStrToSingle(std::wstring_view text, float& value, const TFormatSettings& fs = FormatSettings);
 
 // Integers of a given width: leading blanks, an optional sign, then decimal
 // digits or a hexadecimal number after "$", "x", "X", "0x" or "0X". Decimal
 // text must fit the signed range; hexadecimal text may use every bit of the
-// width and reads as two's complement ("$80000000" is INT32_MIN). Nothing may
-// follow the digits.
+// width and reads as two's complement ("$80000000" is INT32_MIN); with a "-"
+// in front it is a magnitude that must fit the signed range ("-$80000000" is
+// INT32_MIN, "-$80000001" fails). Nothing may follow the digits.
 bool TryTextToInt32(std::wstring_view text, int32_t& value);
 bool TryTextToInt64(std::wstring_view text, int64_t& value);
 // The same form without "-", over the whole unsigned 64-bit range.

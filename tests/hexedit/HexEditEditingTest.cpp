@@ -754,7 +754,7 @@ TEST_F(HexEditEditing, WriteBytesAndSelectionReplacement) {
   ExpectReleased();
 }
 
-TEST_F(HexEditEditing, TextToBytesUsesTheReverseMap) {
+TEST_F(HexEditEditing, TextToBytesUsesTheCharacterSetAndRefusesWhatItLacks) {
   struct Case {
     const wchar_t* text;
     std::vector<uint8_t> bytes;
@@ -762,9 +762,52 @@ TEST_F(HexEditEditing, TextToBytesUsesTheReverseMap) {
       {L"", {}},
       {L"Kov", {'K', 'o', 'v'}},
       {L"\u20AC\u00E9", {0x80, 0xE9}},  // Windows ANSI
-      {L"\u4E00x", {0x00, 'x'}},        // no byte maps to it
   };
   for (const Case& c : cases) EXPECT_EQ(edit_->TextToBytes(c.text), c.bytes) << static_cast<int>(c.text[0]);
+  EXPECT_EQ(MessageOf([&] { edit_->TextToBytes(L"x\u4E00"); }),
+            L"The character \"\u4E00\" (U+4E00) does not exist in the character set \"Windows (ANSI)\": no byte "
+            L"stands for it.");
+  // Replacing the selection with such a text changes nothing.
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  Select(1, 2);
+  EXPECT_THROW(edit_->SetSelText(L"ab\u4E00"), EEncodingError);
+  EXPECT_EQ(Data(), Sequence(4));
+  EXPECT_EQ(edit_->SelStart(), 1);
+  EXPECT_EQ(edit_->SelLength(), 2);
+  EXPECT_FALSE(edit_->CanUndo());
+  ExpectReleased();
+}
+
+// Text pasted into the text column: a character the set lacks refuses the
+// whole paste with the set's name, before anything is asked or changed.
+TEST_F(HexEditEditing, PastedTextWithACharacterTheSetLacksIsRefused) {
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  CountSizeQuestions();
+  edit_->SetCaretRegion(crText);
+  for (bool overwrite : {false, true}) {
+    PutWindowsText(L"line 1\u2713 done");
+    Select(1, 2);
+    EXPECT_EQ(MessageOf([&] { edit_->PasteFromClipboard(overwrite); }),
+              L"The character \"\u2713\" (U+2713) does not exist in the character set \"Windows (ANSI)\": no "
+              L"byte stands for it.");
+    EXPECT_EQ(Data(), Sequence(4));
+    EXPECT_EQ(edit_->SelStart(), 1);
+    EXPECT_EQ(edit_->SelLength(), 2);
+    EXPECT_FALSE(edit_->CanUndo());
+    EXPECT_FALSE(edit_->Modified());
+    EXPECT_EQ(asked_, 0);
+    ExpectReleased();
+  }
+  // Ctrl+V shows the same message and changes nothing.
+  Key('V', ssCtrl);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find(L"U+2713"), String::npos);
+  EXPECT_EQ(Data(), Sequence(4));
+  // A text the set can hold is pasted as its bytes.
+  PutWindowsText(L"\u20ACx");
+  edit_->PasteFromClipboard(false);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 0x80, 'x', 3}));
+  ExpectReleased();
 }
 
 TEST_F(HexEditEditing, AddUndoRecordMarksChangesOverAForwardSelection) {

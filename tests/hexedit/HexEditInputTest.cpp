@@ -473,16 +473,74 @@ TEST_F(HexEditInput, InsertModeDigitsAppendOneByteAndRecordTheNibble) {
   EXPECT_EQ(edit_->UndoStack()->Count(), 2);
 }
 
-TEST_F(HexEditInput, TypedTextTakesTheReverseMapAndZeroForUnmappedCharacters) {
+// A character the character set lacks is refused with a message naming it
+// and the set: no byte 00 stands in for it, nothing is asked or recorded,
+// and the caret stays.
+TEST_F(HexEditInput, TypedTextTakesTheCharacterSetAndRefusesCharactersItLacks) {
   Open({0x11, 0x22, 0x33}, eaRead | eaWrite | eaResize);
+  std::vector<String> shown;
+  edit_->OnShowError = [&](const Exception& e) { shown.push_back(e.Message); };
+  int asked = 0;
+  edit_->OnConfirmStreamResize = [&](TObject*, bool& allow) {
+    ++asked;
+    allow = true;
+  };
   Key(VK_TAB);
   edit_->SetSelStart(0);
   Type(L"\x4E00\x20AC");  // no byte is this character; the euro sign is 0x80 in Windows ANSI
-  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x00, 0x80, 0x33}));
-  EXPECT_EQ(edit_->SelStart(), 2);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x80, 0x22, 0x33}));
+  EXPECT_EQ(edit_->SelStart(), 1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], L"The character \"\x4E00\" (U+4E00) does not exist in the character set \"Windows (ANSI)\": "
+                      L"no byte stands for it.");
+  EXPECT_EQ(edit_->UndoStack()->Count(), 1);
+  // In insert mode over a selection: the selection stays, no size question.
+  edit_->SetInsertMode(true);
+  edit_->SetSelStart(1);
+  edit_->SetSelLength(2);
+  Type(L"\xD83D\xDE00");  // one character in two units, one message
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], L"The character \"\xD83D\xDE00\" (U+1F600) does not exist in the character set "
+                      L"\"Windows (ANSI)\": no byte stands for it.");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x80, 0x22, 0x33}));
+  EXPECT_EQ(edit_->SelStart(), 1);
+  EXPECT_EQ(edit_->SelLength(), 2);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(edit_->UndoStack()->Count(), 1);
+  // Half a pair alone is no character and is dropped; the next one is typed.
+  Type(L"\xD83D\x00E9");
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x80, 0xE9}));
+  EXPECT_EQ(asked, 1);
   // Control characters are not typed.
   Type(L"\t\x01");
-  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x00, 0x80, 0x33}));
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x80, 0xE9}));
+  EXPECT_EQ(edit_->DataStream()->LockCount(), 0);
+}
+
+// The message names the set the document shows now.
+TEST_F(HexEditInput, TheRefusalNamesTheCurrentCharacterSet) {
+  Open({0x11, 0x22}, eaRead | eaWrite);
+  String shown;
+  edit_->OnShowError = [&](const Exception& e) { shown = e.Message; };
+  TCharMap map;
+  TControlChars controls;
+  GetBuiltInEbcdicCharMap(map, controls);
+  edit_->SetCharMap(map, L"EBCDIC");
+  Key(VK_TAB);
+  edit_->SetSelStart(0);
+  Type(L"A[");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0xC1, 0x4A}));
+  edit_->SetSelStart(0);
+  Type(L"\x20AC");
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0xC1, 0x4A}));
+  EXPECT_EQ(shown, L"The character \"\x20AC\" (U+20AC) does not exist in the character set \"EBCDIC\": no byte "
+                   L"stands for it.");
+  // A new map alone keeps the name.
+  edit_->SetCharMap(map);
+  shown.clear();
+  Type(L"\x20AC");
+  EXPECT_NE(shown.find(L"\"EBCDIC\""), String::npos);
 }
 
 TEST_F(HexEditInput, OverwriteTypingOverASelectionDropsItAndWritesAtItsStart) {

@@ -309,16 +309,6 @@ TEST(CharMapTest, DerivedMapsChangeOnlyTheirOwnEntries) {
   }
 }
 
-TEST(CharMapTest, ReverseMapTakesTheHighestByte) {
-  TXmHexTextFormats f;
-  f.SetCharMap(TestMap());
-  EXPECT_EQ(f.ReverseMap(L'A'), 0x82);
-  EXPECT_EQ(f.ReverseMap(L'B'), 0x42);
-  EXPECT_EQ(f.ReverseMap(0x20AC), 0x80);
-  EXPECT_EQ(f.ReverseMap(L'\0'), 0x81);
-  EXPECT_EQ(f.ReverseMap(0x4E00), 0);  // no byte has it
-}
-
 TEST(CharTextTest, UnreadableBytesShowAQuestionMark) {
   TXmHexTextFormats f;
   f.SetCharFilter(ControlFlags());

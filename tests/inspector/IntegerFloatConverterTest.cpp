@@ -5,11 +5,18 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "InspectorTestUtil.h"
 #include "inspector/DataInspectorConverters.h"
 
 namespace {
+
+TBytes LE32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
 
 std::unique_ptr<TDataTypeConverter> ByName(const String& name) {
   for (auto make : BuiltInDataTypeConverters()) {
@@ -161,6 +168,121 @@ TEST(IntegerConverters, TextToBytes) {
   EXPECT_EQ(ToHex(Store(i16, L"-32767", boBigEndian)), "80 01");
 }
 
+// Every integer row at and beyond its limits, typed in decimal, as
+// "$"-hexadecimal and as "-$"-hexadecimal in decimal display, and in both
+// hexadecimal displays. The expected bytes come from the row's width and
+// signedness, not from the parsers.
+std::string Decimal(__int128 v) {
+  if (v == 0) return "0";
+  const bool negative = v < 0;
+  unsigned __int128 m = negative ? static_cast<unsigned __int128>(-(v + 1)) + 1 : static_cast<unsigned __int128>(v);
+  std::string s;
+  for (; m; m /= 10) s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+  return negative ? "-" + s : s;
+}
+
+std::string HexDigits(unsigned __int128 m, bool lower) {
+  const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  if (m == 0) return "0";
+  std::string s;
+  for (; m; m >>= 4) s.insert(s.begin(), digits[static_cast<int>(m & 15)]);
+  return s;
+}
+
+String Wide(const std::string& s) { return String(s.begin(), s.end()); }
+
+TEST(IntegerConverters, LimitsOfEveryRowInBothDisplays) {
+  struct Row {
+    const wchar_t* type;
+    int size;
+    bool isSigned;
+  };
+  const Row rows[] = {{L"Int8", 1, true},   {L"UInt8", 1, false},  {L"Int16", 2, true},  {L"UInt16", 2, false},
+                      {L"Int24", 3, true},  {L"UInt24", 3, false}, {L"Int32", 4, true},  {L"UInt32", 4, false},
+                      {L"Int64", 8, true},  {L"UInt64", 8, false}};
+  struct Case {
+    String text;
+    TIntegerDisplay display;
+    bool accepted;
+    __int128 value;
+  };
+  for (const Row& row : rows) {
+    const int bits = 8 * row.size;
+    const __int128 min = row.isSigned ? -(__int128(1) << (bits - 1)) : 0;
+    const __int128 max = row.isSigned ? (__int128(1) << (bits - 1)) - 1 : (__int128(1) << bits) - 1;
+    const auto magnitude = [](__int128 v) { return static_cast<unsigned __int128>(v < 0 ? -v : v); };
+    std::vector<Case> cases = {
+        {Wide(Decimal(min)), idDecimal, true, min},
+        {Wide(Decimal(max)), idDecimal, true, max},
+        {Wide(Decimal(min - 1)), idDecimal, false, 0},
+        {Wide(Decimal(max + 1)), idDecimal, false, 0},
+        {Wide("$" + HexDigits(static_cast<unsigned __int128>(max), false)), idDecimal, true, max},
+        {Wide("0x" + HexDigits(static_cast<unsigned __int128>(max) + 1, true)), idDecimal, row.size >= 4 && row.isSigned,
+         min},
+        {Wide(HexDigits(static_cast<unsigned __int128>(max), false)), idHexUpperCase, true, max},
+        {Wide(HexDigits(static_cast<unsigned __int128>(max), true)), idHexLowerCase, true, max},
+        // One past the largest value: the displayed form of the smallest for
+        // signed rows, which only the 32- and 64-bit rows take.
+        {Wide(HexDigits(static_cast<unsigned __int128>(max) + 1, false)), idHexUpperCase,
+         row.size >= 4 && row.isSigned, min},
+        {L"0", idHexLowerCase, true, 0},
+        {L"-1", idHexUpperCase, false, 0},  // "$-1" is no number
+    };
+    if (row.isSigned) {
+      // A minus sign before hexadecimal digits negates their magnitude.
+      cases.push_back({Wide("-$" + HexDigits(magnitude(min), false)), idDecimal, true, min});
+      cases.push_back({Wide("-0X" + HexDigits(magnitude(min) + 1, false)), idDecimal, false, 0});
+      cases.push_back({L"-x1", idDecimal, true, -1});
+    } else {
+      cases.push_back({L"-$1", idDecimal, false, 0});
+    }
+    for (const Case& c : cases) {
+      auto conv = ByName(row.type);
+      const std::string where = Narrow(row.type) + " \"" + Narrow(c.text) + "\" display " + std::to_string(c.display);
+      if (c.accepted) {
+        const auto bitsOf = static_cast<uint64_t>(static_cast<unsigned __int128>(c.value));
+        TBytes expected(static_cast<size_t>(row.size));
+        for (int i = 0; i < row.size; ++i) expected[static_cast<size_t>(i)] = static_cast<uint8_t>(bitsOf >> (8 * i));
+        EXPECT_EQ(ToHex(Store(*conv, c.text, boLittleEndian, c.display)), ToHex(expected)) << where;
+      } else {
+        EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*conv, c.text, boLittleEndian, c.display); }),
+                  "\"" + Narrow(c.text) + "\" is not a valid \"" + Narrow(row.type) + "\"-value")
+            << where;
+      }
+    }
+  }
+}
+
+// A minus sign before a hexadecimal number that does not fit the parser's
+// range must fail, not wrap around to a positive value.
+TEST(IntegerConverters, NegatedHexadecimalBeyondTheParserFails) {
+  struct Case {
+    const wchar_t* text;
+    std::vector<const wchar_t*> types;
+  };
+  const Case cases[] = {
+      {L"-$80000001", {L"Int32"}},
+      {L"-$8000000000000001", {L"Int64"}},
+      {L"-$FFFFFFFF", {L"Int8", L"UInt8", L"Int16", L"UInt16", L"Int24", L"UInt24", L"Int32"}},
+      {L"-$FFFFFFFFFFFFFFFF", {L"UInt32", L"Int64"}},
+  };
+  for (const Case& c : cases) {
+    for (const wchar_t* type : c.types) {
+      auto conv = ByName(type);
+      EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*conv, c.text); }),
+                "\"" + Narrow(c.text) + "\" is not a valid \"" + Narrow(type) + "\"-value")
+          << Narrow(type) << " " << Narrow(c.text);
+    }
+  }
+  // In range they stay what they say.
+  TInt64Converter i64;
+  EXPECT_EQ(ToHex(Store(i64, L"-$FFFFFFFF")), "01 00 00 00 FF FF FF FF");
+  EXPECT_EQ(ToHex(Store(i64, L"-$8000000000000000")), "00 00 00 00 00 00 00 80");
+  TInt32Converter i32;
+  EXPECT_EQ(ToHex(Store(i32, L"-$80000000")), "00 00 00 80");
+  EXPECT_EQ(ToHex(Store(i32, L"-$10")), "F0 FF FF FF");
+}
+
 TEST(IntegerConverters, RandomRoundTrips) {
   std::mt19937_64 rng(20261212);
   const wchar_t* types[] = {L"Int8",  L"UInt8",  L"Int16", L"UInt16", L"Int24",
@@ -272,6 +394,141 @@ TEST(FloatConverters, TextToBytes) {
   }
   TDoubleConverter d;
   EXPECT_EQ(ToHex(Store(d, L"1.5", boBigEndian)), "3F F8 00 00 00 00 00 00");
+}
+
+// A decimal number as digits D and exponent X (D x 10^X), built exactly
+// with base-10^9 limbs, so the expected roundings do not depend on the
+// floating-point conversions under test.
+struct TDecimal {
+  std::vector<uint32_t> limbs;  // least significant first, each below 10^9
+  int exponent = 0;
+
+  explicit TDecimal(uint64_t v) {
+    do {
+      limbs.push_back(static_cast<uint32_t>(v % 1000000000));
+      v /= 1000000000;
+    } while (v);
+  }
+  void MulSmall(uint32_t k) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs) {
+      const uint64_t t = uint64_t(limb) * k + carry;
+      limb = static_cast<uint32_t>(t % 1000000000);
+      carry = t / 1000000000;
+    }
+    if (carry) limbs.push_back(static_cast<uint32_t>(carry));
+  }
+  std::string Digits() const {
+    std::string s = std::to_string(limbs.back());
+    for (size_t i = limbs.size() - 1; i-- > 0;) {
+      std::string part = std::to_string(limbs[i]);
+      s += std::string(9 - part.size(), '0') + part;
+    }
+    return s;
+  }
+};
+
+// Decimal digit strings counted up or down by one in the last place.
+std::string Increment(std::string d) {
+  for (size_t i = d.size(); i-- > 0;) {
+    if (d[i] != '9') {
+      ++d[i];
+      return d;
+    }
+    d[i] = '0';
+  }
+  return "1" + d;
+}
+
+std::string Decrement(std::string d) {
+  for (size_t i = d.size(); i-- > 0;) {
+    if (d[i] != '0') {
+      --d[i];
+      break;
+    }
+    d[i] = '9';
+  }
+  const size_t first = d.find_first_not_of('0');
+  return first == std::string::npos ? "0" : d.substr(first);
+}
+
+// The point halfway between the binary32 `bits` (finite, non-negative) and
+// the next one up, exactly.
+void HalfwayAbove(uint32_t bits, std::string& digits, int& exponent) {
+  const uint32_t biased = bits >> 23, fraction = bits & 0x7FFFFF;
+  const uint64_t m = biased ? (fraction | 0x800000u) : fraction;
+  const int q = biased ? static_cast<int>(biased) - 150 : -149;
+  // (2m + 1) x 2^(q - 1)
+  TDecimal h(2 * m + 1);
+  if (q - 1 >= 0) {
+    for (int i = 0; i < q - 1; ++i) h.MulSmall(2);
+    exponent = 0;
+  } else {
+    for (int i = 0; i < 1 - q; ++i) h.MulSmall(5);
+    exponent = q - 1;
+  }
+  digits = h.Digits();
+}
+
+TEST(FloatConverters, SingleTextIsRoundedOnceToTheNearestBinary32) {
+  // Just above and just below a halfway point: a detour through a double
+  // would land exactly on the halfway point and round to even instead.
+  TSingleConverter single;
+  EXPECT_EQ(ToHex(Store(single, L"7.0064923216240854e-46")), "01 00 00 00");
+  EXPECT_EQ(ToHex(Store(single, L"3.4028235677973366e38")), "FF FF 7F 7F");
+  EXPECT_EQ(ToHex(Store(single, L"3.4028235677973366e38", boBigEndian)), "7F 7F FF FF");
+  EXPECT_EQ(ToHex(Store(single, L"-7.0064923216240854e-46")), "01 00 00 80");
+  // Below half the smallest step the value is a zero of its sign; at or
+  // beyond half a step above the largest Single it is refused.
+  EXPECT_EQ(ToHex(Store(single, L"7.0064923216240853e-46")), "00 00 00 00");
+  EXPECT_EQ(ToHex(Store(single, L"-1e-50")), "00 00 00 80");
+  EXPECT_THROW(Store(single, L"340282356779733661637539395458142568448"), EDTCInvalidConversion);
+  EXPECT_THROW(Store(single, L"-3.4028235677973367e38"), EDTCInvalidConversion);
+
+  std::vector<uint32_t> samples = {0, 1, 2, 0x007FFFFF, 0x00800000, 0x00800001, 0x3F7FFFFF, 0x3F800000,
+                                   0x4B7FFFFF, 0x4B800000, 0x7F7FFFFE, 0x7F7FFFFF};
+  std::mt19937 rng(271828);
+  while (samples.size() < 300) {
+    const uint32_t bits = rng() & 0x7FFFFFFF;
+    if (bits < 0x7F800000) samples.push_back(bits);
+  }
+  int checked = 0;
+  for (uint32_t bits : samples) {
+    std::string h;
+    int x;
+    HalfwayAbove(bits, h, x);
+    struct Text {
+      std::string digits;
+      int exponent;
+      int direction;  // -1 below the halfway point, 0 on it, 1 above
+    };
+    std::vector<Text> texts = {{h, x, 0}, {h + "1", x - 1, 1}, {Decrement(h) + "9", x - 1, -1}};
+    // The halfway point cut to 9 and to 17 significant digits, and one
+    // more in the last of them.
+    for (size_t keep : {size_t(9), size_t(17)}) {
+      if (h.size() <= keep || h.find_first_not_of('0', keep) == std::string::npos) continue;
+      const std::string cut = h.substr(0, keep);
+      const int cutExponent = x + static_cast<int>(h.size() - keep);
+      texts.push_back({cut, cutExponent, -1});
+      texts.push_back({Increment(cut), cutExponent, 1});
+    }
+    for (const Text& t : texts) {
+      uint32_t expected = bits;
+      if (t.direction > 0 || (t.direction == 0 && (bits & 1))) ++expected;
+      for (bool negative : {false, true}) {
+        const std::string text = (negative ? "-" : "") + t.digits + "e" + std::to_string(t.exponent);
+        const String wide(text.begin(), text.end());
+        if (expected == 0x7F800000) {
+          EXPECT_THROW(Store(single, wide), EDTCInvalidConversion) << text;
+        } else {
+          const uint32_t want = expected | (negative ? 0x80000000u : 0);
+          EXPECT_EQ(ToHex(Store(single, wide)), ToHex(LE32(want))) << text;
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 2000);
 }
 
 TEST(FloatConverters, DecimalSeparatorOfTheSettings) {
