@@ -36,11 +36,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (bar) b->ShowMessageBar(L"The file \"second document.bin\" cannot be read: it is used by another process.");
   settle();
-  RECT r0 = b->MessageBarToolBar->ButtonRect(0), r1 = b->MessageBarToolBar->ButtonRect(1);
-  fprintf(stderr, "bar %d,%d %dx%d panel %d,%d %dx%d buttons %ld-%ld %ld-%ld h %ld\n", b->MessageBarToolBar->Left(),
-          b->MessageBarToolBar->Top(), b->MessageBarToolBar->Width(), b->MessageBarToolBar->Height(),
-          b->MessageBarToolBarPanel->Left(), b->MessageBarToolBarPanel->Top(), b->MessageBarToolBarPanel->Width(),
-          b->MessageBarToolBarPanel->Height(), r0.left, r0.right, r1.left, r1.right, r1.bottom);
   PumpMessagesUntil([] { return false; }, seconds * 1000);
   return 0;
 }
