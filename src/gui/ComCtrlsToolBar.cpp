@@ -23,14 +23,28 @@ void TToolButton::SetToolBar(TToolBar* bar) {
 }
 
 void TToolButton::SetAction(TAction* action) {
-  if (action_ && changeToken_) action_->RemoveChangeHandler(changeToken_);
+  if (action_) {
+    if (changeToken_) action_->RemoveChangeHandler(changeToken_);
+    action_->RemoveFreeNotification(this);
+  }
   changeToken_ = 0;
   action_ = action;
-  if (action_)
+  if (action_) {
+    action_->FreeNotification(this);
     changeToken_ = action_->AddChangeHandler([this](TObject*) {
       if (bar_) bar_->UpdateButtons();
     });
+  }
   if (bar_) bar_->UpdateButtons();
+}
+
+void TToolButton::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == action_) {
+    action_ = nullptr;
+    changeToken_ = 0;
+    if (bar_ && !bar_->IsDestroying()) bar_->UpdateButtons();
+  }
 }
 
 void TToolButton::SetImageIndex(int index) {

@@ -30,6 +30,8 @@ class TToolButton : public TComponent {
   void Click();
   String CurrentHint() const;
   int CurrentImageIndex() const;
+  // An action freed first (its owner goes before the bar) is let go.
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TToolBar;

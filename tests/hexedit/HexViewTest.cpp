@@ -302,3 +302,17 @@ TEST_F(HexView, TheContextMenuIsTheMainWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HexView, TheMessageBarLetsGoOfARefreshActionFreedBeforeIt) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  ASSERT_EQ(doc->RefreshToolButton->Action(), Main->Refresh);
+  Main->Refresh->Free();
+  Main->Refresh = nullptr;
+  EXPECT_EQ(doc->RefreshToolButton->Action(), nullptr);
+  EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), -1);
+  EXPECT_TRUE(CloseAndWait(doc));
+}
+
+}  // namespace
