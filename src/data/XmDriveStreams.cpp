@@ -462,7 +462,12 @@ void TLockableDriveStream::DoUnlock() {
   kept_ = d->TakeBuffer();
   if (driveWritable_) {
     driveWritable_ = false;
-    d->UnlockVolumes();
+    try {
+      d->UnlockVolumes();
+    } catch (const Exception&) {
+      // Closing the volume handles, with the device, releases their locks;
+      // an unlock ends every operation and must not fail one that succeeded.
+    }
   }
 }
 
