@@ -116,7 +116,7 @@ int64_t TDriveStream::Seek(int64_t offset, TSeekOrigin origin) {
   return position_;
 }
 
-void TDriveStream::ReadRun(int64_t start, uint8_t* dest, int64_t length) {
+void TDriveStream::ReadRun(int64_t start, uint8_t* dest, int64_t length, bool zeroBad) {
   const int64_t s = GetBytesPerSector();
   for (int64_t off = 0; off < length;) {
     int64_t n = std::min(length - off, kMaxTransfer);
@@ -130,7 +130,7 @@ void TDriveStream::ReadRun(int64_t start, uint8_t* dest, int64_t length) {
           ReadSectors((start + o) / s, dest + o, static_cast<int32_t>(len));
         } catch (const EOSError&) {
           window_.BadSectors.Add(start + o, len);
-          std::memset(dest + o, 0, static_cast<size_t>(len));
+          if (zeroBad) std::memset(dest + o, 0, static_cast<size_t>(len));
         }
       }
     }
@@ -138,16 +138,59 @@ void TDriveStream::ReadRun(int64_t start, uint8_t* dest, int64_t length) {
   }
 }
 
-void TDriveStream::ReadDeviceRange(int64_t start, uint8_t* dest, int64_t length) {
+void TDriveStream::ReadDeviceRange(int64_t start, uint8_t* dest, int64_t length, bool zeroBad) {
   std::vector<TSection> known;
   window_.BadSectors.ForEachIn(start, length, [&](int64_t a, int64_t n) { known.push_back({a, n}); });
   int64_t p = start;
   for (const TSection& b : known) {
-    if (b.Start > p) ReadRun(p, dest + (p - start), b.Start - p);
-    std::memset(dest + (b.Start - start), 0, static_cast<size_t>(b.Length));
+    if (b.Start > p) ReadRun(p, dest + (p - start), b.Start - p, zeroBad);
+    if (zeroBad) std::memset(dest + (b.Start - start), 0, static_cast<size_t>(b.Length));
     p = b.Start + b.Length;
   }
-  if (p < start + length) ReadRun(p, dest + (p - start), start + length - p);
+  if (p < start + length) ReadRun(p, dest + (p - start), start + length - p, zeroBad);
+}
+
+void TDriveStream::ReadThroughBlock(uint8_t* dest, int64_t position, int64_t count) {
+  if (count <= 0) return;
+  const int64_t s = GetBytesPerSector();
+  const int64_t blockSize =
+      std::min(std::max(s, kDirectBlock / s * s), CeilDiv(position - position / s * s + count, s) * s);
+  std::unique_ptr<TPageBuffer> temporary;
+  uint8_t* block = ScratchBlock(static_cast<size_t>(blockSize), temporary);
+  for (int64_t p = position, end = position + count; p < end;) {
+    int64_t q = p / s * s, lead = p - q;
+    int64_t take = std::min<int64_t>(end - p, blockSize - lead);
+    int64_t len = std::min(CeilDiv(lead + take, s) * s, size_ - q);
+    ReadDeviceRange(q, block, len, true);
+    CopyOut(dest + (p - position), p, take, block, q);
+    p += take;
+  }
+}
+
+void TDriveStream::ReadBeside(uint8_t* dest, int64_t position, int64_t count) {
+  const int64_t s = GetBytesPerSector();
+  const int64_t end = position + count;
+  // The whole sectors in the middle go straight into the caller's memory
+  // when it is aligned as the device needs: no copy through a block.
+  const int64_t a = CeilDiv(position, s) * s, b = end / s * s;
+  uint8_t* middle = dest + (a - position);
+  if (b - a < s || reinterpret_cast<uintptr_t>(middle) % GetBytesPerSector() != 0) {
+    ReadThroughBlock(dest, position, count);
+    return;
+  }
+  ReadThroughBlock(dest, position, a - position);
+  ReadDeviceRange(a, middle, b - a, false);
+  window_.BadSectors.ForEachIn(a, b - a, [&](int64_t x, int64_t n) { AddSection(x, n); });
+  ReadThroughBlock(dest + (b - position), b, end - b);
+}
+
+uint8_t* TDriveStream::ScratchBlock(size_t size, std::unique_ptr<TPageBuffer>& temporary) {
+  if (size > static_cast<size_t>(kDirectBlock)) {
+    temporary = std::make_unique<TPageBuffer>(size);
+    return temporary->Data();
+  }
+  if (!window_.Scratch) window_.Scratch = std::make_unique<TPageBuffer>(kDirectBlock);
+  return window_.Scratch->Data();
 }
 
 void TDriveStream::LoadWindow(int64_t start, int64_t length) {
@@ -159,7 +202,7 @@ void TDriveStream::LoadWindow(int64_t start, int64_t length) {
     KOV_ASSERT(window_.Capacity >= length);
     window_.Buffer = std::make_unique<TPageBuffer>(window_.Capacity);
   }
-  ReadDeviceRange(start, window_.Buffer->Data(), length);
+  ReadDeviceRange(start, window_.Buffer->Data(), length, true);
   window_.Start = start;
   window_.Valid = length;
 }
@@ -201,20 +244,7 @@ int32_t TDriveStream::Read(void* buffer, int32_t count) {
   }
   auto* out = static_cast<uint8_t*>(buffer);
   if (k > 0) CopyOut(out, pos, k, window_.Buffer->Data(), window_.Start);
-  if (k < n) {
-    int64_t p = pos + k, rest = n - k;
-    const int64_t blockSize = std::max(s, kDirectBlock / s * s);
-    TPageBuffer block(static_cast<size_t>(std::min(blockSize, CeilDiv(p - p / s * s + rest, s) * s)));
-    while (rest > 0) {
-      int64_t q = p / s * s, lead = p - q;
-      int64_t take = std::min<int64_t>(rest, static_cast<int64_t>(block.Size()) - lead);
-      int64_t len = std::min(CeilDiv(lead + take, s) * s, size_ - q);
-      ReadDeviceRange(q, block.Data(), len);
-      CopyOut(out + (p - pos), p, take, block.Data(), q);
-      p += take;
-      rest -= take;
-    }
-  }
+  if (k < n) ReadBeside(out + k, pos + k, n - k);
   position_ = pos + n;
   return static_cast<int32_t>(n);
 }
@@ -228,20 +258,20 @@ int32_t TDriveStream::Write(const void* buffer, int32_t count) {
     const int64_t s = GetBytesPerSector();
     const int64_t first = pos / s * s, lead = pos - first;
     const int64_t total = CeilDiv(lead + count, s) * s, last = first + total - s;
-    TPageBuffer block(static_cast<size_t>(total));
-    ReadSectors(first / s, block.Data(), static_cast<int32_t>(std::min(s, size_ - first)));
-    if (last != first)
-      ReadSectors(last / s, block.Data() + total - s, static_cast<int32_t>(std::min(s, size_ - last)));
-    std::memcpy(block.Data() + lead, buffer, static_cast<size_t>(count));
+    std::unique_ptr<TPageBuffer> temporary;
+    uint8_t* block = ScratchBlock(static_cast<size_t>(total), temporary);
+    ReadSectors(first / s, block, static_cast<int32_t>(std::min(s, size_ - first)));
+    if (last != first) ReadSectors(last / s, block + total - s, static_cast<int32_t>(std::min(s, size_ - last)));
+    std::memcpy(block + lead, buffer, static_cast<size_t>(count));
     const int64_t written = std::min(total, size_ - first);
-    WriteSectors(first / s, block.Data(), static_cast<int32_t>(written));
+    WriteSectors(first / s, block, static_cast<int32_t>(written));
     // The sectors hold what was just written: good now, and the window
     // takes every byte of them it covers, also before the write's start.
     window_.BadSectors.Remove(first, written);
     if (window_.Start >= 0) {
       int64_t a = std::max(first, window_.Start), b = std::min(first + written, window_.Start + window_.Valid);
       if (a < b)
-        std::memcpy(window_.Buffer->Data() + (a - window_.Start), block.Data() + (a - first),
+        std::memcpy(window_.Buffer->Data() + (a - window_.Start), block + (a - first),
                     static_cast<size_t>(b - a));
     }
   } catch (...) {

@@ -65,6 +65,9 @@ struct TSectorBufferState {
   uint32_t BytesPerSector = 0;
   // Sectors that failed to read, remembered until the next reload.
   TBadSectorList BadSectors;
+  // Reused for the transfers beside the window: fresh memory for every
+  // transfer costs more than the transfer.
+  std::unique_ptr<TPageBuffer> Scratch;
 };
 
 // Asked before a volume that cannot be locked is dismounted anyway; false
@@ -115,10 +118,16 @@ class TDriveStream : public TSectionStream, public TSectorBufferedStream {
 
  private:
   void LoadWindow(int64_t start, int64_t length);
+  // A block of `size` bytes for one transfer; a large one only for it.
+  uint8_t* ScratchBlock(size_t size, std::unique_ptr<TPageBuffer>& temporary);
   // Reads [start, start + length) (sector aligned) into `dest`; sectors that
-  // fail are remembered and zeroed, sectors known to fail are not read.
-  void ReadDeviceRange(int64_t start, uint8_t* dest, int64_t length);
-  void ReadRun(int64_t start, uint8_t* dest, int64_t length);
+  // fail are remembered (and zeroed with zeroBad), sectors known to fail are
+  // not read.
+  void ReadDeviceRange(int64_t start, uint8_t* dest, int64_t length, bool zeroBad);
+  void ReadRun(int64_t start, uint8_t* dest, int64_t length, bool zeroBad);
+  // Device bytes [position, +count) beside the window into the caller's memory.
+  void ReadBeside(uint8_t* dest, int64_t position, int64_t count);
+  void ReadThroughBlock(uint8_t* dest, int64_t position, int64_t count);
   // Copies device bytes [position, +count) from `src` (holding from
   // `srcStart`), listing the failed sectors instead of copying them.
   void CopyOut(uint8_t* dest, int64_t position, int64_t count, const uint8_t* src, int64_t srcStart);

@@ -126,13 +126,18 @@ int32_t TForeignMemoryStream::Read(void* buffer, int32_t count) {
   int64_t n = std::min<int64_t>(count, size_ - position_);
   auto* out = static_cast<uint8_t*>(buffer);
   const int32_t result = static_cast<int32_t>(n);
-  for (size_t i = RegionIndexOf(position_); n > 0 && position_ < size_; ++i) {
-    const TMemoryRegion& r = regions_[i];
+  for (size_t i = RegionIndexOf(position_); n > 0 && position_ < size_;) {
+    const TMemoryRegion& r = regions_[i++];
     int64_t chunk = std::min(r.Last - position_ + 1, n);
-    if (IsReadableProtection(r.Protection))
+    if (IsReadableProtection(r.Protection)) {
+      // Readable regions that follow each other are read in one call: each
+      // call costs a trip into the other process.
+      while (chunk < n && i < regions_.size() && IsReadableProtection(regions_[i].Protection))
+        chunk += std::min(regions_[i].Last - regions_[i].Start + 1, n - chunk), ++i;
       ReadChunk(position_, out, chunk);
-    else
+    } else {
       AddSection(position_, chunk);
+    }
     position_ += chunk;
     out += chunk;
     n -= chunk;

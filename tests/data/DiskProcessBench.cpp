@@ -50,9 +50,12 @@ double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
 struct TDriveScene {
   TSeamDevice Device;
   std::unique_ptr<TLockableDriveStream> Stream;
-  std::vector<uint8_t> Buffer = std::vector<uint8_t>(kBlock);
+  // Sector-aligned memory takes whole sectors straight from the device; the
+  // other goes through the stream's block.
+  TPageBuffer Memory = TPageBuffer(kBlock + 4096);
+  uint8_t* Buffer;
   uint64_t Sum = 0;
-  explicit TDriveScene(const String& path) {
+  TDriveScene(const String& path, bool aligned) : Buffer(Memory.Data() + (aligned ? 0 : 1)) {
     Device.Image = std::make_unique<TFileStream>(path, fmOpenRead | fmShareDenyWrite);
     Stream = std::make_unique<TLockableDriveStream>(L"\\\\.\\PhysicalDrive9", SeamFactory(Device));
     Stream->SetBufferMode(sbmFull);
@@ -61,7 +64,7 @@ struct TDriveScene {
     TStreamLock lock(Stream.get(), false, loInternal);
     Stream->SetPosition(0);
     for (int64_t done = 0; done < kImageSize; done += kBlock) {
-      Stream->Read(Buffer.data(), kBlock);
+      Stream->Read(Buffer, kBlock);
       Sum += Buffer[done / kBlock % kBlock];
     }
   }
@@ -85,10 +88,16 @@ struct TReadFileScene {
 };
 
 void DriveStreamSequentialReads(kovbench::TRun& run) {
-  TDriveScene scene(ImagePath());
+  TDriveScene scene(ImagePath(), true);
   run.Measure([&] { scene.Pass(); });
-  run.Note("one operation: 1 GiB in 128 KiB reads through TLockableDriveStream (image as device, 64 KiB window, "
-           "sbmFull), under one lock");
+  run.Note("one operation: 1 GiB in 128 KiB reads into page-aligned memory through TLockableDriveStream (image as "
+           "device, 64 KiB window, sbmFull), under one lock");
+}
+
+void DriveStreamSequentialReadsUnaligned(kovbench::TRun& run) {
+  TDriveScene scene(ImagePath(), false);
+  run.Measure([&] { scene.Pass(); });
+  run.Note("the same into memory off the sector alignment (copied through the stream's block)");
 }
 
 void PlainReadFileSequentialReads(kovbench::TRun& run) {
@@ -100,29 +109,35 @@ void PlainReadFileSequentialReads(kovbench::TRun& run) {
 // Both in turn, so that both see the same cache state; the rate of each.
 void DriveStreamBesideReadFile(kovbench::TRun& run) {
   const String path = ImagePath();
-  TDriveScene drive(path);
+  TDriveScene drive(path, true), unaligned(path, false);
   TReadFileScene plain(path);
-  std::vector<double> d, p;
+  std::vector<double> d, u, p;
   run.Measure([&] {
-    LARGE_INTEGER a, b, c;
+    LARGE_INTEGER a, b, c, e;
     QueryPerformanceCounter(&a);
     drive.Pass();
     QueryPerformanceCounter(&b);
     plain.Pass();
     QueryPerformanceCounter(&c);
+    unaligned.Pass();
+    QueryPerformanceCounter(&e);
     d.push_back(Seconds(a, b));
     p.push_back(Seconds(b, c));
+    u.push_back(Seconds(c, e));
   });
-  std::sort(d.begin(), d.end());
-  std::sort(p.begin(), p.end());
-  double md = 1024.0 / d[d.size() / 2], mp = 1024.0 / p[p.size() / 2];
+  auto rate = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return 1073.741824 / v[v.size() / 2];  // MB (10^6 bytes) per second
+  };
+  const double rd = rate(d), ru = rate(u), rp = rate(p);
   char line[200];
-  std::snprintf(line, sizeof line, "median: drive stream %.0f MB/s, ReadFile %.0f MB/s: %.0f %% (target: 80 %%)",
-                md * 1.048576, mp * 1.048576, 100.0 * md / mp);
+  std::snprintf(line, sizeof line, "median: drive stream %.0f MB/s, ReadFile %.0f MB/s: %.0f %% (target: 80 %%)", rd,
+                rp, 100.0 * rd / rp);
   run.Note(line);
-  std::snprintf(line, sizeof line, "device reads of the drive stream per pass: %d",
-                drive.Device.DeviceReads / static_cast<int>(d.size() + 2));
+  std::snprintf(line, sizeof line, "into unaligned memory: drive stream %.0f MB/s: %.0f %% of ReadFile", ru,
+                100.0 * ru / rp);
   run.Note(line);
+  run.Note("one operation: a pass of each, aligned drive stream, ReadFile, unaligned drive stream");
 }
 
 void ProcessOfManyRegions(kovbench::TRun& run) {
@@ -159,6 +174,7 @@ void SearchProcessMemory(kovbench::TRun& run) {
 }  // namespace
 
 KOV_BENCHMARK(DriveStreamSequentialReads);
+KOV_BENCHMARK(DriveStreamSequentialReadsUnaligned);
 KOV_BENCHMARK(PlainReadFileSequentialReads);
 KOV_BENCHMARK(DriveStreamBesideReadFile);
 KOV_BENCHMARK(ProcessOfManyRegions);

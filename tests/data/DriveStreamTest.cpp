@@ -3,6 +3,7 @@
 // read-modify-write, bad sectors, kept windows and volume locking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "DriveSeam.h"
@@ -75,6 +76,26 @@ TEST_F(SeamFixture, ReadsBeyondTheWindowGoDirectAndLongReadsSkipIt) {
   d.SetPosition((1 << 20) - 4);
   EXPECT_EQ(d.Read(v.data(), 10), 4);
   EXPECT_EQ(d.GetPosition(), 1 << 20);
+}
+
+TEST_F(SeamFixture, WholeSectorsGoStraightIntoAnAlignedBuffer) {
+  Dev.FailingSectors = {700};
+  TImageDriveStream d(Dev, L"img");
+  TPageBuffer dest(200000);
+  std::memset(dest.Data(), 0xEE, dest.Size());
+  // 100 bytes of a sector, 300 whole sectors, 50 bytes of one more.
+  const int64_t pos = 600 * 512 - 100;
+  const int32_t n = 100 + 300 * 512 + 50;
+  d.SetPosition(pos);
+  EXPECT_EQ(d.Read(dest.Data() + 412, n), n);  // the whole sectors land on a sector boundary
+  EXPECT_EQ(d.UnAccessibleSections(), (std::vector<TSection>{{700 * 512, 512}}));
+  EXPECT_EQ(std::memcmp(dest.Data() + 412, Bytes() + pos, 100 * 512 + 100), 0);
+  EXPECT_EQ(std::memcmp(dest.Data() + 412 + 101 * 512 + 100, Bytes() + 701 * 512, 199 * 512 + 50), 0);
+  // The middle was read into the caller's memory in one transfer, retried
+  // sector by sector for the bad one.
+  EXPECT_NE(std::find(Dev.ReadLog.begin(), Dev.ReadLog.end(), std::make_pair(int64_t(600), 300 * 512)),
+            Dev.ReadLog.end());
+  EXPECT_EQ(d.Buffer().Start, -1);  // the window was not filled for it
 }
 
 TEST_F(SeamFixture, AWriteReadsAndRewritesOnlyTheSectorsItTouches) {

@@ -163,6 +163,19 @@ TEST_F(MemoryFixture, AReadFromFreeIntoReadOnlyListsTheFreePartAndReadsTheRest) 
   EXPECT_EQ(std::vector<uint8_t>(v.begin() + 0x1800, v.end()), Expected(0x1A000, 0x800));
 }
 
+TEST_F(MemoryFixture, ReadableRegionsInARowAreReadInOneCall) {
+  int reads = P->Reads;
+  std::vector<uint8_t> v = ReadAt(0x10000, 0x4000);  // read-only, then read-write
+  EXPECT_EQ(v, Expected(0x10000, 0x4000));
+  EXPECT_EQ(P->Reads, reads + 1);
+  reads = P->Reads;
+  ReadAt(0x1A000, 0x2000);  // write-copy, execute-write-copy
+  EXPECT_EQ(P->Reads, reads + 1);
+  reads = P->Reads;
+  ReadAt(0x11000, 0xA000);  // read-only and read-write; then reserved, no access, guard; write-copy
+  EXPECT_EQ(P->Reads, reads + 2);
+}
+
 TEST_F(MemoryFixture, AReadFailingHalfwayListsWhatWasNotRead) {
   P->FailingPages = {0x13};  // the second page of the read-write region
   std::vector<uint8_t> v = ReadAt(0x12800, 0x1000 + 0x1000);
