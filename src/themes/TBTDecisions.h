@@ -1,0 +1,40 @@
+#pragma once
+// Decisions of the themed layer that depend only on plain values: the view
+// type a toolbar or tool window reports, the flat-menu mode and menu-bar
+// colours, low-colour displays, snapping of floating frames to the work area
+// and the placement of a context menu next to its control.
+#include "themes/TBTThemeTypes.h"
+
+// A toolbar's ItemTransparency.
+enum class TTBTItemTransparency : uint8_t { itAuto, itEnable, itDisable };
+using enum TTBTItemTransparency;
+
+// 0x1001 (0x1002 for a menu bar) plus vtFloating, vtResizable, and vtEmbedded
+// for itDisable, or itAuto on a toolbar placed directly on a form.
+int ToolbarViewType(bool menuBar, bool docked, bool floating, bool resizable, TTBTItemTransparency transparency);
+int ToolWindowViewType(bool floating, bool resizable);
+
+// The flat-menu rule: the system's flat-menu setting against FlatMenuStyle
+// (0 automatic, 1 disabled, 2 enabled).
+struct TFlatMenuChoice {
+  bool UseFlatMenus;
+  TColor MenuBarColor;
+  TColor MenuBarTextColor;
+};
+TFlatMenuChoice ChooseFlatMenus(bool systemFlatMenus, int flatMenuStyle, TColor toolbarColor,
+                                TColor toolbarTextColor);
+
+// Fewer than 12 bits per pixel.
+bool IsLowColorDisplay(int bitsPerPixel, int planes);
+
+// A floating frame being moved (its size kept) snaps to the work area's
+// edges within Distance: right and bottom first, then left and top, which
+// win. Answers whether Bounds changed. Nothing happens when Distance is not
+// positive, the frame is not moving, or its size changes.
+bool SnapToWorkArea(RECT& bounds, SIZE currentSize, bool moving, const RECT& workArea, int distance);
+
+// A context menu of W x H opened for a control: below it, or above it when
+// below would pass the monitor's bottom and above fits; then kept on the
+// monitor vertically; right-aligned with the control for AlignRight; then kept
+// on the monitor horizontally. X and Y are the popup's place.
+void PlaceAtControl(const RECT& monitor, const RECT& control, bool alignRight, int w, int h, int& x, int& y);

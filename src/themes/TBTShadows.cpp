@@ -1,0 +1,146 @@
+// Drop-shadow strips: layered windows with a fixed per-pixel alpha picture,
+// or windows that blend their picture onto what lies below whenever their
+// background is erased, or solid clBtnShadow strips.
+#include <cstring>
+
+#include "gui/Forms.h"
+#include "themes/TBTFrameworkRoutines.h"
+#include "themes/TBTUtils.h"
+
+struct TShadow::TBuffer {
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  TBuffer(TShadow* shadow, int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!Bitmap) return;
+    TShadowPicture picture(width, height);
+    shadow->FillBuffer(picture);
+    std::memcpy(bits, picture.Pixels.data(), picture.Pixels.size() * sizeof(uint32_t));
+    Dc = CreateCompatibleDC(nullptr);
+    Old = SelectObject(Dc, Bitmap);
+  }
+  ~TBuffer() {
+    if (Dc) {
+      SelectObject(Dc, Old);
+      DeleteDC(Dc);
+    }
+    if (Bitmap) DeleteObject(Bitmap);
+  }
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+};
+
+TShadow::TShadow(const RECT& bounds, uint8_t opacity, bool loColor, TShadowEdges edges)
+    : TCustomControl(nullptr), opacity_(opacity), edges_(edges) {
+  SetVisible(false);
+  SetParentWindow(Application->Handle());
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  SetColor(clBtnShadow);
+  if (loColor)
+    style_ = ssFlat;
+  else if (UpdateLayeredWindowFunc && AlphaBlendFunc)
+    style_ = ssLayered;
+  else if (AlphaBlendFunc)
+    style_ = ssAlphaBlend;
+  else
+    style_ = ssFlat;
+}
+
+void TShadow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style &= ~(WS_CHILD | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  params.Style |= WS_POPUP;
+  params.ExStyle |= WS_EX_TOOLWINDOW;
+  params.WinClassName = L"TTBTShadow";
+  if (SaveBits) {
+    params.WindowClassStyle |= CS_SAVEBITS;
+    params.WinClassName += L"S";
+  }
+}
+
+void TShadow::Render() {
+  if (style_ != ssLayered || Width() <= 0 || Height() <= 0) return;
+  HWND w = Handle();
+  SetWindowLongPtrW(w, GWL_EXSTYLE, GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
+  TBuffer buffer(this, Width(), Height());
+  if (!buffer.Dc) return;
+  HDC screen = GetDC(nullptr);
+  POINT pos{Left(), Top()}, origin{0, 0};
+  SIZE size{Width(), Height()};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity_, AC_SRC_ALPHA};
+  UpdateLayeredWindowFunc(w, screen, &pos, &size, buffer.Dc, &origin, 0, &blend, ULW_ALPHA);
+  ReleaseDC(nullptr, screen);
+}
+
+void TShadow::Show(HWND parentHandle) {
+  SetWindowPos(Handle(), parentHandle, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+}
+
+void TShadow::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_NCHITTEST:
+      m.Result = HTTRANSPARENT;
+      return;
+    case WM_ERASEBKGND:
+      if (style_ == ssAlphaBlend && Width() > 0 && Height() > 0) {
+        // What lies below must be painted before it is blended over.
+        ProcessPaintMessages();
+        TBuffer buffer(this, Width(), Height());
+        if (buffer.Dc) {
+          BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity_, AC_SRC_ALPHA};
+          AlphaBlendFunc(reinterpret_cast<HDC>(m.WParam), 0, 0, Width(), Height(), buffer.Dc, 0, 0, Width(),
+                         Height(), blend);
+        }
+        m.Result = 1;
+        return;
+      }
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+// ---------------------------------------------------------------------------
+
+TShadows::TShadows(const RECT& r1, const RECT& r2, int size, uint8_t opacity, bool loColor) {
+  const bool halve = loColor || (!UpdateLayeredWindowFunc && !AlphaBlendFunc);
+  const auto strips = ShadowStrips(r1, r2, size, halve);
+  for (size_t i = 0; i < strips.size(); ++i) {
+    if (!strips[i]) continue;
+    const TShadowStrip& s = *strips[i];
+    if (s.Vertical)
+      strips_[i] = new TVertShadow(s.Bounds, opacity, loColor, s.Edges);
+    else
+      strips_[i] = new THorzShadow(s.Bounds, opacity, loColor, s.Edges);
+  }
+  for (TShadow* s : strips_)
+    if (s) s->Render();
+  SetSaveBits(true);
+}
+
+TShadows::~TShadows() {
+  for (TShadow*& s : strips_) {
+    delete s;
+    s = nullptr;
+  }
+}
+
+void TShadows::Show(HWND parentHandle) {
+  for (TShadow* s : strips_)
+    if (s) s->Show(parentHandle);
+}
+
+void TShadows::SetSaveBits(bool value) {
+  saveBits_ = value;
+  for (TShadow* s : strips_)
+    if (s) s->SaveBits = value;
+}

@@ -1,0 +1,47 @@
+#include "themes/TBTStartup.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "themes/TBTDefaultTheme.h"
+#include "themes/TBTMenuAnimation.h"
+
+namespace {
+
+int g_started = 0;
+HANDLE g_soundThread = nullptr;
+
+DWORD WINAPI SilentSound(void*) {
+  PlaySoundW(nullptr, nullptr, SND_NODEFAULT);
+  return 0;
+}
+
+}  // namespace
+
+void TBTStartup() {
+  if (g_started++ > 0) return;
+  TBTDefaultThemeStartup();
+  g_soundThread = CreateThread(nullptr, 0, SilentSound, nullptr, CREATE_SUSPENDED, nullptr);
+  if (g_soundThread) {
+    SetThreadPriority(g_soundThread, THREAD_PRIORITY_IDLE);
+    ResumeThread(g_soundThread);
+  }
+  if (!IsThemeAvailable(L"Default")) RegisterTheme(L"Default", CreateThemeOf<TTBTDefaultTheme>);
+  Nexus = new TTBTNexus(L"Default");
+  MenuAnimation = new TTBTMenuAnimation(amSysDefault);
+}
+
+void TBTShutdown() {
+  if (g_started == 0 || --g_started > 0) return;
+  delete Nexus;
+  Nexus = nullptr;
+  delete MenuAnimation;
+  MenuAnimation = nullptr;
+  if (g_soundThread) {
+    // The thread only wakes the sound system; it must not outlive the unit.
+    WaitForSingleObject(g_soundThread, 5000);
+    CloseHandle(g_soundThread);
+    g_soundThread = nullptr;
+  }
+  TBTDefaultThemeShutdown();
+}
