@@ -119,7 +119,7 @@ int64_t TDriveStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TDriveStream::ReadRun(int64_t start, uint8_t* dest, int64_t length, bool zeroBad) {
   const int64_t s = GetBytesPerSector();
   for (int64_t off = 0; off < length;) {
-    int64_t n = std::min(length - off, kMaxTransfer);
+    int64_t n = std::min(length - off, kMaxTransfer / s * s);
     try {
       ReadSectors((start + off) / s, dest + off, static_cast<int32_t>(n));
     } catch (const EOSError&) {

@@ -131,13 +131,17 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--show") {
       // Two windows for a look: the target's memory folded, a disk image
       // with sector separators and a bad sector.
+      auto view = [](const wchar_t* caption, int left) {
+        auto* form = new TForm(nullptr);
+        form->SetCaption(caption);
+        form->SetBounds(left, 0, 760, 560);
+        auto* edit = new TXmHexEdit(form);
+        edit->SetParent(form);
+        edit->SetAlign(alClient);
+        return std::make_pair(form, edit);
+      };
       TMemoryTarget target;
-      auto* memForm = new TForm(nullptr);
-      memForm->SetCaption(L"Process memory, unreadable regions folded");
-      memForm->SetBounds(0, 0, 760, 560);
-      auto* mem = new TXmHexEdit(memForm);
-      mem->SetParent(memForm);
-      mem->SetAlign(alClient);
+      auto [memForm, mem] = view(L"Process memory, unreadable regions folded", 0);
       auto* stream = new TForeignMemoryStream(target.Pid, 1);
       mem->SetDataStream(stream, eaRead);
       MarkRegions(mem, stream, true);
@@ -148,12 +152,7 @@ int main(int argc, char** argv) {
       TSeamDevice dev;
       dev.Image = DiskImage(1 << 20);
       dev.FailingSectors = {3};
-      auto* diskForm = new TForm(nullptr);
-      diskForm->SetCaption(L"Disk image, sectors of 512 bytes, sector 3 unreadable");
-      diskForm->SetBounds(770, 0, 760, 560);
-      auto* disk = new TXmHexEdit(diskForm);
-      disk->SetParent(diskForm);
-      disk->SetAlign(alClient);
+      auto [diskForm, disk] = view(L"Disk image, sectors of 512 bytes, sector 3 unreadable", 770);
       disk->SetDataStream(new TLockableDriveStream(L"\\\\.\\PhysicalDrive3", SeamFactory(dev)), eaRead);
       disk->SetSectorSize(512);
       disk->SetSectorSeparatorsVisible(true);  // shown, not tested: they cross the cells

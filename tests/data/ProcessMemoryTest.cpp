@@ -3,7 +3,9 @@
 // and saving a document's edits into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "data/XmProcessMemory.h"
@@ -56,12 +58,12 @@ class TFakeProcess : public TMemoryAccess {
   bool Query(int64_t address, TRegionInfo& info) override {
     ++Queries;
     if (Exited) return false;
-    for (const TRegion& r : Regions)
-      if (address >= r.Base && address - r.Base < r.Size) {
-        info = {r.Base, r.Size, r.Committed, r.Committed ? r.Protection : 0};
-        return true;
-      }
-    return false;
+    auto it = std::upper_bound(Regions.begin(), Regions.end(), address,
+                               [](int64_t a, const TRegion& r) { return a < r.Base; });
+    if (it == Regions.begin() || address - std::prev(it)->Base >= std::prev(it)->Size) return false;
+    const TRegion& r = *std::prev(it);
+    info = {r.Base, r.Size, r.Committed, r.Committed ? r.Protection : 0};
+    return true;
   }
   uint32_t ReadMemory(int64_t address, void* buffer, size_t count, size_t& done) override {
     ++Reads;
