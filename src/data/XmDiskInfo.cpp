@@ -134,6 +134,17 @@ bool TDiskInfoList::Probe(const String& path, TDeviceHandle& handle, TDiskGeomet
   return true;
 }
 
+bool TDiskInfoList::GeometrySize(TDeviceHandle handle, bool isDriveLetterPath, int64_t& size) {
+  try {
+    size = QueryDriveGeometry(query_, handle, isDriveLetterPath).Length;
+    return true;
+  } catch (const EIntOverflow&) {
+    // A geometry that does not add up is one that cannot be read: the device
+    // is left out, the others are listed.
+    return false;
+  }
+}
+
 void TDiskInfoList::ProbeAccess(TDiskInfo& disk) {
   TDeviceHandle h = OpenDevice(query_, disk.DevicePath, 0x42);
   if (h != InvalidDeviceHandle) {
@@ -234,8 +245,9 @@ void TDiskInfoList::EnumeratePhysical() {
     TDeviceHandleGuard guard(query_, h);
     TDiskType t = optical ? dtOptical : GetDiskType(query_, path, g.MediaType);
     if (floppiesOnly && !IsFloppyDiskType(t)) return;
-    TDriveGeometry geometry = QueryDriveGeometry(query_, h, false);
-    found.push_back({path, t, HardwareName(h, t), geometry.Length});
+    int64_t size;
+    if (!GeometrySize(h, false, size)) return;
+    found.push_back({path, t, HardwareName(h, t), size});
   };
   for (int i = 0; i < 2; ++i) take(L"\\\\.\\Floppy" + IntToStr(i), true, false);
   for (int i = 0; i < 256; ++i) take(L"\\\\.\\PhysicalDrive" + IntToStr(i), false, false);
@@ -270,11 +282,11 @@ void TDiskInfoList::EnumerateLogical() {
     auto d = std::make_unique<TDiskInfo>();
     {
       TDeviceHandleGuard guard(query_, h);
+      if (!GeometrySize(h, true, d->Size)) continue;
       d->DevicePath = path;
       d->DiskType = GetDiskType(query_, path, g.MediaType);
       d->Names = PhysicalDisksOf(h, drive, d->DiskType);
       d->DriveLetter = letter;
-      d->Size = QueryDriveGeometry(query_, h, true).Length;
       d->ListSeparator = listSeparator_;
     }
     bool present;

@@ -55,6 +55,7 @@ class TDiskInfoList : public TObject {
   void EnumerateLogical();
   bool Probe(const String& path, TDeviceHandle& handle, TDiskGeometry& geometry);
   void ProbeAccess(TDiskInfo& disk);
+  bool GeometrySize(TDeviceHandle handle, bool isDriveLetterPath, int64_t& size);
   String HardwareName(TDeviceHandle handle, TDiskType diskType);
   std::vector<String> PhysicalDisksOf(TDeviceHandle volume, const String& driveName, TDiskType diskType);
   [[noreturn]] void RaiseAdministratorMessage();

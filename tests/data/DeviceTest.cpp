@@ -377,6 +377,19 @@ TEST(DiskList, WithoutRightsTheListRaisesTheAdministratorMessage) {
   EXPECT_EQ(m.OpenHandles(), 0);
 }
 
+TEST_F(DiskListFixture, ADiskWhoseGeometryOverflowsIsLeftOut) {
+  TFakeDevice& d = M.Device(L"\\\\.\\PhysicalDrive1");
+  d.Length.reset();
+  d.GeometryEx.reset();
+  d.Geometry->Cylinders = INT64_MAX / 1000;
+  TDiskInfoList list(false, M);
+  ASSERT_EQ(list.GetPhysicalDiskCount(), 2);
+  EXPECT_EQ(list.GetPhysicalDisks(0)->Caption, L"Hard disk 1");
+  EXPECT_EQ(list.GetPhysicalDisks(1)->Caption, L"Optical disc 1");
+  EXPECT_EQ(list.GetLogicalDisk(1)->GetVolumeNamesText(), L"Hard disk 1, ");
+  EXPECT_EQ(M.OpenHandles(), 0);
+}
+
 TEST(DiskList, HardwareNamesEndAtTheirNulOrTheDescriptor) {
   TFakeMachine m;
   m.AddHardDisk(0, 1 << 30, "", "Virtual Disk");
