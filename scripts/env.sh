@@ -13,10 +13,10 @@ KOV_STARTED_PIDS=()
 kov_log() { printf '[kov] %s\n' "$*" >&2; }
 
 # Debian packages the build and the tests need, each with a file that shows
-# it is there.
+# it is there; arguments add more such "package:file" pairs.
 kov_ensure_packages() {
   local missing=() pair pkg probe
-  for pair in \
+  for pair in "$@" \
       "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix" \
       "wine:/usr/bin/wine" \
       "wine64:/usr/lib/wine/wine64" \
@@ -33,7 +33,9 @@ kov_ensure_packages() {
       "libbenchmark-dev:/usr/include/benchmark/benchmark.h" \
       "srecord:/usr/bin/srec_cat" \
       "binutils:/usr/bin/objdump" \
-      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix"; do
+      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix" \
+      "clang:/usr/bin/clang++" \
+      "libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"; do
     pkg=${pair%%:*}
     probe=${pair#*:}
     [ -e "$probe" ] || missing+=("$pkg")
