@@ -64,6 +64,7 @@ class TXmPropertyGrid : public TCustomControl, public TXmPropertyGridModel {
 
   bool SplitDragging() const { return splitDragging_; }
   bool Selecting() const { return selecting_; }
+  bool AutoScrolling() const { return AutoScrollTimerRunning(); }
   // Ends a splitter drag, putting the splitter back, and any selecting.
   void CancelDrag();
   // Layout over the font and client size (nothing without a parent).
