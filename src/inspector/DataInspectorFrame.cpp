@@ -23,9 +23,10 @@ void THexEditInspectedDocument::SetHighlight(int64_t start, int64_t length) {
 }
 
 // ---------------------------------------------------------------------------
-TDataInspectorFrame::TDataInspectorFrame(TComponent* owner)
+TDataInspectorFrame::TDataInspectorFrame(TComponent* owner, TWinControl* parent)
     : TFrame(owner), inspector_(std::make_unique<TDataInspector>()) {
   SetBounds(0, 0, 375, 400);
+  SetParent(parent);
   RefreshLimiter = new TRefreshLimiter(this);
 
   // Bottom-aligned controls stack upwards in the order they are made.

@@ -51,7 +51,9 @@ class THexEditInspectedDocument : public TInspectedDocument {
 
 class TDataInspectorFrame : public TFrame {
  public:
-  explicit TDataInspectorFrame(TComponent* owner);
+  // Made inside its parent: aligned controls of a window that has no
+  // parent yet cannot be laid out.
+  TDataInspectorFrame(TComponent* owner, TWinControl* parent);
   ~TDataInspectorFrame() override;
 
   TDataInspector* Inspector() const { return inspector_.get(); }

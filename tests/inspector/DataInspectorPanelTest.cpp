@@ -29,8 +29,7 @@ class DataInspectorPanel : public ::testing::Test {
   void SetUp() override {
     form_ = new TForm(nullptr);
     form_->SetBounds(20, 20, 900, 500);
-    frame_ = new TDataInspectorFrame(form_);
-    frame_->SetParent(form_);
+    frame_ = new TDataInspectorFrame(form_, form_);
     frame_->SetWidth(375);
     frame_->SetAlign(alRight);
     edit_ = new TXmHexEdit(form_);

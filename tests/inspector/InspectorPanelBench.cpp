@@ -27,8 +27,7 @@ class TScene {
     form_ = new TForm(nullptr);
     form_->SetBounds(0, 0, 1200, 800);
     if (withPanel) {
-      frame_ = new TDataInspectorFrame(form_);
-      frame_->SetParent(form_);
+      frame_ = new TDataInspectorFrame(form_, form_);
       frame_->SetWidth(375);
       frame_->SetAlign(alRight);
     }

@@ -31,8 +31,7 @@ int main() {
     TForm* form = new TForm(nullptr);
     form->SetCaption(L"Kov data inspector" + (file.empty() ? String() : L": " + file));
     form->SetBounds(0, 0, 1000, 560);
-    auto* frame = new TDataInspectorFrame(form);
-    frame->SetParent(form);
+    auto* frame = new TDataInspectorFrame(form, form);
     frame->SetWidth(375);
     frame->SetAlign(alRight);
     auto* edit = new TXmHexEdit(form);
@@ -56,9 +55,11 @@ int main() {
     };
     edit->OnChange = [&](TObject*) { frame->UpdateDataInspector(true); };
     frame->SetDocument(&document);
-    frame->SetConverters(CreateDefaultConverters(PluginManager, [](const Exception& e) {
-      Application->HandleException(&e);
-    }));
+    // Types that cannot be made are counted in the caption (a box would
+    // stop the viewer before it shows).
+    int failed = 0;
+    frame->SetConverters(CreateDefaultConverters(PluginManager, [&](const Exception&) { ++failed; }));
+    if (failed) form->SetCaption(form->Caption() + L" (" + std::to_wstring(failed) + L" plug-in types refused)");
     edit->SetSelStart(std::max<int64_t>(edit->DataStream()->GetSize() - 6, 0));
     edit->ScrollToCaret();
     Application->SetMainForm(form);
