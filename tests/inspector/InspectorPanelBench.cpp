@@ -56,7 +56,7 @@ class TScene {
       // The panel's own change handler with a count of the refreshes.
       TXmPropertyGrid* grid = frame_->DataInspectorGrid;
       frame_->Inspector()->OnChange = [this, grid](TObject*) {
-        frame_->RefreshLimiter->ScheduleRefresh(frame_, [this, grid] {
+        frame_->RefreshLimiter->ScheduleRefresh(&refreshes_, [this, grid] {
           ++refreshes_;
           grid->RefreshData();
         });
