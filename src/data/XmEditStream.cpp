@@ -147,7 +147,9 @@ void TEditStream::ReadFromPieces(uint8_t* buffer, int64_t position, int64_t coun
     TEditPiece* piece = tree_.FindPiece(position, &off);
     KOV_ASSERT(piece != nullptr);
     int64_t n = std::min(piece->Length - off, count);
-    if (piece->Source) {
+    if (TEditTree::IsZeroPiece(piece)) {
+      std::memset(buffer, 0, static_cast<size_t>(n));
+    } else if (piece->Source) {
       TStream* src = piece->Source;
       int64_t basePos = piece->SourceOffset + off;
       src->SetPosition(basePos);
@@ -503,8 +505,8 @@ void TEditStream::DoSetSize(int64_t newSize) {
   if (kind == ckDelete) {
     DeleteRange(newSize, count);
   } else {
-    // Zero-filled: no stale memory can reach a saved file.
-    tree_.InsertPiece(old, count, nullptr, 0, false);
+    // Zeros that take no memory, however large the growth.
+    tree_.InsertPiece(old, count, TEditTree::ZeroSource(), 0, false);
     cachedSize_ += count;
   }
   cachedPosition_ = std::min(cachedPosition_, cachedSize_);
@@ -532,7 +534,8 @@ void TEditStream::ReserveBytes(bool insert, int64_t count) {
   if (growth > 0) Notify(true, kind, notePos, growth);
   tree_.SplitAt(pos, false);
   if (!insert && existing > 0) DeleteRange(pos, existing);
-  tree_.InsertPiece(pos, count, nullptr, 0, true);
+  // Zero-filled until written, and free of memory until then.
+  tree_.InsertPiece(pos, count, TEditTree::ZeroSource(), 0, true);
   cachedSize_ += count;
   cachedPosition_ = pos;
   modified_ = true;
@@ -551,7 +554,18 @@ void TEditStream::InsertFromBase(int64_t baseOffset, int64_t count) {
   Notify(false, ckInsert, pos, count);
 }
 
-void TEditStream::ReplaceWithBase(int64_t baseOffset, int64_t count) {
+void TEditStream::InsertZeros(int64_t count) {
+  if (count <= 0) return;
+  int64_t pos = cachedPosition_;
+  Notify(true, ckInsert, pos, count);
+  tree_.SplitAt(pos, false);
+  tree_.InsertPiece(pos, count, TEditTree::ZeroSource(), 0, true);
+  cachedSize_ += count;
+  Changed();
+  Notify(false, ckInsert, pos, count);
+}
+
+void TEditStream::Relink(TStream* source, int64_t sourceOffset, int64_t count) {
   int64_t pos = cachedPosition_;
   int64_t end = std::min(pos + count, cachedSize_);
   tree_.SplitAt(pos, false);
@@ -562,11 +576,15 @@ void TEditStream::ReplaceWithBase(int64_t baseOffset, int64_t count) {
     TEditPiece* parent = nullptr;
     TEditPiece* piece = tree_.FindPiece(p, &off, &parent);
     if (!piece) break;
-    if (!piece->Source) piece = tree_.MakeBaseBacked(piece, parent, base_, baseOffset + (p - pos));
+    if (!IsBasePiece(piece)) piece = tree_.MakeBaseBacked(piece, parent, source, sourceOffset + (p - pos));
     p += piece->Length;
   }
   Changed();
 }
+
+void TEditStream::ReplaceWithBase(int64_t baseOffset, int64_t count) { Relink(base_, baseOffset, count); }
+
+void TEditStream::ReplaceWithZeros(int64_t count) { Relink(TEditTree::ZeroSource(), 0, count); }
 
 void TEditStream::EnumPieces(int64_t count, bool wholePieces, const TPieceCallback& callback) {
   int64_t p = cachedPosition_;
@@ -576,12 +594,13 @@ void TEditStream::EnumPieces(int64_t count, bool wholePieces, const TPieceCallba
   if (!piece || count <= 0) return;
   int64_t start = p - off;
   while (piece && start < end) {
+    const bool fromBase = IsBasePiece(piece);
     if (wholePieces) {
-      if (!callback(start, piece->Length, piece->Source != nullptr, piece->SourceOffset)) return;
+      if (!callback(start, piece->Length, fromBase, fromBase ? piece->SourceOffset : 0)) return;
     } else {
       int64_t a = std::max(start, p), b = std::min(start + piece->Length, end);
-      int64_t so = piece->Source ? piece->SourceOffset + (a - start) : a - start;
-      if (!callback(a, b - a, piece->Source != nullptr, so)) return;
+      int64_t so = fromBase ? piece->SourceOffset + (a - start) : a - start;
+      if (!callback(a, b - a, fromBase, so)) return;
     }
     start += piece->Length;
     piece = tree_.FindPiece(start, &off);

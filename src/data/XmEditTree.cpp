@@ -1,6 +1,5 @@
 // The piece tree of the edit stream: a top-down red-black tree whose nodes
 // hold their start relative to their parent.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -33,13 +32,37 @@ TEditPiece* Double(TEditPiece* n, int dir) {
   return Single(n, dir);
 }
 
+// Reads as zeros wherever it is read; it keeps no position, so one object
+// serves every edit stream.
+class TZeroSource : public TStream {
+ public:
+  int32_t Read(void* buffer, int32_t count) override {
+    if (count <= 0) return 0;
+    std::memset(buffer, 0, static_cast<size_t>(count));
+    return count;
+  }
+  // Edits never write through a piece's source (a written piece is made
+  // inline first); a stray write fails as a short one.
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin) override { return offset; }
+  int64_t GetSize() override { return INT64_MAX; }
+};
+
 }  // namespace
+
+TStream* TEditTree::ZeroSource() {
+  static TZeroSource zeros;
+  return &zeros;
+}
 
 TEditPiece* TEditTree::NewPiece(int64_t length, TStream* source, int64_t sourceOffset) {
   size_t extra = source ? 0 : static_cast<size_t>(length);
-  void* mem = source ? std::malloc(sizeof(TEditPiece)) : std::calloc(1, sizeof(TEditPiece) + extra);
+  void* mem = ::operator new(sizeof(TEditPiece) + extra, std::nothrow);
   if (!mem) throw EOutOfMemory(L"Out of memory");
   auto* p = new (mem) TEditPiece();
+  // Zeroed, so that no stale memory can reach a saved file if a write into
+  // the piece stops early.
+  if (extra) std::memset(p->Data(), 0, extra);
   p->Length = length;
   p->Source = source;
   p->SourceOffset = source ? sourceOffset : 0;
@@ -48,7 +71,7 @@ TEditPiece* TEditTree::NewPiece(int64_t length, TStream* source, int64_t sourceO
 
 void TEditTree::FreePiece(TEditPiece* p) {
   p->~TEditPiece();
-  std::free(p);
+  ::operator delete(p);
 }
 
 TEditPiece* TEditTree::FindPiece(int64_t position, int64_t* offsetInPiece, TEditPiece** parent) const {
@@ -288,7 +311,7 @@ TEditPiece* TEditTree::MakeInline(TEditPiece* piece, TEditPiece* parent) {
 }
 
 TEditPiece* TEditTree::MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset) {
-  if (piece->Source) return piece;
+  if (piece->Source == source || (piece->Source && !IsZeroPiece(piece))) return piece;
   return ReplaceNode(piece, parent, NewPiece(piece->Length, source, sourceOffset));
 }
 
@@ -361,7 +384,7 @@ std::string TEditTree::CheckInvariants(int64_t expectedSize) const {
       err = "empty piece at " + std::to_string(s);
       return false;
     }
-    if (p->Source) {
+    if (p->Source && !IsZeroPiece(p)) {
       if (p->SourceOffset < lastBaseEnd) {
         err = "base ranges out of order at " + std::to_string(s);
         return false;

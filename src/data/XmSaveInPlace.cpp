@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int64_t kSaveBlock = 131072;
+// What zero-filled pieces are written from, so that writing them costs no
+// memory.
+const uint8_t kZeroBlock[kSaveBlock] = {};
 
 // Restores the base's OnChange handler on every way out.
 class TDetachOnChange {
@@ -46,6 +49,7 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
   int64_t done = 0;
   int64_t off = 0, n = 0;
   bool inHand = false;  // the block was read and is not fully written yet
+  const String caption = LoadStr(SSaving);
   try {
     while (done < length) {
       n = std::min(block, length - done);
@@ -53,11 +57,10 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
       base_->SetPosition(source + off);
       base_->ReadBuffer(buffer.data(), n);
       inHand = true;
-      base_->SetPosition(start + off);
-      base_->WriteBuffer(buffer.data(), n);
+      WriteBase(start + off, buffer.data(), n);
       inHand = false;
       done += n;
-      UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+      UpdateProgress(caption, L"", saveProgress_ + done, false);
     }
   } catch (...) {
     try {
@@ -71,6 +74,14 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
     throw;
   }
   saveProgress_ += length;
+}
+
+// From the first call on, the base counts as changed: a write that fails may
+// still have reached part of its range.
+void TEditStream::WriteBase(int64_t position, const uint8_t* buffer, int64_t count) {
+  baseWritten_ = true;
+  base_->SetPosition(position);
+  base_->WriteBuffer(buffer, count);
 }
 
 void TEditStream::RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom,
@@ -135,7 +146,7 @@ void TEditStream::SaveInPlace() {
   if (UpdateProgress(LoadStr(SSaving), L"", 0, true) == prCancelled) return;
 
   bool grown = false;
-  bool written = false;
+  baseWritten_ = false;
   try {
     if (oldBaseSize < size) {
       base_->SetSize(size);
@@ -146,7 +157,6 @@ void TEditStream::SaveInPlace() {
       TEditPiece* piece = tree_.FindPiece(p);
       KOV_ASSERT(piece != nullptr);
       if (piece->Source == base_ && piece->SourceOffset > p) {
-        written = true;
         accept.active = true;
         MoveBasePiece(p, piece->SourceOffset, piece->Length);
         // The bytes now lie in place; the piece says so, so that a failure
@@ -163,7 +173,6 @@ void TEditStream::SaveInPlace() {
       KOV_ASSERT(piece != nullptr);
       int64_t start = p - off;
       if (piece->Source == base_ && start > piece->SourceOffset) {
-        written = true;
         accept.active = true;
         MoveBasePiece(start, piece->SourceOffset, piece->Length);
         piece = tree_.FindPiece(start);
@@ -171,20 +180,21 @@ void TEditStream::SaveInPlace() {
       }
       p = start - 1;
     }
-    // Pass 3: bytes held in memory. Every base piece is in place now, so a
-    // failure here leaves a tree that still describes the document.
+    // Pass 3: bytes held in memory and zero-filled runs. Every base piece
+    // is in place now, so a failure here leaves a tree that still describes
+    // the document.
+    const String caption = LoadStr(SSaving);
     for (int64_t p = 0; p < size;) {
       TEditPiece* piece = tree_.FindPiece(p);
       KOV_ASSERT(piece != nullptr);
-      if (!piece->Source) {
-        written = true;
+      if (!IsBasePiece(piece)) {
         accept.active = true;
+        const bool zeros = TEditTree::IsZeroPiece(piece);
         for (int64_t done = 0; done < piece->Length;) {
           int64_t n = std::min(kSaveBlock, piece->Length - done);
-          base_->SetPosition(p + done);
-          base_->WriteBuffer(piece->Data() + done, n);
+          WriteBase(p + done, zeros ? kZeroBlock : piece->Data() + done, n);
           done += n;
-          UpdateProgress(LoadStr(SSaving), L"", saveProgress_ + done, false);
+          UpdateProgress(caption, L"", saveProgress_ + done, false);
         }
         saveProgress_ += piece->Length;
       }
@@ -192,25 +202,37 @@ void TEditStream::SaveInPlace() {
     }
     if (base_->GetSize() > size) base_->SetSize(size);
   } catch (const Exception& e) {
-    if (written) ++saveCount_;  // undo records naming base offsets are void
-    if (!written) {
-      if (!grown || dynamic_cast<const EAbort*>(&e)) throw;
+    // Nothing written: the enlarged base is cut back, and the document with
+    // its undo records is as before the save.
+    String shrinkFailed;
+    if (!baseWritten_ && grown) {
       try {
         base_->SetSize(oldBaseSize);
       } catch (...) {
-        throw EStreamError(Format(LoadStr(SSaveGrewSource), {oldBaseSize, size, e.Message}));
+        shrinkFailed = Format(LoadStr(SSaveGrewSource), {oldBaseSize, size, e.Message});
       }
-      throw;
     }
+    if (!baseWritten_ && shrinkFailed.empty()) throw;
+    // The base now differs from every state the undo records lead back to.
+    baseRewritten_ = true;
+    if (!baseWritten_) throw EStreamError(shrinkFailed);
+    ++saveCount_;  // undo records naming base offsets are void
     String grewNote = grown ? L"\r\n" + Format(LoadStr(SSaveSourceEnlarged), {oldBaseSize, size}) : String();
     if (saveBroken_) throw EStreamError(Format(LoadStr(SSavePartlyWritten), {e.Message}) + grewNote);
     throw EStreamError(Format(LoadStr(SSaveChangesKept), {e.Message}) + grewNote);
   } catch (...) {
     // Not an error of the data source (out of memory and the like): the
     // tree cannot be trusted to describe the base any more.
-    if (written) {
+    if (baseWritten_) {
+      baseRewritten_ = true;
       ++saveCount_;
       saveBroken_ = true;
+    } else if (grown) {
+      try {
+        base_->SetSize(oldBaseSize);
+      } catch (...) {
+        baseRewritten_ = true;
+      }
     }
     throw;
   }
@@ -218,6 +240,7 @@ void TEditStream::SaveInPlace() {
   tree_.Clear();
   if (size > 0) tree_.InsertPiece(0, size, base_, 0, false);
   modified_ = false;
+  baseRewritten_ = false;
   ++saveCount_;
   Changed();
   lock.reset();

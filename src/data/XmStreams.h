@@ -1,6 +1,7 @@
 #pragma once
 // Section streams, lockable streams, the edit layer of a document (piece
 // tree, edit stream, undo stack), stream search and character maps.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -179,6 +180,10 @@ class TEditTree : public TObject {
 
   // The piece containing `position`, the offset within it and its parent.
   TEditPiece* FindPiece(int64_t position, int64_t* offsetInPiece = nullptr, TEditPiece** parent = nullptr) const;
+  // The source of zero-filled pieces: any length of zeros, holding no memory
+  // and no base bytes (growth of the document before it is written).
+  static TStream* ZeroSource();
+  static bool IsZeroPiece(const TEditPiece* piece) { return piece->Source == ZeroSource(); }
   // Adds a piece at `position` (inline and zero-filled when source is null).
   // With shift, every piece at or after `position` moves right by `length`;
   // without, `position` must lie in a gap.
@@ -187,7 +192,8 @@ class TEditTree : public TObject {
   // returns its length; 0 when no piece starts there.
   int64_t DeletePiece(int64_t position);
   void SplitAt(int64_t position, bool keepInline);
-  // These replace the node; callers use the returned one.
+  // These replace the node; callers use the returned one. MakeBaseBacked
+  // leaves a piece of a stream other than the zero source as it is.
   TEditPiece* MakeInline(TEditPiece* piece, TEditPiece* parent);
   TEditPiece* MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset);
   static uint8_t* PieceData(TEditPiece* piece, int64_t offset) { return piece->Data() + offset; }
@@ -199,7 +205,8 @@ class TEditTree : public TObject {
   // In-order walk with each piece's absolute start; stops when f returns false.
   void ForEach(const std::function<bool(TEditPiece* piece, int64_t start)>& f) const;
   // Checks ordering, gap-freeness from 0, non-empty pieces, the red-black
-  // rules and the order of base ranges; returns an empty string when sound.
+  // rules and the order of base ranges (zero pieces have none); returns an
+  // empty string when sound.
   std::string CheckInvariants(int64_t expectedSize) const;
   int Height() const;
 
@@ -261,6 +268,14 @@ class TEditStream : public TLockableStream {
   void ReserveBytes(bool insert, int64_t count);
   virtual void InsertFromBase(int64_t baseOffset, int64_t count);
   virtual void ReplaceWithBase(int64_t baseOffset, int64_t count);
+  // The same for zero-filled runs (undo of edits of grown bytes).
+  void InsertZeros(int64_t count);
+  void ReplaceWithZeros(int64_t count);
+  // Zero-filled bytes not yet written lie at the position.
+  bool ZeroFilledAt(int64_t position) const {
+    TEditPiece* piece = tree_.FindPiece(position);
+    return piece && TEditTree::IsZeroPiece(piece);
+  }
   void CacheSection(int64_t start, int64_t count);
 
   using TListenerToken = uint64_t;
@@ -272,21 +287,27 @@ class TEditStream : public TLockableStream {
 
   // Writes the changes into the base. Call it with no lock held on this
   // stream. Undo records name base offsets, so the caller empties its undo
-  // stack after a save (TUndoStack refuses records older than the last save).
-  // A cancel is offered only before the first byte is written; a failure
-  // afterwards leaves the document showing all its content (the error says
-  // the source was partly rewritten), so it can be saved again.
+  // stack after a save (TUndoStack refuses records older than the last save
+  // that wrote to the base, successful or not). A cancel is offered only
+  // before the first byte is written; a failure afterwards leaves the
+  // document showing all its content (the error says the source was partly
+  // rewritten), so it can be saved again. A failure before the first write
+  // leaves the base, the pieces and the undo records as they were.
   void SaveInPlace();
 
   TEditAccess Access() const { return access_; }
   bool Modified() const { return modified_; }
-  void SetModified(bool value) { modified_ = value; }
+  // Clearing is ignored while the base holds a failed save's writes: no undo
+  // brings the document back to what the base holds, only a save does.
+  void SetModified(bool value) { modified_ = value || baseRewritten_; }
+  // A save wrote to the base (or left it enlarged) and then failed.
+  bool BaseRewritten() const { return baseRewritten_; }
   TStream* Base() const { return base_; }
   // Hands the base back to the caller, who owns it from now on; the layer
   // is left empty (a document that attaches the same source again keeps it).
   TStream* ReleaseBase();
   TEditTree& Tree() { return tree_; }
-  // Counts the saves that rewrote the base (successful or not).
+  // Counts the saves that wrote to the base (successful or not).
   uint64_t SaveCount() const { return saveCount_; }
   // An earlier save stopped half way: the base no longer matches the tree.
   bool SaveBroken() const { return saveBroken_; }
@@ -309,7 +330,10 @@ class TEditStream : public TLockableStream {
   void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
   void DeleteRange(int64_t position, int64_t count);
   void ReleaseExtraBaseLock();
+  bool IsBasePiece(const TEditPiece* piece) const { return piece->Source && piece->Source == base_; }
+  void Relink(TStream* source, int64_t sourceOffset, int64_t count);
   void MoveBasePiece(int64_t start, int64_t source, int64_t length);
+  void WriteBase(int64_t position, const uint8_t* buffer, int64_t count);
   void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
                             const uint8_t* block, int64_t blockFrom, int64_t blockTo);
 
@@ -333,6 +357,8 @@ class TEditStream : public TLockableStream {
   bool extraBaseLock_ = false;
   uint64_t saveCount_ = 0;
   bool saveBroken_ = false;
+  bool baseWritten_ = false;  // the running save has issued a write to the base
+  bool baseRewritten_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -346,6 +372,10 @@ enum TUndoKind : uint8_t {
   ukInsert = 4,
   ukGroupBegin = 5,
   ukGroupEnd = 6,
+  // Like kinds 0 and 1 for zero-filled runs: header-only records that turn
+  // the range back into zeros, or insert zeros.
+  ukReplaceWithZeros = 7,
+  ukInsertZeros = 8,
 };
 
 // Header of one heap block; the saved bytes follow it.
@@ -371,13 +401,19 @@ class TUndoStack : public TObject {
   TUndoRecord* PushRecord(const TUndoRecord& record);
   void BeginGroup(int64_t position, int64_t count, uint8_t flags);
   void EndGroup();
-  TUndoRecord* Peek() const { return records_.empty() ? nullptr : records_.back(); }
+  // Records made void by a save count as gone at once.
+  TUndoRecord* Peek() const { return Stale() || records_.empty() ? nullptr : records_.back(); }
   // The caller frees the record with FreeRecord.
   TUndoRecord* Pop();
   static void FreeRecord(TUndoRecord* record);
   bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
   void Clear();
-  int Count() const { return static_cast<int>(records_.size()); }
+  int Count() const { return Stale() ? 0 : static_cast<int>(records_.size()); }
+  // Records carry at most this many saved bytes; a longer run of bytes held
+  // in memory is saved in several records of one group.
+  static constexpr int64_t MaxRecordData = INT32_MAX;
+  // Tests lower the limit to see the splitting on a few bytes.
+  void SetRecordDataLimit(int64_t limit) { recordDataLimit_ = std::clamp<int64_t>(limit, 1, MaxRecordData); }
   int GroupDepth() const { return groupDepth_; }
   int64_t GroupTotal() const { return groupTotal_; }
 
@@ -385,6 +421,7 @@ class TUndoStack : public TObject {
   static TUndoRecord* NewRecord(const TUndoRecord& header, int64_t dataSize);
   void Push(TUndoRecord* record);
   void Replay(TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
+  bool Stale() const { return saveCount_ != editStream_->SaveCount(); }
   void DropIfStale();
 
   TEditStream* editStream_;
@@ -392,6 +429,7 @@ class TUndoStack : public TObject {
   int groupDepth_ = 0;
   int64_t groupTotal_ = 0;
   int64_t replayProgress_ = 0;
+  int64_t recordDataLimit_ = MaxRecordData;
   uint64_t saveCount_;
 };
 

@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -12,13 +12,13 @@ TUndoStack::TUndoStack(TEditStream* editStream) : editStream_(editStream), saveC
 TUndoStack::~TUndoStack() { Clear(); }
 
 TUndoRecord* TUndoStack::NewRecord(const TUndoRecord& header, int64_t dataSize) {
-  void* mem = std::malloc(sizeof(TUndoRecord) + static_cast<size_t>(dataSize));
+  void* mem = ::operator new(sizeof(TUndoRecord) + static_cast<size_t>(dataSize), std::nothrow);
   if (!mem) throw EOutOfMemory(L"Out of memory");
   auto* r = new (mem) TUndoRecord(header);
   return r;
 }
 
-void TUndoStack::FreeRecord(TUndoRecord* record) { std::free(record); }
+void TUndoStack::FreeRecord(TUndoRecord* record) { ::operator delete(record); }
 
 void TUndoStack::Clear() {
   for (TUndoRecord* r : records_) FreeRecord(r);
@@ -29,7 +29,7 @@ void TUndoStack::Clear() {
 
 void TUndoStack::DropIfStale() {
   // A save rewrote the base: records naming base offsets no longer hold.
-  if (saveCount_ != editStream_->SaveCount()) {
+  if (Stale()) {
     Clear();
     saveCount_ = editStream_->SaveCount();
   }
@@ -45,6 +45,7 @@ void TUndoStack::Push(TUndoRecord* record) {
 }
 
 TUndoRecord* TUndoStack::Pop() {
+  DropIfStale();
   if (records_.empty()) return nullptr;
   TUndoRecord* r = records_.back();
   records_.pop_back();
@@ -75,7 +76,8 @@ void TUndoStack::EndGroup() {
 }
 
 TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
-  KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase);
+  KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase &&
+             record.Kind != ukReplaceWithZeros && record.Kind != ukInsertZeros);
   DropIfStale();
   if (record.Kind != ukOverwrite && record.Kind != ukInsert) {
     TUndoRecord h = record;
@@ -94,29 +96,37 @@ TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
         expect = p + n;
         TUndoRecord h;
         h.Flags = 0;
-        h.Count = n;
+        h.BaseOffset = -1;
         if (fromBase) {
           h.Kind = record.Kind == ukOverwrite ? ukReplaceWithBase : ukInsertFromBase;
           h.BaseOffset = so;
+        } else if (editStream_->ZeroFilledAt(p)) {
+          h.Kind = record.Kind == ukOverwrite ? ukReplaceWithZeros : ukInsertZeros;
         } else {
           h.Kind = record.Kind;
-          h.BaseOffset = -1;
         }
-        bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase;
-        h.Position = insertKind ? p - movedBefore : p;
-        if (insertKind) movedBefore += n;
-        bool hasData = h.Kind == ukOverwrite || h.Kind == ukInsert;
-        KOV_ASSERT(!hasData || n <= INT32_MAX);
-        TUndoRecord* r = NewRecord(h, hasData ? n : 0);
-        made.push_back(r);
-        if (hasData) {
-          editStream_->SetPosition(p);
-          editStream_->ReadBuffer(r->Data(), n);
+        const bool insertKind = h.Kind == ukInsert || h.Kind == ukInsertFromBase || h.Kind == ukInsertZeros;
+        const bool hasData = h.Kind == ukOverwrite || h.Kind == ukInsert;
+        // Saved bytes go in records of at most recordDataLimit_ bytes each,
+        // like pieces of their own.
+        for (int64_t done = 0; done < n;) {
+          const int64_t k = hasData ? std::min(n - done, recordDataLimit_) : n;
+          h.Count = k;
+          h.Position = insertKind ? p + done - movedBefore : p + done;
+          if (insertKind) movedBefore += k;
+          made.push_back(nullptr);
+          TUndoRecord* r = made.back() = NewRecord(h, hasData ? k : 0);
+          if (hasData) {
+            editStream_->SetPosition(p + done);
+            editStream_->ReadBuffer(r->Data(), k);
+          }
+          done += k;
         }
         return true;
       });
     } catch (...) {
-      for (TUndoRecord* r : made) FreeRecord(r);
+      for (TUndoRecord* r : made)
+        if (r) FreeRecord(r);
       editStream_->SetPosition(savedPos);
       throw;
     }
@@ -152,6 +162,12 @@ void TUndoStack::Replay(TUndoRecord* r, int64_t& position, int64_t& count, uint8
       break;
     case ukInsertFromBase:
       editStream_->InsertFromBase(r->BaseOffset, r->Count);
+      break;
+    case ukReplaceWithZeros:
+      editStream_->ReplaceWithZeros(r->Count);
+      break;
+    case ukInsertZeros:
+      editStream_->InsertZeros(r->Count);
       break;
     case ukOverwrite:
       editStream_->WriteBuffer(r->Data(), r->Count);

@@ -15,11 +15,23 @@ class Harness {
     base_ = new TTestBase(baseBytes_);
     edit_ = std::make_unique<TEditStream>(base_, eaRead | eaWrite | eaResize);
     undo_ = std::make_unique<TUndoStack>(edit_.get());
+    // Half of the documents save bytes in many small undo records.
+    if (rng_() % 2) undo_->SetRecordDataLimit(1 + static_cast<int64_t>(rng_() % 64));
     model_ = *baseBytes_;
   }
 
   // One random step; returns a description for the failure message.
   std::string Step() {
+    // After a failed save: a few edits, then undo until the stack is empty.
+    if (editsAfterFault_ > 0) {
+      --editsAfterFault_;
+      int k = static_cast<int>(rng_() % 3);
+      return "after the fault: " + (k == 0 ? Overwrite() : k == 1 ? Insert() : Remove());
+    }
+    if (undoAfterFault_) {
+      if (snapshots_.empty()) undoAfterFault_ = false;
+      return "after the fault: " + Undo();
+    }
     int op = static_cast<int>(rng_() % 100);
     if (op < 20) return Overwrite();
     if (op < 38) return Insert();
@@ -41,6 +53,8 @@ class Harness {
     std::string tree = edit_->Tree().CheckInvariants(edit_->GetSize());
     if (!tree.empty()) return "tree: " + tree;
     if (ReadAll(edit_.get()) != model_) return "content differs";
+    // Closing an unmodified document asks nothing: it must equal its base.
+    if (!edit_->Modified() && *baseBytes_ != model_) return "unmodified, but the base differs";
     // The base stays open for writing exactly while there is something to save.
     if (base_->LockCount() != (edit_->Modified() ? 1 : 0)) return "base lock count " + std::to_string(base_->LockCount());
     return "";
@@ -179,7 +193,7 @@ class Harness {
     if (did) {
       model_ = snapshots_.back();
       snapshots_.pop_back();
-      if (snapshots_.empty()) modified_ = false;
+      if (snapshots_.empty()) modified_ = baseRewritten_;
     }
     return "undo";
   }
@@ -188,14 +202,19 @@ class Harness {
     undo_->Clear();
     snapshots_.clear();
     modified_ = false;
+    baseRewritten_ = false;
     if (*baseBytes_ != model_) return "save: base differs";
     return "save";
   }
-  // A save whose write number k fails: the document must not change.
+  // A save whose write or read number k fails: the document must not
+  // change. Once a write was tried the base may hold part of the save: the
+  // undo records are void and only a successful save clears Modified;
+  // before that, everything stays as it was.
   std::string FaultySave() {
-    uint64_t saves = edit_->SaveCount();
     base_->WriteCalls = 0;
-    base_->FailAtWrite = 1 + static_cast<int>(rng_() % 4);
+    base_->ReadCalls = 0;
+    bool reading = rng_() % 4 == 0;
+    (reading ? base_->FailAtRead : base_->FailAtWrite) = 1 + static_cast<int>(rng_() % 4);
     bool failed = false;
     try {
       edit_->SaveInPlace();
@@ -203,17 +222,25 @@ class Harness {
       failed = true;
     }
     base_->FailAtWrite = 0;
+    base_->FailAtRead = 0;
     if (edit_->SaveBroken()) return "faulty save: broken";
-    if (edit_->SaveCount() != saves) {
-      // The base was rewritten (in part): undo records are void.
+    if (!failed) {
       undo_->Clear();
       snapshots_.clear();
-      if (!failed) {
-        modified_ = false;
-        if (*baseBytes_ != model_) return "faulty save: base differs";
-      }
+      modified_ = false;
+      baseRewritten_ = false;
+      if (*baseBytes_ != model_) return "faulty save: base differs";
+      return "faulty save (done)";
     }
-    return failed ? "faulty save (failed)" : "faulty save (done)";
+    if (base_->WriteCalls > 0) {
+      if (undo_->Count() != 0) return "faulty save: undo records kept";
+      snapshots_.clear();
+      baseRewritten_ = true;
+    }
+    editsAfterFault_ = static_cast<int>(rng_() % 4);
+    undoAfterFault_ = true;
+    return std::string("faulty save (failed ") + (reading ? "reading" : "writing") + " after " +
+           std::to_string(base_->WriteCalls) + " writes)";
   }
   std::string Read() {
     if (Size() == 0) return "read (empty)";
@@ -238,6 +265,9 @@ class Harness {
   std::vector<uint8_t> model_;
   std::vector<std::vector<uint8_t>> snapshots_;
   bool modified_ = false;
+  bool baseRewritten_ = false;
+  int editsAfterFault_ = 0;
+  bool undoAfterFault_ = false;
 };
 
 TEST(EditStreamDifferential, HundredThousandRandomSteps) {

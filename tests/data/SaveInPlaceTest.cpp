@@ -18,6 +18,7 @@ struct Doc {
   TTestBase* base;
   std::unique_ptr<TEditStream> edit;
   std::vector<uint8_t> model;
+  std::vector<uint8_t> original;
   int outsideChanges = 0;
 
   explicit Doc(Edit e) {
@@ -29,6 +30,7 @@ struct Doc {
     base->OnChange = [this](TObject*) { ++outsideChanges; };
     edit = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
     model = v;
+    original = v;
     std::vector<uint8_t> ins(1000, 0xAB);
     switch (e) {
       case Edit::InsertNearStart:
@@ -69,6 +71,11 @@ TEST(SaveInPlace, SmallCasesMoveAndResizeTheBase) {
       {"truncate", [](TEditStream& s) { s.SetSize(3); }, "012"},
       {"swap halves by moves", [](TEditStream& s) { s.SetPosition(0), s.Delete(5), s.SetPosition(5), s.InsertBuffer("ABCDE", 5); },
        "56789ABCDE"},
+      // Zero-filled growth is written as zeros, also where it was partly written.
+      {"grow", [](TEditStream& s) { s.SetSize(13), s.SetPosition(11), s.WriteBuffer("x", 1); },
+       std::string("0123456789\0x\0", 13)},
+      {"reserve inside", [](TEditStream& s) { s.SetPosition(4), s.ReserveBytes(true, 3); },
+       std::string("0123\0\0\0" "456789", 13)},
   };
   for (const Case& c : cases) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(Bytes("0123456789"));
@@ -212,10 +219,17 @@ TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
         EXPECT_EQ(progress.Inits, progress.Closes) << what;
         EXPECT_NE(message.find(reading ? L"A sector could not be read" : L"The device is not ready"), String::npos)
             << what;
-        EXPECT_NE(message.find(L"still holds all its changes"), String::npos) << what;
+        // A read error before the first write leaves the source as it was
+        // (an enlarged one is cut back) and needs no word about it.
+        const bool untouched = reading && which == 0;
+        EXPECT_EQ(message.find(L"still holds all its changes") != String::npos, !untouched) << what;
+        if (untouched) {
+          EXPECT_EQ(*d.bytes, d.original) << what;
+          EXPECT_EQ(d.edit->BaseRewritten(), false) << what;
+        }
         // An insert grew the source first; the error says so.
         EXPECT_EQ(message.find(L"enlarged from 1048576 to 1049576 bytes") != String::npos,
-                  e == Edit::InsertNearStart)
+                  e == Edit::InsertNearStart && !untouched)
             << what;
         EXPECT_TRUE(d.edit->Modified()) << what;
         EXPECT_FALSE(d.edit->SaveBroken()) << what;
@@ -243,6 +257,132 @@ TEST(SaveInPlace, AFailedGrowthIsUndoneOrReported) {
   d.base->FailSetSize = false;
   d.edit->SaveInPlace();
   EXPECT_EQ(*d.bytes, d.model);
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose edits are recorded for undo, as the hex edit control
+// records them.
+struct TRecordedDoc {
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  TTestBase* base;
+  TEditStream edit;
+  TUndoStack undo;
+
+  explicit TRecordedDoc(std::vector<uint8_t> content)
+      : bytes(std::make_shared<std::vector<uint8_t>>(std::move(content))),
+        base(new TTestBase(bytes)),
+        edit(base, eaRead | eaWrite | eaResize),
+        undo(&edit) {}
+  void Delete(int64_t position, int64_t count) {
+    undo.PushRecord({ukInsert, 0, position, count, -1});
+    edit.SetPosition(position);
+    edit.Delete(count);
+  }
+  void Insert(int64_t position, const std::string& text) {
+    undo.PushRecord({ukDelete, 0, position, static_cast<int64_t>(text.size()), -1});
+    edit.SetPosition(position);
+    edit.InsertBuffer(text.data(), static_cast<int32_t>(text.size()));
+  }
+  void Overwrite(int64_t position, const std::string& text) {
+    undo.PushRecord({ukOverwrite, 0, position, static_cast<int64_t>(text.size()), -1});
+    edit.SetPosition(position);
+    edit.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  }
+  int UndoAll() {
+    int64_t p, c;
+    uint8_t f;
+    int steps = 0;
+    while (undo.Undo(p, c, f)) ++steps;
+    return steps;
+  }
+  std::string Text() {
+    auto v = ReadAll(&edit);
+    return std::string(v.begin(), v.end());
+  }
+  std::string BaseText() const { return std::string(bytes->begin(), bytes->end()); }
+};
+
+// Once a failed save has written to the source, the document differs from it
+// whatever is undone: only a successful save marks it saved again.
+TEST(SaveInPlace, AfterAFailedSaveWroteToTheSourceOnlyASaveClearsModified) {
+  TRecordedDoc d(Bytes("abcdefgh"));
+  d.Delete(0, 2);
+  d.base->FailAtWrite = 1;
+  EXPECT_THROW(d.edit.SaveInPlace(), EStreamError);
+  d.base->FailAtWrite = 0;
+  EXPECT_EQ(d.undo.Count(), 0) << "records naming source offsets are void";
+  d.Insert(0, "X");
+  EXPECT_EQ(d.UndoAll(), 1);
+  EXPECT_EQ(d.Text(), "cdefgh");
+  EXPECT_TRUE(d.edit.Modified());
+  d.edit.SetModified(false);  // as the hex edit control does after a save
+  EXPECT_TRUE(d.edit.Modified());
+  EXPECT_EQ(d.base->LockCount(), 1) << "the source stays open for the pending save";
+  d.edit.SaveInPlace();
+  EXPECT_EQ(d.BaseText(), "cdefgh");
+  EXPECT_FALSE(d.edit.Modified());
+  EXPECT_EQ(d.base->LockCount(), 0);
+  // A successful save ends the state: undo clears Modified again.
+  d.Insert(0, "Y");
+  EXPECT_EQ(d.UndoAll(), 1);
+  EXPECT_FALSE(d.edit.Modified());
+}
+
+// Bytes moved before the failure: the source is neither old nor new, the
+// document keeps showing its content and stays modified through undos.
+TEST(SaveInPlace, AFailedSaveThatMovedBytesKeepsTheDocumentModified) {
+  std::vector<uint8_t> original(300000);
+  std::mt19937 rng(3);
+  for (auto& b : original) b = static_cast<uint8_t>(rng());
+  TRecordedDoc d(original);
+  std::vector<uint8_t> model = original;
+  d.Delete(100, 1000);
+  model.erase(model.begin() + 100, model.begin() + 1100);
+  d.base->FailAtWrite = 2;
+  EXPECT_THROW(d.edit.SaveInPlace(), EStreamError);
+  d.base->FailAtWrite = 0;
+  ASSERT_NE(*d.bytes, original);
+  ASSERT_NE(*d.bytes, model);
+  for (int i = 0; i < 3; ++i) d.Overwrite(5000 + i, "Z");
+  EXPECT_EQ(d.UndoAll(), 3);
+  EXPECT_TRUE(d.edit.Modified());
+  EXPECT_EQ(ReadAll(&d.edit), model);
+  d.edit.SaveInPlace();
+  EXPECT_EQ(*d.bytes, model);
+  EXPECT_FALSE(d.edit.Modified());
+}
+
+// A save that failed before writing any byte leaves the undo history and
+// Modified as they were: undoing everything gives back the unchanged source.
+TEST(SaveInPlace, AFailureBeforeTheFirstWriteKeepsTheUndoHistory) {
+  struct Case {
+    const char* name;
+    std::function<void(TTestBase&)> fault;
+  } cases[] = {
+      {"first read fails", [](TTestBase& b) { b.FailAtRead = 1; }},
+      {"growing the source fails", [](TTestBase& b) { b.FailSetSize = true; }},
+  };
+  for (const Case& c : cases) {
+    TRecordedDoc d(Bytes("abcdefgh"));
+    d.Delete(0, 2);       // moves bytes: the save reads before it writes
+    d.Insert(6, "XYZ");  // grows the source first
+    d.base->ReadCalls = 0;
+    d.base->WriteCalls = 0;
+    c.fault(*d.base);
+    EXPECT_THROW(d.edit.SaveInPlace(), EStreamError) << c.name;
+    d.base->FailAtRead = 0;
+    d.base->FailSetSize = false;
+    EXPECT_EQ(d.base->WriteCalls, 0) << c.name;
+    EXPECT_EQ(d.BaseText(), "abcdefgh") << c.name;
+    EXPECT_TRUE(d.edit.Modified()) << c.name;
+    EXPECT_EQ(d.undo.Count(), 2) << c.name;
+    EXPECT_EQ(d.UndoAll(), 2) << c.name;
+    EXPECT_EQ(d.Text(), "abcdefgh") << c.name;
+    EXPECT_FALSE(d.edit.Modified()) << c.name;
+  }
 }
 
 }  // namespace

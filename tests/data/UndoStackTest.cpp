@@ -149,3 +149,66 @@ TEST(UndoStack, RefusedLockPushesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes held in memory go into records of at most the record limit (lowered
+// here from 2^31-1): the pieces are saved in several records of one group,
+// and one undo restores the exact bytes.
+TEST(UndoStack, LongRunsOfBytesInMemoryAreSavedInRecordsOfLimitedSize) {
+  struct Case {
+    const char* name;
+    int64_t limit;
+    TUndoKind kind;
+    int64_t position, count;
+    std::string savedBytes;  // the in-memory bytes the records must hold, in order
+    int records;             // group markers included
+  } cases[] = {
+      {"delete across base and memory", 3, ukInsert, 3, 14, "abcdefghij", 8},
+      {"overwrite inside memory", 4, ukOverwrite, 5, 10, "abcdefghij", 5},
+      {"one byte a record", 1, ukInsert, 6, 5, "bcdef", 7},
+      {"limit above the run", 100, ukOverwrite, 6, 3, "bcd", 1},
+  };
+  for (const Case& c : cases) {
+    for (bool inspect : {true, false}) {
+      Doc d("0123456789");
+      d.edit->SetPosition(5);
+      d.edit->InsertBuffer("abcdefghij", 10);  // 01234abcdefghij56789
+      d.undo->Clear();
+      d.undo->SetRecordDataLimit(c.limit);
+      d.undo->PushRecord({c.kind, 5, c.position, c.count, -1});
+      EXPECT_EQ(d.undo->Count(), c.records) << c.name;
+      if (inspect) {
+        std::vector<TUndoRecord*> popped;
+        while (d.undo->Peek()) popped.push_back(d.undo->Pop());
+        std::string saved;
+        for (auto it = popped.rbegin(); it != popped.rend(); ++it) {
+          TUndoRecord* r = *it;
+          if (r->Kind == ukInsert || r->Kind == ukOverwrite) {
+            EXPECT_LE(r->Count, c.limit) << c.name;
+            saved.append(reinterpret_cast<char*>(r->Data()), static_cast<size_t>(r->Count));
+          }
+          TUndoStack::FreeRecord(r);
+        }
+        EXPECT_EQ(saved, c.savedBytes) << c.name;
+        continue;
+      }
+      d.edit->SetPosition(c.position);
+      if (c.kind == ukInsert)
+        d.edit->Delete(c.count);
+      else
+        d.edit->WriteBuffer(std::string(static_cast<size_t>(c.count), 'X').data(), c.count);
+      int64_t p, n;
+      uint8_t f;
+      ASSERT_TRUE(d.undo->Undo(p, n, f)) << c.name;
+      EXPECT_EQ(d.Text(), "01234abcdefghij56789") << c.name;
+      EXPECT_EQ(d.undo->Count(), 0) << c.name;
+      EXPECT_EQ(p, c.position) << c.name;
+      EXPECT_EQ(n, c.count) << c.name;
+      EXPECT_EQ(f, 5) << c.name;
+      EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -274,6 +274,40 @@ TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
   EXPECT_EQ(Data()[0], 0xFF);
 }
 
+// A save that fails after writing leaves the file neither old nor new: no
+// undo may mark the document unmodified, or closing would lose the edits.
+TEST_F(HexEditControl, AfterAFailedSaveUndoKeepsTheDocumentModified) {
+  struct TFailingStream : TMemoryStream {
+    bool Fail = false;
+    int32_t Write(const void* buffer, int32_t count) override {
+      if (Fail) throw EWriteError(L"The device is not ready");
+      return TMemoryStream::Write(buffer, count);
+    }
+  };
+  auto* m = new TFailingStream();
+  std::vector<uint8_t> bytes = Sequence(8);
+  m->WriteBuffer(bytes.data(), 8);
+  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(0);
+  Key(VK_DELETE);
+  m->Fail = true;
+  EXPECT_THROW(edit_->SaveChanges(), EStreamError);
+  m->Fail = false;
+  EXPECT_TRUE(edit_->Modified());
+  edit_->SetSelStart(0);
+  Type(L"ff");
+  Key('Z', ssCtrl);
+  Key('Z', ssCtrl);
+  EXPECT_FALSE(edit_->CanUndo());
+  EXPECT_TRUE(edit_->Modified());
+  edit_->SaveChanges();
+  EXPECT_FALSE(edit_->Modified());
+  std::vector<uint8_t> saved(static_cast<size_t>(m->GetSize()));
+  m->SetPosition(0);
+  m->ReadBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+  EXPECT_EQ(saved, std::vector<uint8_t>(bytes.begin() + 1, bytes.end()));
+}
+
 // Clicks at fractions of a cell: the left 0.6 of a byte's digits means the
 // byte itself, 0.6 to 1.6 its second digit, from 1.6 the next byte.
 TEST_F(HexEditControl, ClicksInTheHexColumnPickByteAndNibble) {
