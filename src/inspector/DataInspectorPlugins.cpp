@@ -37,11 +37,14 @@ bool HasAllFunctions(const TDataTypeConverterPluginInterface& d) {
          d.StrToBytes;
 }
 
-// Fixed-width navigation with the plug-in type's size.
-class TFixedWidthDataTypeConverterDelegate : public TFixedWidthDataTypeConverter {
+// Navigation of the width kind the plug-in reported (Base: the fixed- or
+// variable-width converter), with the plug-in type's size; a variable-width
+// item is as long as the plug-in's decoding of it says.
+template <class Base>
+class TDataTypeConverterDelegate : public Base {
  public:
-  using TFixedWidthDataTypeConverter::BytesToStr;
-  explicit TFixedWidthDataTypeConverterDelegate(const TDataTypeConverter& owner) : owner_(owner) {}
+  using Base::BytesToStr;
+  explicit TDataTypeConverterDelegate(const TDataTypeConverter& owner) : owner_(owner) {}
   int32_t TypeSize() const override { return owner_.TypeSize(); }
   void BytesToStr(String& str, const TBytes& bytes, TIntegerDisplay display, int32_t& byteCount) const override {
     owner_.BytesToStr(str, bytes, display, byteCount);
@@ -49,30 +52,13 @@ class TFixedWidthDataTypeConverterDelegate : public TFixedWidthDataTypeConverter
   void StrToBytes(TBytes& bytes, const String&, TIntegerDisplay) const override { bytes.clear(); }
 
  protected:
-  TDataTypeConverter* NewInstance() const override { return new TFixedWidthDataTypeConverterDelegate(owner_); }
+  TDataTypeConverter* NewInstance() const override { return new TDataTypeConverterDelegate(owner_); }
 
  private:
   const TDataTypeConverter& owner_;
 };
-
-// Variable-width navigation: an item is as long as the plug-in's decoding
-// of it says.
-class TVariableWidthDataTypeConverterDelegate : public TVariableWidthDataTypeConverter {
- public:
-  using TVariableWidthDataTypeConverter::BytesToStr;
-  explicit TVariableWidthDataTypeConverterDelegate(const TDataTypeConverter& owner) : owner_(owner) {}
-  int32_t TypeSize() const override { return owner_.TypeSize(); }
-  void BytesToStr(String& str, const TBytes& bytes, TIntegerDisplay display, int32_t& byteCount) const override {
-    owner_.BytesToStr(str, bytes, display, byteCount);
-  }
-  void StrToBytes(TBytes& bytes, const String&, TIntegerDisplay) const override { bytes.clear(); }
-
- protected:
-  TDataTypeConverter* NewInstance() const override { return new TVariableWidthDataTypeConverterDelegate(owner_); }
-
- private:
-  const TDataTypeConverter& owner_;
-};
+using TFixedWidthDataTypeConverterDelegate = TDataTypeConverterDelegate<TFixedWidthDataTypeConverter>;
+using TVariableWidthDataTypeConverterDelegate = TDataTypeConverterDelegate<TVariableWidthDataTypeConverter>;
 
 }  // namespace
 

@@ -29,6 +29,12 @@ TXmPropertyGrid::~TXmPropertyGrid() {
   OnSetData = nullptr;
   OnActiveRowChange = nullptr;
   OnItemClick = nullptr;
+  // The windows go now, while the whole object can still hear the focus and
+  // command messages their destruction sends.
+  editor_->Grid = nullptr;
+  autoScrollTimer_->SetEnabled(false);
+  autoScrollTimer_->OnTimer = nullptr;
+  DestroyHandle();
   Destroying();
 }
 

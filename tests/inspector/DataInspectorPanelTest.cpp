@@ -4,16 +4,15 @@
 // row and a plug-in row from the real test DLLs.
 #include <gtest/gtest.h>
 
+#include "InspectorTestUtil.h"
 #include "gui/GuiTestUtil.h"
 #include "inspector/DataInspectorConverters.h"
-#include "inspector/DataInspectorFrame.h"
+#include "InspectorPanelFeed.h"
 #include "inspector/DataInspectorPluginLoader.h"
 
 using namespace guitest;
 
 namespace {
-
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 enum Row { rowInt8 = 1, rowUInt8 = 2, rowInt32 = 7, rowUtf8 = 13, rowPlug32 = 27 };
 
@@ -43,10 +42,7 @@ class DataInspectorPanel : public ::testing::Test {
     edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
     edit_->SetInsertMode(false);
     document_ = std::make_unique<THexEditInspectedDocument>(edit_);
-    edit_->OnStatusChange = [this](TObject*, TStatusChanges changes) {
-      if (changes & (scCaretPos | scSelection | scEncoding)) frame_->UpdateDataInspector((changes & scEncoding) != 0);
-    };
-    edit_->OnChange = [this](TObject*) { frame_->UpdateDataInspector(true); };
+    FeedPanelFromHexEdit(edit_, frame_);
     frame_->SetDocument(document_.get());
     frame_->SetConverters(CreateDefaultConverters(plugins_, nullptr));
     form_->Show();

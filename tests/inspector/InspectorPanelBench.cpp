@@ -14,7 +14,7 @@
 
 #include "bench/KovBench.h"
 #include "gui/GuiTestUtil.h"
-#include "inspector/DataInspectorFrame.h"
+#include "InspectorPanelFeed.h"
 #include "inspector/DataInspectorPluginLoader.h"
 
 namespace {
@@ -45,10 +45,7 @@ class TScene {
     edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
     if (frame_) {
       document_ = std::make_unique<THexEditInspectedDocument>(edit_);
-      edit_->OnStatusChange = [this](TObject*, TStatusChanges changes) {
-        if (changes & (scCaretPos | scSelection | scEncoding))
-          frame_->UpdateDataInspector((changes & scEncoding) != 0);
-      };
+      FeedPanelFromHexEdit(edit_, frame_);
       TWindowsPluginLoader loader(ProgramFolder() + L"TestPlugins");
       TPluginManager plugins(loader, [](const Exception&) {});
       frame_->SetDocument(document_.get());

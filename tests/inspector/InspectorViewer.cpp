@@ -10,7 +10,7 @@
 
 #include "gui/Forms.h"
 #include "hexedit/XmHexEdit.h"
-#include "inspector/DataInspectorFrame.h"
+#include "InspectorPanelFeed.h"
 #include "inspector/DataInspectorPluginLoader.h"
 #include "rtl/Classes.h"
 #include "rtl/WinClasses.h"
@@ -49,11 +49,7 @@ int main() {
       edit->SetDataStream(m, eaRead | eaWrite | eaResize);
     }
     THexEditInspectedDocument document(edit);
-    edit->OnStatusChange = [&](TObject*, TStatusChanges changes) {
-      if (changes & (scCaretPos | scSelection | scEncoding))
-        frame->UpdateDataInspector((changes & scEncoding) != 0);
-    };
-    edit->OnChange = [&](TObject*) { frame->UpdateDataInspector(true); };
+    FeedPanelFromHexEdit(edit, frame);
     frame->SetDocument(&document);
     // Types that cannot be made are counted in the caption (a box would
     // stop the viewer before it shows).

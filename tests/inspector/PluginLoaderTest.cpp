@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <set>
 
+#include "InspectorTestUtil.h"
 #include "gui/GuiTestUtil.h"
 #include "inspector/DataInspectorPluginLoader.h"
 #include "inspector/plugins/TestPluginApi.h"
 
 namespace {
-
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 TestPluginCounters* CountersOf(const wchar_t* dll) {
   HMODULE m = GetModuleHandleW((ProgramFolder() + L"Plugins\\" + dll).c_str());

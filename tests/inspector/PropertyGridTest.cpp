@@ -4,14 +4,13 @@
 
 #include <map>
 
+#include "InspectorTestUtil.h"
 #include "gui/GuiTestUtil.h"
 #include "inspector/XmPropertyGrid.h"
 
 using namespace guitest;
 
 namespace {
-
-std::string Narrow(const String& s) { return std::string(s.begin(), s.end()); }
 
 class PropertyGrid : public ::testing::Test {
  protected:
@@ -218,6 +217,25 @@ TEST_F(PropertyGrid, CommitsOnlyChangedValuesAndRestoresRefusedOnes) {
   EXPECT_EQ(Narrow(grid_->InplaceEdit()->GetText()), "v6");
   EXPECT_EQ(grid_->InplaceEdit()->SelStart(), 0);
   EXPECT_EQ(grid_->InplaceEdit()->SelLength(), 2);
+}
+
+TEST_F(PropertyGrid, APressOnTheEditorRightAfterTheGridPressIsADoubleClick) {
+  values_[2] = L"alpha beta";
+  const int x = grid_->SplitPos() + 30;
+  Down(x, RowMiddle(2));
+  Up(x, RowMiddle(2));
+  ASSERT_NE(grid_->InplaceEdit()->ClickTime, 0);
+  SendMessageW(E(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(E(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(grid_->InplaceEdit()->ClickTime, 0);
+  // The word under the mouse is selected, not the whole text.
+  EXPECT_EQ(grid_->InplaceEdit()->SelStart(), 0);
+  EXPECT_GE(grid_->InplaceEdit()->SelLength(), 5);
+  EXPECT_LT(grid_->InplaceEdit()->SelLength(), 10);
+  // Tab and Escape typed into the editor change nothing in it.
+  SendMessageW(E(), WM_CHAR, L'\t', 1);
+  SendMessageW(E(), WM_CHAR, 0x1B, 1);
+  EXPECT_EQ(Narrow(grid_->InplaceEdit()->GetText()), "alpha beta");
 }
 
 TEST_F(PropertyGrid, EditorKeysMoveRowsOrTheCaret) {
