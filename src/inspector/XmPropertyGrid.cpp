@@ -35,6 +35,7 @@ TXmPropertyGrid::~TXmPropertyGrid() {
   autoScrollTimer_->SetEnabled(false);
   autoScrollTimer_->OnTimer = nullptr;
   DestroyHandle();
+  if (measureDc_) DeleteDC(measureDc_);
   Destroying();
 }
 
@@ -72,24 +73,43 @@ void TXmPropertyGrid::CreateHandleDone() {
 // ---------------------------------------------------------------------------
 // Layout and scrolling
 
+HDC TXmPropertyGrid::MeasuringDC() {
+  if (!measureDc_) measureDc_ = CreateCompatibleDC(nullptr);
+  return measureDc_;
+}
+
+namespace {
+
+// The font selected for one measurement only, so that the font object can
+// be deleted when it changes.
+class TSelectedFont {
+ public:
+  TSelectedFont(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
+  ~TSelectedFont() { SelectObject(dc_, old_); }
+  TSelectedFont(const TSelectedFont&) = delete;
+  TSelectedFont& operator=(const TSelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+}  // namespace
+
 int32_t TXmPropertyGrid::MeasureRowHeight() {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  HDC dc = MeasuringDC();
+  TSelectedFont font(dc, Font()->Handle());
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return tm.tmHeight + tm.tmExternalLeading + 4;
 }
 
 int32_t TXmPropertyGrid::AnnotationTextWidth(const String& text) {
   if (text.empty()) return 0;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  HDC dc = MeasuringDC();
+  TSelectedFont font(dc, Font()->Handle());
   SIZE s{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return s.cx;
 }
 

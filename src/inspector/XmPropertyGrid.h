@@ -112,6 +112,9 @@ class TXmPropertyGrid : public TCustomControl, public TXmPropertyGridModel {
   void PaintRow(int32_t row, bool selected);
   void HandleScroll(int code);
   int32_t WheelLines();
+  // A memory DC with the grid's font for measuring text (kept: rows are
+  // measured at every paint).
+  HDC MeasuringDC();
   int32_t MeasureRowHeight();
   void AutoScrollTimerTick();
 
@@ -124,4 +127,5 @@ class TXmPropertyGrid : public TCustomControl, public TXmPropertyGridModel {
   bool ctl3D_ = true;
   bool inLayout_ = false;
   bool layoutAgain_ = false;
+  HDC measureDc_ = nullptr;
 };

@@ -170,7 +170,6 @@ void HeldArrowKey(kovbench::TRun& run) {
   guitest::Settle();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const int refreshes = scene.Refreshes() - before;
-  run.Measure([] {});
   char buf[160];
   std::snprintf(buf, sizeof buf, "%d key repeats in %.2f s gave %d grid refreshes: %.1f refreshes per second", keys,
                 seconds, refreshes, refreshes / seconds);
