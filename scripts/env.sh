@@ -33,7 +33,9 @@ kov_ensure_packages() {
       "libbenchmark-dev:/usr/include/benchmark/benchmark.h" \
       "srecord:/usr/bin/srec_cat" \
       "binutils:/usr/bin/objdump" \
-      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix"; do
+      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix" \
+      "clang:/usr/bin/clang++" \
+      "libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"; do
     pkg=${pair%%:*}
     probe=${pair#*:}
     [ -e "$probe" ] || missing+=("$pkg")
