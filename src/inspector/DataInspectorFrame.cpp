@@ -1,7 +1,5 @@
 #include "inspector/DataInspectorFrame.h"
 
-#include <windowsx.h>
-
 #include <climits>
 
 #include "foundation/XmMessageBoxes.h"
@@ -175,20 +173,4 @@ void TDataInspectorFrame::GridActiveRowChange() {
   const int32_t row = DataInspectorGrid->ActiveRow();
   if (!document_ || row < 0 || row >= inspector_->GetDataTypeConverterCount() || document_->Focused()) return;
   document_->SetHighlight(document_->SelStart(), inspector_->GetConvertedDataByteCount(row));
-}
-
-void TDataInspectorFrame::WndProc(TMessage& m) {
-  if (m.Msg == WM_CONTEXTMENU && OnContextMenu) {
-    POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-    if (p.x == -1 && p.y == -1) {
-      // From the keyboard: below the active row.
-      RECT r{};
-      GetWindowRect(DataInspectorGrid->Handle(), &r);
-      p = {r.left + 10, r.top + 10};
-    }
-    OnContextMenu(p);
-    m.Result = 0;
-    return;
-  }
-  TFrame::WndProc(m);
 }

@@ -8,8 +8,8 @@
 // Left to the main window: the panel's toolbar of the four array actions
 // (their execute and update handlers are StepArray and CanStepArray; the
 // toolbar goes on top of this frame, aligned to its top edge), the actions
-// themselves with Alt+Left and Alt+Right, and the context menu with the
-// options action, popped up from OnContextMenu.
+// themselves with Alt+Left and Alt+Right, and the grid's context menu with
+// the options action (DataInspectorGrid->SetPopupMenu).
 #include <memory>
 
 #include "foundation/XmRefreshLimiter.h"
@@ -63,8 +63,6 @@ class TDataInspectorFrame : public TFrame {
   TRefreshLimiter* RefreshLimiter = nullptr;
   // The main setting: hexadecimal display in lower-case letters.
   bool LowerCaseHexLetters = false;
-  // The main window pops up its context menu here (screen point).
-  std::function<void(POINT)> OnContextMenu;
 
   // The active document; not owned; null when there is none.
   TInspectedDocument* Document() const { return document_; }
@@ -82,9 +80,6 @@ class TDataInspectorFrame : public TFrame {
   void DataInspectorGotoOffset(int64_t offset);
   bool CanStepArray(TItemNavigation step);
   void StepArray(TItemNavigation step);
-
- protected:
-  void WndProc(TMessage& m) override;
 
  private:
   bool GridGetData(int32_t row, String& name, String& annotation, String& value, bool& isLink, uint32_t& style,

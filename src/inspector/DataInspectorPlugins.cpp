@@ -71,28 +71,30 @@ TItemNavigations TCustomDataTypeConverterPlugin::SupportedNavigation() const {
   return delegate_ ? delegate_->SupportedNavigation() : 0;
 }
 
+bool TCustomDataTypeConverterPlugin::Step(TItemStep step, const TBytes& data, int32_t position, int64_t caretOffset,
+                                          int64_t streamSize, int64_t& newOffset) const {
+  newOffset = caretOffset;
+  return delegate_ && (delegate_.get()->*step)(data, position, caretOffset, streamSize, newOffset);
+}
+
 bool TCustomDataTypeConverterPlugin::GetFirstItemOffset(const TBytes& data, int32_t position, int64_t caretOffset,
                                                         int64_t streamSize, int64_t& newOffset) const {
-  newOffset = caretOffset;
-  return delegate_ && delegate_->GetFirstItemOffset(data, position, caretOffset, streamSize, newOffset);
+  return Step(&TDataTypeConverter::GetFirstItemOffset, data, position, caretOffset, streamSize, newOffset);
 }
 
 bool TCustomDataTypeConverterPlugin::GetPreviousItemOffset(const TBytes& data, int32_t position, int64_t caretOffset,
                                                            int64_t streamSize, int64_t& newOffset) const {
-  newOffset = caretOffset;
-  return delegate_ && delegate_->GetPreviousItemOffset(data, position, caretOffset, streamSize, newOffset);
+  return Step(&TDataTypeConverter::GetPreviousItemOffset, data, position, caretOffset, streamSize, newOffset);
 }
 
 bool TCustomDataTypeConverterPlugin::GetNextItemOffset(const TBytes& data, int32_t position, int64_t caretOffset,
                                                        int64_t streamSize, int64_t& newOffset) const {
-  newOffset = caretOffset;
-  return delegate_ && delegate_->GetNextItemOffset(data, position, caretOffset, streamSize, newOffset);
+  return Step(&TDataTypeConverter::GetNextItemOffset, data, position, caretOffset, streamSize, newOffset);
 }
 
 bool TCustomDataTypeConverterPlugin::GetLastItemOffset(const TBytes& data, int32_t position, int64_t caretOffset,
                                                        int64_t streamSize, int64_t& newOffset) const {
-  newOffset = caretOffset;
-  return delegate_ && delegate_->GetLastItemOffset(data, position, caretOffset, streamSize, newOffset);
+  return Step(&TDataTypeConverter::GetLastItemOffset, data, position, caretOffset, streamSize, newOffset);
 }
 
 // ---------------------------------------------------------------------------

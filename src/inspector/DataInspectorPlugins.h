@@ -80,6 +80,12 @@ class TCustomDataTypeConverterPlugin : public TDataTypeConverter {
  protected:
   // None before the plug-in instance is made.
   std::unique_ptr<TDataTypeConverter> delegate_;
+
+ private:
+  using TItemStep = bool (TDataTypeConverter::*)(const TBytes&, int32_t, int64_t, int64_t, int64_t&) const;
+  // The delegate's step; no step (the caret, false) without a delegate.
+  bool Step(TItemStep step, const TBytes& data, int32_t position, int64_t caretOffset, int64_t streamSize,
+            int64_t& newOffset) const;
 };
 
 // One instance of a plug-in type.

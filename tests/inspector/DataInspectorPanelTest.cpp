@@ -28,12 +28,8 @@ class DataInspectorPanel : public ::testing::Test {
   void SetUp() override {
     form_ = new TForm(nullptr);
     form_->SetBounds(20, 20, 900, 500);
-    frame_ = new TDataInspectorFrame(form_, form_);
-    frame_->SetWidth(375);
-    frame_->SetAlign(alRight);
-    edit_ = new TXmHexEdit(form_);
-    edit_->SetParent(form_);
-    edit_->SetAlign(alClient);
+    frame_ = AddPanel(form_);
+    edit_ = AddHexEdit(form_);
     auto* m = new TMemoryStream();
     std::vector<uint8_t> bytes(100);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);

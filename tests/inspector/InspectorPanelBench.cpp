@@ -26,14 +26,8 @@ class TScene {
   explicit TScene(bool withPanel) {
     form_ = new TForm(nullptr);
     form_->SetBounds(0, 0, 1200, 800);
-    if (withPanel) {
-      frame_ = new TDataInspectorFrame(form_, form_);
-      frame_->SetWidth(375);
-      frame_->SetAlign(alRight);
-    }
-    edit_ = new TXmHexEdit(form_);
-    edit_->SetParent(form_);
-    edit_->SetAlign(alClient);
+    if (withPanel) frame_ = AddPanel(form_);
+    edit_ = AddHexEdit(form_);
     auto* m = new TMemoryStream();
     std::vector<uint8_t> bytes(1 << 20);
     uint32_t x = 12345;

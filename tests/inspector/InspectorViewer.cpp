@@ -31,12 +31,8 @@ int main() {
     TForm* form = new TForm(nullptr);
     form->SetCaption(L"Kov data inspector" + (file.empty() ? String() : L": " + file));
     form->SetBounds(0, 0, 1000, 560);
-    auto* frame = new TDataInspectorFrame(form, form);
-    frame->SetWidth(375);
-    frame->SetAlign(alRight);
-    auto* edit = new TXmHexEdit(form);
-    edit->SetParent(form);
-    edit->SetAlign(alClient);
+    TDataInspectorFrame* frame = AddPanel(form);
+    TXmHexEdit* edit = AddHexEdit(form);
     if (!file.empty()) {
       edit->SetDataStream(new TFileStream(file, fmOpenRead), eaRead);
     } else {

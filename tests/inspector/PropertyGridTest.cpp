@@ -6,6 +6,7 @@
 
 #include "InspectorTestUtil.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/PopupMenus.h"
 #include "inspector/XmPropertyGrid.h"
 
 using namespace guitest;
@@ -237,6 +238,25 @@ TEST_F(PropertyGrid, APressOnTheEditorRightAfterTheGridPressIsADoubleClick) {
   SendMessageW(E(), WM_CHAR, L'\t', 1);
   SendMessageW(E(), WM_CHAR, 0x1B, 1);
   EXPECT_EQ(Narrow(grid_->InplaceEdit()->GetText()), "alpha beta");
+}
+
+TEST_F(PropertyGrid, AContextMenuRequestShowsTheGridsMenu) {
+  struct TMenu : TCustomPopupMenu {
+    using TCustomPopupMenu::TCustomPopupMenu;
+    int Shown = 0;
+    void Popup(int x, int y) override {
+      TCustomPopupMenu::Popup(x, y);
+      ++Shown;
+    }
+  };
+  auto* menu = new TMenu(form_);
+  grid_->SetPopupMenu(menu);
+  POINT p{30, RowMiddle(2)};
+  ClientToScreen(G(), &p);
+  SendMessageW(G(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(G()), MAKELPARAM(p.x, p.y));
+  EXPECT_EQ(menu->Shown, 1);
+  EXPECT_EQ(menu->PopupComponent, grid_);
+  EXPECT_EQ(menu->PopupPoint.x, p.x);
 }
 
 TEST_F(PropertyGrid, EditorKeysMoveRowsOrTheCaret) {
