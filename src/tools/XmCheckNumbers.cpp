@@ -29,7 +29,7 @@ TCheckNumberGenerator* TCheckNumberGenerators::GetGenerators(int index) const {
   return list_[static_cast<size_t>(index)];
 }
 
-void TCheckNumberGenerators::CalculateChecksums(TToolDataSource* source, int64_t size) {
+bool TCheckNumberGenerators::CalculateChecksums(TToolDataSource* source, int64_t size) {
   TStream* stream = source->Stream();
   if (size == 0) {
     stream->SetPosition(0);
@@ -54,10 +54,11 @@ void TCheckNumberGenerators::CalculateChecksums(TToolDataSource* source, int64_t
   }
   if (!finished) {
     for (auto* g : list_) g->Reset();
-    return;
+    return false;
   }
   for (auto* g : list_) g->Finalize();
   UpdateProgress(caption, String(), start + size, true);
+  return true;
 }
 
 // --- Byte sums --------------------------------------------------------------

@@ -39,8 +39,8 @@ class TCheckNumberGenerators : public TObject {
   // Runs every generator over size bytes of the source from the stream's
   // position; size 0 means the whole stream. Bytes the source cannot read
   // are left out. A refused lock raises EAbort; a cancel resets every
-  // generator and returns normally.
-  void CalculateChecksums(TToolDataSource* source, int64_t size);
+  // generator and returns false, so no caller shows reset results as sums.
+  bool CalculateChecksums(TToolDataSource* source, int64_t size);
 
  private:
   std::vector<TCheckNumberGenerator*> list_;

@@ -413,7 +413,7 @@ TEST_F(RunnerTest, UnreadableBytesNeverReachTheGeneratorsInsideOrAcrossBlocks) {
   list.Add(&crc);
   list.Add(&sha);  // once only
   EXPECT_EQ(list.GetCount(), 2);
-  list.CalculateChecksums(&source, 0);
+  EXPECT_TRUE(list.CalculateChecksums(&source, 0));
   TSHA256Generator shaExpected;
   TCRC32Generator crcExpected;
   EXPECT_EQ(sha.GetResultHex(), Digest(shaExpected, readable));
@@ -461,7 +461,9 @@ TEST_F(RunnerTest, CancelResetsEveryGeneratorAndReturnsNormally) {
     TCheckNumberGenerators list;
     list.Add(&crc);
     list.Add(&sha);
-    EXPECT_NO_THROW(list.CalculateChecksums(&source, 0));
+    bool finished = true;
+    EXPECT_NO_THROW(finished = list.CalculateChecksums(&source, 0));
+    EXPECT_FALSE(finished);  // the caller learns of the cancel
     EXPECT_EQ(crc.GetResultHex(), L"00000000");
     EXPECT_EQ(sha.GetResultHex(), L"");
     EXPECT_EQ(progress.Closes, 1);

@@ -1,0 +1,144 @@
+// The export and import commands' rules: tags to classes, proposed file
+// names, the exported range, how exporters are prepared, and the file
+// export that refuses documents' files and leaves nothing when cancelled.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ToolsTestSupport.h"
+#include "tools/XmExportCommands.h"
+#include "tools/XmHexImporter.h"
+
+using namespace toolstest;
+
+namespace {
+
+std::string TempFile(const char* name) { return testing::TempDir() + name; }
+
+bool FileExists(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(ExportCommands, TagsPickTheirGroupsClasses) {
+  struct TCase {
+    TExportGroup group;
+    int tag, index;
+  };
+  for (const TCase c : {TCase{TExportGroup::SourceCode, 1, 0}, TCase{TExportGroup::SourceCode, 6, 5},
+                        TCase{TExportGroup::View, 1, 6}, TCase{TExportGroup::View, 4, 9},
+                        TCase{TExportGroup::Records, 1, 10}, TCase{TExportGroup::Records, 6, 15},
+                        TCase{TExportGroup::Import, 1, 16}, TCase{TExportGroup::Import, 3, 18}})
+    EXPECT_EQ(ExportClassIndex(c.group, c.tag), c.index);
+  for (const TCase c : {TCase{TExportGroup::SourceCode, 0, 0}, TCase{TExportGroup::SourceCode, 7, 0},
+                        TCase{TExportGroup::View, 5, 0}, TCase{TExportGroup::Records, 7, 0},
+                        TCase{TExportGroup::Import, 4, 0}, TCase{TExportGroup::Import, -1, 0}})
+    EXPECT_THROW(ExportClassIndex(c.group, c.tag), ERangeError) << c.tag;
+  // The table behind the indexes: 15 is the 32-bit Intel HEX exporter, 17 its importer.
+  std::unique_ptr<TXmCustomHexExporter> e(ExportImportClasses[ExportClassIndex(TExportGroup::Records, 6)].CreateExporter());
+  EXPECT_NE(dynamic_cast<TXm32BitIntelHexExporter*>(e.get()), nullptr);
+  std::unique_ptr<TXmCustomHexImporter> i(ExportImportClasses[ExportClassIndex(TExportGroup::Import, 2)].CreateImporter());
+  EXPECT_NE(dynamic_cast<TXmIntelHexImporter*>(i.get()), nullptr);
+}
+
+TEST(ExportCommands, TheProposedNameTakesTheFormatsExtension) {
+  const String intel32 = ExportImportClasses[15].GetFilter();
+  const String c = ExportImportClasses[1].GetFilter();
+  const String html = ExportImportClasses[7].GetFilter();
+  auto clean = [](const String& name) {
+    String r = name;
+    for (wchar_t& ch : r)
+      if (String(L"\\/:*?\"<>|").find(ch) != String::npos) ch = L'_';
+    return r;
+  };
+  struct TCase {
+    const wchar_t* document;
+    const String& filter;
+    const wchar_t* proposed;
+  };
+  const TCase cases[] = {
+      {L"C:\\data\\x.bin", intel32, L"C:\\data\\x.hex"},
+      {L"Untitled1", c, L"Untitled1.c"},
+      {L"C:\\v1.2\\firmware", html, L"C:\\v1.2\\firmware.html"},
+      {L"C:\\data\\a.b.bin", c, L"C:\\data\\a.b.c"},
+      {L"Process: notepad.exe", c, L"Process_ notepad.c"},
+  };
+  for (const TCase& t : cases)
+    EXPECT_EQ(ProposeExportFileName(t.document, t.filter, clean), t.proposed) << StringToUtf8(t.document);
+}
+
+TEST(ExportCommands, NoSelectionExportsTheWholeDocument) {
+  int64_t s, e;
+  ExportRange(100, 0, 5000, s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 4999);
+  ExportRange(100, 20, 5000, s, e);
+  EXPECT_EQ(s, 100);
+  EXPECT_EQ(e, 119);
+  ExportRange(0, 0, 0, s, e);  // empty document: an empty range
+  EXPECT_EQ(e - s + 1, 0);
+}
+
+TEST(ExportCommands, EachGroupsExporterIsPrepared) {
+  TXmCExporter source;
+  PrepareExporter(&source, TExportGroup::SourceCode, L"C:\\x.bin", L"x.bin", 16, 32);
+  EXPECT_EQ(source.FileName, L"C:\\x.bin");
+  TXmHTMLExporter html;
+  PrepareExporter(&html, TExportGroup::View, L"C:\\x.bin", L"x.bin (caption)", 16, 32);
+  EXPECT_EQ(html.Title(), L"x.bin (caption)");
+  TXm32BitIntelHexExporter intel;
+  TXmS28RecordsExporter srec;
+  PrepareExporter(&intel, TExportGroup::Records, L"", L"", 8, 24);
+  PrepareExporter(&srec, TExportGroup::Records, L"", L"", 8, 24);
+  EXPECT_EQ(intel.BlockSize(), 24);
+  EXPECT_EQ(srec.BlockSize(), 8);
+  EXPECT_THROW(PrepareExporter(&intel, TExportGroup::Records, L"", L"", 8, 33), EHexExporterError);
+}
+
+TEST(ExportCommands, ADocumentsFileIsRefusedBeforeItIsTouched) {
+  const std::string name = TempFile("kov_export_refused.hex");
+  WriteFile(name, "the document's own bytes");
+  TTestView view(Pattern(100));
+  TXm32BitIntelHexExporter e;
+  e.HexEdit = &view;
+  e.EndOffset = 99;
+  EXPECT_THROW(RunFileExport(e, Utf8ToString(name), [](const String&) { return true; }), EHexExporterError);
+  EXPECT_EQ(ReadFile(name), "the document's own bytes");
+  EXPECT_EQ(view.Locks, 0);
+  std::remove(name.c_str());
+}
+
+TEST(ExportCommands, ACancelledExportLeavesNoFile) {
+  const std::string name = TempFile("kov_export_cancelled.hex");
+  TTestView view(Pattern(300000));
+  TXm32BitIntelHexExporter e;
+  e.HexEdit = &view;
+  e.EndOffset = 299999;
+  TScriptedProgress progress;
+  progress.CancelAt = 1;
+  TProgressScope scope(&progress);
+  EXPECT_FALSE(RunFileExport(e, Utf8ToString(name), [](const String&) { return false; }));
+  EXPECT_FALSE(FileExists(name));
+  progress.CancelAt = 0;
+  progress.Updates = 0;
+  EXPECT_TRUE(RunFileExport(e, Utf8ToString(name), nullptr));
+  EXPECT_TRUE(FileExists(name));
+  EXPECT_EQ(ReadFile(name).substr(0, 1), ":");
+  std::remove(name.c_str());
+}
