@@ -106,6 +106,14 @@ void TClipboardSession::Put(UINT format, HGLOBAL block) {
   }
 }
 
+void PutClipboardText(const String& text) {
+  TGlobalShareMemoryStream stream;
+  stream.SetTrailer({0, 0});
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size() * sizeof(wchar_t)));
+  TClipboardSession clipboard;
+  clipboard.Put(CF_UNICODETEXT, stream.ReleaseMemory());
+}
+
 // --- The exporters' clipboard paths ---------------------------------------------
 void TXmCustomHexExporter::CopyToClipboard() {
   TGlobalShareMemoryStream stream;

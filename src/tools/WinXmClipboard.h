@@ -6,9 +6,8 @@
 
 #include <vector>
 
+#include "hexedit/XmHexEditTypes.h"  // EInvalidArgument
 #include "rtl/Classes.h"
-
-KOV_DECLARE_EXCEPTION(EInvalidArgument, Exception);
 
 class TGlobalShareMemoryStream : public TStream {
  public:
@@ -46,3 +45,6 @@ class TClipboardSession {
   // Hands a block to the clipboard; frees it and raises on failure.
   void Put(UINT format, HGLOBAL block);
 };
+
+// Puts a text on the clipboard as Unicode text.
+void PutClipboardText(const String& text);

@@ -1,0 +1,215 @@
+#include "tools/ChecksumPanel.h"
+
+#include "tools/ChecksumGen.h"
+#include "tools/ToolForms.h"
+#include "tools/ToolsDialogsStrings.h"
+#include "tools/ToolsHost.h"
+#include "tools/WinXmClipboard.h"
+#include "tools/XmToolDataStream.h"
+
+using namespace tooldialogs;
+
+void AddChecksumMatchImages(TImageList* images) {
+  constexpr TColor mask = 0xFF00FF;
+  TBitmap strip(32, 16, pf24bit);
+  HDC dc = strip.Canvas()->Handle();
+  HBRUSH back = CreateSolidBrush(mask);
+  RECT all{0, 0, 32, 16};
+  FillRect(dc, &all, back);
+  DeleteObject(back);
+  // A disc with a white sign on it: a tick on green, a cross on red.
+  auto disc = [dc](int x, COLORREF color) {
+    HBRUSH b = CreateSolidBrush(color);
+    HPEN p = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+    Ellipse(dc, x + 1, 1, x + 15, 15);
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+    DeleteObject(p);
+  };
+  auto lines = [dc](std::initializer_list<POINT> points, bool joined) {
+    HPEN p = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+    HGDIOBJ op = SelectObject(dc, p);
+    const POINT* pts = points.begin();
+    if (joined) {
+      Polyline(dc, pts, static_cast<int>(points.size()));
+    } else {
+      for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        MoveToEx(dc, pts[i].x, pts[i].y, nullptr);
+        LineTo(dc, pts[i + 1].x, pts[i + 1].y);
+      }
+    }
+    SelectObject(dc, op);
+    DeleteObject(p);
+  };
+  disc(0, RGB(0, 150, 60));
+  lines({{4, 8}, {7, 11}, {12, 5}}, true);
+  disc(16, RGB(210, 30, 30));
+  lines({{21, 5}, {27, 11}, {27, 5}, {21, 11}}, false);
+  images->AddMasked(&strip, mask);
+}
+
+TChecksumPanel::TChecksumPanel(TComponent* owner, TWinControl* parent) : TPanel(owner) {
+  SetName(L"ChecksumPanel");
+  SetParent(parent);
+  BevelOuter = bvNone;
+  ShowCaption = false;
+  SetBounds(0, 0, 560, 200);
+
+  ComboBoxHexViewList = Add<TComboBox>(this, this, L"ComboBoxHexViewList", 4, 4, 471, 21);
+  ComboBoxHexViewList->SetStyle(csDropDownList);
+  ButtonRefreshChecksums = Add<TButton>(this, this, L"ButtonRefreshChecksums", 481, 3, 75, 23);
+  ButtonRefreshChecksums->SetCaption(LoadStr(SChecksumRefresh));
+  ButtonRefreshChecksums->SetAnchors(akTop | akRight);
+  ButtonRefreshChecksums->OnClick = [this](TObject*) { Refresh(); };
+
+  ChecksumsImageList = new TImageList(this, 16, 16);
+  AddChecksumMatchImages(ChecksumsImageList);
+  // The styles are fields that the window takes when it is made: set
+  // before the list gets its parent.
+  ListViewChecksums = new TListView(this);
+  ListViewChecksums->MultiSelect = true;
+  ListViewChecksums->ReadOnly = true;
+  ListViewChecksums->RowSelect = true;
+  ListViewChecksums->SetViewStyle(vsReport);
+  ListViewChecksums->SetName(L"ListViewChecksums");
+  ListViewChecksums->SetParent(this);
+  ListViewChecksums->SetBounds(4, 30, 552, 140);
+  ListViewChecksums->SmallImages = ChecksumsImageList;
+  ListViewChecksums->AddColumn(String(), 24);
+  ListViewChecksums->AddColumn(LoadStr(SChecksumColumnAlgorithm), 120);
+  ListViewChecksums->AddColumn(LoadStr(SChecksumColumnChecksum), 270);
+  ListViewChecksums->AddColumn(LoadStr(SChecksumColumnUsage), 130);
+  ListViewChecksums->SetAnchors(akLeft | akTop | akRight | akBottom);
+
+  LabelExpectedChecksumResult = Add<TLabel>(this, this, L"LabelExpectedChecksumResult", 4, 178, 90, 13);
+  LabelExpectedChecksumResult->SetCaption(LoadStr(SChecksumExpected));
+  EditExpectedChecksumResult = Add<TEdit>(this, this, L"EditExpectedChecksumResult", 99, 175, 457, 21);
+  EditExpectedChecksumResult->SetReadOnly(true);
+  LabelExpectedChecksumResult->SetVisible(false);
+  EditExpectedChecksumResult->SetVisible(false);
+}
+
+int TChecksumPanel::Scaled(int pixels) { return pixels * Screen->PixelsPerInch() / 96; }
+
+void TChecksumPanel::Resize() {
+  TPanel::Resize();
+  if (!EditExpectedChecksumResult) return;  // still being built
+  LayoutPage();
+}
+
+void TChecksumPanel::LayoutPage() {
+  const int h = ClientHeight(), w = ClientWidth();
+  ButtonRefreshChecksums->SetLeft(w - ButtonRefreshChecksums->Width() - Scaled(4));
+  ComboBoxHexViewList->SetWidth(ButtonRefreshChecksums->Left() - ComboBoxHexViewList->Left() - Scaled(5));
+  ListViewChecksums->SetWidth(w - 2 * ListViewChecksums->Left());
+  LabelExpectedChecksumResult->SetTop(h - LabelExpectedChecksumResult->Height() - Scaled(9));
+  EditExpectedChecksumResult->SetTop(h - EditExpectedChecksumResult->Height() - Scaled(4));
+  EditExpectedChecksumResult->SetLeft(LabelExpectedChecksumResult->Left() + LabelExpectedChecksumResult->Width() +
+                                      Scaled(5));
+  EditExpectedChecksumResult->SetWidth(ListViewChecksums->Width() -
+                                       (EditExpectedChecksumResult->Left() - ListViewChecksums->Left()));
+  // The list ends above the expected value, or reaches down to where its
+  // edit ends when none is compared.
+  const int bottom = compareShown_ ? EditExpectedChecksumResult->Top() - Scaled(4)
+                                   : EditExpectedChecksumResult->Top() + EditExpectedChecksumResult->Height();
+  ListViewChecksums->SetHeight(std::max(bottom - ListViewChecksums->Top(), 0));
+}
+
+bool TChecksumPanel::AnalyseChecksum() {
+  if (GetFormChecksumGen()->ShowModal() != mrOk) return false;
+  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  if (TToolsHost* host = ToolsHost()) SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument());
+  Refresh();
+  return true;
+}
+
+void TChecksumPanel::Refresh() {
+  TCustomForm* doc = SelectedDocument(ComboBoxHexViewList);
+  rows_.clear();
+  if (!doc) {
+    ShowRows();
+    return;
+  }
+  TFormChecksumGen* dialog = GetFormChecksumGen();
+  dialog->CollectSelectedGenerators();
+  TXmHexEdit* edit = ToolsHost()->DocumentHexEdit(doc);
+  if (!edit || !edit->DataStream()) return;
+  TLockableToolSource source(edit->DataStream());
+  bool finished = true;
+  if (dialog->Generators().GetCount() > 0) {
+    if (dialog->ScopeSelectedData()) {
+      edit->DataStream()->SetPosition(edit->SelStart());
+      finished = dialog->Generators().CalculateChecksums(&source, std::max<int64_t>(edit->SelLength(), 0));
+    } else {
+      finished = dialog->Generators().CalculateChecksums(&source, 0);
+    }
+  }
+  compareShown_ = dialog->CompareWithChecksum();
+  LabelExpectedChecksumResult->SetVisible(compareShown_);
+  EditExpectedChecksumResult->SetVisible(compareShown_);
+  EditExpectedChecksumResult->SetText(compareShown_ ? dialog->EditComparativeChecksum->GetText() : String());
+  LayoutPage();
+  // A cancelled run has reset results that must not pass for sums.
+  if (finished)
+    rows_ = ChecksumRows(dialog->Generators(), EditExpectedChecksumResult->GetText(), edit->LowerCaseHexLetters());
+  ShowRows();
+}
+
+void TChecksumPanel::ShowRows() {
+  TListItems& items = ListViewChecksums->Items();
+  items.BeginUpdate();
+  items.Clear();
+  for (const TChecksumRow& r : rows_) {
+    TListItem* item = items.Add();
+    item->ImageIndex = r.Image;
+    item->SubItems().Add(r.Name);
+    item->SubItems().Add(r.Result);
+    item->SubItems().Add(r.Usage);
+    item->Update();
+  }
+  items.EndUpdate();
+}
+
+std::vector<TChecksumRow> TChecksumPanel::SelectedRows() {
+  std::vector<TChecksumRow> rows;
+  TListItems& items = ListViewChecksums->Items();
+  for (int i = 0; i < items.Count() && i < static_cast<int>(rows_.size()); ++i)
+    if (items[i]->Selected()) rows.push_back(rows_[static_cast<size_t>(i)]);
+  return rows;
+}
+
+bool TChecksumPanel::HasSelectedRows() { return !SelectedRows().empty(); }
+
+void TChecksumPanel::CopySelected() {
+  const String text = ChecksumCopyText(SelectedRows());
+  if (!text.empty()) PutClipboardText(text);
+}
+
+void TChecksumPanel::CopySelectedWithDetails() {
+  const String text = ChecksumCopyDetailedText(SelectedRows());
+  if (!text.empty()) PutClipboardText(text);
+}
+
+void TChecksumPanel::DeleteSelected() {
+  TListItems& items = ListViewChecksums->Items();
+  TFormChecksumGen* dialog = GetFormChecksumGen();
+  for (int i = std::min(items.Count(), static_cast<int>(rows_.size())) - 1; i >= 0; --i) {
+    if (!items[i]->Selected()) continue;
+    dialog->DeselectAlgorithm(rows_[static_cast<size_t>(i)].Name);
+    rows_.erase(rows_.begin() + i);
+    items.Delete(i);
+  }
+}
+
+void TChecksumPanel::DocumentClosed(TCustomForm* doc) {
+  const int i = ComboBoxHexViewList->ItemIndex();
+  const bool chosen = i >= 0 && ComboBoxHexViewList->Items().Objects(i) == doc;
+  for (int k = ComboBoxHexViewList->Items().Count() - 1; k >= 0; --k)
+    if (ComboBoxHexViewList->Items().Objects(k) == doc) ComboBoxHexViewList->Items().Delete(k);
+  if (chosen) {
+    ComboBoxHexViewList->SetItemIndex(-1);
+    Refresh();
+  }
+}

@@ -1,0 +1,230 @@
+#include "tools/Compare.h"
+
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmSystem.h"
+#include "tools/ToolsDialogsStrings.h"
+#include "tools/ToolsHost.h"
+
+using namespace tooldialogs;
+
+namespace {
+constexpr UINT WM_STARTCOMPARISON = WM_USER + 1;
+}
+
+// ---------------------------------------------------------------------------
+THexEditCompareSide::THexEditCompareSide(TXmHexEdit* edit) : edit_(edit), source_(edit->DataStream()) {}
+
+int64_t THexEditCompareSide::SelStart() { return edit_->SelStart(); }
+int64_t THexEditCompareSide::SelLength() { return edit_->SelLength(); }
+
+void THexEditCompareSide::SetSelection(int64_t start, int64_t length) {
+  edit_->SetSelStart(start);
+  if (length > 0) edit_->SetSelLength(length);
+}
+
+void THexEditCompareSide::ScrollToCaretCentered() { edit_->ScrollToCaretCentered(); }
+
+// ---------------------------------------------------------------------------
+TFormCompare::TFormCompare(TComponent* owner) : TXmForm(owner) {
+  SetName(L"FormCompare");
+  SetCaption(LoadStr(SCompareCaption));
+  SetResizableDialog(true);
+  SavePosition = true;
+  Position = poMainFormCenter;
+  SetClientSize(420, 198);
+
+  auto sourceRow = [this](int top, int label, const wchar_t* labelName, const wchar_t* comboName,
+                          const wchar_t* buttonName, TLabel*& l, TComboBox*& c, TButton*& b) {
+    l = Add<TLabel>(this, this, labelName, 8, top, 300, 13);
+    l->SetCaption(LoadStr(label));
+    c = Add<TComboBox>(this, this, comboName, 8, top + 16, 370, 21);
+    c->SetAnchors(akLeft | akTop | akRight);
+    l->FocusControl = c;
+    b = Add<TButton>(this, this, buttonName, 384, top + 15, 28, 23);
+    b->SetCaption(L"...");
+    b->SetAnchors(akTop | akRight);
+    b->OnClick = [this, c](TObject*) { Browse(c); };
+  };
+  sourceRow(8, SCompareFirstSource, L"LabelFirstSource", L"ComboBoxFirstSource", L"ButtonBrowseFirst",
+            LabelFirstSource, ComboBoxFirstSource, ButtonBrowseFirst);
+  sourceRow(52, SCompareSecondSource, L"LabelSecondSource", L"ComboBoxSecondSource", L"ButtonBrowseSecond",
+            LabelSecondSource, ComboBoxSecondSource, ButtonBrowseSecond);
+
+  GroupBoxWindowArrangement = Add<TXmRadioGroup>(this, this, L"GroupBoxWindowArrangement", 8, 98, 200, 62);
+  GroupBoxWindowArrangement->SetCaption(LoadStr(SCompareArrangement));
+  GroupBoxWindowArrangement->Items().Add(LoadStr(SCompareTileVertically));
+  GroupBoxWindowArrangement->Items().Add(LoadStr(SCompareTileHorizontally));
+  GroupBoxWindowArrangement->ItemsChanged();
+  GroupBoxWindowArrangement->SetItemIndex(0);
+  RadioGroupScope = Add<TXmRadioGroup>(this, this, L"RadioGroupScope", 216, 98, 196, 62);
+  RadioGroupScope->SetCaption(LoadStr(SChecksumGenScope));
+  RadioGroupScope->Items().Add(LoadStr(SCompareScopeAll));
+  RadioGroupScope->Items().Add(LoadStr(SCompareScopeSelected));
+  RadioGroupScope->ItemsChanged();
+  RadioGroupScope->SetItemIndex(0);
+
+  AddOkCancel(this, 238, 168, ButtonOK, ButtonCancel);
+  ButtonOK->SetAnchors(akRight | akBottom);
+  ButtonCancel->SetAnchors(akRight | akBottom);
+  ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(); };
+  SizeGrip = Add<TXmSizeGrip>(this, this, L"SizeGrip", 0, 0, 0, 0);
+
+  OpenDialog = new TOpenDialog(this);
+  OpenDialog->Filter = LoadStr(SAllFilesFilter);
+  OpenDialog->Options |= ofFileMustExist;
+
+  // A file dropped on a combo box becomes its text.
+  auto dropOn = [this](TComboBox* combo) {
+    auto* drop = new TXmDropFiles(this);
+    drop->SetTarget(combo);
+    drop->OnDropFiles = [combo](TObject*, const std::vector<String>& files, int, int) {
+      if (!files.empty()) combo->SetText(files.front());
+    };
+    return drop;
+  };
+  dropFirst_ = dropOn(ComboBoxFirstSource);
+  dropSecond_ = dropOn(ComboBoxSecondSource);
+}
+
+TFormCompare::~TFormCompare() {
+  SetDocuments(nullptr, nullptr);
+  Forget(this);
+}
+
+void TFormCompare::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_GETMINMAXINFO:
+      TXmForm::WndProc(m);
+      // Only the width can grow.
+      if (designWidth_ > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+        info->ptMinTrackSize.x = designWidth_;
+        info->ptMinTrackSize.y = info->ptMaxTrackSize.y = designHeight_;
+      }
+      return;
+    case WM_STARTCOMPARISON:
+      StartComparison();
+      return;
+  }
+  TXmForm::WndProc(m);
+}
+
+void TFormCompare::DoShow() {
+  if (designWidth_ == 0) {
+    designWidth_ = DesignBounds().right - DesignBounds().left;
+    designHeight_ = DesignBounds().bottom - DesignBounds().top;
+  }
+  FillDocumentList(ComboBoxFirstSource, true, true, dkFiles);
+  FillDocumentList(ComboBoxSecondSource, true, true, dkFiles);
+  if (TToolsHost* host = ToolsHost()) {
+    SelectDocumentInList(ComboBoxFirstSource, host->ActiveDocument());
+    SelectDocumentInList(ComboBoxSecondSource, host->PreviousDocument());
+    GroupBoxWindowArrangement->SetItemIndex(std::clamp(host->CompareArrangement(), 0, 1));
+    RadioGroupScope->SetItemIndex(std::clamp(host->CompareScope(), 0, 1));
+  }
+  SetActiveControl(ComboBoxFirstSource);
+  TXmForm::DoShow();
+}
+
+void TFormCompare::DoClose(TCloseAction& action) {
+  if (TToolsHost* host = ToolsHost()) {
+    host->CompareArrangement() = GroupBoxWindowArrangement->ItemIndex();
+    host->CompareScope() = RadioGroupScope->ItemIndex();
+  }
+  TXmForm::DoClose(action);
+}
+
+void TFormCompare::Browse(TComboBox* combo) {
+  OpenDialog->FileName = combo->GetText();
+  if (OpenDialog->Execute()) combo->SetText(OpenDialog->FileName);
+}
+
+TCustomForm* TFormCompare::ResolveSource(const String& text) {
+  const String name = Trim(text);
+  if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
+  if (TCustomForm* doc = FindDocumentByFileName(name)) return doc;
+  if (!ExtractFolderPart(name).empty()) return ToolsHost()->OpenFileDocument(name);
+  if (TCustomForm* doc = FindDocumentByCaption(name, KindBit(TToolDocumentKind::File))) return doc;
+  throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+}
+
+void TFormCompare::ButtonOKClick() {
+  // An error leaves the dialog open (the application shows it).
+  SetModalResult(mrNone);
+  TCustomForm* first = ResolveSource(ComboBoxFirstSource->GetText());
+  TCustomForm* second = ResolveSource(ComboBoxSecondSource->GetText());
+  if (first == second) throw ECompareError(LoadStr(SCompareSameDocument));
+  SetDocuments(first, second);
+  PostMessageW(Handle(), WM_STARTCOMPARISON, 0, 0);
+  SetModalResult(mrOk);
+}
+
+void TFormCompare::StartComparison() {
+  if (!first_ || !second_) return;
+  if (TToolsHost* host = ToolsHost()) {
+    host->TileTwoDocuments(first_, second_, GroupBoxWindowArrangement->ItemIndex() == 1);
+    Application->ProcessMessages();
+  }
+  if (!first_ || !second_) return;  // closed meanwhile
+  session_.StartPending = true;
+  if (FindDifference(false)) return;
+  ShowMessageBox(session_.NothingFoundAtStartMessage(), L"", MB_ICONINFORMATION | MB_OK);
+}
+
+void TFormCompare::SetDocuments(TCustomForm* first, TCustomForm* second) {
+  for (TCustomForm* doc : {first_, second_})
+    if (doc && doc != first && doc != second) doc->RemoveFreeNotification(this);
+  first_ = first;
+  second_ = second;
+  for (TCustomForm* doc : {first_, second_})
+    if (doc) doc->FreeNotification(this);
+  TToolsHost* host = ToolsHost();
+  TXmHexEdit* e1 = first_ && host ? host->DocumentHexEdit(first_) : nullptr;
+  TXmHexEdit* e2 = second_ && host ? host->DocumentHexEdit(second_) : nullptr;
+  firstSide_.reset(e1 && e1->DataStream() ? new THexEditCompareSide(e1) : nullptr);
+  secondSide_.reset(e2 && e2->DataStream() ? new THexEditCompareSide(e2) : nullptr);
+  session_.First = firstSide_.get();
+  session_.Second = secondSide_.get();
+}
+
+void TFormCompare::Notification(TComponent* component, TOperation operation) {
+  TXmForm::Notification(component, operation);
+  if (operation == opRemove && (component == first_ || component == second_))
+    DocumentClosed(static_cast<TCustomForm*>(component));
+}
+
+void TFormCompare::DocumentClosed(TCustomForm* doc) {
+  if (!doc || (doc != first_ && doc != second_)) return;
+  SetDocuments(doc == first_ ? nullptr : first_, doc == second_ ? nullptr : second_);
+}
+
+bool TFormCompare::CanFindDifference() { return session_.CanFindDifference(); }
+
+bool TFormCompare::FindDifference(bool backward) { return session_.FindDifference(backward); }
+
+bool TFormCompare::GotoDifference(bool backward) {
+  if (!CanFindDifference()) return false;
+  if (FindDifference(backward)) return true;
+  ShowMessageBox(session_.NoFurtherDifferencesMessage(), L"", MB_ICONINFORMATION | MB_OK);
+  return false;
+}
+
+TFormCompare* GetFormCompare() { return Get<TFormCompare>(); }
+TFormCompare* FormCompareInstance() { return Instance<TFormCompare>(); }
+
+void TileTwoMDIChildren(TCustomForm* mainForm, TCustomForm* first, TCustomForm* second, bool horizontally) {
+  HWND client = mainForm->ClientHandle();
+  SendMessageW(client, WM_SETREDRAW, FALSE, 0);
+  first->SetWindowState(wsNormal);
+  second->SetWindowState(wsNormal);
+  SendMessageW(client, WM_SETREDRAW, TRUE, 0);
+  RECT r{};
+  GetClientRect(client, &r);
+  TTileRect a, b;
+  TileTwoRects(r.right - r.left, r.bottom - r.top, horizontally, a, b);
+  first->SetBounds(a.Left, a.Top, a.Width, a.Height);
+  second->SetBounds(b.Left, b.Top, b.Width, b.Height);
+  RedrawWindow(client, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+  second->BringToFront();
+  first->BringToFront();
+}

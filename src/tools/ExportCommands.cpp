@@ -1,0 +1,159 @@
+#include "tools/ExportCommands.h"
+
+#include <memory>
+
+#include "foundation/XmSystem.h"
+#include "hexedit/XmHexEdit.h"
+#include "tools/ToolsDialogsStrings.h"
+#include "tools/ToolsHost.h"
+#include "tools/WinXmClipboard.h"
+#include "tools/XmHexImporter.h"
+
+// ---------------------------------------------------------------------------
+THexEditExportView::THexEditExportView(TXmHexEdit* edit) : edit_(edit), source_(edit->DataStream()) {}
+
+int THexEditExportView::BytesPerRow() { return edit_->BytesPerRow(); }
+int THexEditExportView::ByteGroupSize() { return edit_->ByteGroupSize(); }
+
+TExportColumns THexEditExportView::VisibleColumns() {
+  switch (edit_->VisibleColumns()) {
+    case vcText: return TExportColumns::Text;
+    case vcHex: return TExportColumns::Hex;
+    default: return TExportColumns::HexAndText;
+  }
+}
+
+TExportOffsetBase THexEditExportView::OffsetBase() {
+  switch (edit_->OffsetBase()) {
+    case obDec: return TExportOffsetBase::Dec;
+    case obOct: return TExportOffsetBase::Oct;
+    default: return TExportOffsetBase::Hex;
+  }
+}
+
+int THexEditExportView::OffsetDigits() { return edit_->Layout().OffsetDigits; }
+
+String THexEditExportView::FormatOffset(int64_t offset, TExportOffsetBase base, int minDigits) {
+  const TOffsetBase b = base == TExportOffsetBase::Dec ? obDec : base == TExportOffsetBase::Oct ? obOct : obHex;
+  return edit_->Formats().FormatOffset(offset, b, minDigits);
+}
+
+String THexEditExportView::BytesToHexText(const uint8_t* data, int64_t offset, int count, int flags) {
+  return edit_->Formats().BytesToGroupedHexText(data, offset, count, static_cast<uint8_t>(flags));
+}
+
+String THexEditExportView::BytesToText(const uint8_t* data, int count) {
+  return edit_->BytesToChars(data, count, TXmHexTextFormats::cmDisplay);
+}
+
+uint32_t THexEditExportView::BackgroundColor() { return static_cast<uint32_t>(ColorToRGB(edit_->Color())); }
+uint32_t THexEditExportView::FontColor() { return static_cast<uint32_t>(ColorToRGB(edit_->Font()->Color())); }
+uint32_t THexEditExportView::OffsetColor() { return static_cast<uint32_t>(ColorToRGB(edit_->OffsetForeColor)); }
+String THexEditExportView::FontName() { return edit_->Font()->Name(); }
+int THexEditExportView::FontSize() { return edit_->Font()->Size(); }
+
+THexEditImportTarget::THexEditImportTarget(TXmHexEdit* edit) : TLockableToolSource(edit->DataStream()) {
+  OnBeginUpdate = [edit] { edit->BeginUpdate(); };
+  OnEndUpdate = [edit] { edit->EndUpdate(); };
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+// The active document's control, or nullptr.
+TXmHexEdit* ActiveEdit(TCustomForm** doc = nullptr) {
+  TToolsHost* host = ToolsHost();
+  TCustomForm* d = host ? host->ActiveDocument() : nullptr;
+  if (doc) *doc = d;
+  TXmHexEdit* edit = d ? host->DocumentHexEdit(d) : nullptr;
+  return edit && edit->DataStream() ? edit : nullptr;
+}
+
+std::unique_ptr<TXmCustomHexExporter> NewExporter(TExportGroup group, int tag) {
+  return std::unique_ptr<TXmCustomHexExporter>(ExportImportClasses[ExportClassIndex(group, tag)].CreateExporter());
+}
+
+}  // namespace
+
+TExportCommands::TExportCommands(TComponent* owner) : TComponent(owner) {
+  SaveDialogFileExport = new TXmSaveDialog(this);
+  SaveDialogFileExport->Title = LoadStr(SExportDialogTitle);
+  SaveDialogFileExport->Options |= ofOverwritePrompt | ofPathMustExist | ofHideReadOnly;
+  SaveDialogFileExport->OptionsButtonLabel = LoadStr(SExportOptionsButton);
+  SaveDialogFileExport->OnOptionsButtonClick = [](TObject*) {
+    if (TToolsHost* host = ToolsHost()) host->ShowExportOptions();
+  };
+  OpenDialogFileImport = new TOpenDialog(this);
+  OpenDialogFileImport->Title = LoadStr(SImportDialogTitle);
+  OpenDialogFileImport->Options |= ofPathMustExist | ofFileMustExist;
+}
+
+bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
+  TCustomForm* doc = nullptr;
+  TXmHexEdit* edit = ActiveEdit(&doc);
+  if (!edit) return false;
+  const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(group, tag)];
+  const String documentName = DocumentName(doc);
+  SaveDialogFileExport->OptionsButtonVisible = group == TExportGroup::Records;
+  SaveDialogFileExport->Filter = cls.GetFilter();
+  SaveDialogFileExport->FileName = ProposeExportFileName(
+      documentName, SaveDialogFileExport->Filter, [](const String& name) { return MakeValidFileName(name, false); });
+  if (!SaveDialogFileExport->Execute()) return false;
+
+  std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(group, tag);
+  TToolsHost* host = ToolsHost();
+  PrepareExporter(exporter.get(), group, documentName, doc->Caption(), host->SRecordBytesPerLine(),
+                  host->IntelHexBytesPerLine());
+  THexEditExportView view(edit);
+  exporter->HexEdit = &view;
+  ExportRange(edit->SelStart(), edit->SelLength(), edit->DataStream()->GetSize(), exporter->StartOffset,
+              exporter->EndOffset);
+  return RunFileExport(*exporter, SaveDialogFileExport->FileName, [](const String& f) { return IsFileOpen(f); });
+}
+
+bool TExportCommands::Import(int tag) {
+  const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(TExportGroup::Import, tag)];
+  OpenDialogFileImport->Filter = cls.GetFilter() + L"|" + LoadStr(SAllFilesFilter);
+  if (!OpenDialogFileImport->Execute()) return false;
+  std::unique_ptr<TXmCustomHexImporter> importer(cls.CreateImporter());
+  TCustomForm* doc = ToolsHost()->NewUntitledDocument();
+  TXmHexEdit* edit = doc ? ToolsHost()->DocumentHexEdit(doc) : nullptr;
+  if (!edit || !edit->DataStream()) return false;
+  THexEditImportTarget target(edit);
+  importer->HexEdit = &target;
+  importer->ImportFromFile(OpenDialogFileImport->FileName);
+  return true;
+}
+
+void TExportCommands::CopyAsSourceCode(int tag) {
+  TCustomForm* doc = nullptr;
+  TXmHexEdit* edit = ActiveEdit(&doc);
+  if (!edit || edit->SelLength() <= 0) return;
+  std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::SourceCode, tag);
+  PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(doc), doc->Caption(), 0, 0);
+  THexEditExportView view(edit);
+  exporter->HexEdit = &view;
+  exporter->StartOffset = edit->SelStart();
+  exporter->EndOffset = edit->SelStart() + edit->SelLength() - 1;
+  exporter->CopyToClipboard();
+}
+
+void TExportCommands::CopyAsView(int tag) {
+  TCustomForm* doc = nullptr;
+  TXmHexEdit* edit = ActiveEdit(&doc);
+  if (!edit || edit->SelLength() <= 0) return;
+  std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::View, tag);
+  auto* view = static_cast<TXmHexViewExporter*>(exporter.get());
+  view->SetTitle(doc->Caption());
+  // HTML and rich text go on the clipboard in their own format and as text.
+  view->SetExportFormats(tag == 2 || tag == 3 ? efNative | efText : efText);
+  THexEditExportView source(edit);
+  exporter->HexEdit = &source;
+  exporter->StartOffset = edit->SelStart();
+  exporter->EndOffset = edit->SelStart() + edit->SelLength() - 1;
+  exporter->CopyToClipboard();
+}
+
+void TExportCommands::CopyOffset() {
+  if (TXmHexEdit* edit = ActiveEdit()) PutClipboardText(edit->FormatOffset(edit->SelStart(), 0));
+}

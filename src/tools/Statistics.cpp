@@ -1,0 +1,189 @@
+#include "tools/Statistics.h"
+
+#include "hexedit/XmHexEdit.h"
+#include "toolbar/TBPopup.h"
+#include "tools/ToolForms.h"
+#include "tools/ToolsDialogsStrings.h"
+#include "tools/ToolsHost.h"
+#include "tools/XmToolDataStream.h"
+
+using namespace tooldialogs;
+
+void TStatisticsPaintBox::Paint() {
+  if (OnPaint) OnPaint();
+}
+
+TFormStatistics::TFormStatistics(TComponent* owner) : TXmForm(owner) {
+  // No name: the command opens a new window each time, all owned by the
+  // application.
+  SetCaption(LoadStr(SStatisticsCaption));
+  SetFormStyle(fsMDIChild);
+  // Shown (and filled) by ShowStatistics once set up.
+  SetVisible(false);
+  Position = poDefault;
+  SetColor(clWindow);
+  SetClientSize(560, 320);
+
+  PanelTop = Add<TPanel>(this, this, L"PanelTop", 0, 0, 560, 33);
+  PanelTop->BevelOuter = bvNone;
+  PanelTop->ShowCaption = false;
+  PanelTop->SetAlign(alTop);
+  PanelTop->SetColor(clWindow);
+  ComboBoxHexViewList = Add<TComboBox>(this, PanelTop, L"ComboBoxHexViewList", 8, 6, 544, 21);
+  ComboBoxHexViewList->SetStyle(csDropDownList);
+  ComboBoxHexViewList->OnSelect = [this](TObject*) { ComboBoxHexViewListSelect(); };
+
+  PaintBox = Add<TStatisticsPaintBox>(this, this, L"PaintBox", 0, 33, 560, 287);
+  PaintBox->SetAlign(alClient);
+  PaintBox->SetColor(clWindow);
+  PaintBox->OnPaint = [this] { PaintBoxPaint(); };
+  PaintBox->OnMouseMove = [this](TObject*, TShiftState, int x, int) { PaintBoxMouseMove(x); };
+
+  PopupMenu = new TTBPopupMenu(this);
+  TBTItemHideMax1 = new TTBCustomItem(this);
+  TBTItemHideMax1->SetName(L"TBTItemHideMax1");
+  TBTItemHideMax1->SetCaption(LoadStr(SStatisticsHideMaximum));
+  TBTItemHideMax1->SetAutoCheck(true);
+  TBTItemHideMax1->OnClick = [this](TObject*) { TBTItemHideMax1Click(); };
+  PopupMenu->Items()->Add(TBTItemHideMax1);
+  PaintBox->SetPopupMenu(PopupMenu);
+
+  ComboBoxHexViewList->SetWidth(ClientWidth() - 16 * Screen->PixelsPerInch() / 96);
+  chart_.SetSize(PaintBox->Width(), PaintBox->Height());
+}
+
+TCustomForm* TFormStatistics::GetSelectedDocument() { return SelectedDocument(ComboBoxHexViewList); }
+
+bool TFormStatistics::IsActiveChild() {
+  TToolsHost* host = ToolsHost();
+  return host && host->MainForm() && host->MainForm()->ActiveMDIChild() == this;
+}
+
+void TFormStatistics::DoShow() {
+  chart_.ShowMaximum = true;
+  TBTItemHideMax1->SetChecked(false);
+  chart_.SetSize(PaintBox->Width(), PaintBox->Height());
+  chart_.CountsChanged();
+  highlighted_ = 0;
+  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  TXmForm::DoShow();
+  if (TToolsHost* host = ToolsHost())
+    if (SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument())) ComboBoxHexViewListSelect();
+}
+
+void TFormStatistics::Activate() {
+  TXmForm::Activate();
+  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  if (IsActiveChild()) PaintBoxMouseMove(0);
+  PaintBox->Invalidate();
+}
+
+void TFormStatistics::Resize() {
+  TXmForm::Resize();
+  if (!ComboBoxHexViewList || !PaintBox) return;
+  ComboBoxHexViewList->SetWidth(ClientWidth() - 16);
+  chart_.SetSize(PaintBox->Width(), PaintBox->Height());
+}
+
+void TFormStatistics::ComboBoxHexViewListSelect() {
+  if (!Enabled()) return;
+  SetEnabled(false);
+  struct TEnable {
+    TFormStatistics* form;
+    ~TEnable() { form->SetEnabled(true); }
+  } enable{this};
+  chart_.Statistics.Clear();
+  TCustomForm* doc = GetSelectedDocument();
+  TXmHexEdit* edit = doc ? ToolsHost()->DocumentHexEdit(doc) : nullptr;
+  if (!edit || !edit->DataStream()) {
+    chart_.CountsChanged();
+    PaintBox->Invalidate();
+    return;
+  }
+  const int64_t start = edit->SelLength() > 0 ? edit->SelStart() : 0;
+  const int64_t end = edit->SelLength() > 0 ? edit->SelStart() + edit->SelLength() : edit->DataStream()->GetSize();
+  TLockableToolSource source(edit->DataStream());
+  if (!AnalyzeBytes(&source, start, end, chart_.Statistics)) {
+    // Cancelled: no document, and no chart of counts that stopped halfway.
+    ComboBoxHexViewList->SetItemIndex(-1);
+    PaintBox->Invalidate();
+    return;
+  }
+  chart_.CountsChanged();
+  PaintBox->Invalidate();
+}
+
+void TFormStatistics::DrawBar(HDC dc, int v, uint32_t color) {
+  const TBarRect bar = chart_.Bar(v);
+  const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
+  auto fill = [dc](int l, int t, int r, int b, COLORREF c) {
+    if (r <= l || b <= t) return;
+    RECT rect{l, t, r, b};
+    SetBkColor(dc, c);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+  };
+  fill(bar.Left, 0, bar.Right, bar.Top, back);
+  fill(bar.Left, bar.Top, bar.Right, bar.Bottom, color);
+}
+
+void TFormStatistics::PaintBoxPaint() {
+  HDC dc = PaintBox->Canvas()->Handle();
+  const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
+  if (!GetSelectedDocument()) {
+    RECT all{0, 0, PaintBox->Width(), PaintBox->Height()};
+    SetBkColor(dc, back);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+    return;
+  }
+  chart_.SetSize(PaintBox->Width(), PaintBox->Height());
+  for (int v = 0; v < 256; ++v) DrawBar(dc, v, chart_.BarVisible(v) ? chart_.BarColor(v) : back);
+}
+
+void TFormStatistics::ShowValue(int v) {
+  TToolsHost* host = ToolsHost();
+  TCustomForm* doc = GetSelectedDocument();
+  TXmHexEdit* edit = doc ? host->DocumentHexEdit(doc) : nullptr;
+  if (!edit) {
+    for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+    return;
+  }
+  const uint8_t byte = static_cast<uint8_t>(v);
+  bool hidden = false;
+  const String shown = edit->BytesToChars(&byte, 1, TXmHexTextFormats::cmDisplay, &hidden);
+  host->SetStatusText(0, TStatisticsChart::ValueText(v, shown.empty() ? L' ' : shown[0], hidden));
+  host->SetStatusText(1, chart_.PercentText(v));
+  host->SetStatusText(2, chart_.CountText(v));
+  for (int i = 3; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+}
+
+void TFormStatistics::PaintBoxMouseMove(int x) {
+  if (!IsActiveChild()) return;
+  TToolsHost* host = ToolsHost();
+  if (!GetSelectedDocument()) {
+    for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+    return;
+  }
+  // Without width there is no bar under the mouse (and nothing to divide by).
+  const int v = chart_.ValueAtX(x);
+  if (v < 0) return;
+  if (PaintBox->HandleAllocated()) {
+    HDC dc = GetDC(PaintBox->Handle());
+    const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
+    DrawBar(dc, highlighted_, chart_.BarVisible(highlighted_) ? chart_.BarColor(highlighted_) : back);
+    DrawBar(dc, v, TStatisticsChart::HighlightColor);
+    ReleaseDC(PaintBox->Handle(), dc);
+  }
+  highlighted_ = v;
+  ShowValue(v);
+}
+
+void TFormStatistics::TBTItemHideMax1Click() {
+  chart_.SetShowMaximum(!TBTItemHideMax1->Checked());
+  PaintBox->Invalidate();
+}
+
+TFormStatistics* ShowStatistics() {
+  auto* f = new TFormStatistics(Application);
+  f->Show();
+  return f;
+}

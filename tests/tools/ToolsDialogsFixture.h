@@ -1,0 +1,388 @@
+#pragma once
+// The tools' dialogs on a stand-in main window: a real MDI frame whose
+// documents are MDI children with a hex edit each (over memory or a real
+// file), answering the tools' questions the way the main window will; a
+// script that drives a modal dialog from inside its loop; temporary files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "ToolsTestSupport.h"
+#include "data/XmFileStreams.h"
+#include "gui/ComCtrls.h"
+#include "gui/ExtCtrls.h"
+#include "gui/GuiTestUtil.h"
+#include "hexedit/XmHexEdit.h"
+#include "tools/Compare.h"
+#include "tools/ToolsHost.h"
+#include "tools/WinXmToolFileSystem.h"
+
+namespace toolsdialogstest {
+
+using namespace guitest;
+using namespace toolstest;
+
+class TTestHost : public TToolsHost {
+ public:
+  TTestHost() {
+    Frame = new TForm(Application);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 900, 700);
+    Frame->SetCaption(L"Kov");
+    StatusBar = new TStatusBar(Frame);
+    StatusBar->SetParent(Frame);
+    StatusBar->SetAlign(alBottom);
+    for (int w : {120, 140, 110, 60, 60}) StatusBar->AddPanel(w);
+    StatusBar->UpdatePanels();
+    Application->SetMainForm(Frame);
+    Frame->Show();
+    previous_ = SetToolsHostScoped(this);
+  }
+  ~TTestHost() override {
+    SetToolsHost(previous_);
+    for (TCustomForm* d : std::vector<TCustomForm*>(Docs)) delete d;
+    Application->SetMainForm(nullptr);
+    delete Frame;
+  }
+
+  // A document over bytes in memory (an untitled document unless a file
+  // name is given).
+  TCustomForm* AddDocument(const String& caption, const std::string& bytes,
+                           TToolDocumentKind kind = TToolDocumentKind::File, const String& fileName = String()) {
+    auto* m = new TMemoryStream();
+    if (!bytes.empty()) m->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    m->SetPosition(0);
+    return AddWithStream(caption, m, kind, fileName);
+  }
+  // A document over a file on disk, as opening it would make one.
+  TCustomForm* AddFileDocument(const String& fileName) {
+    return AddWithStream(ExtractName(fileName), new TLockableFileStream(fileName), TToolDocumentKind::File, fileName);
+  }
+  void Activate(TCustomForm* doc) {
+    if (doc == Active) return;
+    Previous = Active;
+    Active = doc;
+  }
+  TXmHexEdit* Edit(TCustomForm* doc) { return info_.at(doc).Edit; }
+  std::vector<uint8_t> Data(TCustomForm* doc) {
+    TEditStream* s = Edit(doc)->DataStream();
+    std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
+    TStreamLock lock(s, false, 0);
+    s->SetPosition(0);
+    if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int64_t>(v.size()));
+    return v;
+  }
+  void Close(TCustomForm* doc) {
+    Docs.erase(std::find(Docs.begin(), Docs.end(), doc));
+    info_.erase(doc);
+    if (Active == doc) Active = nullptr;
+    if (Previous == doc) Previous = nullptr;
+    delete doc;
+  }
+
+  // ----- TToolsHost -----
+  std::vector<TCustomForm*> Documents() override { return Docs; }
+  TCustomForm* ActiveDocument() override { return Active; }
+  TCustomForm* PreviousDocument() override { return Previous; }
+  TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
+    auto it = info_.find(doc);
+    return it == info_.end() ? nullptr : it->second.Edit;
+  }
+  String DocumentFileName(TCustomForm* doc) override {
+    auto it = info_.find(doc);
+    return it == info_.end() ? String() : it->second.FileName;
+  }
+  TToolDocumentKind DocumentKind(TCustomForm* doc) override { return info_.at(doc).Kind; }
+  TCustomForm* OpenFileDocument(const String& fileName) override {
+    ++OpenedFiles;
+    for (TCustomForm* d : Docs)
+      if (IsSameToolFile(DocumentFileName(d), fileName)) return d;
+    if (!IsExistingFile(fileName))
+      throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
+    TCustomForm* d = AddFileDocument(fileName);
+    Activate(d);
+    return d;
+  }
+  TCustomForm* NewUntitledDocument() override {
+    TCustomForm* d = AddDocument(L"Untitled" + IntToStr(++untitled_), "");
+    Activate(d);
+    return d;
+  }
+  void TileTwoDocuments(TCustomForm* first, TCustomForm* second, bool horizontally) override {
+    Tiled.push_back({first, second, horizontally});
+    TileTwoMDIChildren(Frame, first, second, horizontally);
+  }
+  void CloseDocumentsOfFiles(const std::vector<String>& files) override {
+    for (TCustomForm* d : std::vector<TCustomForm*>(Docs))
+      for (const String& f : files)
+        if (!DocumentFileName(d).empty() && IsSameToolFile(DocumentFileName(d), f)) {
+          if (RefuseClose) break;
+          Close(d);
+          break;
+        }
+  }
+  void RemoveFromRecentFiles(const String& fileName) override {
+    Recent.erase(std::remove_if(Recent.begin(), Recent.end(), [&](const String& r) { return SameText(r, fileName); }),
+                 Recent.end());
+  }
+  TCustomForm* MainForm() override { return Frame; }
+  void SetStatusText(int panel, const String& text) override {
+    Status.at(static_cast<size_t>(panel)) = text;
+    StatusBar->SetPanelText(panel, text);
+  }
+  int StatusPanelCount() override { return static_cast<int>(Status.size()); }
+  bool LowerCaseHexLetters() override { return LowerCase; }
+  int& CompareArrangement() override { return Arrangement; }
+  int& CompareScope() override { return Scope; }
+  int SRecordBytesPerLine() override { return SRecordLine; }
+  int IntelHexBytesPerLine() override { return IntelHexLine; }
+  void ShowExportOptions() override { ++ExportOptionsShown; }
+
+  struct TTiling {
+    TCustomForm* First;
+    TCustomForm* Second;
+    bool Horizontally;
+  };
+  TForm* Frame;
+  TStatusBar* StatusBar;
+  std::vector<TCustomForm*> Docs;
+  TCustomForm* Active = nullptr;
+  TCustomForm* Previous = nullptr;
+  std::vector<TTiling> Tiled;
+  std::vector<String> Recent;
+  std::vector<String> Status = std::vector<String>(5);
+  bool LowerCase = false;
+  bool RefuseClose = false;
+  int Arrangement = 0, Scope = 0;
+  int SRecordLine = 16, IntelHexLine = 32;
+  int ExportOptionsShown = 0, OpenedFiles = 0;
+
+ private:
+  struct TInfo {
+    TXmHexEdit* Edit;
+    String FileName;
+    TToolDocumentKind Kind;
+  };
+  static String ExtractName(const String& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+  static TToolsHost* SetToolsHostScoped(TToolsHost* host) {
+    TToolsHost* old = ToolsHost();
+    SetToolsHost(host);
+    return old;
+  }
+  TCustomForm* AddWithStream(const String& caption, TStream* stream, TToolDocumentKind kind, const String& fileName) {
+    auto* doc = new TForm(Application);
+    doc->SetFormStyle(fsMDIChild);
+    doc->SetCaption(caption);
+    doc->SetBounds(10 + 20 * static_cast<int>(Docs.size()), 10, 500, 300);
+    auto* edit = new TXmHexEdit(doc);
+    edit->SetParent(doc);
+    edit->SetAlign(alClient);
+    edit->SetDataStream(stream, eaRead | eaWrite | eaResize);
+    doc->Show();
+    Docs.push_back(doc);
+    info_[doc] = {edit, fileName, kind};
+    if (!Active) Active = doc;
+    return doc;
+  }
+  std::map<TCustomForm*, TInfo> info_;
+  TToolsHost* previous_ = nullptr;
+  int untitled_ = 0;
+};
+
+// Steps run one per timer tick from inside a modal loop, each once the one
+// before it is done; a step returning false is tried again at the next
+// tick. A script that does not finish in time cancels what is open.
+class TScript {
+ public:
+  TScript() {
+    timer_.SetInterval(10);
+    timer_.OnTimer = [this](TObject*) { Tick(); };
+    deadline_ = GetTickCount64() + 20000;
+  }
+  TScript& Then(std::function<bool()> step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  TScript& Do(std::function<void()> step) {
+    return Then([step] {
+      step();
+      return true;
+    });
+  }
+  bool Finished() const { return steps_.empty(); }
+  bool TimedOut() const { return timedOut_; }
+
+ private:
+  void Tick() {
+    if (running_) return;
+    if (GetTickCount64() > deadline_) {
+      timedOut_ = true;
+      steps_.clear();
+      timer_.SetEnabled(false);
+      if (HWND box = FindThreadDialog()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      if (TCustomForm* f = Screen->ActiveForm(); f && f->IsModal()) f->SetModalResult(mrCancel);
+      return;
+    }
+    if (steps_.empty()) return;
+    running_ = true;
+    bool done = false;
+    try {
+      done = steps_.front()();
+    } catch (...) {
+      running_ = false;
+      steps_.pop_front();
+      throw;
+    }
+    running_ = false;
+    if (done) steps_.pop_front();
+  }
+  TTimer timer_{nullptr};
+  std::deque<std::function<bool()>> steps_;
+  uint64_t deadline_;
+  bool running_ = false;
+  bool timedOut_ = false;
+};
+
+// The text of this thread's message box or system dialog, or "".
+inline String DialogText(HWND box) {
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);
+  return text;
+}
+
+// Waits for a message box, keeps its text and answers it with a button id.
+inline std::function<bool()> AnswerBox(String& text, int button = IDOK) {
+  return [&text, button] {
+    HWND box = FindThreadDialog();
+    if (!box) return false;
+    text = DialogText(box);
+    PostMessageW(box, WM_COMMAND, button, 0);
+    return true;
+  };
+}
+
+// The first visible child window of a class (and text, when given).
+inline HWND FindChild(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
+  struct TCtx {
+    const wchar_t* Cls;
+    const wchar_t* Text;
+    HWND Found = nullptr;
+  } ctx{cls, text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* c = reinterpret_cast<TCtx*>(l);
+        wchar_t name[64] = {}, caption[256] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, caption, 256);
+        if (_wcsicmp(name, c->Cls) != 0 || !IsWindowVisible(w)) return TRUE;
+        if (c->Text && std::wstring(caption) != c->Text) return TRUE;
+        c->Found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.Found;
+}
+
+// Types a file name into a shell file dialog and confirms it.
+inline std::function<bool()> ChooseInFileDialog(const String& fileName) {
+  return [fileName] {
+    HWND dlg = FindThreadDialog();
+    if (!dlg) return false;
+    HWND edit = FindChild(dlg, L"Edit");
+    if (!edit) return false;
+    SetWindowTextW(edit, fileName.c_str());
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
+inline void ClickButton(TButton* b) { PostMessageW(b->Handle(), BM_CLICK, 0, 0); }
+
+// A folder of its own under the temporary folder, removed with its files.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    Path = String(base) + L"kovtools" + IntToStr(static_cast<int64_t>(GetCurrentProcessId())) + L"_" +
+           IntToStr(static_cast<int64_t>(counter_++));
+    CreateDirectoryW(Path.c_str(), nullptr);
+  }
+  ~TTempFolder() {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const String n = fd.cFileName;
+        if (n != L"." && n != L"..") {
+          SetFileAttributesW((Path + L"\\" + n).c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileW((Path + L"\\" + n).c_str());
+        }
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(Path.c_str());
+  }
+  String operator/(const String& name) const { return Path + L"\\" + name; }
+  String Path;
+
+ private:
+  static inline int counter_ = 0;
+};
+
+inline void WriteFileBytes(const String& name, const std::string& bytes) {
+  std::ofstream f(name.c_str(), std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+inline std::string ReadFileBytes(const String& name) {
+  std::ifstream f(name.c_str(), std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A screenshot of a window as it is on the screen, as a BMP in the folder
+// KOV_SCREENSHOTS names (nothing without it): for looking at the windows.
+inline void SaveScreenshot(HWND window, const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  const int stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0,
+                      0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  f.write(static_cast<const char*>(bits), stride * h);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace toolsdialogstest

@@ -1,0 +1,209 @@
+// The compare dialog on real files and a real MDI frame: opening, tiling,
+// the first difference, the messages of searches that find nothing, the
+// refusals, and documents that close.
+#include "ToolsDialogsFixture.h"
+
+#include "tools/Compare.h"
+#include "tools/ToolsDialogsStrings.h"
+
+using namespace toolsdialogstest;
+
+namespace {
+
+class CompareDialog : public ::testing::Test {
+ protected:
+  void SetUp() override { f_ = GetFormCompare(); }
+  void TearDown() override { delete f_; }
+  // Types both sources, confirms, and answers the message box the
+  // comparison shows (if any) once the dialog has closed.
+  TModalResult Run(const String& first, const String& second, String* message = nullptr) {
+    TScript script;
+    script.Do([&] {
+      f_->ComboBoxFirstSource->SetText(first);
+      f_->ComboBoxSecondSource->SetText(second);
+      ClickButton(f_->ButtonOK);
+    });
+    const TModalResult r = f_->ShowModal();
+    String text;
+    if (message) {
+      TScript answer;
+      answer.Then(AnswerBox(text));
+      WaitFor([&] { return answer.Finished(); }, 15000);
+      *message = text;
+    } else {
+      Settle();
+    }
+    return r;
+  }
+  TTempFolder dir_;
+  TTestHost host_;
+  TExceptionCatcher catcher_;
+  TFormCompare* f_ = nullptr;
+};
+
+std::string Bytes5MB() { return Pattern(5 * 1000 * 1000, 7); }
+
+}  // namespace
+
+TEST_F(CompareDialog, IdenticalFilesAreReportedWithBothCaretsAtTheEnd) {
+  WriteFileBytes(dir_ / L"a.bin", Bytes5MB());
+  WriteFileBytes(dir_ / L"b.bin", Bytes5MB());
+  String message;
+  EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"b.bin", &message), mrOk);
+  EXPECT_EQ(message, L"The chosen files are identical.");
+  ASSERT_EQ(host_.Docs.size(), 2u);
+  for (TCustomForm* d : host_.Docs) {
+    EXPECT_EQ(host_.Edit(d)->SelStart(), 5000000);
+    EXPECT_EQ(host_.Edit(d)->SelLength(), 0);
+  }
+  ASSERT_EQ(host_.Tiled.size(), 1u);
+  EXPECT_FALSE(host_.Tiled[0].Horizontally);
+  TScript answer;
+  answer.Then(AnswerBox(message));
+  EXPECT_FALSE(f_->GotoDifference(false));
+  EXPECT_EQ(message, LoadStr(SCompareNoFurther));
+}
+
+TEST_F(CompareDialog, ADifferenceIsSelectedInBothAndTheNextSearchFindsNoMore) {
+  std::string changed = Bytes5MB();
+  changed[3000000] ^= 0x10;
+  WriteFileBytes(dir_ / L"a.bin", Bytes5MB());
+  WriteFileBytes(dir_ / L"copy.bin", changed);
+  host_.Arrangement = 1;
+  EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"copy.bin"), mrOk);
+  for (TCustomForm* d : host_.Docs) {
+    EXPECT_EQ(host_.Edit(d)->SelStart(), 3000000);
+    EXPECT_EQ(host_.Edit(d)->SelLength(), 1);
+  }
+  ASSERT_EQ(host_.Tiled.size(), 1u);
+  EXPECT_TRUE(host_.Tiled[0].Horizontally);
+  Settle();
+  SaveScreenshot(host_.Frame->Handle(), L"CompareTiled");
+  // The documents lie one above the other, the first on top.
+  RECT a, b;
+  GetWindowRect(host_.Docs[0]->Handle(), &a);
+  GetWindowRect(host_.Docs[1]->Handle(), &b);
+  EXPECT_EQ(a.bottom, b.top);
+  String message;
+  TScript answer;
+  answer.Then(AnswerBox(message));
+  EXPECT_FALSE(f_->GotoDifference(false));
+  EXPECT_EQ(message, L"No further differences found.");
+  EXPECT_EQ(host_.Edit(host_.Docs[0])->SelStart(), 5000000);
+  // Backward from the end finds it again.
+  EXPECT_TRUE(f_->GotoDifference(true));
+  EXPECT_EQ(host_.Edit(host_.Docs[1])->SelStart(), 3000000);
+}
+
+TEST_F(CompareDialog, APrefixReportsTheSizesAndThenThatMoreDataFollows) {
+  WriteFileBytes(dir_ / L"long.bin", Pattern(1000));
+  WriteFileBytes(dir_ / L"short.bin", Pattern(1000).substr(0, 600));
+  String message;
+  Run(dir_ / L"long.bin", dir_ / L"short.bin", &message);
+  EXPECT_EQ(message, LoadStr(SCompareSizesDiffer));
+  TScript answer;
+  answer.Then(AnswerBox(message));
+  EXPECT_FALSE(f_->GotoDifference(false));
+  EXPECT_EQ(message, LoadStr(SCompareNoFurtherMoreData));
+}
+
+TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
+  WriteFileBytes(dir_ / L"same.bin", "0123456789");
+  TCustomForm* doc = host_.AddFileDocument(dir_ / L"same.bin");
+  wchar_t saved[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, saved);
+  SetCurrentDirectoryW(dir_.Path.c_str());
+  TScript script;
+  script.Do([&] {
+    // A relative name and the full name in other letter case: one file.
+    f_->ComboBoxFirstSource->SetText(L"same.bin");
+    f_->ComboBoxSecondSource->SetText(UpperCase(dir_ / L"same.bin"));
+    ClickButton(f_->ButtonOK);
+  });
+  script.Do([&] { f_->SetModalResult(mrCancel); });
+  EXPECT_EQ(f_->ShowModal(), mrCancel);
+  SetCurrentDirectoryW(saved);
+  ASSERT_EQ(catcher_.Messages.size(), 1u);
+  EXPECT_EQ(catcher_.Messages[0], L"Source- and target-filename are identical, choose different file names");
+  EXPECT_TRUE(host_.Tiled.empty());
+  EXPECT_EQ(host_.Docs, std::vector<TCustomForm*>{doc});
+}
+
+TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRefused) {
+  TCustomForm* untitled = host_.AddDocument(L"Untitled1", "abcdef");
+  TCustomForm* other = host_.AddDocument(L"Untitled2", "abcxef");
+  EXPECT_EQ(f_->ResolveSource(L"untitled1"), untitled);
+  EXPECT_EQ(f_->ResolveSource(L" Untitled2 "), other);
+  try {
+    f_->ResolveSource(L"nothing.bin");
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, L"There is no file named \"nothing.bin\"");
+  }
+  try {
+    f_->ResolveSource(L"  ");
+    FAIL();
+  } catch (const ECompareError& e) {
+    EXPECT_EQ(e.Message, LoadStr(SCompareNameEmpty));
+  }
+  EXPECT_THROW(f_->ResolveSource(dir_ / L"missing.bin"), EFOpenError);
+  EXPECT_EQ(Run(L"Untitled1", L"Untitled2"), mrOk);
+  EXPECT_EQ(host_.Edit(untitled)->SelStart(), 3);
+  EXPECT_EQ(host_.Edit(other)->SelLength(), 1);
+}
+
+TEST_F(CompareDialog, AClosedDocumentIsForgotten) {
+  TCustomForm* a = host_.AddDocument(L"A", "abcdef");
+  TCustomForm* b = host_.AddDocument(L"B", "abcxef");
+  Run(L"A", L"B");
+  EXPECT_TRUE(f_->CanFindDifference());
+  host_.Close(b);  // the window is freed: the dialog hears of it
+  EXPECT_FALSE(f_->CanFindDifference());
+  EXPECT_EQ(f_->SecondDocument(), nullptr);
+  EXPECT_EQ(f_->FirstDocument(), a);
+  EXPECT_FALSE(f_->GotoDifference(false));
+  f_->DocumentClosed(a);
+  EXPECT_EQ(f_->FirstDocument(), nullptr);
+}
+
+TEST_F(CompareDialog, TilingGivesTheOddPixelToTheSecondWindow) {
+  TCustomForm* a = host_.AddDocument(L"A", "a");
+  TCustomForm* b = host_.AddDocument(L"B", "b");
+  RECT client;
+  host_.Frame->SetClientSize(800, 601);
+  GetClientRect(host_.Frame->ClientHandle(), &client);
+  for (bool horizontally : {true, false}) {
+    TileTwoMDIChildren(host_.Frame, a, b, horizontally);
+    EXPECT_EQ(a->Left(), 0);
+    EXPECT_EQ(a->Top(), 0);
+    if (horizontally) {
+      EXPECT_EQ(a->Height(), client.bottom / 2);
+      EXPECT_EQ(b->Top(), client.bottom / 2);
+      EXPECT_EQ(b->Height(), client.bottom - client.bottom / 2);
+      EXPECT_EQ(b->Width(), client.right);
+    } else {
+      EXPECT_EQ(a->Width(), client.right / 2);
+      EXPECT_EQ(b->Left(), client.right / 2);
+      EXPECT_EQ(b->Width(), client.right - client.right / 2);
+    }
+    // The first ends on top.
+    EXPECT_EQ(GetWindow(host_.Frame->ClientHandle(), GW_CHILD), a->Handle());
+  }
+}
+
+TEST_F(CompareDialog, TheArrangementAndScopeAreKeptByTheMainWindow) {
+  host_.Arrangement = 1;
+  host_.Scope = 1;
+  TScript script;
+  script.Do([&] {
+    EXPECT_EQ(f_->GroupBoxWindowArrangement->ItemIndex(), 1);
+    EXPECT_EQ(f_->RadioGroupScope->ItemIndex(), 1);
+    SaveScreenshot(f_->Handle(), L"CompareDialog");
+    f_->GroupBoxWindowArrangement->SetItemIndex(0);
+    f_->RadioGroupScope->SetItemIndex(0);
+    ClickButton(f_->ButtonCancel);
+  });
+  EXPECT_EQ(f_->ShowModal(), mrCancel);
+  EXPECT_EQ(host_.Arrangement, 0);
+  EXPECT_EQ(host_.Scope, 0);
+}
