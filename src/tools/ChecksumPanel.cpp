@@ -66,17 +66,17 @@ TChecksumPanel::TChecksumPanel(TComponent* owner, TWinControl* parent) : TPanel(
 
   ChecksumsImageList = new TImageList(this, 16, 16);
   AddChecksumMatchImages(ChecksumsImageList);
-  // The styles are fields that the window takes when it is made: set
+  // Styles and images are fields the window takes when it is made: set
   // before the list gets its parent.
   ListViewChecksums = new TListView(this);
   ListViewChecksums->MultiSelect = true;
   ListViewChecksums->ReadOnly = true;
   ListViewChecksums->RowSelect = true;
+  ListViewChecksums->SmallImages = ChecksumsImageList;
   ListViewChecksums->SetViewStyle(vsReport);
   ListViewChecksums->SetName(L"ListViewChecksums");
   ListViewChecksums->SetParent(this);
   ListViewChecksums->SetBounds(4, 30, 552, 140);
-  ListViewChecksums->SmallImages = ChecksumsImageList;
   ListViewChecksums->AddColumn(String(), 24);
   ListViewChecksums->AddColumn(LoadStr(SChecksumColumnAlgorithm), 120);
   ListViewChecksums->AddColumn(LoadStr(SChecksumColumnChecksum), 270);

@@ -219,6 +219,9 @@ TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
   EXPECT_EQ(rows[2].Image, ciDiffers);
   EXPECT_EQ(panel->ListViewChecksums->Items().Count(), 3);
   EXPECT_EQ(panel->ListViewChecksums->Items()[1]->ImageIndex, ciMatch);
+  // The list window draws from the panel's images.
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(panel->ListViewChecksums->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+            panel->ChecksumsImageList->Handle());
   EXPECT_EQ(panel->ListViewChecksums->Items()[1]->SubItems().Get(0), L"SHA-256");
   EXPECT_TRUE(panel->EditExpectedChecksumResult->Visible());
   EXPECT_EQ(panel->EditExpectedChecksumResult->GetText(), sha);

@@ -1,11 +1,13 @@
 // Split and concatenate on real files through their dialogs: every byte in
 // one part after "No", outputs refused however their names are spelt
-// (relative, hard link, 8.3), files held by documents, and cancels.
+// (relative, hard link, 8.3), files held by documents, and cancels; the
+// wipe on real files.
 #include "ToolsDialogsFixture.h"
 
 #include "tools/Concat.h"
 #include "tools/SplitFile.h"
 #include "tools/ToolsDialogsStrings.h"
+#include "tools/WinXmToolFileSystem.h"
 
 using namespace toolsdialogstest;
 
@@ -280,4 +282,54 @@ TEST_F(FileToolDialogs, ACancelledConcatenationKeepsTheDialogOpen) {
   EXPECT_TRUE(open);
   EXPECT_TRUE(catcher_.Messages.empty());  // a cancel is silent
   EXPECT_EQ(ReadFileBytes(dir_ / L"out").size(), 400000u);
+}
+
+TEST_F(FileToolDialogs, WipedFilesAreOverwrittenAndGoneAndALockedOneStays) {
+  WriteFileBytes(dir_ / L"one.bin", "0123456789");
+  WriteFileBytes(dir_ / L"two.bin", std::string(20, 'x'));
+  WriteFileBytes(dir_ / L"held.bin", "held");
+  // A second name of one.bin shows what the passes wrote before the file
+  // was truncated.
+  ASSERT_TRUE(CreateHardLinkW((dir_ / L"view.bin").c_str(), (dir_ / L"one.bin").c_str(), nullptr));
+  TWinToolFileSystem fs;
+  std::string seen;
+  int passes = 0;
+  const TWipeFill fill = [&](TStream* stream, int64_t first, int64_t last,
+                             const std::function<void(int64_t)>& onProgress) {
+    for (int pass = 0; pass < 3; ++pass) {
+      stream->SetPosition(first);
+      const std::string bytes(static_cast<size_t>(last - first + 1), static_cast<char>('A' + pass));
+      stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      onProgress((pass + 1) * (last - first + 1));
+    }
+    if (seen.empty()) {
+      seen = ReadFileBytes(dir_ / L"view.bin");
+    }
+    ++passes;
+  };
+  std::vector<String> wiped;
+  WipeFiles(fs, {dir_ / L"one.bin", dir_ / L"two.bin"}, 3, fill, [&](const String& f) { wiped.push_back(f); });
+  EXPECT_EQ(seen, "CCCCCCCCCC");
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(wiped, (std::vector<String>{dir_ / L"one.bin", dir_ / L"two.bin"}));
+  EXPECT_FALSE(Exists(dir_ / L"one.bin"));
+  EXPECT_FALSE(Exists(dir_ / L"two.bin"));
+  EXPECT_EQ(ReadFileBytes(dir_ / L"view.bin"), "");  // the data went with the truncation
+  // Only the link and the held file are left: no renamed copy stays behind.
+  int files = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((dir_ / L"*").c_str(), &fd);
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  EXPECT_EQ(files, 2);
+
+  // A file another program holds open without sharing its writes cannot be
+  // wiped: the error passes on and the file keeps its bytes.
+  HANDLE held = CreateFileW((dir_ / L"held.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(WipeFiles(fs, {dir_ / L"held.bin"}, 3, fill, nullptr), EFOpenError);
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileBytes(dir_ / L"held.bin"), "held");
 }
