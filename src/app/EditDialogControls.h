@@ -5,6 +5,7 @@
 // case when the dialog is shown.
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/XmGroupBoxes.h"
@@ -42,6 +43,9 @@ bool TryGetIntValue(TXmNumEdit* edit, int64_t& value);
 template <class T>
 T* AddControl(TXmForm* form, TWinControl* parent, const wchar_t* name, int left, int top, int width, int height) {
   auto* c = new T(form);
+  // Labels keep the width given: the form switches to the system font after
+  // they are made, which a label sized to its text would not follow.
+  if constexpr (std::is_base_of_v<TCustomLabel, T>) c->SetAutoSize(false);
   c->SetName(name);
   c->SetParent(parent);
   c->SetBounds(left, top, width, height);

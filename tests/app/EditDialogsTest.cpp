@@ -7,6 +7,7 @@
 #include "app/BytesPerRow.h"
 #include "app/CommandTable.h"
 #include "app/EditCommandsStrings.h"
+#include "app/EditDialogRules.h"
 #include "app/GotoOffset.h"
 #include "app/SectorSize.h"
 #include "app/SelectBlock.h"
@@ -34,7 +35,12 @@ void SaveScreenshot(HWND window, const wchar_t* name) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bmp);
