@@ -1,6 +1,7 @@
 #include "app/ByteFillingEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/EditCommandsStrings.h"
@@ -116,15 +117,26 @@ void TRandomByteSource::Fill(uint8_t* out, size_t count, int min, int max) {
     Draw(out, count);
     return;
   }
-  // Accept a raw byte only below the largest multiple of span, so that each
-  // value of the range stands for the same number of raw bytes.
+  // A raw byte is accepted only below the largest multiple of span, so that
+  // each value of the range stands for the same number of raw bytes. The
+  // tables give each raw byte its value and whether it is accepted.
   const unsigned limit = 256 - 256 % span;
+  std::array<uint8_t, 256> value{}, accept{};
+  for (unsigned b = 0; b < limit; ++b) {
+    value[b] = static_cast<uint8_t>(min + b % span);
+    accept[b] = 1;
+  }
   size_t filled = 0;
   while (filled < count) {
     pool_.resize(count - filled);
     Draw(pool_.data(), pool_.size());
-    for (uint8_t b : pool_)
-      if (b < limit) out[filled++] = static_cast<uint8_t>(min + b % span);
+    // Without branches: a rejected byte's value is written and then written
+    // over. The pool holds no more bytes than are missing, so the write
+    // stays inside the output.
+    for (uint8_t b : pool_) {
+      out[filled] = value[b];
+      filled += accept[b];
+    }
   }
 }
 

@@ -89,13 +89,14 @@ void BM_PatternIntoMemory(benchmark::State& state) {
     benchmark::ClobberMemory();
     engine += Seconds(t);
   }
-  if (stream.Memory()[kGiB - 1] != 0x34) state.SkipWithError("the pattern is not where it belongs");
+  if (stream.Memory()[kGiB - 1] != 0x12)  // 2^30 - 1 is a multiple of 3
+    state.SkipWithError("the pattern is not where it belongs");
   const double n = static_cast<double>(state.iterations());
   state.counters["engine_MBps"] = MBps(kGiB, engine / n);
   state.counters["memset_MBps"] = MBps(kGiB, reference / n);
   state.counters["ratio"] = reference / engine;
 }
-BENCHMARK(BM_PatternIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PatternIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // A random pass: every value (0..255), and a range that needs rejection.
 void BM_RandomPassIntoMemory(benchmark::State& state) {

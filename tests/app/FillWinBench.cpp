@@ -14,11 +14,12 @@ namespace {
 
 constexpr int64_t kSize = int64_t{64} << 20;
 
+// The committed private bytes (Wine reports them here, not in PrivateUsage).
 size_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
-  return pmc.PrivateUsage;
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return pmc.PagefileUsage;
 }
 
 std::unique_ptr<TEditStream> Document() {
@@ -28,15 +29,19 @@ std::unique_ptr<TEditStream> Document() {
 }
 
 void FillThrough(kovbench::TRun& run, const TPass& pass, const char* what) {
+  // The memory first, while the heap holds no freed pieces of earlier fills.
+  double perByte;
+  {
+    std::unique_ptr<TEditStream> doc = Document();
+    const size_t before = PrivateBytes();
+    FillStreamRange(doc.get(), 0, kSize - 1, {pass}, nullptr);
+    perByte = static_cast<double>(PrivateBytes() - before) / static_cast<double>(kSize);
+  }
   std::unique_ptr<TEditStream> doc;
   run.Measure([&] { FillStreamRange(doc.get(), 0, kSize - 1, {pass}, nullptr); }, [&] {
     doc.reset();
     doc = Document();
   });
-  doc = Document();
-  const size_t before = PrivateBytes();
-  FillStreamRange(doc.get(), 0, kSize - 1, {pass}, nullptr);
-  const double perByte = static_cast<double>(PrivateBytes() - before) / static_cast<double>(kSize);
   char note[160];
   snprintf(note, sizeof note, "%s over 64 MiB of a document's edit stream; memory: %.3f bytes per byte filled",
            what, perByte);
