@@ -12,90 +12,22 @@ std::vector<TActionList*>& Lists() {
   return v;
 }
 
-struct TKeyName {
-  WORD Key;
-  int Str;
-};
-const TKeyName kKeyNames[] = {
-    {VK_BACK, SmkcBkSp}, {VK_TAB, SmkcTab},     {VK_ESCAPE, SmkcEsc},  {VK_RETURN, SmkcEnter},
-    {VK_SPACE, SmkcSpace}, {VK_PRIOR, SmkcPgUp}, {VK_NEXT, SmkcPgDn},  {VK_END, SmkcEnd},
-    {VK_HOME, SmkcHome}, {VK_LEFT, SmkcLeft},   {VK_UP, SmkcUp},       {VK_RIGHT, SmkcRight},
-    {VK_DOWN, SmkcDown}, {VK_INSERT, SmkcIns},  {VK_DELETE, SmkcDel},
-};
-
-String KeyName(WORD key) {
-  for (const auto& k : kKeyNames)
-    if (k.Key == key) return LoadStr(k.Str);
-  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return String(1, static_cast<wchar_t>(key));
-  if (key >= VK_F1 && key <= VK_F24) return L"F" + IntToStr(key - VK_F1 + 1);
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return L"Num " + IntToStr(key - VK_NUMPAD0);
-  switch (key) {
-    case VK_ADD: return L"Num +";
-    case VK_SUBTRACT: return L"Num -";
-    case VK_MULTIPLY: return L"Num *";
-    case VK_DIVIDE: return L"Num /";
-    case VK_OEM_PLUS: return L"+";
-    case VK_OEM_MINUS: return L"-";
-    case VK_OEM_COMMA: return L",";
-    case VK_OEM_PERIOD: return L".";
-  }
-  return {};
-}
-
 }  // namespace
-
-TShortCut ShortCut(WORD key, TShiftState shift) {
-  if (key & 0xFF00) return scNone;
-  TShortCut sc = key;
-  if (shift & ssShift) sc |= scShift;
-  if (shift & ssCtrl) sc |= scCtrl;
-  if (shift & ssAlt) sc |= scAlt;
-  return sc;
-}
-
-void ShortCutToKey(TShortCut sc, WORD& key, TShiftState& shift) {
-  key = sc & 0xFF;
-  shift = 0;
-  if (sc & scShift) shift |= ssShift;
-  if (sc & scCtrl) shift |= ssCtrl;
-  if (sc & scAlt) shift |= ssAlt;
-}
-
-String ShortCutToText(TShortCut sc) {
-  String name = KeyName(sc & 0xFF);
-  if (name.empty()) return {};
-  String s;
-  if (sc & scShift) s += LoadStr(SmkcShift);
-  if (sc & scCtrl) s += LoadStr(SmkcCtrl);
-  if (sc & scAlt) s += LoadStr(SmkcAlt);
-  return s + name;
-}
-
-TShortCut TextToShortCut(std::wstring_view text) {
-  TShortCut mods = 0;
-  String rest(text);
-  for (;;) {
-    bool found = false;
-    for (auto [str, bit] : {std::pair{SmkcShift, scShift}, {SmkcCtrl, scCtrl}, {SmkcAlt, scAlt}}) {
-      String p = LoadStr(str);
-      if (rest.size() > p.size() && CompareText(rest.substr(0, p.size()), p) == 0) {
-        mods |= bit;
-        rest.erase(0, p.size());
-        found = true;
-      }
-    }
-    if (!found) break;
-  }
-  for (int key = 8; key <= 255; ++key) {
-    String n = KeyName(static_cast<WORD>(key));
-    if (!n.empty() && SameText(n, rest)) return static_cast<TShortCut>(key | mods);
-  }
-  return scNone;
-}
 
 // ---------------------------------------------------------------------------
 TBasicAction::~TBasicAction() {
   for (TControl* c : std::vector<TControl*>(clients_)) c->SetAction(nullptr);
+  // Links forget the action; their clients drop them on the free notice.
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(links_)) l->FAction = nullptr;
+  links_.clear();
+}
+
+void TBasicAction::RegisterLink(TBasicActionLink* link) {
+  if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+}
+
+void TBasicAction::UnregisterLink(TBasicActionLink* link) {
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
 }
 
 bool TBasicAction::Execute() {
@@ -120,6 +52,8 @@ void TBasicAction::UnregisterClient(TControl* c) {
 
 void TBasicAction::Change() {
   for (TControl* c : std::vector<TControl*>(clients_)) c->ActionChanged();
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(links_))
+    if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->Change();
 }
 
 TAction::TAction(TComponent* owner) : TBasicAction(owner) {
@@ -151,28 +85,47 @@ void TAction::RemoveChangeHandler(int token) {
                   handlers_.end());
 }
 
+namespace {
+
+// Calls `fn` on every action link of `action` (links may go meanwhile).
+template <class Fn>
+void ForEachLink(TBasicAction* action, Fn fn) {
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(action->Links())) {
+    const auto& now = action->Links();
+    if (std::find(now.begin(), now.end(), l) == now.end()) continue;
+    if (auto* al = dynamic_cast<TActionLink*>(l)) fn(al);
+  }
+}
+
+}  // namespace
+
 void TAction::SetCaption(const String& v) {
   if (v == caption_) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetCaption(v); });
   caption_ = v;
   NotifyChanged();
 }
 void TAction::SetEnabled(bool v) {
   if (v == enabled_) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetEnabled(v); });
   enabled_ = v;
   NotifyChanged();
 }
 void TAction::SetVisible(bool v) {
   if (v == visible_) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetVisible(v); });
   visible_ = v;
   NotifyChanged();
 }
 void TAction::SetShortCut(TShortCut v) {
   if (v == shortCut_) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetShortCut(v); });
   shortCut_ = v;
   NotifyChanged();
 }
 void TAction::SetChecked(bool v) {
   if (v == checked_) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetChecked(v); });
   checked_ = v;
   if (v && GroupIndex > 0 && list_)
     for (int i = 0; i < list_->ActionCount(); ++i) {
@@ -180,6 +133,40 @@ void TAction::SetChecked(bool v) {
       if (a != this && a->GroupIndex == GroupIndex) a->SetChecked(false);
     }
   NotifyChanged();
+}
+
+void TAction::SetAutoCheck(bool v) {
+  if (v == AutoCheck) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetAutoCheck(v); });
+  AutoCheck = v;
+  NotifyChanged();
+}
+
+void TAction::SetImageIndex(int v) {
+  if (v == ImageIndex) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetImageIndex(v); });
+  ImageIndex = v;
+  NotifyChanged();
+}
+
+void TAction::SetHint(const String& v) {
+  if (v == Hint) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetHint(v); });
+  Hint = v;
+  NotifyChanged();
+}
+
+void TAction::SetHelpContext(int v) {
+  if (v == HelpContext) return;
+  ForEachLink(this, [&](TActionLink* l) { l->SetHelpContext(v); });
+  HelpContext = v;
+  NotifyChanged();
+}
+
+bool TAction::DoHint(String& hint) {
+  bool canShow = true;
+  if (OnHint) OnHint(hint, canShow);
+  return canShow;
 }
 
 bool TAction::Execute() {
@@ -243,3 +230,47 @@ void TActionList::UpdateActions() {
 }
 
 const std::vector<TActionList*>& TActionList::All() { return Lists(); }
+
+// ---------------------------------------------------------------------------
+TBasicActionLink::~TBasicActionLink() {
+  if (FAction) FAction->UnregisterLink(this);
+}
+
+void TBasicActionLink::SetAction(TBasicAction* action) {
+  if (action == FAction) return;
+  if (FAction) FAction->UnregisterLink(this);
+  FAction = action;
+  if (FAction) FAction->RegisterLink(this);
+}
+
+bool TBasicActionLink::Execute(TComponent* component) {
+  if (!FAction) return false;
+  FAction->ActionComponent = component;
+  struct TReset {
+    TBasicAction* a;
+    ~TReset() { a->ActionComponent = nullptr; }
+  } reset{FAction};
+  return FAction->Execute();
+}
+
+bool TBasicActionLink::Update() { return FAction && FAction->Update(); }
+
+void TBasicActionLink::Change() {
+  if (OnChange) OnChange(FAction);
+}
+
+bool IsActionExecute(const TNotifyEvent& event, const TBasicAction* action) {
+  const auto* ref = event.target<TActionExecuteRef>();
+  return ref && action && ref->Action == action;
+}
+
+bool TActionLink::IsCaptionLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsCheckedLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsEnabledLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsHelpContextLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsHintLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsImageIndexLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsShortCutLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsVisibleLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsAutoCheckLinked() { return dynamic_cast<TAction*>(FAction) != nullptr; }
+bool TActionLink::IsOnExecuteLinked() { return FAction != nullptr; }

@@ -4,17 +4,9 @@
 #include <vector>
 
 #include "gui/Controls.h"
+#include "gui/ShortCuts.h"
 
-// A key code in the low byte(s) with modifier bits above it.
-using TShortCut = uint16_t;
-constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
-
-TShortCut ShortCut(WORD key, TShiftState shift);
-void ShortCutToKey(TShortCut sc, WORD& key, TShiftState& shift);
-// "Ctrl+O", "Shift+Ctrl+Z", "F3", "Del"; empty for scNone.
-String ShortCutToText(TShortCut sc);
-// The inverse of ShortCutToText; scNone for a text it does not know.
-TShortCut TextToShortCut(std::wstring_view text);
+class TBasicActionLink;
 
 class TBasicAction : public TComponent {
  public:
@@ -27,10 +19,18 @@ class TBasicAction : public TComponent {
   void RegisterClient(TControl* c);
   void UnregisterClient(TControl* c);
   TNotifyEvent OnExecute, OnUpdate;
+  // The component that asked the action to run (set by action links).
+  TComponent* ActionComponent = nullptr;
+
+  // Action links of clients (toolbar items); they hear of every change.
+  void RegisterLink(TBasicActionLink* link);
+  void UnregisterLink(TBasicActionLink* link);
+  const std::vector<TBasicActionLink*>& Links() const { return links_; }
 
  protected:
   void Change();
   std::vector<TControl*> clients_;
+  std::vector<TBasicActionLink*> links_;
 };
 
 class TActionList;
@@ -55,7 +55,18 @@ class TAction : public TBasicAction {
   bool AutoCheck = false;
   int ImageIndex = -1;
   String Hint;
+  int HelpContext = 0;
   String Category;
+  // Setters that also tell the action links (the fields above stay for
+  // plain initialisation before any link exists).
+  void SetAutoCheck(bool v);
+  void SetImageIndex(int v);
+  void SetHint(const String& v);
+  void SetHelpContext(int v);
+  // May veto or change a hint about to be shown for a client.
+  std::function<void(String& hint, bool& canShow)> OnHint;
+  // OnHint's answer: false when the hint must not be shown.
+  virtual bool DoHint(String& hint);
   // Further key combinations that run the action.
   std::vector<TShortCut> SecondaryShortCuts;
 
@@ -100,4 +111,72 @@ class TActionList : public TComponent {
 
  private:
   std::vector<TAction*> actions_;
+};
+
+// ---------------------------------------------------------------------------
+// Action links: a client's connection to an action. The action tells every
+// link of each property change before it stores the new value, so a link can
+// compare the client's value with the old one (a property is "linked" while
+// the client still shows what the action gave it).
+class TBasicActionLink : public TObject {
+ public:
+  TBasicActionLink() = default;
+  ~TBasicActionLink() override;
+  TBasicActionLink(const TBasicActionLink&) = delete;
+  TBasicActionLink& operator=(const TBasicActionLink&) = delete;
+
+  TBasicAction* Action() const { return FAction; }
+  virtual void SetAction(TBasicAction* action);
+  // Runs the action on behalf of `component`; false when it did not run.
+  virtual bool Execute(TComponent* component = nullptr);
+  virtual bool Update();
+  // The client whose properties the link keeps (called once, right after
+  // construction).
+  virtual void AssignClient(TObject* client) {}
+  // Fired with the action when any of its properties changed.
+  TNotifyEvent OnChange;
+
+ protected:
+  friend class TBasicAction;
+  virtual void Change();
+  TBasicAction* FAction = nullptr;
+};
+
+// OnExecute of an action as a client's OnClick: a client whose OnClick holds
+// this for its action runs "the action's own handler" (std::function cannot
+// be compared, this can).
+struct TActionExecuteRef {
+  TBasicAction* Action;
+  void operator()(TObject* sender) const {
+    if (Action && Action->OnExecute) Action->OnExecute(sender);
+  }
+};
+// True when `event` is the OnExecute of `action`.
+bool IsActionExecute(const TNotifyEvent& event, const TBasicAction* action);
+
+class TActionLink : public TBasicActionLink {
+ public:
+  // The library's own test: the action supplies the property (a TAction
+  // does). Clients add the comparison with their current value.
+  virtual bool IsCaptionLinked();
+  virtual bool IsCheckedLinked();
+  virtual bool IsEnabledLinked();
+  virtual bool IsHelpContextLinked();
+  virtual bool IsHintLinked();
+  virtual bool IsImageIndexLinked();
+  virtual bool IsShortCutLinked();
+  virtual bool IsVisibleLinked();
+  virtual bool IsAutoCheckLinked();
+  virtual bool IsOnExecuteLinked();
+  // A property of the action changes to this value.
+  virtual void SetAutoCheck(bool value) {}
+  virtual void SetCaption(const String& value) {}
+  virtual void SetChecked(bool value) {}
+  virtual void SetEnabled(bool value) {}
+  virtual void SetHelpContext(int value) {}
+  virtual void SetHint(const String& value) {}
+  virtual void SetImageIndex(int value) {}
+  virtual void SetShortCut(TShortCut value) {}
+  virtual void SetVisible(bool value) {}
+  virtual void SetOnExecute(const TNotifyEvent& value) {}
 };

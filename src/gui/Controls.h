@@ -8,71 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "gui/Components.h"
 #include "gui/Graphics.h"
+#include "gui/ShortCuts.h"
 #include "rtl/Classes.h"
-
-// ---------------------------------------------------------------------------
-// Components.
-enum class TOperation { opInsert, opRemove };
-using enum TOperation;
-
-enum TComponentStateFlag : uint32_t {
-  csLoading = 1, csReading = 2, csWriting = 4, csDestroying = 8, csDesigning = 16, csUpdating = 32
-};
-
-class TComponent : public TObject {
- public:
-  explicit TComponent(TComponent* owner);
-  ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
-
-  TComponent* Owner() const { return owner_; }
-  int ComponentCount() const { return static_cast<int>(components_.size()); }
-  TComponent* Components(int index) const { return components_.at(index); }
-  TComponent* FindComponent(std::wstring_view name) const;
-  void InsertComponent(TComponent* c);
-  void RemoveComponent(TComponent* c);
-  // Frees the owned components, last first.
-  void DestroyComponents();
-
-  const String& Name() const { return name_; }
-  virtual void SetName(const String& name);
-  uint32_t ComponentState() const { return state_; }
-  bool IsDestroying() const { return (state_ & csDestroying) != 0; }
-  bool IsLoading() const { return (state_ & csLoading) != 0; }
-  // Marks the component (and what it owns) as being destroyed.
-  void Destroying();
-  // Wraps construction of a component built in code the way reading a form
-  // does: csLoading until EndLoading, which calls Loaded on it and what it owns.
-  void BeginLoading();
-  void EndLoading();
-
-  // `other` hears of this component's removal (and this of `other`'s).
-  void FreeNotification(TComponent* other);
-  void RemoveFreeNotification(TComponent* other);
-  virtual void Notification(TComponent* component, TOperation operation);
-  virtual void Loaded() { state_ &= ~csLoading; }
-  // Runs while the object is still whole, before its destructors: owners and
-  // Free call it; a plain delete skips it.
-  virtual void BeforeDestruction() {}
-  // BeforeDestruction, then delete.
-  void Free() {
-    BeforeDestruction();
-    delete this;
-  }
-
-  intptr_t Tag = 0;
-
- protected:
-  uint32_t state_ = 0;
-
- private:
-  TComponent* owner_ = nullptr;
-  String name_;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
-};
 
 // ---------------------------------------------------------------------------
 // Messages.
@@ -108,10 +47,6 @@ constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIF
 
 // ---------------------------------------------------------------------------
 // Input.
-enum TShiftFlag : uint32_t {
-  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
-};
-using TShiftState = uint32_t;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
 
@@ -156,6 +91,7 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 class TWinControl;
 class TBasicAction;
 class TCustomForm;
+class TCustomPopupMenu;
 
 // ---------------------------------------------------------------------------
 class TControl : public TComponent {
@@ -249,6 +185,12 @@ class TControl : public TComponent {
   template <class T>
   bool HasParentOfClass() const { return FindParentOfClass<T>() != nullptr; }
 
+  // ---- Context menu ----
+  // Shown on a context-menu request over the control (not owned).
+  TCustomPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TCustomPopupMenu* menu);
+  void Notification(TComponent* component, TOperation operation) override;
+
   TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
@@ -293,6 +235,7 @@ class TControl : public TComponent {
   bool anchorRulesValid_ = false;
   bool mouseInControl_ = false;
   int wheelAccumulator_ = 0;
+  TCustomPopupMenu* popupMenu_ = nullptr;
 };
 
 // A control drawn on its parent's window.

@@ -840,6 +840,26 @@ int TApplication::Run() {
   return code;
 }
 
+void TApplication::SetHint(const String& v) {
+  if (v == hint_) return;
+  hint_ = v;
+  if (OnHint) OnHint(this);
+}
+
+void TApplication::CancelHint() {
+  if (OnCancelHint) OnCancelHint();
+}
+
+void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
+  if (OnHintMouseMessage) OnHintMouseMessage(control, message);
+}
+
+bool TApplication::HelpCommand(WORD command, intptr_t data) {
+  if (!OnHelp) return false;
+  bool callHelp = true;
+  return OnHelp(command, data, callHelp);
+}
+
 void TApplication::HandleException(const Exception* e) {
   if (!e || dynamic_cast<const EAbort*>(e)) return;
   if (handlingException_) return;

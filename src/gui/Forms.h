@@ -220,6 +220,29 @@ class TApplication : public TComponent {
   // Idle work: action updates of every visible form, OnIdle, synchronised calls.
   bool DoIdle();
 
+  // ---- Hints ----
+  // The long hint of what the mouse is over (status bars show it).
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& v);
+  TNotifyEvent OnHint;
+  // Hints carry the command's shortcut: "Open (Ctrl+O)".
+  bool HintShortCuts = true;
+  // Hides a shown hint and forgets the hint control (until the mouse moves).
+  void CancelHint();
+  // A mouse message for the hint machinery (menus and toolbars pass their
+  // own); the hint window subscribes through OnHintMouseMessage.
+  void HintMouseMessage(TControl* control, TMessage& message);
+  std::function<void(TControl*, TMessage&)> OnHintMouseMessage;
+  std::function<void()> OnCancelHint;
+
+  // ---- Help ----
+  // Help requests go to OnHelp (the program's help system); without one
+  // nothing happens and the result is false.
+  using THelpEvent = std::function<bool(WORD command, intptr_t data, bool& callHelp)>;
+  THelpEvent OnHelp;
+  bool HelpContext(int context) { return HelpCommand(HELP_CONTEXT, context); }
+  bool HelpCommand(WORD command, intptr_t data);
+
  private:
   static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
   bool ProcessMessage(MSG& msg);
@@ -230,6 +253,7 @@ class TApplication : public TComponent {
   bool active_ = true;
   int modalLevel_ = 0;
   bool handlingException_ = false;
+  String hint_;
 };
 
 extern TApplication* Application;

@@ -684,11 +684,47 @@ void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap) {
 }
 
 // ---------------------------------------------------------------------------
-TImageList::TImageList(int width, int height) : width_(width), height_(height) {
+TChangeLink::~TChangeLink() {
+  if (sender_) sender_->UnRegisterChanges(this);
+}
+void TChangeLink::Change() {
+  if (OnChange) OnChange(sender_);
+}
+
+TImageList::TImageList(int width, int height) : TImageList(nullptr, width, height) {}
+TImageList::TImageList(TComponent* owner, int width, int height)
+    : TComponent(owner), width_(width), height_(height) {
   list_ = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 4, 4);
 }
 TImageList::~TImageList() {
+  Destroying();
+  for (TChangeLink* l : links_) l->sender_ = nullptr;
+  links_.clear();
   if (list_) ImageList_Destroy(list_);
+}
+void TImageList::SetSize(int width, int height) {
+  if (width == width_ && height == height_) return;
+  if (list_) ImageList_Destroy(list_);
+  width_ = width;
+  height_ = height;
+  list_ = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 4, 4);
+  Change();
+}
+void TImageList::RegisterChanges(TChangeLink* link) {
+  if (!link) return;
+  if (link->sender_ && link->sender_ != this) link->sender_->UnRegisterChanges(link);
+  link->sender_ = this;
+  if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
+}
+void TImageList::UnRegisterChanges(TChangeLink* link) {
+  if (!link) return;
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+  if (link->sender_ == this) link->sender_ = nullptr;
+}
+void TImageList::Change() {
+  for (TChangeLink* l : std::vector<TChangeLink*>(links_))
+    if (std::find(links_.begin(), links_.end(), l) != links_.end()) l->Change();
+  if (OnChange) OnChange(this);
 }
 int TImageList::Count() const { return ImageList_GetImageCount(list_); }
 int TImageList::AddMasked(TBitmap* strip, TColor mask) {
@@ -708,13 +744,17 @@ int TImageList::AddMasked(TBitmap* strip, TColor mask) {
   ReleaseDC(nullptr, dc);
   int first = ImageList_AddMasked(list_, ddb, m);
   DeleteObject(ddb);
+  Change();
   return first;
 }
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
   ImageList_DrawEx(list_, index, canvas->Handle(), x, y, 0, 0, CLR_NONE, enabled ? CLR_NONE : GetSysColor(COLOR_BTNFACE),
                    enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
 }
-void TImageList::Clear() { ImageList_RemoveAll(list_); }
+void TImageList::Clear() {
+  ImageList_RemoveAll(list_);
+  Change();
+}
 
 int FontTextHeight(TFont* font) {
   HDC dc = GetDC(nullptr);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gui/Components.h"
 #include "rtl/Classes.h"
 
 // Red in the lowest byte, green, blue; a negative value with the high byte
@@ -192,6 +193,13 @@ class TCanvas : public TObject {
   void SetPixel(int x, int y, TColor c);
   RECT ClipRect();
 
+  // Selects the font, pen and brush into the DC, for drawing with the
+  // system's calls on Handle().
+  void SelectObjects() { RequiredState(true, true, true); }
+  // Puts the DC's own objects back (before the DC's state is restored by
+  // other means, such as RestoreDC); the next drawing selects them again.
+  void Refresh() { DeselectHandles(); }
+
   void Lock();
   void Unlock();
   bool TryLock();
@@ -266,24 +274,53 @@ class TBitmap : public TObject {
 KOV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap);
 
-// Same-size images, masked, in one system image list.
-class TImageList : public TObject {
+class TImageList;
+
+// ---- Image-list change links (toolbar items, trees) ----
+// A client's subscription to changes of one image list; freeing the link
+// unsubscribes it.
+class TChangeLink : public TObject {
+ public:
+  ~TChangeLink() override;
+  TImageList* Sender() const { return sender_; }
+  // Fired with the image list after it changed.
+  TNotifyEvent OnChange;
+  virtual void Change();
+
+ private:
+  friend class TImageList;
+  TImageList* sender_ = nullptr;
+};
+
+// Same-size images, masked, in one system image list. A component, so that
+// clients hear of its freeing; it tells its change links of every change.
+class TImageList : public TComponent {
  public:
   TImageList(int width = 16, int height = 16);
+  explicit TImageList(TComponent* owner, int width = 16, int height = 16);
   ~TImageList() override;
   HIMAGELIST Handle() const { return list_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // New image size; the images are dropped.
+  void SetSize(int width, int height);
   int Count() const;
   // Adds a strip of images side by side; pixels of `mask` colour are
   // transparent (clNone: the strip's bottom-left pixel).
   int AddMasked(TBitmap* strip, TColor mask);
-  void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
+  virtual void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
   void Clear();
+
+  void RegisterChanges(TChangeLink* link);
+  void UnRegisterChanges(TChangeLink* link);
+  // Tells every change link (and OnChange) that the images changed.
+  virtual void Change();
+  TNotifyEvent OnChange;
 
  private:
   int width_, height_;
   HIMAGELIST list_ = nullptr;
+  std::vector<TChangeLink*> links_;
 };
 
 // A shared screen DC for measuring (released at once).

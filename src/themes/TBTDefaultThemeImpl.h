@@ -2,7 +2,7 @@
 // Shared by the two halves of the Default theme: the notation of its rules
 // and a few drawing shorthands.
 #include "themes/TBTDefaultTheme.h"
-#include "themes/TBTFrameworkRoutines.h"
+#include "toolbar/TBCommonWin.h"
 #include "themes/TBTUtils.h"
 
 namespace tbtdefault {

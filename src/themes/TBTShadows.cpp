@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gui/Forms.h"
-#include "themes/TBTFrameworkRoutines.h"
+#include "toolbar/TBCommonWin.h"
 #include "themes/TBTUtils.h"
 
 struct TShadow::TBuffer {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/Forms.h"
-#include "themes/TBTFrameworkRoutines.h"
+#include "toolbar/TBCommonWin.h"
 
 TUpdateLayeredWindowFunc UpdateLayeredWindowFunc = nullptr;
 TAlphaBlendFunc AlphaBlendFunc = nullptr;

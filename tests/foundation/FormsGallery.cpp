@@ -12,6 +12,7 @@
 #include "gui/GuiTestUtil.h"
 #include "hexedit/XmHexEdit.h"
 #include "rtl/WinClasses.h"
+#include "toolbar/TBGalleryForm.h"
 
 using namespace guitest;
 
@@ -202,7 +203,21 @@ class TFormGallery : public TXmForm {
     auto* hexButton = Add<TButton>(L"HexEditButton", x3, y, 160, 25);
     hexButton->SetCaption(L"&Hex edit form...");
     hexButton->OnClick = [this](TObject*) { ShowHexEditForm(); };
+    auto* menusButton = Add<TButton>(L"MenusButton", x3, y + 32, 160, 25);
+    menusButton->SetCaption(L"&Menus and toolbars...");
+    menusButton->OnClick = [this](TObject*) { ShowMenusForm(); };
   }
+
+  // Opens (once) and shows the menus and toolbars of the toolbar framework.
+  tbtest::TFormMenusToolbars* ShowMenusForm() {
+    if (!menusForm_) {
+      menusForm_ = new tbtest::TFormMenusToolbars(this);
+      menusForm_->AfterConstruction();
+    }
+    menusForm_->Show();
+    return menusForm_;
+  }
+  tbtest::TFormMenusToolbars* MenusForm() const { return menusForm_; }
 
   // Opens (once) and shows the form with the hex edit control.
   void ShowHexEditForm() {
@@ -227,6 +242,7 @@ class TFormGallery : public TXmForm {
 
  private:
   TFormHexEdit* hexEditForm_ = nullptr;
+  tbtest::TFormMenusToolbars* menusForm_ = nullptr;
 };
 
 struct GalleryFixture : ::testing::Test {
@@ -328,6 +344,35 @@ TEST_F(GalleryFixture, TheHexEditButtonOpensTheControlOverTheProgramFile) {
   EXPECT_EQ(Gallery->ComponentCount(), owned);
 }
 
+TEST_F(GalleryFixture, TheMenusButtonOpensMenusAndToolbars) {
+  auto* button = dynamic_cast<TButton*>(Gallery->FindComponent(L"MenusButton"));
+  ASSERT_NE(button, nullptr);
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  Settle();
+  tbtest::TFormMenusToolbars* form = Gallery->MenusForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  // Every bar shows its items, the menu bar across the form.
+  for (tbtest::TTestToolbar* bar : {form->MenuBar, form->Toolbar, form->Vertical}) {
+    int shown = 0;
+    for (int i = 0; i < bar->View->ViewerCount(); ++i) shown += bar->View->Viewers(i)->Show();
+    EXPECT_GT(shown, 3) << StringToUtf8(bar->Name());
+    auto bmp = Paint(bar);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int area = bmp->Width() * bmp->Height();
+    EXPECT_GT(area - CountColor(bmp.get(), {0, 0, bmp->Width(), bmp->Height()}, face), 20) << StringToUtf8(bar->Name());
+  }
+  EXPECT_EQ(form->MenuBar->Width(), form->ClientWidth());
+  EXPECT_EQ(form->Panel->PopupMenu(), form->ContextMenu);
+  // The menu chain opens three levels deep and closes again.
+  form->ShowMenuChain();
+  int levels = 0;
+  for (TTBView* v = form->MenuBar->View; v->OpenViewerView(); v = v->OpenViewerView()) ++levels;
+  EXPECT_EQ(levels, 3);
+  form->CloseMenus();
+  EXPECT_EQ(form->MenuBar->View->OpenViewerView(), nullptr);
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--show") {
@@ -336,12 +381,25 @@ int main(int argc, char** argv) {
       g->AfterConstruction();
       int seconds = 0;
       bool hexEdit = false;
+      std::string menus;  // --menus, --menus-chain, --menus-long, --menus-context
       for (int j = i + 1; j < argc; ++j) {
         if (std::string(argv[j]) == "--hexedit")
           hexEdit = true;
+        else if (std::string(argv[j]).rfind("--menus", 0) == 0)
+          menus = argv[j];
         else
           seconds = std::atoi(argv[j]);
       }
+      TTimer openMenus(nullptr);
+      openMenus.SetEnabled(!menus.empty());
+      openMenus.SetInterval(100);
+      openMenus.OnTimer = [&openMenus, &menus, g](TObject*) {
+        openMenus.SetEnabled(false);
+        tbtest::TFormMenusToolbars* f = g->ShowMenusForm();
+        if (menus == "--menus-chain") f->ShowMenuChain();
+        if (menus == "--menus-long") f->ShowLongMenu();
+        if (menus == "--menus-context") f->ShowContextMenu();
+      };
       // Opened from the running loop, as the button does, so that it comes
       // up over the gallery.
       TTimer open(nullptr);

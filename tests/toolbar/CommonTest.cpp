@@ -1,0 +1,170 @@
+// The framework's common routines: caption texts, rounding, the menu delay
+// text, the framework's own sort and the lazy lists.
+#include <gtest/gtest.h>
+
+#include "toolbar/TBCommon.h"
+
+TEST(TBCommon, CaptionTexts) {
+  struct Row {
+    const wchar_t* Caption;
+    const wchar_t* Stripped;
+    const wchar_t* Escaped;
+    const wchar_t* NoPunctuation;
+    wchar_t Accel;
+  };
+  const Row rows[] = {
+      {L"&File", L"File", L"&&File", L"&File", L'F'},
+      {L"A && B", L"A & B", L"A &&&& B", L"A && B", 0},
+      {L"Open...", L"Open...", L"Open...", L"Open", 0},
+      {L"Go to:", L"Go to:", L"Go to:", L"Go to", 0},
+      {L":", L":", L":", L":", 0},
+      {L"...", L"...", L"...", L"...", 0},
+      {L"Save &", L"Save ", L"Save &&", L"Save &", 0},
+      {L"&a&&b&c", L"a&bc", L"&&a&&&&b&&c", L"&a&&b&c", L'c'},
+      {L"", L"", L"", L"", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(StringToUtf8(r.Caption));
+    EXPECT_EQ(StripAccelChars(r.Caption), r.Stripped);
+    EXPECT_EQ(EscapeAmpersands(r.Caption), r.Escaped);
+    EXPECT_EQ(StripTrailingPunctuation(r.Caption), r.NoPunctuation);
+    EXPECT_EQ(FindAccelChar(r.Caption), r.Accel);
+  }
+}
+
+TEST(TBCommon, DivRoundUpRoundsAwayFromZero) {
+  struct Row {
+    int X, D, Result;
+  };
+  const Row rows[] = {{7, 3, 3}, {6, 3, 2}, {-1, 3, -1}, {-7, 3, -3}, {7, -3, -3}, {-6, 3, -2}, {0, 5, 0},
+                      {-7, -3, 3}, {26, 3, 9}};
+  for (const Row& r : rows) EXPECT_EQ(DivRoundUp(r.X, r.D), r.Result) << r.X << " / " << r.D;
+  EXPECT_THROW(DivRoundUp(1, 0), ERangeError);
+}
+
+TEST(TBCommon, MulDivRoundsToNearest) {
+  EXPECT_EQ(TBMulDiv(19, 22, 19), 22);
+  EXPECT_EQ(TBMulDiv(10, 3, 4), 8);  // 7.5
+  EXPECT_EQ(TBMulDiv(-10, 3, 4), -8);
+  EXPECT_EQ(TBMulDiv(7, 2, 3), 5);  // 4.67
+  EXPECT_EQ(TBMulDiv(1, 1, 0), -1);
+}
+
+TEST(TBCommon, MenuShowDelayText) {
+  String abc = L"abc", minus = L"-5", ok = L"250", hex = L"$10";
+  EXPECT_EQ(MenuShowDelayFromText(nullptr), 400);
+  EXPECT_EQ(MenuShowDelayFromText(&abc), 0);
+  EXPECT_EQ(MenuShowDelayFromText(&minus), 0);
+  EXPECT_EQ(MenuShowDelayFromText(&ok), 250);
+  EXPECT_EQ(MenuShowDelayFromText(&hex), 16);
+}
+
+TEST(TBCommon, VerticalFacesOnlyWhenTheNameFits) {
+  EXPECT_EQ(VerticalFaceName(L"MS Mincho"), L"@MS Mincho");
+  const String thirty(30, L'x'), thirtyOne(31, L'x');
+  EXPECT_EQ(VerticalFaceName(thirty), L"@" + thirty);  // 31 characters: fits
+  EXPECT_EQ(VerticalFaceName(thirtyOne), L"");  // 32 would not
+  EXPECT_EQ(VerticalFaceName(L""), L"");
+}
+
+TEST(TBCommon, HintParts) {
+  EXPECT_EQ(GetShortHint(L"Open|Opens a file"), L"Open");
+  EXPECT_EQ(GetLongHint(L"Open|Opens a file"), L"Opens a file");
+  EXPECT_EQ(GetShortHint(L"Open"), L"Open");
+  EXPECT_EQ(GetLongHint(L"Open"), L"Open");
+  EXPECT_EQ(GetShortHint(L"|Long only"), L"");
+}
+
+namespace {
+
+struct TKeyed {
+  int Key;
+  char Name;
+};
+
+String Names(const std::vector<TKeyed*>& v) {
+  String s;
+  for (auto* k : v) s += static_cast<wchar_t>(k->Name);
+  return s;
+}
+
+int CompareKeys(TKeyed* a, TKeyed* b, void*) { return a->Key - b->Key; }
+
+}  // namespace
+
+TEST(TBCommon, SortListKeepsTheFrameworksOrderOfTies) {
+  // Ties decide which toolbar comes first: the order must be this loop's.
+  TKeyed a{1, 'A'}, b{1, 'B'}, c{1, 'C'}, d{1, 'D'}, e{1, 'E'};
+  std::vector<TKeyed*> three{&a, &b, &c};
+  SortList(three, CompareKeys);
+  EXPECT_EQ(Names(three), L"CBA");
+  std::vector<TKeyed*> five{&a, &b, &c, &d, &e};
+  SortList(five, CompareKeys);
+  EXPECT_EQ(Names(five), L"DECAB");
+}
+
+TEST(TBCommon, SortListSorts) {
+  std::vector<TKeyed> items;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200; ++i) {
+    seed = seed * 1103515245 + 12345;
+    items.push_back({static_cast<int>((seed >> 16) % 50), static_cast<char>('a' + i % 26)});
+  }
+  std::vector<TKeyed*> v;
+  for (auto& k : items) v.push_back(&k);
+  int calls = 0;
+  SortList(v, [&](TKeyed* x, TKeyed* y, void* extra) {
+    EXPECT_EQ(extra, &calls);
+    ++calls;
+    return x->Key - y->Key;
+  }, &calls);
+  for (size_t i = 1; i < v.size(); ++i) EXPECT_LE(v[i - 1]->Key, v[i]->Key);
+  std::vector<TKeyed*> one{&items[0]}, none;
+  SortList(one, CompareKeys);
+  SortList(none, CompareKeys);
+  EXPECT_EQ(one[0], &items[0]);
+}
+
+TEST(TBCommon, LazyListsExistOnlyWhileTheyHaveEntries) {
+  TTBLazyList<int> list;
+  EXPECT_TRUE(AddToList(list, 1));
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(AddToList(list, 1));
+  EXPECT_TRUE(AddToFrontOfList(list, 2));
+  EXPECT_FALSE(AddToFrontOfList(list, 1));
+  EXPECT_EQ(*list, (std::vector<int>{2, 1}));
+  RemoveFromList(list, 3);
+  RemoveFromList(list, 2);
+  ASSERT_TRUE(list);
+  RemoveFromList(list, 1);
+  EXPECT_FALSE(list);
+  RemoveFromList(list, 1);
+  EXPECT_FALSE(list);
+}
+
+namespace {
+struct THandler {
+  int Calls = 0;
+  void On(int v) { Calls += v; }
+  void Other(int v) { Calls -= v; }
+};
+}  // namespace
+
+TEST(TBCommon, MethodsCompareByObjectAndMember) {
+  THandler h1, h2;
+  auto a = TBMethod<&THandler::On>(&h1);
+  EXPECT_TRUE(MethodsEqual(a, TBMethod<&THandler::On>(&h1)));
+  EXPECT_FALSE(MethodsEqual(a, TBMethod<&THandler::On>(&h2)));
+  EXPECT_FALSE(MethodsEqual(a, TBMethod<&THandler::Other>(&h1)));
+  a(5);
+  EXPECT_EQ(h1.Calls, 5);
+}
+
+TEST(TBCommon, HandlerExceptionsGoToTheHook) {
+  std::vector<String> shown;
+  TBExceptionHandler() = [&](const Exception& e) { shown.push_back(e.Message); };
+  TBCallShowingExceptions([] { throw Exception(L"boom"); });
+  TBCallShowingExceptions([] { Abort(); });
+  TBExceptionHandler() = nullptr;
+  EXPECT_EQ(shown, std::vector<String>{L"boom"});
+}

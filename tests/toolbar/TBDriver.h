@@ -1,0 +1,159 @@
+#pragma once
+// Drives menus the way a user does: a second thread sends real input with
+// SendInput while the main thread runs the menu loop (which holds the mouse
+// capture). The driver asks the main thread about its state through a
+// hidden probe window with SendMessage, so it waits for each step to be
+// consumed instead of sleeping.
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/Controls.h"
+#include "gui/GuiTestUtil.h"
+
+namespace tbtest {
+
+// Answers the driver's questions on the main thread.
+class TProbe {
+ public:
+  TProbe() {
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExW(inst, L"TBTestProbe", &existing)) {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = Proc;
+      wc.hInstance = inst;
+      wc.lpszClassName = L"TBTestProbe";
+      RegisterClassExW(&wc);
+    }
+    Wnd = CreateWindowExW(0, L"TBTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+  }
+  ~TProbe() { DestroyWindow(Wnd); }
+  HWND Wnd;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_APP) return (*reinterpret_cast<std::function<intptr_t()>*>(lp))();
+    return DefWindowProcW(w, m, wp, lp);
+  }
+};
+
+class TDriver {
+ public:
+  explicit TDriver(HWND probe) : probe_(probe) {}
+
+  // Runs `fn` on the main thread and returns its answer.
+  intptr_t OnMain(const std::function<intptr_t()>& fn) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(probe_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn), SMTO_NORMAL, 5000, &r)) {
+      Problem("the main thread did not answer");
+      return 0;
+    }
+    return static_cast<intptr_t>(r);
+  }
+  POINT OnMainPoint(const std::function<POINT()>& fn) {
+    POINT p{};
+    OnMain([&] {
+      p = fn();
+      return 0;
+    });
+    return p;
+  }
+  // Polls the main thread until `cond` holds there (5 s at most).
+  bool WaitFor(const std::function<bool()>& cond, const char* what) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5000) {
+      if (OnMain([&] { return static_cast<intptr_t>(cond()); })) return true;
+      SwitchToThread();
+    }
+    Problem(std::string("timed out waiting for: ") + what);
+    return false;
+  }
+  // Waits until the main thread has taken every input message.
+  void Settle() {
+    WaitFor([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, "input consumed");
+  }
+
+  void MoveTo(POINT p) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
+    in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+    Settle();
+  }
+  void Button(DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+    Settle();
+  }
+  void LeftDown() { Button(MOUSEEVENTF_LEFTDOWN); }
+  void LeftUp() { Button(MOUSEEVENTF_LEFTUP); }
+  void Click(POINT p) {
+    MoveTo(p);
+    LeftDown();
+    LeftUp();
+  }
+  void DoubleClick(POINT p) {
+    MoveTo(p);
+    LeftDown();
+    LeftUp();
+    LeftDown();
+    LeftUp();
+  }
+  void Key(WORD vk, bool up = true) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    SendInput(1, &in, sizeof in);
+    if (up) {
+      in.ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(1, &in, sizeof in);
+    }
+    Settle();
+  }
+
+  void Problem(const std::string& text) { Problems.push_back(text); }
+  void Check(bool ok, const std::string& text) {
+    if (!ok) Problem(text);
+  }
+  std::vector<std::string> Problems;
+
+ private:
+  HWND probe_;
+};
+
+// Runs `script` on a driver thread while the main thread pumps messages
+// (and runs whatever menu loop the input starts); the problems it met.
+inline std::vector<std::string> Drive(const std::function<void(TDriver&)>& script,
+                                      const std::function<void()>& mainWork = nullptr) {
+  TProbe probe;
+  TDriver driver(probe.Wnd);
+  std::atomic<bool> done{false};
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread t([&] {
+    script(driver);
+    done = true;
+    PostThreadMessageW(mainThread, WM_NULL, 0, 0);
+  });
+  if (mainWork) mainWork();
+  guitest::WaitFor([&] { return done.load(); }, 30000);
+  t.join();
+  return driver.Problems;
+}
+
+// The center of a rectangle.
+inline POINT Center(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+}  // namespace tbtest
