@@ -166,13 +166,16 @@ void FillStreamRange(TStream* stream, int64_t first, int64_t last, const TPasses
   const int64_t count = last - first + 1;
   if (count == 0) return;
   int64_t written = 0;
+  // Opened before anything is written, so that a generator that fails
+  // leaves the range untouched.
   std::unique_ptr<TRandomByteSource> random;
+  if (std::any_of(passes.begin(), passes.end(), [](const TPass& p) { return p.IsRandom; }))
+    random = std::make_unique<TRandomByteSource>();
   for (const TPass& pass : passes) {
     std::vector<uint8_t> buffer;
     std::vector<uint8_t> pattern;
     if (pass.IsRandom) {
       KOV_ASSERT(0 <= pass.RandomMin && pass.RandomMin <= pass.RandomMax && pass.RandomMax <= 255);
-      if (!random) random = std::make_unique<TRandomByteSource>();
       buffer.resize(static_cast<size_t>(std::min(count, FillBlockSize)));
     } else {
       pattern = TXmHexTextFormats::HexTextToBytes(pass.Pattern, false);

@@ -2,10 +2,6 @@
 
 #include "app/EditCommandsStrings.h"
 
-namespace {
-TFormBytesPerRow* g_form = nullptr;
-}
-
 TFormBytesPerRow::TFormBytesPerRow(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormBytesPerRow");
   SetCaption(LoadStr(SCmdBytesPerRow));
@@ -27,7 +23,7 @@ TFormBytesPerRow::TFormBytesPerRow(TComponent* owner) : TXmForm(owner) {
 }
 
 TFormBytesPerRow::~TFormBytesPerRow() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormBytesPerRow::DoShow() {
@@ -48,8 +44,7 @@ void TFormBytesPerRow::ButtonOKClick() {
 }
 
 TFormBytesPerRow* GetFormBytesPerRow() {
-  if (!g_form) g_form = new TFormBytesPerRow(Application);
-  return g_form;
+  return GetDialog<TFormBytesPerRow>();
 }
 
 bool ExecuteBytesPerRow(TXmHexEdit* edit) { return ShowDialogFor(GetFormBytesPerRow(), edit); }

@@ -60,6 +60,25 @@ void AddOkCancelButtons(TXmForm* form, int left, int top, TButton*& ok, TButton*
 TXmNumEdit* AddOffsetEdit(TXmForm* form, TWinControl* parent, const wchar_t* name, int left, int top, int width,
                           int64_t min);
 
+// The one instance of a dialog class, created on first use and owned by the
+// application. Its destructor calls ForgetDialog, so that the next use
+// makes a new one.
+template <class T>
+T*& DialogInstance() {
+  static T* instance = nullptr;
+  return instance;
+}
+template <class T>
+T* GetDialog() {
+  T*& instance = DialogInstance<T>();
+  if (!instance) instance = new T(Application);
+  return instance;
+}
+template <class T>
+void ForgetDialog(T* form) {
+  if (DialogInstance<T>() == form) DialogInstance<T>() = nullptr;
+}
+
 // Shows a dialog of one hex edit modally; its HexEdit member names the
 // control for this showing only. False without a control, else true on OK.
 template <class T>

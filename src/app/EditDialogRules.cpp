@@ -45,14 +45,13 @@ TGotoTarget GotoOffsetTarget(int64_t value, TGotoRelation relation, int64_t selS
 }
 
 String FormatUnsignedTarget(uint64_t value, TOffsetBase base, bool lowerCase) {
-  const unsigned radix = base == obDec ? 10 : base == obOct ? 8 : 16;
-  const wchar_t* digits = lowerCase ? L"0123456789abcdef" : L"0123456789ABCDEF";
-  String s;
-  do {
-    s.insert(s.begin(), digits[value % radix]);
-    value /= radix;
-  } while (value);
-  return s;
+  TXmHexTextFormats formats;
+  formats.LowerCaseHexLetters = lowerCase;
+  if (value <= static_cast<uint64_t>(kMax)) return formats.FormatUnsignedOffset(static_cast<int64_t>(value), base, 0);
+  // Beyond Int64: the digits before the last, then the last one.
+  const auto radix = static_cast<uint64_t>(OffsetBaseRadix(base));
+  return formats.FormatUnsignedOffset(static_cast<int64_t>(value / radix), base, 0) +
+         formats.FormatUnsignedOffset(static_cast<int64_t>(value % radix), base, 0);
 }
 
 TBlockValues ProposeBlock(int64_t selStart, int64_t selLength) {

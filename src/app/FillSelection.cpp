@@ -5,10 +5,6 @@
 #include "app/EditCommandsStrings.h"
 #include "foundation/XmProgress.h"
 
-namespace {
-TFormFillSelection* g_form = nullptr;
-}
-
 TFormFillSelection::TFormFillSelection(TComponent* owner) : TFormByteFillingTemplate(owner) {
   SetName(L"FormFillSelection");
   SetCaption(LoadStr(SFillSelectionCaption));
@@ -54,7 +50,7 @@ TFormFillSelection::TFormFillSelection(TComponent* owner) : TFormByteFillingTemp
 }
 
 TFormFillSelection::~TFormFillSelection() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormFillSelection::UpdatePassList(int selected) {
@@ -153,6 +149,7 @@ void TFormFillSelection::ButtonDoDSanitizingClick() {
 }
 
 void TFormFillSelection::DoShow() {
+  if (HexEdit) LowerCaseHexLetters = HexEdit->LowerCaseHexLetters();
   TFormByteFillingTemplate::DoShow();
   // The controls show the selected pass as stored (edits not stored when
   // the dialog was last cancelled are gone).
@@ -201,12 +198,7 @@ void TFormFillSelection::ButtonOKClick() {
 }
 
 TFormFillSelection* GetFormFillSelection() {
-  if (!g_form) g_form = new TFormFillSelection(Application);
-  return g_form;
+  return GetDialog<TFormFillSelection>();
 }
 
-bool ExecuteFillSelection(TXmHexEdit* edit) {
-  TFormFillSelection* form = GetFormFillSelection();
-  if (edit) form->LowerCaseHexLetters = edit->LowerCaseHexLetters();
-  return ShowDialogFor(form, edit);
-}
+bool ExecuteFillSelection(TXmHexEdit* edit) { return ShowDialogFor(GetFormFillSelection(), edit); }

@@ -4,10 +4,6 @@
 #include "app/EditDialogRules.h"
 #include "foundation/XmMessageBoxes.h"
 
-namespace {
-TFormGotoOffset* g_form = nullptr;
-}
-
 TFormGotoOffset::TFormGotoOffset(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormGotoOffset");
   SetCaption(LoadStr(SGotoCaption));
@@ -34,7 +30,7 @@ TFormGotoOffset::TFormGotoOffset(TComponent* owner) : TXmForm(owner) {
 }
 
 TFormGotoOffset::~TFormGotoOffset() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormGotoOffset::DoShow() {
@@ -76,8 +72,7 @@ void TFormGotoOffset::ButtonOKClick() {
 }
 
 TFormGotoOffset* GetFormGotoOffset() {
-  if (!g_form) g_form = new TFormGotoOffset(Application);
-  return g_form;
+  return GetDialog<TFormGotoOffset>();
 }
 
 bool ExecuteGotoOffset(TXmHexEdit* edit) { return ShowDialogFor(GetFormGotoOffset(), edit); }

@@ -4,10 +4,6 @@
 #include "app/EditDialogRules.h"
 #include "foundation/XmProgress.h"
 
-namespace {
-TFormInsertBytes* g_form = nullptr;
-}
-
 TFormInsertBytes::TFormInsertBytes(TComponent* owner) : TFormByteFillingTemplate(owner) {
   SetName(L"FormInsertBytes");
   SetCaption(LoadStr(SInsertBytesCaption));
@@ -33,10 +29,11 @@ TFormInsertBytes::TFormInsertBytes(TComponent* owner) : TFormByteFillingTemplate
 }
 
 TFormInsertBytes::~TFormInsertBytes() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormInsertBytes::DoShow() {
+  if (HexEdit) LowerCaseHexLetters = HexEdit->LowerCaseHexLetters();
   TFormByteFillingTemplate::DoShow();
   if (HexEdit) {
     GroupBoxNumberFormat->SetLowerCaseHexLetters(HexEdit->LowerCaseHexLetters());
@@ -120,12 +117,7 @@ void TFormInsertBytes::ButtonOKClick() {
 }
 
 TFormInsertBytes* GetFormInsertBytes() {
-  if (!g_form) g_form = new TFormInsertBytes(Application);
-  return g_form;
+  return GetDialog<TFormInsertBytes>();
 }
 
-bool ExecuteInsertBytes(TXmHexEdit* edit) {
-  TFormInsertBytes* form = GetFormInsertBytes();
-  if (edit) form->LowerCaseHexLetters = edit->LowerCaseHexLetters();
-  return ShowDialogFor(form, edit);
-}
+bool ExecuteInsertBytes(TXmHexEdit* edit) { return ShowDialogFor(GetFormInsertBytes(), edit); }

@@ -2,10 +2,6 @@
 
 #include "app/EditCommandsStrings.h"
 
-namespace {
-TFormSectorSize* g_form = nullptr;
-}
-
 TFormSectorSize::TFormSectorSize(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormSectorSize");
   SetCaption(LoadStr(SCmdSectorSize));
@@ -24,7 +20,7 @@ TFormSectorSize::TFormSectorSize(TComponent* owner) : TXmForm(owner) {
 }
 
 TFormSectorSize::~TFormSectorSize() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormSectorSize::DoShow() {
@@ -61,8 +57,7 @@ void TFormSectorSize::DoClose(TCloseAction& action) {
 }
 
 TFormSectorSize* GetFormSectorSize() {
-  if (!g_form) g_form = new TFormSectorSize(Application);
-  return g_form;
+  return GetDialog<TFormSectorSize>();
 }
 
 bool ExecuteSectorSize(std::vector<TSectorSizeHistoryEntry>& history, int& defaultSectorSize) {

@@ -4,10 +4,6 @@
 #include "app/EditDialogRules.h"
 #include "foundation/XmMessageBoxes.h"
 
-namespace {
-TFormSelectBlock* g_form = nullptr;
-}
-
 TFormSelectBlock::TFormSelectBlock(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormSelectBlock");
   SetCaption(LoadStr(SSelectBlockCaption));
@@ -49,7 +45,7 @@ TFormSelectBlock::TFormSelectBlock(TComponent* owner) : TXmForm(owner) {
 }
 
 TFormSelectBlock::~TFormSelectBlock() {
-  if (g_form == this) g_form = nullptr;
+  ForgetDialog(this);
 }
 
 void TFormSelectBlock::DoShow() {
@@ -129,8 +125,7 @@ void TFormSelectBlock::ButtonOKClick() {
 }
 
 TFormSelectBlock* GetFormSelectBlock() {
-  if (!g_form) g_form = new TFormSelectBlock(Application);
-  return g_form;
+  return GetDialog<TFormSelectBlock>();
 }
 
 bool ExecuteSelectBlock(TXmHexEdit* edit) { return ShowDialogFor(GetFormSelectBlock(), edit); }

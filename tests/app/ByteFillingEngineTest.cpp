@@ -120,14 +120,14 @@ TEST(ByteFillingEngine, TwoRandomPassesDiffer) {
 TEST(ByteFillingEngine, DoDPassesOver1000BytesReportProgressUpTo3000) {
   TRecordingStream s(1000);
   std::vector<int64_t> progress;
-  std::vector<uint8_t> firstBytes;
+  std::vector<uint8_t> lastByte;
   FillStreamRange(&s, 0, 999, {Pattern(L"55"), Pattern(L"AA"), Random(0, 255)}, [&](int64_t n) {
     progress.push_back(n);
-    firstBytes.push_back(s.Memory()[999]);
+    lastByte.push_back(s.Memory()[999]);
   });
   EXPECT_EQ(progress, (std::vector<int64_t>{1000, 2000, 3000}));
-  EXPECT_EQ(firstBytes[0], 0x55);
-  EXPECT_EQ(firstBytes[1], 0xAA);
+  EXPECT_EQ(lastByte[0], 0x55);
+  EXPECT_EQ(lastByte[1], 0xAA);
   // Every pass wrote from the start of the range again.
   ASSERT_EQ(s.Writes.size(), 3u);
   for (const auto& w : s.Writes) EXPECT_EQ(w.Position, 0);
@@ -211,3 +211,32 @@ TEST(ByteFillingEngine, MakePassRefusesBadRangesAndPatternsWithTheirTexts) {
     }
   }
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "rtl/WinClasses.h"
+
+// The wipe fills files through their handle, flushing each pass.
+TEST(ByteFillingEngine, PassesGoThroughAFileHandleToTheFile) {
+  wchar_t dir[MAX_PATH], path[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  GetTempFileNameW(dir, L"kfe", 0, path);
+  {
+    TFileStream file(path, fmCreate);
+    std::vector<uint8_t> zeros(300000);
+    file.WriteBuffer(zeros.data(), static_cast<int64_t>(zeros.size()));
+    FillStreamRange(&file, 10, 200009, {Random(0, 255), Pattern(L"AB CD")}, nullptr);
+  }
+  std::vector<uint8_t> bytes(300000);
+  {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  DeleteFileW(path);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t expected = i < 10 || i > 200009 ? 0 : (i - 10) % 2 ? 0xCD : 0xAB;
+    ASSERT_EQ(bytes[i], expected) << i;
+  }
+}
+#endif

@@ -268,6 +268,16 @@ TEST_F(EditDialogs, BytesPerRowRefuses4097AndTakes1) {
   EXPECT_FALSE(edit_->FitRows());
 }
 
+TEST_F(EditDialogs, AFreedDialogIsMadeAgainOnItsNextUse) {
+  GetFormBytesPerRow()->Free();
+  EXPECT_EQ(DialogInstance<TFormBytesPerRow>(), nullptr);
+  TFormBytesPerRow* f = GetFormBytesPerRow();
+  EXPECT_EQ(DialogInstance<TFormBytesPerRow>(), f);
+  TScript script;
+  script.Do([&] { ClickButton(f->ButtonCancel); });
+  EXPECT_FALSE(ExecuteBytesPerRow(edit_));
+}
+
 // ---------------------------------------------------------------------------
 // Sector size
 
