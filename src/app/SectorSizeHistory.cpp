@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/EditCommandsStrings.h"
+#include "hexedit/HexEditStrings.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int32_t ParseSectorSize(std::wstring_view text) {
   word = word.substr(0, std::min(word.find(L' '), word.size()));
   int32_t size = 0;
   // TryStrToInt refuses what does not fit 32 bits: "3000000000" never wraps.
-  if (word.empty() || !TryStrToInt(word, size) || size <= 0) throw ERangeError(LoadStr(SSectorSizeOutOfRange));
+  if (word.empty() || !TryStrToInt(word, size) || size <= 0) throw ERangeError(LoadStr(SSectorSizeRange));
   return size;
 }
 

@@ -13,6 +13,7 @@
 #include "app/SelectBlock.h"
 #include "gui/ActnList.h"
 #include "foundation/FormsStrings.h"
+#include "hexedit/HexEditStrings.h"
 
 using namespace editdialogstest;
 
@@ -324,7 +325,7 @@ TEST_F(EditDialogs, SectorSizeRefusesBadSizesAndKeepsATypedOne) {
         .Then([&] { return !catcher_.Messages.empty(); })
         .Do([&, bad] {
           EXPECT_TRUE(f->Showing()) << bad;
-          EXPECT_EQ(catcher_.Messages, (std::vector<String>{LoadStr(SSectorSizeOutOfRange)})) << bad;
+          EXPECT_EQ(catcher_.Messages, (std::vector<String>{LoadStr(SSectorSizeRange)})) << bad;
           catcher_.Messages.clear();
         });
   }
