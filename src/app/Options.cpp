@@ -576,7 +576,10 @@ void TFormOptions::RenameDataType(const String& name) {
 void TFormOptions::ResetDataTypes() { LoadDataTypes(true); }
 
 void TFormOptions::ApplyDataInspectorConverters() {
-  if (g_host) g_host->SetDataInspectorConverters(CheckedConverters(snapshot_));
+  if (!g_host) return;
+  std::vector<std::unique_ptr<TDataTypeConverter>> shown;
+  for (const TDataTypeConverter* c : CheckedConverters(snapshot_)) shown.push_back(c->Clone());
+  g_host->SetDataInspectorConverters(shown);
 }
 
 // ----- OK --------------------------------------------------------------------

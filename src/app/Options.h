@@ -35,8 +35,9 @@ class TOptionsHost {
   virtual void SetPersistenceType(TXmPersistenceType type) = 0;
   // The store of the data-type list.
   virtual TSettingsStore& Store() = 0;
-  // The converters the data inspector shows, in order (empties it first).
-  virtual void SetDataInspectorConverters(const std::vector<const TDataTypeConverter*>& converters) = 0;
+  // The converters the data inspector shows, in order (empties it first;
+  // TDataInspectorFrame::SetConverters does just that).
+  virtual void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) = 0;
   // Where the converter plug-ins come from (nullptr: none).
   virtual const TPluginManager* Plugins() { return nullptr; }
   virtual TLineLengthLimits SRecordLimits() { return {1, 255, 16}; }

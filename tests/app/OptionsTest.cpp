@@ -27,9 +27,9 @@ class TTestOptionsHost : public TOptionsHost {
   TXmPersistenceType PersistenceType() override { return Persistence; }
   void SetPersistenceType(TXmPersistenceType type) override { Persistence = type; }
   TSettingsStore& Store() override { return StoreInMemory; }
-  void SetDataInspectorConverters(const std::vector<const TDataTypeConverter*>& converters) override {
+  void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) override {
     Inspector.ClearDataTypeConverters();
-    for (const TDataTypeConverter* c : converters) Inspector.AddDataTypeConverter(*c);
+    for (const auto& c : converters) Inspector.AddDataTypeConverter(*c);
   }
 
   TCustomForm* Owner = nullptr;
