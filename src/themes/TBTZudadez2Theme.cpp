@@ -65,6 +65,31 @@ constexpr DWORD kRopBrushWhereSet = 0x00E20746;
 HIMAGELIST Zudadez2GlyphImages() { return g_glyphs; }
 int Zudadez2ThemeInstanceCount() { return g_instances; }
 
+HBITMAP CreateZudadez2GlyphBitmap(int index) {
+  if (!g_glyphs || index < 0 || index >= ImageList_GetImageCount(g_glyphs)) return nullptr;
+  // The glyph is the list's transparent part: drawn over a key colour, the
+  // pixels still in that colour are the glyph. Copying to monochrome with
+  // the key as background colour sets exactly those.
+  constexpr COLORREF key = RGB(255, 0, 255);
+  HDC screen = GetDC(nullptr);
+  HBITMAP color = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  HBITMAP mono = CreateBitmap(16, 16, 1, 1, nullptr);
+  HDC colorDc = CreateCompatibleDC(nullptr), monoDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldColor = SelectObject(colorDc, color), oldMono = SelectObject(monoDc, mono);
+  const RECT all{0, 0, 16, 16};
+  FillRectColor(colorDc, all, static_cast<TColor>(key));
+  ImageList_Draw(g_glyphs, index, colorDc, 0, 0, ILD_NORMAL);
+  SetBkColor(colorDc, key);
+  BitBlt(monoDc, 0, 0, 16, 16, colorDc, 0, 0, SRCCOPY);
+  SelectObject(monoDc, oldMono);
+  SelectObject(colorDc, oldColor);
+  DeleteDC(monoDc);
+  DeleteDC(colorDc);
+  DeleteObject(color);
+  return mono;
+}
+
 void FillSplitGradient(HDC dc, const RECT& r, TColor a, TColor b, bool vertical) {
   const int extent = vertical ? r.bottom - r.top : r.right - r.left;
   const std::vector<TColor> bands = SplitGradientBands(extent, ColorToRGB(a), ColorToRGB(b));
@@ -316,7 +341,10 @@ void TTBTZudadez2Theme::PaintPopupNCArea(TCanvas* canvas, RECT r, const TTBTPopu
 void TTBTZudadez2Theme::PaintButton(TCanvas* canvas, const RECT& rect, const TTBTItemInfo& i) {
   HDC dc = canvas->Handle();
   RECT r = rect;
+  // The face inside the frame; a vertical split button's left part paints
+  // its gradient as wide as the whole button.
   RECT g = rect;
+  InflateRect(&g, -1, -1);
   if (i.IsVertical && i.ComboPart == cpSplitLeft) g.right += 12;
   const bool vertical = !i.IsVertical;  // gradient rows run across a horizontal bar
   if ((i.ItemOptions & ioDesigning) && !i.Selected) {
@@ -417,18 +445,18 @@ void TTBTZudadez2Theme::PaintMDIButton(TCanvas* canvas, RECT r, const TTBTItemIn
   if (buttonKind == DFCS_CAPTIONCLOSE) index = 0;
   else if (buttonKind == DFCS_CAPTIONMIN) index = 2;
   else if (buttonKind == DFCS_CAPTIONRESTORE) index = 3;
-  IMAGEINFO info{};
-  if (index < 0 || !g_glyphs || !ImageList_GetImageInfo(g_glyphs, index, &info) || !info.hbmMask) return;
+  HBITMAP glyph = index < 0 ? nullptr : CreateZudadez2GlyphBitmap(index);
+  if (!glyph) return;
   HDC dc = canvas->Handle();
   HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, info.hbmMask);
+  HGDIOBJ old = SelectObject(source, glyph);
   {
     TPatternColors colors(dc, ItemStateColor(i, zpText));
-    BitBlt(dc, (r.left + r.right - 16) / 2, (r.top + r.bottom - 16) / 2, 16, 16, source, info.rcImage.left,
-           info.rcImage.top, kRopBrushWhereSet);
+    BitBlt(dc, (r.left + r.right - 16) / 2, (r.top + r.bottom - 16) / 2, 16, 16, source, 0, 0, kRopBrushWhereSet);
   }
   SelectObject(source, old);
   DeleteDC(source);
+  DeleteObject(glyph);
 }
 
 void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int state, void*) {

@@ -4,9 +4,9 @@
 // in a blend of the highlight colour, single-pixel frames and embossed dot
 // grips. Every colour derives from the system colours and is pushed away
 // from its background until it contrasts enough.
-#include <commctrl.h>
-
 #include "themes/TBTThemes.h"
+// After windows.h (TBTThemes.h).
+#include <commctrl.h>
 #include "themes/TBTZudadez2Rules.h"
 
 class TTBTZudadez2Theme : public TTBTTheme {
@@ -75,6 +75,9 @@ extern TColor GradientDarkColor, GradientLightColor, GripFaceColor, GripShadeCol
 // The four MDI glyphs (close, maximise, minimise, restore) from "TBTGLYPHS";
 // loaded while an instance exists, else nullptr.
 HIMAGELIST Zudadez2GlyphImages();
+// Glyph Index as a 16 x 16 monochrome bitmap, its pixels set where the glyph
+// is (nullptr without the list); the caller deletes it.
+HBITMAP CreateZudadez2GlyphBitmap(int index);
 int Zudadez2ThemeInstanceCount();
 
 // The two-part gradient across R: from B to A over the first half, then from
