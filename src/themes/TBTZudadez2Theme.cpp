@@ -91,6 +91,7 @@ HBITMAP CreateZudadez2GlyphBitmap(int index) {
 }
 
 void FillSplitGradient(HDC dc, const RECT& r, TColor a, TColor b, bool vertical) {
+  if (a == clNone || b == clNone) return;  // like every fill of clNone: nothing
   const int extent = vertical ? r.bottom - r.top : r.right - r.left;
   const std::vector<TColor> bands = SplitGradientBands(extent, ColorToRGB(a), ColorToRGB(b));
   for (size_t i = 0; i < bands.size(); ++i) {
