@@ -165,17 +165,6 @@ TTBActionLinkClass TTBEditItem::GetActionLinkClass() { return ActionLinkClassOf<
 // ---------------------------------------------------------------------------
 // The viewer.
 
-TTBEditItemViewer::~TTBEditItemViewer() {
-  // A viewer freed while editing (its view rebuilt by a handler) takes the
-  // control with it.
-  if (FEditControl) {
-    FEditControl->WindowProc = FEditOldWindowProc;
-    TEdit* e = FEditControl;
-    FEditControl = nullptr;
-    delete e;
-  }
-}
-
 TTBEditItem* TTBEditItemViewer::EditItem() const { return static_cast<TTBEditItem*>(FItem); }
 
 int TTBEditItemViewer::MeasureEditCaption() {

@@ -108,7 +108,6 @@ enum TTBEditStatusFlag : uint8_t { esKeepLooping = 1, esAccept = 2, esClose = 4 
 class TTBEditItemViewer : public TTBItemViewer {
  public:
   using TTBItemViewer::TTBItemViewer;
-  ~TTBEditItemViewer() override;
 
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   bool DoExecute() override;
