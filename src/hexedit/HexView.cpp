@@ -293,7 +293,8 @@ void TFormHexView::SetEncoding(uint8_t charset) {
     default: known = false; break;
   }
   if (known) {
-    HexEdit->SetCharMap(map);
+    // The set's name goes with its map: messages about characters it lacks name it.
+    HexEdit->SetCharMap(map, CharSetDisplayName(charset));
     HexEdit->SetCharFilter(controls);
   }
   if (Searcher) Searcher->SetCharMap(HexEdit->Encoding().CharMap());
