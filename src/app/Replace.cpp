@@ -117,8 +117,8 @@ void TFormReplace::TabControlDatatypeChange() {
   SetClientHeight(ClientHeight() + shift);
 }
 
-void TFormReplace::DoShow() {
-  TFormSearch::DoShow();
+void TFormReplace::FillPatternBoxes() {
+  TFormSearch::FillPatternBoxes();
   FillHistoryBox(ComboBoxReplace, ReplaceHistory);
   if (ReplaceTextGiven) {
     if (ComboBoxReplace->Items().Count() == 0)

@@ -24,7 +24,7 @@ class TFormReplace : public TFormSearch {
   int64_t ReplaceCount = 0;
 
  protected:
-  void DoShow() override;
+  void FillPatternBoxes() override;
   void DoClose(TCloseAction& action) override;
   void TabControlDatatypeChange() override;
   void PrepareSearch(TSearchButton button) override;

@@ -171,6 +171,15 @@ void FillHistoryBox(TComboBox* box, const TPatternHistory* history) {
 }
 
 void TFormSearch::DoShow() {
+  FillPatternBoxes();
+  SetActiveControl(ComboBoxPattern);
+  if (ComboBoxPattern->HandleAllocated())
+    SendMessageW(ComboBoxPattern->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  ComboBoxPatternChange();
+  TXmForm::DoShow();
+}
+
+void TFormSearch::FillPatternBoxes() {
   FillHistoryBox(ComboBoxPattern, SearchHistory);
   if (SearchStarted) {
     if (ComboBoxPattern->Items().Count() == 0)
@@ -178,11 +187,6 @@ void TFormSearch::DoShow() {
     else
       ComboBoxPattern->SetItemIndex(0);
   }
-  TXmForm::DoShow();
-  SetActiveControl(ComboBoxPattern);
-  if (ComboBoxPattern->HandleAllocated())
-    SendMessageW(ComboBoxPattern->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-  ComboBoxPatternChange();
 }
 
 void TFormSearch::DoClose(TCloseAction& action) {

@@ -42,6 +42,8 @@ class TFormSearch : public TXmForm {
   TSearchDirection Direction();
   // The run of the posted message.
   virtual void Run(TSearchButton button);
+  // OK and the "all" button are enabled exactly when there is a pattern text.
+  void ComboBoxPatternChange();
 
   TXmTabControl* TabControlDatatype;
   TLabel* LabelSearchFor;
@@ -70,7 +72,8 @@ class TFormSearch : public TXmForm {
   virtual void TabControlDatatypeChange();
   virtual void PrepareSearch(TSearchButton button);
   virtual void UpdateHistories();
-  void ComboBoxPatternChange();
+  // The pattern boxes from the histories when the dialog is shown.
+  virtual void FillPatternBoxes();
   // One run of the searcher over the active document; the hit is selected.
   TStreamSearchResult DoSearch(bool all);
   // Lays out the controls under the pattern box from `top`.
