@@ -519,7 +519,10 @@ void TFormHexView::UpdateSectorCount() {
 }
 
 void TFormHexView::SearchResultsChanged(TObject*) {
-  if (TMainWindowServices* host = MainWindowServices()) host->SearchResultsChanged(this);
+  // The list shows the active document's hits: another document's change
+  // (closing a background document clears its hits) must not refill it.
+  TMainWindowServices* host = MainWindowServices();
+  if (host && host->ActiveDocument() == this) host->SearchResultsChanged(this);
 }
 
 // ----- Control events --------------------------------------------------------
@@ -560,8 +563,8 @@ void TFormHexView::FormActivate() {
   host.ShowDriveToolbar(Kind == dkDisk || Kind == dkDiskImage);
   UpdateSectorCount();
   UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
-  SearchResultsChanged(SearchResults.get());
   host.DocumentActivated(this);
+  SearchResultsChanged(SearchResults.get());
 }
 
 bool TFormHexView::CloseQuery() {

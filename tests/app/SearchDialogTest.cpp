@@ -3,6 +3,7 @@
 // replacing with undo, prompting, and the ends of every run.
 #include "app/Replace.h"
 #include "app/SearchCommands.h"
+#include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
 #include "gui/GuiStrings.h"
 #include "hexedit/DocumentTestHost.h"
@@ -399,6 +400,64 @@ TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOp
   };
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrCancel);
   EXPECT_EQ(box.Text, L"\"256\" is out of range representable with 8 bits.");
+}
+
+TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
+  std::vector<uint8_t> data(60, 0x41);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x30 + i % 10);
+  data[5] = 0xAA, data[6] = 0xBB;
+  data[57] = 0xAA, data[58] = 0xBB;
+  TFormHexView* doc = OpenData(data);
+  doc->HexEdit->SetByteGroupSize(4);
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
+  ASSERT_EQ(doc->SearchResults->Count(), 2);
+  EXPECT_EQ(SearchResultsSheetCaption(2), L"Search (2 hits)");
+  EXPECT_EQ(SearchResultCellText(doc, 0, srcOffset), L"5");
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
+  // A hit at 5: the excerpt covers 0..31 and the hit is its sixth byte.
+  auto runs = SearchResultCellRuns(doc, 0, srcHex);
+  EXPECT_EQ(runs.Before, L"30313233 34");
+  EXPECT_EQ(runs.Hit, L"AABB");
+  EXPECT_EQ(runs.Before.size() + runs.Hit.size() + runs.After.size(), 32u * 2 + 7);
+  runs = SearchResultCellRuns(doc, 0, srcText);
+  EXPECT_EQ(runs.Before, L"01234");
+  EXPECT_EQ(runs.Hit.size(), 2u);
+  EXPECT_EQ(runs.After.size(), 25u);
+  // Near the end: a shorter excerpt from 41, off a group boundary.
+  runs = SearchResultCellRuns(doc, 1, srcHex);
+  EXPECT_EQ(doc->SearchResults->PosInExcerpt(1), 16);
+  EXPECT_EQ(runs.Hit, L"AABB");  // one group: 56..59
+  EXPECT_EQ(runs.After, L"39");
+  EXPECT_EQ(runs.Before.substr(0, 9), L"313233 34");
+  // Bytes deleted since: the row keeps its offset and loses its excerpt.
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  doc->HexEdit->SetSelStart(40);
+  doc->HexEdit->SetSelLength(20);
+  doc->HexEdit->DeleteSelection();
+  ASSERT_EQ(doc->HexEdit->DataSize(), 40);
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcHex), L"");
+  EXPECT_EQ(SearchResultCellText(doc, 2, srcOffset), L"");
+  EXPECT_EQ(SearchResultCellText(doc, -1, srcText), L"");
+  SelectSearchResult(doc, 0);
+  EXPECT_EQ(Selection(doc), (Sel{5, 2}));
+}
+
+TEST_F(SearchDialog, OnlyTheActiveDocumentRefillsTheList) {
+  TFormHexView* background = OpenData(Data(64, {{10, AABB}}));
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
+  String second = Folder.Write(L"second.bin", Data(64, {{20, AABB}}));
+  TFormHexView* active = Open(second);
+  ASSERT_EQ(Main->Active, active);
+  Main->SearchRefills = 0;
+  background->SearchResults->Add(30, 2);
+  EXPECT_EQ(Main->SearchRefills, 0);
+  ASSERT_TRUE(CloseAndWait(background));
+  EXPECT_EQ(Main->SearchRefills, 0);
+  active->SearchResults->Add(20, 2);
+  EXPECT_EQ(Main->SearchRefills, 1);
 }
 
 }  // namespace
