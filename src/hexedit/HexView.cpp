@@ -301,7 +301,8 @@ void TFormHexView::SetEncoding(uint8_t charset) {
     default: known = false; break;
   }
   if (known) {
-    HexEdit->SetCharMap(map);
+    // The set's name goes with its map: messages about characters it lacks name it.
+    HexEdit->SetCharMap(map, CharSetDisplayName(charset));
     HexEdit->SetCharFilter(controls);
   }
   if (Searcher) Searcher->SetCharMap(HexEdit->Encoding().CharMap());
@@ -526,7 +527,10 @@ void TFormHexView::UpdateSectorCount() {
 }
 
 void TFormHexView::SearchResultsChanged(TObject*) {
-  if (TMainWindowServices* host = MainWindowServices()) host->SearchResultsChanged(this);
+  // The list shows the active document's hits: another document's change
+  // (closing a background document clears its hits) must not refill it.
+  TMainWindowServices* host = MainWindowServices();
+  if (host && host->ActiveDocument() == this) host->SearchResultsChanged(this);
 }
 
 // ----- Control events --------------------------------------------------------
@@ -567,8 +571,8 @@ void TFormHexView::FormActivate() {
   host.ShowDriveToolbar(Kind == dkDisk || Kind == dkDiskImage);
   UpdateSectorCount();
   UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
-  SearchResultsChanged(SearchResults.get());
   host.DocumentActivated(this);
+  SearchResultsChanged(SearchResults.get());
 }
 
 bool TFormHexView::CloseQuery() {

@@ -4,10 +4,12 @@
 
 TSearchResults::~TSearchResults() { Clear(); }
 
-void TSearchResults::Add(int64_t offset, int64_t length) {
+bool TSearchResults::Add(int64_t offset, int64_t length) {
+  if (Full()) return false;
   hits_.push_back({offset, length});
   posInExcerpt_.push_back(0);
   Changed();
+  return true;
 }
 
 void TSearchResults::Clear() {
@@ -17,7 +19,9 @@ void TSearchResults::Clear() {
 }
 
 void TSearchResults::EndUpdate() {
-  --updateCount_;
+  // An unmatched call must not leave the count negative, after which every
+  // later hit would refill the list.
+  if (updateCount_ > 0) --updateCount_;
   Changed();
 }
 

@@ -15,10 +15,17 @@ struct TSearchResult {
 
 class TSearchResults : public TObject {
  public:
+  // Hits kept at most: each costs memory, and a search for one byte over a
+  // disk would otherwise exhaust it.
+  static constexpr int MaxCount = 1000000;
+
   TSearchResults() = default;
   // Clears the list, which tells OnChange once more.
   ~TSearchResults() override;
-  void Add(int64_t offset, int64_t length);
+  // False, and nothing added, when the list holds MaxCount hits.
+  bool Add(int64_t offset, int64_t length);
+  bool Full() const { return Count() >= MaxCount; }
+  bool Updating() const { return updateCount_ > 0; }
   void Clear();
   // Nested; OnChange is told at every EndUpdate that closes the outermost.
   void BeginUpdate() { ++updateCount_; }

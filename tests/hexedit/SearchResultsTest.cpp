@@ -63,4 +63,29 @@ TEST(SearchResults, FreeingTheListTellsItsOwnerItIsEmpty) {
   EXPECT_EQ(countSeen, 0);
 }
 
+TEST(SearchResults, CollectingStopsAtTheCapAndKeepsWhatWasFound) {
+  Counted c;
+  c.List.BeginUpdate();
+  for (int i = 0; i < TSearchResults::MaxCount; ++i) ASSERT_TRUE(c.List.Add(i, 1));
+  EXPECT_TRUE(c.List.Full());
+  EXPECT_FALSE(c.List.Add(-5, 1));
+  c.List.EndUpdate();
+  EXPECT_EQ(c.List.Count(), TSearchResults::MaxCount);
+  EXPECT_EQ(c.List.Items(TSearchResults::MaxCount - 1).Offset, TSearchResults::MaxCount - 1);
+  c.List.Clear();
+  EXPECT_TRUE(c.List.Add(7, 1));
+}
+
+TEST(SearchResults, AnUnmatchedEndUpdateDoesNotHoldBackLaterChanges) {
+  Counted c;
+  c.List.EndUpdate();
+  EXPECT_FALSE(c.List.Updating());
+  c.List.BeginUpdate();
+  c.List.Add(1, 1);
+  c.List.Add(2, 1);
+  EXPECT_EQ(c.Changes, 1);  // only the unmatched EndUpdate's
+  c.List.EndUpdate();
+  EXPECT_EQ(c.Changes, 2);
+}
+
 }  // namespace

@@ -1,0 +1,340 @@
+#include "app/Replace.h"
+
+#include "app/SearchStrings.h"
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmProgress.h"
+#include "gui/Dialogs.h"
+#include "hexedit/HexView.h"
+#include "hexedit/XmHexEditCaret.h"
+
+bool TFormReplace::ReplaceTextGiven = false;
+
+namespace {
+
+class TBusyScope {
+ public:
+  explicit TBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TBusyScope() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+// Runs a function when the scope ends.
+template <class F>
+class TScopeExit {
+ public:
+  explicit TScopeExit(F f) : f_(std::move(f)) {}
+  ~TScopeExit() { f_(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
+// The hex edit's replace bracket: one write lock, one size question and one
+// undo group, closed on every way out.
+class TReplaceBracket {
+ public:
+  TReplaceBracket(TXmHexEdit* edit, int64_t searchLength, int32_t replaceLength)
+      : edit_(edit), open_(edit->BeginReplace(searchLength, replaceLength)) {}
+  ~TReplaceBracket() {
+    if (open_) edit_->EndReplace();
+  }
+  bool Open() const { return open_; }
+
+ private:
+  TXmHexEdit* edit_;
+  bool open_;
+};
+
+// A frozen picture of the hex edit and held-back updates while many
+// replacements are made.
+class TFrozenEdit {
+ public:
+  explicit TFrozenEdit(TXmHexEdit* edit) : edit_(edit) {
+    edit_->FreezeDisplay();
+    edit_->BeginUpdate();
+  }
+  ~TFrozenEdit() {
+    edit_->EndUpdate();
+    edit_->UnfreezeDisplay();
+  }
+
+ private:
+  TXmHexEdit* edit_;
+};
+
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TXmHexEdit* edit) : edit_(edit) { edit_->BeginUpdate(); }
+  ~TUpdateScope() { edit_->EndUpdate(); }
+
+ private:
+  TXmHexEdit* edit_;
+};
+
+void ShowInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
+
+}  // namespace
+
+TFormReplace::TFormReplace(TComponent* owner) : TFormSearch(owner, L"FormReplace") {
+  SetCaption(LoadStr(SReplaceCaption));
+  ButtonFindOrReplaceAll->SetCaption(LoadStr(SReplaceAllButton));
+
+  LabelReplace = new TLabel(this);
+  LabelReplace->SetName(L"LabelReplace");
+  LabelReplace->SetParent(this);
+  LabelReplace->SetCaption(LoadStr(SReplaceWith));
+  LabelReplace->SetBounds(8, 86, 362, 15);
+  ComboBoxReplace = new TComboBox(this);
+  ComboBoxReplace->SetName(L"ComboBoxReplace");
+  ComboBoxReplace->SetParent(this);
+  ComboBoxReplace->SetBounds(8, 102, 362, 21);
+  ComboBoxReplace->DropDownCount = 10;
+  LabelReplace->FocusControl = ComboBoxReplace;
+
+  CheckBoxPromptOnReplace = new TCheckBox(this);
+  CheckBoxPromptOnReplace->SetName(L"CheckBoxPromptOnReplace");
+  CheckBoxPromptOnReplace->SetParent(this);
+  CheckBoxPromptOnReplace->SetCaption(LoadStr(SPromptOnReplace));
+  optionsTop_ = 132;
+  TabControlDatatypeChange();
+}
+
+void TFormReplace::TabControlDatatypeChange() {
+  TFormSearch::TabControlDatatypeChange();
+  if (!CheckBoxPromptOnReplace) return;  // during the find dialog's construction
+  // The check box stands 8 pixels below the shown frame; the rest moves down.
+  const int y = PanelOptions->Top() + PanelOptions->Height() + 8;
+  CheckBoxPromptOnReplace->SetBounds(8, y, 362, 17);
+  LayoutBelow(optionsTop_);
+  const int shift = 25;
+  for (TControl* c : {static_cast<TControl*>(RadioGroupSerachDirection), static_cast<TControl*>(ButtonOK),
+                      static_cast<TControl*>(ButtonFindOrReplaceAll), static_cast<TControl*>(ButtonCancel)})
+    c->SetTop(c->Top() + shift);
+  SetClientHeight(ClientHeight() + shift);
+}
+
+void TFormReplace::FillPatternBoxes() {
+  TFormSearch::FillPatternBoxes();
+  FillHistoryBox(ComboBoxReplace, ReplaceHistory);
+  if (ReplaceTextGiven) {
+    if (ComboBoxReplace->Items().Count() == 0)
+      ComboBoxReplace->SetText(L"");
+    else
+      ComboBoxReplace->SetItemIndex(0);
+  }
+}
+
+void TFormReplace::DoClose(TCloseAction& action) {
+  TFormSearch::DoClose(action);
+  if (ReplaceHistory) {
+    ReplaceHistory->Clear();
+    for (int i = 0; i < ComboBoxReplace->Items().Count(); ++i) ReplaceHistory->Append(ComboBoxReplace->Items()[i]);
+  }
+}
+
+void TFormReplace::UpdateHistories() {
+  TFormSearch::UpdateHistories();
+  std::vector<String> items;
+  for (int i = 0; i < ComboBoxReplace->Items().Count(); ++i) items.push_back(ComboBoxReplace->Items()[i]);
+  const String text = ComboBoxReplace->GetText();
+  AddToHistory(items, text);
+  TPatternHistory history;
+  for (const auto& item : items) history.Append(item);
+  FillHistoryBox(ComboBoxReplace, &history);
+  if (!text.empty()) ComboBoxReplace->SetItemIndex(0);
+}
+
+void TFormReplace::PrepareSearch(TSearchButton button) {
+  TFormSearch::PrepareSearch(button);
+  TFormHexView* doc = ActiveSearchDocument();
+  doc->Searcher->ProgressCaption = LoadStr(SReplacing);
+  ReplacePattern = GetPattern(ComboBoxReplace->GetText(), true);
+  ReplaceHexEdit = doc->HexEdit;
+}
+
+void TFormReplace::ButtonOKClick(TSearchButton button) {
+  TFormHexView* doc = ActiveSearchDocument();
+  if (!doc) return;
+  TXmHexEdit* edit = doc->HexEdit;
+  try {
+    if (!edit->AllowStreamResize()) {
+      const auto search = GetPattern(ComboBoxPattern->GetText(), false);
+      const auto replace = GetPattern(ComboBoxReplace->GetText(), false);
+      if (search.size() != replace.size())
+        throw EPatternError(LoadStr(SPatternSizesDiffer),
+                            {static_cast<int64_t>(search.size()), static_cast<int64_t>(replace.size())});
+    }
+  } catch (...) {
+    SetModalResult(mrNone);
+    throw;
+  }
+  edit->SetCaretVisible(false);
+  try {
+    TFormSearch::ButtonOKClick(button);
+  } catch (...) {
+    // The run that would show it again does not come.
+    edit->SetCaretVisible(true);
+    throw;
+  }
+}
+
+void TFormReplace::Run(TSearchButton button) {
+  if (ReplaceBusy) return;
+  TBusyScope busy(ReplaceBusy);
+  TFormHexView* doc = ActiveSearchDocument();
+  if (!doc) return;
+  TXmHexEdit* edit = doc->HexEdit;
+  TScopeExit restore([doc, edit] {
+    edit->SetCaretVisible(true);
+    doc->EnableStreamResizeConfirmation(true);
+  });
+  ReplaceTextGiven = !ComboBoxReplace->GetText().empty();
+  ReplaceCount = 0;
+  doc->EnableStreamResizeConfirmation(false);
+  if (ReplacePattern.size() != Pattern.size() &&
+      ShowMessageBox(LoadStr(SReplaceChangesFileSize), L"", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    Abort();
+  TStreamLock lock(edit->DataStream(), true, loReportInDialog);
+  lock.RequireGranted();
+  // The searcher was prepared for this pattern; the callbacks are this run's alone.
+  TSearchRunCallbacks callbacks(doc->Searcher.get(), nullptr);
+  if (CheckBoxPromptOnReplace->Checked()) {
+    ReplaceAllRest = false;
+    SingleStep = button == sbOK;
+    {
+      TScopeExit collapse([edit] { edit->CollapseSelectionToEnd(); });
+      doc->Searcher->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return PromptHitFound(hit, delta); });
+      FindFromStart();
+    }
+    if (ReplaceAllRest) ReplaceAll();
+  } else if (button == sbAll) {
+    ReplaceAll();
+  } else {
+    ReplaceOnce();
+  }
+}
+
+TStreamSearchResult TFormReplace::FindFromStart() {
+  TStreamSearchResult result;
+  result.Status = ssNotFound;
+  TFormHexView* doc = ActiveSearchDocument();
+  if (!doc) return result;
+  doc->Searcher->FindFirst(result, ReplaceStart(Direction(), doc->HexEdit->SelStart()));
+  return result;
+}
+
+bool TFormReplace::ReplaceHitFound(TStreamSearchResult& hit, int64_t& delta) {
+  ReplaceHexEdit->WriteBytes(hit.Position, hit.Length, ReplacePattern.data(),
+                             static_cast<int32_t>(ReplacePattern.size()));
+  delta = static_cast<int64_t>(ReplacePattern.size()) - hit.Length;
+  ++ReplaceCount;
+  lastReplaced_ = hit.Position;
+  return true;
+}
+
+void TFormReplace::ReplaceAll() {
+  TFormHexView* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->HexEdit;
+  ReplaceHexEdit = edit;
+  TStreamSearcher* s = doc->Searcher.get();
+  s->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return ReplaceHitFound(hit, delta); });
+  ReplaceCount = 0;
+  lastReplaced_ = -1;
+  {
+    TReplaceBracket bracket(edit, static_cast<int64_t>(Pattern.size()), static_cast<int32_t>(ReplacePattern.size()));
+    if (!bracket.Open()) return;
+    TFrozenEdit frozen(edit);
+    FindFromStart();
+  }
+  if (ReplaceCount > 0) {
+    edit->SetSelStart(lastReplaced_ + static_cast<int64_t>(ReplacePattern.size()));
+    edit->ScrollToCaretCentered();
+    ShowInformation(Format(LoadStr(SReplacedOccurrences), {ReplaceCount, doc->LastSearchText}));
+  } else {
+    ShowInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+  }
+}
+
+void TFormReplace::ReplaceOnce() {
+  TFormHexView* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->HexEdit;
+  doc->Searcher->SetOnFound(nullptr);
+  const TStreamSearchResult result = FindFromStart();
+  if (result.Status != ssFound) {
+    ShowInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    return;
+  }
+  TUpdateScope update(edit);
+  edit->SetSelStart(result.Position);
+  edit->WriteBytes(result.Position, result.Length, ReplacePattern.data(), static_cast<int32_t>(ReplacePattern.size()));
+  edit->SetSelStart(result.Position + static_cast<int64_t>(ReplacePattern.size()));
+  edit->ScrollToCaretCentered();
+}
+
+bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
+  delta = 0;
+  TFormHexView* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->HexEdit;
+  edit->SetSelStart(hit.Position);
+  edit->SetSelLength(hit.Length);
+  edit->ScrollToCaretCentered();
+  POINT hitTop{}, belowHit{};
+  SelectionScreenCorners(edit, hitTop, belowHit);
+  CloseProgress();
+  const int answer = ShowReplacePrompt(
+      Format(LoadStr(SReplaceThisOccurrence), {ComboBoxPattern->GetText(), ComboBoxReplace->GetText()}), hitTop,
+      belowHit);
+  switch (answer) {
+    case mrYes:
+      if (ReplacePattern.empty())
+        edit->DeleteSelection();
+      else
+        edit->SetSelBytes(ReplacePattern);
+      delta = static_cast<int64_t>(ReplacePattern.size()) - static_cast<int64_t>(Pattern.size());
+      return !SingleStep;
+    case mrNo: return !SingleStep;
+    case mrCancel: return false;
+    case mrAll: ReplaceAllRest = true; return false;
+    default: return true;
+  }
+}
+
+void SelectionScreenCorners(TXmHexEdit* edit, POINT& hitTop, POINT& belowHit) {
+  TStreamSections& sections = edit->Sections();
+  const TCaretRegion region = edit->CaretRegion();
+  const int64_t start = edit->SelStart(), length = edit->SelLength();
+  const TCaretCell first{sections.OffsetToColumn(start), sections.OffsetToRow(start)};
+  const TCaretCell end = CaretCellOfOffset(sections, start + length, length > 0);
+  int x = 0, y = 0;
+  GetCellPositionInColumn(edit->Layout(), first.Column, first.Row, region, edit->TopRow(), x, y);
+  hitTop = edit->ClientToScreen({x, y});
+  GetCellPositionInColumn(edit->Layout(), end.Column, end.Row + 1, region, edit->TopRow(), x, y);
+  belowHit = edit->ClientToScreen({x, y});
+}
+
+int ShowReplacePrompt(const String& text, POINT hitTop, POINT belowHit) {
+  std::unique_ptr<TForm> box(
+      CreateMessageDialog(text, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel) | MsgBtn(mbAll)));
+  box->Position = poDesigned;
+  const HMONITOR monitor = MonitorFromPoint(belowHit, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{sizeof(info)};
+  GetMonitorInfoW(monitor, &info);
+  const TScreenRect work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+  const TScreenPoint p =
+      PromptPosition({hitTop.x, hitTop.y}, {belowHit.x, belowHit.y}, box->Width(), box->Height(), work);
+  box->SetBounds(p.X, p.Y, box->Width(), box->Height());
+  return box->ShowModal();
+}
+
+TFormReplace* GetFormReplace() {
+  static TFormReplace* form = nullptr;
+  if (!form) {
+    form = new TFormReplace(Application);
+    form->OnDestroy = [](TObject*) { form = nullptr; };
+  }
+  return form;
+}

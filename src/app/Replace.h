@@ -1,0 +1,58 @@
+#pragma once
+// The replace dialog: the find dialog with a replacement pattern, replacing
+// the next occurrence, every occurrence as one undo step, or occurrence by
+// occurrence after a question placed beside the hit.
+#include "app/Search.h"
+
+class TXmHexEdit;
+
+class TFormReplace : public TFormSearch {
+ public:
+  explicit TFormReplace(TComponent* owner);
+
+  void ButtonOKClick(TSearchButton button) override;
+  void Run(TSearchButton button) override;
+
+  TLabel* LabelReplace = nullptr;
+  TComboBox* ComboBoxReplace = nullptr;
+  TCheckBox* CheckBoxPromptOnReplace = nullptr;
+  TPatternHistory* ReplaceHistory = nullptr;
+
+  // Set at each run: whether the replacement text was not empty.
+  static bool ReplaceTextGiven;
+  // Replacements of the current pass.
+  int64_t ReplaceCount = 0;
+
+ protected:
+  void FillPatternBoxes() override;
+  void DoClose(TCloseAction& action) override;
+  void TabControlDatatypeChange() override;
+  void PrepareSearch(TSearchButton button) override;
+  void UpdateHistories() override;
+
+ private:
+  TStreamSearchResult FindFromStart();
+  void ReplaceAll();
+  void ReplaceOnce();
+  bool ReplaceHitFound(TStreamSearchResult& hit, int64_t& delta);
+  bool PromptHitFound(TStreamSearchResult& hit, int64_t& delta);
+
+  std::vector<uint8_t> ReplacePattern;
+  TXmHexEdit* ReplaceHexEdit = nullptr;
+  bool SingleStep = false;
+  bool ReplaceAllRest = false;
+  bool ReplaceBusy = false;
+  int64_t lastReplaced_ = -1;
+};
+
+TFormReplace* GetFormReplace();
+
+// The question with Yes, No, Cancel and All whose top-left corner stands at
+// `belowHit`, or above the hit (`hitTop`) when it would reach below the work
+// area. Returns the modal result (mrYes, mrNo, mrCancel, mrAll; mrNone when
+// closed otherwise).
+int ShowReplacePrompt(const String& text, POINT hitTop, POINT belowHit);
+// Where a hex edit shows its selection on the screen: the top-left corner of
+// the first selected cell, and that of the cell after the selection one row
+// further down (the bottom edge of the selection's last row).
+void SelectionScreenCorners(TXmHexEdit* edit, POINT& hitTop, POINT& belowHit);

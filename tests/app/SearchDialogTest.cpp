@@ -1,0 +1,463 @@
+// The find and replace dialogs over real document windows: patterns from
+// every frame, continued searches, "Search all" into the result list,
+// replacing with undo, prompting, and the ends of every run.
+#include "app/Replace.h"
+#include "app/SearchCommands.h"
+#include "app/SearchResultsList.h"
+#include "app/SearchStrings.h"
+#include "gui/GuiStrings.h"
+#include "hexedit/DocumentTestHost.h"
+
+namespace {
+
+using namespace doctest;
+
+// Puts `bytes` at the given offsets of a zero-filled buffer.
+std::vector<uint8_t> Data(size_t size, std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> at) {
+  std::vector<uint8_t> v(size, 0);
+  for (const auto& [offset, bytes] : at) std::copy(bytes.begin(), bytes.end(), v.begin() + offset);
+  return v;
+}
+
+const std::vector<uint8_t> AABB = {0xAA, 0xBB};
+
+// Answers the replace question (a message form captioned "Confirm") with
+// the button of the given caption and keeps where it stood.
+struct TPromptAnswers {
+  TTimer Timer{nullptr};
+  std::vector<String> Answers;  // in order; the last one repeats
+  int Asked = 0;
+  RECT Where{};
+  explicit TPromptAnswers(std::vector<String> answers) : Answers(std::move(answers)) {
+    Timer.SetInterval(20);
+    Timer.OnTimer = [this](TObject*) {
+      HWND box = nullptr;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND w, LPARAM l) -> BOOL {
+            wchar_t text[64] = {};
+            GetWindowTextW(w, text, 64);
+            if (!IsWindowVisible(w) || String(text) != LoadStr(SMsgDlgConfirm)) return TRUE;
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&box));
+      if (!box) return;
+      GetWindowRect(box, &Where);
+      const String want = Answers[std::min<size_t>(Asked, Answers.size() - 1)];
+      ++Asked;
+      HWND button = nullptr;
+      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t text[64] = {};
+        GetWindowTextW(c, text, 64);
+        if (String(text) == want) button = c;
+      }
+      ASSERT_NE(button, nullptr) << "no button " << want.size();
+      PostMessageW(button, BM_CLICK, 0, 0);
+    };
+  }
+};
+
+class SearchDialog : public DocumentWindows {
+ protected:
+  void SetUp() override {
+    DocumentWindows::SetUp();
+    Find = GetFormSearch();
+    Replace = GetFormReplace();
+    // The main window's histories, as the dialogs share them with it.
+    Find->SearchHistory = Replace->SearchHistory = &SearchHistory;
+    Replace->ReplaceHistory = &ReplaceHistory;
+    Main->SearchRefills = 0;
+  }
+  void TearDown() override {
+    // The dialogs live on; the next test starts from their defaults.
+    delete Find;
+    delete Replace;
+    Settle();
+    DocumentWindows::TearDown();
+  }
+  TFormHexView* OpenData(const std::vector<uint8_t>& bytes) {
+    File = Folder.Write(L"data.bin", bytes);
+    TFormHexView* doc = Open(File);
+    Main->SearchRefills = 0;  // the activation's
+    Find->AttachDocument(doc);
+    Replace->AttachDocument(doc);
+    return doc;
+  }
+  // Chooses a data type tab, the direction and the pattern, as the user
+  // would in the dialog; the texts are typed once it is shown.
+  void Choose(TFormSearch* form, int tab, const String& pattern, TSearchDirection direction) {
+    form->TabControlDatatype->SetTabIndex(tab);
+    form->TabControlDatatype->OnChange(form->TabControlDatatype);
+    form->RadioGroupSerachDirection->SetItemIndex(static_cast<int>(direction));
+    PatternText = pattern;
+  }
+  // Shows the dialog modally, types the texts and clicks a button once it is
+  // up; the run follows after the dialog has closed.
+  TModalResult ShowAndClick(TFormSearch* form, TButton* button) {
+    form->OnShow = [&](TObject*) {
+      form->ComboBoxPattern->SetText(PatternText);
+      if (form == Replace) Replace->ComboBoxReplace->SetText(ReplaceText);
+      form->ComboBoxPatternChange();
+      PostMessageW(button->Handle(), BM_CLICK, 0, 0);
+    };
+    const TModalResult result = form->ShowModal();
+    form->OnShow = nullptr;
+    Settle();
+    return result;
+  }
+  // F3 and Shift+F3 as the main window runs them.
+  static void FindAgain() { ExecuteSearchFindAgain(false); }
+  static void FindAgainReversed() { ExecuteSearchFindAgain(true); }
+  static std::pair<int64_t, int64_t> Selection(TFormHexView* doc) {
+    return {doc->HexEdit->SelStart(), doc->HexEdit->SelLength()};
+  }
+  static int LockCount(TFormHexView* doc) { return doc->HexEdit->DataStream()->LockCount(); }
+
+  TFormSearch* Find = nullptr;
+  TFormReplace* Replace = nullptr;
+  TPatternHistory SearchHistory, ReplaceHistory;
+  String PatternText, ReplaceText;
+  String File;
+};
+
+using Sel = std::pair<int64_t, int64_t>;
+
+TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
+  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}, {150, AABB}}));
+  Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
+  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+  EXPECT_EQ(doc->LastSearchText, L"aa bb");
+  FindAgain();
+  EXPECT_EQ(Selection(doc), (Sel{50, 2}));
+  // The caret moved: the next run starts there, not after the hit.
+  doc->HexEdit->SetSelStart(120);
+  FindAgain();
+  EXPECT_EQ(Selection(doc), (Sel{150, 2}));
+  // Backwards from the hit, then forward again: the direction setting stays.
+  FindAgainReversed();
+  EXPECT_EQ(Selection(doc), (Sel{90, 2}));
+  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
+  EXPECT_FALSE(doc->Searcher->Backward());
+  {
+    TBoxAnswer box(IDOK);
+    FindAgain();
+    FindAgain();
+    EXPECT_EQ(box.Boxes, 1);
+    EXPECT_EQ(box.Text, L"Can't find \"aa bb\".");
+  }
+  EXPECT_EQ(LockCount(doc), 0);
+}
+
+TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
+  std::vector<uint8_t> extended01 = {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F};
+  TFormHexView* doc = OpenData(Data(300, {{20, {'H', 'e', 'L', 'L', 'o'}},
+                                          {60, {0xC8, 0x85, 0xD3, 0x93, 0x96}},
+                                          {100, {0x7F, 0xFF}},
+                                          {140, extended01},
+                                          {180, {0x81, 0, 0, 0, 0, 0xC0}}}));
+  struct Case {
+    const char* name;
+    int tab;
+    const wchar_t* text;
+    std::function<void()> options;
+    Sel hit;
+  } cases[] = {
+      {"text ignoring case", 0, L"hello", nullptr, {20, 5}},
+      {"extended 0.1", 3, L"0.1",
+       [&] { static_cast<TFrameFloatOptions*>(Find->Frames[3])->RadioButtonExtended->SetChecked(true); },
+       {140, 10}},
+  };
+  for (const auto& c : cases) {
+    doc->HexEdit->SetSelStart(0);
+    Choose(Find, c.tab, c.text, TSearchDirection::All);
+    if (c.options) c.options();
+    ShowAndClick(Find, Find->ButtonOK);
+    EXPECT_EQ(Selection(doc), c.hit) << c.name;
+  }
+  // The document's character set: "hello" in EBCDIC, found through the
+  // plain map of the set, not through the ANSI one.
+  doc->SetEncoding(3);
+  doc->HexEdit->SetSelStart(0);
+  Choose(Find, 0, L"hello", TSearchDirection::All);
+  ShowAndClick(Find, Find->ButtonOK);
+  EXPECT_EQ(Selection(doc), (Sel{60, 5}));
+  // A character the set lacks is refused naming it; the dialog stays open.
+  {
+    TBoxAnswer box(IDOK);
+    TTimer close(nullptr);
+    close.SetInterval(50);
+    close.OnTimer = [&](TObject*) {
+      if (box.Boxes > 0 && Find->Visible()) PostMessageW(Find->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+    };
+    Choose(Find, 0, L"h\x20AC", TSearchDirection::All);
+    EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrCancel);
+    EXPECT_EQ(box.Text, Format(LoadStr(SPatternNotInEncoding), {String(L"EBCDIC")}) + L".");
+  }
+}
+
+TEST_F(SearchDialog, SearchAllFillsTheListOnceAndFindAgainLeavesItAlone) {
+  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}}));
+  int shown = 0;
+  Find->OnShowSearchResults = [&] { ++shown; };
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonFindOrReplaceAll), mrAll);
+  ASSERT_EQ(doc->SearchResults->Count(), 3);
+  EXPECT_EQ(doc->SearchResults->Items(2), (TSearchResult{90, 2}));
+  EXPECT_EQ(Main->SearchRefills, 1);  // once, at the end
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Selection(doc), (Sel{90, 2}));  // the last hit
+  EXPECT_FALSE(doc->SearchResults->Updating());
+  // F3 after "Search all" is a plain find: no hits are added, nothing refilled.
+  doc->HexEdit->SetSelStart(0);
+  FindAgain();
+  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+  EXPECT_EQ(doc->SearchResults->Count(), 3);
+  EXPECT_EQ(Main->SearchRefills, 1);
+  // A second "Search all" refills once more, at its end only.
+  Main->SearchRefills = 0;
+  doc->SearchResults->OnChange = [&](TObject* sender) {
+    ++Main->SearchRefills;
+    EXPECT_EQ(static_cast<TSearchResults*>(sender)->Count(), 3) << "refilled before the run ended";
+  };
+  ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
+  EXPECT_EQ(Main->SearchRefills, 1);
+  EXPECT_EQ(doc->SearchResults->Count(), 3);
+  EXPECT_EQ(LockCount(doc), 0);
+  doc->SearchResults->OnChange = nullptr;
+}
+
+TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
+  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  std::vector<uint8_t> expected = Data(100, {{10, AABB}, {40, AABB}, {70, AABB}});
+  const std::vector<uint8_t> original = expected;
+  for (size_t at : {70, 40, 10}) {
+    expected.erase(expected.begin() + at, expected.begin() + at + 2);
+    expected.insert(expected.begin() + at, {0x11, 0x22, 0x33});
+  }
+  Choose(Replace, 1, L"AA BB", TSearchDirection::All);
+  ReplaceText = (L"11 22 33");
+  {
+    TBoxAnswer box(IDOK);  // the size question, then the count
+    ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
+    EXPECT_EQ(box.Boxes, 2);
+    EXPECT_EQ(box.Text, L"Replaced 3 occurrences of \"AA BB\".");
+  }
+  EXPECT_EQ(DocumentData(doc), expected);
+  EXPECT_EQ(doc->HexEdit->SelStart(), 72 + 3);  // after the last replacement (70 + 2 shifts)
+  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(Main->SearchRefills, 0);  // the result list is not touched
+  EXPECT_FALSE(doc->SearchResults->Updating());
+  // Shift+F3 and F3 after "Replace all" only find.
+  doc->HexEdit->SetSelStart(90);
+  Find->ComboBoxPattern->SetText(L"AA BB");
+  {
+    TBoxAnswer box(IDOK);
+    FindAgainReversed();
+    FindAgain();
+    EXPECT_EQ(box.Boxes, 2);
+    EXPECT_EQ(box.Text, L"Can't find \"AA BB\".");
+  }
+  EXPECT_EQ(DocumentData(doc), expected);
+  doc->HexEdit->Undo();
+  EXPECT_EQ(DocumentData(doc), original);
+  // Cancelling the size question changes nothing and leaves everything released.
+  {
+    TBoxAnswer box(IDCANCEL);
+    ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
+    EXPECT_EQ(box.Boxes, 1);
+  }
+  EXPECT_EQ(DocumentData(doc), original);
+  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_TRUE(doc->HexEdit->OnConfirmStreamResize != nullptr);
+}
+
+TEST_F(SearchDialog, ReplaceOnceTwiceReplacesConsecutiveOccurrences) {
+  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  Choose(Replace, 1, L"AABB", TSearchDirection::Forward);
+  ReplaceText = (L"CCDD");
+  ShowAndClick(Replace, Replace->ButtonOK);
+  ShowAndClick(Replace, Replace->ButtonOK);
+  EXPECT_EQ(DocumentData(doc), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, AABB}}));
+  EXPECT_EQ(doc->HexEdit->SelStart(), 42);
+  EXPECT_EQ(doc->HexEdit->SelLength(), 0);
+}
+
+TEST_F(SearchDialog, PromptingAsksPerHitAndFindAgainAfterItAsksNothing) {
+  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  Choose(Replace, 1, L"AABB", TSearchDirection::All);
+  ReplaceText = (L"CCDD");
+  Replace->CheckBoxPromptOnReplace->SetChecked(true);
+  {
+    // "Replace all" with prompting: Yes, No, then All replaces the rest
+    // from the start again (the declined one too).
+    TPromptAnswers answers({LoadStr(SMsgDlgYes), LoadStr(SMsgDlgNo), LoadStr(SMsgDlgAll)});
+    TBoxAnswer box(IDOK);
+    ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
+    EXPECT_EQ(answers.Asked, 3);
+  }
+  EXPECT_EQ(DocumentData(doc), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, {0xCC, 0xDD}}}));
+  // With "OK" only the first occurrence is asked for; Cancel changes nothing.
+  doc->HexEdit->Undo();
+  doc->HexEdit->Undo();
+  const auto original = DocumentData(doc);
+  ASSERT_EQ(original, Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  {
+    TPromptAnswers answers({LoadStr(SMsgDlgCancel)});
+    ShowAndClick(Replace, Replace->ButtonOK);
+    EXPECT_EQ(answers.Asked, 1);
+  }
+  EXPECT_EQ(DocumentData(doc), original);
+  // F3 now finds without asking or replacing.
+  {
+    Find->ComboBoxPattern->SetText(L"AABB");
+    TPromptAnswers answers({LoadStr(SMsgDlgYes)});
+    doc->HexEdit->SetSelStart(30);
+    FindAgain();
+    Settle();
+    EXPECT_EQ(answers.Asked, 0);
+    EXPECT_EQ(DocumentData(doc), original);
+    EXPECT_EQ(Selection(doc), (Sel{40, 2}));
+  }
+  EXPECT_EQ(LockCount(doc), 0);
+}
+
+TEST_F(SearchDialog, ThePromptStandsBelowTheHit) {
+  TFormHexView* doc = OpenData(Data(4096, {{200, AABB}}));
+  Choose(Replace, 1, L"AABB", TSearchDirection::All);
+  ReplaceText = (L"CCDD");
+  Replace->CheckBoxPromptOnReplace->SetChecked(true);
+  POINT hitTop{}, belowHit{};
+  TPromptAnswers answers({LoadStr(SMsgDlgNo)});
+  // Where the hit stands once it is selected and scrolled to.
+  doc->HexEdit->SetSelStart(200);
+  doc->HexEdit->SetSelLength(2);
+  doc->HexEdit->ScrollToCaretCentered();
+  SelectionScreenCorners(doc->HexEdit, hitTop, belowHit);
+  doc->HexEdit->SetSelStart(0);
+  ShowAndClick(Replace, Replace->ButtonOK);
+  ASSERT_EQ(answers.Asked, 1);
+  EXPECT_EQ(answers.Where.left, belowHit.x);
+  EXPECT_EQ(answers.Where.top, belowHit.y);
+  EXPECT_GT(belowHit.y, hitTop.y);
+  Replace->CheckBoxPromptOnReplace->SetChecked(false);
+}
+
+TEST_F(SearchDialog, ARefusedLockEndsTheRunAndLeavesNoLockBehind) {
+  TFormHexView* doc = OpenData(Data(64, {{10, AABB}}));
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  {
+    HANDLE other = CreateFileW(File.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    TBoxAnswer box(IDOK);
+    ShowAndClick(Find, Find->ButtonOK);
+    Choose(Replace, 1, L"AABB", TSearchDirection::All);
+    ReplaceText = (L"CCDD");
+    ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
+    CloseHandle(other);
+  }
+  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(doc->HexEdit->SelLength(), 0);
+  // The document works on: an edit and a save reach the file.
+  doc->HexEdit->SetSelStart(0);
+  doc->HexEdit->SetSelLength(1);
+  doc->HexEdit->SetSelBytes({0x5A});
+  doc->HexEdit->SaveChanges();
+  EXPECT_EQ(TTempFolder::Read(File)[0], 0x5A);
+  EXPECT_EQ(TTempFolder::Read(File)[10], 0xAA);
+  EXPECT_EQ(LockCount(doc), 0);
+  // Searching works again as well.
+  doc->HexEdit->SetSelStart(0);
+  ShowAndClick(Find, Find->ButtonOK);
+  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+}
+
+TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOpen) {
+  OpenData(Data(64, {}));
+  Choose(Find, 2, L"", TSearchDirection::All);
+  TTimer probe(nullptr);
+  bool okEnabled = true, allEnabled = true;
+  probe.SetInterval(10);
+  probe.OnTimer = [&](TObject*) {
+    if (!Find->Visible()) return;
+    probe.SetEnabled(false);
+    okEnabled = IsWindowEnabled(Find->ButtonOK->Handle());
+    allEnabled = IsWindowEnabled(Find->ButtonFindOrReplaceAll->Handle());
+    PostMessageW(Find->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+  };
+  Find->ShowModal();
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(allEnabled);
+  // 256 with 8 bits: the message, and the dialog stays for another try.
+  static_cast<TFrameIntegerOptions*>(Find->Frames[2])->ComboBoxBitWidth->SetItemIndex(1);
+  Choose(Find, 2, L"256", TSearchDirection::All);
+  TBoxAnswer box(IDOK);
+  TTimer close(nullptr);
+  close.SetInterval(50);
+  close.OnTimer = [&](TObject*) {
+    if (box.Boxes > 0 && Find->Visible()) PostMessageW(Find->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+  };
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrCancel);
+  EXPECT_EQ(box.Text, L"\"256\" is out of range representable with 8 bits.");
+}
+
+TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
+  std::vector<uint8_t> data(60, 0x41);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x30 + i % 10);
+  data[5] = 0xAA, data[6] = 0xBB;
+  data[57] = 0xAA, data[58] = 0xBB;
+  TFormHexView* doc = OpenData(data);
+  doc->HexEdit->SetByteGroupSize(4);
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
+  ASSERT_EQ(doc->SearchResults->Count(), 2);
+  EXPECT_EQ(SearchResultsSheetCaption(2), L"Search (2 hits)");
+  EXPECT_EQ(SearchResultCellText(doc, 0, srcOffset), L"5");
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
+  // A hit at 5: the excerpt covers 0..31 and the hit is its sixth byte.
+  auto runs = SearchResultCellRuns(doc, 0, srcHex);
+  EXPECT_EQ(runs.Before, L"30313233 34");
+  EXPECT_EQ(runs.Hit, L"AABB");
+  EXPECT_EQ(runs.Before.size() + runs.Hit.size() + runs.After.size(), 32u * 2 + 7);
+  runs = SearchResultCellRuns(doc, 0, srcText);
+  EXPECT_EQ(runs.Before, L"01234");
+  EXPECT_EQ(runs.Hit.size(), 2u);
+  EXPECT_EQ(runs.After.size(), 25u);
+  // Near the end: a shorter excerpt from 41, off a group boundary.
+  runs = SearchResultCellRuns(doc, 1, srcHex);
+  EXPECT_EQ(doc->SearchResults->PosInExcerpt(1), 16);
+  EXPECT_EQ(runs.Hit, L"AABB");  // one group: 56..59
+  EXPECT_EQ(runs.After, L"39");
+  EXPECT_EQ(runs.Before.substr(0, 9), L"313233 34");
+  // Bytes deleted since: the row keeps its offset and loses its excerpt.
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  doc->HexEdit->SetSelStart(40);
+  doc->HexEdit->SetSelLength(20);
+  doc->HexEdit->DeleteSelection();
+  ASSERT_EQ(doc->HexEdit->DataSize(), 40);
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc, 1, srcHex), L"");
+  EXPECT_EQ(SearchResultCellText(doc, 2, srcOffset), L"");
+  EXPECT_EQ(SearchResultCellText(doc, -1, srcText), L"");
+  SelectSearchResult(doc, 0);
+  EXPECT_EQ(Selection(doc), (Sel{5, 2}));
+}
+
+TEST_F(SearchDialog, OnlyTheActiveDocumentRefillsTheList) {
+  TFormHexView* background = OpenData(Data(64, {{10, AABB}}));
+  Choose(Find, 1, L"AABB", TSearchDirection::All);
+  ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
+  String second = Folder.Write(L"second.bin", Data(64, {{20, AABB}}));
+  TFormHexView* active = Open(second);
+  ASSERT_EQ(Main->Active, active);
+  Main->SearchRefills = 0;
+  background->SearchResults->Add(30, 2);
+  EXPECT_EQ(Main->SearchRefills, 0);
+  ASSERT_TRUE(CloseAndWait(background));
+  EXPECT_EQ(Main->SearchRefills, 0);
+  active->SearchResults->Add(20, 2);
+  EXPECT_EQ(Main->SearchRefills, 1);
+}
+
+}  // namespace
