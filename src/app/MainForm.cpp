@@ -378,8 +378,11 @@ void TFormMain::WndProc(TMessage& m) {
         Application->HandleException(&e);
       }
       return;
-    case WM_KOV_UPDATESTATUS:
-      if (TFormHexView* v = ActiveHexView()) v->UpdateStatus(scAll, true);
+    case WM_KOV_DOCUMENTOPENED:
+      if (TFormHexView* v = ActiveHexView()) {
+        if (GetForegroundWindow() == Handle() && v->HexEdit->CanFocus()) v->HexEdit->SetFocus();
+        v->UpdateStatus(scAll, true);
+      }
       return;
     case WM_COMMAND:
       if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
@@ -423,13 +426,6 @@ void TFormMain::ApplicationActivated() {
       doc->RefreshData();
     }
   }
-}
-
-bool TFormMain::CloseQuery() {
-  // Every document is asked first; one that refuses keeps the program.
-  for (int i = MDIChildCount() - 1; i >= 0; --i)
-    if (!MDIChildren(i)->CloseQuery()) return false;
-  return TXmForm::CloseQuery();
 }
 
 void TFormMain::DoDestroy() {

@@ -32,8 +32,9 @@ class TSettingsStore;
 constexpr UINT WM_KOV_COMMANDLINE = WM_APP;
 constexpr UINT WM_KOV_OPENFILE = WM_APP + 1;
 constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
-// The active document writes its status again.
-constexpr UINT WM_KOV_UPDATESTATUS = WM_APP + 10;
+// A document was opened: the active one takes the focus and writes its
+// status.
+constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
 
 class TFormMain : public TXmForm, public TMainWindowServices {
  public:
@@ -126,7 +127,6 @@ class TFormMain : public TXmForm, public TMainWindowServices {
  protected:
   void CreateWnd() override;
   void WndProc(TMessage& m) override;
-  bool CloseQuery() override;
   void DoDestroy() override;
   bool IsShortCut(WORD key, TShiftState shift) override;
 

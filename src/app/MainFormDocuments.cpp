@@ -18,8 +18,6 @@ void MoveCaretTo(TFormHexView* doc, int64_t offset) {
   TXmHexEdit* edit = doc->HexEdit;
   edit->SetSelStart(std::min(offset, edit->DataSize()));
   edit->ScrollToCaret();
-  // The status bar follows once the document is the active one.
-  if (FormMain && FormMain->HandleAllocated()) PostMessageW(FormMain->Handle(), WM_KOV_UPDATESTATUS, 0, 0);
 }
 
 // The main window would own a popup now: no other window or modal dialog
@@ -40,9 +38,10 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
     }
   }
   TFormHexView* doc = TFormHexView::CreateFromFile(fileName, readOnly);
-  // Typing goes to the new document at once.
-  if (MainWindowInFront(this) && ActiveMDIChild() == doc && doc->HexEdit->CanFocus()) doc->HexEdit->SetFocus();
   MoveCaretTo(doc, offset);
+  // Once the new document is in its place (maximising is posted), it takes
+  // the keys and writes its status.
+  PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
   if (!fileName.empty()) AddToRecentLists(doc);
   return doc;
 }

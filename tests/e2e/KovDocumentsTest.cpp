@@ -327,6 +327,8 @@ TEST_F(KovDocuments, ASecondCopyHandsItsFileOverAndARestartRestores) {
 }
 
 TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
+  // Growing the data was allowed for good ("do not ask again").
+  WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
   Start();
   HWND main = Main();
   ASSERT_NE(main, nullptr);
@@ -337,9 +339,6 @@ TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
   ClickIntoEdit(main);
   Key(main, VK_INSERT);
   Type(main, "41");
-  // Growing the data is asked about first.
-  HWND question = nullptr;
-  if (WaitUntil([&] { return (question = FindWindowOfProgram(true)) != nullptr; }, 3000)) Answer(question, IDYES);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
 
   // Close: Yes, then cancel the save dialog: the document stays, modified.
