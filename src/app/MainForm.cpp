@@ -219,10 +219,10 @@ void TFormMain::CreateWnd() {
 void TFormMain::SetMDIClientBackground(TColor color) { clientBackground_ = color; }
 
 String TFormMain::ViewRefreshHint() {
-  TAction* a = Action(TCommand::ViewRefresh1);
-  String caption = a->Caption();
+  // The menu item's text without its accelerator mark.
+  String caption = Action(TCommand::ViewRefresh1)->Caption();
   caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
-  return caption + L" (" + ShortCutToText(a->ShortCut()) + L")";
+  return caption;
 }
 
 void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {

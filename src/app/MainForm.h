@@ -23,7 +23,6 @@ class TXmStatusBar;
 class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
-class TSettingsStore;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -131,7 +130,6 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   bool IsShortCut(WORD key, TShiftState shift) override;
 
  private:
-  friend struct TMainFormMenus;
   void CreateComponents();
   void CreateActions();
   void BuildMenuBar();
