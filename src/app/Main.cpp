@@ -1,9 +1,10 @@
-// The program's entry and its main window.
-#include "app/Main.h"
-
+// The program's entry: the language, the single-instance hand-over, the
+// main window and the message loop.
 #include <windows.h>
 
 #include "app/AppStrings.h"
+#include "app/CommandLine.h"
+#include "app/MainForm.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -14,33 +15,18 @@
 #include "foundation/XmTaskManager.h"
 #include "gui/Forms.h"
 
-TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
-  SetName(L"FormMain");
-  SetCaption(LoadStr(SAppTitle));
-  Position = poDefaultPosOnly;
-  SetBounds(0, 0, 800, 600);
-  SavePosition = true;
-  bool created = false;
-  GetAppOptions().ChooseStorage(created);
-}
-
-void TFormMain::CreateWnd() {
-  TXmForm::CreateWnd();
-  // The program's icon on the title bar and the task bar.
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (HICON big = LoadIconW(instance, L"MAINICON"))
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  if (HANDLE smallIcon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-}
-
 namespace {
 
 // Questions of the settings store (a file that cannot be read or written)
 // are the program's own message boxes, titled with its title.
 int AskAboutSettings(const String& text, const String&, unsigned flags) {
   return ShowMessageBox(text, Application->Title(), flags);
+}
+
+std::vector<String> Parameters() {
+  std::vector<String> params = SplitCommandLine(GetCommandLineW());
+  if (!params.empty()) params.erase(params.begin());
+  return params;
 }
 
 }  // namespace
@@ -54,16 +40,36 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   bool tasksStarted = false;
   try {
     TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DE}", rkFinal);
+    Application->MainFormOnTaskBar = true;
     Application->SetTitle(LoadStr(SAppTitle));
+    const std::vector<String> params = Parameters();
+    // A run that creates a configuration never hands its command line over.
+    if (!HasConfigCreationSwitch(params))
+      TXmApplication::StartInstanceManager([] { return TFormMain::AcceptsCommandLines(); },
+                                           &TFormMain::CommandLineReceived, 0, true);
     XmConfigQuestion = AskAboutSettings;
     InstallSystemCursors();
     InstallProgressWindow();
     TTaskManager::Start();
     tasksStarted = true;
     SetPlacementStore(&placements);
-    Application->MainFormOnTaskBar = true;
-    Application->CreateForm<TFormMain>();
+    TFormMain* main = Application->CreateForm<TFormMain>();
+    const bool configRun = ProcessConfigCreationSwitches(params, [](const TConfigCreationSwitch& s) {
+      // The options dialog of "/createconfig:" is not part of the program yet.
+      GetAppOptions().SetPersistenceType(s.PersistenceType);
+    });
+    if (configRun) {
+      Application->ShowMainForm = false;
+      PostQuitMessage(0);
+    } else {
+      TXmApplication::SignalInstanceReady();
+      main->PostCommandLine(true);
+    }
     exitCode = Application->Run();
+    // The main window writes its settings as it goes, while the options
+    // still exist; its placement was stored when it was closed.
+    SetPlacementStore(nullptr);
+    main->Free();
   } catch (const Exception& e) {
     ShowMessageBox(e.Message, Application ? Application->Title() : String(L"Kov"), MB_OK | MB_ICONERROR);
     exitCode = 1;

@@ -1,0 +1,453 @@
+// The main window's frame: its components, the services the documents use,
+// the tab strip, the status bar and its flash, and activation.
+#include "app/MainForm.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+
+#include "app/AppSettingsStore.h"
+#include "app/AppStrings.h"
+#include "app/KovMDIClientWindow.h"
+#include "foundation/XmAppOptions.h"
+#include "foundation/XmApplication.h"
+#include "foundation/XmDropFiles.h"
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmStatusBar.h"
+#include "foundation/XmTabControl.h"
+#include "hexedit/HexView.h"
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+constexpr int kStatusPanelWidths[StatusPanelCount] = {160, 270, 160, 100, 50};
+
+// A 16 x 16 image drawn by `draw` on magenta, added to the list.
+template <class Draw>
+int AddDrawnImage(TImageList& list, Draw draw) {
+  TBitmap bmp(list.Width(), list.Height(), pf32bit);
+  HDC dc = bmp.Canvas()->Handle();
+  RECT r{0, 0, list.Width(), list.Height()};
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &r, magenta);
+  DeleteObject(magenta);
+  draw(dc, r);
+  return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
+}
+
+void FillBox(HDC dc, int l, int t, int r, int b, COLORREF c) {
+  RECT rc{l, t, r, b};
+  HBRUSH br = CreateSolidBrush(c);
+  FillRect(dc, &rc, br);
+  DeleteObject(br);
+}
+
+// Document icons: a page, a memory chip, a disk.
+void DrawFileIcon(HDC dc, const RECT&) {
+  FillBox(dc, 3, 1, 13, 15, RGB(96, 96, 96));
+  FillBox(dc, 4, 2, 12, 14, RGB(255, 255, 255));
+  for (int y = 5; y < 13; y += 2) FillBox(dc, 6, y, 11, y + 1, RGB(70, 110, 180));
+}
+void DrawProcessIcon(HDC dc, const RECT&) {
+  FillBox(dc, 3, 3, 13, 13, RGB(40, 40, 40));
+  for (int i = 4; i < 13; i += 3) {
+    FillBox(dc, 1, i, 3, i + 1, RGB(150, 150, 150));
+    FillBox(dc, 13, i, 15, i + 1, RGB(150, 150, 150));
+  }
+  FillBox(dc, 5, 5, 11, 11, RGB(90, 140, 90));
+}
+void DrawDiskIcon(HDC dc, const RECT&) {
+  FillBox(dc, 1, 5, 15, 12, RGB(80, 80, 80));
+  FillBox(dc, 2, 6, 14, 11, RGB(190, 190, 190));
+  FillBox(dc, 11, 8, 13, 9, RGB(0, 170, 0));
+}
+// A round arrow for Refresh.
+void DrawRefreshIcon(HDC dc, const RECT&) {
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 120, 0));
+  HGDIOBJ old = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Arc(dc, 2, 2, 14, 14, 14, 8, 8, 2);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  FillBox(dc, 10, 1, 14, 3, RGB(0, 120, 0));
+  FillBox(dc, 12, 1, 14, 6, RGB(0, 120, 0));
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
+  SetName(L"FormMain");
+  SetCaption(LoadStr(SAppTitle));
+  Position = poDefaultPosOnly;
+  SetBounds(0, 0, 800, 600);
+  SavePosition = true;
+  NeverSaveMinimizedWindowState = true;
+  SetFormStyle(fsMDIForm);
+  // The window is made below, as the main form's: unowned, on the task bar.
+  if (Application && !Application->MainForm()) Application->SetMainForm(this);
+  FormMain = this;
+  SetMainWindowServices(this);
+  // Where the settings live; a failure raises and the program cannot go on.
+  bool created = false;
+  GetAppOptions().ChooseStorage(created);
+  store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
+  LoadSettings();
+  CreateActions();
+  CreateComponents();
+  // The window exists from here on: the parts that hook it.
+  Handle();
+  BuildMenuBar();
+  MDIClientWindow = new TKovMDIClientWindow(this);
+  DropFiles->SetTarget(this);
+  Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
+  Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
+}
+
+TFormMain::~TFormMain() {
+  destroying_ = true;
+  Application->OnIdle = nullptr;
+  Application->OnActivate = nullptr;
+  // The document windows go before the image lists and actions they show.
+  // The window may be gone already: the documents are found among the forms.
+  for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+    if (i >= Screen->FormCount()) continue;
+    TCustomForm* f = Screen->Forms(i);
+    if (f != this && f->FormStyle() == fsMDIChild) f->Free();
+  }
+  // The parts that show the image lists or call back into this form go
+  // while the form is still whole.
+  DestroyComponents();
+  if (MainWindowServices() == this) SetMainWindowServices(nullptr);
+  if (FormMain == this) FormMain = nullptr;
+  if (menuBar_ && HandleAllocated()) SetMenu(Handle(), nullptr);
+  if (menuBar_) DestroyMenu(menuBar_);
+}
+
+void TFormMain::CreateComponents() {
+  imageListTabControl_ = std::make_unique<TImageList>(16, 16);
+  imageListHexViews_ = std::make_unique<TImageList>(16, 16);
+  imageListActions_ = std::make_unique<TImageList>(16, 16);
+  BuildImages();
+
+  TabPanel = new TPanel(this);
+  TabPanel->SetName(L"PanelTabControl");
+  TabPanel->BevelOuter = bvNone;
+  TabPanel->ShowCaption = false;
+  TabPanel->SetVisible(false);
+  TabPanel->SetParent(this);
+  TabPanel->SetHeight(26);
+  TabPanel->SetAlign(alTop);
+  TabControl1 = new TXmTabControl(this);
+  TabControl1->SetName(L"TabControl");
+  TabControl1->SetParent(TabPanel);
+  TabControl1->SetAlign(alClient);
+  TabControl1->SetImages(imageListTabControl_.get());
+  TabControl1->OnChange = [this](TObject*) {
+    int i = TabControl1->TabIndex();
+    if (i >= 0) static_cast<TCustomForm*>(TabControl1->Tabs().Objects(i))->BringToFront();
+  };
+  TabControl1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { TabMouseDown(b, s, x, y); };
+
+  StatusBar1 = new TXmStatusBar(this);
+  StatusBar1->SetName(L"StatusBar1");
+  StatusBar1->SetParent(this);
+  StatusBar1->SetAlign(alBottom);
+  for (int w : kStatusPanelWidths) StatusBar1->AddPanel(w);
+
+  TimerPanelFlash = new TTimer(this);
+  TimerPanelFlash->SetEnabled(false);
+  TimerPanelFlash->SetInterval(500);
+  TimerPanelFlash->OnTimer = [this](TObject*) { PanelFlashTick(); };
+  DocumentFlash = new TDocumentFlash(this);
+
+  DropFiles = new TXmDropFiles(this);
+  DropFiles->OnDropFiles = [this](TObject*, const std::vector<String>& files, int, int) {
+    for (const String& f : files) {
+      try {
+        OpenFileDocument(f, false, -1);
+      } catch (const Exception& e) {
+        Application->HandleException(&e);
+      }
+    }
+  };
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->Options = ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+  OpenDialog1->Filter = LoadStr(SAllFilesFilter);
+  SaveDialog1 = new TSaveDialog(this);
+  SaveDialog1->Filter = LoadStr(SAllFilesFilter);
+  SaveSelectionDialog = new TSaveDialog(this);
+  SaveSelectionDialog->Filter = LoadStr(SAllFilesFilter);
+  SaveSelectionDialog->Title = LoadStr(SSaveSelectionTitle);
+}
+
+void TFormMain::BuildImages() {
+  AddDrawnImage(*imageListHexViews_, DrawFileIcon);
+  AddDrawnImage(*imageListHexViews_, DrawProcessIcon);
+  AddDrawnImage(*imageListHexViews_, DrawDiskIcon);
+  AddDrawnImage(*imageListActions_, DrawRefreshIcon);
+  // The close glyph of the message bar: the caption close button of the
+  // current look.
+  closeGlyphImageIndex_ = AddDrawnImage(*imageListActions_, [](HDC dc, const RECT& r) {
+    HTHEME theme = IsAppThemed() ? OpenThemeData(nullptr, L"WINDOW") : nullptr;
+    if (theme) {
+      DrawThemeBackground(theme, dc, WP_SMALLCLOSEBUTTON, CBS_NORMAL, &r, nullptr);
+      CloseThemeData(theme);
+    } else {
+      RECT c = r;
+      DrawFrameControl(dc, &c, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    }
+  });
+}
+
+void TFormMain::CreateWnd() {
+  TXmForm::CreateWnd();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (HICON big = LoadIconW(instance, L"MAINICON"))
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (HANDLE smallIcon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR))
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+}
+
+// ----- Services of the documents --------------------------------------------
+
+void TFormMain::SetMDIClientBackground(TColor color) { clientBackground_ = color; }
+
+String TFormMain::ViewRefreshHint() {
+  // The menu item's text without its accelerator mark.
+  String caption = Action(TCommand::ViewRefresh1)->Caption();
+  caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+  return caption;
+}
+
+void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
+  if (!TabControl1->HandleAllocated()) return;
+  RECT r{0, 0, 0, 0};
+  SendMessageW(TabControl1->Handle(), TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  int height = r.bottom - r.top;
+  if (height <= 0) return;
+  TabControl1->SetTop(2);
+  bool maximised = form && form->HandleAllocated() && IsZoomed(form->Handle());
+  TabPanel->SetHeight(IsAppThemed() && maximised && !restoring ? height - 3 : height);
+}
+
+void TFormMain::RegisterDocument(TFormHexView* doc) {
+  if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
+}
+
+void TFormMain::UnregisterDocument(TFormHexView* doc) {
+  if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
+  if (PreviousDocument == doc) PreviousDocument = nullptr;
+  DocumentFlash->Stop(doc);
+  // The read-only flash belongs to the active document's status; it ends
+  // with any document that goes.
+  if (TimerPanelFlash->Enabled()) {
+    TimerPanelFlash->SetEnabled(false);
+    PanelFlashCount = 0;
+    PanelFlashOn = false;
+    StatusBar1->Invalidate();
+  }
+  Documents.erase(std::remove(Documents.begin(), Documents.end(), doc), Documents.end());
+  if (Documents.empty())
+    for (int i = 0; i < StatusPanelCount; ++i) SetStatusText(i, L"");
+}
+
+void TFormMain::DocumentActivated(TFormHexView* doc) {
+  PreviousDocument = ActiveDocumentWindow;
+  ActiveDocumentWindow = doc;
+}
+
+TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }
+
+TXmHexEdit* TFormMain::ActiveHexEdit() {
+  TFormHexView* v = ActiveHexView();
+  return v ? v->HexEdit : nullptr;
+}
+
+void TFormMain::ShowErrorMessage(const String& text) { ShowMessageBox(text, L"", MB_OK | MB_ICONERROR); }
+
+int& TFormMain::RememberedAnswer(TRememberedAnswer which) {
+  switch (which) {
+    case TRememberedAnswer::DiskWriteAccessWarning: return Settings.DiskWriteAccessWarningAutoAnswer;
+    case TRememberedAnswer::AllowStreamResize: return Settings.AllowStreamResizeAutoAnswer;
+    case TRememberedAnswer::FilteredCopiedTextToClipboard:
+      return Settings.WarnAboutFilteredCopiedTextToClipboardAutoAnswer;
+    case TRememberedAnswer::FilteredSelText: break;
+  }
+  return Settings.WarnAboutFilteredSelTextAutoAnswer;
+}
+
+void TFormMain::SetStatusText(int panel, const String& text) {
+  if (panel < 0 || panel >= StatusBar1->PanelCount()) return;
+  if (StatusBar1->Panel(panel).Text == text) return;
+  StatusBar1->SetPanelText(panel, text);
+  if (panel == spReadOnly && TimerPanelFlash->Enabled() && StatusBar1->HandleAllocated())
+    SendMessageW(StatusBar1->Handle(), SB_SETTEXTW, spReadOnly | SBT_OWNERDRAW, 0);
+}
+
+// ----- Read-only flash -------------------------------------------------------
+
+void TFormMain::FlashReadOnlyPanel() {
+  if (!StatusBar1->HandleAllocated()) return;
+  SendMessageW(StatusBar1->Handle(), SB_SETTEXTW, spReadOnly | SBT_OWNERDRAW, 0);
+  PanelFlashCount = 2;
+  PanelFlashOn = false;
+  PanelFlashTick();
+  TimerPanelFlash->SetEnabled(true);
+}
+
+void TFormMain::PanelFlashTick() {
+  PanelFlashOn = !PanelFlashOn;
+  if (!PanelFlashOn && --PanelFlashCount <= 0) {
+    TimerPanelFlash->SetEnabled(false);
+    PanelFlashCount = 0;
+    // Plain text again.
+    if (StatusBar1->HandleAllocated())
+      SendMessageW(StatusBar1->Handle(), SB_SETTEXTW, spReadOnly,
+                   reinterpret_cast<LPARAM>(StatusBar1->Panel(spReadOnly).Text.c_str()));
+  }
+  StatusBar1->Invalidate();
+}
+
+void TFormMain::StatusBarDrawPanel(DRAWITEMSTRUCT* draw) {
+  if (static_cast<int>(draw->itemID) != spReadOnly) return;
+  RECT r = draw->rcItem;
+  COLORREF back = GetSysColor(PanelFlashOn ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+  COLORREF fore = GetSysColor(PanelFlashOn ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+  HBRUSH br = CreateSolidBrush(back);
+  FillRect(draw->hDC, &r, br);
+  DeleteObject(br);
+  SetBkMode(draw->hDC, TRANSPARENT);
+  SetTextColor(draw->hDC, fore);
+  const String& text = StatusBar1->Panel(spReadOnly).Text;
+  TextOutW(draw->hDC, r.left + 1, r.top + 1, text.c_str(), static_cast<int>(text.size()));
+}
+
+void TFormMain::StatusBarDoubleClick(int panel) {
+  TXmHexEdit* edit = ActiveHexEdit();
+  if (!edit) return;
+  if (panel == spInsertMode) edit->SetInsertMode(!edit->InsertMode());
+}
+
+void TFormMain::FlashDocument(TFormHexView* doc) { DocumentFlash->Start(doc); }
+
+// ----- Tabs --------------------------------------------------------------------
+
+void TFormMain::TabMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  int i = TabControl1->IndexOfTabAt(x, y);
+  if (i < 0) return;
+  auto* doc = static_cast<TCustomForm*>(TabControl1->Tabs().Objects(i));
+  if (button == mbMiddle || (button == mbLeft && (shift & ssShift))) {
+    doc->Close();
+  } else if (button == mbRight) {
+    TabControl1->SetTabIndex(i);
+    doc->BringToFront();
+  }
+}
+
+void TFormMain::ActivateTab(int tag) {
+  int i = tag - 1;
+  if (i >= 0 && i < TabControl1->Tabs().Count())
+    static_cast<TCustomForm*>(TabControl1->Tabs().Objects(i))->BringToFront();
+}
+
+// ----- Window messages ----------------------------------------------------------
+
+void TFormMain::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_KOV_COMMANDLINE:
+      ProcessCommandLineMessage(m);
+      return;
+    case WM_KOV_OPENFILE:
+      try {
+        OpenFileDocument(reinterpret_cast<const wchar_t*>(m.WParam), (m.LParam & 1) != 0, -1);
+      } catch (const Exception& e) {
+        Application->HandleException(&e);
+      }
+      return;
+    case WM_KOV_OPENDISKIMAGE:
+      try {
+        OpenDiskImageDocument(reinterpret_cast<const wchar_t*>(m.WParam), static_cast<int32_t>(m.LParam >> 1),
+                              (m.LParam & 1) != 0);
+      } catch (const Exception& e) {
+        Application->HandleException(&e);
+      }
+      return;
+    case WM_KOV_DOCUMENTOPENED:
+      if (TFormHexView* v = ActiveHexView()) {
+        if (GetForegroundWindow() == Handle() && v->HexEdit->CanFocus()) v->HexEdit->SetFocus();
+        v->UpdateStatus(scAll, true);
+      }
+      return;
+    case WM_COMMAND:
+      if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
+        RunMenuCommand(LOWORD(m.WParam));
+        m.Result = 0;
+        return;
+      }
+      break;
+    case WM_INITMENUPOPUP:
+      UpdateMenuPopup(reinterpret_cast<HMENU>(m.WParam));
+      break;
+    case WM_DRAWITEM: {
+      auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+      if (StatusBar1 && StatusBar1->HandleAllocated() && draw->hwndItem == StatusBar1->Handle()) {
+        StatusBarDrawPanel(draw);
+        m.Result = TRUE;
+        return;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+      if (StatusBar1 && StatusBar1->HandleAllocated() && hdr->hwndFrom == StatusBar1->Handle() &&
+          hdr->code == static_cast<UINT>(NM_DBLCLK)) {
+        StatusBarDoubleClick(static_cast<int>(reinterpret_cast<NMMOUSE*>(m.LParam)->dwItemSpec));
+        m.Result = 0;
+        return;
+      }
+      break;
+    }
+    default: break;
+  }
+  TXmForm::WndProc(m);
+}
+
+void TFormMain::ApplicationActivated() {
+  for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
+    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
+    if (doc->RefreshPending) {
+      doc->RefreshPending = false;
+      doc->RefreshData();
+    }
+  }
+}
+
+void TFormMain::DoDestroy() {
+  if (SettingsLoaded) {
+    try {
+      SaveSettings();
+    } catch (const Exception& e) {
+      Application->ShowException(e);
+    }
+  }
+  TXmForm::DoDestroy();
+}
+
+void TFormMain::LoadSettings() {
+  LoadMainSettings(*store_, Settings, TLineLengthLimits{}, TLineLengthLimits{});
+  Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
+  SettingsLoaded = true;
+}
+
+void TFormMain::SaveSettings() { SaveMainSettings(*store_, Settings); }
+
+bool TFormMain::AcceptsCommandLines() {
+  TAppOptionsSettingsStore store(GetAppOptions());
+  return !GetMultipleInstances(store);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// TFormMain: the program's MDI frame. It keeps the open documents, shows one
+// tab per document above the client, holds every command as an action,
+// writes the status bar for the documents, opens files named on command
+// lines and handed over by later copies, and saves and closes documents.
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "app/CommandTable.h"
+#include "app/MainSettings.h"
+#include "foundation/XmForms.h"
+#include "gui/ActnList.h"
+#include "gui/Dialogs.h"
+#include "gui/ExtCtrls.h"
+#include "hexedit/MainWindowServices.h"
+
+class TXmTabControl;
+class TXmHexEdit;
+class TXmStatusBar;
+class TXmDropFiles;
+class TDocumentFlash;
+class TKovMDIClientWindow;
+
+// Messages of the main window: a command line (wParam a String list the
+// handler frees; lParam 1 when handed over by another copy), a file to open
+// (wParam the name, lParam bit 0 read-only), a disk image (lParam sector
+// size * 2 + read-only).
+constexpr UINT WM_KOV_COMMANDLINE = WM_APP;
+constexpr UINT WM_KOV_OPENFILE = WM_APP + 1;
+constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
+// A document was opened: the active one takes the focus and writes its
+// status.
+constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
+
+class TFormMain : public TXmForm, public TMainWindowServices {
+ public:
+  explicit TFormMain(TComponent* owner);
+  ~TFormMain() override;
+
+  // ----- Documents -----
+  std::vector<TFormHexView*> Documents;
+  TFormHexView* ActiveDocumentWindow = nullptr;
+  TFormHexView* PreviousDocument = nullptr;
+  TXmHexEdit* ActiveHexEdit();
+  TFormHexView* ActiveHexView();
+  // An open document of the file comes to the front and flashes; otherwise
+  // a new document is opened (an empty name: untitled). Errors pass on.
+  TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
+  TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
+  void AddToRecentLists(TFormHexView* doc);
+  void SaveDocumentAs(TFormHexView* doc, const String& fileName);
+  // Closes every MDI child; stops at the first that refuses. True when all
+  // went.
+  bool CloseAll();
+  void FlashDocument(TFormHexView* doc);
+
+  // ----- Command lines -----
+  // Whether this copy takes over later copies' command lines (not with
+  // "MultipleInstances" on).
+  static bool AcceptsCommandLines();
+  static void CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t);
+  // This program's own command line as a WM_KOV_COMMANDLINE message.
+  void PostCommandLine(bool post);
+
+  // ----- Commands -----
+  TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }
+  TActionList* ActionList1 = nullptr;
+  HMENU MenuBar() const { return menuBar_; }
+
+  TMainSettings Settings;
+  bool SettingsLoaded = false;
+  bool CommandLineProcessed = false;
+
+  TPanel* TabPanel = nullptr;
+  TXmTabControl* TabControl1 = nullptr;
+  TXmStatusBar* StatusBar1 = nullptr;
+  TTimer* TimerPanelFlash = nullptr;
+  bool PanelFlashOn = false;
+  int PanelFlashCount = 0;
+  TDocumentFlash* DocumentFlash = nullptr;
+  TKovMDIClientWindow* MDIClientWindow = nullptr;
+  TXmDropFiles* DropFiles = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TSaveDialog* SaveDialog1 = nullptr;
+  TSaveDialog* SaveSelectionDialog = nullptr;
+
+  // ----- TMainWindowServices -----
+  TCustomForm* MainForm() override { return this; }
+  TColor MDIClientBackground() override { return clientBackground_; }
+  void SetMDIClientBackground(TColor color) override;
+  TXmTabControl* TabControl() override { return TabControl1; }
+  TWinControl* PanelTabControl() override { return TabPanel; }
+  TImageList* ImageListTabControl() override { return imageListTabControl_.get(); }
+  TImageList* ImageListHexViews() override { return imageListHexViews_.get(); }
+  TImageList* ImageListActions() override { return imageListActions_.get(); }
+  TAction* ViewRefreshAction() override { return Action(TCommand::ViewRefresh1); }
+  String ViewRefreshHint() override;
+  int CloseButtonImageIndex() override { return closeGlyphImageIndex_; }
+  HWND CompareFormHandle() override { return nullptr; }
+  void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
+  void RegisterDocument(TFormHexView* doc) override;
+  void UnregisterDocument(TFormHexView* doc) override;
+  void DocumentActivated(TFormHexView* doc) override;
+  TFormHexView* ActiveDocument() override { return ActiveDocumentWindow; }
+  void FlashReadOnlyPanel() override;
+  void UpdateDataInspector(bool) override {}
+  int DataInspectorMaxTypeSize() override { return 16; }
+  void DocumentStateChanged() override {}
+  void SearchResultsChanged(TFormHexView*) override {}
+  void ShowErrorMessage(const String& text) override;
+  void SaveDocument(TFormHexView* doc) override;
+  int& UntitledCount() override { return untitledCount_; }
+  const THexViewSettings& ViewSettings() override { return Settings.View; }
+  int& RememberedAnswer(TRememberedAnswer which) override;
+  void PopupDocumentMenu(TFormHexView* doc, POINT screenPos) override;
+  void SetStatusText(int panel, const String& text) override;
+  void ShowDriveToolbar(bool) override {}
+  void ShowSectorNumber(int64_t) override {}
+  void ShowSectorCount(int64_t) override {}
+  void ShowBytesPerRow(int) override {}
+  void ShowFitRows(bool) override {}
+
+ protected:
+  void CreateWnd() override;
+  void WndProc(TMessage& m) override;
+  void DoDestroy() override;
+  bool IsShortCut(WORD key, TShiftState shift) override;
+
+ private:
+  void CreateComponents();
+  void CreateActions();
+  void BuildMenuBar();
+  void UpdateActions();
+  TCommandState CommandState();
+  void UpdateMenuPopup(HMENU menu);
+  void RunMenuCommand(UINT id);
+  void LoadSettings();
+  void SaveSettings();
+  void ProcessCommandLineMessage(TMessage& m);
+  void OpenRecentFile(int index);
+  void OpenRecentDiskImage(int index);
+  String AskSaveFileName(TFormHexView* doc);
+  void ApplicationActivated();
+  void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void StatusBarDrawPanel(DRAWITEMSTRUCT* draw);
+  void StatusBarDoubleClick(int panel);
+  void PanelFlashTick();
+  void BuildImages();
+  void ActivateTab(int tag);
+
+  // Handlers of the commands.
+  void FileNew();
+  void FileOpen();
+  void FileSave();
+  void FileSaveAs();
+  void FileSaveAll();
+  void FileSaveSelection();
+  void FilePrint();
+  void FileClose();
+
+  std::array<TAction*, CommandCount> actions_{};
+  HMENU menuBar_ = nullptr;
+  HMENU windowMenu_ = nullptr;
+  HMENU recentFilesMenu_ = nullptr;
+  HMENU recentImagesMenu_ = nullptr;
+  std::unique_ptr<TImageList> imageListTabControl_, imageListHexViews_, imageListActions_;
+  std::unique_ptr<TSettingsStore> store_;
+  TColor clientBackground_ = clAppWorkSpace;
+  int closeGlyphImageIndex_ = -1;
+  int untitledCount_ = 0;
+  bool destroying_ = false;
+};
+
+extern TFormMain* FormMain;

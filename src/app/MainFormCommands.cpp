@@ -1,0 +1,365 @@
+// The main window's commands: one action per command of the command table,
+// the menu layout, enabling at idle time, and the handlers of the file and
+// window commands.
+#include <algorithm>
+
+#include "app/AppStrings.h"
+#include "app/DocumentFiles.h"
+#include "app/MainForm.h"
+#include "app/MainFormMenu.h"
+#include "app/PrintCommand.h"
+#include "foundation/XmSystem.h"
+#include "foundation/XmTabControl.h"
+#include "gui/Printers.h"
+#include "hexedit/HexView.h"
+
+#include <commdlg.h>
+
+namespace {
+
+constexpr UINT kCommandIdBase = 100;
+constexpr UINT kRecentFileIdBase = 5000;
+constexpr UINT kRecentImageIdBase = 5100;
+
+}  // namespace
+
+// ----- Actions ---------------------------------------------------------------
+
+void TFormMain::CreateActions() {
+  ActionList1 = new TActionList(this);
+  ActionList1->SetName(L"ActionList1");
+  for (const TCommandInfo& info : CommandTable) {
+    auto* a = new TAction(this);
+    a->SetName(info.Name);
+    if (info.Caption) a->SetCaption(LoadStr(info.Caption));
+    a->SetShortCut(info.ShortCut);
+    a->Tag = info.Tag;
+    a->SetActionList(ActionList1);
+    a->SetEnabled(false);
+    actions_[static_cast<size_t>(info.Id)] = a;
+  }
+  auto on = [this](TCommand c, std::function<void()> f) {
+    Action(c)->OnExecute = [this, f](TObject*) { f(); };
+  };
+  on(TCommand::FileNew1, [this] { FileNew(); });
+  on(TCommand::FileOpen1, [this] { FileOpen(); });
+  on(TCommand::FileSave1, [this] { FileSave(); });
+  on(TCommand::FileSaveAs1, [this] { FileSaveAs(); });
+  on(TCommand::FileSaveAll1, [this] { FileSaveAll(); });
+  on(TCommand::FileSaveSelection1, [this] { FileSaveSelection(); });
+  on(TCommand::FilePrint1, [this] { FilePrint(); });
+  on(TCommand::FileClose1, [this] { FileClose(); });
+  on(TCommand::FileCloseAll1, [this] { CloseAll(); });
+  on(TCommand::Exit1, [this] { Close(); });
+  on(TCommand::WindowCascade1, [this] { Cascade(); });
+  on(TCommand::WindowTileHorizontally1, [this] {
+    if (ClientHandle()) SendMessageW(ClientHandle(), WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  });
+  on(TCommand::WindowTileVertically1, [this] {
+    if (ClientHandle()) SendMessageW(ClientHandle(), WM_MDITILE, MDITILE_VERTICAL, 0);
+  });
+  auto onEdit = [&](TCommand c, void (*f)(TXmHexEdit*)) {
+    on(c, [this, f] {
+      if (TXmHexEdit* edit = ActiveHexEdit()) f(edit);
+    });
+  };
+  onEdit(TCommand::EditUndo1, [](TXmHexEdit* e) { e->Undo(); });
+  onEdit(TCommand::EditCut1, [](TXmHexEdit* e) { e->CutToClipboard(); });
+  onEdit(TCommand::EditCopy1, [](TXmHexEdit* e) { e->CopyToClipboard(); });
+  onEdit(TCommand::EditPasteInsert1, [](TXmHexEdit* e) { e->PasteFromClipboard(false); });
+  onEdit(TCommand::EditPasteWrite1, [](TXmHexEdit* e) { e->PasteFromClipboard(true); });
+  onEdit(TCommand::EditDelete1, [](TXmHexEdit* e) { e->DeleteSelection(); });
+  onEdit(TCommand::EditSelectAll1, [](TXmHexEdit* e) { e->SelectAll(); });
+  on(TCommand::ViewRefresh1, [this] {
+    if (TFormHexView* v = ActiveHexView()) v->RefreshData();
+  });
+  for (TCommand c : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2, TCommand::ActivateMDIChild3,
+                     TCommand::ActivateMDIChild4, TCommand::ActivateMDIChild5, TCommand::ActivateMDIChild6,
+                     TCommand::ActivateMDIChild7, TCommand::ActivateMDIChild8, TCommand::ActivateMDIChild9,
+                     TCommand::ActivateMDIChild10}) {
+    const int tag = CommandInfo(c).Tag;
+    on(c, [this, tag] { ActivateTab(tag); });
+  }
+}
+
+TCommandState TFormMain::CommandState() {
+  TCommandState s;
+  s.MDIChildCount = MDIChildCount();
+  s.DocumentCount = static_cast<int>(Documents.size());
+  s.ToolbarsLocked = Settings.ToolbarsLocked;
+  TFormHexView* view = ActiveHexView();
+  if (!view) return s;
+  TXmHexEdit* edit = view->HexEdit;
+  s.DocumentActive = true;
+  HWND focus = GetFocus();
+  if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
+  s.Kind = static_cast<TCommandDocumentKind>(view->Kind);
+  s.SelLength = edit->SelLength();
+  s.ReadOnly = edit->ReadOnly();
+  s.Resizable = edit->AllowStreamResize();
+  s.Modified = edit->Modified();
+  s.FitRows = edit->FitRows();
+  s.Charset = view->Encoding;
+  s.OffsetBase = edit->OffsetBase();
+  s.VisibleColumns = edit->VisibleColumns();
+  s.ByteGroupSize = edit->ByteGroupSize();
+  return s;
+}
+
+void TFormMain::UpdateActions() {
+  if (destroying_) return;
+  const TCommandState s = CommandState();
+  for (const TCommandInfo& info : CommandTable) {
+    TAction* a = Action(info.Id);
+    a->SetEnabled(a->OnExecute && CommandEnabled(info.Id, s));
+    a->SetChecked(CommandChecked(info.Id, s));
+  }
+}
+
+bool TFormMain::IsShortCut(WORD key, TShiftState shift) {
+  const TShortCut sc = ::ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
+  if (sc == scNone) return false;
+  UpdateActions();
+  const TCommand c = ShortCutTarget(static_cast<uint16_t>(sc), CommandState());
+  if (c == TCommand::None) return false;
+  TAction* a = Action(c);
+  // A command without a handler here leaves the key to the focused control.
+  if (!a->Enabled()) return false;
+  a->Execute();
+  return true;
+}
+
+// ----- Menu bar --------------------------------------------------------------
+
+void TFormMain::BuildMenuBar() {
+  if (menuBar_) return;
+  menuBar_ = CreateMenu();
+  std::vector<HMENU> stack{menuBar_};
+  for (const TMenuEntry& e : MainMenuLayout) {
+    stack.resize(e.Depth + 1);
+    HMENU parent = stack.back();
+    switch (e.Kind) {
+      case TMenuEntryKind::Separator: AppendMenuW(parent, MF_SEPARATOR, 0, nullptr); break;
+      case TMenuEntryKind::Submenu:
+      case TMenuEntryKind::RecentFiles:
+      case TMenuEntryKind::RecentDiskImages: {
+        HMENU sub = CreatePopupMenu();
+        AppendMenuW(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), LoadStr(e.Caption).c_str());
+        if (e.Kind == TMenuEntryKind::RecentFiles) recentFilesMenu_ = sub;
+        if (e.Kind == TMenuEntryKind::RecentDiskImages) recentImagesMenu_ = sub;
+        if (e.Caption == SMenuWindow) windowMenu_ = sub;
+        stack.push_back(sub);
+        break;
+      }
+      case TMenuEntryKind::Command: {
+        TAction* a = Action(e.Command);
+        String text = a->Caption();
+        if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
+        AppendMenuW(parent, MF_STRING, kCommandIdBase + static_cast<UINT>(e.Command), text.c_str());
+        break;
+      }
+    }
+  }
+  SetMenu(Handle(), menuBar_);
+  if (ClientHandle() && windowMenu_)
+    SendMessageW(ClientHandle(), WM_MDISETMENU, reinterpret_cast<WPARAM>(menuBar_),
+                 reinterpret_cast<LPARAM>(windowMenu_));
+  DrawMenuBar(Handle());
+}
+
+void TFormMain::UpdateMenuPopup(HMENU menu) {
+  UpdateActions();
+  if (menu == recentFilesMenu_ || menu == recentImagesMenu_) {
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    HDC dc = GetDC(Handle());
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+    HFONT font = CreateFontIndirectW(&ncm.lfMenuFont);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int width = 60 * tm.tmAveCharWidth;
+    std::vector<String> names;
+    if (menu == recentFilesMenu_)
+      names = Settings.RecentFiles.Items();
+    else
+      for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
+    const UINT base = menu == recentFilesMenu_ ? kRecentFileIdBase : kRecentImageIdBase;
+    for (size_t i = 0; i < names.size(); ++i) {
+      String text = Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)});
+      AppendMenuW(menu, MF_STRING, base + static_cast<UINT>(i), text.c_str());
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(Handle(), dc);
+    return;
+  }
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id < kCommandIdBase || id >= kCommandIdBase + CommandCount) continue;
+    TAction* a = Action(static_cast<TCommand>(id - kCommandIdBase));
+    EnableMenuItem(menu, i, MF_BYPOSITION | (a->Enabled() ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(menu, i, MF_BYPOSITION | (a->Checked() ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void TFormMain::RunMenuCommand(UINT id) {
+  try {
+    if (id >= kRecentFileIdBase && id < kRecentFileIdBase + TRecentFiles::Capacity) {
+      OpenRecentFile(static_cast<int>(id - kRecentFileIdBase));
+    } else if (id >= kRecentImageIdBase && id < kRecentImageIdBase + TRecentDiskImages::Capacity) {
+      OpenRecentDiskImage(static_cast<int>(id - kRecentImageIdBase));
+    } else if (id >= kCommandIdBase && id < kCommandIdBase + CommandCount) {
+      TAction* a = Action(static_cast<TCommand>(id - kCommandIdBase));
+      UpdateActions();
+      if (a->Enabled()) a->Execute();
+    }
+  } catch (const Exception& e) {
+    Application->HandleException(&e);
+  }
+}
+
+void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) {
+  HMENU menu = CreatePopupMenu();
+  for (TCommand c : DocumentMenuCommands) {
+    if (c == TCommand::None) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    TAction* a = Action(c);
+    String text = a->Caption();
+    if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
+    AppendMenuW(menu, MF_STRING, kCommandIdBase + static_cast<UINT>(c), text.c_str());
+  }
+  UpdateMenuPopup(menu);
+  const UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
+  DestroyMenu(menu);
+  if (id) RunMenuCommand(id);
+}
+
+// ----- File commands -----------------------------------------------------------
+
+void TFormMain::FileNew() { OpenFileDocument(L"", false, -1); }
+
+void TFormMain::FileOpen() {
+  OpenDialog1->FileName.clear();
+  if (!OpenDialog1->Execute(Handle())) return;
+  const bool readOnly = (OpenDialog1->Options & ofReadOnly) != 0;
+  std::vector<String> names;
+  for (int i = 0; i < OpenDialog1->Files.Count(); ++i) names.push_back(OpenDialog1->Files[i]);
+  if (names.empty()) names.push_back(OpenDialog1->FileName);
+  for (const String& name : names) {
+    try {
+      OpenFileDocument(name, readOnly, -1);
+    } catch (const Exception& e) {
+      Application->HandleException(&e);
+    }
+  }
+}
+
+void TFormMain::FileSave() {
+  if (TFormHexView* v = ActiveHexView()) SaveDocument(v);
+}
+
+void TFormMain::SaveDocument(TFormHexView* doc) {
+  if (::SaveDocument(doc, Settings.MakeBackupFiles, Documents,
+                     [this](TFormHexView* d) { return AskSaveFileName(d); }))
+    AddToRecentLists(doc);
+}
+
+String TFormMain::AskSaveFileName(TFormHexView* doc) {
+  String proposal = doc->FileName.empty() ? doc->Caption() : doc->FileName;
+  SaveDialog1->FileName = MakeValidFileName(proposal, false);
+  if (!SaveDialog1->Execute(Handle())) return L"";
+  return SaveDialog1->FileName;
+}
+
+void TFormMain::SaveDocumentAs(TFormHexView* doc, const String& fileName) {
+  ::SaveDocumentAs(doc, fileName, Settings.MakeBackupFiles, Documents);
+  AddToRecentLists(doc);
+}
+
+void TFormMain::FileSaveAs() {
+  TFormHexView* v = ActiveHexView();
+  if (!v) return;
+  String name = AskSaveFileName(v);
+  if (!name.empty()) SaveDocumentAs(v, name);
+}
+
+void TFormMain::FileSaveAll() {
+  TCustomForm* active = ActiveMDIChild();
+  for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
+    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
+    if (!doc->HexEdit->Modified()) continue;
+    doc->BringToFront();
+    SaveDocument(doc);
+  }
+  if (active) active->BringToFront();
+}
+
+void TFormMain::FileSaveSelection() {
+  TFormHexView* v = ActiveHexView();
+  if (!v || v->HexEdit->SelLength() <= 0) return;
+  String base = MakeValidFileName(v->FileName.empty() ? v->Caption() : v->FileName, false);
+  // "data.bin" proposes "data - Selection.bin".
+  size_t dot = base.find_last_of(L'.');
+  size_t slash = base.find_last_of(L"\\/:");
+  if (dot == String::npos || (slash != String::npos && dot < slash)) dot = base.size();
+  SaveSelectionDialog->FileName = Format(LoadStr(SSelectionFileName), {base.substr(0, dot)}) + base.substr(dot);
+  if (!SaveSelectionDialog->Execute(Handle())) return;
+  SaveSelectionToFile(v, SaveSelectionDialog->FileName, Documents);
+}
+
+namespace {
+
+// The printer the print dialog chose.
+class TChosenPrinter : public TPrinter {
+ public:
+  TChosenPrinter(HGLOBAL devMode, HGLOBAL devNames) : devMode_(devMode), devNames_(devNames) {}
+  ~TChosenPrinter() override {
+    if (devMode_) GlobalFree(devMode_);
+    if (devNames_) GlobalFree(devNames_);
+  }
+
+ protected:
+  HDC CreatePrinterDC() override {
+    if (!devNames_) return TPrinter::CreatePrinterDC();
+    auto* names = static_cast<DEVNAMES*>(GlobalLock(devNames_));
+    auto* mode = devMode_ ? static_cast<DEVMODEW*>(GlobalLock(devMode_)) : nullptr;
+    const wchar_t* base = reinterpret_cast<const wchar_t*>(names);
+    HDC dc = CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+    if (mode) GlobalUnlock(devMode_);
+    GlobalUnlock(devNames_);
+    return dc;
+  }
+
+ private:
+  HGLOBAL devMode_, devNames_;
+};
+
+}  // namespace
+
+void TFormMain::FilePrint() {
+  TXmHexEdit* edit = ActiveHexEdit();
+  if (!edit) return;
+  PRINTDLGW pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = Handle();
+  // No page range: the print covers all data or the selection.
+  pd.Flags = PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_RETURNDC;
+  if (edit->SelLength() > 0)
+    pd.Flags |= PD_SELECTION;
+  else
+    pd.Flags |= PD_NOSELECTION;
+  if (!PrintDlgW(&pd)) return;
+  if (pd.hDC) DeleteDC(pd.hDC);
+  const bool selection = (pd.Flags & PD_SELECTION) != 0;
+  delete SetPrinter(new TChosenPrinter(pd.hDevMode, pd.hDevNames));
+  PrintHexEdit(edit, selection);
+}
+
+void TFormMain::FileClose() {
+  if (TCustomForm* child = ActiveMDIChild()) child->Close();
+}

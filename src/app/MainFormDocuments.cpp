@@ -1,0 +1,160 @@
+// The main window's documents: opening files named by command lines, the
+// open dialog and the recent lists; the recent lists; closing them all.
+#include <algorithm>
+
+#include "app/AppStrings.h"
+#include "app/CommandLine.h"
+#include "app/DocumentFiles.h"
+#include "app/MainForm.h"
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmTabControl.h"
+#include "hexedit/HexView.h"
+
+namespace {
+
+// The caret to an offset: past the end means the end; below 0, no move.
+void MoveCaretTo(TFormHexView* doc, int64_t offset) {
+  if (offset < 0) return;
+  TXmHexEdit* edit = doc->HexEdit;
+  edit->SetSelStart(std::min(offset, edit->DataSize()));
+  edit->ScrollToCaret();
+}
+
+// The main window would own a popup now: no other window or modal dialog
+// is in front of it.
+bool MainWindowInFront(TFormMain* main) {
+  return main->HandleAllocated() && GetPopupOwnerWindow() == main->Handle();
+}
+
+}  // namespace
+
+TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly, int64_t offset) {
+  if (!fileName.empty()) {
+    if (TFormHexView* open = ::FindDocumentByFileName(Documents, fileName)) {
+      if (MainWindowInFront(this)) open->BringToFront();
+      MoveCaretTo(open, offset);
+      FlashDocument(open);
+      return open;
+    }
+  }
+  TFormHexView* doc = TFormHexView::CreateFromFile(fileName, readOnly);
+  MoveCaretTo(doc, offset);
+  // Once the new document is in its place (maximising is posted), it takes
+  // the keys and writes its status.
+  PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
+  if (!fileName.empty()) AddToRecentLists(doc);
+  return doc;
+}
+
+TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly) {
+  if (TFormHexView* open = ::FindDocumentByFileName(Documents, fileName)) {
+    if (MainWindowInFront(this)) open->BringToFront();
+    FlashDocument(open);
+    return open;
+  }
+  TFormHexView* doc = TFormHexView::CreateFromDiskImage(fileName, readOnly, sectorSize);
+  AddToRecentLists(doc);
+  return doc;
+}
+
+void TFormMain::AddToRecentLists(TFormHexView* doc) {
+  if (doc->FileName.empty()) return;
+  if (doc->Kind == dkDiskImage)
+    Settings.RecentDiskImages.Add(doc->FileName, doc->SectorSize);
+  else if (doc->Kind == dkFile)
+    Settings.RecentFiles.Add(doc->FileName);
+}
+
+void TFormMain::OpenRecentFile(int index) {
+  const auto& items = Settings.RecentFiles.Items();
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  const String name = items[index];
+  OpenFileDocument(name, false, -1);
+  Settings.RecentFiles.Add(name);
+}
+
+void TFormMain::OpenRecentDiskImage(int index) {
+  const auto& items = Settings.RecentDiskImages.Items();
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  const TDiskImageHistoryEntry entry = items[index];
+  OpenDiskImageDocument(entry.FileName, entry.SectorSize, false);
+  Settings.RecentDiskImages.Add(entry.FileName, entry.SectorSize);
+}
+
+bool TFormMain::CloseAll() {
+  // A document whose close is refused ends the run: asking it again would
+  // never end.
+  while (MDIChildCount() > 0) {
+    TCustomForm* child = MDIChildren(0);
+    bool destroyed = false;
+    const int before = MDIChildCount();
+    child->Close();
+    Application->ProcessMessages();
+    destroyed = MDIChildCount() < before;
+    if (!destroyed) return false;
+  }
+  return true;
+}
+
+// ----- Command lines ---------------------------------------------------------------
+
+void TFormMain::PostCommandLine(bool post) {
+  auto* list = new std::vector<String>();
+  try {
+    wchar_t folder[MAX_PATH * 2] = {};
+    GetCurrentDirectoryW(MAX_PATH * 2, folder);
+    list->push_back(folder);
+    std::vector<String> params = SplitCommandLine(GetCommandLineW());
+    wchar_t self[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    list->push_back(self);
+    for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
+  } catch (...) {
+    delete list;
+    throw;
+  }
+  if (post) {
+    if (!PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list), 0)) delete list;
+  } else {
+    SendMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list), 0);
+  }
+}
+
+void TFormMain::CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t) {
+  if (!FormMain || !FormMain->HandleAllocated()) return;
+  try {
+    auto list = std::make_unique<std::vector<String>>();
+    list->push_back(workingDir);
+    std::vector<String> params = SplitCommandLine(commandLine);
+    wchar_t self[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    list->push_back(self);
+    for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
+    if (PostMessageW(FormMain->Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list.get()), 1))
+      list.release();
+  } catch (const Exception& e) {
+    Application->HandleException(&e);
+  }
+}
+
+void TFormMain::ProcessCommandLineMessage(TMessage& m) {
+  std::unique_ptr<std::vector<String>> list(reinterpret_cast<std::vector<String>*>(m.WParam));
+  m.Result = 0;
+  if (!SettingsLoaded || !list || list->size() < 2) return;
+  if (m.LParam == 0) {
+    if (CommandLineProcessed) return;
+    CommandLineProcessed = true;
+  }
+  const TCommandLineRequests requests = ProcessCommandLine(*list);
+  for (const String& error : requests.Errors) {
+    EConvertError e(error);
+    Application->HandleException(&e);
+  }
+  for (const TOpenRequest& r : requests.Files) {
+    try {
+      OpenFileDocument(r.FileName, r.ReadOnly, r.Offset);
+    } catch (const Exception& e) {
+      Application->HandleException(&e);
+    }
+  }
+}

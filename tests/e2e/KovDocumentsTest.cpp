@@ -1,0 +1,375 @@
+// Kov.exe used as a user uses it: opened with a file, typed into, saved with
+// its backup, undone, saved under other names through the real dialog,
+// handed a file by a second copy, restarted, closed with questions.
+#include "PortableCopy.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/CommandTable.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr DWORD kTimeout = 20000;
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
+    if (done()) return true;
+  return done();
+}
+
+// The hex edit of the active document: its largest tab-stop control.
+HWND FocusOf(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  struct Found {
+    HWND edit = nullptr;
+    long area = 0;
+  } found;
+  if (active)
+    EnumChildWindows(
+        active,
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(l);
+          RECT r{};
+          GetClientRect(w, &r);
+          const long area = static_cast<long>(r.right) * r.bottom;
+          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
+            f->edit = w;
+            f->area = area;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+  return found.edit;
+}
+// Characters typed into the focused control.
+void Type(HWND main, const char* text) {
+  for (const char* p = text; *p; ++p) PostMessageW(FocusOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
+}
+// A click into the hex edit's first data row: the control takes the focus.
+void ClickIntoEdit(HWND main) {
+  HWND edit = FocusOf(main);
+  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28));
+  PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
+}
+void Key(HWND main, WORD vk) {
+  PostMessageW(FocusOf(main), WM_KEYDOWN, vk, 1);
+  PostMessageW(FocusOf(main), WM_KEYUP, vk, 0xC0000001);
+}
+
+std::vector<uint8_t> FileBytes(const String& name) {
+  std::string s = ReadAll(name);
+  return {s.begin(), s.end()};
+}
+
+std::vector<uint8_t> Kilobyte() {
+  std::vector<uint8_t> v(1024);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 7);
+  return v;
+}
+
+void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
+
+UINT MenuId(TCommand c) { return 100 + static_cast<UINT>(c); }
+// A command chosen in the menu.
+void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, MenuId(c), 0); }
+
+class KovDocuments : public PortableCopy {
+ protected:
+  void TearDown() override {
+    PortableCopy::TearDown();
+    for (const String& f : extraFiles_) DeleteFileW(f.c_str());
+    for (auto it = extraFolders_.rbegin(); it != extraFolders_.rend(); ++it) RemoveDirectoryW(it->c_str());
+    DeleteFileW(IniFile().c_str());
+    RemoveDirectoryW(SettingsFolder().c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  String File(const String& name) {
+    extraFiles_.push_back(folder_ + name);
+    return folder_ + name;
+  }
+  String Folder(const String& name) {
+    CreateDirectoryW((folder_ + name).c_str(), nullptr);
+    extraFolders_.push_back(folder_ + name);
+    return folder_ + name;
+  }
+
+  // The status bar's panel texts, read through the program's memory.
+  std::vector<String> StatusTexts(HWND main) {
+    std::vector<String> texts;
+    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
+    if (!bar) return texts;
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
+    void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[1024] = {};
+      DWORD_PTR r = 0;
+      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
+      SIZE_T read = 0;
+      ReadProcessMemory(process, remote, text, sizeof text - 2, &read);
+      texts.push_back(text);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return texts;
+  }
+  bool StatusShows(HWND main, const String& text) {
+    for (const String& t : StatusTexts(main))
+      if (t == text) return true;
+    return false;
+  }
+  void Front(HWND main) {
+    SetForegroundWindow(main);
+    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  }
+  // The program's dialog box in front (a question, an error, a file dialog).
+  HWND WaitForBox() {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
+    return box;
+  }
+  String BoxText(HWND box) {
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    return text;
+  }
+  void Answer(HWND box, int button) {
+    PostMessageW(box, WM_COMMAND, button, 0);
+    WaitUntil([&] { return !IsWindow(box); });
+  }
+  // Types the name into the file dialog and confirms it; answers Yes when
+  // asked whether to replace an existing file.
+  void ChooseFileName(HWND dialog, const String& name) {
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    ASSERT_NE(edit, nullptr) << "no file name box";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  HWND Main() {
+    HWND main = WaitForMainWindow();
+    EXPECT_NE(main, nullptr);
+    return main;
+  }
+  std::vector<String> extraFiles_, extraFolders_;
+};
+
+TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
+  const std::vector<uint8_t> original = Kilobyte();
+  const String data = File(L"data.bin");
+  const String other = File(L"other.bin");
+  WriteBytes(data, original);
+  WriteBytes(other, {1, 2, 3});
+  File(L"data.bin.bak");
+  Start(L"data.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  // Maximised, the name in the title, the caret at 0.
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; })) << StringToUtf8(TitleOf(main));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  Front(main);
+
+  Type(main, "4142");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  Command(main, TCommand::FileSave1);
+  ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  std::vector<uint8_t> expected = original;
+  expected[0] = 0x41;
+  expected[1] = 0x42;
+  EXPECT_EQ(FileBytes(data), expected);
+  EXPECT_EQ(FileBytes(data + L".bak"), original);
+
+  // Undo takes the typed byte back and the document is unmodified again.
+  ClickIntoEdit(main);
+  Type(main, "7");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  Command(main, TCommand::EditUndo1);
+  EXPECT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+
+  // A second save: the backup holds the first save's state.
+  Type(main, "99");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  Command(main, TCommand::FileSave1);
+  ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  EXPECT_EQ(FileBytes(data + L".bak"), expected);
+  std::vector<uint8_t> saved = FileBytes(data);
+  ASSERT_EQ(saved.size(), 1024u);
+
+  // Save as another document's file is refused; both files stay.
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileOpen1), 0);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, other);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + other + L"]"; }));
+  // Back to data.bin (Alt+1), then Save as onto other.bin.
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::ActivateMDIChild1), 0);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; }));
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, other);
+  // The replace question, then the refusal.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowOfProgram(true)) && box != dialog; }));
+  if (BoxText(box).find(L"open in another document") == String::npos) {
+    Answer(box, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }));
+  }
+  EXPECT_NE(BoxText(box).find(L"open in another document"), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDOK);
+  EXPECT_EQ(FileBytes(other), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(FileBytes(data), saved);
+
+  // Save as under a new name: the data goes there, the old file stays.
+  const String copy = File(L"copy.bin");
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, copy);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + copy + L"]"; })) << StringToUtf8(TitleOf(main));
+  EXPECT_EQ(FileBytes(copy), saved);
+  EXPECT_EQ(FileBytes(data), saved);
+
+  // Own name in capitals: a Save, with its backup.
+  File(L"copy.bin.bak");
+  Front(main);
+  Type(main, "55");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  String upper = copy;
+  for (wchar_t& c : upper) c = towupper(c);
+  ChooseFileName(dialog, upper);
+  if (WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr && box != dialog; }, 3000))
+    Answer(box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  EXPECT_EQ(FileBytes(copy + L".bak"), saved);
+  EXPECT_NE(FileBytes(copy), saved);
+  EXPECT_EQ(TitleOf(main), L"Kov - [" + copy + L"]");
+
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovDocuments, ASecondCopyHandsItsFileOverAndARestartRestores) {
+  const String sub = Folder(L"elsewhere");
+  Folder(L"elsewhere\\sub");
+  const String f = File(L"elsewhere\\sub\\f.bin");
+  WriteBytes(f, Kilobyte());
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+
+  HANDLE second = Launch(L"sub\\f.bin /offset:$10 /READONLY", sub);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(WaitForSingleObject(second, kTimeout), WAIT_OBJECT_0);
+  DWORD code = 1234;
+  GetExitCodeProcess(second, &code);
+  CloseHandle(second);
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + f + L"]"; })) << StringToUtf8(TitleOf(main));
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 10"); }));
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Readonly"); }));
+  SetWindowPos(main, nullptr, 40, 30, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(main, SW_RESTORE);
+  RECT r{};
+  WaitUntil([&] {
+    GetWindowRect(main, &r);
+    return r.left == 40;
+  });
+  CloseAndExpectExitCode0(main);
+
+  const std::string ini = ReadAll(IniFile());
+  EXPECT_NE(ini.find(StringToUtf8(f)), std::string::npos) << ini;
+  // A bytes-per-row value beyond every limit loads as 16.
+  std::string changed = ini;
+  const size_t at = changed.find("BytesPerRow=");
+  ASSERT_NE(at, std::string::npos);
+  changed.replace(at, changed.find('\r', at) - at, "BytesPerRow=99999999999");
+  WriteAll(IniFile(), changed);
+
+  const String g = File(L"g.bin");
+  WriteBytes(g, Kilobyte());
+  Start(L"g.bin");
+  main = Main();
+  ASSERT_NE(main, nullptr);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  GetWindowPlacement(main, &wp);
+  EXPECT_EQ(wp.rcNormalPosition.left, 40);
+  EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 700);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  Front(main);
+  Key(main, VK_DOWN);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 10"); }));
+  CloseAndExpectExitCode0(main);
+  // The recent list keeps the handed-over file behind the new one.
+  const std::string after = ReadAll(IniFile());
+  EXPECT_NE(after.find(StringToUtf8(f)), std::string::npos) << after;
+  EXPECT_NE(after.find(StringToUtf8(g)), std::string::npos) << after;
+}
+
+TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
+  // Growing the data was allowed for good ("do not ask again").
+  WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  Command(main, TCommand::FileNew1);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"Untitled1") != String::npos; }));
+  Front(main);
+  ClickIntoEdit(main);
+  Key(main, VK_INSERT);
+  Type(main, "41");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+
+  // Close: Yes, then cancel the save dialog: the document stays, modified.
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileClose1), 0);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"Save changes?"), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDYES);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  Answer(dialog, IDCANCEL);
+  Sleep(300);
+  EXPECT_NE(TitleOf(main).find(L"Untitled1"), String::npos);
+  EXPECT_TRUE(StatusShows(main, L"* Modified *"));
+
+  // Close all, Cancel: it returns and the document stays.
+  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileCloseAll1), 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDCANCEL);
+  EXPECT_FALSE(WaitUntil([&] { return FindWindowOfProgram(true) != nullptr; }, 1000)) << "asked again";
+  EXPECT_NE(TitleOf(main).find(L"Untitled1"), String::npos);
+
+  // Closing the program asks too; No lets it end.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDNO);
+  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
+  CloseHandle(process_);
+  process_ = nullptr;
+}
+
+}  // namespace

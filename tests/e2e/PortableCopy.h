@@ -1,0 +1,143 @@
+#pragma once
+// Kov.exe with its settings in a portable "Settings" folder beside a copy of
+// the program in a temporary folder, so the user's own settings are never
+// read or written.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "rtl/SysUtils.h"
+
+namespace e2e {
+
+inline String BuiltProgram() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  String dir(self);
+  dir.resize(dir.find_last_of(L'\\') + 1);
+  return dir + L"Kov.exe";
+}
+
+inline std::string ReadAll(const String& file) {
+  std::ifstream f(file.c_str(), std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline void WriteAll(const String& file, const std::string& bytes) {
+  std::ofstream f(file.c_str(), std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+// A copy of Kov.exe in a fresh temporary folder with an empty "Settings"
+// folder beside it; removed again at the end.
+class PortableCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = Format(L"%sKovE2E%d_%d\\", {String(temp), int(GetCurrentProcessId()), int(GetTickCount() & 0xFFFF)});
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(SettingsFolder().c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), Program().c_str(), TRUE));
+    // A set override keeps the language choice from running.
+    SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
+  }
+  void TearDown() override {
+    if (process_) {
+      if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+      CloseHandle(process_);
+    }
+    DeleteFileW(IniFile().c_str());
+    DeleteFileW(Program().c_str());
+    RemoveDirectoryW(SettingsFolder().c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  String Program() const { return folder_ + L"Kov.exe"; }
+  String SettingsFolder() const { return folder_ + L"Settings"; }
+  String IniFile() const { return SettingsFolder() + L"\\Kov.ini"; }
+
+  // Starts the copy with `params` in `workingFolder` (default: its own).
+  void Start(const String& params = L"", const String& workingFolder = L"") {
+    HANDLE process = Launch(params, workingFolder);
+    ASSERT_NE(process, nullptr);
+    process_ = process;
+    pid_ = GetProcessId(process);
+  }
+  // A further copy, whose process the caller closes.
+  HANDLE Launch(const String& params, const String& workingFolder) {
+    String cmd = L"\"" + Program() + L"\"";
+    if (!params.empty()) cmd += L" " + params;
+    const String folder = workingFolder.empty() ? folder_ : workingFolder;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
+      ADD_FAILURE() << "cannot start " << StringToUtf8(cmd);
+      return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+  }
+  // Closes the main window and expects a clean end.
+  void CloseAndExpectExitCode0(HWND main) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(process_, 30000), WAIT_OBJECT_0);
+    DWORD code = 1234;
+    GetExitCodeProcess(process_, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
+
+  // The visible top-level window of the program titled "Kov": its main
+  // window when unowned, a message box when `ownedBox`.
+  HWND FindWindowOfProgram(bool ownedBox) {
+    struct Data {
+      DWORD pid;
+      bool box;
+      HWND found;
+    } d{pid_, ownedBox, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM l) -> BOOL {
+          auto* d = reinterpret_cast<Data*>(l);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          if (pid != d->pid || !IsWindowVisible(hwnd)) return TRUE;
+          wchar_t cls[64] = {};
+          GetClassNameW(hwnd, cls, 64);
+          const bool box = String(cls) == L"#32770";
+          if (box == d->box && (box || !GetWindow(hwnd, GW_OWNER))) {
+            d->found = hwnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&d));
+    return d.found;
+  }
+
+  HWND WaitForMainWindow() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 30000) {
+      if (HWND w = FindWindowOfProgram(false)) return w;
+      if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  String folder_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+inline String TitleOf(HWND w) {
+  wchar_t title[128] = {};
+  GetWindowTextW(w, title, 128);
+  return title;
+}
+
+}  // namespace e2e
