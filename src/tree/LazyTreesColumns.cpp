@@ -662,3 +662,126 @@ void TLTHeader::ApplyFixedAreaConstraints() {
   }
   States -= THeaderStates{hsScaling, hsNeedScaling};
 }
+
+// ---------------------------------------------------------------------------
+// Button layout
+
+TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, int height, TTreeSize text,
+                                     TTreeSize glyph, TTreeSize sort, bool mainColumn) {
+  TLTHeaderCellLayout l;
+  const bool withGlyph = glyph.cx > 0 || glyph.cy > 0, withSort = sort.cx > 0 || sort.cy > 0;
+  if (column.Text().empty() && !withGlyph && !withSort) return l;
+  const bool withText = text.cx > 0;
+  const int textSpacing = withText ? column.Spacing() : 0;
+  const int spacing = column.Spacing(), margin = column.Margin();
+  int64_t sortX = 0, glyphX = 0, textX = 0;
+  const int64_t sortY = (height - sort.cy) / 2;
+  if (!withText && !withGlyph) {
+    l.SortGlyph = {(width - sort.cx) / 2, (height - sort.cy) / 2};
+    return l;
+  }
+  // Vertical.
+  int64_t glyphY = (height - glyph.cy) / 2;
+  int64_t textY = std::max(-5, (height - text.cy) / 2);
+  if (withGlyph && column.Layout == blGlyphTop) {
+    glyphY = (height - glyph.cy - text.cy - textSpacing) / 2;
+    textY = glyphY + glyph.cy + textSpacing;
+  } else if (withGlyph && column.Layout == blGlyphBottom) {
+    textY = (height - glyph.cy - text.cy - textSpacing) / 2;
+    glyphY = textY + text.cy + textSpacing;
+  }
+  const bool vertical = column.Layout == blGlyphTop || column.Layout == blGlyphBottom;
+  // Horizontal, by the caption's alignment.
+  switch (column.CaptionAlignment()) {
+    case taLeftJustify: {
+      int64_t minLeft = margin;
+      if (vertical) {
+        textX = minLeft;
+        if (withGlyph) {
+          glyphX = std::max<int64_t>((width - glyph.cx) / 2, minLeft);
+          minLeft = std::max(textX + text.cx + textSpacing, glyphX + glyph.cx + spacing);
+        } else {
+          minLeft += text.cx + textSpacing;
+        }
+      } else {
+        if (withGlyph && column.Layout == blGlyphLeft) {
+          glyphX = minLeft;
+          minLeft += glyph.cx + spacing;
+        }
+        textX = minLeft;
+        minLeft += textSpacing + text.cx;
+        if (withGlyph && column.Layout == blGlyphRight) {
+          glyphX = minLeft;
+          minLeft += glyph.cx + spacing;
+        }
+      }
+      sortX = minLeft;
+      break;
+    }
+    case taCenter: {
+      int64_t start, end;
+      if (vertical) {
+        glyphX = (width - glyph.cx) / 2;
+        textX = (width - text.cx) / 2;
+        if (withSort) {
+          glyphX -= sort.cx / 2;
+          textX -= sort.cx / 2;
+        }
+      } else {
+        int64_t x0 = (width - glyph.cx - textSpacing - text.cx) / 2;
+        if (withGlyph && column.Layout == blGlyphLeft) {
+          glyphX = x0;
+          x0 += textSpacing + glyph.cx;
+        }
+        textX = x0;
+        if (withGlyph && column.Layout == blGlyphRight) glyphX = x0 + textSpacing + text.cx;
+      }
+      start = withGlyph ? std::min(glyphX, textX) : textX;
+      end = withGlyph ? std::max(glyphX + glyph.cx, textX + text.cx) : textX + text.cx;
+      (void)start;
+      sortX = end + spacing;
+      break;
+    }
+    default: {
+      int64_t maxRight = width - margin;
+      if (withSort) {
+        sortX = maxRight - sort.cx;
+        maxRight -= sort.cx + spacing;
+      }
+      if (vertical) {
+        textX = maxRight - text.cx;
+        if (withGlyph) {
+          glyphX = (width - glyph.cx) / 2;
+          if (glyphX + glyph.cx > maxRight - spacing) glyphX = maxRight - glyph.cx - spacing;
+        }
+      } else {
+        if (withGlyph && column.Layout == blGlyphRight) {
+          glyphX = maxRight - glyph.cx;
+          maxRight -= glyph.cx + spacing;
+        }
+        textX = maxRight - text.cx;
+        const int64_t edge = textX - textSpacing;
+        if (withGlyph && column.Layout == blGlyphLeft) glyphX = edge - glyph.cx;
+      }
+    }
+  }
+  // Fitting into the bounds.
+  int64_t maxRight = width - margin, minLeft = margin;
+  if (withSort) {
+    sortX = std::min(sortX, maxRight - sort.cx);
+    maxRight = sortX - spacing;
+    sortX = std::max(sortX, minLeft);
+    l.SortGlyph = {sortX, sortY};
+  }
+  if (withGlyph) {
+    glyphX = std::min(glyphX, maxRight - glyph.cx);
+    if (column.Layout == blGlyphRight) maxRight = glyphX - spacing;
+    glyphX = std::max(glyphX, minLeft);
+    if (column.Layout == blGlyphLeft) minLeft = glyphX + glyph.cx + spacing;
+    if (!(mainColumn && !column.CheckBox)) glyphX -= 2;
+    l.Glyph = {glyphX, glyphY};
+  }
+  textX = std::max(textX, minLeft);
+  l.Caption = {textX, textY, std::min(textX + text.cx, maxRight), textY + text.cy};
+  return l;
+}

@@ -216,6 +216,16 @@ class TLazyTreeColumns {
   bool clearing_ = false;
 };
 
+// Where a column button's parts go, relative to its content rectangle.
+struct TLTHeaderCellLayout {
+  TTreePoint Glyph, SortGlyph;
+  TTreeRect Caption;
+};
+// Lays out caption (text size), header glyph and sort glyph (sizes 0: not
+// shown) in a button content of width x height, left to right.
+TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, int height, TTreeSize text,
+                                     TTreeSize glyph, TTreeSize sort, bool mainColumn = false);
+
 struct TLTFixedAreaConstraints {
   int MaxHeightPercent = 0, MaxWidthPercent = 0, MinHeightPercent = 0, MinWidthPercent = 0;
 };

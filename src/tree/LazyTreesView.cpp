@@ -16,7 +16,7 @@ void TLazyTreeView::SetCore(std::unique_ptr<TLazyTreeCore> core) { core_ = std::
 // ---------------------------------------------------------------------------
 // Geometry
 
-void TLazyTreeView::SetClientSize(int width, int height) {
+void TLazyTreeView::SetViewClientSize(int width, int height) {
   clientWidth_ = std::max(width, 0);
   clientHeight_ = std::max(height, 0);
   SetOffsetXY(offsetX_, offsetY_);

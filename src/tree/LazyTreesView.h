@@ -49,7 +49,7 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
 
   // ---- Geometry -----------------------------------------------------------
   // The client area (the window sets it on every size change).
-  void SetClientSize(int width, int height);
+  void SetViewClientSize(int width, int height);
   int ClientWidth() override { return clientWidth_; }
   int ClientHeight() override { return clientHeight_; }
   // Offsets are 0 or negative; setting clamps them to the ranges.

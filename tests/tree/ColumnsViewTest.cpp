@@ -16,7 +16,7 @@ class TTestView : public TLazyTreeView {
       s = L"Node " + std::to_wstring(n->Index);
     };
     SetCore(std::move(core));
-    SetClientSize(400, 180);
+    SetViewClientSize(400, 180);
   }
   TLazyStringTreeCore& Tree() { return static_cast<TLazyStringTreeCore&>(Core()); }
   bool TreeHasWindow() override { return window; }
@@ -156,7 +156,7 @@ TEST(Header, HeightLimits) {
   v.window = true;
   v.Header().SetHeight(5);
   EXPECT_EQ(v.Header().Height(), 10);
-  v.SetClientSize(400, 80);
+  v.SetViewClientSize(400, 80);
   v.Header().SetHeight(20);
   v.Header().SetFixedAreaConstraints({50, 0, 0, 0});
   v.Header().SetHeight(70);
