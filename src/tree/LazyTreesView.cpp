@@ -471,3 +471,32 @@ void TLazyTreeView::EndRubberBand() {
   bandSelected_.clear();
   Invalidate();
 }
+
+// ---------------------------------------------------------------------------
+// Animation
+
+void Animate(uint32_t steps, uint32_t duration, const std::function<bool(uint32_t step, uint32_t stepSize)>& callback,
+             const std::function<uint32_t()>& tick) {
+  if (duration == 0 || steps == 0) return;
+  uint32_t stepSize = static_cast<uint32_t>(std::lrint(std::max(1.0, static_cast<double>(steps) / duration)));
+  uint32_t remainingTime = duration;
+  uint32_t remainingSteps = steps / stepSize;
+  uint32_t nextStep = 0;
+  while (remainingSteps > 0 && remainingTime > 0) {
+    const uint32_t start = tick();
+    if (!callback(nextStep, stepSize)) break;
+    // Each step takes its share of the time that is left.
+    const uint32_t share = remainingTime / remainingSteps;
+    while (tick() - start < share) {
+    }
+    const uint32_t elapsed = tick() - start;
+    remainingTime = elapsed >= remainingTime ? 0 : remainingTime - elapsed;
+    --remainingSteps;
+    while (remainingSteps > 0 && remainingTime / remainingSteps == 0) {
+      ++stepSize;
+      remainingSteps = remainingTime / stepSize;
+    }
+    nextStep = steps - remainingSteps;
+  }
+  callback(0, 0);
+}

@@ -4,6 +4,7 @@
 // vertical alignment of a row's content, page walks and the selection rules
 // of clicks and the rubber band. The window (LazyTreesWindow) adds messages,
 // painting and the screen; everything here runs natively in tests.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct TClickShift {
   bool Shift = false, Ctrl = false, Alt = false;
   bool None() const { return !Shift && !Ctrl && !Alt; }
 };
+
+// Runs an animation of `steps` units (pixels) over `duration` ms: `callback`
+// gets the step number and the units to move, then once (0, 0) at the end;
+// it may stop the animation by returning false. Slow steps make the later
+// ones larger so that the time holds. `tick` reads a millisecond clock.
+void Animate(uint32_t steps, uint32_t duration, const std::function<bool(uint32_t step, uint32_t stepSize)>& callback,
+             const std::function<uint32_t()>& tick);
 
 class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
  public:

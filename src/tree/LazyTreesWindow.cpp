@@ -193,6 +193,43 @@ void TBaseLazyTree::SetRedraw(bool redrawOff) {
   if (TWinControl::HandleAllocated()) SendMessageW(handle_, WM_SETREDRAW, redrawOff ? 0 : 1, 0);
 }
 
+void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) {
+  if (!TWinControl::HandleAllocated() || !IsWindowVisible(handle_) || core_->HasState(tsInAnimation)) return;
+  UpdateWindow(handle_);
+  TTreeRect row = core_->GetDisplayRect(node, ColumnNone, false);
+  // The strip from below the row to the window's bottom.
+  const int64_t top = row.Bottom;
+  if (top < 0 || top >= clientHeight_) return;
+  const int64_t distance = std::min<int64_t>(clientHeight_ - top + (expanding ? 0 : 1), std::llabs(heightDelta));
+  if (distance <= 0) return;
+  RECT strip{0, static_cast<LONG>(top), clientWidth_, clientHeight_};
+  HDC dc = GetDC(handle_);
+  core_->DoStateChange({tsInAnimation});
+  try {
+    Animate(static_cast<uint32_t>(distance), core_->AnimationDuration(),
+            [&](uint32_t step, uint32_t size) {
+              if (size == 0) return true;
+              RECT uncovered{};
+              ScrollDC(dc, 0, expanding ? static_cast<int>(size) : -static_cast<int>(size), &strip, &strip, nullptr,
+                       &uncovered);
+              // The room the move opens takes the tree's colour.
+              if (step == 0 || !IsRectEmpty(&uncovered)) {
+                HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
+                FillRect(dc, &uncovered, b);
+                DeleteObject(b);
+              }
+              return true;
+            },
+            [] { return static_cast<uint32_t>(GetTickCount()); });
+  } catch (...) {
+    core_->DoStateChange({}, {tsInAnimation});
+    ReleaseDC(handle_, dc);
+    throw;
+  }
+  core_->DoStateChange({}, {tsInAnimation});
+  ReleaseDC(handle_, dc);
+}
+
 void TBaseLazyTree::SetTreeTimer(int id, uint32_t milliseconds) {
   if (TWinControl::HandleAllocated()) SetTimer(handle_, static_cast<UINT_PTR>(id), milliseconds, nullptr);
 }

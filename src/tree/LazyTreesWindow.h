@@ -135,6 +135,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void InvalidateNode(PLazyNode node) override;
   void InvalidateToBottom(PLazyNode node) override;
   void SetRedraw(bool redrawOff) override;
+  // The rows below a toggled node slide down (expanding) or up (collapsing)
+  // over AnimationDuration; the repaint that follows draws the new rows.
+  void AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) override;
   void SetTreeTimer(int id, uint32_t milliseconds) override;
   void KillTreeTimer(int id) override;
   TCanvas* Canvas() override { return TCustomControl::Canvas(); }

@@ -304,3 +304,44 @@ TEST(Selection, ARubberBandMovedBackReleasesNodes) {
   v.EndRubberBand();
   EXPECT_FALSE(v.RubberBandActive());
 }
+
+TEST(Animation, StepsCoverTheDistanceInTheTimeAndEndWithAZeroStep) {
+  uint32_t now = 0;
+  auto tick = [&] { return now++; };  // every reading moves the clock on by 1 ms
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  Animate(100, 200, [&](uint32_t step, uint32_t size) {
+    calls.emplace_back(step, size);
+    return true;
+  }, tick);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), std::make_pair(0u, 0u));
+  uint32_t moved = 0;
+  for (auto& c : calls) moved += c.second;
+  EXPECT_EQ(moved, 100u);
+  EXPECT_LE(now, 200u + 2 * 100u);
+
+  // Slow steps (9 ms of work each) make the rest larger: the animation
+  // still ends in its time (each clock reading costs 1 ms more).
+  calls.clear();
+  now = 0;
+  Animate(100, 200, [&](uint32_t step, uint32_t size) {
+    calls.emplace_back(step, size);
+    now += 9;
+    return true;
+  }, tick);
+  EXPECT_LT(calls.size(), 30u);
+  EXPECT_GT(calls[calls.size() - 2].second, 1u);
+  EXPECT_LE(now, 200u + 9u + 2 * calls.size());
+  EXPECT_EQ(calls.back(), std::make_pair(0u, 0u));
+
+  // The callback can stop it; nothing runs for no time.
+  calls.clear();
+  Animate(100, 200, [&](uint32_t step, uint32_t size) {
+    calls.emplace_back(step, size);
+    return size == 0;
+  }, tick);
+  EXPECT_EQ(calls.size(), 2u);
+  calls.clear();
+  Animate(100, 0, [&](uint32_t, uint32_t) { return true; }, tick);
+  EXPECT_TRUE(calls.empty());
+}

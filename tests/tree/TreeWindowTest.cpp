@@ -163,6 +163,25 @@ TEST_F(TreeWindow, RightExpandsThenEntersAndLeftCollapsesThenLeaves) {
   EXPECT_EQ(tree_->Tree().SelectedCount(), 1);
 }
 
+TEST_F(TreeWindow, AnAnimatedToggleSlidesTheRowsAndEndsWithTheNewRowsPainted) {
+  tree_->Tree().SetAnimationDuration(40);
+  ASSERT_TRUE(tree_->Tree().AnimationOptions().Contains(toAnimatedToggle));
+  tree_->SetRootNodeCount(3);
+  PLazyNode first = tree_->Tree().GetFirst();
+  tree_->Tree().SetChildCount(first, 4);
+  UpdateWindow(W());
+  // A click on the node's button.
+  Click(W(), tree_->ButtonX(1) + 2, RowY(0));
+  EXPECT_TRUE(tree_->Tree().GetExpanded(first));
+  EXPECT_FALSE(tree_->Tree().HasState(tsInAnimation));
+  Settle();
+  // Row 5 now holds the second top-level node.
+  EXPECT_EQ(tree_->Tree().GetNodeAt(0, RowY(5)), tree_->Tree().GetNextSibling(first));
+  Click(W(), tree_->ButtonX(1) + 2, RowY(0));
+  EXPECT_FALSE(tree_->Tree().GetExpanded(first));
+  EXPECT_FALSE(tree_->Tree().HasState(tsInAnimation));
+}
+
 TEST_F(TreeWindow, EndShowsTheLastNodeOfContentBeyondThirtyTwoBits) {
   tree_->Tree().SetDefaultNodeHeight(60000);
   tree_->SetRootNodeCount(40000);
