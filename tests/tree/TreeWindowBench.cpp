@@ -38,7 +38,7 @@ size_t PrivateBytes() {
 struct TScene {
   std::unique_ptr<TForm> Form;
   TLazyStringTree* Tree = nullptr;
-  double BytesPerNode = 0;
+  double BytesPerNode = 0, SlabBytesPerNode = 0;
   explicit TScene(uint32_t rows) {
     Form = std::make_unique<TForm>(nullptr);
     Form->SetBounds(0, 0, kWidth + 40, kHeight + 80);
@@ -69,6 +69,7 @@ struct TScene {
     // Every row made, as a list filled by the program is.
     Tree->Tree().ValidateNode(Tree->Tree().RootNode(), true);
     BytesPerNode = static_cast<double>(PrivateBytes() - before) / rows;
+    SlabBytesPerNode = static_cast<double>(Tree->Tree().NodeSlab().BytesAllocated()) / rows;
     // Let the worker build the position cache.
     guitest::WaitFor([&] { return Tree->Tree().HasState(tsUseCache); }, 30000);
   }
@@ -87,8 +88,8 @@ void Paint(TScene& s) {
 
 void Note(kovbench::TRun& run, TScene& s, uint32_t rows) {
   char b[200];
-  snprintf(b, sizeof b, "%u rows, client %d x %d, %.1f private bytes per row", rows, s.Tree->ClientWidth(),
-           s.Tree->ClientHeight(), s.BytesPerNode);
+  snprintf(b, sizeof b, "%u rows, client %d x %d, %.1f private bytes per row (%.1f in node slots)", rows,
+           s.Tree->ClientWidth(), s.Tree->ClientHeight(), s.BytesPerNode, s.SlabBytesPerNode);
   run.Note(b);
 }
 
