@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "hexedit/HexEditStrings.h"
-
 int TTextHistory::IndexOf(std::wstring_view text) const {
   for (size_t i = 0; i < items_.size(); ++i)
     if (SameText(items_[i], text)) return static_cast<int>(i);
@@ -49,11 +47,3 @@ bool TRecentDiskImages::Append(const TDiskImageHistoryEntry& entry) {
   return true;
 }
 
-int32_t ParseSectorSize(std::wstring_view text) {
-  String t = Trim(text);
-  std::wstring_view word(t);
-  word = word.substr(0, std::min(word.find(L' '), word.size()));
-  int32_t size;
-  if (word.empty() || !TryStrToInt(word, size) || size <= 0) throw ERangeError(LoadStr(SSectorSizeRange));
-  return size;
-}

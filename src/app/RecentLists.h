@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/SectorSizeHistory.h"
 #include "rtl/SysUtils.h"
 
 // Texts, newest first, at most Capacity; a text is one entry whatever its
@@ -48,17 +49,6 @@ class TRecentDiskImages {
 
  private:
   std::vector<TDiskImageHistoryEntry> items_;
-};
-
-// The size a sector-size text names: its first word, 1 to 2147483647;
-// ERangeError otherwise.
-int32_t ParseSectorSize(std::wstring_view text);
-
-struct TSectorSizeHistoryEntry {
-  String Text;         // the size, optionally followed by a blank and a description
-  int32_t SectorSize = 512;
-  bool UserDefined = false;
-  bool operator==(const TSectorSizeHistoryEntry&) const = default;
 };
 
 using TRecentFiles = TTextHistory;

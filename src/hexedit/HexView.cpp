@@ -256,27 +256,35 @@ void TFormHexView::FormCreate() {
   LastSelLength = -1;
 
   const THexViewSettings& v = host.ViewSettings();
-  HexEdit->SetOddHexColForeColor(v.OddHexColForeColor);
-  HexEdit->SetOffsetBackColor(v.OffsetBackColor);
-  HexEdit->SetOffsetForeColor(v.OffsetForeColor);
-  AssignHexViewFont(*HexEdit->Font(), v.Font);
-  HexEdit->Font()->SetColor(v.DataForeColor);
-  HexEdit->SetColor(v.DataBackColor);
-  HexEdit->ModifiedAttributes.Assign(TAttributes(v.ModifiedBackColor, v.ModifiedForeColor, v.ModifiedStyle));
-  HexEdit->SetSelColor(v.SelColor);
-  HexEdit->SetSelTextColor(v.SelTextColor);
-  HexEdit->SetBytesPerRow(v.BytesPerRow);
-  HexEdit->SetFitRows(v.FitRows);
-  HexEdit->SetOffsetBase(v.OffsetBase);
-  HexEdit->SetByteGroupSize(v.ByteGroupSize);
-  HexEdit->SetLowerCaseHexLetters(v.LowerCaseHexLetters);
-  SetEncoding(v.Charset);
+  ApplyViewSettings(v);
   LastSearchHitOffset = -1;
   SetWindowState(!main->Showing() && v.FirstHexViewMaximized ? wsMaximized : wsNormal);
   host.RegisterDocument(this);
   registered_ = true;
   RefreshToolButton->SetHint(host.ViewRefreshHint());
   CloseToolButton->SetImageIndex(host.CloseButtonImageIndex());
+}
+
+void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
+  edit.SetOddHexColForeColor(v.OddHexColForeColor);
+  edit.SetOffsetBackColor(v.OffsetBackColor);
+  edit.SetOffsetForeColor(v.OffsetForeColor);
+  AssignHexViewFont(*edit.Font(), v.Font);
+  edit.Font()->SetColor(v.DataForeColor);
+  edit.SetColor(v.DataBackColor);
+  edit.ModifiedAttributes.Assign(TAttributes(v.ModifiedBackColor, v.ModifiedForeColor, v.ModifiedStyle));
+  edit.SetSelColor(v.SelColor);
+  edit.SetSelTextColor(v.SelTextColor);
+  edit.SetBytesPerRow(v.BytesPerRow);
+  edit.SetFitRows(v.FitRows);
+  edit.SetOffsetBase(v.OffsetBase);
+  edit.SetByteGroupSize(v.ByteGroupSize);
+  edit.SetLowerCaseHexLetters(v.LowerCaseHexLetters);
+}
+
+void TFormHexView::ApplyViewSettings(const THexViewSettings& v) {
+  ApplyHexViewSettings(*HexEdit, v);
+  SetEncoding(v.Charset);
 }
 
 void TFormHexView::SetEncoding(uint8_t charset) {

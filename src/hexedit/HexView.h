@@ -63,6 +63,8 @@ class TFormHexView : public TFormMDIChild {
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();
   void SetEncoding(uint8_t charset);
+  // The view values of the settings (the options dialog's OK uses it too).
+  void ApplyViewSettings(const THexViewSettings& settings);
   // Hooks or unhooks the question before the data changes size.
   void EnableStreamResizeConfirmation(bool enable);
   void UpdateStatus(TStatusChanges changes, bool force);
@@ -118,3 +120,6 @@ class TFormHexView : public TFormMDIChild {
 TErrorMessageHandler LockErrorToErrorBox();
 // The font of the view settings into a font object.
 void AssignHexViewFont(TFont& font, const THexViewFont& settings);
+// The view values of the settings into a hex edit, all but the character
+// set (the document window's).
+void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& settings);

@@ -2,8 +2,8 @@
 // What the portable theme code shares with the Windows build: the Win32
 // rectangle, point, size and window handle, and TColor with the colour
 // constants. On Windows these are the system's and the GUI library's own;
-// the native build gets the same layouts and values, so one source serves
-// both.
+// the native build gets the same layouts and values (rectangles and points
+// are the toolbar framework's), so one source serves both.
 #include <cstdint>
 
 #ifdef _WIN32
@@ -11,12 +11,12 @@
 
 #include "gui/Graphics.h"
 #else
-struct RECT {
-  int32_t left, top, right, bottom;
-};
-struct POINT {
-  int32_t x, y;
-};
+#include "toolbar/TBTypes.h"
+
+// The toolbar framework's rectangle and point, so that portable theme code
+// and the framework's portable records meet without conversions.
+using RECT = TRect;
+using POINT = TPoint;
 struct SIZE {
   int32_t cx, cy;
 };

@@ -46,3 +46,44 @@ void PlaceAtControl(const RECT& monitor, const RECT& control, bool alignRight, i
   if (x + w > monitor.right) x = monitor.right - w;
   if (x < monitor.left) x = monitor.left;
 }
+
+int PopupViewType(bool chevronPopup, bool listParent, bool toolboxParent) {
+  if (chevronPopup) return vtChevronPopup;
+  if (listParent && !toolboxParent) return vtListPopup;
+  if (toolboxParent) return vtToolboxPopup;
+  return vtPopupMenu;
+}
+
+void AlignPopupFrameBefore(TTBPopupPositionRec& rec) {
+  if (rec.PositionAsSubmenu) {
+    rec.X += rec.NCSizeX;
+    rec.Y += rec.NCSizeY;
+    rec.NCSizeX = rec.NCSizeY = 0;
+    return;
+  }
+  rec.NCSizeX = rec.NCSizeY = 0;
+  TRect& r = rec.ParentItemRect;
+  if (rec.X == r.right)
+    --rec.X;
+  else if (rec.X + rec.W <= r.left)
+    ++rec.X;
+  if (rec.Y == r.bottom)
+    --rec.Y;
+  else if (rec.Y + rec.H <= r.top)
+    ++rec.Y;
+  --r.right;
+  --r.bottom;
+  --rec.W;
+  --rec.H;
+}
+
+void AlignPopupFrameAfter(TTBPopupPositionRec& rec) {
+  if (rec.PositionAsSubmenu) return;
+  ++rec.W;
+  ++rec.H;
+}
+
+void PlacePopupAtControl(TTBPopupPositionRec& rec, const RECT& control) {
+  rec.ParentItemRect = control;
+  PlaceAtControl(rec.MonitorRect, control, rec.Alignment == tbpaRight, rec.W, rec.H, rec.X, rec.Y);
+}

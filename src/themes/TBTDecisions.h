@@ -4,6 +4,7 @@
 // colours, low-colour displays, snapping of floating frames to the work area
 // and the placement of a context menu next to its control.
 #include "themes/TBTThemeTypes.h"
+#include "toolbar/TBPopupPlacement.h"
 
 // A toolbar's ItemTransparency.
 enum class TTBTItemTransparency : uint8_t { itAuto, itEnable, itDisable };
@@ -38,3 +39,19 @@ bool SnapToWorkArea(RECT& bounds, SIZE currentSize, bool moving, const RECT& wor
 // monitor vertically; right-aligned with the control for AlignRight; then kept
 // on the monitor horizontally. X and Y are the popup's place.
 void PlaceAtControl(const RECT& monitor, const RECT& control, bool alignRight, int w, int h, int& x, int& y);
+
+// The view type of a themed popup: a chevron's list, a list popup (its parent
+// item holds one list item and is no toolbox), a toolbox popup, else a menu.
+int PopupViewType(bool chevronPopup, bool listParent, bool toolboxParent);
+
+// Placement when the theme lines popups up by their frames
+// (OfficeXPPopupAlignment), around the framework's fitting: before it, a
+// submenu's frame moves onto the parent item's edge and a drop-down comes one
+// pixel closer and smaller; after it, a drop-down grows back, so that it
+// overlaps its button by one pixel.
+void AlignPopupFrameBefore(TTBPopupPositionRec& rec);
+void AlignPopupFrameAfter(TTBPopupPositionRec& rec);
+
+// A context menu opened for a control rectangle: the control becomes the
+// parent item and PlaceAtControl moves the popup (alignRight for tbpaRight).
+void PlacePopupAtControl(TTBPopupPositionRec& rec, const RECT& control);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "themes/TBTDefaultThemeImpl.h"
+#include "toolbar/TBImageList.h"
 
 using namespace tbtdefault;
 
@@ -404,9 +405,11 @@ void TTBTDefaultTheme::PaintCheckMark(TCanvas* canvas, RECT r, const TTBTItemInf
 void TTBTDefaultTheme::PaintImage(TCanvas* canvas, RECT r, const TTBTItemInfo& i, TImageList* imageList,
                                   int imageIndex) {
   if (i.Pushed || i.Selected) OffsetRect(&r, 1, 1);
-  if (StateImageDrawer &&
-      StateImageDrawer(imageList, canvas, r.left, r.top, imageIndex, i.Enabled, i.HoverKind != hkNone, i.Selected))
+  // The framework's list may hold its own images for each state.
+  if (auto* l = dynamic_cast<TTBCustomImageList*>(imageList)) {
+    l->DrawState(canvas, r.left, r.top, imageIndex, i.Enabled, i.HoverKind != hkNone, i.Selected);
     return;
+  }
   const bool popupItem = IsPopupMenuItem(i);
   const TColor background = GetItemImageBackground(i);
   if ((popupItem && UseFlatMenus) || (!popupItem && VisualStylesActive)) {

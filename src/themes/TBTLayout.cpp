@@ -118,3 +118,42 @@ int ImageColumnWidth(int imageWidth, int imageHeight, int textHeight, int extern
   const int imageLine = std::max(m + imageHeight, 1);
   return (m + imageWidth) * std::max(m + textHeight + externalLeading, imageLine) / imageLine;
 }
+
+TTBTItemLayout EffectiveItemLayout(TTBTItemLayout layout, bool imageAboveCaption, bool verticalView) {
+  if (layout != tbtlAuto) return layout;
+  return imageAboveCaption || verticalView ? tbtlGlyphTop : tbtlGlyphLeft;
+}
+
+bool ItemCaptionRotated(bool verticalView, bool toolbarStyle, TTBTItemLayout layout, bool imageAboveCaption) {
+  return verticalView && toolbarStyle && layout == tbtlAuto && !imageAboveCaption;
+}
+
+int ScaledFontSize(int size, int percent) {
+  // Rounded by magnitude: logical heights are negative, and adding 50 to
+  // them would leave an exact -22 (-11 at 200 %) at -21.
+  const int scaled = size * percent;
+  return scaled < 0 ? -((-scaled + 50) / 100) : (scaled + 50) / 100;
+}
+
+TTBTItemInfo ThemedImageItemInfo(int flags) {
+  TTBTItemInfo i{};
+  switch ((flags >> 8) & 0xF) {
+    case 1: i.ViewType = vtDockPanelClass; break;
+    case 2: i.ViewType = vtSpareClass; break;
+    default:
+      i.ViewType = vtToolbarClass;
+      i.ItemOptions = ioToolbarStyle;
+      break;
+  }
+  i.Enabled = !(flags & isfDisabled);
+  i.Pushed = (flags & isfPushed) != 0;
+  i.HoverKind = (flags & isfHot) ? hkMouseHover : hkNone;
+  i.Selected = (flags & isfSelected) != 0;
+  return i;
+}
+
+bool SeparatorIsHorizontal(bool chevronPopup, bool popup, bool verticalView, bool lineSeparator) {
+  if (chevronPopup) return lineSeparator;
+  if (popup) return true;
+  return lineSeparator != verticalView;
+}

@@ -77,3 +77,23 @@ SIZE ThemedItemSize(const TItemSizeInput& in, const TItemSizeMetrics& metrics, T
 // stretched in proportion when the text line is taller than the image.
 int ImageColumnWidth(int imageWidth, int imageHeight, int textHeight, int externalLeading,
                      const TTBTMargins& menuMargins);
+
+// The layout an item is drawn in: its own, or for tbtlAuto glyph-top when
+// the image goes above the caption or the view is vertical, else glyph-left.
+TTBTItemLayout EffectiveItemLayout(TTBTItemLayout layout, bool imageAboveCaption, bool verticalView);
+// A caption is turned in a vertical toolbar unless the item chose its layout
+// or puts its image above the caption.
+bool ItemCaptionRotated(bool verticalView, bool toolbarStyle, TTBTItemLayout layout, bool imageAboveCaption);
+// A font size scaled by a percentage, rounded by magnitude: 8 at 150 % is 12,
+// the logical height -11 at 200 % is -22.
+int ScaledFontSize(int size, int percent);
+
+// The item info of an image drawn for a caller without item (list and edit
+// items): state flags in the low bits, the view class in bits 8 to 11 (0 a
+// toolbar, 1 a dock panel, 2 the spare class).
+TTBTItemInfo ThemedImageItemInfo(int flags);
+
+// Whether a separator's line runs horizontally: in a chevron popup only at a
+// row break, in other popups always, in toolbars when the row-break mark and
+// the vertical orientation differ.
+bool SeparatorIsHorizontal(bool chevronPopup, bool popup, bool verticalView, bool lineSeparator);

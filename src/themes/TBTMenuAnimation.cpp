@@ -2,34 +2,14 @@
 
 #include <random>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "toolbar/TBSettings.h"
 
 TTBTMenuAnimation* MenuAnimation = nullptr;
 
-namespace {
-
-TMenuAnimationSettings SystemMenuAnimationSettings() {
-#ifdef _WIN32
-  BOOL animation = FALSE, fade = FALSE;
-  if (!SystemParametersInfoW(SPI_GETMENUANIMATION, 0, &animation, 0)) animation = FALSE;
-  if (!SystemParametersInfoW(SPI_GETMENUFADE, 0, &fade, 0)) fade = FALSE;
-  return {animation != FALSE, fade != FALSE};
-#else
-  return {true, true};
-#endif
+TMenuAnimationSettings MenuAnimationSettings() {
+  TTBSystemSettings& s = SystemSettings();
+  return {s.MenuAnimation(), s.MenuFade()};
 }
-
-TMenuAnimationSettingsSource g_source = SystemMenuAnimationSettings;
-
-}  // namespace
-
-void SetMenuAnimationSettingsSource(TMenuAnimationSettingsSource source) {
-  g_source = source ? source : SystemMenuAnimationSettings;
-}
-
-TMenuAnimationSettings MenuAnimationSettings() { return g_source(); }
 
 TAnimationMode LowerAnimationMode(TAnimationMode requested, TAnimationModes available, bool systemAnimation) {
   auto m = static_cast<int>(requested);

@@ -15,14 +15,13 @@ constexpr TAnimationModes AllAnimationModes = 0x3F;
 enum class TPopupAnimation : uint8_t { paNone, paUnfold, paSlide, paFade };
 using enum TPopupAnimation;
 
-// The system's menu animation settings (SPI_GETMENUANIMATION, SPI_GETMENUFADE);
-// natively a replaceable source for tests.
+// The system's menu animation settings (SPI_GETMENUANIMATION, SPI_GETMENUFADE).
 struct TMenuAnimationSettings {
   bool MenuAnimation;
   bool MenuFade;
 };
-using TMenuAnimationSettingsSource = TMenuAnimationSettings (*)();
-void SetMenuAnimationSettingsSource(TMenuAnimationSettingsSource source);
+// Read through the toolbar framework's replaceable settings object, so that
+// tests set them in one place for the framework and the themes.
 TMenuAnimationSettings MenuAnimationSettings();
 
 // Lowers Requested one step at a time until it is in Available; amSysDefault

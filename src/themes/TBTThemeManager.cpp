@@ -7,6 +7,7 @@
 #include "themes/TBTDecisions.h"
 #include "themes/TBTThemes.h"
 #include "themes/TBTUtils.h"
+#include "toolbar/TBSettings.h"
 
 TVisualStylesApi VisualStylesApi;
 
@@ -160,9 +161,8 @@ void TTBTThemeManager::UpdateVariables() {
       ToolbarTextColor = static_cast<TColor>(c);
   }
 
-  BOOL flat = FALSE;
-  if (!SystemParametersInfoW(SPI_GETFLATMENU, 0, &flat, 0)) flat = FALSE;
-  const TFlatMenuChoice choice = ChooseFlatMenus(flat != FALSE, flatMenuStyle_, ToolbarColor, ToolbarTextColor);
+  const TFlatMenuChoice choice =
+      ChooseFlatMenus(SystemSettings().FlatMenus(), flatMenuStyle_, ToolbarColor, ToolbarTextColor);
   UseFlatMenus = choice.UseFlatMenus;
   MenuBarColor = choice.MenuBarColor;
   MenuBarTextColor = choice.MenuBarTextColor;

@@ -8,8 +8,8 @@
 #include "gui/Forms.h"
 #include "themes/ThemesStrings.h"
 #include "themes/TBTUtils.h"
+#include "toolbar/TBView.h"
 
-TStateImageDrawer StateImageDrawer;
 TTBTTheme* ActiveTheme = nullptr;
 TTBTNexus* Nexus = nullptr;
 
@@ -168,6 +168,11 @@ int WindowViewTypeOf(TControl* control) {
   TMessage m{MSG_QUERYVIEWTYPE, 0, 0, 0};
   DispatchTo(control, m);
   return static_cast<int>(m.Result);
+}
+
+int ViewTypeOf(TTBView* view) {
+  if (!view || !view->Owner()) return 0;
+  return WindowViewTypeOf(view->Window());
 }
 
 TColor EffectiveColorOf(TControl* control) {

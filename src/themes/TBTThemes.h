@@ -113,13 +113,6 @@ TTBTTheme* CreateThemeOf(const String& name) {
   return new T(name);
 }
 
-// How PaintImage reaches an image list that draws its own state looks (the
-// toolbar framework's image list with state images): answers false for any
-// other list. Set by the themed layer; empty until then.
-using TStateImageDrawer = std::function<bool(TImageList* list, TCanvas* canvas, int x, int y, int index,
-                                             bool enabled, bool selected, bool checked)>;
-extern TStateImageDrawer StateImageDrawer;
-
 // ---------------------------------------------------------------------------
 // Visual styles: bound only on demand.
 
@@ -266,6 +259,10 @@ void RemoveThemeNotifiee(TObject* object);
 
 // The view type a control reports (0 for nullptr or no answer).
 int WindowViewTypeOf(TControl* control);
+class TTBView;
+// The view type of the window that shows a view (0 for nullptr or a view
+// without owner).
+int ViewTypeOf(TTBView* view);
 // The colour a control shows: its answer to MSG_QUERYCOLOR, else its Color
 // (clBtnFace for an MDI parent form or nullptr).
 TColor EffectiveColorOf(TControl* control);

@@ -4,15 +4,13 @@
 
 #include "themes/TBTDecisions.h"
 #include "themes/TBTMenuAnimation.h"
+#include "toolbar/TBSettings.h"
 
 namespace {
 
 bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-
-TMenuAnimationSettings g_settings{true, true};
-TMenuAnimationSettings TestSettings() { return g_settings; }
 
 }  // namespace
 
@@ -126,15 +124,90 @@ TEST(Decisions, AnimationModesAreLoweredAndResolved) {
 }
 
 TEST(Decisions, TheMenuAnimationObjectFollowsTheSystemSetting) {
-  SetMenuAnimationSettingsSource(TestSettings);
-  g_settings = {false, false};
+  TTBFixedSettings settings;
+  TTBSettingsScope scope(&settings);
+  settings.Animation = settings.Fade = false;
   TTBTMenuAnimation off(amSysDefault);
   EXPECT_EQ(off.AnimationMode(), amNone);
-  g_settings = {true, true};
+  settings.Animation = settings.Fade = true;
   TTBTMenuAnimation on(amSysDefault);
   EXPECT_EQ(on.AnimationMode(), amSysDefault);
   EXPECT_EQ(on.ResolveAnimation(), paFade);
-  g_settings = {true, false};
+  settings.Fade = false;
   EXPECT_EQ(on.ResolveAnimation(), paSlide);
-  SetMenuAnimationSettingsSource(nullptr);
+}
+
+TEST(Decisions, PopupViewTypes) {
+  EXPECT_EQ(PopupViewType(false, false, false), 0x2001);
+  EXPECT_EQ(PopupViewType(true, false, true), 0x2008);
+  EXPECT_EQ(PopupViewType(false, true, false), 0x2002);
+  EXPECT_EQ(PopupViewType(false, true, true), 0x2004);  // a toolbox is no list popup
+  EXPECT_EQ(PopupViewType(false, false, true), 0x2004);
+}
+
+namespace {
+
+// A W x H popup placed by the framework's rules with the frame alignment
+// around them.
+TTBPopupPositionRec AlignedPlacement(TTBPopupOrigin origin, const RECT& item, int w, int h) {
+  TTBPopupPositionRec rec;
+  rec.PositionAsSubmenu = origin == poSubmenu;
+  rec.MonitorRect = RECT{0, 0, 1280, 1024};
+  rec.ParentItemRect = item;
+  rec.NCSizeX = rec.NCSizeY = 3;
+  rec.W = w;
+  rec.H = h;
+  FirstPopupPosition(origin, POINT{0, 0}, false, rec);
+  AlignPopupFrameBefore(rec);
+  bool opposite = false;
+  TTBPopupParent parent;
+  parent.Exists = true;
+  FitPopupPosition(parent, rec, opposite);
+  AlignPopupFrameAfter(rec);
+  return rec;
+}
+
+}  // namespace
+
+TEST(Decisions, AlignedFramesLineUpWithTheParentItem) {
+  // A submenu's frame starts at the parent item's right edge and top.
+  const RECT menuItem{100, 200, 250, 220};
+  TTBPopupPositionRec sub = AlignedPlacement(poSubmenu, menuItem, 120, 300);
+  EXPECT_EQ(sub.X, 250);
+  EXPECT_EQ(sub.Y, 200);
+  EXPECT_EQ(sub.W, 120);
+  EXPECT_EQ(sub.NCSizeX, 0);
+  // A drop-down overlaps its button by one pixel, at its full size.
+  const RECT button{100, 20, 140, 42};
+  TTBPopupPositionRec drop = AlignedPlacement(poBelow, button, 120, 300);
+  EXPECT_EQ(drop.X, 100);
+  EXPECT_EQ(drop.Y, 41);
+  EXPECT_EQ(drop.W, 120);
+  EXPECT_EQ(drop.H, 300);
+  // Without the alignment the framework keeps the frame off the button.
+  TTBPopupPositionRec plain;
+  plain.MonitorRect = RECT{0, 0, 1280, 1024};
+  plain.ParentItemRect = button;
+  plain.W = 120;
+  plain.H = 300;
+  FirstPopupPosition(poBelow, POINT{0, 0}, false, plain);
+  EXPECT_EQ(plain.Y, 42);
+}
+
+TEST(Decisions, APopupPlacedAtAControlTakesItAsParentRect) {
+  TTBPopupPositionRec rec;
+  rec.MonitorRect = RECT{0, 0, 1280, 1000};
+  rec.W = 150;
+  rec.H = 200;
+  const RECT control{300, 900, 500, 930};
+  rec.X = control.left;
+  rec.Y = control.bottom;
+  PlacePopupAtControl(rec, control);
+  EXPECT_TRUE(Same(rec.ParentItemRect, control));
+  EXPECT_EQ(rec.Y, 700);
+  EXPECT_EQ(rec.X, 300);
+  rec.Alignment = tbpaRight;
+  rec.Y = control.bottom;
+  PlacePopupAtControl(rec, control);
+  EXPECT_EQ(rec.X, 350);  // right edges aligned
 }

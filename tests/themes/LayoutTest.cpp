@@ -168,3 +168,65 @@ TEST(Layout, ImageColumnStretchesWithATallTextLine) {
   EXPECT_EQ(ImageColumnWidth(16, 16, 24, 1, margins), 20 * 29 / 20);
   EXPECT_EQ(ImageColumnWidth(0, 0, 13, 0, TTBTMargins{}), 0);
 }
+
+TEST(Layout, EffectiveLayoutAndTurnedCaptions) {
+  EXPECT_EQ(EffectiveItemLayout(tbtlAuto, false, false), tbtlGlyphLeft);
+  EXPECT_EQ(EffectiveItemLayout(tbtlAuto, true, false), tbtlGlyphTop);
+  EXPECT_EQ(EffectiveItemLayout(tbtlAuto, false, true), tbtlGlyphTop);
+  EXPECT_EQ(EffectiveItemLayout(tbtlGlyphLeft, true, true), tbtlGlyphLeft);
+  EXPECT_EQ(EffectiveItemLayout(tbtlGlyphTop, false, false), tbtlGlyphTop);
+  struct Case {
+    bool vertical, toolbarStyle;
+    TTBTItemLayout layout;
+    bool imageAbove, rotated;
+  } cases[] = {
+      {true, true, tbtlAuto, false, true},       {false, true, tbtlAuto, false, false},
+      {true, false, tbtlAuto, false, false},     {true, true, tbtlGlyphLeft, false, false},
+      {true, true, tbtlAuto, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ItemCaptionRotated(c.vertical, c.toolbarStyle, c.layout, c.imageAbove), c.rotated)
+        << c.vertical << c.toolbarStyle << static_cast<int>(c.layout) << c.imageAbove;
+}
+
+TEST(Layout, FontSizesScaleByPercentRounded) {
+  EXPECT_EQ(ScaledFontSize(8, 150), 12);  // (8 x 150 + 50) div 100
+  EXPECT_EQ(ScaledFontSize(9, 150), 14);  // 13.5 rounds up
+  EXPECT_EQ(ScaledFontSize(8, 100), 8);
+  EXPECT_EQ(ScaledFontSize(-11, 150), -17);  // a logical height: 16.5 rounds away from 0
+  EXPECT_EQ(ScaledFontSize(-11, 200), -22);  // exact, not one short
+}
+
+TEST(Layout, ImagesOfCallersWithoutItemGetTheirViewClass) {
+  TTBTItemInfo hot = ThemedImageItemInfo(isfHot);
+  EXPECT_EQ(hot.ViewType, vtToolbarClass);
+  EXPECT_EQ(hot.ItemOptions, ioToolbarStyle);
+  EXPECT_TRUE(hot.Enabled);
+  EXPECT_EQ(hot.HoverKind, hkMouseHover);
+  TTBTItemInfo panel = ThemedImageItemInfo(0x100 | isfDisabled);
+  EXPECT_EQ(panel.ViewType, vtDockPanelClass);
+  EXPECT_EQ(panel.ItemOptions, 0);
+  EXPECT_FALSE(panel.Enabled);
+  EXPECT_EQ(panel.HoverKind, hkNone);
+  TTBTItemInfo spare = ThemedImageItemInfo(0x200 | isfPushed | isfSelected);
+  EXPECT_EQ(spare.ViewType, vtSpareClass);
+  EXPECT_TRUE(spare.Pushed);
+  EXPECT_TRUE(spare.Selected);
+}
+
+TEST(Layout, SeparatorLines) {
+  struct Case {
+    bool chevron, popup, vertical, lineSep, horizontal;
+  } cases[] = {
+      {false, false, false, false, false},  // a horizontal toolbar: an upright line
+      {false, false, false, true, true},    // ... at a row break: across
+      {false, false, true, false, true},    // a vertical toolbar: across
+      {false, false, true, true, false},
+      {false, true, false, false, true},    // menus: across
+      {true, true, false, false, false},    // a chevron's list: across only at row breaks
+      {true, true, false, true, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SeparatorIsHorizontal(c.chevron, c.popup, c.vertical, c.lineSep), c.horizontal)
+        << c.chevron << c.popup << c.vertical << c.lineSep;
+}

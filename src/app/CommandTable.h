@@ -1,0 +1,235 @@
+#pragma once
+// The main window's command table: every command with its caption, shortcut
+// and tag, and the rules that enable and check it, as pure functions of a
+// small snapshot of the user interface taken at idle time. The main window
+// makes one action per entry and applies the rules to it; shortcuts that two
+// commands share go to the one the focus decides (ShortCutTarget).
+#include <array>
+#include <cstdint>
+
+#include "hexedit/XmHexEditTypes.h"
+#include "rtl/SysUtils.h"
+
+// Key codes and modifier bits as the GUI library's TShortCut encodes them.
+namespace cmdkey {
+constexpr uint16_t Shift = 0x2000, Ctrl = 0x4000, Alt = 0x8000;
+constexpr uint16_t Ins = 0x2D, Del = 0x2E, Home = 0x24, End = 0x23, Left = 0x25, Up = 0x26, Right = 0x27,
+                   Down = 0x28, F3 = 0x72, F4 = 0x73, F5 = 0x74, F6 = 0x75;
+}  // namespace cmdkey
+
+// X(name, caption string id or 0, shortcut or 0, tag), in the order of the
+// menus: file, edit, search and compare, view, tools and windows,
+// navigator, panels and toolbars.
+#define KOV_COMMANDS(X)                                                         \
+  X(FileNew1, SCmdNew, cmdkey::Ctrl | 'N', 0)                                   \
+  X(FileOpen1, SCmdOpen, cmdkey::Ctrl | 'O', 0)                                 \
+  X(FileSave1, SCmdSave, cmdkey::Ctrl | 'S', 0)                                 \
+  X(FileSaveAs1, SCmdSaveAs, 0, 0)                                              \
+  X(FileSaveAll1, SCmdSaveAll, 0, 0)                                            \
+  X(FileCloseAll1, SCmdCloseAll, 0, 0)                                          \
+  X(FilePrint1, SCmdPrint, cmdkey::Ctrl | 'P', 0)                               \
+  X(Exit1, SCmdExit, 0, 0)                                                      \
+  X(FileImportAsSRecord, SCmdImportSRecord, 0, 1)                               \
+  X(FileImportAsIntelHex, SCmdImportIntelHex, 0, 2)                             \
+  X(FileImportAsETLExtended, SCmdImportETLExtended, 0, 3)                       \
+  X(FileExportAsPascal1, SCmdPascal, 0, 1)                                      \
+  X(FileExportAsC1, SCmdC, 0, 2)                                                \
+  X(FileExportAsCSharp1, SCmdCSharp, 0, 3)                                      \
+  X(FileExportAsJava1, SCmdJava, 0, 4)                                          \
+  X(FileExportAsVBNET1, SCmdVBNET, 0, 5)                                        \
+  X(FileExportAsPureBasic1, SCmdPureBasic, 0, 6)                                \
+  X(FileExportAsEditView1, SCmdEditView, 0, 1)                                  \
+  X(FileExportAsHTML1, SCmdHTML, 0, 2)                                          \
+  X(FileExportAsRTF1, SCmdRTF, 0, 3)                                            \
+  X(FileExportAsTeX1, SCmdTeX, 0, 4)                                            \
+  X(FileExportAsS19, SCmdS19, 0, 1)                                             \
+  X(FileExportAsS28, SCmdS28, 0, 2)                                             \
+  X(FileExportAsS37, SCmdS37, 0, 3)                                             \
+  X(FileExportAs16BitIntelHex, SCmdIntelHex16, 0, 4)                            \
+  X(FileExportAs20BitIntelHex, SCmdIntelHex20, 0, 5)                            \
+  X(FileExportAs32BitIntelHex, SCmdIntelHex32, 0, 6)                            \
+  X(FileClose1, SCmdClose, cmdkey::Ctrl | cmdkey::F4, 0)                        \
+  X(FileOpConcat1, SCmdConcat, 0, 0)                                            \
+  X(FileOpSplit1, SCmdSplit, 0, 0)                                              \
+  X(FileOpShredder1, SCmdShredder, 0, 0)                                        \
+  X(FileExportAsRawData1, SCmdRawData, 0, 0)                                    \
+  X(FileExportAsHexValues1, SCmdHexValues, 0, 0)                                \
+  X(FileExportAsDecodedText1, SCmdDecodedText, 0, 0)                            \
+  X(FileSaveSelection1, SCmdSaveSelection, 0, 0)                                \
+  X(EditUndo1, SCmdUndo, cmdkey::Ctrl | 'Z', 0)                                 \
+  X(EditRedo1, SCmdRedo, cmdkey::Shift | cmdkey::Ctrl | 'Z', 0)                 \
+  X(EditCut1, SCmdCut, cmdkey::Ctrl | 'X', 0)                                   \
+  X(EditCopy1, SCmdCopy, cmdkey::Ctrl | 'C', 0)                                 \
+  X(EditPasteInsert1, SCmdPasteInsert, cmdkey::Ctrl | 'V', 0)                   \
+  X(EditPasteWrite1, SCmdPasteWrite, cmdkey::Ctrl | 'B', 0)                     \
+  X(EditDelete1, SCmdDelete, cmdkey::Del, 0)                                    \
+  X(EditSelectAll1, SCmdSelectAll, cmdkey::Ctrl | 'A', 0)                       \
+  X(EditCopyAsPascal1, SCmdPascal, 0, 0)                                        \
+  X(EditCopyAsC1, SCmdC, 0, 0)                                                  \
+  X(EditCopyAsCSharp1, SCmdCSharp, 0, 0)                                        \
+  X(EditCopyAsJava, SCmdJava, 0, 0)                                             \
+  X(EditCopyAsVBNET, SCmdVBNET, 0, 0)                                           \
+  X(EditCopyAsPureBasic, SCmdPureBasic, 0, 0)                                   \
+  X(EditCopyAsEditView1, SCmdEditView, 0, 0)                                    \
+  X(EditCopyAsHTML1, SCmdHTML, 0, 0)                                            \
+  X(EditCopyAsRTF1, SCmdRTF, 0, 0)                                              \
+  X(EditCopyAsTeX1, SCmdTeX, 0, 0)                                              \
+  X(EditSelectBlock1, SCmdSelectBlock, cmdkey::Ctrl | 'E', 0)                   \
+  X(EditFillSelection1, SCmdFillSelection, 0, 0)                                \
+  X(EditInsertBytes1, SCmdInsertBytes, 0, 0)                                    \
+  X(EditCopyOffset1, SCmdCopyOffset, cmdkey::Alt | cmdkey::Ins, 0)              \
+  X(SearchGoto1, SCmdGoto, cmdkey::Ctrl | 'G', 0)                               \
+  X(SearchFind1, SCmdFind, cmdkey::Ctrl | 'F', 0)                               \
+  X(SearchFindAgain1, SCmdFindAgain, cmdkey::F3, 0)                             \
+  X(SearchFindAgainReversed1, SCmdFindAgainReversed, cmdkey::Shift | cmdkey::F3, 0) \
+  X(SearchReplace1, SCmdReplace, cmdkey::Ctrl | 'R', 0)                         \
+  X(CompareFiles1, SCmdCompare, cmdkey::Ctrl | 'K', 0)                          \
+  X(CompareNextDiff1, SCmdNextDifference, cmdkey::F6, 0)                        \
+  X(ComparePrevDiff1, SCmdPreviousDifference, cmdkey::Shift | cmdkey::F6, 0)    \
+  X(ViewActionCharFilter, SCmdCharFilter, 0, 0)                                 \
+  X(EncodingWindowsAnsi1, SCmdCharsetAnsi, 0, 0)                                \
+  X(EncodingOEM, SCmdCharsetOem, 0, 1)                                          \
+  X(EncodingMacintosh1, SCmdCharsetMacintosh, 0, 2)                             \
+  X(EncodingEBCDIC1, SCmdCharsetEbcdic, 0, 3)                                   \
+  X(ViewFitRows1, SCmdFitRows, 0, 0)                                            \
+  X(ViewSetBytesPerRow1, SCmdBytesPerRow, 0, 0)                                 \
+  X(ViewRefresh1, SCmdRefresh, cmdkey::F5, 0)                                   \
+  X(OffsetBaseHexadecimal1, SCmdOffsetHex, 0, obHex)                            \
+  X(OffsetBaseDecimal1, SCmdOffsetDec, 0, obDec)                                \
+  X(OffsetBaseOctal1, SCmdOffsetOct, 0, obOct)                                  \
+  X(ViewSetOffsetBase1, SCmdOffsetBase, 0, 0)                                   \
+  X(ViewHexAndText1, SCmdHexAndText, 0, vcHexAndText)                           \
+  X(ViewText1, SCmdText, 0, vcText)                                             \
+  X(ViewHex1, SCmdHex, 0, vcHex)                                                \
+  X(SetByteGroupSizeTo1, SCmdGroup1, 0, 1)                                      \
+  X(SetByteGroupSizeTo2, SCmdGroup2, 0, 2)                                      \
+  X(SetByteGroupSizeTo4, SCmdGroup4, 0, 4)                                      \
+  X(SetByteGroupSizeTo8, SCmdGroup8, 0, 8)                                      \
+  X(SetByteGroupSizeTo16, SCmdGroup16, 0, 16)                                   \
+  X(ViewSetEncoding1, SCmdTextEncoding, 0, 0)                                   \
+  X(HelpFindUpdates1, SCmdFindUpdates, 0, 0)                                    \
+  X(WindowTileVertically1, SCmdTileVertically, 0, 0)                            \
+  X(ExtrasOpenRAM1, SCmdOpenRAM, cmdkey::Shift | cmdkey::Ctrl | 'M', 0)         \
+  X(ExtrasOptions1, SCmdOptions, 0, 0)                                          \
+  X(HelpInfo1, SCmdAbout, 0, 0)                                                 \
+  X(AnalyseStatistics1, SCmdStatistics, 0, 0)                                   \
+  X(AnalyseDataStructure1, SCmdDataStructure, 0, 0)                             \
+  X(WindowTileHorizontally1, SCmdTileHorizontally, 0, 0)                        \
+  X(WindowCascade1, SCmdCascade, 0, 0)                                          \
+  X(ExtrasOpenDisk1, SCmdOpenDisk, cmdkey::Shift | cmdkey::Ctrl | 'D', 0)       \
+  X(AnalyseChecksum1, SCmdChecksums, 0, 0)                                      \
+  X(ExtrasOpenDiskImage1, SCmdOpenDiskImage, cmdkey::Shift | cmdkey::Ctrl | 'I', 0) \
+  X(CloneDisk1, SCmdCloneDisk, 0, 0)                                            \
+  X(ActivateMDIChild1, 0, cmdkey::Alt | '1', 1)                                 \
+  X(ActivateMDIChild2, 0, cmdkey::Alt | '2', 2)                                 \
+  X(ActivateMDIChild3, 0, cmdkey::Alt | '3', 3)                                 \
+  X(ActivateMDIChild4, 0, cmdkey::Alt | '4', 4)                                 \
+  X(ActivateMDIChild5, 0, cmdkey::Alt | '5', 5)                                 \
+  X(ActivateMDIChild6, 0, cmdkey::Alt | '6', 6)                                 \
+  X(ActivateMDIChild7, 0, cmdkey::Alt | '7', 7)                                 \
+  X(ActivateMDIChild8, 0, cmdkey::Alt | '8', 8)                                 \
+  X(ActivateMDIChild9, 0, cmdkey::Alt | '9', 9)                                 \
+  X(ActivateMDIChild10, 0, cmdkey::Alt | '0', 10)                               \
+  X(HelpDonate1, SCmdDonate, 0, 0)                                              \
+  X(ChecksumCopy1, SCmdCopy, cmdkey::Ctrl | 'C', 0)                             \
+  X(ChecksumCopyDetailed1, SCmdCopyDetailed, 0, 0)                              \
+  X(ChecksumDelete1, SCmdDelete, cmdkey::Del, 0)                                \
+  X(DriveFirstSector1, SCmdFirstSector, cmdkey::Alt | cmdkey::Home, 0)          \
+  X(DrivePrevSector1, SCmdPreviousSector, cmdkey::Alt | cmdkey::Up, 0)          \
+  X(DriveNextSector1, SCmdNextSector, cmdkey::Alt | cmdkey::Down, 0)            \
+  X(DriveLastSector1, SCmdLastSector, cmdkey::Alt | cmdkey::End, 0)             \
+  X(DriveSetSectorPosition1, SCmdSectorPosition, 0, 0)                          \
+  X(DriveSetSectorSize1, SCmdSectorSize, 0, 0)                                  \
+  X(ViewSetBytesPerRow2, SCmdBytesPerRowDialog, 0, 0)                           \
+  X(ToggleToolbarVisibility1, 0, 0, 0)                                          \
+  X(DataInspectorOptions1, SCmdOptions, 0, 0)                                   \
+  X(ToolbarsCustomize1, SCmdCustomize, 0, 0)                                    \
+  X(ToolbarsLock1, SCmdLock, 0, 0)                                              \
+  X(DataInspectorFirstArrayItem1, SCmdFirstArrayItem, 0, 0)                     \
+  X(DataInspectorPrevArrayItem1, SCmdPreviousArrayItem, cmdkey::Alt | cmdkey::Left, 0) \
+  X(DataInspectorNextArrayItem1, SCmdNextArrayItem, cmdkey::Alt | cmdkey::Right, 0) \
+  X(DataInspectorLastArrayItem1, SCmdLastArrayItem, 0, 0)
+
+enum class TCommand : uint8_t {
+#define KOV_COMMAND_ENUM(name, caption, shortCut, tag) name,
+  KOV_COMMANDS(KOV_COMMAND_ENUM)
+#undef KOV_COMMAND_ENUM
+  None
+};
+constexpr size_t CommandCount = static_cast<size_t>(TCommand::None);
+
+struct TCommandInfo {
+  TCommand Id;
+  const wchar_t* Name;
+  int Caption;  // string id; 0 for a command without caption
+  uint16_t ShortCut;
+  int Tag;
+};
+
+extern const std::array<TCommandInfo, CommandCount> CommandTable;
+
+inline const TCommandInfo& CommandInfo(TCommand c) { return CommandTable.at(static_cast<size_t>(c)); }
+// The caption's text (empty without one).
+String CommandCaption(TCommand c);
+// The command of that name, or TCommand::None.
+TCommand FindCommand(std::wstring_view name);
+
+// Where the keyboard focus is, as far as the commands care.
+enum class TCommandFocus : uint8_t {
+  Other,         // anywhere else (a toolbar box, the inspector, no window of ours)
+  HexEdit,       // the active document's hex edit
+  ChecksumList,  // the list of the checksum panel
+};
+
+enum class TCommandDocumentKind : uint8_t { File, Process, Disk, DiskImage };
+
+// Bits of TCommandState::ArrayNavigation: what the data inspector's selected
+// row can step to.
+constexpr uint8_t anFirst = 1, anPrevious = 2, anNext = 4, anLast = 8;
+
+// What the rules look at. The Document fields describe the active MDI child
+// when it is a document window (DocumentActive) and are ignored otherwise.
+struct TCommandState {
+  int MDIChildCount = 0;        // document windows and other MDI children (statistics)
+  int DocumentCount = 0;        // open document windows
+  bool DocumentActive = false;  // the active MDI child is a document window
+  TCommandFocus Focus = TCommandFocus::Other;
+
+  TCommandDocumentKind Kind = TCommandDocumentKind::File;
+  int64_t SelLength = 0;
+  bool ReadOnly = false;
+  bool Resizable = true;  // the hex edit's AllowStreamResize
+  bool Modified = false;
+  bool CanPasteInsert = false;
+  bool CanPasteOverwrite = false;
+  bool FitRows = false;
+  int Charset = 0;
+  TOffsetBase OffsetBase = obHex;
+  TVisibleColumns VisibleColumns = vcHexAndText;
+  int ByteGroupSize = 1;
+
+  int ChecksumRowsSelected = 0;
+  bool CanFindDifference = false;
+  uint8_t ArrayNavigation = 0;
+  bool ToolbarsLocked = false;
+};
+
+// Commands that have no handler at all: present in their menus and never
+// enabled (redo, character filter, data structure, the three raw exports,
+// customising the toolbars).
+bool CommandHasNoHandler(TCommand c);
+bool CommandEnabled(TCommand c, const TCommandState& s);
+// The check mark of the tag commands (character set, offset base, visible
+// columns, byte group size), fit rows and the toolbar lock.
+bool CommandChecked(TCommand c, const TCommandState& s);
+// The command a key combination runs: among the commands with that shortcut
+// the one enabled in this state (the focus makes the shared Ctrl+C and Del
+// exclusive); TCommand::None leaves the key to the focused control.
+TCommand ShortCutTarget(uint16_t shortCut, const TCommandState& s);
+
+// "Windows (ANSI)", "DOS/IBM-ASCII (OEM)", "Macintosh", "EBCDIC" for 0 to 3,
+// empty otherwise (the character-set box's entries).
+String GetCharsetName(int index);
+// The text "Copy offset" puts on the clipboard: the selection start in the
+// offset base, without minimum digit count.
+String CopyOffsetText(int64_t selStart, TOffsetBase base, bool lowerCaseHexLetters);
