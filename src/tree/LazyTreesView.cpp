@@ -336,15 +336,14 @@ void TLazyTreeView::SelectRange(PLazyNode startNode, PLazyNode endNode, bool add
     startNode = p ? p : tree.GetFirstVisible(nullptr, true);
   }
   if (tree.CompareNodeOrder(startNode, endNode, true) > 0) std::swap(startNode, endNode);
-  PLazyNode anchor = tree.RangeAnchor();
-  tree.BeginUpdate();
-  if (!addOnly) tree.ClearSelection();
+  // No update bracket: its end would throw the position cache away.
+  TNodeArray nodes;
   for (PLazyNode n = startNode; n; n = tree.GetNextVisible(n)) {
-    if (!tree.Selected(n)) tree.AddToSelection(n);
+    nodes.push_back(n);
     if (n == endNode) break;
   }
-  tree.EndUpdate();
-  (void)anchor;
+  if (!addOnly) tree.ClearSelection();
+  tree.AddNodesToSelection(nodes);
 }
 
 void TLazyTreeView::SelectByClick(PLazyNode anchor, PLazyNode newNode, TClickShift shift) {
@@ -376,10 +375,8 @@ void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
     StartRubberBand(hit.HitPoint.X, hit.HitPoint.Y, shift);
   if (!tree.SelectionLocked && ((multi && shift.None() && !anyHit) || (anyHit && (shift.None() || !multi)))) {
     if (node && tree.Selected(node) && tree.SelectedCount() > 1 && shift.None()) {
-      tree.BeginUpdate();
       tree.ClearSelection();
       tree.AddToSelection(node);
-      tree.EndUpdate();
     } else if (!node || !tree.Selected(node)) {
       if (!(nowhere && tree.SelectionOptions().Contains(toAlwaysSelectNode))) tree.ClearSelection();
     }
@@ -447,19 +444,19 @@ bool TLazyTreeView::UpdateRubberBand(int64_t x, int64_t y) {
     if (NodeInBand(n, top, band)) inside.push_back(n);
     top += n->NodeHeight;
   }
-  tree.BeginUpdate();
   // Nodes the band no longer covers leave; new ones join (or toggle with Ctrl).
+  TNodeArray added;
   for (PLazyNode n : bandSelected_)
     if (std::find(inside.begin(), inside.end(), n) == inside.end() && tree.IsLiveNode(n)) {
-      if (bandCtrl_ && !tree.Selected(n)) tree.AddToSelection(n);
+      if (bandCtrl_ && !tree.Selected(n)) added.push_back(n);
       else if (!bandCtrl_ && tree.Selected(n)) tree.RemoveFromSelection(n);
     }
   for (PLazyNode n : inside)
     if (std::find(bandSelected_.begin(), bandSelected_.end(), n) == bandSelected_.end()) {
       if (bandCtrl_ && tree.Selected(n)) tree.RemoveFromSelection(n);
-      else if (!tree.Selected(n)) tree.AddToSelection(n);
+      else if (!tree.Selected(n)) added.push_back(n);
     }
-  tree.EndUpdate();
+  tree.AddNodesToSelection(added);
   bandSelected_ = std::move(inside);
   Invalidate();
   return true;

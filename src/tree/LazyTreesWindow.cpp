@@ -761,9 +761,8 @@ void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool range
   } else if ((shift & ssCtrl) && multi) {
     tree.SetFocusedNode(node);
   } else {
-    tree.BeginUpdate();
+    // No update bracket: its end would throw the position cache away.
     tree.ClearSelection();
-    tree.EndUpdate();
     tree.SetFocusedNode(node);
     if (tree.FocusedNode() == node) tree.AddToSelection(node);
   }
