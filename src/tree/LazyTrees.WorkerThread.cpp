@@ -18,11 +18,12 @@ TMainThreadCalls& TMainThreadCalls::Instance() {
   return *calls;
 }
 
-void TMainThreadCalls::Send(const std::function<void()>& call) {
+void TMainThreadCalls::Send(const std::function<void()>& call, const std::function<void()>& queued) {
   Pending pending{&call, false, nullptr};
   std::unique_lock<std::mutex> guard(lock_);
   queue_.push_back(&pending);
   arrived_.notify_all();
+  if (queued) queued();
   finished_.wait(guard, [&] { return pending.done; });
   if (pending.error) std::rethrow_exception(pending.error);
 }

@@ -20,7 +20,9 @@ class TMainThreadCalls {
  public:
   static TMainThreadCalls& Instance();
   // Worker side: runs `call` on the main thread and returns after it ran.
-  void Send(const std::function<void()>& call);
+  // `queued` runs once the call is in the queue (a window posts itself the
+  // message that makes the main thread service it).
+  void Send(const std::function<void()>& call, const std::function<void()>& queued = nullptr);
   // Main thread: runs the waiting calls; true when any ran.
   bool Service();
   // Main thread: returns when a call arrives, Notify is called, or `limit`

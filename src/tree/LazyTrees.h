@@ -285,6 +285,9 @@ class TLazyTreeCore : public TObject {
   bool SelectionLocked = false;
   virtual void AddToSelection(PLazyNode node);
   virtual void RemoveFromSelection(PLazyNode node);
+  // Adds many nodes in one merge (one repaint, one OnChange); nodes already
+  // selected are left out.
+  void AddNodesToSelection(const TNodeArray& nodes);
   virtual void DeleteSelectedNodes();
 
   // ---- Sorting and moving -----------------------------------------------

@@ -229,6 +229,11 @@ void TLazyTreeCore::ClearScratchNodeList() {
   tempNodeCount_ = 0;
 }
 
+void TLazyTreeCore::AddNodesToSelection(const TNodeArray& nodes) {
+  if (SelectionLocked || nodes.empty()) return;
+  AddToSelection(nodes, static_cast<int32_t>(nodes.size()), false);
+}
+
 void TLazyTreeCore::SelectAll(bool visibleOnly) {
   if (!SelectionOptions().Contains(toMultiSelect) || SelectionLocked) return;
   ClearScratchNodeList();

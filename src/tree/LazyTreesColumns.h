@@ -1,0 +1,292 @@
+#pragma once
+// The header of a tree and its columns: display order independent of the
+// creation order, left edges, hit tests, neighbour queries, width limits,
+// the fixed-area constraints and the proportional resize of a column range.
+// Portable: what needs the tree (client width, scroll offset, repainting,
+// sorting) is asked of a TLTHeaderOwner.
+#include <memory>
+#include <vector>
+
+#include "rtl/Classes.h"
+#include "tree/LazyTreesTypes.h"
+
+enum class TLTColumnOption : uint8_t {
+  coAllowClick, coDraggable, coEnabled, coParentBidiMode, coParentColor, coResizable, coShowDropMark, coVisible,
+  coAutoSpring, coFixed, coSmartResize, coAllowFocus, coDisableAnimatedResize, coWrapCaption,
+  coUseCaptionAlignment, coEditable
+};
+using enum TLTColumnOption;
+using TLTColumnOptions = TEnumSet<TLTColumnOption, uint16_t>;
+constexpr TLTColumnOptions DefaultColumnOptions = TLTColumnOptions::FromBits(0x88FF);
+
+enum class TLTHeaderOption : uint8_t {
+  hoAutoResize, hoColumnResize, hoDblClickResize, hoDrag, hoHotTrack, hoOwnerDraw, hoRestrictDrag, hoShowHint,
+  hoShowImages, hoShowSortGlyphs, hoVisible, hoAutoSpring, hoFullRepaintOnResize, hoDisableAnimatedResize,
+  hoHeightResize, hoHeightDblClickResize, hoHeaderClickAutoSort, hoAutoColumnPopupMenu
+};
+using enum TLTHeaderOption;
+using TLTHeaderOptions = TEnumSet<TLTHeaderOption, uint32_t>;
+
+enum class THeaderState : uint8_t {
+  hsAutoSizing, hsDragging, hsDragPending, hsLoading, hsColumnWidthTracking, hsColumnWidthTrackPending,
+  hsHeightTracking, hsHeightTrackPending, hsResizing, hsScaling, hsNeedScaling
+};
+using enum THeaderState;
+using THeaderStates = TEnumSet<THeaderState, uint16_t>;
+
+enum class TLTHeaderStyle : uint8_t { hsThickButtons, hsFlatButtons, hsPlates };
+using enum TLTHeaderStyle;
+enum class TLazyTreeColumnStyle : uint8_t { vsText, vsOwnerDraw };
+using enum TLazyTreeColumnStyle;
+enum class TLTHeaderColumnLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+using enum TLTHeaderColumnLayout;
+
+// Colours as the class library stores them (system colours: 0xFF000000 | index);
+// the header lives without the library's Windows half.
+using TLTColor = int32_t;
+constexpr TLTColor TreeColorWindow = static_cast<int32_t>(0xFF000005);
+constexpr TLTColor TreeColorBtnFace = static_cast<int32_t>(0xFF00000F);
+
+struct TTreePoint {
+  int64_t X = 0, Y = 0;
+};
+
+// What the header asks of its tree. Defaults are those of a tree without a
+// window.
+class TLTHeaderOwner {
+ public:
+  virtual ~TLTHeaderOwner() = default;
+  virtual int HeaderClientWidth() { return 0; }
+  // The tree's client height (which excludes the header).
+  virtual int HeaderClientHeight() { return 0; }
+  // The control's height (window and header).
+  virtual int HeaderControlHeight() { return 0; }
+  // How far the tree is scrolled horizontally (0 or positive).
+  virtual int64_t HeaderOffsetX() { return 0; }
+  virtual int TreeIndent() { return 18; }
+  virtual bool TreeLoading() { return false; }
+  virtual bool TreeHasWindow() { return false; }
+  virtual uint32_t TreeUpdateCount() { return 0; }
+  virtual bool TreeAutoSort() { return false; }
+  virtual TLTColor TreeColor() { return TreeColorWindow; }
+  virtual void TreeCancelEditNode() {}
+  virtual void TreeInvalidate() {}
+  virtual void TreeUpdateHorizontalScrollBar(bool doRepaint) {}
+  virtual void TreeDoColumnResize(TColumnIndex column) {}
+  virtual void TreeSortTree(TColumnIndex column, TSortDirection direction) {}
+  virtual void TreeMainColumnChanged() {}
+  virtual void TreeFocusedColumnReset() {}
+  // The main column moved: the focused column follows it unless the tree
+  // has toExtendedFocus.
+  virtual void TreeMainColumnFollow(TColumnIndex column) {}
+  // The header's room changed (height, visibility): the frame is recomputed.
+  virtual void HeaderFrameChanged() {}
+  // Repaints one column's cell (nullptr: the whole header).
+  virtual void InvalidateHeader(TColumnIndex column, bool expandToBorder) {}
+};
+
+class TLazyTreeColumns;
+class TLTHeader;
+
+class TLazyTreeColumn {
+ public:
+  explicit TLazyTreeColumn(TLazyTreeColumns* owner);
+  TLazyTreeColumns* Owner() const { return owner_; }
+  TColumnIndex Index() const { return index_; }
+
+  const String& Text() const { return text_; }
+  void SetText(const String& value);
+  String Hint;
+  int Width() const { return width_; }
+  void SetWidth(int value);
+  int MinWidth() const { return minWidth_; }
+  void SetMinWidth(int value);
+  int MaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(int value);
+  TColumnPosition Position() const { return position_; }
+  void SetPosition(TColumnPosition value);
+  TLTColumnOptions Options() const { return options_; }
+  void SetOptions(TLTColumnOptions value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
+  TAlignment CaptionAlignment() const {
+    return options_.Contains(coUseCaptionAlignment) ? captionAlignment_ : alignment_;
+  }
+  void SetCaptionAlignment(TAlignment value);
+  TBiDiMode BiDiMode() const { return bidiMode_; }
+  TLTColor Color() const { return color_; }
+  void SetColor(TLTColor value);
+  int Margin() const { return margin_; }
+  void SetMargin(int value);
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int value);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int value);
+  TLazyTreeColumnStyle Style = vsText;
+  TLTHeaderColumnLayout Layout = blGlyphLeft;
+  TSortDirection DefaultSortDirection = sdAscending;
+  intptr_t Tag = 0;
+  bool CheckBox = false;
+  TCheckType CheckType = ctCheckBox;
+  TCheckState CheckState = csUncheckedNormal;
+
+  bool Visible() const { return options_.Contains(coVisible); }
+  bool Fixed() const { return options_.Contains(coFixed); }
+  // Left edge as painted (scroll offset applied unless fixed).
+  int64_t Left() const;
+  // Left edge in header content coordinates (no scrolling).
+  int64_t ContentLeft() const { return left_; }
+  int LastWidth() const { return lastWidth_; }
+  bool BonusPixel() const { return bonusPixel_; }
+
+ private:
+  friend class TLazyTreeColumns;
+  friend class TLTHeader;
+  void Changed();
+  TLazyTreeColumns* owner_;
+  TColumnIndex index_ = 0;
+  String text_;
+  int64_t left_ = 0;
+  int width_ = 50, minWidth_ = 10, maxWidth_ = 10000;
+  TColumnPosition position_ = 0;
+  TLTColumnOptions options_ = DefaultColumnOptions;
+  TAlignment alignment_ = taLeftJustify, captionAlignment_ = taLeftJustify;
+  TBiDiMode bidiMode_ = bdLeftToRight;
+  TLTColor color_ = TreeColorWindow;
+  int margin_ = 4, spacing_ = 3, imageIndex_ = -1;
+  int lastWidth_ = 50;
+  bool bonusPixel_ = false;
+};
+
+class TLazyTreeColumns {
+ public:
+  explicit TLazyTreeColumns(TLTHeader* header);
+  TLTHeader* Header() const { return header_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TLazyTreeColumn& operator[](TColumnIndex i) const { return *items_.at(static_cast<size_t>(i)); }
+  TLazyTreeColumn& Items(TColumnIndex i) const { return (*this)[i]; }
+  TLazyTreeColumn& Add();
+  void Delete(TColumnIndex index);
+  void Clear();
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  int DefaultWidth = 50;
+
+  bool IsValidColumn(TColumnIndex c) const { return c >= 0 && c < Count(); }
+  // Column at a header-relative point (y from 0 at the header top).
+  TColumnIndex ColumnFromPosition(TTreePoint p, bool relative = true) const;
+  // The column at a display position, -1 beyond the array.
+  TColumnIndex ColumnFromPosition(TColumnPosition position) const;
+  TColumnIndex ColumnAndBoundsAt(TTreePoint p, int64_t& left, int64_t& right, bool relative = true) const;
+  void GetColumnBounds(TColumnIndex column, int64_t& left, int64_t& right) const;
+  TColumnIndex GetFirstVisibleColumn(bool considerAllowFocus = false) const;
+  TColumnIndex GetLastVisibleColumn(bool considerAllowFocus = false) const;
+  TColumnIndex GetNextColumn(TColumnIndex column) const;
+  TColumnIndex GetPreviousColumn(TColumnIndex column) const;
+  TColumnIndex GetNextVisibleColumn(TColumnIndex column, bool considerAllowFocus = false) const;
+  TColumnIndex GetPreviousVisibleColumn(TColumnIndex column, bool considerAllowFocus = false) const;
+  std::vector<TColumnIndex> GetVisibleColumns() const;
+  int GetVisibleFixedWidth() const;
+  int GetScrollWidth() const;
+  int64_t TotalWidth() const;
+  const std::vector<TColumnIndex>& PositionToIndex() const { return positionToIndex_; }
+
+  void RecalcColumnLefts(bool force = false);
+  void FitAutoSizeColumn(TColumnIndex currentIndex, bool force);
+
+  // Mouse bookkeeping of the header.
+  TColumnIndex HoverIndex = ColumnNone, DownIndex = ColumnNone, TrackIndex = ColumnNone,
+               ClickIndex = ColumnNone;
+  TColumnIndex DragIndex = ColumnNone, DropTarget = ColumnNone;
+  bool DropBefore = false;
+  bool CheckBoxHit = false;
+
+ private:
+  friend class TLazyTreeColumn;
+  friend class TLTHeader;
+  void Update(TLazyTreeColumn* item);
+  void SyncPositionArray();
+  void MovePositionEntry(TLazyTreeColumn& column, TColumnPosition newPos);
+  void RemoveFromPositionArray(TColumnIndex index);
+  TLTHeaderOwner& Owner() const;
+  TLTHeader* header_;
+  std::vector<std::unique_ptr<TLazyTreeColumn>> items_;
+  std::vector<TColumnIndex> positionToIndex_;
+  int updateCount_ = 0;
+  bool clearing_ = false;
+};
+
+// Where a column button's parts go, relative to its content rectangle.
+struct TLTHeaderCellLayout {
+  TTreePoint Glyph, SortGlyph;
+  TTreeRect Caption;
+};
+// Lays out caption (text size), header glyph and sort glyph (sizes 0: not
+// shown) in a button content of width x height, left to right.
+TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, int height, TTreeSize text,
+                                     TTreeSize glyph, TTreeSize sort, bool mainColumn = false);
+
+struct TLTFixedAreaConstraints {
+  int MaxHeightPercent = 0, MaxWidthPercent = 0, MinHeightPercent = 0, MinWidthPercent = 0;
+};
+
+class TLTHeader {
+ public:
+  explicit TLTHeader(TLTHeaderOwner* owner);
+  TLTHeaderOwner& Owner() const { return *owner_; }
+  TLazyTreeColumns& Columns() { return columns_; }
+  const TLazyTreeColumns& Columns() const { return columns_; }
+  bool UseColumns() const { return columns_.Count() > 0; }
+
+  int Height() const { return height_; }
+  void SetHeight(int value);
+  int DefaultHeight() const { return defaultHeight_; }
+  void SetDefaultHeight(int value);
+  int MinHeight() const { return minHeight_; }
+  void SetMinHeight(int value);
+  int MaxHeight() const { return maxHeight_; }
+  void SetMaxHeight(int value);
+  TLTHeaderOptions Options() const { return options_; }
+  void SetOptions(TLTHeaderOptions value);
+  TLTHeaderStyle Style = hsThickButtons;
+  TLTColor Background = TreeColorBtnFace;
+  int SplitterHitTolerance = 8;
+  TColumnIndex AutoSizeIndex() const { return autoSizeIndex_; }
+  void SetAutoSizeIndex(TColumnIndex value);
+  TColumnIndex MainColumn() const { return columns_.Count() > 0 ? mainColumn_ : ColumnNone; }
+  void SetMainColumn(TColumnIndex value);
+  TColumnIndex SortColumn() const { return sortColumn_; }
+  void SetSortColumn(TColumnIndex value);
+  TSortDirection SortDirection() const { return sortDirection_; }
+  void SetSortDirection(TSortDirection value);
+  TLTFixedAreaConstraints& FixedAreaConstraints() { return constraints_; }
+  void SetFixedAreaConstraints(const TLTFixedAreaConstraints& value);
+  THeaderStates States;
+  bool AllowFocus(TColumnIndex c) const { return columns_.IsValidColumn(c) && columns_[c].Options().Contains(coAllowFocus); }
+
+  // Client coordinates, the header lying at negative y above the client area.
+  bool InHeader(TTreePoint p) const;
+  bool InHeaderSplitterArea(TTreePoint p) const;
+  // The column whose splitter lies within the hit tolerance of a
+  // header-relative point; the press tracks it.
+  bool FindSplitterColumn(TTreePoint p, TColumnIndex& column) const;
+
+  // Widens or narrows the columns of an index range with all of `options`
+  // proportionally; returns the width actually changed.
+  int ResizeColumns(int changeBy, TColumnIndex rangeStart, TColumnIndex rangeEnd,
+                    TLTColumnOptions options = {coVisible});
+  // Applies the fixed-area constraints to the fixed columns and the height.
+  void ApplyFixedAreaConstraints();
+
+ private:
+  friend class TLazyTreeColumns;
+  friend class TLazyTreeColumn;
+  void ApplySortColumn(TColumnIndex value);
+  TLTHeaderOwner* owner_;
+  TLazyTreeColumns columns_;
+  int height_ = 19, defaultHeight_ = 19, minHeight_ = 10, maxHeight_ = 10000;
+  TLTHeaderOptions options_ = {hoColumnResize, hoDrag, hoShowSortGlyphs};
+  TColumnIndex autoSizeIndex_ = ColumnNone, mainColumn_ = ColumnNone, sortColumn_ = ColumnNone;
+  TSortDirection sortDirection_ = sdAscending;
+  TLTFixedAreaConstraints constraints_;
+};

@@ -1,0 +1,172 @@
+#pragma once
+// The tree window's portable half: scroll offsets and ranges in 64 bits,
+// the header and its columns, hit testing, the line image of a row, the
+// vertical alignment of a row's content, page walks and the selection rules
+// of clicks and the rubber band. The window (LazyTreesWindow) adds messages,
+// painting and the screen; everything here runs natively in tests.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tree/LazyTrees.h"
+#include "tree/LazyTreesColumns.h"
+
+enum class THitPosition : uint8_t {
+  hiAbove, hiBelow, hiNowhere, hiOnItem, hiOnItemButton, hiOnItemButtonExact, hiOnItemCheckbox, hiOnItemIndent,
+  hiOnItemLabel, hiOnItemLeft, hiOnItemRight, hiOnNormalIcon, hiOnStateIcon, hiToLeft, hiToRight, hiUpperSplitter,
+  hiLowerSplitter
+};
+using enum THitPosition;
+using THitPositions = TEnumSet<THitPosition, uint32_t>;
+
+struct THitInfo {
+  PLazyNode HitNode = nullptr;
+  THitPositions HitPositions;
+  TColumnIndex HitColumn = ColumnNone;
+  TTreePoint HitPoint;
+};
+
+enum class TLTLineType : uint8_t {
+  ltNone, ltBottomRight, ltTopDown, ltTopDownRight, ltRight, ltTopRight, ltLeft, ltLeftBottom
+};
+using enum TLTLineType;
+using TLineImage = std::vector<TLTLineType>;
+
+// Modifier keys of a click.
+struct TClickShift {
+  bool Shift = false, Ctrl = false, Alt = false;
+  bool None() const { return !Shift && !Ctrl && !Alt; }
+};
+
+// Runs an animation of `steps` units (pixels) over `duration` ms: `callback`
+// gets the step number and the units to move, then once (0, 0) at the end;
+// it may stop the animation by returning false. Slow steps make the later
+// ones larger so that the time holds. `tick` reads a millisecond clock.
+void Animate(uint32_t steps, uint32_t duration, const std::function<bool(uint32_t step, uint32_t stepSize)>& callback,
+             const std::function<uint32_t()>& tick);
+
+class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
+ public:
+  TLazyTreeView();
+  ~TLazyTreeView() override;
+  TLazyTreeView(const TLazyTreeView&) = delete;
+  TLazyTreeView& operator=(const TLazyTreeView&) = delete;
+
+  TLazyTreeCore& Core() const { return *core_; }
+  TLTHeader& Header() const { return *header_; }
+
+  // ---- Geometry -----------------------------------------------------------
+  // The client area (the window sets it on every size change).
+  void SetViewClientSize(int width, int height);
+  int ClientWidth() override { return clientWidth_; }
+  int ClientHeight() override { return clientHeight_; }
+  // Offsets are 0 or negative; setting clamps them to the ranges.
+  int64_t OffsetX() const { return offsetX_; }
+  int64_t OffsetY() override { return offsetY_; }
+  void SetOffsetY(int64_t value) override { SetOffsetXY(offsetX_, value); }
+  void SetOffsetX(int64_t value) { SetOffsetXY(value, offsetY_); }
+  virtual void SetOffsetXY(int64_t x, int64_t y);
+  int64_t EffectiveOffsetX() override { return -offsetX_; }
+  int64_t RangeX() override { return rangeX_; }
+  int64_t RangeY() const { return rangeY_; }
+  uint32_t BottomSpace = 0;
+  void UpdateVerticalRange() override;
+  void UpdateRanges() override;
+  // Clamps a vertical offset to what the range allows.
+  int64_t ClampOffsetY(int64_t y) const;
+  int64_t ClampOffsetX(int64_t x) const;
+  bool ScrollIntoView(PLazyNode node, bool center, bool horizontally) override;
+  void SetTopNode(PLazyNode node) override;
+  PLazyNode TopNode();
+
+  // ---- Columns for the model ---------------------------------------------
+  TColumnIndex SortColumn() override { return header_->SortColumn(); }
+  TSortDirection SortDirection() override { return header_->SortDirection(); }
+  TColumnIndex MainColumn() override { return header_->MainColumn(); }
+  bool UseColumns() override { return header_->UseColumns(); }
+  bool ColumnIsValid(TColumnIndex column) override { return header_->Columns().IsValidColumn(column); }
+  bool AllowFocus(TColumnIndex column) override { return header_->AllowFocus(column); }
+  void ColumnBounds(TColumnIndex column, int64_t& left, int64_t& right) override {
+    header_->Columns().GetColumnBounds(column, left, right);
+  }
+  int ColumnWidth(TColumnIndex column) override {
+    return ColumnIsValid(column) ? header_->Columns()[column].Width() : 0;
+  }
+  TAlignment ColumnAlignment(TColumnIndex column) override {
+    return ColumnIsValid(column) ? header_->Columns()[column].Alignment() : Core().Alignment();
+  }
+  TColumnIndex NextVisibleColumn(TColumnIndex column) override {
+    return header_->Columns().GetNextVisibleColumn(column);
+  }
+  int IndentLevels(PLazyNode node) override;
+
+  // ---- Header owner --------------------------------------------------------
+  int HeaderClientWidth() override { return clientWidth_; }
+  int HeaderClientHeight() override { return clientHeight_; }
+  int HeaderControlHeight() override { return clientHeight_ + header_->Height(); }
+  int64_t HeaderOffsetX() override { return -offsetX_; }
+  int TreeIndent() override { return core_->Indent(); }
+  uint32_t TreeUpdateCount() override { return core_->UpdateCount(); }
+  bool TreeAutoSort() override { return core_->AutoOptions().Contains(toAutoSort); }
+  void TreeSortTree(TColumnIndex column, TSortDirection direction) override { core_->SortTree(column, direction); }
+  void TreeMainColumnChanged() override { core_->MainColumnChanged(); }
+  void TreeFocusedColumnReset() override { core_->SetFocusedColumn(ColumnNone); }
+  void TreeMainColumnFollow(TColumnIndex column) override;
+  void TreeUpdateHorizontalScrollBar(bool doRepaint) override { UpdateHorizontalScrollBar(doRepaint); }
+  void TreeCancelEditNode() override { CancelEditNode(); }
+
+  // ---- Expand buttons and images -----------------------------------------
+  int ButtonWidth = 9, ButtonHeight = 9;
+  // Width and height of the normal and state images (0: no image list).
+  virtual TTreeSize NormalImageSize() { return {}; }
+  virtual TTreeSize StateImageSize() { return {}; }
+  virtual bool HasNormalImage(PLazyNode node, TColumnIndex column) { return false; }
+  virtual bool HasStateImage(PLazyNode node, TColumnIndex column) { return false; }
+  int ImageSpace(PLazyNode node, TColumnIndex column) override;
+  // The x of a node's expand button in its cell.
+  int ButtonX(int levels) const;
+
+  // ---- Hit testing -------------------------------------------------------
+  virtual void GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitInfo& hitInfo);
+
+  // ---- Rows --------------------------------------------------------------
+  // The line image of a node and the number of selected ancestors.
+  int DetermineLineImage(PLazyNode node, TLineImage& lineImage);
+  // The row's alignment line and the expand button's top.
+  void ComputeVerticalAlignment(PLazyNode node, bool showImages, bool showStateImages, int& vAlign,
+                                int& buttonTop);
+  // The node Page Down / Page Up moves the focus to from `node`.
+  PLazyNode PageDownTarget(PLazyNode node);
+  PLazyNode PageUpTarget(PLazyNode node);
+
+  // ---- Selection ---------------------------------------------------------
+  void SelectRange(PLazyNode startNode, PLazyNode endNode, bool addOnly);
+  // A click's selection step with modifiers on a node; a range starts at
+  // `anchor` (the first top-level node when nil).
+  void SelectByClick(PLazyNode anchor, PLazyNode newNode, TClickShift shift);
+  // A left press that hit `hit` (the mouse-down part of selection).
+  void ClickSelect(const THitInfo& hit, TClickShift shift);
+  // Rubber band: starts at a client point; every move updates it and
+  // selects what it covers; released nodes leave the selection.
+  void StartRubberBand(int64_t x, int64_t y, TClickShift shift);
+  bool UpdateRubberBand(int64_t x, int64_t y);
+  void EndRubberBand();
+  bool RubberBandActive() const { return bandActive_; }
+  // The band in tree coordinates, ordered.
+  TTreeRect RubberBand() const;
+
+ protected:
+  // The model (made by the constructor of a tree kind before any use).
+  void SetCore(std::unique_ptr<TLazyTreeCore> core);
+  std::unique_ptr<TLazyTreeCore> core_;
+  std::unique_ptr<TLTHeader> header_;
+  int64_t offsetX_ = 0, offsetY_ = 0, rangeX_ = 0, rangeY_ = 0;
+  int clientWidth_ = 0, clientHeight_ = 0;
+
+ private:
+  bool NodeInBand(PLazyNode node, int64_t top, const TTreeRect& band);
+  bool bandActive_ = false;
+  bool bandCtrl_ = false;
+  TTreePoint bandStart_, bandEnd_;
+  std::vector<PLazyNode> bandSelected_;
+};

@@ -1,0 +1,1085 @@
+#include "tree/LazyTreesWindow.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "gui/Forms.h"
+#include "tree/LazyTrees.WorkerThread.h"
+#include "tree/LazyTreesResources.h"
+
+// windowsx.h names window functions like the model's walks.
+#undef GetNextSibling
+#undef GetPrevSibling
+#undef GetFirstChild
+
+namespace {
+constexpr UINT TreeItemFocused = 0x0001;  // TreeItemFocused
+// The worker's calls wait in the queue until this message makes the main
+// thread service it; it carries nothing, so a forged one only does that.
+constexpr UINT WM_TREE_SERVICE = WM_APP + 32;
+constexpr int HeaderHoverTimer = 3;
+constexpr UINT_PTR HeaderHoverCheckMs = 25;
+// The scroll bar takes positions up to 2^30; taller content is scaled.
+constexpr int64_t MaxBarUnits = int64_t{1} << 30;
+
+TShiftState CurrentShift() {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
+TClickShift ClickShift(TShiftState s) {
+  return {(s & ssShift) != 0, (s & ssCtrl) != 0, (s & ssAlt) != 0};
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
+  InitializeTreeViewGlobals();
+  ControlStyle = (ControlStyle | csCaptureMouse | csDoubleClicks) & ~csSetCaption;
+  width_ = 200;
+  height_ = 100;
+  tabStop_ = true;
+  parentColor_ = false;
+  color_ = clWindow;
+  SetCore(std::make_unique<TLazyTreeCore>(this));
+  core_->Control = this;
+  imageLink_ = std::make_unique<TChangeLink>();
+  stateImageLink_ = std::make_unique<TChangeLink>();
+  auto repaint = [this](TObject*) {
+    if (!IsDestroying()) Invalidate();
+  };
+  imageLink_->OnChange = repaint;
+  stateImageLink_->OnChange = repaint;
+}
+
+TBaseLazyTree::~TBaseLazyTree() {
+  // Nodes go first (their events may still ask the window), then the window.
+  core_->BeforeDestruction();
+  if (TWinControl::HandleAllocated()) DestroyHandle();
+  SetImages(nullptr);
+  SetStateImages(nullptr);
+}
+
+void TBaseLazyTree::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP;
+  if (ScrollBarOptions.ScrollBars == TLTScrollBars::ssVertical || ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth)
+    params.Style |= WS_VSCROLL;
+  if (ScrollBarOptions.ScrollBars == TLTScrollBars::ssHorizontal ||
+      ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth)
+    params.Style |= WS_HSCROLL;
+  params.WindowClassStyle = CS_DBLCLKS;
+  if (core_->MiscOptions().Contains(toFullRepaintOnResize)) params.WindowClassStyle |= CS_HREDRAW | CS_VREDRAW;
+  params.Style &= ~WS_BORDER;
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TBaseLazyTree::CreateHandleDone() {
+  TCustomControl::CreateHandleDone();
+  core_->DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+  if (core_->PaintOptions().Contains(toThemeAware) && IsThemeActive()) core_->DoStateChange({tsUseThemes});
+  FontMetricsChanged(TControl::Font()->Handle());
+  core_->FitDefaultNodeHeight();
+  ComputeHeaderRect();
+  // The non-client area makes room for the header.
+  SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+  UpdateClientSize();
+  if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
+  if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+  UpdateScrollBars(true);
+}
+
+void TBaseLazyTree::DestroyWnd() {
+  core_->WindowDestroyed();
+  TCustomControl::DestroyWnd();
+}
+
+void TBaseLazyTree::FontChanged() {
+  TCustomControl::FontChanged();
+  if (TWinControl::HandleAllocated()) {
+    FontMetricsChanged(TControl::Font()->Handle());
+    core_->FitDefaultNodeHeight();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void TBaseLazyTree::SetImages(TImageList* value) {
+  if (images_ == value) return;
+  if (images_) images_->UnRegisterChanges(imageLink_.get());
+  images_ = value;
+  if (images_) images_->RegisterChanges(imageLink_.get());
+  if (!IsDestroying()) Invalidate();
+}
+
+void TBaseLazyTree::SetStateImages(TImageList* value) {
+  if (stateImages_ == value) return;
+  if (stateImages_) stateImages_->UnRegisterChanges(stateImageLink_.get());
+  stateImages_ = value;
+  if (stateImages_) stateImages_->RegisterChanges(stateImageLink_.get());
+  if (!IsDestroying()) Invalidate();
+}
+
+void TBaseLazyTree::SetEmptyListMessage(const String& value) {
+  if (emptyListMessage_ == value) return;
+  emptyListMessage_ = value;
+  Invalidate();
+}
+
+TTreeSize TBaseLazyTree::NormalImageSize() {
+  return images_ ? TTreeSize{images_->Width(), images_->Height()} : TTreeSize{};
+}
+
+TTreeSize TBaseLazyTree::StateImageSize() {
+  return stateImages_ ? TTreeSize{stateImages_->Width(), stateImages_->Height()} : TTreeSize{};
+}
+
+int TBaseLazyTree::GetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted) {
+  int index = -1;
+  ghosted = false;
+  if (OnGetImageIndex) OnGetImageIndex(this, node, kind, column, ghosted, index);
+  return index;
+}
+
+bool TBaseLazyTree::HasNormalImage(PLazyNode node, TColumnIndex column) {
+  bool ghosted;
+  return images_ && GetImageIndex(node, core_->Selected(node) ? ikSelected : ikNormal, column, ghosted) >= 0;
+}
+
+bool TBaseLazyTree::HasStateImage(PLazyNode node, TColumnIndex column) {
+  bool ghosted;
+  return stateImages_ && GetImageIndex(node, ikState, column, ghosted) >= 0;
+}
+
+// ---------------------------------------------------------------------------
+// Host services
+
+void TBaseLazyTree::Invalidate() {
+  if (TWinControl::HandleAllocated()) InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void TBaseLazyTree::InvalidateNode(PLazyNode node) {
+  if (!TWinControl::HandleAllocated() || !node || core_->UpdateCount() > 0) return;
+  TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
+  if (r.Bottom <= 0 || r.Top >= clientHeight_) return;
+  RECT rc{0, static_cast<LONG>(std::max<int64_t>(r.Top, 0)), clientWidth_,
+          static_cast<LONG>(std::min<int64_t>(r.Bottom, clientHeight_))};
+  InvalidateRect(handle_, &rc, FALSE);
+}
+
+void TBaseLazyTree::InvalidateToBottom(PLazyNode node) {
+  if (!TWinControl::HandleAllocated() || core_->UpdateCount() > 0) return;
+  if (!node || node == core_->RootNode() || !core_->GetFullyVisible(node)) {
+    Invalidate();
+    return;
+  }
+  TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
+  if (r.Top >= clientHeight_) return;
+  RECT rc{0, static_cast<LONG>(std::max<int64_t>(r.Top, 0)), clientWidth_, clientHeight_};
+  InvalidateRect(handle_, &rc, FALSE);
+}
+
+void TBaseLazyTree::SetRedraw(bool redrawOff) {
+  if (TWinControl::HandleAllocated()) SendMessageW(handle_, WM_SETREDRAW, redrawOff ? 0 : 1, 0);
+}
+
+void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) {
+  if (!TWinControl::HandleAllocated() || !IsWindowVisible(handle_) || core_->HasState(tsInAnimation)) return;
+  UpdateWindow(handle_);
+  TTreeRect row = core_->GetDisplayRect(node, ColumnNone, false);
+  // The strip from below the row to the window's bottom.
+  const int64_t top = row.Bottom;
+  if (top < 0 || top >= clientHeight_) return;
+  const int64_t distance = std::min<int64_t>(clientHeight_ - top + (expanding ? 0 : 1), std::llabs(heightDelta));
+  if (distance <= 0) return;
+  RECT strip{0, static_cast<LONG>(top), clientWidth_, clientHeight_};
+  HDC dc = GetDC(handle_);
+  core_->DoStateChange({tsInAnimation});
+  try {
+    Animate(static_cast<uint32_t>(distance), core_->AnimationDuration(),
+            [&](uint32_t step, uint32_t size) {
+              if (size == 0) return true;
+              RECT uncovered{};
+              ScrollDC(dc, 0, expanding ? static_cast<int>(size) : -static_cast<int>(size), &strip, &strip, nullptr,
+                       &uncovered);
+              // The room the move opens takes the tree's colour.
+              if (step == 0 || !IsRectEmpty(&uncovered)) {
+                HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
+                FillRect(dc, &uncovered, b);
+                DeleteObject(b);
+              }
+              return true;
+            },
+            [] { return static_cast<uint32_t>(GetTickCount()); });
+  } catch (...) {
+    core_->DoStateChange({}, {tsInAnimation});
+    ReleaseDC(handle_, dc);
+    throw;
+  }
+  core_->DoStateChange({}, {tsInAnimation});
+  ReleaseDC(handle_, dc);
+}
+
+void TBaseLazyTree::SetTreeTimer(int id, uint32_t milliseconds) {
+  if (TWinControl::HandleAllocated()) SetTimer(handle_, static_cast<UINT_PTR>(id), milliseconds, nullptr);
+}
+
+void TBaseLazyTree::KillTreeTimer(int id) {
+  if (TWinControl::HandleAllocated()) KillTimer(handle_, static_cast<UINT_PTR>(id));
+}
+
+void TBaseLazyTree::SelectTreeFont(TCanvas* canvas) {
+  if (canvas) canvas->Font()->Assign(*TControl::Font());
+}
+
+TTreeSize TBaseLazyTree::TextExtent(TCanvas* canvas, std::wstring_view text) {
+  return CanvasTextExtent(canvas ? canvas : Canvas(), text);
+}
+
+int TBaseLazyTree::TextHeight(TCanvas* canvas) { return CanvasTextHeight(canvas ? canvas : Canvas()); }
+
+void TBaseLazyTree::CalcTextRect(TCanvas* canvas, std::wstring_view text, TTreeRect& r, uint32_t format) {
+  CanvasCalcTextRect(canvas ? canvas : Canvas(), text, r, format);
+}
+
+bool TBaseLazyTree::SendToMainThread(const std::function<void()>& call) {
+  HWND window = handle_;
+  if (!window) return TLazyTreeHost::SendToMainThread(call);
+  TMainThreadCalls::Instance().Send(call, [window] { PostMessageW(window, WM_TREE_SERVICE, 0, 0); });
+  return true;
+}
+
+void TBaseLazyTree::ServiceMainThreadCalls() { TMainThreadCalls::Instance().Service(); }
+
+void TBaseLazyTree::TreeDoColumnResize(TColumnIndex column) {
+  if (IsLoading() || !TWinControl::HandleAllocated()) return;
+  UpdateHorizontalScrollBar(true);
+  InvalidateHeader(ColumnNone, false);
+  Invalidate();
+  if (Header().States.Contains(hsColumnWidthTracking)) UpdateWindow(handle_);
+  if (OnColumnResize && !Header().States.Contains(hsResizing)) OnColumnResize(&Header(), column);
+}
+
+void TBaseLazyTree::HeaderFrameChanged() {
+  if (!TWinControl::HandleAllocated()) return;
+  ComputeHeaderRect();
+  SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER |
+                   SWP_NOSENDCHANGING);
+  UpdateClientSize();
+}
+
+void TBaseLazyTree::InvalidateHeader(TColumnIndex, bool) {
+  if (!TWinControl::HandleAllocated() || !Header().Options().Contains(hoVisible)) return;
+  RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+}
+
+void TBaseLazyTree::ComputeHeaderRect() {
+  RECT w{};
+  if (TWinControl::HandleAllocated()) {
+    GetWindowRect(handle_, &w);
+    OffsetRect(&w, -w.left, -w.top);
+  } else {
+    w = {0, 0, width_, height_};
+  }
+  const LONG style = TWinControl::HandleAllocated() ? GetWindowLongW(handle_, GWL_STYLE) : 0;
+  const LONG exStyle = TWinControl::HandleAllocated() ? GetWindowLongW(handle_, GWL_EXSTYLE) : WS_EX_CLIENTEDGE;
+  int bx = 0, by = 0;
+  if (style & WS_BORDER) bx = by = 1;
+  if (style & WS_THICKFRAME) {
+    bx += GetSystemMetrics(SM_CXDLGFRAME);
+    by += GetSystemMetrics(SM_CYDLGFRAME);
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) {
+    bx += GetSystemMetrics(SM_CXEDGE);
+    by += GetSystemMetrics(SM_CYEDGE);
+  }
+  InflateRect(&w, -bx, -by);
+  headerRect_ = w;
+  if (!Header().Options().Contains(hoVisible)) headerRect_.bottom = headerRect_.top;
+  else if (headerRect_.right < headerRect_.left) headerRect_ = {};
+  else headerRect_.bottom = headerRect_.top + Header().Height();
+}
+
+void TBaseLazyTree::UpdateClientSize() {
+  if (!TWinControl::HandleAllocated()) return;
+  RECT r;
+  GetClientRect(handle_, &r);
+  SetViewClientSize(r.right, r.bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void TBaseLazyTree::SetOffsetXY(int64_t x, int64_t y) {
+  const int64_t oldX = offsetX_, oldY = offsetY_;
+  TLazyTreeView::SetOffsetXY(x, y);
+  if (oldX == offsetX_ && oldY == offsetY_) return;
+  if (TWinControl::HandleAllocated() && core_->UpdateCount() == 0) {
+    const int64_t dx = offsetX_ - oldX, dy = offsetY_ - oldY;
+    // Small moves scroll the bits; a fixed column area or a jump repaints.
+    if (dx == 0 && std::abs(dy) < clientHeight_) {
+      ScrollWindowEx(handle_, 0, static_cast<int>(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    } else {
+      Invalidate();
+    }
+    if (dx != 0) InvalidateHeader(ColumnNone, false);
+    UpdateVerticalScrollBar(true);
+    if (dx != 0) UpdateHorizontalScrollBar(true);
+    if (OnScroll) OnScroll(this, dx, dy);
+  }
+}
+
+void TBaseLazyTree::UpdateScrollBars(bool doRepaint) {
+  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) {
+    UpdateRanges();
+    return;
+  }
+  UpdateVerticalScrollBar(doRepaint);
+  UpdateHorizontalScrollBar(doRepaint);
+}
+
+void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
+  UpdateVerticalRange();
+  TLazyTreeView::SetOffsetXY(offsetX_, offsetY_);
+  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
+  const bool allowed =
+      ScrollBarOptions.ScrollBars == TLTScrollBars::ssVertical || ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  if (allowed && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible)) {
+    vScale_ = std::max<int64_t>(1, (rangeY_ + MaxBarUnits - 1) / MaxBarUnits);
+    vBarUnits_ = rangeY_ / vScale_;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible ? SIF_DISABLENOSCROLL : 0);
+    si.nMin = 0;
+    si.nMax = static_cast<int>(vBarUnits_);
+    si.nPage = static_cast<UINT>(std::max<int64_t>(1, (clientHeight_ + 1) / vScale_));
+    si.nPos = static_cast<int>(-offsetY_ / vScale_);
+    ShowScrollBar(handle_, SB_VERT, TRUE);
+    SetScrollInfo(handle_, SB_VERT, &si, doRepaint);
+  } else {
+    vScale_ = 1;
+    vBarUnits_ = 0;
+    si.fMask = SIF_ALL;
+    SetScrollInfo(handle_, SB_VERT, &si, FALSE);
+    ShowScrollBar(handle_, SB_VERT, FALSE);
+  }
+}
+
+void TBaseLazyTree::UpdateHorizontalScrollBar(bool doRepaint) {
+  UpdateRanges();
+  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
+  const bool allowed = ScrollBarOptions.ScrollBars == TLTScrollBars::ssHorizontal ||
+                       ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  if (allowed && (rangeX_ > clientWidth_ || ScrollBarOptions.AlwaysVisible)) {
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible ? SIF_DISABLENOSCROLL : 0);
+    si.nMax = static_cast<int>(std::min<int64_t>(rangeX_, INT32_MAX));
+    si.nPage = static_cast<UINT>(clientWidth_ + 1);
+    si.nPos = static_cast<int>(-offsetX_);
+    ShowScrollBar(handle_, SB_HORZ, TRUE);
+    SetScrollInfo(handle_, SB_HORZ, &si, doRepaint);
+  } else {
+    si.fMask = SIF_ALL;
+    SetScrollInfo(handle_, SB_HORZ, &si, FALSE);
+    ShowScrollBar(handle_, SB_HORZ, FALSE);
+  }
+}
+
+void TBaseLazyTree::ScrollBy(int64_t dx, int64_t dy) { SetOffsetXY(offsetX_ + dx, offsetY_ + dy); }
+
+bool TBaseLazyTree::HandleScrollMessage(TMessage& m) {
+  if (m.Msg != WM_VSCROLL && m.Msg != WM_HSCROLL) return false;
+  const bool vertical = m.Msg == WM_VSCROLL;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(handle_, vertical ? SB_VERT : SB_HORZ, &si);
+  const int code = LOWORD(m.WParam);
+  if (vertical) {
+    const int64_t page = std::max(clientHeight_, 1);
+    switch (code) {
+      case SB_LINEUP: ScrollBy(0, ScrollBarOptions.VerticalIncrement); break;
+      case SB_LINEDOWN: ScrollBy(0, -ScrollBarOptions.VerticalIncrement); break;
+      case SB_PAGEUP: ScrollBy(0, page); break;
+      case SB_PAGEDOWN: ScrollBy(0, -page); break;
+      case SB_TOP: SetOffsetY(0); break;
+      case SB_BOTTOM: SetOffsetY(-rangeY_); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: {
+        // The last position of the bar is the end, whatever the scaling left.
+        const int64_t last = si.nMax - static_cast<int64_t>(si.nPage) + 1;
+        SetOffsetY(si.nTrackPos >= last ? -rangeY_ : -static_cast<int64_t>(si.nTrackPos) * vScale_);
+        break;
+      }
+    }
+  } else {
+    const int step = Header().UseColumns() ? Header().Columns().GetScrollWidth() : core_->Indent();
+    switch (code) {
+      case SB_LINELEFT: ScrollBy(step, 0); break;
+      case SB_LINERIGHT: ScrollBy(-step, 0); break;
+      case SB_PAGELEFT: ScrollBy(clientWidth_, 0); break;
+      case SB_PAGERIGHT: ScrollBy(-clientWidth_, 0); break;
+      case SB_LEFT: SetOffsetX(0); break;
+      case SB_RIGHT: SetOffsetX(-rangeX_); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: SetOffsetX(-static_cast<int64_t>(si.nTrackPos)); break;
+    }
+  }
+  m.Result = 0;
+  return true;
+}
+
+bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) {
+  if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const double factor = wheelDelta / 120.0;
+  if (rangeY_ <= clientHeight_ || (shift & ssShift)) {
+    const double amount = (shift & ssCtrl) ? factor * (clientWidth_ - Header().Columns().GetVisibleFixedWidth())
+                                           : factor * lines * Header().Columns().GetScrollWidth();
+    ScrollBy(static_cast<int64_t>(amount), 0);
+  } else {
+    const double amount = ((shift & ssCtrl) || lines == WHEEL_PAGESCROLL) ? factor * clientHeight_
+                                                                           : factor * lines * core_->DefaultNodeHeight();
+    ScrollBy(0, static_cast<int64_t>(amount));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void TBaseLazyTree::WndProc(TMessage& m) {
+  if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
+      HandleMouseMessage(m))
+    return;
+  switch (m.Msg) {
+    case WM_TREE_SERVICE:
+      TMainThreadCalls::Instance().Service();
+      m.Result = 0;
+      return;
+    case WM_GETDLGCODE:
+      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantTabs ? DLGC_WANTTAB : 0);
+      return;
+    case WM_ERASEBKGND:
+      m.Result = 1;
+      return;
+    case WM_TIMER:
+      if (m.WParam == static_cast<WPARAM>(TLazyTreeCore::ChangeTimer) ||
+          m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer)) {
+        core_->TimerFired(static_cast<int>(m.WParam));
+      } else if (m.WParam == HeaderHoverTimer) {
+        // The hot look leaves when the mouse has left the header.
+        POINT p;
+        GetCursorPos(&p);
+        const TTreePoint hp = HeaderPointFromScreen(p);
+        if (hp.Y < 0 || hp.Y >= Header().Height() || hp.X < 0 || hp.X >= clientWidth_ ||
+            WindowFromPoint(p) != handle_) {
+          KillTimer(handle_, HeaderHoverTimer);
+          if (Header().Columns().HoverIndex != ColumnNone) {
+            Header().Columns().HoverIndex = ColumnNone;
+            InvalidateHeader(ColumnNone, false);
+          }
+        }
+      }
+      m.Result = 0;
+      return;
+    case WM_SIZE:
+      TCustomControl::WndProc(m);
+      ComputeHeaderRect();
+      UpdateClientSize();
+      if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+      UpdateScrollBars(true);
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      TCustomControl::WndProc(m);
+      if (m.Msg == WM_SETFOCUS) core_->EnsureNodeSelected();
+      if (core_->SelectedCount() > 0 || core_->FocusedNode()) Invalidate();
+      return;
+    case WM_CANCELMODE:
+      if (Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending}))
+        HeaderRelease({}, 0, true);
+      EndRubberBand();
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(m.LParam) == HTBORDER || LOWORD(m.LParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        const TTreePoint hp = HeaderPointFromScreen(p);
+        TColumnIndex c;
+        if (Header().Options().Contains(hoColumnResize) && hp.Y >= 0 && hp.Y < Header().Height() &&
+            Header().FindSplitterColumn(hp, c)) {
+          ::SetCursor(Screen->Cursors(crHeaderSplit));
+          m.Result = 1;
+          return;
+        }
+        if (LOWORD(m.LParam) == HTCLIENT && HotCursor != crDefault && hotNode_) {
+          ::SetCursor(Screen->Cursors(HotCursor));
+          m.Result = 1;
+          return;
+        }
+      }
+      break;
+  }
+  TCustomControl::WndProc(m);
+}
+
+bool TBaseLazyTree::HandleNonClientMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_NCCALCSIZE: {
+      DefaultHandler(m);
+      if (m.WParam && Header().Options().Contains(hoVisible)) {
+        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam);
+        p->rgrc[0].top = std::min(p->rgrc[0].top + Header().Height(), p->rgrc[0].bottom);
+      }
+      return true;
+    }
+    case WM_NCPAINT: {
+      DefaultHandler(m);
+      if (Header().Options().Contains(hoVisible) && headerRect_.bottom > headerRect_.top) {
+        HDC dc = GetWindowDC(handle_);
+        PaintHeader(dc, headerRect_.left, headerRect_.top);
+        ReleaseDC(handle_, dc);
+      }
+      return true;
+    }
+    case WM_NCHITTEST: {
+      DefaultHandler(m);
+      if (Header().Options().Contains(hoVisible)) {
+        POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        RECT w;
+        GetWindowRect(handle_, &w);
+        p.x -= w.left;
+        p.y -= w.top;
+        if (PtInRect(&headerRect_, p)) m.Result = HTBORDER;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
+  // A tree-view client may ask about nodes by handle; handles from outside
+  // are checked against the live nodes before any use.
+  auto liveNode = [this](LPARAM handle) -> PLazyNode {
+    return handle && core_->IsLiveNode(reinterpret_cast<void*>(handle)) ? reinterpret_cast<PLazyNode>(handle)
+                                                                       : nullptr;
+  };
+  switch (m.Msg) {
+    case TVM_GETITEMW: {
+      auto* item = reinterpret_cast<TVITEMW*>(m.LParam);
+      PLazyNode node = item ? liveNode(reinterpret_cast<LPARAM>(item->hItem)) : nullptr;
+      m.Result = 0;
+      if (!node) return true;
+      if (item->mask & TVIF_STATE) {
+        UINT state = 0;
+        if (core_->Selected(node)) state |= TVIS_SELECTED;
+        if (node == core_->FocusedNode()) state |= TreeItemFocused;
+        if (node->States.Contains(vsExpanded)) state |= TVIS_EXPANDED;
+        item->state = state;
+        item->stateMask = TVIS_SELECTED | TreeItemFocused | TVIS_EXPANDED;
+      }
+      if (item->mask & TVIF_CHILDREN) item->cChildren = core_->HasChildren(node) ? 1 : 0;
+      if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        auto* strings = dynamic_cast<TLazyStringTreeCore*>(core_.get());
+        const String text = strings ? strings->GetText(node, MainColumn()) : String();
+        const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(item->cchTextMax - 1));
+        std::copy_n(text.data(), n, item->pszText);
+        item->pszText[n] = 0;
+      }
+      m.Result = 1;
+      return true;
+    }
+    case TVM_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(m.LParam);
+      PLazyNode node = r ? liveNode(*reinterpret_cast<LPARAM*>(r)) : nullptr;
+      m.Result = 0;
+      if (!node) return true;
+      TTreeRect t = core_->GetDisplayRect(node, ColumnNone, m.WParam != 0);
+      *r = {static_cast<LONG>(t.Left), static_cast<LONG>(std::clamp<int64_t>(t.Top, INT32_MIN, INT32_MAX)),
+            static_cast<LONG>(t.Right), static_cast<LONG>(std::clamp<int64_t>(t.Bottom, INT32_MIN, INT32_MAX))};
+      m.Result = 1;
+      return true;
+    }
+    case TVM_GETNEXTITEM: {
+      PLazyNode result = nullptr;
+      PLazyNode node = liveNode(m.LParam);
+      switch (m.WParam) {
+        case TVGN_ROOT: result = core_->GetFirst(); break;
+        case TVGN_CARET: result = core_->FocusedNode(); break;
+        case TVGN_FIRSTVISIBLE: result = TopNode(); break;
+        case TVGN_LASTVISIBLE: result = core_->GetLastVisible(); break;
+        case TVGN_DROPHILITE: result = core_->DropTargetNode(); break;
+        case TVGN_NEXT: result = node ? core_->GetNextSibling(node) : nullptr; break;
+        case TVGN_PREVIOUS: result = node ? core_->GetPreviousSibling(node) : nullptr; break;
+        case TVGN_PARENT:
+          result = node && node->Parent != core_->RootNode() ? node->Parent : nullptr;
+          break;
+        case TVGN_CHILD: result = node ? core_->GetFirstChild(node) : nullptr; break;
+        case TVGN_NEXTVISIBLE: result = node ? core_->GetNextVisible(node) : nullptr; break;
+        case TVGN_PREVIOUSVISIBLE: result = node ? core_->GetPreviousVisible(node) : nullptr; break;
+      }
+      m.Result = reinterpret_cast<LRESULT>(result);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse in the client area
+
+void TBaseLazyTree::TrackHotNode(int x, int y) {
+  THitInfo hit;
+  GetHitTestInfoAt(x, y, true, hit);
+  PLazyNode node = hit.HitNode;
+  const bool counts = hit.HitPositions.Intersects({hiOnItemLabel, hiOnItemCheckbox}) ||
+                      (core_->SelectionOptions().Contains(toFullRowSelect) && !hit.HitPositions.Contains(hiNowhere));
+  if (!counts) node = nullptr;
+  PLazyNode old = hotNode_;
+  const bool repaint = core_->PaintOptions().Contains(toHotTrack);
+  if (node != hotNode_ || hit.HitColumn != hotColumn_) {
+    if (OnHotChange) OnHotChange(this, old, node);
+    if (repaint && old && core_->IsLiveNode(old)) InvalidateNode(old);
+    hotNode_ = node;
+    hotColumn_ = hit.HitColumn;
+    core_->SetCurrentHotNode(node);
+    if (repaint && node) InvalidateNode(node);
+  }
+  const bool buttonHit = hit.HitPositions.Contains(hiOnItemButtonExact);
+  if (node && buttonHit != hotButtonHit_) {
+    hotButtonHit_ = buttonHit;
+    InvalidateNode(node);
+  } else if (!node) {
+    hotButtonHit_ = false;
+  }
+}
+
+bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
+  const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+  const TShiftState shift = KeysToShiftState(m.WParam);
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      if (CanFocus() && GetFocus() != handle_) SetFocus();
+      THitInfo hit;
+      GetHitTestInfoAt(x, y, true, hit);
+      Header().Columns().ClickIndex = hit.HitColumn;
+      pressPoint_ = {x, y};
+      if (m.Msg == WM_LBUTTONDOWN) {
+        leftDown_ = true;
+        if (hit.HitNode && hit.HitPositions.Contains(hiOnItemButton) &&
+            core_->PaintOptions().Contains(toShowButtons)) {
+          core_->ToggleNode(hit.HitNode);
+        } else {
+          ClickSelect(hit, ClickShift(shift));
+          if (RubberBandActive()) SetCapture(handle_);
+        }
+      } else if (core_->SelectionOptions().Contains(toRightClickSelect) && hit.HitNode &&
+                 !hit.HitPositions.Contains(hiNowhere)) {
+        ClickSelect(hit, ClickShift(shift));
+      }
+      break;  // the control's own handling fires OnMouseDown
+    }
+    case WM_MOUSEMOVE:
+      if (RubberBandActive() && leftDown_) {
+        UpdateRubberBand(x, y);
+        UpdateWindow(handle_);
+      } else {
+        TrackHotNode(x, y);
+      }
+      break;
+    case WM_LBUTTONUP: {
+      leftDown_ = false;
+      if (RubberBandActive()) {
+        EndRubberBand();
+        if (GetCapture() == handle_) ReleaseCapture();
+      }
+      THitInfo hit;
+      GetHitTestInfoAt(x, y, true, hit);
+      TLazyTreeColumns& columns = Header().Columns();
+      // A column click needs the press and the release in one column.
+      if (hit.HitColumn >= 0 && hit.HitColumn == columns.ClickIndex && OnColumnClick)
+        OnColumnClick(this, hit.HitColumn, shift);
+      if (hit.HitNode && !hit.HitPositions.Contains(hiNowhere) && OnNodeClick) OnNodeClick(this, hit);
+      columns.ClickIndex = ColumnNone;
+      break;
+    }
+    case WM_LBUTTONDBLCLK: {
+      // The control's OnDblClick first: handlers read FocusedNode then.
+      TCustomControl::WndProc(m);
+      THitInfo hit;
+      GetHitTestInfoAt(x, y, true, hit);
+      if (hit.HitNode && !hit.HitPositions.Contains(hiNowhere)) {
+        const bool onButton = hit.HitPositions.Contains(hiOnItemButton);
+        if (!onButton && core_->MiscOptions().Contains(toToggleOnDblClick) && core_->HasChildren(hit.HitNode))
+          core_->ToggleNode(hit.HitNode);
+        else if (onButton)
+          core_->ToggleNode(hit.HitNode);
+        if (OnNodeDblClick) OnNodeDblClick(this, hit);
+      }
+      if (hit.HitColumn >= 0 && OnColumnDblClick) OnColumnDblClick(this, hit.HitColumn, shift);
+      return true;
+    }
+    case CM_MOUSELEAVE:
+      if (hotNode_) {
+        if (core_->IsLiveNode(hotNode_)) InvalidateNode(hotNode_);
+        if (OnHotChange) OnHotChange(this, hotNode_, nullptr);
+        hotNode_ = nullptr;
+        core_->SetCurrentHotNode(nullptr);
+      }
+      break;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey) {
+  if (!node) return;
+  TLazyTreeCore& tree = *core_;
+  const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
+  if ((shift & ssShift) && multi) {
+    PLazyNode anchor = tree.RangeAnchor() ? tree.RangeAnchor() : tree.FocusedNode();
+    SelectRange(anchor, node, false);
+    tree.SetFocusedNode(node);
+  } else if ((shift & ssCtrl) && multi) {
+    tree.SetFocusedNode(node);
+  } else {
+    // No update bracket: its end would throw the position cache away.
+    tree.ClearSelection();
+    tree.SetFocusedNode(node);
+    if (tree.FocusedNode() == node) tree.AddToSelection(node);
+  }
+  (void)rangeKey;
+  ScrollIntoView(node, false, false);
+  Invalidate();
+}
+
+void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
+  if (node && core_->HasChildren(node) && core_->GetExpanded(node) != expand) core_->ToggleNode(node);
+}
+
+void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == 0) return;
+  if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
+    HeaderRelease({}, 0, true);
+    key = 0;
+    return;
+  }
+  TLazyTreeCore& tree = *core_;
+  if (tree.RootNodeCount() == 0) return;
+  PLazyNode focused = tree.FocusedNode();
+  PLazyNode target = nullptr;
+  const bool ctrl = (shift & ssCtrl) != 0;
+  switch (key) {
+    case VK_UP:
+      if (ctrl) ScrollBy(0, tree.DefaultNodeHeight());
+      else target = focused ? tree.GetPreviousVisible(focused) : tree.GetFirstVisible();
+      if (!target && focused && !ctrl) target = focused;
+      break;
+    case VK_DOWN:
+      if (ctrl) ScrollBy(0, -static_cast<int64_t>(tree.DefaultNodeHeight()));
+      else target = focused ? tree.GetNextVisible(focused) : tree.GetFirstVisible();
+      if (!target && focused && !ctrl) target = focused;
+      break;
+    case VK_HOME:
+      if (ctrl && !(shift & ssShift)) SetOffsetY(0);
+      target = tree.GetFirstVisible();
+      break;
+    case VK_END:
+      target = tree.GetLastVisible();
+      break;
+    case VK_PRIOR:
+      if (ctrl) ScrollBy(0, clientHeight_);
+      else target = PageUpTarget(focused);
+      break;
+    case VK_NEXT:
+      if (ctrl) ScrollBy(0, -static_cast<int64_t>(clientHeight_));
+      else target = PageDownTarget(focused);
+      break;
+    case VK_LEFT:
+      if (ctrl) {
+        ScrollBy(Header().Columns().GetScrollWidth(), 0);
+      } else if (focused) {
+        // Collapse first, then leave for the parent.
+        if (tree.GetExpanded(focused) && tree.HasChildren(focused)) ToggleByKey(focused, false);
+        else if (focused->Parent != tree.RootNode()) target = focused->Parent;
+      }
+      break;
+    case VK_RIGHT:
+      if (ctrl) {
+        ScrollBy(-Header().Columns().GetScrollWidth(), 0);
+      } else if (focused && tree.HasChildren(focused)) {
+        // Expand first, then enter the first child.
+        if (!tree.GetExpanded(focused)) ToggleByKey(focused, true);
+        else target = tree.GetFirstVisibleChild(focused);
+      }
+      break;
+    case VK_ADD:
+      ToggleByKey(focused, true);
+      break;
+    case VK_SUBTRACT:
+      ToggleByKey(focused, false);
+      break;
+    case VK_MULTIPLY:
+      if (focused) tree.FullExpand(focused);
+      break;
+    case VK_SPACE:
+      if (focused && ctrl && tree.SelectionOptions().Contains(toMultiSelect))
+        tree.SetSelected(focused, !tree.Selected(focused));
+      break;
+    case 'A':
+      if (ctrl && tree.SelectionOptions().Contains(toMultiSelect)) tree.SelectAll(true);
+      break;
+    default:
+      return;
+  }
+  if (target) FocusAndSelect(target, shift, key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END);
+}
+
+void TBaseLazyTree::KeyPress(wchar_t& key) {
+  TCustomControl::KeyPress(key);
+  if (IncrementalSearch == isNone || key < L' ' || core_->RootNodeCount() == 0) return;
+  const DWORD now = GetTickCount();
+  const bool fresh = searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout;
+  lastSearchTick_ = now;
+  if (fresh) searchBuffer_.clear();
+  searchBuffer_ += key;
+  // A growing text may still match the focused node; a new one starts after it.
+  PLazyNode start = core_->FocusedNode();
+  if (!start) start = core_->GetFirstVisible();
+  else if (fresh) start = core_->GetNextVisible(start) ? core_->GetNextVisible(start) : core_->GetFirstVisible();
+  PLazyNode n = start;
+  do {
+    if (core_->DoIncrementalSearch(n, searchBuffer_) == 0) {
+      FocusAndSelect(n, 0, false);
+      return;
+    }
+    n = core_->GetNextVisible(n);
+    if (!n) n = core_->GetFirstVisible();
+  } while (n && n != start);
+}
+
+// ---------------------------------------------------------------------------
+// Header mouse
+
+TTreePoint TBaseLazyTree::HeaderPointFromScreen(POINT screen) const {
+  // Header coordinates: x as the client's, y from 0 at the header's top.
+  POINT p = screen;
+  ::ScreenToClient(handle_, &p);
+  return {p.x, static_cast<int64_t>(p.y) + Header().Height()};
+}
+
+bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
+  TLTHeader& header = Header();
+  if (!header.Options().Contains(hoVisible)) return false;
+  switch (m.Msg) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: {
+      if (m.WParam != HTBORDER) return false;
+      POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      const TTreePoint p = HeaderPointFromScreen(s);
+      if (p.Y < 0 || p.Y >= header.Height()) return false;
+      if (CanFocus() && GetFocus() != handle_) SetFocus();
+      HeaderPress(p, CurrentShift(), m.Msg == WM_NCLBUTTONDBLCLK);
+      m.Result = 0;
+      return true;
+    }
+    case WM_NCMOUSEMOVE: {
+      POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      HeaderMove(HeaderPointFromScreen(s));
+      return false;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      if (!headerCapture_) return false;
+      TTreePoint p{GET_X_LPARAM(m.LParam), static_cast<int64_t>(GET_Y_LPARAM(m.LParam)) + header.Height()};
+      if (m.Msg == WM_MOUSEMOVE) HeaderMove(p);
+      else HeaderRelease(p, KeysToShiftState(m.WParam), false);
+      m.Result = 0;
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      if (headerCapture_ && reinterpret_cast<HWND>(m.LParam) != handle_) HeaderRelease({}, 0, true);
+      return false;
+  }
+  return false;
+}
+
+void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  TColumnIndex splitter;
+  if (header.Options().Contains(hoColumnResize) && header.FindSplitterColumn(p, splitter)) {
+    if (doubleClick && header.Options().Contains(hoDblClickResize)) {
+      const bool smart = columns[splitter].Options().Contains(coSmartResize);
+      columns[splitter].SetWidth(GetMaxColumnWidth(splitter, smart));
+      return;
+    }
+    header.States.Include(hsColumnWidthTracking);
+    columns.TrackIndex = splitter;
+    trackStartX_ = static_cast<int>(p.X);
+    trackStartWidth_ = columns[splitter].Width();
+  } else {
+    const TColumnIndex column = columns.ColumnFromPosition(p);
+    TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, column,
+                          {column >= 0 ? hhiOnColumn : hhiNoWhere}};
+    if (doubleClick) {
+      if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
+      return;
+    }
+    if (column < 0) return;
+    columns.DownIndex = column;
+    pressedColumn_ = column;
+    if (header.Options().Contains(hoDrag) && columns[column].Options().Contains(coDraggable)) {
+      header.States.Include(hsDragPending);
+      dragStart_ = {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)};
+    }
+    InvalidateHeader(column, false);
+  }
+  headerCapture_ = true;
+  SetCapture(handle_);
+}
+
+void TBaseLazyTree::HeaderMove(TTreePoint p) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  if (header.States.Contains(hsColumnWidthTracking)) {
+    if (columns.IsValidColumn(columns.TrackIndex))
+      columns[columns.TrackIndex].SetWidth(trackStartWidth_ + static_cast<int>(p.X - trackStartX_));
+    return;
+  }
+  if (header.States.Contains(hsDragPending) &&
+      std::abs(p.X - dragStart_.x) > GetSystemMetrics(SM_CXDRAG)) {
+    bool allowed = true;
+    if (OnHeaderDragging) OnHeaderDragging(&header, columns.DownIndex, allowed);
+    header.States.Exclude(hsDragPending);
+    if (allowed) {
+      header.States.Include(hsDragging);
+      columns.DragIndex = columns.DownIndex;
+    }
+  }
+  if (header.States.Contains(hsDragging)) {
+    int64_t left = 0, right = 0;
+    TColumnIndex target = columns.ColumnAndBoundsAt({std::max<int64_t>(p.X, 0), 0}, left, right);
+    if (target < 0) target = columns.GetLastVisibleColumn();
+    const bool before = p.X < (left + right) / 2;
+    if (target != columns.DropTarget || before != columns.DropBefore) {
+      columns.DropTarget = target;
+      columns.DropBefore = before;
+      InvalidateHeader(ColumnNone, false);
+    }
+    return;
+  }
+  if (headerCapture_) return;
+  // Hot tracking over the header.
+  TColumnIndex hover = ColumnNone;
+  if (p.Y >= 0 && p.Y < header.Height()) hover = columns.ColumnFromPosition(p);
+  if (!header.Options().Contains(hoHotTrack)) hover = ColumnNone;
+  if (hover != columns.HoverIndex) {
+    columns.HoverIndex = hover;
+    InvalidateHeader(ColumnNone, false);
+  }
+  if (hover != ColumnNone) SetTimer(handle_, HeaderHoverTimer, HeaderHoverCheckMs, nullptr);
+}
+
+void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  const bool wasCaptured = headerCapture_;
+  headerCapture_ = false;
+  if (wasCaptured && GetCapture() == handle_) ReleaseCapture();
+  if (header.States.Contains(hsColumnWidthTracking)) {
+    header.States.Exclude(hsColumnWidthTracking);
+    if (cancel && columns.IsValidColumn(columns.TrackIndex)) columns[columns.TrackIndex].SetWidth(trackStartWidth_);
+    columns.TrackIndex = ColumnNone;
+  } else if (header.States.Contains(hsDragging)) {
+    header.States.Exclude(hsDragging);
+    const TColumnIndex dragged = columns.DragIndex;
+    if (!cancel && columns.IsValidColumn(dragged) && columns.IsValidColumn(columns.DropTarget)) {
+      const TColumnPosition old = columns[dragged].Position();
+      TColumnPosition to = columns[columns.DropTarget].Position() + (columns.DropBefore ? 0 : 1);
+      if (to > old) --to;
+      if (to != old) {
+        columns[dragged].SetPosition(to);
+        if (OnHeaderDragged) OnHeaderDragged(&header, dragged, static_cast<int>(old));
+      }
+    }
+    columns.DragIndex = columns.DropTarget = ColumnNone;
+  } else if (!cancel && wasCaptured) {
+    header.States.Exclude(hsDragPending);
+    const TColumnIndex up = columns.ColumnFromPosition(p);
+    // A click needs the press and the release on one column.
+    if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
+      TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
+      if (header.Options().Contains(hoHeaderClickAutoSort)) {
+        if (header.SortColumn() == up)
+          header.SetSortDirection(header.SortDirection() == sdAscending ? sdDescending : sdAscending);
+        else {
+          BeginUpdate();
+          header.SetSortColumn(up);
+          header.SetSortDirection(columns[up].DefaultSortDirection);
+          EndUpdate();
+          SortTree(up, header.SortDirection());
+        }
+      }
+      if (OnHeaderClick) OnHeaderClick(&header, info);
+    }
+  }
+  header.States.Exclude(hsDragPending);
+  columns.DownIndex = ColumnNone;
+  pressedColumn_ = ColumnNone;
+  InvalidateHeader(ColumnNone, false);
+}
+
+int TBaseLazyTree::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) {
+  TLazyTreeCore& tree = *core_;
+  int64_t top = 0;
+  PLazyNode node = useSmartColumnWidth ? tree.GetNodeAt(0, 0, true, top) : tree.GetFirstVisible();
+  const bool main = column == MainColumn();
+  int64_t widest = 0;
+  for (; node; node = tree.GetNextVisible(node)) {
+    int64_t w = tree.DoGetNodeWidth(node, column, Canvas()) + tree.Margin() + ImageSpace(node, column);
+    if (main) w += static_cast<int64_t>(IndentLevels(node)) * tree.Indent();
+    widest = std::max(widest, w);
+    if (useSmartColumnWidth) {
+      top += node->NodeHeight;
+      if (top >= clientHeight_) break;
+    }
+  }
+  return static_cast<int>(std::min<int64_t>(widest + tree.Margin(), INT32_MAX));
+}
+
+// ---------------------------------------------------------------------------
+// The string tree
+
+TCustomLazyStringTree::TCustomLazyStringTree(TComponent* owner) : TBaseLazyTree(owner) {
+  // The string tree's model replaces the plain one before any node exists.
+  core_->BeforeDestruction();
+  SetCore(std::make_unique<TLazyStringTreeCore>(this));
+  core_->Control = this;
+  painter_ = std::make_unique<TStringTreeCellPainter>(Tree(), *this);
+}
+
+TCustomLazyStringTree::~TCustomLazyStringTree() { core_->BeforeDestruction(); }
+
+void TCustomLazyStringTree::DoPaintNode(TLTPaintInfo& info) { painter_->DoPaintNode(info); }
+
+void TCustomLazyStringTree::FontMetricsChanged(HFONT font) { painter_->FontChanged(font); }

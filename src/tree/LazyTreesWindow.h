@@ -1,0 +1,275 @@
+#pragma once
+// The tree's window: a custom control that owns the tree model and its
+// header, paints rows through a one-row bitmap into any canvas, draws the
+// header in its non-client area, scrolls over 64-bit positions and turns
+// mouse and keys into expansion, focus and selection. TLazyStringTree is
+// the string tree the program's dialogs use.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "gui/Controls.h"
+#include "gui/Graphics.h"
+#include "tree/LazyTreesStringPaint.h"
+#include "tree/LazyTreesView.h"
+
+class TBaseLazyTree;
+
+enum class TLTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
+using enum TLTImageKind;
+enum class TLTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
+using enum TLTLineStyle;
+enum class TLTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
+using enum TLTDrawSelectionMode;
+enum class TLTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
+using enum TLTIncrementalSearch;
+enum class TLTScrollBars : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The tree's configurable colours.
+struct TLTColors {
+  TColor DisabledColor = clBtnShadow, DropMarkColor = clHighlight, DropTargetColor = clHighlight,
+         FocusedSelectionColor = clHighlight, GridLineColor = clBtnFace, TreeLineColor = clBtnShadow,
+         UnfocusedSelectionColor = clBtnFace, BorderColor = clBtnFace, HotColor = clWindowText,
+         FocusedSelectionBorderColor = clHighlight, UnfocusedSelectionBorderColor = clBtnFace,
+         DropTargetBorderColor = clHighlight, SelectionRectangleBlendColor = clHighlight,
+         SelectionRectangleBorderColor = clHighlight, HeaderHotColor = clBtnShadow,
+         SelectionTextColor = clHighlightText, UnfocusedColor = clBtnFace;
+};
+
+struct TScrollBarOptions {
+  bool AlwaysVisible = false;
+  TLTScrollBars ScrollBars = TLTScrollBars::ssBoth;
+  int HorizontalIncrement = 20, VerticalIncrement = 20;
+};
+
+// What the header's click events report.
+enum class TLTHeaderHitPosition : uint8_t { hhiNoWhere, hhiOnColumn, hhiOnIcon, hhiOnCheckbox };
+using enum TLTHeaderHitPosition;
+using TLTHeaderHitPositions = TEnumSet<TLTHeaderHitPosition, uint8_t>;
+struct TLTHeaderHitInfo {
+  int X = 0, Y = 0;
+  TMouseButton Button = mbLeft;
+  TShiftState Shift = 0;
+  TColumnIndex Column = ColumnNone;
+  TLTHeaderHitPositions HitPosition;
+};
+
+using TLTHeaderClickEvent = std::function<void(TLTHeader* Sender, const TLTHeaderHitInfo& HitInfo)>;
+using TLTHeaderDraggedEvent = std::function<void(TLTHeader* Sender, TColumnIndex Column, int OldPosition)>;
+using TLTHeaderDraggingEvent = std::function<void(TLTHeader* Sender, TColumnIndex Column, bool& Allowed)>;
+using TLTColumnResizeEvent = std::function<void(TLTHeader* Sender, TColumnIndex Column)>;
+using TLTColumnClickEvent = std::function<void(TBaseLazyTree* Sender, TColumnIndex Column, TShiftState Shift)>;
+using TLTNodeClickEvent = std::function<void(TBaseLazyTree* Sender, const THitInfo& HitInfo)>;
+using TLTHotNodeChangeEvent = std::function<void(TBaseLazyTree* Sender, PLazyNode OldNode, PLazyNode NewNode)>;
+using TLTGetImageEvent = std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind,
+                                            TColumnIndex Column, bool& Ghosted, int& ImageIndex)>;
+using TLTScrollEvent = std::function<void(TBaseLazyTree* Sender, int64_t DeltaX, int64_t DeltaY)>;
+using TLTCellPaintEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, PLazyNode Node,
+                                             TColumnIndex Column, const RECT& CellRect)>;
+
+class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
+ public:
+  explicit TBaseLazyTree(TComponent* owner);
+  ~TBaseLazyTree() override;
+
+  // ---- Properties --------------------------------------------------------
+  TLTColors Colors;
+  TScrollBarOptions ScrollBarOptions;
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* value);
+  TImageList* StateImages() const { return stateImages_; }
+  void SetStateImages(TImageList* value);
+  const String& EmptyListMessage() const { return emptyListMessage_; }
+  void SetEmptyListMessage(const String& value);
+  TLTLineStyle LineStyle = lsDotted;
+  TLTDrawSelectionMode DrawSelectionMode = smDottedRectangle;
+  TLTIncrementalSearch IncrementalSearch = isNone;
+  uint32_t IncrementalSearchTimeout = 1000;
+  bool WantTabs = false;
+  TCursor HotCursor = crDefault;
+  bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
+  TColor BackGroundColor() const { return color_; }
+
+  // The model's common operations, for callers that see the window.
+  uint32_t RootNodeCount() const { return core_->RootNodeCount(); }
+  void SetRootNodeCount(uint32_t value) { core_->SetRootNodeCount(value); }
+  void Clear() { core_->Clear(); }
+  PLazyNode FocusedNode() const { return core_->FocusedNode(); }
+  void SetFocusedNode(PLazyNode node) { core_->SetFocusedNode(node); }
+  TColumnIndex FocusedColumn() const { return core_->FocusedColumn(); }
+  bool Selected(PLazyNode node) const { return core_->Selected(node); }
+  void SetSelected(PLazyNode node, bool value) { core_->SetSelected(node, value); }
+  TCustomLazyTreeOptions& TreeOptions() { return core_->TreeOptions(); }
+  void SortTree(TColumnIndex column, TSortDirection direction) { core_->SortTree(column, direction); }
+  void FullExpand(PLazyNode node = nullptr) { core_->FullExpand(node); }
+  void BeginUpdate() { core_->BeginUpdate(); }
+  void EndUpdate() { core_->EndUpdate(); }
+
+  // ---- Painting ------------------------------------------------------------
+  // Paints `window` (client coordinates) of the tree into `target` with its
+  // top-left corner at `targetPos`.
+  void PaintTree(TCanvas* target, RECT window, POINT targetPos, TLTInternalPaintOptions options);
+  // The header (band of Header().Height() pixels) into `dc` at (x, y).
+  void PaintHeader(HDC dc, int x, int y);
+  // The header's rectangle in window coordinates (empty height when hidden).
+  RECT HeaderRect() const { return headerRect_; }
+
+  // The widest content of a column over all visible rows, or over the rows
+  // in view only.
+  virtual int GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth = false);
+
+  // ---- Scrolling -----------------------------------------------------------
+  void SetOffsetXY(int64_t x, int64_t y) override;
+  void UpdateScrollBars(bool doRepaint) override;
+  void UpdateHorizontalScrollBar(bool doRepaint) override;
+  // Scroll bar positions over a 64-bit range: pixels per bar unit.
+  int64_t VerticalScrollScale() const { return vScale_; }
+
+  // ---- The host the model talks to ----------------------------------------
+  bool HandleAllocated() override { return TWinControl::HandleAllocated(); }
+  bool Loading() override { return IsLoading(); }
+  bool Focused() override { return TWinControl::HandleAllocated() && GetFocus() == handle_; }
+  bool Enabled() override { return TControl::Enabled(); }
+  void Invalidate() override;
+  void InvalidateNode(PLazyNode node) override;
+  void InvalidateToBottom(PLazyNode node) override;
+  void SetRedraw(bool redrawOff) override;
+  // The rows below a toggled node slide down (expanding) or up (collapsing)
+  // over AnimationDuration; the repaint that follows draws the new rows.
+  void AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) override;
+  void SetTreeTimer(int id, uint32_t milliseconds) override;
+  void KillTreeTimer(int id) override;
+  TCanvas* Canvas() override { return TCustomControl::Canvas(); }
+  void SelectTreeFont(TCanvas* canvas) override;
+  TTreeSize TextExtent(TCanvas* canvas, std::wstring_view text) override;
+  int TextHeight(TCanvas* canvas) override;
+  void CalcTextRect(TCanvas* canvas, std::wstring_view text, TTreeRect& r, uint32_t format) override;
+  bool SendToMainThread(const std::function<void()>& call) override;
+  void ServiceMainThreadCalls() override;
+  using TLazyTreeView::ClientHeight;
+  using TLazyTreeView::ClientWidth;
+  using TLazyTreeView::OffsetY;
+
+  // Header owner.
+  bool TreeLoading() override { return IsLoading(); }
+  bool TreeHasWindow() override { return TWinControl::HandleAllocated(); }
+  TLTColor TreeColor() override { return color_; }
+  void TreeInvalidate() override { Invalidate(); }
+  void TreeDoColumnResize(TColumnIndex column) override;
+  void HeaderFrameChanged() override;
+  void InvalidateHeader(TColumnIndex column, bool expandToBorder) override;
+
+  // Images.
+  TTreeSize NormalImageSize() override;
+  TTreeSize StateImageSize() override;
+  bool HasNormalImage(PLazyNode node, TColumnIndex column) override;
+  bool HasStateImage(PLazyNode node, TColumnIndex column) override;
+  int GetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted);
+
+  // ---- Events -------------------------------------------------------------
+  TLTHeaderClickEvent OnHeaderClick, OnHeaderDblClick;
+  TLTHeaderDraggedEvent OnHeaderDragged;
+  TLTHeaderDraggingEvent OnHeaderDragging;
+  TLTColumnResizeEvent OnColumnResize;
+  TLTColumnClickEvent OnColumnClick, OnColumnDblClick;
+  TLTNodeClickEvent OnNodeClick, OnNodeDblClick;
+  TLTHotNodeChangeEvent OnHotChange;
+  TLTGetImageEvent OnGetImageIndex;
+  TLTScrollEvent OnScroll;
+  TLTCellPaintEvent OnAfterCellPaint;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateHandleDone() override;
+  void DestroyWnd() override;
+  void WndProc(TMessage& m) override;
+  void Paint() override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyPress(wchar_t& key) override;
+  bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
+  void FontChanged() override;
+  // The cell's content (the string tree paints its texts).
+  virtual void DoPaintNode(TLTPaintInfo& info) {}
+  // A new font's metrics (the string tree takes its text height).
+  virtual void FontMetricsChanged(HFONT font) {}
+
+ private:
+  friend class TTreeWindowAccess;
+  // Messages by concern.
+  bool HandleNonClientMessage(TMessage& m);
+  bool HandleHeaderMouse(TMessage& m);
+  bool HandleMouseMessage(TMessage& m);
+  bool HandleScrollMessage(TMessage& m);
+  bool HandleTreeViewMessage(TMessage& m);
+  void ComputeHeaderRect();
+  void UpdateClientSize();
+  void ScrollBy(int64_t dx, int64_t dy);
+  void UpdateVerticalScrollBar(bool doRepaint);
+  void TrackHotNode(int x, int y);
+  void ToggleByKey(PLazyNode node, bool expand);
+  void FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey);
+  // Header mouse.
+  TTreePoint HeaderPointFromScreen(POINT screen) const;
+  void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
+  void HeaderMove(TTreePoint p);
+  void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
+  // Painting pieces.
+  void PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
+  void DrawTreeLines(HDC dc, const TLineImage& image, int cellLeft, int height, int vAlign);
+  void DrawExpandButton(HDC dc, PLazyNode node, int x, int y);
+  void DrawHeaderCell(HDC dc, TColumnIndex column, RECT r, bool hot, bool pressed);
+
+  TImageList* images_ = nullptr;
+  TImageList* stateImages_ = nullptr;
+  std::unique_ptr<TChangeLink> imageLink_, stateImageLink_;
+  String emptyListMessage_;
+  RECT headerRect_{};
+  int64_t vScale_ = 1;
+  int64_t vBarUnits_ = 0;
+  // Mouse state.
+  PLazyNode hotNode_ = nullptr;
+  TColumnIndex hotColumn_ = ColumnNone;
+  bool hotButtonHit_ = false;
+  bool leftDown_ = false;
+  POINT pressPoint_{};
+  // Header mouse state.
+  bool headerCapture_ = false;
+  TColumnIndex pressedColumn_ = ColumnNone;
+  int trackStartX_ = 0, trackStartWidth_ = 0;
+  POINT dragStart_{};
+  // Incremental search.
+  String searchBuffer_;
+  DWORD lastSearchTick_ = 0;
+};
+
+// The string tree: texts asked for through events, painted by the cell
+// painter, measured on the tree's canvas.
+class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost {
+ public:
+  explicit TCustomLazyStringTree(TComponent* owner);
+  ~TCustomLazyStringTree() override;
+  TLazyStringTreeCore& Tree() const { return static_cast<TLazyStringTreeCore&>(*core_); }
+  TLazyStringTreeCore* operator->() const { return &Tree(); }
+  String Text(PLazyNode node, TColumnIndex column) { return Tree().GetText(node, column); }
+
+  // Paint host.
+  TFont* Font() override { return TControl::Font(); }
+  TColor DisabledColor() override { return Colors.DisabledColor; }
+  TColor HotColor() override { return Colors.HotColor; }
+  TColor SelectionTextColor() override { return Colors.SelectionTextColor; }
+  bool Enabled() override { return TControl::Enabled(); }
+  bool Focused() override { return TBaseLazyTree::Focused(); }
+
+ protected:
+  void DoPaintNode(TLTPaintInfo& info) override;
+  void FontMetricsChanged(HFONT font) override;
+
+ private:
+  std::unique_ptr<TStringTreeCellPainter> painter_;
+};
+
+class TLazyStringTree : public TCustomLazyStringTree {
+ public:
+  using TCustomLazyStringTree::TCustomLazyStringTree;
+};

@@ -1,0 +1,475 @@
+// Painting of the tree window: rows through a one-row bitmap into any
+// canvas, tree lines, buttons, images, selection and focus, the rubber
+// band, and the header's column buttons.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+
+#include "tree/LazyTreesResources.h"
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+// A 32-bit top-down DIB section in a memory DC, grown on demand.
+class TRowBuffer {
+ public:
+  explicit TRowBuffer(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
+  ~TRowBuffer() {
+    if (old_) SelectObject(dc_, old_);
+    if (bitmap_) DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  TRowBuffer(const TRowBuffer&) = delete;
+  TRowBuffer& operator=(const TRowBuffer&) = delete;
+  HDC Ensure(int width, int height) {
+    if (width > width_ || height > height_) {
+      width_ = std::max(width, width_);
+      height_ = std::max(height, height_);
+      BITMAPINFO bi{};
+      bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      bi.bmiHeader.biWidth = width_;
+      bi.bmiHeader.biHeight = -height_;
+      bi.bmiHeader.biPlanes = 1;
+      bi.bmiHeader.biBitCount = 32;
+      bi.bmiHeader.biCompression = BI_RGB;
+      void* bits = nullptr;
+      HBITMAP b = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ previous = SelectObject(dc_, b);
+      if (!old_) old_ = previous;
+      if (bitmap_) DeleteObject(bitmap_);
+      bitmap_ = b;
+    }
+    return dc_;
+  }
+  HDC Dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+void Fill(HDC dc, const RECT& r, TColor color) {
+  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// Dotted lines: every other pixel, the phase fixed by the absolute position
+// so that lines stay continuous across rows of any height.
+void DottedVertical(HDC dc, int x, int top, int bottom, int64_t phaseTop, COLORREF color) {
+  for (int y = top; y < bottom; ++y)
+    if (((phaseTop + y) & 1) == 0) SetPixelV(dc, x, y, color);
+}
+
+void DottedHorizontal(HDC dc, int left, int right, int y, int64_t phaseY, COLORREF color) {
+  for (int x = left; x < right; ++x)
+    if (((x + phaseY) & 1) == 0) SetPixelV(dc, x, y, color);
+}
+}  // namespace
+
+void TBaseLazyTree::Paint() {
+  RECT r;
+  GetClientRect(handle_, &r);
+  PaintTree(TCustomControl::Canvas(), r, {0, 0},
+            {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+}
+
+void TBaseLazyTree::DrawTreeLines(HDC dc, const TLineImage& image, int cellLeft, int height, int vAlign) {
+  const COLORREF color = ColorToRGB(Colors.TreeLineColor);
+  const int indent = core_->Indent();
+  const int64_t phase = 0;
+  for (size_t i = 0; i < image.size(); ++i) {
+    const int x = cellLeft + static_cast<int>(i) * indent + indent / 2;
+    const int right = cellLeft + static_cast<int>(i + 1) * indent;
+    auto vertical = [&](int top, int bottom) {
+      if (LineStyle == lsSolid) {
+        for (int y = top; y < bottom; ++y) SetPixelV(dc, x, y, color);
+      } else {
+        DottedVertical(dc, x, top, bottom, phase, color);
+      }
+    };
+    auto horizontal = [&] {
+      if (LineStyle == lsSolid) {
+        for (int xx = x; xx < right; ++xx) SetPixelV(dc, xx, vAlign, color);
+      } else {
+        DottedHorizontal(dc, x, right, vAlign, vAlign - x + (x & 1), color);
+      }
+    };
+    switch (image[i]) {
+      case ltTopDown: vertical(0, height); break;
+      case ltTopDownRight: vertical(0, height); horizontal(); break;
+      case ltRight: horizontal(); break;
+      case ltTopRight: vertical(0, vAlign); horizontal(); break;
+      case ltBottomRight: vertical(vAlign, height); horizontal(); break;
+      default: break;
+    }
+  }
+}
+
+void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
+  const bool expanded = node->States.Contains(vsExpanded);
+  if (core_->HasState(tsUseExplorerTheme)) {
+    if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
+      const bool hot = node == hotNode_ && hotButtonHit_;
+      RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
+      DrawThemeBackground(theme, dc, hot ? TVP_HOTGLYPH : TVP_GLYPH, expanded ? GLPS_OPENED : GLPS_CLOSED, &r,
+                          nullptr);
+      CloseThemeData(theme);
+      return;
+    }
+  }
+  // A framed square in the line colour with a minus, and a plus when closed.
+  RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
+  Fill(dc, r, color_);
+  HBRUSH frame = CreateSolidBrush(ColorToRGB(Colors.TreeLineColor));
+  FrameRect(dc, &r, frame);
+  DeleteObject(frame);
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(TControl::Font()->Color()));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int mid = ButtonWidth / 2;
+  MoveToEx(dc, x + 2, y + mid, nullptr);
+  LineTo(dc, x + ButtonWidth - 2, y + mid);
+  if (!expanded) {
+    MoveToEx(dc, x + mid, y + 2, nullptr);
+    LineTo(dc, x + mid, y + ButtonWidth - 2);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
+                             TLTInternalPaintOptions options) {
+  TLazyTreeCore& tree = *core_;
+  HDC dc = canvas->Handle();
+  const int height = static_cast<int>(node->NodeHeight);
+  const bool focused = Focused();
+  const bool selected = tree.Selected(node);
+  const bool fullRow = tree.SelectionOptions().Contains(toFullRowSelect);
+  const bool useColumns = Header().UseColumns();
+  const TColumnIndex mainColumn = useColumns ? Header().MainColumn() : ColumnNone;
+  const TColor selectionColor = focused || tree.PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
+                                                                                      : Colors.UnfocusedSelectionColor;
+  const bool drawSelection = options.Contains(poDrawSelection) && selected;
+  // The row's background, and the full-row selection under everything.
+  const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + offsetX_);
+  RECT row{rowLeft, 0, rowLeft + width, height};
+  Fill(dc, row, color_);
+  if (drawSelection && fullRow) {
+    RECT sel{static_cast<LONG>(offsetX_), 0, useColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + offsetX_)
+                                                        : std::max(contentRight, clientWidth_),
+             height};
+    Fill(dc, sel, selectionColor);
+  }
+  TLineImage lineImage;
+  DetermineLineImage(node, lineImage);
+  const int levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(lineImage.size());
+  int vAlign = 0, buttonTop = 0;
+  ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, vAlign, buttonTop);
+
+  std::vector<TColumnIndex> cells;
+  if (useColumns) cells = Header().Columns().GetVisibleColumns();
+  else cells.push_back(ColumnNone);
+  for (TColumnIndex column : cells) {
+    int64_t left, right;
+    if (useColumns) {
+      Header().Columns().GetColumnBounds(column, left, right);
+    } else {
+      left = offsetX_;
+      right = std::max<int64_t>(contentRight, clientWidth_);
+    }
+    if (right <= rowLeft || left >= rowLeft + width) continue;
+    TLTPaintInfo info;
+    info.Canvas = canvas;
+    info.Node = node;
+    info.Column = column;
+    info.PaintOptions = options;
+    info.CellRect = {static_cast<LONG>(left), 0, static_cast<LONG>(right), height};
+    info.ContentRect = info.CellRect;
+    info.Alignment = useColumns ? Header().Columns()[column].Alignment() : tree.Alignment();
+    info.BidiMode = bdLeftToRight;
+    HRGN clip = nullptr;
+    if (useColumns) {
+      const TLazyTreeColumn& c = Header().Columns()[column];
+      if (options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(drawSelection && fullRow))
+        Fill(dc, info.CellRect, c.Color());
+      POINT org;
+      GetWindowOrgEx(dc, &org);
+      clip = CreateRectRgn(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, height);
+      SelectClipRgn(dc, clip);
+    }
+    if (tree.PaintOptions().Contains(toShowVertGridLines) && useColumns && options.Contains(poGridLines)) {
+      DottedVertical(dc, info.CellRect.right - 1, 0, height, 0, ColorToRGB(Colors.GridLineColor));
+      --info.CellRect.right;
+      --info.ContentRect.right;
+    }
+    if (tree.PaintOptions().Contains(toShowHorzGridLines) && options.Contains(poGridLines)) {
+      DottedHorizontal(dc, info.CellRect.left, info.CellRect.right, height - 1, 0, ColorToRGB(Colors.GridLineColor));
+      --info.CellRect.bottom;
+      --info.ContentRect.bottom;
+    }
+    const bool isMain = column == mainColumn;
+    info.ContentRect.left += tree.Margin();
+    if (isMain) {
+      if (tree.PaintOptions().Contains(toShowTreeLines))
+        DrawTreeLines(dc, lineImage, info.CellRect.left, height, vAlign);
+      if (tree.PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
+          !(node->States.Contains(vsAllChildrenHidden) && tree.AutoOptions().Contains(toAutoHideButtons)))
+        DrawExpandButton(dc, node, info.CellRect.left + ButtonX(std::max(levels, 1)), buttonTop);
+      info.ContentRect.left += levels * tree.Indent();
+    }
+    // State and normal images.
+    bool ghosted = false;
+    if (stateImages_) {
+      const int index = GetImageIndex(node, ikState, column, ghosted);
+      if (index >= 0) {
+        ImageList_Draw(stateImages_->Handle(), index, dc, info.ContentRect.left,
+                       vAlign - stateImages_->Height() / 2, ILD_TRANSPARENT);
+        info.ContentRect.left += stateImages_->Width() + 2;
+      }
+    }
+    if (images_) {
+      const int index = GetImageIndex(node, selected ? ikSelected : ikNormal, column, ghosted);
+      if (index >= 0) {
+        bool overlayGhosted = false;
+        const int overlay = GetImageIndex(node, ikOverlay, column, overlayGhosted);
+        UINT style = ILD_TRANSPARENT | (ghosted ? ILD_BLEND50 : 0);
+        if (overlay >= 0 && overlay < 15) style |= INDEXTOOVERLAYMASK(overlay + 1);
+        ImageList_Draw(images_->Handle(), index, dc, info.ContentRect.left, vAlign - images_->Height() / 2, style);
+        info.ContentRect.left += images_->Width() + 2;
+      }
+    }
+    info.NodeWidth = tree.DoGetNodeWidth(node, column, canvas);
+    // Selection and focus behind the content unless the whole row shows it.
+    const bool columnSelected = !useColumns || column == tree.FocusedColumn() || fullRow;
+    RECT textRect{info.ContentRect.left, 0,
+                  std::min<LONG>(info.ContentRect.left + info.NodeWidth, info.ContentRect.right), info.ContentRect.bottom};
+    if (info.Alignment == taRightJustify)
+      textRect = {std::max<LONG>(info.ContentRect.right - info.NodeWidth, info.ContentRect.left), 0,
+                  info.ContentRect.right, info.ContentRect.bottom};
+    if (drawSelection && !fullRow && columnSelected) Fill(dc, textRect, selectionColor);
+    DoPaintNode(info);
+    if (options.Contains(poDrawFocusRect) && focused && node == tree.FocusedNode() && columnSelected &&
+        !tree.PaintOptions().Contains(toHideFocusRect) && (!useColumns || column == tree.FocusedColumn())) {
+      RECT f = fullRow && !useColumns ? RECT{static_cast<LONG>(offsetX_), 0, contentRight, height}
+                                      : (fullRow ? info.CellRect : textRect);
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      DrawFocusRect(dc, &f);
+    }
+    if (OnAfterCellPaint) OnAfterCellPaint(this, canvas, node, column, info.CellRect);
+    if (clip) {
+      SelectClipRgn(dc, nullptr);
+      DeleteObject(clip);
+    }
+  }
+  if (node == tree.DropTargetNode() && tree.PaintOptions().Contains(toShowDropmark) &&
+      options.Contains(poDrawDropMark)) {
+    RECT mark{rowLeft, height - 2, rowLeft + width, height};
+    Fill(dc, mark, Colors.DropMarkColor);
+  }
+}
+
+void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLTInternalPaintOptions options) {
+  TLazyTreeCore& tree = *core_;
+  if (tree.HasState(tsPainting)) return;
+  tree.DoStateChange({tsPainting});
+  if (tree.PaintOptions().Contains(toAlwaysHideSelection) ||
+      (!Focused() && tree.PaintOptions().Contains(toHideSelection)))
+    options.Exclude(poDrawSelection);
+  if (tree.PaintOptions().Contains(toHideFocusRect)) options.Exclude(poDrawFocusRect);
+  HDC targetDc = target->Handle();
+  const int width = window.right - window.left;
+  const int targetBottom = targetPos.y + window.bottom - window.top;
+  TRowBuffer buffer(targetDc);
+  TCanvas rowCanvas;
+  int64_t nodeTop = 0;
+  // Tree coordinates of the window's top.
+  PLazyNode node = tree.GetNodeAt(0, window.top - offsetY_, false, nodeTop);
+  int64_t y = targetPos.y + (nodeTop + offsetY_ - window.top);
+  while (node && y < targetBottom) {
+    if (!node->States.Contains(vsInitialized)) tree.InitNode(node);
+    if (node->States.Contains(vsMultiline) && !node->States.Contains(vsHeightMeasured))
+      tree.MeasureItemHeight(&rowCanvas, node);
+    const int height = static_cast<int>(node->NodeHeight);
+    if (height > 0) {
+      HDC dc = buffer.Ensure(width, height);
+      rowCanvas.SetHandle(dc);
+      rowCanvas.Font()->Assign(*TControl::Font());
+      SetWindowOrgEx(dc, window.left, 0, nullptr);
+      PaintRow(&rowCanvas, node, width, window.left, options);
+      rowCanvas.Refresh();
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+      BitBlt(targetDc, targetPos.x, static_cast<int>(y), width, height, dc, 0, 0, SRCCOPY);
+      rowCanvas.SetHandle(nullptr);
+    }
+    y += height;
+    node = tree.GetNextVisible(node);
+  }
+  // Below the last row: the tree's colour, the columns' own colours.
+  if (y < targetBottom) {
+    RECT rest{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
+    Fill(targetDc, rest, color_);
+    if (Header().UseColumns()) {
+      for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
+        const TLazyTreeColumn& column = Header().Columns()[c];
+        if (column.Options().Contains(coParentColor)) continue;
+        int64_t l, r;
+        Header().Columns().GetColumnBounds(c, l, r);
+        RECT strip{static_cast<LONG>(targetPos.x + l - window.left), rest.top,
+                   static_cast<LONG>(targetPos.x + r - window.left), rest.bottom};
+        Fill(targetDc, strip, column.Color());
+      }
+    }
+  }
+  // The rubber band over the rows it covers.
+  if (RubberBandActive()) {
+    TTreeRect band = RubberBand();
+    RECT r{static_cast<LONG>(band.Left + offsetX_ - window.left + targetPos.x),
+           static_cast<LONG>(band.Top + offsetY_ - window.top + targetPos.y),
+           static_cast<LONG>(band.Right + offsetX_ - window.left + targetPos.x),
+           static_cast<LONG>(band.Bottom + offsetY_ - window.top + targetPos.y)};
+    if (r.right > r.left && r.bottom > r.top) {
+      SetTextColor(targetDc, RGB(0, 0, 0));
+      SetBkColor(targetDc, RGB(255, 255, 255));
+      DrawFocusRect(targetDc, &r);
+    }
+  }
+  if (tree.RootNodeCount() == 0 && !emptyListMessage_.empty()) {
+    target->Font()->Assign(*TControl::Font());
+    target->Font()->SetColor(clGrayText);
+    target->SelectObjects();
+    SetBkMode(targetDc, TRANSPARENT);
+    SetTextColor(targetDc, ColorToRGB(clGrayText));
+    RECT r{static_cast<LONG>(targetPos.x - offsetX_ + 2), targetPos.y + 2, targetPos.x + width,
+           targetPos.y + (window.bottom - window.top) - 2};
+    DrawTextW(targetDc, emptyListMessage_.c_str(), static_cast<int>(emptyListMessage_.size()), &r,
+              DT_LEFT | DT_NOCLIP | DT_WORDBREAK);
+  }
+  tree.DoStateChange({}, {tsPainting});
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot, bool pressed) {
+  TLazyTreeColumns& columns = Header().Columns();
+  const TLazyTreeColumn& column = columns[index];
+  const bool themed = core_->HasState(tsUseThemes);
+  const bool last = index == columns.GetLastVisibleColumn();
+  // The last button has no right border.
+  const UINT rightBorder = last ? 0 : BF_RIGHT;
+  HTHEME theme = themed ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  if (theme) {
+    DrawThemeBackground(theme, dc, HP_HEADERITEM, pressed ? HIS_PRESSED : hot ? HIS_HOT : HIS_NORMAL, &r, nullptr);
+    CloseThemeData(theme);
+  } else {
+    RECT e = r;
+    switch (Header().Style) {
+      case hsThickButtons:
+        if (pressed) DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST | BF_FLAT);
+        else DrawEdge(dc, &e, EDGE_RAISED, BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_SOFT | BF_ADJUST | rightBorder);
+        break;
+      case hsFlatButtons:
+        if (pressed) DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        else DrawEdge(dc, &e, BDR_RAISEDINNER, BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_ADJUST | rightBorder);
+        break;
+      case hsPlates:
+        if (pressed) DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        else if (hot) DrawEdge(dc, &e, BDR_RAISEDINNER, BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_ADJUST | rightBorder);
+        else DrawEdge(dc, &e, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST);
+        break;
+    }
+  }
+  RECT content = r;
+  InflateRect(&content, -2, -2);
+  const int w = content.right - content.left, h = content.bottom - content.top;
+  const bool showSort = index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
+  TTreeSize text{};
+  if (!column.Text().empty()) {
+    SIZE s{};
+    GetTextExtentPoint32W(dc, column.Text().c_str(), static_cast<int>(column.Text().size()), &s);
+    text = {s.cx + 2, s.cy};
+  }
+  TLTHeaderCellLayout layout =
+      LayoutHeaderCell(column, w, h, text, {}, showSort ? TTreeSize{16, 16} : TTreeSize{});
+  if (pressed) {
+    OffsetRect(&content, 1, 1);
+  }
+  RECT caption{static_cast<LONG>(content.left + layout.Caption.Left), static_cast<LONG>(content.top + layout.Caption.Top),
+               static_cast<LONG>(content.left + layout.Caption.Right),
+               static_cast<LONG>(content.top + layout.Caption.Bottom)};
+  if (!column.Text().empty()) {
+    String s = column.Text();
+    if (text.cx > caption.right - caption.left) {
+      // Shortened with an ellipsis to the room there is.
+      RECT measure = caption;
+      DrawTextW(dc, s.data(), static_cast<int>(s.size()), &measure,
+                DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
+    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    if (enabled) {
+      SetTextColor(dc, ColorToRGB(hot && !themed ? Colors.HeaderHotColor : TControl::Font()->Color()));
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
+    } else {
+      RECT shadow = caption;
+      OffsetRect(&shadow, 1, 1);
+      SetTextColor(dc, ColorToRGB(clBtnHighlight));
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &shadow, format);
+      SetTextColor(dc, ColorToRGB(clBtnShadow));
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
+    }
+  }
+  if (showSort && SharedUtilityImages) {
+    const bool descending = Header().SortDirection() == sdDescending;
+    const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);
+    ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, static_cast<int>(content.left + layout.SortGlyph.X),
+                   static_cast<int>(content.top + layout.SortGlyph.Y), ILD_TRANSPARENT);
+  }
+  // The drop mark of a column drag.
+  if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
+      column.Options().Contains(coShowDropMark) && SharedUtilityImages) {
+    const int y = (r.top + r.bottom - 16) / 2;
+    ImageList_Draw(SharedUtilityImages->Handle(), columns.DropBefore ? 0 : 1, dc,
+                   columns.DropBefore ? r.left : r.right - 16, y, ILD_TRANSPARENT);
+  }
+}
+
+void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
+  TLTHeader& header = Header();
+  const int width = std::max<int>(headerRect_.right - headerRect_.left, clientWidth_);
+  const int height = header.Height();
+  if (width <= 0 || height <= 0) return;
+  TRowBuffer buffer(target);
+  HDC dc = buffer.Ensure(width, height);
+  HGDIOBJ oldFont = SelectObject(dc, TControl::Font()->Handle());
+  RECT all{0, 0, width, height};
+  HTHEME theme = core_->HasState(tsUseThemes) ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  if (theme) {
+    DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
+    CloseThemeData(theme);
+  } else {
+    Fill(dc, all, header.Background);
+  }
+  TLazyTreeColumns& columns = header.Columns();
+  // Scrolling columns first, the fixed ones over them.
+  for (int pass = 0; pass < 2; ++pass)
+    for (TColumnIndex c : columns.GetVisibleColumns()) {
+      if (columns[c].Fixed() != (pass == 1)) continue;
+      int64_t l, r;
+      columns.GetColumnBounds(c, l, r);
+      if (r <= 0 || l >= width) continue;
+      const bool hot = c == columns.HoverIndex && header.Options().Contains(hoHotTrack) &&
+                       columns[c].Options().Contains(coEnabled);
+      const bool pressed = c == columns.DownIndex && !header.States.Contains(hsDragging);
+      DrawHeaderCell(dc, c, {static_cast<LONG>(l), 0, static_cast<LONG>(r), height}, hot, pressed);
+    }
+  SelectObject(dc, oldFont);
+  BitBlt(target, x, y, width, height, dc, 0, 0, SRCCOPY);
+}

@@ -1,0 +1,205 @@
+// The tree view to look at: a list of 1,000,000 rows in four columns
+// (index, hex, text, right-aligned size) with full-row selection and hot
+// tracking, sorted by header clicks as the open-disk dialog sorts, beside a
+// two-level tree with buttons, lines and images.
+// "tree_gallery [--classic] [--actions=end,sort,resize,drag] [--seconds=N]"
+// runs the actions one after the other and quits after N seconds.
+#include <windows.h>
+
+#include <uxtheme.h>
+
+#include <cstdio>
+#include <string>
+
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+
+// The size column's value of a row: spread widely, the same on every run.
+uint64_t SizeOf(uint32_t index) {
+  uint64_t x = index * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29;
+  return x % 100000000000ull;
+}
+
+String Hex(uint64_t v) {
+  wchar_t b[24];
+  swprintf(b, 24, L"%08llX", static_cast<unsigned long long>(v));
+  return b;
+}
+
+std::unique_ptr<TImageList> MakeImages() {
+  auto images = std::make_unique<TImageList>(16, 16);
+  TBitmap strip(48, 16, pf24bit);
+  TCanvas* c = strip.Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect({0, 0, 48, 16});
+  // A folder, a disk and a document.
+  c->Brush()->SetColor(static_cast<TColor>(0x40C0F0));
+  c->Pen()->SetColor(static_cast<TColor>(0x2080A0));
+  c->Rectangle(1, 4, 15, 14);
+  c->Rectangle(1, 2, 7, 5);
+  c->Brush()->SetColor(clGray);
+  c->Pen()->SetColor(clBlack);
+  c->Rectangle(17, 3, 31, 13);
+  c->Brush()->SetColor(clLime);
+  c->Rectangle(27, 9, 30, 11);
+  c->Brush()->SetColor(clWhite);
+  c->Rectangle(36, 1, 46, 15);
+  c->MoveTo(38, 5);
+  c->LineTo(44, 5);
+  c->MoveTo(38, 8);
+  c->LineTo(44, 8);
+  images->AddMasked(&strip, clFuchsia);
+  return images;
+}
+
+class TFormTreeGallery : public TForm {
+ public:
+  explicit TFormTreeGallery(TComponent* owner) : TForm(owner) {
+    SetCaption(L"Tree view");
+    SetBounds(20, 20, 1000, 600);
+    images_ = MakeImages();
+
+    list_ = new TLazyStringTree(this);
+    list_->SetName(L"List");
+    list_->SetParent(this);
+    list_->SetAlign(alClient);
+    TLTHeader& h = list_->Header();
+    const struct {
+      const wchar_t* text;
+      int width;
+    } columns[] = {{L"Index", 90}, {L"Hex", 110}, {L"Text", 260}, {L"Size", 120}};
+    for (auto& c : columns) {
+      TLazyTreeColumn& column = h.Columns().Add();
+      column.SetText(c.text);
+      column.SetWidth(c.width);
+    }
+    h.Columns()[3].SetAlignment(taRightJustify);
+    h.Columns()[3].DefaultSortDirection = sdDescending;
+    h.SetHeight(20);
+    h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoHotTrack, hoShowSortGlyphs, hoVisible});
+    auto& options = list_->TreeOptions();
+    options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect + toMultiSelect);
+    options.SetPaintOptions(options.PaintOptions() + toHotTrack - toShowRoot - toShowTreeLines);
+    list_->Tree().SetNodeDataSize(sizeof(uint32_t));
+    list_->Tree().OnInitNode = [](TLazyTreeCore* t, PLazyNode, PLazyNode n, TLazyNodeInitStates&) {
+      *t->GetNodeData<uint32_t>(n) = n->Index;
+    };
+    list_->Tree().OnGetText = [](TLazyTreeCore* t, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
+      const uint32_t i = *t->GetNodeData<uint32_t>(n);
+      switch (c) {
+        case 0: s = std::to_wstring(i); break;
+        case 1: s = Hex(i); break;
+        case 2: s = L"Row number " + std::to_wstring(i) + L" of the list"; break;
+        default: s = std::to_wstring(SizeOf(i)); break;
+      }
+    };
+    list_->Tree().OnCompareNodes = [](TLazyTreeCore* t, PLazyNode a, PLazyNode b, TColumnIndex c, int32_t& r) {
+      const uint32_t x = *t->GetNodeData<uint32_t>(a), y = *t->GetNodeData<uint32_t>(b);
+      if (c == 3) r = SizeOf(x) < SizeOf(y) ? -1 : SizeOf(x) > SizeOf(y);
+      else r = x < y ? -1 : x > y;
+    };
+    // As the open-disk dialog sorts: a new column in its own direction, the
+    // same column flips.
+    list_->OnHeaderClick = [this](TLTHeader* header, const TLTHeaderHitInfo& hit) {
+      if (hit.Column == header->SortColumn()) {
+        header->SetSortDirection(header->SortDirection() == sdAscending ? sdDescending : sdAscending);
+      } else {
+        header->SetSortColumn(hit.Column);
+        header->SetSortDirection(header->Columns()[hit.Column].DefaultSortDirection);
+      }
+      list_->SortTree(header->SortColumn(), header->SortDirection());
+    };
+    list_->SetRootNodeCount(1000000);
+
+    splitter_ = new TSplitter(this);
+    splitter_->SetParent(this);
+    splitter_->SetAlign(alRight);
+
+    disks_ = new TLazyStringTree(this);
+    disks_->SetName(L"Disks");
+    disks_->SetParent(this);
+    disks_->SetAlign(alRight);
+    disks_->SetWidth(260);
+    disks_->SetImages(images_.get());
+    auto& diskOptions = disks_->TreeOptions();
+    diskOptions.SetPaintOptions(diskOptions.PaintOptions() + toShowButtons + toShowTreeLines + toShowRoot);
+    disks_->Tree().OnInitNode = [](TLazyTreeCore* t, PLazyNode parent, PLazyNode, TLazyNodeInitStates& states) {
+      if (!parent || parent == t->RootNode()) states.Include(ivsHasChildren).Include(ivsExpanded);
+    };
+    disks_->Tree().OnInitChildren = [](TLazyTreeCore*, PLazyNode n, uint32_t& count) { count = 2 + n->Index; };
+    disks_->Tree().OnGetText = [](TLazyTreeCore* t, PLazyNode n, TColumnIndex, TVSTTextType, String& s) {
+      s = n->Parent == t->RootNode() ? L"Disk " + std::to_wstring(n->Index)
+                                     : L"Volume " + std::wstring(1, static_cast<wchar_t>(L'C' + n->Index));
+    };
+    disks_->OnGetImageIndex = [](TBaseLazyTree* t, PLazyNode n, TLTImageKind kind, TColumnIndex, bool&, int& index) {
+      if (kind == ikNormal || kind == ikSelected) index = n->Parent == t->Core().RootNode() ? 1 : 0;
+    };
+    disks_->SetRootNodeCount(3);
+  }
+  TLazyStringTree* List() { return list_; }
+
+ private:
+  std::unique_ptr<TImageList> images_;
+  TLazyStringTree* list_;
+  TLazyStringTree* disks_;
+  TSplitter* splitter_;
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  String line = GetCommandLineW();
+  auto option = [&](const wchar_t* name) -> String {
+    size_t at = line.find(name);
+    if (at == String::npos) return String();
+    size_t start = at + wcslen(name), end = line.find(L' ', start);
+    return line.substr(start, end == String::npos ? String::npos : end - start);
+  };
+  const bool classic = line.find(L"--classic") != String::npos;
+  if (classic) SetThemeAppProperties(0);
+  auto* form = new TFormTreeGallery(Application);
+  Application->SetMainForm(form);
+  form->Show();
+  TLazyStringTree* list = form->List();
+  list->SetFocus();
+  list->SetFocusedNode(list->Tree().GetFirst());
+  list->SetSelected(list->Tree().GetFirst(), true);
+
+  String actions = option(L"--actions=");
+  TTimer step(nullptr);
+  step.SetInterval(400);
+  step.SetEnabled(!actions.empty());
+  step.OnTimer = [&](TObject*) {
+    size_t comma = actions.find(L',');
+    String a = actions.substr(0, comma);
+    actions = comma == String::npos ? String() : actions.substr(comma + 1);
+    if (actions.empty()) step.SetEnabled(false);
+    HWND w = list->Handle();
+    auto headerClick = [&](int x) {
+      POINT p{x, -list->Header().Height() / 2};
+      ClientToScreen(w, &p);
+      SendMessageW(w, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(p.x, p.y));
+      SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, -list->Header().Height() / 2));
+    };
+    if (a == L"end") {
+      SendMessageW(w, WM_KEYDOWN, VK_END, 1);
+    } else if (a == L"sort") {
+      headerClick(90 + 110 + 260 + 60);
+    } else if (a == L"resize") {
+      list->Header().Columns()[2].SetWidth(360);
+    } else if (a == L"drag") {
+      list->Header().Columns()[1].SetPosition(3);
+    }
+  };
+  TTimer quit(nullptr);
+  if (int seconds = _wtoi(option(L"--seconds=").c_str()); seconds > 0) {
+    quit.SetInterval(seconds * 1000);
+    quit.OnTimer = [](TObject*) { Application->Terminate(); };
+  }
+  Application->Run();
+  return 0;
+}
