@@ -79,7 +79,7 @@ kov_ensure_display() {
     for i in $(seq 1 100); do
       kill -0 "$pid" 2>/dev/null || break
       # The lock file names the server that owns the number.
-      if [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
+      if [ "$( { tr -d ' \n' < "/tmp/.X$n-lock"; } 2>/dev/null)" = "$pid" ] &&
          DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         kov_log "no display: started a private Xvfb on :$n"
         KOV_STARTED_PIDS+=("$pid")

@@ -1,6 +1,6 @@
 // The main window's commands: one action per command of the command table,
-// the menu layout, enabling at idle time, and the handlers of the file and
-// window commands.
+// the menu layout, enabling at idle time, and the handlers of the file,
+// edit, search and window commands.
 #include <algorithm>
 
 #include "app/AppStrings.h"
@@ -8,6 +8,8 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/PrintCommand.h"
+#include "app/Replace.h"
+#include "app/SearchCommands.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
 #include "gui/Printers.h"
@@ -70,6 +72,29 @@ void TFormMain::CreateActions() {
   onEdit(TCommand::EditPasteWrite1, [](TXmHexEdit* e) { e->PasteFromClipboard(true); });
   onEdit(TCommand::EditDelete1, [](TXmHexEdit* e) { e->DeleteSelection(); });
   onEdit(TCommand::EditSelectAll1, [](TXmHexEdit* e) { e->SelectAll(); });
+  // The dialogs keep their patterns in the main window's histories.
+  auto searchForms = [this] {
+    GetFormSearch()->SearchHistory = &Settings.SearchPatterns;
+    TFormReplace* replace = GetFormReplace();
+    replace->SearchHistory = &Settings.SearchPatterns;
+    replace->ReplaceHistory = &Settings.ReplacePatterns;
+  };
+  on(TCommand::SearchFind1, [searchForms] {
+    searchForms();
+    ExecuteSearchFind();
+  });
+  on(TCommand::SearchFindAgain1, [searchForms] {
+    searchForms();
+    ExecuteSearchFindAgain(false);
+  });
+  on(TCommand::SearchFindAgainReversed1, [searchForms] {
+    searchForms();
+    ExecuteSearchFindAgain(true);
+  });
+  on(TCommand::SearchReplace1, [searchForms] {
+    searchForms();
+    ExecuteSearchReplace();
+  });
   on(TCommand::ViewRefresh1, [this] {
     if (TFormHexView* v = ActiveHexView()) v->RefreshData();
   });

@@ -372,4 +372,95 @@ TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
   process_ = nullptr;
 }
 
+// A visible child window of `parent` whose class ends with `cls` (the
+// program's controls are subclasses, "TComboBox" of "ComboBox") and, when
+// given, with the text.
+HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+  struct Want {
+    String cls, text;
+    HWND found = nullptr;
+  } want{cls, text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        wchar_t name[64] = {}, caption[256] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, caption, 256);
+        const String found = name;
+        const bool kind = found.size() >= want->cls.size() &&
+                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
+        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+// A visible top-level window of the program other than its main window and
+// the system's dialog boxes: one of its own forms.
+HWND FormOfProgram(HWND main) {
+  struct Want {
+    HWND main;
+    HWND found = nullptr;
+  } want{main};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        DWORD pid = 0, mainPid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        GetWindowThreadProcessId(want->main, &mainPid);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (w != want->main && pid == mainPid && IsWindowVisible(w) && String(cls) != L"#32770" &&
+            ChildWindow(w, L"ComboBox")) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+TEST_F(KovDocuments, FindsTextIgnoringCaseAndFindsAgainBothWays) {
+  std::vector<uint8_t> bytes(1024, 0);
+  for (auto [at, word] : {std::pair<size_t, const char*>{0x123, "HeLLo"}, {0x300, "hello"}})
+    std::copy(word, word + 5, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  const String data = File(L"find.bin");
+  WriteBytes(data, bytes);
+  Start(L"find.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  Front(main);
+
+  Command(main, TCommand::SearchFind1);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FormOfProgram(main)) != nullptr; })) << "no find dialog";
+  // The pattern box is the one combo box with an edit field.
+  HWND edit = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (edit = ChildWindow(dialog, L"Edit")) != nullptr; }));
+  for (const char* p = "hello"; *p; ++p) PostMessageW(edit, WM_CHAR, static_cast<WPARAM>(*p), 1);
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  // OK is enabled once the pattern box holds text.
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  // The dialog is hidden, kept for the next search.
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 123"); }));
+
+  Command(main, TCommand::SearchFindAgain1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 300"); }));
+  Command(main, TCommand::SearchFindAgainReversed1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 123"); }));
+  // Finding changes nothing.
+  EXPECT_FALSE(StatusShows(main, L"* Modified *"));
+  EXPECT_EQ(FileBytes(data), bytes);
+}
+
 }  // namespace
