@@ -19,7 +19,6 @@
 #include "foundation/XmTabControl.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
-#include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
 
