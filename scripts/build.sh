@@ -6,3 +6,11 @@ kov_build() {
   cmake --preset "$preset" -S "$KOV_ROOT" -B "$dir" >/dev/null || return 1
   cmake --build "$dir" -j "${KOV_JOBS:-$(nproc)}"
 }
+
+# The fuzz targets alone (the fuzz preset configures the portable tests too,
+# built with clang; `cmake --build build/fuzz` builds those as well).
+kov_build_fuzz() {
+  local dir=$KOV_BUILD_ROOT/fuzz
+  cmake --preset fuzz -S "$KOV_ROOT" -B "$dir" >/dev/null || return 1
+  cmake --build "$dir" -j "${KOV_JOBS:-$(nproc)}" --target kov_fuzz
+}

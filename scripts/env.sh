@@ -13,10 +13,10 @@ KOV_STARTED_PIDS=()
 kov_log() { printf '[kov] %s\n' "$*" >&2; }
 
 # Debian packages the build and the tests need, each with a file that shows
-# it is there.
+# it is there; arguments add more such "package:file" pairs.
 kov_ensure_packages() {
   local missing=() pair pkg probe
-  for pair in \
+  for pair in "$@" \
       "g++-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-g++-posix" \
       "wine:/usr/bin/wine" \
       "wine64:/usr/lib/wine/wine64" \
@@ -33,7 +33,9 @@ kov_ensure_packages() {
       "libbenchmark-dev:/usr/include/benchmark/benchmark.h" \
       "srecord:/usr/bin/srec_cat" \
       "binutils:/usr/bin/objdump" \
-      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix"; do
+      "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix" \
+      "clang:/usr/bin/clang++" \
+      "libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"; do
     pkg=${pair%%:*}
     probe=${pair#*:}
     [ -e "$probe" ] || missing+=("$pkg")
@@ -67,19 +69,27 @@ kov_ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n
+  # Two runs starting together can pick the same free number: the one whose
+  # Xvfb lost the lock moves on to the next number.
+  local n pid i
   for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  kov_log "no display: starting a private Xvfb on :$n"
-  Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-  KOV_STARTED_PIDS+=("$!")
-  export DISPLAY=":$n"
-  KOV_PRIVATE_DISPLAY=1
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    for i in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      # The lock file names the server that owns the number.
+      if [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] &&
+         DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        kov_log "no display: started a private Xvfb on :$n"
+        KOV_STARTED_PIDS+=("$pid")
+        export DISPLAY=":$n"
+        KOV_PRIVATE_DISPLAY=1
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
   done
   kov_log "Xvfb did not start"
   return 1

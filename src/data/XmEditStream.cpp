@@ -229,6 +229,7 @@ void TEditStream::CacheSection(int64_t start, int64_t count) {
     cachedPosition_ = start;
     DetermineUnAccessibleSections(true, false, count);
     std::vector<TSection> secs = sections_;
+    std::vector<TSection> found;
     std::vector<TCachePortion> portions;
     int64_t p = start;
     auto readRun = [&](int64_t a, int64_t b) {
@@ -239,7 +240,25 @@ void TEditStream::CacheSection(int64_t start, int64_t count) {
         portion.Data.resize(static_cast<size_t>(n));
         cachedPosition_ = a;
         ReadBuffer(portion.Data.data(), n);
-        portions.push_back(std::move(portion));
+        if (sections_.empty()) {
+          portions.push_back(std::move(portion));
+        } else {
+          // The read met bytes the determination did not know of (a sector
+          // that fails, memory that cannot be read): they are cached as
+          // sections, not as data.
+          int64_t q = a;
+          auto keep = [&](int64_t from, int64_t to) {
+            if (from < to)
+              portions.push_back({std::vector<uint8_t>(portion.Data.begin() + (from - a), portion.Data.begin() + (to - a)),
+                                  from});
+          };
+          for (const TSection& s : sections_) {
+            keep(q, s.Start);
+            found.push_back(s);
+            q = s.Start + s.Length;
+          }
+          keep(q, a + n);
+        }
         a += n;
       }
     };
@@ -248,6 +267,8 @@ void TEditStream::CacheSection(int64_t start, int64_t count) {
       p = s.Start + s.Length;
     }
     readRun(p, start + count);
+    secs.insert(secs.end(), found.begin(), found.end());
+    std::sort(secs.begin(), secs.end(), [](const TSection& x, const TSection& y) { return x.Start < y.Start; });
     cacheSections_ = std::move(secs);
     cachePortions_ = std::move(portions);
     cacheStart_ = start;

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/XmProcessBitness.h"
 #include "rtl/SysUtils.h"
-
-enum TProcessBitness : uint8_t { pbUnknown = 0, pb32 = 1, pb64 = 2 };
 
 namespace XmSysInfo {
 struct TProcessInfo {

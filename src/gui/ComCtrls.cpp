@@ -373,7 +373,47 @@ void TCustomTabControl::CreateHandleDone() {
     it.pszText = const_cast<wchar_t*>(tabs_.Get(i).c_str());
     SendMessageW(handle_, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&it));
   }
+  if (images_) {
+    SendMessageW(handle_, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_->Handle()));
+    UpdateTabImages();
+  }
   if (tabIndex_ >= 0) SendMessageW(handle_, TCM_SETCURSEL, tabIndex_, 0);
+}
+
+void TCustomTabControl::SetImages(TImageList* images) {
+  images_ = images;
+  if (!handle_) return;
+  SendMessageW(handle_, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+  UpdateTabImages();
+}
+
+void TCustomTabControl::SetTabImage(int index) {
+  if (!handle_) return;
+  TCITEMW it{};
+  it.mask = TCIF_IMAGE;
+  it.iImage = images_ ? GetImageIndex(index) : -1;
+  SendMessageW(handle_, TCM_SETITEMW, index, reinterpret_cast<LPARAM>(&it));
+}
+
+void TCustomTabControl::UpdateTabImages() {
+  for (int i = 0; i < tabs_.Count(); ++i) SetTabImage(i);
+  if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TCustomTabControl::ScrollTabs(int delta) {
+  if (!handle_) return;
+  // A row that does not fit gets an up-down control; its position is the
+  // first tab shown.
+  HWND updown = FindWindowExW(handle_, nullptr, UPDOWN_CLASSW, nullptr);
+  if (!updown) return;
+  int lo = 0, hi = 0;
+  SendMessageW(updown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  BOOL failed = FALSE;
+  int pos = static_cast<int>(SendMessageW(updown, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+  int target = std::clamp(pos + delta, std::min(lo, hi), std::max(lo, hi));
+  if (target == pos) return;
+  SendMessageW(handle_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target), 0);
+  SendMessageW(handle_, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
 void TCustomTabControl::DestroyWnd() {
@@ -430,6 +470,7 @@ void TCustomTabControl::ItemInserted(int index, const String& s) {
   it.mask = TCIF_TEXT;
   it.pszText = const_cast<wchar_t*>(s.c_str());
   SendMessageW(handle_, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&it));
+  SetTabImage(index);
   Realign();
 }
 void TCustomTabControl::ItemDeleted(int index) {

@@ -176,8 +176,18 @@ class TCustomTabControl : public TWinControl, protected TItemStrings::TSink {
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
   void AlignControls(TControl* control, RECT& rect) override;
+  // Tab icons: tab i shows image GetImageIndex(i) of the list (not owned).
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* images);
+  virtual int GetImageIndex(int tabIndex) { return tabIndex; }
+  // Gives every tab its image index again (after tabs moved).
+  void UpdateTabImages();
+  // Scrolls a tab row that does not fit by `delta` tabs (negative: back).
+  void ScrollTabs(int delta);
 
  protected:
+  void SetTabImage(int index);
+  TImageList* images_ = nullptr;
   void CreateParams(TCreateParams& p) override;
   void CreateHandleDone() override;
   void DestroyWnd() override;

@@ -187,8 +187,10 @@ void TCustomForm::CreateHandleDone() {
     CLIENTCREATESTRUCT ccs{nullptr, 0xFF00};
     RECT r;
     GetClientRect(handle_, &r);
+    // With all child styles a child is shown only when its form says so.
     clientHandle_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                                    WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL |
+                                        MDIS_ALLCHILDSTYLES,
                                     0, 0, r.right, r.bottom, handle_, nullptr, GetModuleHandleW(nullptr), &ccs);
     if (!clientHandle_) RaiseLastOSError();
   }
@@ -612,6 +614,7 @@ void TCustomForm::WndProc(TMessage& m) {
     case WM_ACTIVATEAPP:
       DefaultHandler(m);
       if (Application) {
+        Application->SetActive(m.WParam != 0);
         TNotifyEvent& e = m.WParam ? Application->OnActivate : Application->OnDeactivate;
         if (e) e(Application);
       }

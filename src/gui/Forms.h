@@ -199,7 +199,10 @@ class TApplication : public TComponent {
   HWND Handle();
   const String& Title() const { return title_; }
   void SetTitle(const String& v);
+  // Whether one of the program's windows is the active one (its forms report
+  // WM_ACTIVATEAPP here).
   bool Active() const { return active_; }
+  void SetActive(bool v) { active_ = v; }
   HWND ActiveFormHandle();
   TCustomForm* ActiveForm();
 

@@ -177,7 +177,8 @@ class TCanvas : public TObject {
   void FrameRect(const RECT& r);
   void Ellipse(int l, int t, int r, int b);
   void Polygon(const POINT* points, int count);
-  void TextOut(int x, int y, const String& text);
+  // Virtual so that a device can watch what is drawn on it (a print preview, a test).
+  virtual void TextOut(int x, int y, const String& text);
   // Draws where TextOut would, without clipping or spacing, and leaves the
   // pen at the end of the text.
   void TextOutExact(int x, int y, const String& text);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "data/XmEncodings.h"
+#include "data/XmSectorBuffer.h"
 #include "data/XmStreams.h"
 #include "gui/Controls.h"
 #include "gui/ExtCtrls.h"
@@ -35,20 +36,8 @@ using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges ch
 using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
-
-// Read-ahead of a base stream that reads whole sectors (a raw disk). While
-// the vertical scroll thumb is dragged the control asks for small reads, so
-// that every row passed on the way does not cost a full buffer from the disk.
-enum TSectorBufferMode : uint8_t { sbmNone = 0, sbmSmall = 1, sbmFull = 2 };
 // The control's frame: none, or a single border (sunken with Ctl3D).
 enum class TBorderStyle : uint8_t { bsNone, bsSingle };
-
-class TSectorBufferedStream {
- public:
-  virtual ~TSectorBufferedStream() = default;
-  // sbmSmall: at most four sectors per read; sbmFull: the whole buffer.
-  virtual void SetSectorBufferMode(TSectorBufferMode mode) = 0;
-};
 
 class TXmHexEdit : public TCustomControl, public TSectionHost {
  public:

@@ -129,7 +129,8 @@ bool TryTimeToStr(TDateTime value, String& text) {
 
 bool TryStrToDateTime(std::wstring_view text, TDateTime& value) {
   TDateTimeFields f;
-  return ParseFields(text, f) && EncodeDateTime(f, value);
+  // Only dates the OLE range shows: a year below 100 typed in full is refused.
+  return ParseFields(text, f) && EncodeDateTime(f, value) && IsValidOleDate(value);
 }
 
 bool TryDateTimeToFileTime(TDateTime value, uint64_t& fileTime) {

@@ -26,7 +26,7 @@ bool TryDateTimeToStr(TDateTime value, String& text);
 bool TryDateToStr(TDateTime value, String& text);
 bool TryTimeToStr(TDateTime value, String& text);
 // The regional date-and-time text, date only or time only (which stands on
-// day 0).
+// day 0); false for a date outside the range above.
 bool TryStrToDateTime(std::wstring_view text, TDateTime& value);
 
 // FILETIME: 100-ns intervals since 1601-01-01 00:00.

@@ -13,6 +13,13 @@ class TObject {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Alignment of text in its box, and the reading order of a control; portable
+// so that the models of controls can use them.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+using enum TAlignment;
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+using enum TBiDiMode;
+
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 using enum TSeekOrigin;
 

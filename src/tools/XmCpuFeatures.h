@@ -5,6 +5,7 @@ struct TCpuFeatures {
   bool SHA = false;     // SHA-1 and SHA-256 instructions
   bool PCLMUL = false;  // carry-less multiplication
   bool SSE42 = false;   // the CRC-32C instruction
+  bool AVX2 = false;    // 256-bit integer vectors, with BMI2's rotations
 };
 
 // What the processor offers.

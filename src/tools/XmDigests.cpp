@@ -1,16 +1,14 @@
 // SHA-1, SHA-256, SHA-384, SHA-512, MD2, MD4 and MD5: context records with
 // init, update and final steps, and the generators that wrap them. The
 // SHA-1 and SHA-256 block steps use the processor's SHA instructions where
-// it has them (XmShaAccel.cpp).
+// it has them (XmShaAccel.cpp), SHA-384 and SHA-512 its 256-bit vectors for
+// the message schedule (XmSha512Avx2.cpp).
 #include <algorithm>
 #include <cstring>
 
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmCpuFeatures.h"
-
-// Defined in XmShaAccel.cpp; process whole 64-byte blocks.
-void SHA1BlocksAccel(uint32_t state[5], const uint8_t* data, size_t blocks);
-void SHA256BlocksAccel(uint32_t state[8], const uint8_t* data, size_t blocks);
+#include "tools/XmDigestBlocks.h"
 
 namespace {
 
@@ -35,9 +33,10 @@ inline void StoreLE32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
 }
 
-// Round constants: fractional parts of the cube roots of the first primes,
-// initial values those of the square roots.
-const uint32_t K256[64] = {
+}  // namespace
+
+// Round constants: fractional parts of the cube roots of the first primes.
+alignas(16) const uint32_t kSha256RoundConstants[64] = {
     0x428a2f98u, 0x71374491u, 0xb5c0fbcfu, 0xe9b5dba5u, 0x3956c25bu, 0x59f111f1u, 0x923f82a4u, 0xab1c5ed5u,
     0xd807aa98u, 0x12835b01u, 0x243185beu, 0x550c7dc3u, 0x72be5d74u, 0x80deb1feu, 0x9bdc06a7u, 0xc19bf174u,
     0xe49b69c1u, 0xefbe4786u, 0x0fc19dc6u, 0x240ca1ccu, 0x2de92c6fu, 0x4a7484aau, 0x5cb0a9dcu, 0x76f988dau,
@@ -47,10 +46,7 @@ const uint32_t K256[64] = {
     0x19a4c116u, 0x1e376c08u, 0x2748774cu, 0x34b0bcb5u, 0x391c0cb3u, 0x4ed8aa4au, 0x5b9cca4fu, 0x682e6ff3u,
     0x748f82eeu, 0x78a5636fu, 0x84c87814u, 0x8cc70208u, 0x90befffau, 0xa4506cebu, 0xbef9a3f7u, 0xc67178f2u,
 };
-const uint32_t H256[8] = {
-    0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au, 0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u,
-};
-const uint64_t K512[80] = {
+alignas(32) const uint64_t kSha512RoundConstants[80] = {
     0x428a2f98d728ae22ull, 0x7137449123ef65cdull, 0xb5c0fbcfec4d3b2full, 0xe9b5dba58189dbbcull,
     0x3956c25bf348b538ull, 0x59f111f1b605d019ull, 0x923f82a4af194f9bull, 0xab1c5ed5da6d8118ull,
     0xd807aa98a3030242ull, 0x12835b0145706fbeull, 0x243185be4ee4b28cull, 0x550c7dc3d5ffb4e2ull,
@@ -72,6 +68,13 @@ const uint64_t K512[80] = {
     0x28db77f523047d84ull, 0x32caab7b40c72493ull, 0x3c9ebe0a15c9bebcull, 0x431d67c49c100d4cull,
     0x4cc5d4becb3e42b6ull, 0x597f299cfc657e2aull, 0x5fcb6fab3ad6faecull, 0x6c44198c4a475817ull,
 };
+
+namespace {
+
+// Initial values: fractional parts of the square roots of the first primes.
+const uint32_t H256[8] = {
+    0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au, 0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u,
+};
 const uint64_t H512[8] = {
     0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull, 0xa54ff53a5f1d36f1ull,
     0x510e527fade682d1ull, 0x9b05688c2b3e6c1full, 0x1f83d9abfb41bd6bull, 0x5be0cd19137e2179ull,
@@ -79,17 +82,6 @@ const uint64_t H512[8] = {
 const uint64_t H384[8] = {
     0xcbbb9d5dc1059ed8ull, 0x629a292a367cd507ull, 0x9159015a3070dd17ull, 0x152fecd8f70e5939ull,
     0x67332667ffc00b31ull, 0x8eb44a8768581511ull, 0xdb0c2e0d64f98fa7ull, 0x47b5481dbefa4fa4ull,
-};
-// MD5: integer parts of 2^32 |sin(i + 1)|.
-const uint32_t MD5T[64] = {
-    0xd76aa478u, 0xe8c7b756u, 0x242070dbu, 0xc1bdceeeu, 0xf57c0fafu, 0x4787c62au, 0xa8304613u, 0xfd469501u,
-    0x698098d8u, 0x8b44f7afu, 0xffff5bb1u, 0x895cd7beu, 0x6b901122u, 0xfd987193u, 0xa679438eu, 0x49b40821u,
-    0xf61e2562u, 0xc040b340u, 0x265e5a51u, 0xe9b6c7aau, 0xd62f105du, 0x02441453u, 0xd8a1e681u, 0xe7d3fbc8u,
-    0x21e1cde6u, 0xc33707d6u, 0xf4d50d87u, 0x455a14edu, 0xa9e3e905u, 0xfcefa3f8u, 0x676f02d9u, 0x8d2a4c8au,
-    0xfffa3942u, 0x8771f681u, 0x6d9d6122u, 0xfde5380cu, 0xa4beea44u, 0x4bdecfa9u, 0xf6bb4b60u, 0xbebfbc70u,
-    0x289b7ec6u, 0xeaa127fau, 0xd4ef3085u, 0x04881d05u, 0xd9d4d039u, 0xe6db99e5u, 0x1fa27cf8u, 0xc4ac5665u,
-    0xf4292244u, 0x432aff97u, 0xab9423a7u, 0xfc93a039u, 0x655b59c3u, 0x8f0ccc92u, 0xffeff47du, 0x85845dd1u,
-    0x6fa87e4fu, 0xfe2ce6e0u, 0xa3014314u, 0x4e0811a1u, 0xf7537e82u, 0xbd3af235u, 0x2ad7d2bbu, 0xeb86d391u,
 };
 // MD2: a permutation of 0..255 shuffled with the digits of pi.
 const uint8_t MD2S[256] = {
@@ -143,7 +135,8 @@ void SHA256Blocks(uint32_t s[8], const uint8_t* p, size_t blocks) {
     }
     uint32_t a = s[0], b = s[1], c = s[2], d = s[3], e = s[4], f = s[5], g = s[6], h = s[7];
     for (int i = 0; i < 64; ++i) {
-      const uint32_t t1 = h + (Ror(e, 6) ^ Ror(e, 11) ^ Ror(e, 25)) + ((e & f) ^ (~e & g)) + K256[i] + w[i];
+      const uint32_t t1 =
+          h + (Ror(e, 6) ^ Ror(e, 11) ^ Ror(e, 25)) + ((e & f) ^ (~e & g)) + kSha256RoundConstants[i] + w[i];
       const uint32_t t2 = (Ror(a, 2) ^ Ror(a, 13) ^ Ror(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
     }
@@ -151,23 +144,37 @@ void SHA256Blocks(uint32_t s[8], const uint8_t* p, size_t blocks) {
   }
 }
 
-void SHA512Blocks(uint64_t s[8], const uint8_t* p, size_t blocks) {
+// The next message word in place of w[j], from the last sixteen.
+#define SHA512_SCHEDULE(j)                                                                 \
+  w[j] += (Ror64(w[(j + 14) & 15], 19) ^ Ror64(w[(j + 14) & 15], 61) ^ (w[(j + 14) & 15] >> 6)) + \
+          w[(j + 9) & 15] + (Ror64(w[(j + 1) & 15], 1) ^ Ror64(w[(j + 1) & 15], 8) ^ (w[(j + 1) & 15] >> 7))
+
+#define SHA512_WK(i) (kSha512RoundConstants[t + j + (i)] + w[j + (i)])
+
+void SHA512BlocksPortable(uint64_t s[8], const uint8_t* p, size_t blocks) {
   for (; blocks; --blocks, p += 128) {
-    uint64_t w[80];
+    uint64_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = LoadBE64(p + 8 * i);
-    for (int i = 16; i < 80; ++i) {
-      const uint64_t s0 = Ror64(w[i - 15], 1) ^ Ror64(w[i - 15], 8) ^ (w[i - 15] >> 7);
-      const uint64_t s1 = Ror64(w[i - 2], 19) ^ Ror64(w[i - 2], 61) ^ (w[i - 2] >> 6);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
     uint64_t a = s[0], b = s[1], c = s[2], d = s[3], e = s[4], f = s[5], g = s[6], h = s[7];
-    for (int i = 0; i < 80; ++i) {
-      const uint64_t t1 = h + (Ror64(e, 14) ^ Ror64(e, 18) ^ Ror64(e, 41)) + ((e & f) ^ (~e & g)) + K512[i] + w[i];
-      const uint64_t t2 = (Ror64(a, 28) ^ Ror64(a, 34) ^ Ror64(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
-      h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+      for (int t = 0; t < 80; t += 16) {
+      if (t) {
+        // The words of these sixteen rounds replace the last sixteen.
+        SHA512_SCHEDULE(0); SHA512_SCHEDULE(1); SHA512_SCHEDULE(2); SHA512_SCHEDULE(3);
+        SHA512_SCHEDULE(4); SHA512_SCHEDULE(5); SHA512_SCHEDULE(6); SHA512_SCHEDULE(7);
+        SHA512_SCHEDULE(8); SHA512_SCHEDULE(9); SHA512_SCHEDULE(10); SHA512_SCHEDULE(11);
+        SHA512_SCHEDULE(12); SHA512_SCHEDULE(13); SHA512_SCHEDULE(14); SHA512_SCHEDULE(15);
+      }
+      for (int j = 0; j < 16; j += 8) {
+        KOV_SHA512_EIGHT(Ror64, SHA512_WK);
+      }
     }
     s[0] += a; s[1] += b; s[2] += c; s[3] += d; s[4] += e; s[5] += f; s[6] += g; s[7] += h;
   }
+}
+
+void SHA512Blocks(uint64_t s[8], const uint8_t* p, size_t blocks) {
+  if (UsableCpuFeatures().AVX2) return SHA512BlocksAvx2(s, p, blocks);
+  SHA512BlocksPortable(s, p, blocks);
 }
 
 // Buffers partial blocks of a 64-byte-block hash and hands whole blocks on.
@@ -210,28 +217,51 @@ void Final64(TSHA256Context& c, Blocks blocks) {
 // MD4 and MD5 block steps.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
 
+// MD5 steps, ordered so that the newest word (b) enters last: the sums of
+// the older words and the constants (the integer parts of 2^32 |sin(i + 1)|)
+// are ready before it.
+#define MD5_F(a, b, c, d, x, t, r) a += (x) + (t); a += d ^ (b & (c ^ d)); a = Rol(a, r) + b
+#define MD5_G(a, b, c, d, x, t, r) a += (x) + (t) + (c & ~d); a += b & d; a = Rol(a, r) + b
+#define MD5_H(a, b, c, d, x, t, r) a += (x) + (t); a += b ^ (c ^ d); a = Rol(a, r) + b
+#define MD5_I(a, b, c, d, x, t, r) a += (x) + (t); a += c ^ (b | ~d); a = Rol(a, r) + b
+
 void MD5Blocks(uint32_t s[4], const uint8_t* p, size_t blocks) {
-  static const int R[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
   for (; blocks; --blocks, p += 64) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = LoadLE32(p + 4 * i);
     uint32_t a = s[0], b = s[1], c = s[2], d = s[3];
-    for (int i = 0; i < 64; ++i) {
-      uint32_t f;
-      int g;
-      const int round = i / 16;
-      switch (round) {
-        case 0: f = F(b, c, d); g = i; break;
-        case 1: f = (b & d) | (c & ~d); g = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
-      }
-      const uint32_t t = d;
-      d = c;
-      c = b;
-      b = b + Rol(a + f + MD5T[i] + x[g], R[round][i % 4]);
-      a = t;
-    }
+    MD5_F(a, b, c, d, x[0], 0xd76aa478u, 7);   MD5_F(d, a, b, c, x[1], 0xe8c7b756u, 12);
+    MD5_F(c, d, a, b, x[2], 0x242070dbu, 17);  MD5_F(b, c, d, a, x[3], 0xc1bdceeeu, 22);
+    MD5_F(a, b, c, d, x[4], 0xf57c0fafu, 7);   MD5_F(d, a, b, c, x[5], 0x4787c62au, 12);
+    MD5_F(c, d, a, b, x[6], 0xa8304613u, 17);  MD5_F(b, c, d, a, x[7], 0xfd469501u, 22);
+    MD5_F(a, b, c, d, x[8], 0x698098d8u, 7);   MD5_F(d, a, b, c, x[9], 0x8b44f7afu, 12);
+    MD5_F(c, d, a, b, x[10], 0xffff5bb1u, 17); MD5_F(b, c, d, a, x[11], 0x895cd7beu, 22);
+    MD5_F(a, b, c, d, x[12], 0x6b901122u, 7);  MD5_F(d, a, b, c, x[13], 0xfd987193u, 12);
+    MD5_F(c, d, a, b, x[14], 0xa679438eu, 17); MD5_F(b, c, d, a, x[15], 0x49b40821u, 22);
+    MD5_G(a, b, c, d, x[1], 0xf61e2562u, 5);   MD5_G(d, a, b, c, x[6], 0xc040b340u, 9);
+    MD5_G(c, d, a, b, x[11], 0x265e5a51u, 14); MD5_G(b, c, d, a, x[0], 0xe9b6c7aau, 20);
+    MD5_G(a, b, c, d, x[5], 0xd62f105du, 5);   MD5_G(d, a, b, c, x[10], 0x02441453u, 9);
+    MD5_G(c, d, a, b, x[15], 0xd8a1e681u, 14); MD5_G(b, c, d, a, x[4], 0xe7d3fbc8u, 20);
+    MD5_G(a, b, c, d, x[9], 0x21e1cde6u, 5);   MD5_G(d, a, b, c, x[14], 0xc33707d6u, 9);
+    MD5_G(c, d, a, b, x[3], 0xf4d50d87u, 14);  MD5_G(b, c, d, a, x[8], 0x455a14edu, 20);
+    MD5_G(a, b, c, d, x[13], 0xa9e3e905u, 5);  MD5_G(d, a, b, c, x[2], 0xfcefa3f8u, 9);
+    MD5_G(c, d, a, b, x[7], 0x676f02d9u, 14);  MD5_G(b, c, d, a, x[12], 0x8d2a4c8au, 20);
+    MD5_H(a, b, c, d, x[5], 0xfffa3942u, 4);   MD5_H(d, a, b, c, x[8], 0x8771f681u, 11);
+    MD5_H(c, d, a, b, x[11], 0x6d9d6122u, 16); MD5_H(b, c, d, a, x[14], 0xfde5380cu, 23);
+    MD5_H(a, b, c, d, x[1], 0xa4beea44u, 4);   MD5_H(d, a, b, c, x[4], 0x4bdecfa9u, 11);
+    MD5_H(c, d, a, b, x[7], 0xf6bb4b60u, 16);  MD5_H(b, c, d, a, x[10], 0xbebfbc70u, 23);
+    MD5_H(a, b, c, d, x[13], 0x289b7ec6u, 4);  MD5_H(d, a, b, c, x[0], 0xeaa127fau, 11);
+    MD5_H(c, d, a, b, x[3], 0xd4ef3085u, 16);  MD5_H(b, c, d, a, x[6], 0x04881d05u, 23);
+    MD5_H(a, b, c, d, x[9], 0xd9d4d039u, 4);   MD5_H(d, a, b, c, x[12], 0xe6db99e5u, 11);
+    MD5_H(c, d, a, b, x[15], 0x1fa27cf8u, 16); MD5_H(b, c, d, a, x[2], 0xc4ac5665u, 23);
+    MD5_I(a, b, c, d, x[0], 0xf4292244u, 6);   MD5_I(d, a, b, c, x[7], 0x432aff97u, 10);
+    MD5_I(c, d, a, b, x[14], 0xab9423a7u, 15); MD5_I(b, c, d, a, x[5], 0xfc93a039u, 21);
+    MD5_I(a, b, c, d, x[12], 0x655b59c3u, 6);  MD5_I(d, a, b, c, x[3], 0x8f0ccc92u, 10);
+    MD5_I(c, d, a, b, x[10], 0xffeff47du, 15); MD5_I(b, c, d, a, x[1], 0x85845dd1u, 21);
+    MD5_I(a, b, c, d, x[8], 0x6fa87e4fu, 6);   MD5_I(d, a, b, c, x[15], 0xfe2ce6e0u, 10);
+    MD5_I(c, d, a, b, x[6], 0xa3014314u, 15);  MD5_I(b, c, d, a, x[13], 0x4e0811a1u, 21);
+    MD5_I(a, b, c, d, x[4], 0xf7537e82u, 6);   MD5_I(d, a, b, c, x[11], 0xbd3af235u, 10);
+    MD5_I(c, d, a, b, x[2], 0x2ad7d2bbu, 15);  MD5_I(b, c, d, a, x[9], 0xeb86d391u, 21);
     s[0] += a; s[1] += b; s[2] += c; s[3] += d;
   }
 }

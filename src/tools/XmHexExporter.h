@@ -388,9 +388,6 @@ class TXmHTMLExporter : public TXmHexViewExporter {
  private:
   String PartA(TXmExportEncoding encoding);
   String PartB();
-  // Byte offsets of the clipboard description, remembered between the first
-  // header and the one written over it.
-  int64_t headerBytes_ = 0;
 };
 
 class TXmRTFExporter : public TXmHexViewExporter {

@@ -75,8 +75,11 @@ class TLineReader {
   void Fill() {
     text_.erase(0, pos_);
     pos_ = 0;
-    if (buffer_.empty()) buffer_.resize(kChunk);  // one read buffer for the whole run
-    const int32_t got = stream_->Read(buffer_.data(), kChunk);
+    if (buffer_.empty()) {  // one read buffer for the whole run, no larger than the file
+      const int64_t left = stream_->GetSize() - stream_->GetPosition();
+      buffer_.resize(static_cast<size_t>(std::clamp<int64_t>(left, 1, kChunk)));
+    }
+    const int32_t got = stream_->Read(buffer_.data(), static_cast<int32_t>(buffer_.size()));
     if (got <= 0) eof_ = true;
     std::string_view in(buffer_.data(), static_cast<size_t>(std::max(got, 0)));
     std::string joined;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 
 #include "TestStreams.h"
 
@@ -117,6 +118,126 @@ TEST(StreamSearcher, MatchesAcrossBlockBoundariesAndPatternsLongerThanABlock) {
           << c.at << "+" << c.length << " folded " << folded;
     }
   }
+}
+
+// Every non-overlapping match in the direction of the search, by comparing
+// the characters at every place (the last and the first first, only to keep
+// the test quick).
+std::vector<int64_t> NaiveFindAll(const std::vector<uint8_t>& data, const std::vector<uint8_t>& pattern,
+                                  const TCharMap& map, bool backward, int64_t start) {
+  const int64_t n = static_cast<int64_t>(pattern.size()), size = static_cast<int64_t>(data.size());
+  std::vector<wchar_t> text(data.size()), chars(pattern.size());
+  for (size_t i = 0; i < data.size(); ++i) text[i] = map[data[i]];
+  for (size_t i = 0; i < pattern.size(); ++i) chars[i] = map[pattern[i]];
+  auto matchAt = [&](int64_t i) {
+    const wchar_t* t = &text[size_t(i)];
+    return t[n - 1] == chars.back() && t[0] == chars[0] &&
+           std::memcmp(t, chars.data(), size_t(n) * sizeof(wchar_t)) == 0;
+  };
+  std::vector<int64_t> hits;
+  if (!backward) {
+    for (int64_t i = start; i + n <= size;) i = matchAt(i) ? (hits.push_back(i), i + n) : i + 1;
+  } else {
+    for (int64_t i = start - n; i >= 0;) i = matchAt(i) ? (hits.push_back(i), i - n) : i - 1;
+  }
+  return hits;
+}
+
+std::vector<uint8_t> Repeat(const std::string& unit, size_t size) {
+  std::vector<uint8_t> v(size);
+  for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+  return v;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+// Patterns and data that defeat the shift table: long runs of one byte and
+// periodic texts, with matches planted across the block boundaries at
+// 131,072 and 262,144. Every search agrees with trying every place, and the
+// characters compared stay within a small multiple of the bytes searched.
+TEST(StreamSearcher, AdversarialPatternsAgreeWithANaiveSearchInLinearWork) {
+  const size_t size = 300000;
+  std::vector<uint8_t> zeros(size, 0);
+  for (size_t at : {131075u, 140000u, 299999u}) zeros[at] = 1;
+  std::vector<uint8_t> runs = Repeat("a", size);
+  for (size_t at = 130500; at < size; at += 1000) runs[at] = 'b';
+  std::vector<uint8_t> abab = Repeat("ab", size);
+  for (size_t at : {131080u, 200001u, 262150u}) abab[at] = 'c';
+  std::vector<uint8_t> aab = Repeat("aab", size);
+  aab[131070] = 'a';
+  std::vector<uint8_t> random(size);
+  std::mt19937 rng(27);
+  for (auto& b : random) b = static_cast<uint8_t>('a' + rng() % 2);
+  auto slice = [](const std::vector<uint8_t>& v, size_t at, size_t n) {
+    return std::vector<uint8_t>(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + n));
+  };
+  std::vector<uint8_t> z(4095, 0), one{1};
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& data;
+    std::vector<uint8_t> pattern;
+  } cases[] = {
+      {"0^4095 1", zeros, Concat({z, one})},
+      {"1 0^4095", zeros, Concat({one, z})},
+      {"0^64 1 0^64", zeros, Concat({slice(z, 0, 64), one, slice(z, 0, 64)})},
+      {"a^300", runs, Repeat("a", 300)},
+      {"(ab)^2047 c", abab, Concat({Repeat("ab", 4094), Bytes("c")})},
+      {"c (ab)^2047", abab, Concat({Bytes("c"), Repeat("ab", 4094)})},
+      {"(ab)^300", abab, Repeat("ab", 600)},
+      {"(aab)^100 a", aab, Repeat("aab", 301)},
+      {"random 5", random, Bytes("abbab")},
+      {"random 17", random, Bytes("aabababbbabaababa")},
+      {"random across a boundary", random, slice(random, 131072 - 10, 30)},
+      {"random long", random, slice(random, 262144 - 1000, 2000)},
+  };
+  // Each byte may stand for others: the Macintosh map ignoring case, with
+  // letters upper-cased at random; a map where b, b ^ 0x40, b ^ 0x80 and
+  // b ^ 0xC0 show one character (the key is then found through the shift
+  // table), with bytes swapped for such twins at random.
+  TCharMap mac, quarters;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  for (int b = 0; b < 256; ++b) quarters[static_cast<size_t>(b)] = static_cast<wchar_t>(b & 0x3F);
+  for (const Case& c : cases)
+    for (int variant = 0; variant < 3; ++variant) {
+      std::vector<uint8_t> data = c.data;
+      std::mt19937 flip(static_cast<unsigned>(variant));
+      TStreamSearcher s;
+      if (variant == 1) {
+        s.SetCharMap(mac);
+        s.SetCaseSensitive(false);
+        for (auto& b : data)
+          if (flip() % 3 == 0 && b >= 'a' && b <= 'z') b = static_cast<uint8_t>(b - 'a' + 'A');
+      } else if (variant == 2) {
+        s.SetCharMap(quarters);
+        for (auto& b : data) b = static_cast<uint8_t>(b ^ (flip() % 4) << 6);
+      }
+      s.SetPattern(c.pattern);
+      Doc d(data);
+      const int64_t n = static_cast<int64_t>(c.pattern.size());
+      const int64_t blocks = static_cast<int64_t>(size) / TStreamSearcher::BlockSize + 2;
+      struct Run {
+        bool backward;
+        int64_t start;
+      } runs[] = {{false, 0}, {true, int64_t(size)}, {false, 131000}, {true, 200000}};
+      // Starts inside the data with the plain map only.
+      for (const Run& r : variant == 0 ? std::span<const Run>(runs) : std::span<const Run>(runs, 2)) {
+        std::vector<int64_t> hits = FindAll(s, d.edit.get(), r.backward, r.start);
+        EXPECT_EQ(hits, NaiveFindAll(data, c.pattern, s.CharMap(), r.backward, r.start))
+            << c.name << " variant " << variant << " backward " << r.backward << " from " << r.start;
+        EXPECT_LE(s.Comparisons(), 4 * int64_t(size) + 8 * n * blocks)
+            << c.name << " variant " << variant << " backward " << r.backward << " from " << r.start;
+      }
+      // The reference itself finds the planted matches.
+      if (variant == 0 && std::string(c.name) == "0^4095 1") {
+        EXPECT_EQ(NaiveFindAll(data, c.pattern, s.CharMap(), false, 0),
+                  (std::vector<int64_t>{131075 - 4095, 140000 - 4095, 299999 - 4095}));
+      }
+    }
 }
 
 TEST(StreamSearcher, UnaccessibleRangesAreSkippedAndNeverSpanned) {

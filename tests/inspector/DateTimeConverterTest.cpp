@@ -90,7 +90,9 @@ TEST_F(DateConverters, OleTextToBytes) {
   EXPECT_EQ(ToHex(Store(c, L"6:00 PM")), ToHex(DoubleBytes(0.75)));  // a time alone stands on day 0
   EXPECT_EQ(ToHex(Store(c, L"2/29/2000 12:00:00 PM", boBigEndian)), "40 E1 DD 30 00 00 00 00");
   const wchar_t* bad[] = {L"2/29/2001", L"13/1/2000", L"1/1/2000 25:00", L"1/1/2000 13:00 PM", L"x", L"",
-                          L"1/1/10000", L"1/1/2000 1:00:00 AM junk", L"1/1/20001:00"};
+                          L"1/1/10000", L"1/1/2000 1:00:00 AM junk", L"1/1/20001:00",
+                          // before 1/1/0100: bytes the row could not show
+                          L"12/31/099", L"2/29/0024 11:59 PM"};
   for (const wchar_t* text : bad)
     EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(c, text); }),
               "\"" + Narrow(text) + "\" is not a valid \"OLETIME\"-value");

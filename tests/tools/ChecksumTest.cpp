@@ -224,15 +224,20 @@ INSTANTIATE_TEST_SUITE_P(Generators, BothPaths, ::testing::Values(true, false),
 // portable one on every length and alignment around its block and lane sizes.
 TEST(AcceleratedPaths, AgreeWithPortableOnManyLengthsAndOffsets) {
   const TCpuFeatures& cpu = DetectedCpuFeatures();
-  if (!cpu.PCLMUL && !cpu.SHA && !cpu.SSE42) GTEST_SKIP() << "no accelerated instructions";
+  if (!cpu.PCLMUL && !cpu.SHA && !cpu.SSE42 && !cpu.AVX2) GTEST_SKIP() << "no accelerated instructions";
   std::string data(5000, '\0');
   uint32_t x = 12345;
   for (auto& c : data) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
-  const TCpuFeatures subsets[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, true}};
+  const TCpuFeatures subsets[] = {{true, true, true, true},
+                                  {true, false, false, false},
+                                  {false, true, false, false},
+                                  {false, false, true, false},
+                                  {false, false, false, true}};
   for (const auto& allowed : subsets) {
     const TCpuFeatures oldAllowed = SetAllowedCpuFeatures(allowed);
-    for (const char* alg : {"CRC32", "CRC32C", "SHA1", "SHA256"}) {
-      for (size_t len : {0, 1, 7, 8, 9, 63, 64, 127, 128, 129, 143, 191, 192, 255, 256, 257, 1000, 4095, 4999}) {
+    for (const char* alg : {"CRC32", "CRC32C", "SHA1", "SHA256", "SHA384", "SHA512"}) {
+      for (size_t len : {0, 1, 7, 8, 9, 63, 64, 127, 128, 129, 143, 191, 192, 255, 256, 257, 383, 384, 385, 512, 1000,
+                         4095, 4999}) {
         for (size_t off : {0, 1, 3, 15}) {
           if (off + len > data.size()) continue;
           const std::string piece = data.substr(off, len);
@@ -242,7 +247,7 @@ TEST(AcceleratedPaths, AgreeWithPortableOnManyLengthsAndOffsets) {
           const String b = Digest(*slow, piece, {300, 17});
           SetAcceleratedPathsEnabled(old);
           EXPECT_EQ(a, b) << alg << " length " << len << " offset " << off << " features " << allowed.SHA
-                          << allowed.PCLMUL << allowed.SSE42;
+                          << allowed.PCLMUL << allowed.SSE42 << allowed.AVX2;
         }
       }
     }

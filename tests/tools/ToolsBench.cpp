@@ -1,7 +1,9 @@
 // Speed of the checksums over 256 MiB in memory, next to the system's
-// command-line tools over the same bytes in a file, and of Intel HEX export
-// and import. Not a test: figures only.
+// command-line tools over the same bytes in a file, of the digests beside
+// OpenSSL's library in the same run, and of Intel HEX export and import. Not
+// a test: figures only.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#if defined(KOV_HAVE_LIBCRYPTO)
+#include <openssl/evp.h>
+#endif
 
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmCpuFeatures.h"
@@ -41,8 +47,8 @@ void Generator(benchmark::State& state) {
   // 0: portable, 1: every accelerated path, 2: the CRC-32C instruction alone.
   const bool accelerated = state.range(0) != 0;
   const bool old = SetAcceleratedPathsEnabled(accelerated);
-  const TCpuFeatures oldAllowed =
-      SetAllowedCpuFeatures(state.range(0) == 2 ? TCpuFeatures{false, false, true} : TCpuFeatures{true, true, true});
+  const TCpuFeatures oldAllowed = SetAllowedCpuFeatures(state.range(0) == 2 ? TCpuFeatures{false, false, true, false}
+                                                                             : TCpuFeatures{true, true, true, true});
   const auto& data = Data();
   G g;
   for (auto _ : state) {
@@ -82,6 +88,82 @@ void External(benchmark::State& state, const std::string& tool, const std::strin
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
+
+#if defined(KOV_HAVE_LIBCRYPTO)
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const char* EvpName(TSHA1Generator*) { return "SHA1"; }
+const char* EvpName(TSHA256Generator*) { return "SHA256"; }
+const char* EvpName(TSHA512Generator*) { return "SHA512"; }
+const char* EvpName(TMD5Generator*) { return "MD5"; }
+
+// One digest beside OpenSSL's (libcrypto's EVP interface) in the same run,
+// taking turns: 256 passes over a 1 MiB buffer (as `openssl speed -evp ALG
+// -bytes 1048576` does), fed in the runner's 128 KiB blocks, timed on this
+// thread's processor time. Run it on one core (taskset -c N) for steady
+// figures.
+// "ratio" is our speed over OpenSSL's.
+template <typename G>
+void DigestBesideOpenSSL(benchmark::State& state) {
+  const bool old = SetAcceleratedPathsEnabled(true);
+  const uint8_t* buffer = Data().data();
+  constexpr size_t kBuffer = size_t(1) << 20, kBlock = 131072, kPasses = 256;
+  const EVP_MD* md = EVP_get_digestbyname(EvpName(static_cast<G*>(nullptr)));
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  G g;
+  std::vector<uint8_t> theirs(EVP_MAX_MD_SIZE);
+  auto ours = [&] {
+    g.Initialize(nullptr, 0);
+    for (size_t pass = 0; pass < kPasses; ++pass)
+      for (size_t pos = 0; pos < kBuffer; pos += kBlock) g.Update(buffer + pos, kBlock);
+    g.Finalize();
+  };
+  auto openssl = [&] {
+    unsigned length = 0;
+    EVP_DigestInit_ex(ctx, md, nullptr);
+    for (size_t pass = 0; pass < kPasses; ++pass)
+      for (size_t pos = 0; pos < kBuffer; pos += kBlock) EVP_DigestUpdate(ctx, buffer + pos, kBlock);
+    EVP_DigestFinal_ex(ctx, theirs.data(), &length);
+    theirs.resize(length);
+  };
+  ours();
+  openssl();
+  if (g.GetResultBytes() != theirs) state.SkipWithError("the digests differ");
+  double oursSeconds = 0, theirSeconds = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    // Turn about, so neither always runs on a warmer or cooler core.
+    double ourTime = 0, theirTime = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const double t0 = ThreadSeconds();
+      (turn == 0) == oursFirst ? ours() : openssl();
+      ((turn == 0) == oursFirst ? ourTime : theirTime) = ThreadSeconds() - t0;
+    }
+    oursFirst = !oursFirst;
+    oursSeconds += ourTime;
+    theirSeconds += theirTime;
+    state.SetIterationTime(ourTime);
+  }
+  EVP_MD_CTX_free(ctx);
+  SetAcceleratedPathsEnabled(old);
+  const double bytes = static_cast<double>(kBuffer * kPasses) * static_cast<double>(state.iterations());
+  state.counters["ours_MB/s"] = bytes / oursSeconds / 1e6;
+  state.counters["openssl_MB/s"] = bytes / theirSeconds / 1e6;
+  state.counters["ratio"] = theirSeconds / oursSeconds;
+}
+BENCHMARK_TEMPLATE(DigestBesideOpenSSL, TSHA1Generator)
+    ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DigestBesideOpenSSL, TSHA256Generator)
+    ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DigestBesideOpenSSL, TSHA512Generator)
+    ->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DigestBesideOpenSSL, TMD5Generator)
+    ->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+#endif
 
 class TBenchView : public TPlainExportView {
  public:
@@ -160,7 +242,7 @@ BENCHMARK_TEMPLATE(Generator, TCRC32Generator)->Arg(1)->Arg(0)->Unit(benchmark::
 BENCHMARK_TEMPLATE(Generator, TCRC32CGenerator)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TSHA1Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TSHA256Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Generator, TSHA512Generator)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Generator, TSHA512Generator)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Generator, TMD5Generator)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(External, sha256sum, "sha256sum", "")->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(External, sha1sum, "sha1sum", "")->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -178,8 +260,8 @@ BENCHMARK(IntelHexImport)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const TCpuFeatures& f = DetectedCpuFeatures();
-  std::printf("processor: SHA %s, PCLMUL %s, SSE4.2 %s\n", f.SHA ? "yes" : "no", f.PCLMUL ? "yes" : "no",
-              f.SSE42 ? "yes" : "no");
+  std::printf("processor: SHA %s, PCLMUL %s, SSE4.2 %s, AVX2 %s\n", f.SHA ? "yes" : "no", f.PCLMUL ? "yes" : "no",
+              f.SSE42 ? "yes" : "no", f.AVX2 ? "yes" : "no");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

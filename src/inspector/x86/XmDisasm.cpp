@@ -22,7 +22,6 @@ constexpr uint64_t otS8 = 0x100000000ULL, otS16 = 0x200000000ULL, otS32 = 0x4000
                    otS64 = 0x800000000ULL, otS80 = 0x1000000000ULL, otS128 = 0x2000000000ULL,
                    otS256 = 0x4000000000ULL;
 constexpr uint64_t otFar = 0x10000000000ULL, otNear = 0x20000000000ULL, otShort = 0x40000000000ULL;
-constexpr uint64_t otClassMask = otGPR | otMMX | otFPU | otSReg | otXMM | otYMM | otCReg | otDReg | otTReg;
 
 constexpr uint32_t tfNoLong = 0x800, tfLongOnly = 0x1000, tfGoodnessMask = 0xF01FF800;
 

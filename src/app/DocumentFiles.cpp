@@ -1,0 +1,366 @@
+#include "app/DocumentFiles.h"
+
+#include <memory>
+
+#include "app/AppStrings.h"
+#include "data/DataStrings.h"
+#include "data/XmFileStreams.h"
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmProgress.h"
+#include "foundation/XmSystem.h"
+#include "hexedit/HexView.h"
+#include "rtl/RtlStrings.h"
+#include "rtl/WinClasses.h"
+
+namespace {
+
+// Closes a handle on every way out.
+struct THandleGuard {
+  HANDLE Handle;
+  explicit THandleGuard(HANDLE h) : Handle(h) {}
+  ~THandleGuard() {
+    if (Handle != INVALID_HANDLE_VALUE && Handle) CloseHandle(Handle);
+  }
+  THandleGuard(const THandleGuard&) = delete;
+  THandleGuard& operator=(const THandleGuard&) = delete;
+};
+
+[[noreturn]] void RaiseCreateError(const String& fileName, DWORD error) {
+  throw EFCreateError(Format(LoadStr(SFCreateError), {ExpandFileName(fileName), SysErrorMessage(error)}));
+}
+
+String WithFullStop(String text) {
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  return text;
+}
+
+int AskSaveAnyway(const String& error) {
+  return ShowMessageBox(Format(LoadStr(SBackupErrorQuestion), {WithFullStop(error)}), String(),
+                        MB_YESNO | MB_ICONWARNING);
+}
+
+// A file system that keeps no security information is no failure.
+bool IsUnsupported(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_INVALID_FUNCTION;
+}
+
+}  // namespace
+
+std::optional<TFileIdentity> GetFileIdentity(const String& fileName) {
+  HANDLE h = CreateFileW(fileName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  THandleGuard guard(h);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return TFileIdentity{info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool IsSameFile(const String& a, const String& b) {
+  auto ia = GetFileIdentity(a), ib = GetFileIdentity(b);
+  if (ia && ib) return *ia == *ib;
+  if (ia || ib) return false;
+  return SameText(ExpandFileName(a), ExpandFileName(b));
+}
+
+TFormHexView* FindDocumentByFileName(const std::vector<TFormHexView*>& documents, const String& fileName) {
+  auto id = GetFileIdentity(fileName);
+  String fullName;
+  for (TFormHexView* doc : documents) {
+    if (doc->FileName.empty()) continue;
+    auto docId = GetFileIdentity(doc->FileName);
+    if (id && docId) {
+      if (*id == *docId) return doc;
+    } else if (!id && !docId) {
+      // Files gone: their full names still tell.
+      if (fullName.empty()) fullName = ExpandFileName(fileName);
+      if (SameText(ExpandFileName(doc->FileName), fullName)) return doc;
+    }
+  }
+  return nullptr;
+}
+
+TSaveAsTarget ClassifySaveAsTarget(TFormHexView* doc, const String& fileName,
+                                   const std::vector<TFormHexView*>& documents) {
+  if (!doc->FileName.empty() && IsSameFile(doc->FileName, fileName)) return TSaveAsTarget::OwnFile;
+  TFormHexView* other = FindDocumentByFileName(documents, fileName);
+  return other && other != doc ? TSaveAsTarget::OtherDocument : TSaveAsTarget::NewFile;
+}
+
+// ---------------------------------------------------------------------------
+// Writing to a new file
+
+namespace {
+
+// A name beside the target that no file has; the file is created empty.
+String CreateTemporaryFile(const String& target, HANDLE& handle) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    String name = target + L".~" + IntToHex(static_cast<uint32_t>(GetTickCount() + attempt * 7919u), 8) + L".tmp";
+    handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return name;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  RaiseCreateError(target, GetLastError());
+}
+
+}  // namespace
+
+void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
+                          const String& caption, int64_t progressBase) {
+  const String target = ExpandFileName(fileName);
+  // An existing target that cannot be written is refused before anything is copied.
+  DWORD oldAttributes = GetFileAttributesW(target.c_str());
+  if (oldAttributes != INVALID_FILE_ATTRIBUTES) {
+    if (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) RaiseCreateError(target, ERROR_ACCESS_DENIED);
+    HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) RaiseCreateError(target, GetLastError());
+    CloseHandle(probe);
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const String temporary = CreateTemporaryFile(target, handle);
+  try {
+    {
+      THandleGuard guard(handle);
+      handle = INVALID_HANDLE_VALUE;
+      THandleStream out(guard.Handle);
+      TStreamLock lock(stream, false, loReportInDialog);
+      lock.RequireGranted();
+      out.SetSize(count);
+      TProgressRun progress(caption, String(), progressBase, progressBase + count, true);
+      CopyStreamRange(stream, start, &out, 0, count, [&](int64_t copied) {
+        if (UpdateProgress(caption, String(), progressBase + copied, true) == prCancelled) Abort();
+      });
+      if (!FlushFileBuffers(guard.Handle)) RaiseCreateError(target, GetLastError());
+    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      RaiseCreateError(target, GetLastError());
+  } catch (...) {
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
+  // The file written over keeps its attributes (hidden, system, archive).
+  if (oldAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), oldAttributes);
+}
+
+void SaveDocumentToNewFile(TFormHexView* doc, const String& fileName) {
+  TEditStream* data = doc->HexEdit->DataStream();
+  WriteStreamToNewFile(data, 0, data->GetSize(), fileName, LoadStr(SSaving), 0);
+  doc->ReloadStreamFromFile(ExpandFileName(fileName));
+}
+
+void SaveSelectionToFile(TFormHexView* doc, const String& fileName, const std::vector<TFormHexView*>& documents) {
+  // The file of an open document, even this one's, is read while it would be written.
+  if (FindDocumentByFileName(documents, fileName))
+    throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
+  TXmHexEdit* edit = doc->HexEdit;
+  WriteStreamToNewFile(edit->DataStream(), edit->SelStart(), edit->SelLength(), fileName,
+                       LoadStr(SSavingSelection), edit->SelStart());
+}
+
+// ---------------------------------------------------------------------------
+// Backups
+
+String BackupFileName(const String& fileName) { return fileName + L".bak"; }
+
+namespace {
+
+struct TCopyProgress {
+  bool Started = false;
+  bool Cancelled = false;
+};
+
+DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
+                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
+  auto* p = static_cast<TCopyProgress*>(data);
+  // Nothing may leave this callback but its answer.
+  try {
+    const String caption = LoadStr(SCreatingBackup);
+    if (!p->Started) {
+      p->Started = true;
+      InitProgress(caption, String(), 0, total.QuadPart, true);
+    }
+    if (UpdateProgress(caption, String(), transferred.QuadPart, true) == prCancelled) {
+      p->Cancelled = true;
+      return PROGRESS_CANCEL;
+    }
+  } catch (...) {
+    p->Cancelled = true;
+    return PROGRESS_CANCEL;
+  }
+  return PROGRESS_CONTINUE;
+}
+
+// Source times onto the target: creation, last access, last write.
+void CopyFileTimes(HANDLE source, const String& target) {
+  FILETIME created, accessed, written;
+  if (!GetFileTime(source, &created, &accessed, &written)) RaiseLastOSError();
+  HANDLE h = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseLastOSError();
+  THandleGuard guard(h);
+  if (!SetFileTime(h, &created, &accessed, &written)) RaiseLastOSError();
+}
+
+void CopyAttributesAndSecurity(const String& source, const String& backup) {
+  DWORD attributes = GetFileAttributesW(source.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(backup.c_str(), attributes)) RaiseLastOSError();
+  CopyFileSecurity(source, backup);
+}
+
+void CopyToBackup(TFormHexView* doc, const String& backup) {
+  const String& source = doc->FileName;
+  auto* base = dynamic_cast<TLockableFileStream*>(doc->HexEdit->DataStream()->Base());
+  const bool handleOpen = base && base->GetFileHandle() != INVALID_HANDLE_VALUE;
+  // A document with unsaved edits holds its file for writing and lets others
+  // only read: the system's copy cannot open it then, the copy goes through
+  // the document's own handle.
+  if (handleOpen && base->LockState() == lsWrite) {
+    CopyThroughStream(base, base->GetFileHandle(), backup);
+    CopyAttributesAndSecurity(source, backup);
+    return;
+  }
+  TCopyProgress progress;
+  BOOL cancel = FALSE;
+  BOOL copied = CopyFileExW(source.c_str(), backup.c_str(), CopyProgressRoutine, &progress, &cancel, 0);
+  DWORD error = copied ? ERROR_SUCCESS : GetLastError();
+  if (progress.Started) CloseProgress();
+  if (!copied) {
+    if (progress.Cancelled || error == ERROR_REQUEST_ABORTED) Abort();
+    // The document's own lock shares only reading: the copy goes through it.
+    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && handleOpen)
+      CopyThroughStream(base, base->GetFileHandle(), backup);
+    else
+      RaiseOSError(error);
+  } else if (handleOpen) {
+    CopyFileTimes(base->GetFileHandle(), backup);
+  } else {
+    HANDLE h = CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) RaiseLastOSError();
+    THandleGuard guard(h);
+    CopyFileTimes(h, backup);
+  }
+  CopyAttributesAndSecurity(source, backup);
+}
+
+}  // namespace
+
+void CopyThroughStream(TStream* source, HANDLE sourceHandle, const String& target) {
+  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseCreateError(target, GetLastError());
+  {
+    THandleGuard guard(h);
+    THandleStream out(h);
+    const int64_t size = source->GetSize();
+    const int64_t position = source->GetPosition();
+    struct TRestore {
+      TStream* S;
+      int64_t P;
+      ~TRestore() { S->SetPosition(P); }
+    } restore{source, position};
+    out.SetSize(size);
+    const String caption = LoadStr(SCreatingBackup);
+    TProgressRun progress(caption, String(), 0, size, true);
+    CopyStreamRange(source, 0, &out, 0, size, [&](int64_t copied) {
+      if (UpdateProgress(caption, String(), copied, true) == prCancelled) Abort();
+    });
+  }
+  CopyFileTimes(sourceHandle, target);
+}
+
+void CopyFileSecurity(const String& source, const String& target) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  THandleGuard tokenGuard(token);
+  TOKEN_PRIVILEGES enable{1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
+  if (!LookupPrivilegeValueW(nullptr, SE_SECURITY_NAME, &enable.Privileges[0].Luid)) return;
+  TOKEN_PRIVILEGES previous{};
+  DWORD previousSize = sizeof previous;
+  // Without the privilege the system access list cannot be read: no copy.
+  if (!AdjustTokenPrivileges(token, FALSE, &enable, sizeof previous, &previous, &previousSize) ||
+      GetLastError() == ERROR_NOT_ALL_ASSIGNED)
+    return;
+  struct TRestorePrivilege {
+    HANDLE Token;
+    TOKEN_PRIVILEGES* Previous;
+    ~TRestorePrivilege() { AdjustTokenPrivileges(Token, FALSE, Previous, 0, nullptr, nullptr); }
+  } restore{token, &previous};
+  const SECURITY_INFORMATION what =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | SACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  if (!GetFileSecurityW(source.c_str(), what, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (IsUnsupported(GetLastError())) return;
+    RaiseLastOSError();
+  }
+  std::vector<BYTE> descriptor(needed ? needed : 1);
+  if (!GetFileSecurityW(source.c_str(), what, descriptor.data(), static_cast<DWORD>(descriptor.size()), &needed)) {
+    if (IsUnsupported(GetLastError())) return;
+    RaiseLastOSError();
+  }
+  if (!SetFileSecurityW(target.c_str(), what, descriptor.data())) {
+    if (IsUnsupported(GetLastError())) return;
+    RaiseLastOSError();
+  }
+}
+
+void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles) {
+  if (!makeBackupFiles || doc->FileName.empty() || !IsExistingFile(doc->FileName)) return;
+  const String backup = BackupFileName(doc->FileName);
+  bool cancelled = false;
+  TStreamLock lock(doc->HexEdit->DataStream(), false, 0, [&](const String& msg, bool, TLockOptions) {
+    if (AskSaveAnyway(msg) != IDYES) cancelled = true;
+  });
+  if (!lock.Granted()) {
+    // Refused: the user chose whether to save without a backup.
+    if (cancelled) Abort();
+    return;
+  }
+  try {
+    CopyToBackup(doc, backup);
+  } catch (const EAbort&) {
+    DeleteFileW(backup.c_str());
+    if (ShowMessageBox(LoadStr(SSaveWithoutBackupQuestion), String(), MB_YESNO | MB_ICONQUESTION) != IDYES) Abort();
+  } catch (const Exception& e) {
+    DeleteFileW(backup.c_str());
+    if (AskSaveAnyway(e.Message) != IDYES) Abort();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Save and Save as
+
+bool SaveDocument(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
+                  const std::function<String(TFormHexView*)>& askFileName) {
+  if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
+    if (ShowMessageBox(LoadStr(SDirectWriteQuestion), String(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+      doc->HexEdit->SaveChanges();
+    return false;
+  }
+  if (!doc->FileName.empty()) {
+    MakeBackupFile(doc, makeBackupFiles);
+    doc->HexEdit->SaveChanges();
+    return true;
+  }
+  String fileName = askFileName ? askFileName(doc) : String();
+  if (fileName.empty()) return false;
+  SaveDocumentAs(doc, fileName, makeBackupFiles, documents);
+  return true;
+}
+
+void SaveDocumentAs(TFormHexView* doc, const String& fileName, bool makeBackupFiles,
+                    const std::vector<TFormHexView*>& documents) {
+  switch (ClassifySaveAsTarget(doc, fileName, documents)) {
+    case TSaveAsTarget::OwnFile:
+      MakeBackupFile(doc, makeBackupFiles);
+      doc->HexEdit->SaveChanges();
+      return;
+    case TSaveAsTarget::OtherDocument:
+      throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
+    case TSaveAsTarget::NewFile:
+      SaveDocumentToNewFile(doc, fileName);
+      return;
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Writing documents to files for the main window's Save, Save as and Save
+// selection: which file a name really is, the backup before a file is saved
+// in place, and writing data to a new file so that a cancel or a failure
+// leaves no half-written file and loses no old one.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/XmStreams.h"
+#include "rtl/SysUtils.h"
+
+class TFormHexView;
+
+KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);
+
+// A file as the system knows it, whatever name reaches it (letter case,
+// short names, links, "..").
+struct TFileIdentity {
+  DWORD VolumeSerial = 0;
+  uint64_t FileIndex = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+// Nothing for a name that names no file (missing, a folder, unreadable path).
+std::optional<TFileIdentity> GetFileIdentity(const String& fileName);
+// Both names reach one file; names of missing files compare as full paths
+// without regard to letter case.
+bool IsSameFile(const String& a, const String& b);
+
+// The first document whose file is that file.
+TFormHexView* FindDocumentByFileName(const std::vector<TFormHexView*>& documents, const String& fileName);
+
+// What saving a document under a name would overwrite.
+enum class TSaveAsTarget : uint8_t {
+  NewFile,        // a file no document shows (or no file yet)
+  OwnFile,        // the document's own file: the same as Save
+  OtherDocument,  // the file of another open document: refused
+};
+TSaveAsTarget ClassifySaveAsTarget(TFormHexView* doc, const String& fileName,
+                                   const std::vector<TFormHexView*>& documents);
+
+// Copies `count` bytes of the stream from `start` into the file under the
+// progress window (`caption`, positions from `progressBase`). The bytes go
+// to a temporary file beside the target, which replaces the target only
+// when all was written; a cancel (the silent abort), a refused lock or a
+// failure deletes it and leaves an existing target as it was.
+void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
+                          const String& caption, int64_t progressBase);
+
+// The main window's Save: disk and process documents after the warning that
+// there is no backup (No saves nothing), named files after their backup,
+// untitled documents under the name `askFileName` gives (empty: cancelled,
+// nothing saved). True when a named file was written, for the recent lists.
+bool SaveDocument(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
+                  const std::function<String(TFormHexView*)>& askFileName);
+// Save as: the document's own file (by identity) is saved as by Save; the
+// file of another open document is refused (EDocumentFileError); any other
+// name gets a new file.
+void SaveDocumentAs(TFormHexView* doc, const String& fileName, bool makeBackupFiles,
+                    const std::vector<TFormHexView*>& documents);
+
+// Save as to a file no document shows: writes the document's data there and
+// switches the document to it. The old file stays as it is.
+void SaveDocumentToNewFile(TFormHexView* doc, const String& fileName);
+// Save selection: the selected bytes into a file no open document shows
+// (EDocumentFileError for one that does).
+void SaveSelectionToFile(TFormHexView* doc, const String& fileName, const std::vector<TFormHexView*>& documents);
+
+// The copy of a named file made before it is saved in place (its name with
+// ".bak" added), while the document's lock on the file is held. Asks whether
+// to save anyway when the copy is refused, cancelled or fails; No ends in
+// the silent abort.
+void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles);
+String BackupFileName(const String& fileName);
+// Copies a file that the caller holds open through `source` (a locked file
+// stream) with its times and attributes, under the progress window; used
+// when the file cannot be opened a second time.
+void CopyThroughStream(TStream* source, HANDLE sourceHandle, const String& target);
+// The owner, group and access lists of one file onto another, when the
+// process may read them; a file system without them is no failure.
+void CopyFileSecurity(const String& source, const String& target);

@@ -1,0 +1,59 @@
+#include "app/RecentLists.h"
+
+#include <algorithm>
+
+#include "hexedit/HexEditStrings.h"
+
+int TTextHistory::IndexOf(std::wstring_view text) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (SameText(items_[i], text)) return static_cast<int>(i);
+  return -1;
+}
+
+void TTextHistory::Add(const String& text) {
+  if (text.empty()) return;
+  int i = IndexOf(text);
+  if (i >= 0) items_.erase(items_.begin() + i);
+  items_.insert(items_.begin(), text);
+  if (items_.size() > Capacity) items_.resize(Capacity);
+}
+
+bool TTextHistory::Append(const String& text) {
+  if (text.empty() || Count() >= Capacity || IndexOf(text) >= 0) return false;
+  items_.push_back(text);
+  return true;
+}
+
+int TRecentDiskImages::IndexOf(std::wstring_view fileName) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].FileName == fileName) return static_cast<int>(i);
+  return -1;
+}
+
+void TRecentDiskImages::Add(const String& fileName, int32_t sectorSize) {
+  if (fileName.empty()) return;
+  int i = IndexOf(fileName);
+  TDiskImageHistoryEntry entry{fileName, sectorSize};
+  if (i >= 0) {
+    entry = items_[i];
+    items_.erase(items_.begin() + i);
+  }
+  items_.insert(items_.begin(), entry);
+  if (items_.size() > Capacity) items_.resize(Capacity);
+}
+
+bool TRecentDiskImages::Append(const TDiskImageHistoryEntry& entry) {
+  if (entry.FileName.empty() || entry.SectorSize <= 0 || Count() >= Capacity || IndexOf(entry.FileName) >= 0)
+    return false;
+  items_.push_back(entry);
+  return true;
+}
+
+int32_t ParseSectorSize(std::wstring_view text) {
+  String t = Trim(text);
+  std::wstring_view word(t);
+  word = word.substr(0, std::min(word.find(L' '), word.size()));
+  int32_t size;
+  if (word.empty() || !TryStrToInt(word, size) || size <= 0) throw ERangeError(LoadStr(SSectorSizeRange));
+  return size;
+}

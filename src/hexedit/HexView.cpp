@@ -1,0 +1,611 @@
+#include "hexedit/HexView.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "data/XmEncodings.h"
+#include "data/XmFileStreams.h"
+#include "foundation/XmMessageBoxes.h"
+#include "foundation/XmSystem.h"
+#include "foundation/XmTabControl.h"
+#include "hexedit/HexEditStrings.h"
+#include "hexedit/MainWindowServices.h"
+
+namespace {
+
+TMainWindowServices& Host() {
+  TMainWindowServices* host = MainWindowServices();
+  KOV_ASSERT(host != nullptr);
+  return *host;
+}
+
+// A lock error of a later operation, delivered to the window as WM_APP+1.
+constexpr UINT WM_LOCKERROR = WM_APP + 1;
+struct TLockErrorRecord {
+  String Msg;
+  bool ForWrite;
+  TLockOptions Options;
+};
+
+// Document icons by kind: file, process, disk, disk image.
+constexpr int kKindImage[] = {0, 1, 2, 0};
+
+String OffsetLetter(TOffsetBase base) { return base == obDec ? L"d" : base == obOct ? L"o" : L"h"; }
+
+// Frees a source stream the document still owns (one the edit layer never took).
+void FreeUnattached(TStream* source, TXmHexEdit* edit) {
+  if (source && !(edit && edit->DataStream() && edit->DataStream()->Base() == source)) delete source;
+}
+
+}  // namespace
+
+TErrorMessageHandler LockErrorToErrorBox() {
+  return [](const String& msg, bool, TLockOptions) { Host().ShowErrorMessage(msg); };
+}
+
+void AssignHexViewFont(TFont& font, const THexViewFont& f) {
+  font.SetName(f.Name);
+  font.SetCharset(f.Charset);
+  font.SetPitch(static_cast<TFontPitch>(f.Pitch));
+  font.SetSize(f.Size);
+  font.SetStyle(f.Style);
+}
+
+// ---------------------------------------------------------------------------
+TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
+  Constructing = true;
+  SetCaption(L"FormHexView");
+  SetClientSize(857, 741);
+  SetColor(clInactiveCaptionText);
+  ShowHint = true;
+  TMainWindowServices& host = Host();
+
+  HexEdit = new TXmHexEdit(this);
+  HexEdit->SetName(L"HexEdit");
+  HexEdit->SetParent(PanelBackground);
+  HexEdit->SetAlign(alClient);
+  HexEdit->SetAllowStreamResize(true);
+  HexEdit->SetBorderStyle(TBorderStyle::bsNone);
+  HexEdit->Font()->SetName(L"Courier New");
+  HexEdit->Font()->SetHeight(-13);
+  HexEdit->Font()->SetCharset(ANSI_CHARSET);
+  HexEdit->Font()->SetColor(clWindowText);
+  HexEdit->SetLowerCaseHexLetters(false);
+  HexEdit->OnChange = [this](TObject* s) { HexEditChange(s); };
+  HexEdit->OnStatusChange = [this](TObject* s, TStatusChanges c) { HexEditStatusChange(s, c); };
+  EnableStreamResizeConfirmation(true);
+  HexEdit->OnFilteredCopiedTextToClipboard = [this](TObject* s, const String& m) {
+    HexEditFilteredCopiedTextToClipboard(s, m);
+  };
+  HexEdit->OnFilteredSelText = [this](TObject* s, const String& m) { HexEditFilteredSelText(s, m); };
+  HexEdit->OnTriedToModify = [this](TObject* s) { HexEditTriedToModify(s); };
+
+  MessageBarPanel = new TPanel(this);
+  MessageBarPanel->SetName(L"MessageBarPanel");
+  MessageBarPanel->ShowCaption = false;
+  MessageBarPanel->SetVisible(false);
+  MessageBarPanel->SetParent(PanelBackground);
+  MessageBarPanel->SetAlign(alBottom);
+  MessageBarPanel->DoubleBuffered = true;
+  MessageBarImage = new TImage(this);
+  MessageBarImage->SetName(L"MessageBarImage");
+  MessageBarImage->SetParent(MessageBarPanel);
+  MessageBarImage->SetBounds(8, 8, 16, 16);
+  MessageBarMessageLabel = new TLabel(this);
+  MessageBarMessageLabel->SetName(L"MessageBarMessageLabel");
+  MessageBarMessageLabel->SetParent(MessageBarPanel);
+  MessageBarMessageLabel->SetBounds(44, 8, 200, 13);
+  MessageBarMessageLabel->SetShowAccelChar(false);
+  MessageBarMessageLabel->SetWordWrap(true);
+  MessageBarToolBarPanel = new TPanel(this);
+  MessageBarToolBarPanel->SetName(L"MessageBarToolBarPanel");
+  MessageBarToolBarPanel->ShowCaption = false;
+  MessageBarToolBarPanel->BevelOuter = bvNone;
+  MessageBarToolBarPanel->SetParent(MessageBarPanel);
+  MessageBarToolBarPanel->SetBounds(0, 4, 46, 22);
+  MessageBarToolBar = new TToolBar(this);
+  MessageBarToolBar->SetName(L"MessageBarToolBar");
+  MessageBarToolBar->SetParent(MessageBarToolBarPanel);
+  MessageBarToolBar->SetImages(host.ImageListActions());
+  RefreshToolButton = new TToolButton(this);
+  RefreshToolButton->SetName(L"RefreshToolButton");
+  RefreshToolButton->SetAction(host.ViewRefreshAction());
+  RefreshToolButton->SetToolBar(MessageBarToolBar);
+  CloseToolButton = new TToolButton(this);
+  CloseToolButton->SetName(L"CloseToolButton");
+  CloseToolButton->Caption = LoadStr(SMessageBarClose);
+  CloseToolButton->OnClick = [this](TObject* s) { CloseToolButtonClick(s); };
+  CloseToolButton->SetToolBar(MessageBarToolBar);
+}
+
+TFormHexView::~TFormHexView() {
+  if (auto* s = dynamic_cast<TLockableStream*>(SourceStream)) {
+    s->OnChange = nullptr;
+    s->OnLockError = nullptr;
+    s->OnLockFailed = nullptr;
+  }
+  FreeUnattached(SourceStream, HexEdit);
+}
+
+template <class Init>
+TFormHexView* TFormHexView::Construct(TLockableStream* source, Init init) {
+  // The caller locked the source; every way out unlocks it once.
+  std::unique_ptr<TLockableStream> owned(source);
+  TFormHexView* form = nullptr;
+  try {
+    form = new TFormHexView(Application);
+  } catch (...) {
+    if (source) source->Unlock();
+    throw;
+  }
+  form->SourceStream = owned.release();
+  try {
+    init(form);
+  } catch (...) {
+    // A failed attach has freed the stream with its edit layer.
+    if (source && form->SourceStream == source) source->Unlock();
+    form->Free();
+    throw;
+  }
+  if (source) source->Unlock();
+  form->Constructing = false;
+  try {
+    form->AfterConstruction();
+    form->DoCreate();
+    form->SetVisible(true);
+  } catch (...) {
+    if (form->registered_) Host().UnregisterDocument(form);
+    form->Free();
+    throw;
+  }
+  return form;
+}
+
+TFormHexView* TFormHexView::CreateFromFile(const String& fileName, bool readOnly) {
+  std::unique_ptr<TLockableFileStream> stream;
+  if (!fileName.empty()) {
+    stream = std::make_unique<TLockableFileStream>(fileName);
+    if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox()) != lrGranted) {
+      // The error box has told the user.
+      stream->Unlock();
+      Abort();
+    }
+  }
+  return Construct(stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+}
+
+TFormHexView* TFormHexView::CreateFromDiskImage(const String& fileName, bool readOnly, int32_t sectorSize) {
+  // Sectors divide the data: a size below 1 is no size.
+  if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
+  auto stream = std::make_unique<TLockableFileStream>(fileName);
+  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox()) != lrGranted) {
+    stream->Unlock();
+    Abort();
+  }
+  return Construct(stream.release(),
+                   [&](TFormHexView* f) { f->InitDiskImageDocument(fileName, readOnly, sectorSize); });
+}
+
+void TFormHexView::AttachSourceEvents(TLockableStream* stream) {
+  stream->OnChange = [this](TObject* s) { StreamChanged(s); };
+  stream->OnLockError = [this](TObject* s, const String& msg, bool forWrite, TLockOptions options) {
+    StreamMessage(s, msg, forWrite, options);
+  };
+  stream->OnLockFailed = [this](TObject* s) { LockFailed(s); };
+}
+
+void TFormHexView::SetIconByKind() {
+  TImageList* images = Host().ImageListHexViews();
+  int index = kKindImage[Kind];
+  if (images && index < images->Count()) SetIcon(ImageList_GetIcon(images->Handle(), index, ILD_NORMAL));
+}
+
+void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
+  FileName = fileName;
+  if (!fileName.empty()) {
+    auto* stream = dynamic_cast<TLockableFileStream*>(SourceStream);
+    if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
+    SetCaption(fileName);
+    AttachSourceEvents(stream);
+    try {
+      HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite | eaResize);
+    } catch (...) {
+      SourceStream = nullptr;
+      throw;
+    }
+    HexEdit->SetReadOnly(readOnly);
+  } else {
+    int& untitled = Host().UntitledCount();
+    SetCaption(Format(LoadStr(SUntitled), {untitled + 1}));
+    ++untitled;
+  }
+  Kind = dkFile;
+  SetIconByKind();
+  SectorSize = 0;
+  RefreshPending = false;
+}
+
+void TFormHexView::InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize) {
+  InitFileDocument(fileName, readOnly);
+  HexEdit->SetSectorSize(sectorSize);
+  HexEdit->SetSectorSeparatorsVisible(true);
+  Kind = dkDiskImage;
+  SectorSize = sectorSize;
+}
+
+void TFormHexView::DoCreate() {
+  // The form's own creation asks too early: the source is not attached yet.
+  if (Constructing || created_) return;
+  created_ = true;
+  TFormMDIChild::DoCreate();
+}
+
+void TFormHexView::FormCreate() {
+  TMainWindowServices& host = Host();
+  // A document opened while another program or dialog is in front stays
+  // behind the active document.
+  HWND owner = GetPopupOwnerWindow();
+  TCustomForm* main = host.MainForm();
+  CreatedInBackground = !(main->HandleAllocated() && owner == main->Handle()) && owner != Application->Handle() &&
+                        owner != host.CompareFormHandle();
+  TFormMDIChild::FormCreate();
+  Searcher = std::make_unique<TStreamSearcher>();
+  SearchResults = std::make_unique<TSearchResults>();
+  SearchResults->OnChange = [this](TObject* s) { SearchResultsChanged(s); };
+  LastSelStart = -1;
+  LastSelLength = -1;
+
+  const THexViewSettings& v = host.ViewSettings();
+  HexEdit->SetOddHexColForeColor(v.OddHexColForeColor);
+  HexEdit->SetOffsetBackColor(v.OffsetBackColor);
+  HexEdit->SetOffsetForeColor(v.OffsetForeColor);
+  AssignHexViewFont(*HexEdit->Font(), v.Font);
+  HexEdit->Font()->SetColor(v.DataForeColor);
+  HexEdit->SetColor(v.DataBackColor);
+  HexEdit->ModifiedAttributes.Assign(TAttributes(v.ModifiedBackColor, v.ModifiedForeColor, v.ModifiedStyle));
+  HexEdit->SetSelColor(v.SelColor);
+  HexEdit->SetSelTextColor(v.SelTextColor);
+  HexEdit->SetBytesPerRow(v.BytesPerRow);
+  HexEdit->SetFitRows(v.FitRows);
+  HexEdit->SetOffsetBase(v.OffsetBase);
+  HexEdit->SetByteGroupSize(v.ByteGroupSize);
+  HexEdit->SetLowerCaseHexLetters(v.LowerCaseHexLetters);
+  SetEncoding(v.Charset);
+  LastSearchHitOffset = -1;
+  SetWindowState(!main->Showing() && v.FirstHexViewMaximized ? wsMaximized : wsNormal);
+  host.RegisterDocument(this);
+  registered_ = true;
+  RefreshToolButton->SetHint(host.ViewRefreshHint());
+  CloseToolButton->SetImageIndex(host.CloseButtonImageIndex());
+}
+
+void TFormHexView::SetEncoding(uint8_t charset) {
+  if (charset == Encoding) return;
+  Encoding = charset;
+  TCharMap map;
+  TControlChars controls;
+  bool known = true;
+  switch (charset) {
+    case 0: GetAnsiCharMap(map); GetAnsiControlChars(controls); break;
+    case 1: GetOemCharMap(map); GetOemControlChars(controls); break;
+    case 2: GetMacCharMap(map); GetMacControlChars(controls); break;
+    case 3: GetEbcdicCharMap(map); GetEbcdicControlChars(controls); break;
+    default: known = false; break;
+  }
+  if (known) {
+    HexEdit->SetCharMap(map);
+    HexEdit->SetCharFilter(controls);
+  }
+  if (Searcher) Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+}
+
+void TFormHexView::EnableStreamResizeConfirmation(bool enable) {
+  if (enable)
+    HexEdit->OnConfirmStreamResize = [this](TObject* s, bool& allow) { HexEditConfirmStreamResize(s, allow); };
+  else
+    HexEdit->OnConfirmStreamResize = nullptr;
+}
+
+// ----- Source events ---------------------------------------------------------
+
+void TFormHexView::StreamChanged(TObject*) {
+  if (Application->Active())
+    RefreshData();
+  else
+    RefreshPending = true;
+}
+
+void TFormHexView::StreamMessage(TObject*, const String& msg, bool forWrite, TLockOptions options) {
+  auto* record = new TLockErrorRecord{msg, forWrite, options};
+  if (options & loReportAsync) {
+    if (!HandleAllocated() || !PostMessageW(Handle(), WM_LOCKERROR, reinterpret_cast<WPARAM>(record), 0))
+      delete record;
+  } else {
+    Perform(WM_LOCKERROR, reinterpret_cast<WPARAM>(record), 0);
+  }
+}
+
+void TFormHexView::LockFailed(TObject*) { HexEdit->Invalidate(); }
+
+void TFormHexView::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_LOCKERROR: {
+      std::unique_ptr<TLockErrorRecord> record(reinterpret_cast<TLockErrorRecord*>(m.WParam));
+      if (record->Options & loReportInDialog)
+        Host().ShowErrorMessage(record->Msg);
+      else
+        ShowMessageBar(record->Msg);
+      m.Result = 0;
+      return;
+    }
+    case WM_CONTEXTMENU:
+      // From the control, passed up through its parents.
+      if (HexEdit->HandleAllocated() && IsChild(Handle(), reinterpret_cast<HWND>(m.WParam))) {
+        POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
+        Host().PopupDocumentMenu(this, p);
+        m.Result = 0;
+        return;
+      }
+      break;
+    case WM_DESTROY:
+      // Lock errors posted to a closing window are dropped with their texts.
+      for (MSG msg; PeekMessageW(&msg, Handle(), WM_LOCKERROR, WM_LOCKERROR, PM_REMOVE);)
+        delete reinterpret_cast<TLockErrorRecord*>(msg.wParam);
+      break;
+  }
+  TFormMDIChild::WndProc(m);
+}
+
+// ----- Message bar -----------------------------------------------------------
+
+void TFormHexView::ShowMessageBar(const String& text) {
+  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(L"user32.dll"), MAKEINTRESOURCEW(103), IMAGE_ICON,
+                                             16, 16, LR_DEFAULTCOLOR | LR_SHARED));
+  if (!icon) icon = LoadIconW(nullptr, IDI_WARNING);
+  TBitmap* picture = MessageBarImage->Picture();
+  picture->SetSize(16, 16);
+  picture->Canvas()->Brush()->SetColor(MessageBarPanel->Color());
+  picture->Canvas()->FillRect({0, 0, 16, 16});
+  DrawIconEx(picture->Canvas()->Handle(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  MessageBarImage->PictureChanged();
+  MessageBarMessageLabel->SetCaption(text);
+  MessageBarPanel->Show();
+  LayoutMessageBar();
+}
+
+void TFormHexView::HideMessageBar() { MessageBarPanel->Hide(); }
+
+void TFormHexView::CloseToolButtonClick(TObject*) { HideMessageBar(); }
+
+void TFormHexView::LayoutMessageBar() {
+  if (!MessageBarPanel->Visible()) return;
+  int width = PanelBackground->ClientWidth();
+  // The buttons' own size, whatever the system makes of them.
+  MessageBarToolBarPanel->SetBounds(width - MessageBarToolBar->Width() - 1, MessageBarToolBarPanel->Top(),
+                                    MessageBarToolBar->Width(), MessageBarToolBar->Height());
+  TLabel* label = MessageBarMessageLabel;
+  label->SetWidth(std::max(1, width - label->Left() - MessageBarToolBarPanel->Width()));
+  label->AdjustBounds();
+  // The label's bottom margin and the panel's bottom padding, 8 each.
+  int height = std::max(label->Top() + label->Height(), MessageBarImage->Top() + MessageBarImage->Height()) + 16;
+  MessageBarPanel->SetHeight(std::max(height, MessageBarToolBarPanel->Top() + MessageBarToolBarPanel->Height() + 8));
+}
+
+void TFormHexView::Resize() {
+  TFormMDIChild::Resize();
+  LayoutMessageBar();
+  // With fitted rows the row width follows the window.
+  if (created_) Host().ShowBytesPerRow(HexEdit->BytesPerRow());
+}
+
+// ----- Refresh and reload ------------------------------------------------------
+
+void TFormHexView::RefreshData() {
+  auto* stream = dynamic_cast<TLockableStream*>(SourceStream);
+  // A source held open (by unsaved edits or a running operation) is not
+  // read again: the edits stay.
+  bool wasLocked = stream ? stream->LockCount() > 0 : true;
+  if (stream && !wasLocked && stream->FailedReadLocks() > 0) stream->ResetFailedLocks();
+  TLockResult result = lrNotGranted;
+  if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
+  try {
+    RefreshPending = false;
+    if (!stream)
+      HexEdit->DataStream()->CacheSection(0, 0);
+    else if (!wasLocked && result == lrGranted)
+      HexEdit->SetDataStream(SourceStream, HexEdit->DataStream()->Access());
+    HexEdit->Invalidate();
+    HexEdit->Update();
+    if (result == lrGranted) HideMessageBar();
+  } catch (...) {
+    if (stream) stream->Unlock();
+    throw;
+  }
+  if (stream) stream->Unlock();
+}
+
+void TFormHexView::ReloadStreamFromFile(const String& newName) {
+  TErrorMessageHandler handler = LockErrorToErrorBox();
+  if (Kind != dkFile && Kind != dkDiskImage) throw EHexViewError(LoadStr(SOnlyFilesReload));
+  if (SourceStream && !dynamic_cast<TLockableFileStream*>(SourceStream))
+    throw EHexViewError(LoadStr(SSourceNotLockable));
+  if (SameText(newName, FileName)) {
+    RefreshData();
+    return;
+  }
+  RefreshPending = false;
+  auto fresh = std::make_unique<TLockableFileStream>(newName);
+  if (fresh->Lock(0, -1, false, 0, handler) != lrGranted) {
+    // The document keeps its old source.
+    fresh->Unlock();
+    Abort();
+  }
+  TLockableFileStream* stream = fresh.release();
+  SourceStream = stream;
+  AttachSourceEvents(stream);
+  try {
+    // The old edit layer frees the old source.
+    HexEdit->SetDataStream(stream, HexEdit->DataStream()->Access());
+  } catch (...) {
+    // The new source went with the failed layer.
+    SourceStream = nullptr;
+    throw;
+  }
+  try {
+    SetIconByKind();
+    FileName = newName;
+    SetCaption(newName);
+    int tab = TabIndex();
+    if (tab >= 0) Host().TabControl()->Tabs().Put(tab, GetTabCaption());
+  } catch (...) {
+    stream->Unlock();
+    throw;
+  }
+  stream->Unlock();
+}
+
+String TFormHexView::GetTabCaption() {
+  String caption = Caption();
+  if (Kind == dkFile || Kind == dkDiskImage) return ExtractNamePart(caption, false);
+  return caption;
+}
+
+// ----- Status --------------------------------------------------------------
+
+void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
+  TMainWindowServices& host = Host();
+  const String letter = OffsetLetter(HexEdit->OffsetBase());
+  const int64_t start = HexEdit->SelStart(), length = HexEdit->SelLength();
+  bool notify = false;
+  if (changes & (scCaretPos | scSelection)) {
+    notify = force || start != LastSelStart ||
+             (length != LastSelLength && std::min(length, LastSelLength) < host.DataInspectorMaxTypeSize());
+    LastSelStart = start;
+    LastSelLength = length;
+  }
+  if (notify || (changes & scEncoding)) host.UpdateDataInspector((changes & scEncoding) != 0);
+  if (changes & (scCaretPos | scSelection | scOffsetBase)) {
+    host.SetStatusText(spOffset, Format(LoadStr(SStatusOffset), {letter, HexEdit->FormatOffset(start, 0)}));
+    if ((Kind == dkDisk || Kind == dkDiskImage) && SectorSize > 0) host.ShowSectorNumber(start / SectorSize);
+  }
+  if (changes & (scSelection | scOffsetBase)) {
+    if (length > 0) {
+      host.SetStatusText(spBlock, Format(LoadStr(SStatusBlock), {letter, HexEdit->FormatOffset(start, 0),
+                                                                 HexEdit->FormatOffset(start + length - 1, 0)}));
+      host.SetStatusText(spLength, Format(LoadStr(SStatusLength), {letter, HexEdit->FormatOffset(length, 0)}));
+    } else {
+      host.SetStatusText(spBlock, String());
+      host.SetStatusText(spLength, String());
+    }
+  }
+  if (changes & (scModified | scReadOnly))
+    host.SetStatusText(spReadOnly, HexEdit->ReadOnly()   ? LoadStr(SStatusReadOnly)
+                                   : HexEdit->Modified() ? LoadStr(SStatusModified)
+                                                         : String());
+  if (changes & scInsertMode)
+    host.SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
+  if (changes & scBytesPerRow) {
+    host.ShowFitRows(HexEdit->FitRows());
+    host.ShowBytesPerRow(HexEdit->BytesPerRow());
+  }
+  if (changes & scTopRow) host.DocumentStateChanged();
+}
+
+void TFormHexView::UpdateSectorCount() {
+  if ((Kind != dkDisk && Kind != dkDiskImage) || SectorSize < 1) return;
+  Host().ShowSectorCount(CeilDiv(HexEdit->DataSize(), SectorSize));
+}
+
+void TFormHexView::SearchResultsChanged(TObject*) {
+  if (TMainWindowServices* host = MainWindowServices()) host->SearchResultsChanged(this);
+}
+
+// ----- Control events --------------------------------------------------------
+
+void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
+  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
+}
+
+void TFormHexView::HexEditChange(TObject*) {
+  if (!created_) return;
+  Host().UpdateDataInspector(true);
+  UpdateSectorCount();
+}
+
+void TFormHexView::HexEditTriedToModify(TObject*) { Host().FlashReadOnlyPanel(); }
+
+void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
+  allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,
+                               Host().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
+}
+
+void TFormHexView::HexEditFilteredCopiedTextToClipboard(TObject*, const String&) {
+  AutoAnswerMessageDlg(LoadStr(SNulReplaced), mtWarning, MsgBtn(mbOK), 0,
+                       Host().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
+}
+
+void TFormHexView::HexEditFilteredSelText(TObject*, const String&) {
+  AutoAnswerMessageDlg(LoadStr(SSelTextFiltered), mtWarning, MsgBtn(mbOK), 0,
+                       Host().RememberedAnswer(TRememberedAnswer::FilteredSelText));
+}
+
+// ----- Activation and closing --------------------------------------------------
+
+void TFormHexView::FormActivate() {
+  TFormMDIChild::FormActivate();
+  TMainWindowServices& host = Host();
+  if (host.ActiveDocument() == this) return;
+  host.ShowDriveToolbar(Kind == dkDisk || Kind == dkDiskImage);
+  UpdateSectorCount();
+  UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
+  SearchResultsChanged(SearchResults.get());
+  host.DocumentActivated(this);
+}
+
+bool TFormHexView::CloseQuery() {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  return canClose && TFormMDIChild::CloseQuery();
+}
+
+void TFormHexView::FormCloseQuery(bool& canClose) {
+  if (!canClose) return;
+  TMainWindowServices& host = Host();
+  if (HexEdit->Modified()) {
+    int answer = ShowMessageBox(Format(LoadStr(SSaveChangesQuestion), {Caption()}), Application->Title(),
+                                MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONWARNING);
+    if (answer != IDYES && answer != IDNO) {
+      canClose = false;
+      return;
+    }
+    if (answer == IDYES) {
+      host.SaveDocument(this);
+      // A save dialog cancelled or a save that did not complete keeps the
+      // window and its edits.
+      if (HexEdit->Modified()) {
+        canClose = false;
+        return;
+      }
+    }
+  }
+  if (host.MainForm()->MDIChildCount() == 1 && (Kind == dkDisk || Kind == dkDiskImage))
+    host.ShowDriveToolbar(false);
+}
+
+void TFormHexView::FormClose(TCloseAction& action) {
+  Host().UnregisterDocument(this);
+  registered_ = false;
+  TFormMDIChild::FormClose(action);
+}
+
+void TFormHexView::FormDestroy() {
+  // A window freed without being closed (the program ends) is forgotten too.
+  if (registered_) {
+    Host().UnregisterDocument(this);
+    registered_ = false;
+  }
+  SearchResults.reset();
+  Searcher.reset();
+  TFormMDIChild::FormDestroy();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// TFormHexView: the document window, one per open data source. It holds a
+// hex edit control over the source, the document's searcher and search
+// hits, and a message bar for problems with the source; it turns the
+// source's events into refreshes and messages, keeps the main window's
+// status bar and tool items in step, and asks before a modified document
+// closes. Created by one constructor per kind of source, each of which
+// opens and locks the source, builds the window, hands the source to the
+// control and only then runs the create handler.
+#include <cstdint>
+#include <memory>
+
+#include "data/XmStreams.h"
+#include "gui/ComCtrlsToolBar.h"
+#include "gui/ExtCtrls.h"
+#include "gui/StdCtrls.h"
+#include "hexedit/HexViewSettings.h"
+#include "hexedit/MDIChild.h"
+#include "hexedit/SearchResults.h"
+#include "hexedit/XmHexEdit.h"
+
+enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
+
+KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
+
+class TFormHexView : public TFormMDIChild {
+ public:
+  // A file, or with an empty name a new untitled document.
+  static TFormHexView* CreateFromFile(const String& fileName, bool readOnly);
+  // A file shown in sectors of `sectorSize` bytes.
+  static TFormHexView* CreateFromDiskImage(const String& fileName, bool readOnly, int32_t sectorSize);
+  ~TFormHexView() override;
+
+  TXmHexEdit* HexEdit = nullptr;
+  TPanel* MessageBarPanel = nullptr;
+  TImage* MessageBarImage = nullptr;
+  TLabel* MessageBarMessageLabel = nullptr;
+  TPanel* MessageBarToolBarPanel = nullptr;
+  TToolBar* MessageBarToolBar = nullptr;
+  TToolButton* RefreshToolButton = nullptr;
+  TToolButton* CloseToolButton = nullptr;
+
+  // The stream the document was opened on; the control's edit layer owns it
+  // once attached. nullptr for an untitled document.
+  TStream* SourceStream = nullptr;
+  TDocumentKind Kind = dkFile;
+  // Of disk and disk-image documents; 0 for others.
+  int32_t SectorSize = 0;
+  // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
+  uint8_t Encoding = 0;
+  int64_t LastSearchHitOffset = -1;
+  String LastSearchText;
+  std::unique_ptr<TStreamSearcher> Searcher;
+  // The source changed while the program was inactive.
+  bool RefreshPending = false;
+  std::unique_ptr<TSearchResults> SearchResults;
+  // The file of file and disk-image documents.
+  String FileName;
+
+  // Switches a file or disk-image document to another file (after saving
+  // under a new name), or refreshes it when the name is its own.
+  void ReloadStreamFromFile(const String& newName);
+  // Reads the source again: unsaved edits, bookmarks and undo go.
+  void RefreshData();
+  void SetEncoding(uint8_t charset);
+  // Hooks or unhooks the question before the data changes size.
+  void EnableStreamResizeConfirmation(bool enable);
+  void UpdateStatus(TStatusChanges changes, bool force);
+  void ShowMessageBar(const String& text);
+  void HideMessageBar();
+  void UpdateSectorCount();
+  String GetTabCaption() override;
+  // Refills the main window's search-hit list from this document's hits.
+  void SearchResultsChanged(TObject* sender);
+
+ protected:
+  explicit TFormHexView(TComponent* owner);
+  void DoCreate() override;
+  void WndProc(TMessage& m) override;
+  void Resize() override;
+  bool CloseQuery() override;
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormClose(TCloseAction& action) override;
+  void FormDestroy() override;
+
+ private:
+  void InitFileDocument(const String& fileName, bool readOnly);
+  void InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize);
+  // Runs a constructor's set-up with the form under construction; frees it
+  // on failure.
+  template <class Init>
+  static TFormHexView* Construct(TLockableStream* source, Init init);
+  void AttachSourceEvents(TLockableStream* stream);
+  void SetIconByKind();
+  void FormCloseQuery(bool& canClose);
+  void StreamChanged(TObject* sender);
+  void StreamMessage(TObject* sender, const String& msg, bool forWrite, TLockOptions options);
+  void LockFailed(TObject* sender);
+  void HexEditChange(TObject* sender);
+  void HexEditStatusChange(TObject* sender, TStatusChanges changes);
+  void HexEditConfirmStreamResize(TObject* sender, bool& allow);
+  void HexEditFilteredCopiedTextToClipboard(TObject* sender, const String& message);
+  void HexEditFilteredSelText(TObject* sender, const String& message);
+  void HexEditTriedToModify(TObject* sender);
+  void LayoutMessageBar();
+  void CloseToolButtonClick(TObject* sender);
+
+  bool Constructing = false;
+  bool created_ = false;
+  bool registered_ = false;
+  int64_t LastSelStart = -1;
+  int64_t LastSelLength = -1;
+};
+
+// The lock error handler of the constructors: shows the text in the
+// program's error box.
+TErrorMessageHandler LockErrorToErrorBox();
+// The font of the view settings into a font object.
+void AssignHexViewFont(TFont& font, const THexViewFont& settings);

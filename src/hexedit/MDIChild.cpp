@@ -1,0 +1,471 @@
+#include "hexedit/MDIChild.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include "foundation/XmTabControl.h"
+#include "hexedit/MainWindowServices.h"
+
+namespace {
+
+bool g_redrawSuspended = false;
+// A maximise that must happen without flicker is under way.
+bool g_maximizePending = false;
+
+constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
+
+TMainWindowServices& Host() { return *MainWindowServices(); }
+
+HWND ClientWindow() {
+  TMainWindowServices* host = MainWindowServices();
+  TCustomForm* main = host ? host->MainForm() : nullptr;
+  return main ? main->ClientHandle() : nullptr;
+}
+
+void SetClientBackground(TColor color) { Host().SetMDIClientBackground(color); }
+
+}  // namespace
+
+void SetMDIClientRedraw(bool suspend) {
+  HWND client = ClientWindow();
+  if (suspend) {
+    if (client) SendMessageW(client, WM_SETREDRAW, FALSE, 0);
+    g_redrawSuspended = true;
+    return;
+  }
+  if (!g_redrawSuspended) return;
+  if (client) {
+    SendMessageW(client, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(client, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+  }
+  g_redrawSuspended = false;
+}
+
+bool MDIClientRedrawSuspended() { return g_redrawSuspended; }
+
+void SetMDIClientEdge(bool edge) {
+  HWND client = ClientWindow();
+  if (!client) return;
+  LONG_PTR ex = GetWindowLongPtrW(client, GWL_EXSTYLE);
+  if (((ex & WS_EX_CLIENTEDGE) != 0) == edge) return;
+  SetWindowLongPtrW(client, GWL_EXSTYLE, edge ? ex | WS_EX_CLIENTEDGE : ex & ~WS_EX_CLIENTEDGE);
+  SetWindowPos(client, nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void RestoreMDIClientFrame(TCustomForm* child) {
+  SetClientBackground(clAppWorkSpace);
+  SetMDIClientEdge(true);
+  Host().UpdateTabPanelHeight(child, true);
+  SetMDIClientRedraw(false);
+  g_maximizePending = false;
+}
+
+namespace {
+
+TFormMDIChild* NeighbourChild(TFormMDIChild* child, int step) {
+  TXmTabControl* tabs = Host().TabControl();
+  int count = tabs->Tabs().Count();
+  if (count < 2) return nullptr;
+  int i = tabs->Tabs().List().IndexOfObject(child);
+  if (i < 0) return nullptr;
+  return dynamic_cast<TFormMDIChild*>(tabs->Tabs().Objects((i + step + count) % count));
+}
+
+}  // namespace
+
+TFormMDIChild* GetNextMDIChild(TFormMDIChild* child) { return NeighbourChild(child, 1); }
+TFormMDIChild* GetPreviousMDIChild(TFormMDIChild* child) { return NeighbourChild(child, -1); }
+
+void PaintThemedClientEdge(TWinControl* panel) {
+  HWND w = panel->Handle();
+  if (!(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
+  HTHEME theme = OpenThemeData(w, L"EDIT");
+  if (!theme) return;
+  HDC dc = GetWindowDC(w);
+  RECT r;
+  GetWindowRect(w, &r);
+  OffsetRect(&r, -r.left, -r.top);
+  ExcludeClipRect(dc, r.left + GetSystemMetrics(SM_CXEDGE), r.top + GetSystemMetrics(SM_CYEDGE),
+                  r.right - GetSystemMetrics(SM_CXEDGE), r.bottom - GetSystemMetrics(SM_CYEDGE));
+  r.top -= GetSystemMetrics(SM_CYEDGE);
+  DrawThemeBackground(theme, dc, EP_EDITTEXT, ETS_NORMAL, &r, nullptr);
+  ReleaseDC(w, dc);
+  CloseThemeData(theme);
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+
+// The background panel: a sunken client edge around what the child shows.
+class TBackgroundPanel : public TXmPanel {
+ public:
+  explicit TBackgroundPanel(TComponent* owner) : TXmPanel(owner) {
+    BevelOuter = bvNone;
+    ShowCaption = false;
+    SetParentColor(true);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TXmPanel::CreateParams(p);
+    p.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+};
+
+}  // namespace
+
+TFormMDIChild::TFormMDIChild(TComponent* owner) : TXmForm(owner) {
+  // Children are many of one class: none takes the form's name, which owners
+  // keep unique.
+  SetFormStyle(fsMDIChild);
+  SetCaption(L"FormMDIChild");
+  SetClientSize(715, 287);
+  SetColor(clBtnFace);
+  Position = poDefault;
+  PanelBackground = new TBackgroundPanel(this);
+  PanelBackground->SetName(L"PanelBackground");
+  PanelBackground->SetParent(this);
+  PanelBackground->SetAlign(alClient);
+}
+
+TFormMDIChild::~TFormMDIChild() {
+  if (icon_) DestroyIcon(icon_);
+}
+
+String TFormMDIChild::GetTabCaption() { return Caption(); }
+
+void TFormMDIChild::SetIcon(HICON icon) {
+  if (icon_) DestroyIcon(icon_);
+  icon_ = icon;
+  if (HandleAllocated()) {
+    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  }
+}
+
+int TFormMDIChild::TabIndex() {
+  TMainWindowServices* host = MainWindowServices();
+  return host ? host->TabControl()->Tabs().List().IndexOfObject(this) : -1;
+}
+
+bool TFormMDIChild::IsTabFullyVisible(int index) {
+  TXmTabControl* tabs = Host().TabControl();
+  RECT tab = tabs->TabRect(index);
+  RECT client = tabs->ClientRect();
+  return tab.left >= client.left && tab.right <= client.right && tab.top >= client.top &&
+         tab.bottom <= client.bottom;
+}
+
+void TFormMDIChild::SetWindowState(TWindowState value) {
+  if (value != WindowState() && !(ComponentState() & csDesigning) && HandleAllocated() &&
+      IsWindowVisible(Handle()))
+    SendMessageW(Handle(), WM_SYSCOMMAND, kStateCommands[static_cast<int>(value)], 0);
+  windowState_ = value;
+}
+
+void TFormMDIChild::SetVisible(bool value) {
+  TMainWindowServices* host = MainWindowServices();
+  if (value && host && host->ViewSettings().FirstHexViewMaximized) {
+    TCustomForm* main = host->MainForm();
+    int others = main->MDIChildCount() - (HandleAllocated() && GetParent(Handle()) == main->ClientHandle() ? 1 : 0);
+    if (others == 0 && main->Showing()) {
+      // The first document opens maximised, painted once.
+      ReleaseCapture();
+      SetMDIClientRedraw(true);
+      g_maximizePending = true;
+      PostMessageW(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    }
+  }
+  if (value && CreatedInBackground && host) {
+    // Shown behind the active document: the Z order stays as it is.
+    CreatedInBackground = false;
+    TCustomForm* active = host->MainForm()->ActiveMDIChild();
+    TXmForm::SetVisible(value);
+    if (active && active != this) active->BringToFront();
+    return;
+  }
+  TXmForm::SetVisible(value);
+}
+
+void TFormMDIChild::AfterConstruction() {
+  constructed_ = true;
+  TXmForm::AfterConstruction();
+}
+
+void TFormMDIChild::CreateHandleDone() {
+  // A window made while a descendant is still being built: the create
+  // handler waits for the end of construction (AfterConstruction).
+  if (constructed_) TXmForm::CreateHandleDone();
+}
+
+void TFormMDIChild::CreateParams(TCreateParams& p) {
+  TXmForm::CreateParams(p);
+  // Made invisible: SetVisible shows it in its state, once it is set up.
+  p.Style &= ~WS_VISIBLE;
+  if (windowState_ == wsMaximized) p.Style |= WS_MAXIMIZE;
+}
+
+void TFormMDIChild::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MDIACTIVATE:
+      WMMDIActivate(m);
+      return;
+    case WM_MOUSEACTIVATE:
+      TXmForm::WndProc(m);
+      BringToFront();
+      return;
+    case WM_SYSCOMMAND:
+      WMSysCommand(m);
+      return;
+    case WM_NCPAINT:
+      if (g_redrawSuspended) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_CREATE:
+      TXmForm::WndProc(m);
+      if (icon_) {
+        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+      }
+      return;
+  }
+  TXmForm::WndProc(m);
+}
+
+void TFormMDIChild::WMMDIActivate(TMessage& m) {
+  HWND activated = reinterpret_cast<HWND>(m.LParam);
+  bool maximized = IsZoomed(Handle()) != 0;
+  if (maximized && activated != Handle()) {
+    // Leaving a maximised child: nothing is drawn until the next is active.
+    g_maximizePending = true;
+    if (activated) SetMDIClientRedraw(true);
+    Host().UpdateTabPanelHeight(this, false);
+    TXmForm::WndProc(m);
+    return;
+  }
+  TXmForm::WndProc(m);
+  if (activated == Handle() && IsZoomed(Handle())) {
+    g_maximizePending = false;
+    SetMDIClientRedraw(false);
+  }
+}
+
+void TFormMDIChild::WMSysCommand(TMessage& m) {
+  UINT command = static_cast<UINT>(m.WParam & 0xFFF0);
+  if (command == SC_MINIMIZE || command == SC_RESTORE) {
+    SetMDIClientRedraw(true);
+    SetClientBackground(clAppWorkSpace);
+    Host().UpdateTabPanelHeight(this, true);
+    SetMDIClientEdge(true);
+    SetMDIClientRedraw(false);
+  }
+  if (command == SC_MAXIMIZE && g_maximizePending) {
+    SetMDIClientRedraw(true);
+    TXmForm::WndProc(m);
+    SetMDIClientRedraw(false);
+    g_maximizePending = false;
+  } else {
+    TXmForm::WndProc(m);
+  }
+  if (command == SC_MAXIMIZE || (command == SC_RESTORE && IsZoomed(Handle()))) {
+    // The maximised document covers the client: no background, no edge.
+    SetClientBackground(clNone);
+    SetMDIClientEdge(false);
+  }
+  if (command == SC_MAXIMIZE || command == SC_RESTORE || command == SC_MINIMIZE) {
+    Host().UpdateTabPanelHeight(this, false);
+    SetMDIClientRedraw(false);
+    g_maximizePending = false;
+  }
+  if ((command == SC_RESTORE || command == SC_MAXIMIZE) && PanelBackground->HandleAllocated())
+    SendMessageW(PanelBackground->Handle(), WM_NCPAINT, 1, 0);
+}
+
+void TFormMDIChild::PanelBackgroundWndProc(TMessage& m) {
+  if (m.Msg == WM_ERASEBKGND) {
+    // The hosted controls cover the panel.
+    m.Result = 1;
+    return;
+  }
+  if (m.Msg == WM_NCPAINT && HandleAllocated() && IsZoomed(Handle())) {
+    PaintPanelBackgroundFrame(m);
+    return;
+  }
+  OldPanelWndProc(m);
+}
+
+void TFormMDIChild::PaintPanelBackgroundFrame(TMessage& m) {
+  // The panel has neither bevel kind nor border width: its frame is the
+  // default one, with the styled edge over it when visual styles are on.
+  OldPanelWndProc(m);
+  if (IsAppThemed() && IsThemeActive()) PaintThemedClientEdge(PanelBackground);
+}
+
+void TFormMDIChild::DoCreate() {
+  FormCreate();
+  TXmForm::DoCreate();
+}
+void TFormMDIChild::DoShow() {
+  FormShow();
+  TXmForm::DoShow();
+}
+void TFormMDIChild::Activate() {
+  FormActivate();
+  TXmForm::Activate();
+}
+void TFormMDIChild::DoClose(TCloseAction& action) {
+  FormClose(action);
+  TXmForm::DoClose(action);
+}
+void TFormMDIChild::DoDestroy() {
+  FormDestroy();
+  TXmForm::DoDestroy();
+}
+
+void TFormMDIChild::FormCreate() {
+  OldPanelWndProc = PanelBackground->WindowProc;
+  PanelBackground->WindowProc = [this](TMessage& m) { PanelBackgroundWndProc(m); };
+}
+
+void TFormMDIChild::FormShow() {
+  TMainWindowServices& host = Host();
+  // A window made again (a style change) keeps the tab it has.
+  if (TabIndex() >= 0) return;
+  TXmTabControl* tabs = host.TabControl();
+  int index = tabs->Tabs().Count();
+  TImageList* images = host.ImageListTabControl();
+  HIMAGELIST list = images ? images->Handle() : nullptr;
+  if (list) {
+    // The image index of a tab is its tab index.
+    ImageList_SetImageCount(list, index);
+    if (!icon_ || ImageList_AddIcon(list, icon_) < 0) ImageList_SetImageCount(list, index + 1);
+  }
+  tabs->Tabs().AddObject(GetTabCaption(), this);
+  host.PanelTabControl()->Show();
+}
+
+void TFormMDIChild::FormActivate() {
+  int index = TabIndex();
+  if (index >= 0) Host().TabControl()->SetTabIndex(index);
+}
+
+void TFormMDIChild::FormClose(TCloseAction& action) { action = caFree; }
+
+void TFormMDIChild::FormDestroy() {
+  TMainWindowServices* host = MainWindowServices();
+  if (!host) return;
+  TCustomForm* main = host->MainForm();
+  bool last = main->MDIChildCount() <= (HandleAllocated() ? 1 : 0);
+  if (last) {
+    SetClientBackground(clAppWorkSpace);
+    SetMDIClientEdge(true);
+  }
+  TXmTabControl* tabs = host->TabControl();
+  int index = TabIndex();
+  if (index >= 0) {
+    TFormMDIChild* neighbour = index == tabs->Tabs().Count() - 1 ? GetPreviousMDIChild(this) : GetNextMDIChild(this);
+    bool wasActive = main->ActiveMDIChild() == this;
+    tabs->Tabs().Delete(index);
+    // Later images move down one place, as the tabs did.
+    TImageList* images = host->ImageListTabControl();
+    if (tabs->HandleAllocated() && images && tabs->Images() == images)
+      SendMessageW(tabs->Handle(), TCM_REMOVEIMAGE, index, 0);
+    else if (images)
+      ImageList_Remove(images->Handle(), index);
+    if (wasActive && neighbour) {
+      neighbour->BringToFront();
+      int n = neighbour->TabIndex();
+      if (n >= 0 && !neighbour->IsTabFullyVisible(n))
+        tabs->ScrollTabs(tabs->TabRect(n).left < tabs->ClientRect().left ? -1 : 1);
+      tabs->Refresh();
+    }
+  }
+  if (tabs->Tabs().Count() == 0) host->PanelTabControl()->Hide();
+  if (last)
+    for (int i = 0; i < StatusPanelCount; ++i) host->SetStatusText(i, String());
+  SetMDIClientRedraw(false);
+}
+
+// ---------------------------------------------------------------------------
+TDocumentFlash::TDocumentFlash(TComponent* owner) : TComponent(owner), timer_(new TTimer(this)) {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(500);
+  timer_->OnTimer = [this](TObject*) { Tick(); };
+}
+
+void TDocumentFlash::Start(TFormMDIChild* doc) {
+  Stop();
+  doc_ = doc;
+  doc_->FreeNotification(this);
+  count_ = 2;
+  on_ = false;
+  Tick();
+  timer_->SetEnabled(true);
+}
+
+void TDocumentFlash::Stop(TFormMDIChild* doc) {
+  if (!doc_ || (doc && doc != doc_)) return;
+  timer_->SetEnabled(false);
+  if (on_) {
+    DrawTab(false);
+    if (doc_->HandleAllocated()) SendMessageW(doc_->Handle(), WM_NCACTIVATE, TRUE, 0);
+  }
+  on_ = false;
+  count_ = 0;
+  Release();
+}
+
+void TDocumentFlash::Release() {
+  if (doc_) doc_->RemoveFreeNotification(this);
+  doc_ = nullptr;
+}
+
+void TDocumentFlash::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == doc_) {
+    // The document is being freed: nothing of it is drawn any more.
+    timer_->SetEnabled(false);
+    on_ = false;
+    count_ = 0;
+    doc_ = nullptr;
+  }
+}
+
+void TDocumentFlash::Tick() {
+  if (!doc_) return;
+  on_ = !on_;
+  DrawTab(on_);
+  if (doc_->HandleAllocated()) SendMessageW(doc_->Handle(), WM_NCACTIVATE, on_ ? FALSE : TRUE, 0);
+  if (!on_ && --count_ <= 0) {
+    timer_->SetEnabled(false);
+    Release();
+  }
+}
+
+void TDocumentFlash::DrawTab(bool highlighted) {
+  TMainWindowServices* host = MainWindowServices();
+  if (!host) return;
+  TXmTabControl* tabs = host->TabControl();
+  int index = doc_->TabIndex();
+  if (index < 0 || !tabs->HandleAllocated()) return;
+  RECT r = tabs->TabRect(index);
+  if (!highlighted) {
+    InvalidateRect(tabs->Handle(), &r, TRUE);
+    return;
+  }
+  HDC dc = GetDC(tabs->Handle());
+  FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs->Handle(), WM_GETFONT, 0, 0)));
+  RECT text = r;
+  text.top += 1;
+  String caption = tabs->Tabs().Get(index);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(tabs->Handle(), dc);
+}

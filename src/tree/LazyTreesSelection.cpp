@@ -1,0 +1,303 @@
+// The selection array (sorted by node address, entries of deleted nodes
+// marked by their lowest bit until the next packing) and the focused node.
+#include <algorithm>
+#include <cstdint>
+
+#include "tree/LazyTrees.h"
+
+namespace {
+bool Marked(PLazyNode p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; }
+PLazyNode Mark(PLazyNode p) { return reinterpret_cast<PLazyNode>(reinterpret_cast<uintptr_t>(p) | 1); }
+}  // namespace
+
+bool TLazyTreeCore::LocateInSelection(PLazyNode p, int32_t& index, int32_t lowBound, int32_t highBound) const {
+  if (lowBound < 0) lowBound = 0;
+  if (highBound < 0) highBound = selectionCount_ - 1;
+  // The first entry not below p; a match goes on to the left.
+  int32_t lo = lowBound, hi = highBound + 1;
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (reinterpret_cast<uintptr_t>(selection_[static_cast<size_t>(mid)]) < reinterpret_cast<uintptr_t>(p))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  index = lo;
+  return lo <= highBound && selection_[static_cast<size_t>(lo)] == p;
+}
+
+int32_t TLazyTreeCore::PackNodeArray(TNodeArray& array, int32_t count) {
+  int32_t out = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (!Marked(array[static_cast<size_t>(i)])) array[static_cast<size_t>(out++)] = array[static_cast<size_t>(i)];
+  return out;
+}
+
+void TLazyTreeCore::PackSelection() {
+  if (selectionCount_ <= 0) return;
+  selectionCount_ = PackNodeArray(selection_, selectionCount_);
+  selection_.resize(static_cast<size_t>(selectionCount_));
+}
+
+bool TLazyTreeCore::InsertIntoSelection(TNodeArray newItems, int32_t newLength, bool forceInsert) {
+  int32_t oldCount = selectionCount_;
+  int32_t taken = 0;
+  TLTSelectionOptions options = SelectionOptions();
+  bool levelConstraint = options.Contains(toLevelSelectConstraint);
+  bool siblingConstraint = options.Contains(toSiblingSelectConstraint);
+  if (!forceInsert) {
+    if (levelConstraint && lastSelectionLevel_ < 0 && newLength > 0)
+      lastSelectionLevel_ = static_cast<int32_t>(GetNodeLevel(newItems[0]));
+    if (siblingConstraint && !rangeAnchor_ && newLength > 0) rangeAnchor_ = newItems[0];
+  }
+  for (int32_t i = 0; i < newLength; ++i) {
+    PLazyNode n = newItems[static_cast<size_t>(i)];
+    TLazyNodeStates s = n->States.Get();
+    bool refused = !forceInsert &&
+                   (s.Contains(vsSelected) || s.Contains(vsDisabled) ||
+                    (levelConstraint && static_cast<int32_t>(GetNodeLevel(n)) != lastSelectionLevel_) ||
+                    (siblingConstraint && rangeAnchor_ && n->Parent != rangeAnchor_->Parent));
+    if (forceInsert && s.Contains(vsSelected)) refused = true;  // never twice in the array
+    if (refused) {
+      newItems[static_cast<size_t>(i)] = Mark(n);
+      continue;
+    }
+    n->States.Include(vsSelected);
+    ++taken;
+    DoAddToSelection(n);
+  }
+  newLength = PackNodeArray(newItems, newLength);
+  if (newLength == 0) return false;
+  newItems.resize(static_cast<size_t>(newLength));
+  std::sort(newItems.begin(), newItems.end(),
+            [](PLazyNode a, PLazyNode b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+  // Merge from the back.
+  selection_.resize(static_cast<size_t>(oldCount + newLength));
+  int32_t oldIndex = oldCount - 1, newIndex = newLength - 1;
+  for (int32_t out = oldCount + newLength - 1; newIndex >= 0; --out) {
+    if (oldIndex >= 0 && reinterpret_cast<uintptr_t>(selection_[static_cast<size_t>(oldIndex)]) >
+                             reinterpret_cast<uintptr_t>(newItems[static_cast<size_t>(newIndex)]))
+      selection_[static_cast<size_t>(out)] = selection_[static_cast<size_t>(oldIndex--)];
+    else
+      selection_[static_cast<size_t>(out)] = newItems[static_cast<size_t>(newIndex--)];
+  }
+  selectionCount_ = oldCount + newLength;
+  LT_ASSERT(oldCount + taken == selectionCount_, L"Fixing issue #487 seems to ahve caused a problem here.");
+  return true;
+}
+
+bool TLazyTreeCore::InsertIntoSelection(PLazyNode node, bool forceInsert) {
+  LT_ASSERT(node, L"Node must not be nil!");
+  singletonNodeArray_[0] = node;
+  return InsertIntoSelection(singletonNodeArray_, 1, forceInsert);
+}
+
+void TLazyTreeCore::AddToSelection(PLazyNode node) {
+  if (SelectionLocked) return;
+  LT_ASSERT(node, L"Node must not be nil!");
+  if (!InsertIntoSelection(node, false)) return;
+  if (selectionCount_ == 1) SetFocusedNode(node);
+  InvalidateNode(node);
+  Change(node);
+}
+
+bool TLazyTreeCore::AddToSelection(const TNodeArray& newItems, int32_t newLength, bool forceInsert) {
+  if (!InsertIntoSelection(TNodeArray(newItems.begin(), newItems.begin() + newLength), newLength, forceInsert))
+    return false;
+  if (newLength == 1) {
+    InvalidateNode(newItems[0]);
+    Change(newItems[0]);
+  } else {
+    host_->Invalidate();
+    Change(nullptr);
+  }
+  return true;
+}
+
+void TLazyTreeCore::RemoveFromSelection(PLazyNode node) {
+  if (SelectionLocked) return;
+  LT_ASSERT(node, L"Node must not be nil!");
+  LT_ASSERT(IsMainThread(), ClassName() + L".RemoveFromSelection() must only be called from UI thread.");
+  if (!node->States.Contains(vsSelected)) return;
+  node->States.Exclude(vsSelected);
+  int32_t index;
+  if (LocateInSelection(node, index, -1, -1)) {
+    selection_.erase(selection_.begin() + index);
+    --selectionCount_;
+    selection_.resize(static_cast<size_t>(selectionCount_));
+  }
+  if (selectionCount_ == 0) ClearRangeAnchor();
+  if (selectionCount_ <= 1) PickNextNodeToSelect(node);
+  DoRemoveFromSelection(node);
+  Change(node);
+}
+
+void TLazyTreeCore::DeleteFromSelection(PLazyNode node) {
+  int32_t index;
+  if (!LocateInSelection(node, index, -1, -1)) return;
+  node->States.Exclude(vsSelected);
+  selection_[static_cast<size_t>(index)] = Mark(node);
+  DoRemoveFromSelection(node);
+  NoteChange(false, nullptr, crIgnore);
+}
+
+void TLazyTreeCore::ClearSelectionArray() {
+  if (updateCount_ > 0) PackSelection();
+  for (int32_t i = selectionCount_ - 1; i >= 0; --i) {
+    PLazyNode n = selection_[static_cast<size_t>(i)];
+    if (Marked(n)) continue;
+    n->States.Exclude(vsSelected);
+    DoRemoveFromSelection(n);
+  }
+  ClearRangeAnchor();
+  selection_.clear();
+  selectionCount_ = 0;
+  DoStateChange({}, {tsClearPending});
+}
+
+void TLazyTreeCore::ClearSelection() {
+  if (SelectionLocked || selectionCount_ <= 0 || destroying_) return;
+  if (updateCount_ == 0 && host_->HandleAllocated() && visibleCount_ > 0) {
+    for (int32_t i = 0; i < selectionCount_; ++i) {
+      PLazyNode n = selection_[static_cast<size_t>(i)];
+      if (!Marked(n)) InvalidateNode(n);
+    }
+  }
+  ClearSelectionArray();
+  Change(nullptr);
+}
+
+void TLazyTreeCore::ClearRangeAnchor() {
+  rangeAnchor_ = focusedNode_;
+  lastSelectionLevel_ = -1;
+}
+
+void TLazyTreeCore::PickNextNodeToSelect(PLazyNode node) {
+  if (!SelectionOptions().Contains(toAlwaysSelectNode)) return;
+  if (node->NextSibling)
+    nextNodeToSelect_ = node->NextSibling;
+  else if (node->PrevSibling)
+    nextNodeToSelect_ = node->PrevSibling;
+  else if (node->Parent != root_)
+    nextNodeToSelect_ = node->Parent;
+  else
+    nextNodeToSelect_ = node->FirstChild;
+}
+
+void TLazyTreeCore::EnsureNodeSelected() {
+  if (!SelectionOptions().Contains(toAlwaysSelectNode) || selectionCount_ > 0 || SelectionLocked || IsEmpty()) return;
+  if (nextNodeToSelect_)
+    SetSelected(nextNodeToSelect_, true);
+  else if (host_->Focused())
+    SetSelected(GetFirstVisible(nullptr, true, false), true);
+  EnsureNodeFocused();
+}
+
+void TLazyTreeCore::EnsureNodeFocused() {
+  if (focusedNode_) return;
+  PLazyNode n = GetFirstSelected();
+  if (!n) n = GetFirstVisible(nullptr, true, false);
+  if (n) SetFocusedNode(n);
+}
+
+void TLazyTreeCore::SetSelected(PLazyNode node, bool value) {
+  if (SelectionLocked || !node || node == root_ || value == node->States.Contains(vsSelected)) return;
+  bool multi = SelectionOptions().Contains(toMultiSelect);
+  if (value) {
+    if (selectionCount_ == 0)
+      rangeAnchor_ = node;
+    else if (!multi)
+      ClearSelection();
+    AddToSelection(node);
+    if (!multi) SetFocusedNode(node);
+    if (!rangeAnchor_) rangeAnchor_ = node;
+  } else {
+    RemoveFromSelection(node);
+    if (selectionCount_ == 0) ClearRangeAnchor();
+  }
+  if (GetFullyVisible(node) && !GetEffectivelyFiltered(node)) InvalidateNode(node);
+}
+
+void TLazyTreeCore::AddToScratchNodeList(PLazyNode node) {
+  if (tempNodeCount_ == static_cast<int32_t>(tempNodeCache_.size()))
+    tempNodeCache_.resize(tempNodeCache_.size() < 100 ? 100 : tempNodeCache_.size() + tempNodeCache_.size() / 10);
+  tempNodeCache_[static_cast<size_t>(tempNodeCount_++)] = node;
+}
+
+void TLazyTreeCore::ClearScratchNodeList() {
+  tempNodeCache_.clear();
+  tempNodeCount_ = 0;
+}
+
+void TLazyTreeCore::SelectAll(bool visibleOnly) {
+  if (!SelectionOptions().Contains(toMultiSelect) || SelectionLocked) return;
+  ClearScratchNodeList();
+  for (PLazyNode n = visibleOnly ? GetFirstVisible(nullptr, true, true) : GetFirst(); n;
+       n = visibleOnly ? GetNextVisible(n, true) : GetNext(n))
+    if (!n->States.Contains(vsSelected)) AddToScratchNodeList(n);
+  AddToSelection(tempNodeCache_, tempNodeCount_, false);
+  ClearScratchNodeList();
+  host_->Invalidate();
+}
+
+void TLazyTreeCore::DeleteSelectedNodes() {
+  if (MiscOptions().Contains(toReadOnly) || selectionCount_ <= 0) return;
+  BeginUpdate();
+  try {
+    TNodeArray nodes = GetSortedSelection(true);
+    for (size_t i = nodes.size(); i-- > 0;) {
+      bool reindex = i == 0 || nodes[i - 1]->Parent != nodes[i]->Parent;
+      DeleteNodeInternal(nodes[i], reindex, false);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Focus.
+
+bool TLazyTreeCore::DoFocusChanging(PLazyNode oldNode, PLazyNode newNode, TColumnIndex oldColumn,
+                                    TColumnIndex newColumn) {
+  bool allowed = oldColumn == newColumn || host_->AllowFocus(newColumn) || !host_->UseColumns();
+  if (OnFocusChanging) OnFocusChanging(this, oldNode, newNode, oldColumn, newColumn, allowed);
+  return allowed;
+}
+
+void TLazyTreeCore::DoFocusChange(PLazyNode node, TColumnIndex column) {
+  if (OnFocusChanged) OnFocusChanged(this, node, column);
+}
+
+void TLazyTreeCore::MoveFocusTo(PLazyNode node, bool ask) {
+  if (HasState(tsEditing) && !host_->EndEditNode()) return;
+  if (node == root_) node = nullptr;
+  if (node == focusedNode_) return;
+  if (ask && !DoFocusChanging(focusedNode_, node, focusedColumn_, focusedColumn_)) return;
+  if (focusedNode_) InvalidateNode(focusedNode_);
+  focusedNode_ = node;
+  if (focusedNode_) {
+    if (host_->UseColumns() && !host_->ColumnIsValid(focusedColumn_)) focusedColumn_ = host_->MainColumn();
+    InvalidateNode(focusedNode_);
+    if (updateCount_ == 0 && !AutoOptions().Contains(toDisableAutoscrollOnFocus))
+      host_->ScrollIntoView(focusedNode_, SelectionOptions().Contains(toCenterScrollIntoView),
+                            !SelectionOptions().Contains(toFullRowSelect));
+  }
+  if (selectionCount_ == 0) ClearRangeAnchor();
+}
+
+void TLazyTreeCore::SetFocusedNode(PLazyNode value) {
+  PLazyNode was = focusedNode_;
+  MoveFocusTo(value, true);
+  if (focusedNode_ != was && focusedNode_ == (value == root_ ? nullptr : value))
+    DoFocusChange(focusedNode_, focusedColumn_);
+}
+
+void TLazyTreeCore::DoAddToSelection(PLazyNode node) {
+  if (OnAddToSelection) OnAddToSelection(this, node);
+}
+
+void TLazyTreeCore::DoRemoveFromSelection(PLazyNode node) {
+  if (OnRemoveFromSelection) OnRemoveFromSelection(this, node);
+}

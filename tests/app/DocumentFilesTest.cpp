@@ -1,0 +1,352 @@
+// Saving documents to files: identity of names, new files written whole or
+// not at all, backups while the document holds its file.
+#include "app/DocumentFiles.h"
+
+#include "app/AppStrings.h"
+#include "app/PrintCommand.h"
+#include "data/XmFileStreams.h"
+#include "foundation/XmProgress.h"
+#include "hexedit/DocumentTestHost.h"
+
+namespace {
+
+using namespace doctest;
+
+// Cancels at the chosen update (0: never) and counts the runs.
+class TCancellingProgress : public TProgressHandler {
+ public:
+  explicit TCancellingProgress(int cancelAt = 0) : cancelAt_(cancelAt) { previous_ = SetProgressHandler(this); }
+  ~TCancellingProgress() override { SetProgressHandler(previous_); }
+  void InitProgressUI(const String& caption, const String&, int64_t min, int64_t max, bool) override {
+    ++Inits;
+    Caption = caption;
+    Min = min;
+    Max = max;
+  }
+  int UpdateProgressUI(const String&, const String&, int64_t position, int64_t, int64_t, bool) override {
+    return Update(position);
+  }
+  int UpdateProgressUI(const String&, const String&, int64_t position, bool) override { return Update(position); }
+  void CloseProgressUI() override { ++Closes; }
+  int Inits = 0, Closes = 0, Updates = 0;
+  String Caption;
+  int64_t Min = 0, Max = 0, Last = 0;
+
+ private:
+  int Update(int64_t position) {
+    Last = position;
+    return ++Updates == cancelAt_ ? prCancelled : prContinue;
+  }
+  int cancelAt_;
+  TProgressHandler* previous_;
+};
+
+// Reads up to a point, then fails.
+class TFailingStream : public TStream {
+ public:
+  TFailingStream(int64_t size, int64_t failAt) : size_(size), failAt_(failAt) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    if (position_ + count > failAt_) throw EReadError(L"the device is gone");
+    memset(buffer, 7, count);
+    position_ += count;
+    return count;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : size_ + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t size_, failAt_, position_ = 0;
+};
+
+FILETIME LastWrite(const String& f) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(f.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
+
+void TypeHex(TFormHexView* doc, const wchar_t* digits) {
+  doc->HexEdit->SetFocus();
+  SendChars(doc->HexEdit->Handle(), digits);
+}
+
+std::vector<uint8_t> Edited(std::vector<uint8_t> bytes, uint8_t first) {
+  bytes[0] = first;
+  return bytes;
+}
+
+class DocumentFiles : public DocumentWindows {};
+
+TEST_F(DocumentFiles, OneFileIsOneFileUnderEveryName) {
+  String f = Folder.Write(L"Data.bin", Bytes(8));
+  String other = Folder.Write(L"other.bin", Bytes(8));
+  EXPECT_TRUE(IsSameFile(f, f));
+  EXPECT_TRUE(IsSameFile(f, UpperCase(f)));
+  EXPECT_TRUE(IsSameFile(f, Folder.Path + L"sub\\..\\.\\data.bin"));
+  wchar_t shortName[MAX_PATH] = {};
+  if (GetShortPathNameW(f.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(IsSameFile(f, shortName)) << shortName;
+  EXPECT_FALSE(IsSameFile(f, other));
+  EXPECT_FALSE(IsSameFile(f, Folder.Path));
+  // Names of missing files compare as full names.
+  EXPECT_TRUE(IsSameFile(Folder.File(L"gone.bin"), Folder.Path + L"x\\..\\GONE.BIN"));
+  EXPECT_FALSE(IsSameFile(Folder.File(L"gone.bin"), f));
+  ASSERT_TRUE(GetFileIdentity(f).has_value());
+  EXPECT_EQ(GetFileIdentity(f), GetFileIdentity(UpperCase(f)));
+  EXPECT_FALSE(GetFileIdentity(Folder.File(L"gone.bin")).has_value());
+}
+
+TEST_F(DocumentFiles, DocumentsAreFoundByTheirFileWhateverItsName) {
+  String a = Folder.Write(L"a.bin", Bytes(8));
+  String b = Folder.Write(L"b.bin", Bytes(8));
+  TFormHexView* untitled = Open(L"");
+  TFormHexView* da = Open(a);
+  TFormHexView* db = Open(b);
+  TypeHex(db, L"41");  // held open for writing
+  const auto& docs = Main->Documents;
+  EXPECT_EQ(FindDocumentByFileName(docs, UpperCase(a)), da);
+  EXPECT_EQ(FindDocumentByFileName(docs, Folder.Path + L"x\\..\\b.BIN"), db);
+  EXPECT_EQ(FindDocumentByFileName(docs, Folder.File(L"c.bin")), nullptr);
+  EXPECT_EQ(FindDocumentByFileName(docs, L""), nullptr);
+  (void)untitled;
+  EXPECT_EQ(ClassifySaveAsTarget(da, UpperCase(a), docs), TSaveAsTarget::OwnFile);
+  EXPECT_EQ(ClassifySaveAsTarget(da, b, docs), TSaveAsTarget::OtherDocument);
+  EXPECT_EQ(ClassifySaveAsTarget(da, Folder.File(L"c.bin"), docs), TSaveAsTarget::NewFile);
+  EXPECT_EQ(ClassifySaveAsTarget(untitled, a, docs), TSaveAsTarget::OtherDocument);
+}
+
+TEST_F(DocumentFiles, SaveAsUnderTheOwnNameInCapitalsIsASaveWithItsBackup) {
+  String f = Folder.Write(L"own.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  SaveDocumentAs(doc, UpperCase(f), true, Main->Documents);
+  EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
+  EXPECT_EQ(doc->FileName, f);
+  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"own.bin", L"own.bin.bak"}));
+}
+
+TEST_F(DocumentFiles, SaveAsOverAnotherOpenDocumentsFileIsRefusedAndChangesNothing) {
+  String a = Folder.Write(L"a.bin", Bytes(16));
+  String b = Folder.Write(L"b.bin", Bytes(16, 100));
+  TFormHexView* da = Open(a);
+  Open(b);
+  TypeHex(da, L"41");
+  EXPECT_THROW(SaveDocumentAs(da, UpperCase(b), true, Main->Documents), EDocumentFileError);
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(16));
+  EXPECT_EQ(TTempFolder::Read(b), Bytes(16, 100));
+  EXPECT_TRUE(da->HexEdit->Modified());
+  EXPECT_EQ(da->FileName, a);
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"b.bin"}));
+}
+
+TEST_F(DocumentFiles, SaveAsToANewNameWritesItThereAndKeepsTheOldFile) {
+  String a = Folder.Write(L"a.bin", Bytes(300000));
+  TFormHexView* doc = Open(a);
+  TypeHex(doc, L"41");
+  TCancellingProgress progress;
+  String target = Folder.File(L"new.bin");
+  SaveDocumentAs(doc, target, true, Main->Documents);
+  EXPECT_EQ(TTempFolder::Read(target), Edited(Bytes(300000), 0x41));
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(300000));
+  EXPECT_EQ(doc->FileName, target);
+  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"new.bin");
+  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(progress.Inits, 1);
+  EXPECT_EQ(progress.Closes, 1);
+  EXPECT_EQ(progress.Max, 300000);
+  EXPECT_EQ(progress.Last, 300000);
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"new.bin"}));
+}
+
+TEST_F(DocumentFiles, AFileWrittenOverKeepsItsAttributes) {
+  String target = Folder.Write(L"hidden.bin", Bytes(3, 200));
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  SaveDocumentAs(doc, target, true, Main->Documents);
+  EXPECT_EQ(TTempFolder::Read(target), Bytes(16));
+  EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(DocumentFiles, ACancelledSaveAsLeavesNoFileAndAnOldTargetAsItWas) {
+  String a = Folder.Write(L"a.bin", Bytes(300000));
+  String old = Folder.Write(L"old.bin", Bytes(5, 200));
+  TFormHexView* doc = Open(a);
+  TypeHex(doc, L"41");
+  for (const String& target : {Folder.File(L"new.bin"), old}) {
+    TCancellingProgress progress(1);
+    EXPECT_THROW(SaveDocumentAs(doc, target, true, Main->Documents), EAbort);
+    EXPECT_EQ(progress.Closes, progress.Inits);
+  }
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"old.bin"}));
+  EXPECT_EQ(TTempFolder::Read(old), Bytes(5, 200));
+  EXPECT_EQ(doc->FileName, a);
+  EXPECT_TRUE(doc->HexEdit->Modified());
+}
+
+TEST_F(DocumentFiles, AWriteThatFailsLeavesNoFileBehind) {
+  String old = Folder.Write(L"old.bin", Bytes(5, 200));
+  for (const String& target : {Folder.File(L"new.bin"), old}) {
+    TEditStream failing(new TFailingStream(1000000, 400000), eaRead);
+    EXPECT_THROW(WriteStreamToNewFile(&failing, 0, 1000000, target, L"Saving...", 0), EReadError);
+  }
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"old.bin"}));
+  EXPECT_EQ(TTempFolder::Read(old), Bytes(5, 200));
+}
+
+TEST_F(DocumentFiles, ATargetThatCannotBeWrittenIsRefusedFirst) {
+  String target = Folder.Write(L"used.bin", Bytes(5, 200));
+  // Another program has it open and lets nobody write.
+  HANDLE other = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TCancellingProgress progress;
+  EXPECT_THROW(SaveDocumentAs(doc, target, true, Main->Documents), EFCreateError);
+  CloseHandle(other);
+  EXPECT_EQ(progress.Inits, 0);
+  EXPECT_EQ(TTempFolder::Read(target), Bytes(5, 200));
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"used.bin"}));
+}
+
+TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentHoldsGoesThroughItsHandle) {
+  String f = Folder.Write(L"data.bin", Bytes(300000));
+  FILETIME original = LastWrite(f);
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  {
+    TCancellingProgress progress;
+    MakeBackupFile(doc, true);
+    EXPECT_EQ(progress.Caption, LoadStr(SCreatingBackup));
+    EXPECT_EQ(progress.Max, 300000);
+    EXPECT_EQ(progress.Closes, 1);
+  }
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(300000));
+  EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
+}
+
+TEST_F(DocumentFiles, SaveSelectionWritesTheSelectedBytesButNeverAnOpenDocumentsFile) {
+  String a = Folder.Write(L"a.bin", Bytes(64));
+  TFormHexView* doc = Open(a);
+  doc->HexEdit->SetSelStart(4);
+  doc->HexEdit->SetSelLength(8);
+  TCancellingProgress progress;
+  String part = Folder.File(L"part.bin");
+  SaveSelectionToFile(doc, part, Main->Documents);
+  EXPECT_EQ(TTempFolder::Read(part), Bytes(8, 4));
+  EXPECT_EQ(progress.Min, 4);
+  EXPECT_EQ(progress.Max, 12);
+  EXPECT_EQ(progress.Caption, LoadStr(SSavingSelection));
+  EXPECT_EQ(doc->FileName, a);
+  EXPECT_THROW(SaveSelectionToFile(doc, UpperCase(a), Main->Documents), EDocumentFileError);
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
+}
+
+TEST_F(DocumentFiles, TheBackupHoldsTheStateBeforeEachSave) {
+  String f = Folder.Write(L"data.bin", Bytes(16));
+  FILETIME original = LastWrite(f);
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  // The document now holds its file open for writing.
+  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
+  EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
+  EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
+  doc->HexEdit->SetSelStart(0);
+  TypeHex(doc, L"42");
+  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
+  EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x42));
+  // Without backups none is made.
+  doc->HexEdit->SetSelStart(0);
+  TypeHex(doc, L"43");
+  EXPECT_TRUE(SaveDocument(doc, false, Main->Documents, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
+}
+
+TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldIsTheSystemsCopy) {
+  String f = Folder.Write(L"data.bin", Bytes(5000));
+  SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+  FILETIME original = LastWrite(f);
+  TFormHexView* doc = Open(f);
+  MakeBackupFile(doc, true);
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(5000));
+  EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
+  EXPECT_TRUE(GetFileAttributesW((f + L".bak").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  // An untitled document has no file to keep.
+  TFormHexView* untitled = Open(L"");
+  MakeBackupFile(untitled, true);
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin", L"data.bin.bak"}));
+}
+
+TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBackup) {
+  String f = Folder.Write(L"data.bin", Bytes(300000));
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  {
+    TCancellingProgress progress(1);
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+  }
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
+  {
+    TCancellingProgress progress(1);
+    TBoxAnswer answer(IDYES);
+    EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+  }
+  EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(300000), 0x41));
+  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
+}
+
+TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
+  TFormHexView* doc = Open(L"");
+  doc->HexEdit->SetInsertMode(true);
+  Main->Answers[static_cast<int>(TRememberedAnswer::AllowStreamResize)] = mrOk;
+  TypeHex(doc, L"4142");
+  EXPECT_FALSE(SaveDocument(doc, true, Main->Documents, [](TFormHexView*) { return String(); }));
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  String target = Folder.File(L"named.bin");
+  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, [&](TFormHexView*) { return target; }));
+  EXPECT_EQ(TTempFolder::Read(target), (std::vector<uint8_t>{0x41, 0x42}));
+  EXPECT_EQ(doc->FileName, target);
+  EXPECT_FALSE(doc->HexEdit->Modified());
+}
+
+TEST_F(DocumentFiles, AFileHeldForWritingIsCopiedThroughItsOwnHandle) {
+  String f = Folder.Write(L"held.bin", Bytes(200000));
+  FILETIME original = LastWrite(f);
+  TLockableFileStream held(f);
+  ASSERT_EQ(held.LockAll(true, 0), lrGranted);
+  String copy = Folder.File(L"copy.bin");
+  CopyThroughStream(&held, held.GetFileHandle(), copy);
+  held.Unlock();
+  EXPECT_EQ(TTempFolder::Read(copy), Bytes(200000));
+  EXPECT_TRUE(SameTime(LastWrite(copy), original));
+  // The file's security goes along where the system keeps it; elsewhere
+  // (Wine's file systems) that is no failure.
+  EXPECT_NO_THROW(CopyFileSecurity(f, copy));
+}
+
+TEST_F(DocumentFiles, ThePrintableRegionQuestionNarrowsOrCancels) {
+  int requested = 256;
+  {
+    TBoxAnswer answer(IDOK);
+    AskPrintableRegion(nullptr, requested, 40);
+    EXPECT_EQ(answer.Text, Format(LoadStr(SPrintableRegionQuestion), {40, 256}));
+  }
+  EXPECT_EQ(requested, 40);
+  requested = 256;
+  TBoxAnswer answer(IDCANCEL);
+  EXPECT_THROW(AskPrintableRegion(nullptr, requested, 40), EAbort);
+  EXPECT_EQ(requested, 256);
+}
+
+}  // namespace

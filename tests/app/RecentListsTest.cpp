@@ -1,0 +1,53 @@
+#include "app/RecentLists.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecentFiles, KeepTheTenNewestNewestFirst) {
+  TRecentFiles list;
+  for (int i = 0; i < 11; ++i) list.Add(L"C:\\f" + IntToStr(i) + L".bin");
+  ASSERT_EQ(list.Count(), 10);
+  EXPECT_EQ(list.Items().front(), L"C:\\f10.bin");
+  EXPECT_EQ(list.Items().back(), L"C:\\f1.bin");
+  EXPECT_EQ(list.IndexOf(L"C:\\f0.bin"), -1);
+}
+
+TEST(RecentFiles, ANameInAnotherLetterCaseMovesTheEntryToTheHead) {
+  TRecentFiles list;
+  list.Add(L"C:\\a.bin");
+  list.Add(L"C:\\b.bin");
+  list.Add(L"c:\\A.BIN");
+  EXPECT_EQ(list.Items(), (std::vector<String>{L"c:\\A.BIN", L"C:\\b.bin"}));
+  list.Add(L"");
+  EXPECT_EQ(list.Count(), 2);
+  // Loading appends behind and refuses what cannot be an entry.
+  EXPECT_TRUE(list.Append(L"C:\\c.bin"));
+  EXPECT_FALSE(list.Append(L"C:\\B.bin"));
+  EXPECT_FALSE(list.Append(L""));
+  EXPECT_EQ(list.Items().back(), L"C:\\c.bin");
+}
+
+TEST(RecentDiskImages, AnImageOpenedAgainKeepsItsStoredSectorSize) {
+  TRecentDiskImages list;
+  list.Add(L"C:\\a.img", 512);
+  list.Add(L"C:\\b.img", 2048);
+  list.Add(L"C:\\a.img", 4096);
+  EXPECT_EQ(list.Items(), (std::vector<TDiskImageHistoryEntry>{{L"C:\\a.img", 512}, {L"C:\\b.img", 2048}}));
+  // Names compare exactly.
+  list.Add(L"c:\\A.img", 1024);
+  EXPECT_EQ(list.Count(), 3);
+  for (int i = 0; i < 10; ++i) list.Add(L"C:\\n" + IntToStr(i), 512);
+  EXPECT_EQ(list.Count(), 10);
+  EXPECT_EQ(list.Items().front().FileName, L"C:\\n9");
+}
+
+TEST(SectorSize, TheFirstWordIsTheSizeFromOneUp) {
+  EXPECT_EQ(ParseSectorSize(L"1024 (my disk)"), 1024);
+  EXPECT_EQ(ParseSectorSize(L"  512  "), 512);
+  EXPECT_EQ(ParseSectorSize(L"2147483647"), 2147483647);
+  for (const wchar_t* bad : {L"0", L"-512", L"abc", L"", L"2147483648", L"(512)"})
+    EXPECT_THROW(ParseSectorSize(bad), ERangeError) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#pragma once
+// A main window for document-window tests: a real MDI frame with a tab
+// strip above its client, image lists and a refresh action, implementing
+// the main-window services by recording what the documents ask of it.
+// Files for the documents live in a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/XmTabControl.h"
+#include "gui/ActnList.h"
+#include "gui/GuiTestUtil.h"
+#include "hexedit/HexView.h"
+#include "hexedit/MainWindowServices.h"
+
+namespace doctest {
+
+using namespace guitest;
+
+// Solid 16 x 16 images, one per colour.
+inline void AddColourImages(TImageList& list, std::initializer_list<TColor> colours) {
+  TBitmap strip(16 * static_cast<int>(colours.size()), 16, pf32bit);
+  int x = 0;
+  for (TColor c : colours) {
+    strip.Canvas()->Brush()->SetColor(c);
+    strip.Canvas()->FillRect({x, 0, x + 16, 16});
+    x += 16;
+  }
+  list.AddMasked(&strip, clFuchsia);
+}
+
+class TTestMainWindow : public TMainWindowServices {
+ public:
+  TTestMainWindow() {
+    Frame = new TForm(Application);
+    oldMain_ = Application->MainForm();
+    Application->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetCaption(L"Documents");
+    Frame->SetBounds(10, 10, 900, 650);
+    TabPanel = new TPanel(Frame);
+    TabPanel->BevelOuter = bvNone;
+    TabPanel->ShowCaption = false;
+    TabPanel->SetVisible(false);
+    TabPanel->SetParent(Frame);
+    TabPanel->SetHeight(26);
+    TabPanel->SetAlign(alTop);
+    Tabs = new TXmTabControl(Frame);
+    Tabs->SetParent(TabPanel);
+    Tabs->SetAlign(alClient);
+    Tabs->SetImages(&TabImages);
+    // Selecting a tab brings its document to the front.
+    Tabs->OnChange = [this](TObject*) {
+      int i = Tabs->TabIndex();
+      if (i >= 0) static_cast<TCustomForm*>(Tabs->Tabs().Objects(i))->BringToFront();
+    };
+    AddColourImages(HexViewImages, {clBlue, clGreen, clRed});
+    AddColourImages(ActionImages, {clYellow, clTeal});
+    Refresh = new TAction(Frame);
+    Refresh->SetCaption(L"&Refresh");
+    Refresh->ImageIndex = 0;
+    Refresh->OnExecute = [this](TObject*) {
+      if (Active) Active->RefreshData();
+    };
+    Flash = new TDocumentFlash(Frame);
+    SetMainWindowServices(this);
+  }
+  ~TTestMainWindow() override {
+    // Documents go without being asked about their changes.
+    for (int i = Frame->MDIChildCount() - 1; i >= 0; --i) Frame->MDIChildren(i)->Free();
+    Settle();
+    delete Frame;
+    Application->SetMainForm(oldMain_);
+    SetMainWindowServices(nullptr);
+  }
+  void Show() {
+    Frame->Show();
+    Settle();
+  }
+
+  // ----- TMainWindowServices -----
+  TCustomForm* MainForm() override { return Frame; }
+  TColor MDIClientBackground() override { return ClientBackground; }
+  void SetMDIClientBackground(TColor color) override { ClientBackground = color; }
+  TXmTabControl* TabControl() override { return Tabs; }
+  TWinControl* PanelTabControl() override { return TabPanel; }
+  TImageList* ImageListTabControl() override { return &TabImages; }
+  TImageList* ImageListHexViews() override { return &HexViewImages; }
+  TImageList* ImageListActions() override { return &ActionImages; }
+  TAction* ViewRefreshAction() override { return Refresh; }
+  String ViewRefreshHint() override { return L"Refresh|Reads the data again"; }
+  int CloseButtonImageIndex() override { return 1; }
+  HWND CompareFormHandle() override { return nullptr; }
+  void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override {
+    TabHeightUpdates.push_back({form, restoring});
+  }
+  void RegisterDocument(TFormHexView* doc) override {
+    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
+  }
+  void UnregisterDocument(TFormHexView* doc) override {
+    if (Active == doc) Active = nullptr;
+    if (Previous == doc) Previous = nullptr;
+    Flash->Stop(doc);
+    Documents.erase(std::remove(Documents.begin(), Documents.end(), doc), Documents.end());
+  }
+  void DocumentActivated(TFormHexView* doc) override {
+    Previous = Active;
+    Active = doc;
+  }
+  TFormHexView* ActiveDocument() override { return Active; }
+  void FlashReadOnlyPanel() override { ++ReadOnlyFlashes; }
+  void UpdateDataInspector(bool encodingChanged) override {
+    ++InspectorUpdates;
+    if (encodingChanged) ++EncodingUpdates;
+  }
+  int DataInspectorMaxTypeSize() override { return 16; }
+  void DocumentStateChanged() override { ++StateChanges; }
+  void SearchResultsChanged(TFormHexView* doc) override { ++SearchRefills; }
+  void ShowErrorMessage(const String& text) override { Errors.push_back(text); }
+  void SaveDocument(TFormHexView* doc) override {
+    Saves.push_back(doc);
+    if (OnSave) OnSave(doc);
+  }
+  int& UntitledCount() override { return Untitled; }
+  const THexViewSettings& ViewSettings() override { return Settings; }
+  int& RememberedAnswer(TRememberedAnswer which) override { return Answers[static_cast<int>(which)]; }
+  void PopupDocumentMenu(TFormHexView* doc, POINT) override { ++Popups; }
+  void SetStatusText(int panel, const String& text) override { Status.at(panel) = text; }
+  void ShowDriveToolbar(bool visible) override { DriveToolbar = visible; }
+  void ShowSectorNumber(int64_t sector) override { SectorNumber = sector; }
+  void ShowSectorCount(int64_t count) override { SectorCount = count; }
+  void ShowBytesPerRow(int bytesPerRow) override { BytesPerRow = bytesPerRow; }
+  void ShowFitRows(bool fitRows) override { FitRows = fitRows; }
+
+  TForm* Frame;
+  TPanel* TabPanel;
+  TXmTabControl* Tabs;
+  TImageList TabImages, HexViewImages, ActionImages;
+  TAction* Refresh;
+  TDocumentFlash* Flash;
+  THexViewSettings Settings;
+  TColor ClientBackground = clAppWorkSpace;
+  int Untitled = 0;
+  int Answers[4] = {};
+  std::vector<TFormHexView*> Documents;
+  TFormHexView* Active = nullptr;
+  TFormHexView* Previous = nullptr;
+  std::array<String, StatusPanelCount> Status;
+  std::vector<std::pair<TCustomForm*, bool>> TabHeightUpdates;
+  std::vector<String> Errors;
+  std::vector<TFormHexView*> Saves;
+  std::function<void(TFormHexView*)> OnSave;
+  int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, StateChanges = 0, SearchRefills = 0,
+      Popups = 0;
+  int64_t SectorNumber = -1, SectorCount = -1;
+  int BytesPerRow = -1;
+  bool FitRows = false, DriveToolbar = false;
+
+ private:
+  TCustomForm* oldMain_;
+};
+
+// A fresh folder under the temporary path, removed with what it holds.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    for (unsigned i = GetTickCount();; ++i) {
+      Path = String(base) + L"kovdoc" + IntToStr(i % 1000000) + L"\\";
+      if (CreateDirectoryW(Path.c_str(), nullptr)) break;
+    }
+  }
+  ~TTempFolder() {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Path + L"*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        String name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        SetFileAttributesW((Path + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW((Path + name).c_str());
+      } while (FindNextFileW(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryW(Path.c_str());
+  }
+  String File(const String& name) const { return Path + name; }
+  String Write(const String& name, const std::vector<uint8_t>& bytes) const {
+    String f = File(name);
+    HANDLE h = CreateFileW(f.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << f;
+    DWORD written = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+    return f;
+  }
+  static std::vector<uint8_t> Read(const String& f) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(h);
+    return bytes;
+  }
+  // Names in the folder.
+  std::vector<String> Names() const {
+    std::vector<String> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Path + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      String name = fd.cFileName;
+      if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  String Path;
+};
+
+inline std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(first + i);
+  return v;
+}
+
+// The document's data as the control shows it.
+inline std::vector<uint8_t> DocumentData(TFormHexView* doc) {
+  TEditStream* s = doc->HexEdit->DataStream();
+  std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
+  TStreamLock lock(s, false, 0);
+  s->SetPosition(0);
+  if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int32_t>(v.size()));
+  return v;
+}
+
+// Answers the next message box of this thread with `button` (IDYES...) and
+// keeps its text.
+struct TBoxAnswer {
+  TTimer Timer{nullptr};
+  String Text;
+  int Boxes = 0;
+  explicit TBoxAnswer(int button) {
+    Timer.SetInterval(20);
+    Timer.OnTimer = [this, button](TObject*) {
+      HWND box = FindThreadDialog();
+      if (!box) return;
+      ++Boxes;
+      wchar_t text[2048] = {};
+      GetDlgItemTextW(box, 0xFFFF, text, 2048);
+      Text = text;
+      PostMessageW(box, WM_COMMAND, button, 0);
+    };
+  }
+};
+
+// The MDI frame, shown, with its services in place; one per test.
+class DocumentWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Main = std::make_unique<TTestMainWindow>();
+    Main->Show();
+  }
+  void TearDown() override {
+    Main.reset();
+    Settle();
+  }
+  TFormHexView* Open(const String& fileName, bool readOnly = false) {
+    TFormHexView* doc = TFormHexView::CreateFromFile(fileName, readOnly);
+    Settle();
+    return doc;
+  }
+  // Closes through the close query and waits until the window is gone.
+  bool CloseAndWait(TFormHexView* doc) {
+    bool destroyed = false;
+    doc->OnDestroy = [&](TObject*) { destroyed = true; };
+    doc->Close();
+    if (WaitFor([&] { return destroyed; }, 1000)) return true;
+    doc->OnDestroy = nullptr;
+    return false;
+  }
+  std::unique_ptr<TTestMainWindow> Main;
+  TTempFolder Folder;
+};
+
+}  // namespace doctest

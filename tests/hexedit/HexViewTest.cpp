@@ -1,0 +1,318 @@
+// The document window: opening, status, source events, closing.
+#include "hexedit/HexEditStrings.h"
+#include "hexedit/DocumentTestHost.h"
+
+namespace {
+
+using namespace doctest;
+
+class HexView : public DocumentWindows {};
+
+// Holds a file open so that nobody else may open it.
+struct TExclusiveOpen {
+  HANDLE Handle;
+  explicit TExclusiveOpen(const String& f)
+      : Handle(CreateFileW(f.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+    EXPECT_NE(Handle, INVALID_HANDLE_VALUE);
+  }
+  ~TExclusiveOpen() { Close(); }
+  void Close() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+  }
+};
+
+void TypeHex(TFormHexView* doc, const wchar_t* digits) {
+  doc->HexEdit->SetFocus();
+  SendChars(doc->HexEdit->Handle(), digits);
+}
+
+TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
+  String f = Folder.Write(L"locked.bin", Bytes(10));
+  TExclusiveOpen other(f);
+  EXPECT_THROW(TFormHexView::CreateFromFile(f, false), EAbort);
+  ASSERT_EQ(Main->Errors.size(), 1u);
+  EXPECT_NE(Main->Errors[0].find(L"locked.bin"), String::npos) << Main->Errors[0];
+  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
+  EXPECT_EQ(Main->Tabs->Tabs().Count(), 0);
+}
+
+TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
+  TFormHexView* a = Open(L"");
+  TFormHexView* b = Open(L"");
+  EXPECT_EQ(a->Caption(), L"Untitled1");
+  EXPECT_EQ(b->Caption(), L"Untitled2");
+  EXPECT_EQ(b->GetTabCaption(), L"Untitled2");
+  EXPECT_EQ(Main->Untitled, 2);
+  EXPECT_EQ(a->SourceStream, nullptr);
+  EXPECT_EQ(a->HexEdit->DataSize(), 0);
+  EXPECT_FALSE(a->HexEdit->ReadOnly());
+  EXPECT_EQ(Main->Active, b);
+  EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{a, b}));
+}
+
+TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
+  Main->Settings.BytesPerRow = 8;
+  Main->Settings.ByteGroupSize = 2;
+  Main->Settings.OffsetBase = obOct;
+  Main->Settings.LowerCaseHexLetters = true;
+  Main->Settings.OffsetForeColor = 0x112233;
+  Main->Settings.Font = {L"Courier New", 12, 0, 0, 1};
+  Main->Settings.ModifiedForeColor = 0x00FF00;
+  String f = Folder.Write(L"data.bin", Bytes(100));
+  TFormHexView* doc = Open(f, true);
+  EXPECT_EQ(doc->FileName, f);
+  EXPECT_EQ(doc->Caption(), f);
+  EXPECT_EQ(doc->GetTabCaption(), L"data.bin");
+  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"data.bin");
+  EXPECT_EQ(doc->Kind, dkFile);
+  EXPECT_EQ(doc->HexEdit->BytesPerRow(), 8);
+  EXPECT_EQ(doc->HexEdit->ByteGroupSize(), 2);
+  EXPECT_EQ(doc->HexEdit->OffsetBase(), obOct);
+  EXPECT_TRUE(doc->HexEdit->LowerCaseHexLetters());
+  EXPECT_EQ(doc->HexEdit->OffsetForeColor, 0x112233);
+  EXPECT_EQ(doc->HexEdit->Font()->Size(), 12);
+  EXPECT_EQ(doc->HexEdit->Font()->Style(), static_cast<TFontStyles>(fsBold));
+  EXPECT_EQ(doc->HexEdit->ModifiedAttributes.ForeColor(), 0x00FF00);
+  EXPECT_TRUE(doc->HexEdit->ReadOnly());
+  EXPECT_EQ(DocumentData(doc), Bytes(100));
+  EXPECT_EQ(Main->BytesPerRow, 8);
+  EXPECT_FALSE(Main->DriveToolbar);
+  EXPECT_EQ(doc->RefreshToolButton->CurrentHint(), L"Refresh|Reads the data again");
+  EXPECT_EQ(doc->CloseToolButton->CurrentImageIndex(), 1);
+  EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), 0);
+}
+
+TEST_F(HexView, TheStatusBarShowsCaretSelectionStateAndMode) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(100)));
+  EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 0");
+  EXPECT_EQ(Main->Status[spInsertMode], L"Overwrite");
+  EXPECT_EQ(Main->Status[spReadOnly], L"");
+  doc->HexEdit->SetSelStart(26);
+  EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 1A");
+  doc->HexEdit->SetOffsetBase(obDec);
+  EXPECT_EQ(Main->Status[spOffset], L"Offset(d): 26");
+  doc->HexEdit->SetSelLength(10);
+  EXPECT_EQ(Main->Status[spBlock], L"Block(d): 26-35");
+  EXPECT_EQ(Main->Status[spLength], L"Length(d): 10");
+  doc->HexEdit->SetSelLength(0);
+  EXPECT_EQ(Main->Status[spBlock], L"");
+  EXPECT_EQ(Main->Status[spLength], L"");
+  TypeHex(doc, L"41");
+  EXPECT_EQ(Main->Status[spReadOnly], L"* Modified *");
+  doc->HexEdit->SetInsertMode(true);
+  EXPECT_EQ(Main->Status[spInsertMode], L"Insert");
+  doc->HexEdit->SetReadOnly(true);
+  EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
+  // A key that would change a read-only document flashes the panel.
+  TypeHex(doc, L"4");
+  EXPECT_EQ(Main->ReadOnlyFlashes, 1);
+}
+
+TEST_F(HexView, TheInspectorHearsOfCaretMovesAndOfLengthChangesBelowItsLargestType) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(100)));
+  int before = Main->InspectorUpdates;
+  doc->HexEdit->SetSelStart(5);
+  EXPECT_EQ(Main->InspectorUpdates, before + 1);
+  doc->HexEdit->SetSelLength(4);
+  EXPECT_EQ(Main->InspectorUpdates, before + 2);
+  doc->HexEdit->SetSelLength(40);
+  EXPECT_EQ(Main->InspectorUpdates, before + 3);
+  // Both lengths at or above the inspector's 16 bytes: nothing new to show.
+  doc->HexEdit->SetSelLength(50);
+  EXPECT_EQ(Main->InspectorUpdates, before + 3);
+}
+
+TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
+  String f = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
+  TFormHexView* doc = TFormHexView::CreateFromDiskImage(f, false, 512);
+  Settle();
+  EXPECT_EQ(doc->Kind, dkDiskImage);
+  EXPECT_EQ(doc->SectorSize, 512);
+  EXPECT_EQ(doc->HexEdit->SectorSize(), 512);
+  EXPECT_TRUE(doc->HexEdit->SectorSeparatorsVisible());
+  EXPECT_EQ(Main->SectorCount, 1954);
+  EXPECT_TRUE(Main->DriveToolbar);
+  doc->HexEdit->SetSelStart(1024);
+  EXPECT_EQ(Main->SectorNumber, 2);
+  EXPECT_EQ(doc->GetTabCaption(), L"disk.img");
+}
+
+TEST_F(HexView, ADiskImageWithoutASectorSizeIsRefused) {
+  String f = Folder.Write(L"disk.img", Bytes(512));
+  for (int size : {0, -512}) EXPECT_THROW(TFormHexView::CreateFromDiskImage(f, false, size), ERangeError);
+  EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
+  EXPECT_TRUE(Main->Documents.empty());
+}
+
+TEST_F(HexView, ClosingAModifiedDocumentAsks) {
+  struct Case {
+    const wchar_t* Name;
+    int Answer;
+    // What the main window's save does.
+    std::function<void(TFormHexView*)> Save;
+    bool Closes;
+    std::vector<uint8_t> OnDisk;
+  };
+  auto saved = Bytes(16);
+  saved[0] = 0x41;
+  const Case cases[] = {
+      {L"cancel", IDCANCEL, nullptr, false, Bytes(16)},
+      {L"no", IDNO, nullptr, true, Bytes(16)},
+      {L"yes, saved", IDYES, [](TFormHexView* d) { d->HexEdit->SaveChanges(); }, true, saved},
+      // The save dialog was cancelled: the edits must not go.
+      {L"yes, dialog cancelled", IDYES, [](TFormHexView*) {}, false, Bytes(16)},
+  };
+  for (const Case& c : cases) {
+    String f = Folder.Write(L"close.bin", Bytes(16));
+    TFormHexView* doc = Open(f);
+    TypeHex(doc, L"41");
+    ASSERT_TRUE(doc->HexEdit->Modified());
+    Main->OnSave = c.Save;
+    Main->Saves.clear();
+    TBoxAnswer answer(c.Answer);
+    EXPECT_EQ(CloseAndWait(doc), c.Closes) << c.Name;
+    answer.Timer.SetEnabled(false);
+    EXPECT_EQ(answer.Boxes, 1) << c.Name;
+    EXPECT_EQ(answer.Text, Format(LoadStr(SSaveChangesQuestion), {f})) << c.Name;
+    EXPECT_EQ(Main->Saves.size(), c.Answer == IDYES ? 1u : 0u) << c.Name;
+    if (!c.Closes) {
+      EXPECT_TRUE(doc->HexEdit->Modified()) << c.Name;
+      EXPECT_NE(std::find(Main->Documents.begin(), Main->Documents.end(), doc), Main->Documents.end()) << c.Name;
+      doc->Free();
+      Settle();
+    }
+    EXPECT_EQ(TTempFolder::Read(f), c.OnDisk) << c.Name;
+  }
+}
+
+TEST_F(HexView, AFailingSaveKeepsTheDocumentOpenAndTheErrorGoesOn) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TypeHex(doc, L"41");
+  Main->OnSave = [](TFormHexView*) { throw Exception(L"disk full"); };
+  TBoxAnswer answer(IDYES);
+  EXPECT_THROW(doc->Close(), Exception);
+  answer.Timer.SetEnabled(false);
+  Settle();
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_EQ(Main->Documents.size(), 1u);
+}
+
+TEST_F(HexView, AnUnmodifiedDocumentClosesWithoutAQuestion) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TBoxAnswer answer(IDCANCEL);
+  EXPECT_TRUE(CloseAndWait(doc));
+  EXPECT_EQ(answer.Boxes, 0);
+  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_EQ(Main->SearchRefills > 0, true);
+}
+
+TEST_F(HexView, AFileChangedOutsideIsReadAgainAtOnceWhileTheProgramIsActive) {
+  String f = Folder.Write(L"watched.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  Folder.Write(L"watched.bin", Bytes(20, 100));
+  ASSERT_TRUE(WaitFor([&] { return DocumentData(doc) == Bytes(20, 100); }, 5000));
+  EXPECT_FALSE(doc->RefreshPending);
+}
+
+TEST_F(HexView, WhileTheProgramIsInactiveTheChangeWaitsForTheRefresh) {
+  String f = Folder.Write(L"watched.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  Application->SetActive(false);
+  Folder.Write(L"watched.bin", Bytes(20, 100));
+  bool marked = WaitFor([&] { return doc->RefreshPending; }, 5000);
+  Application->SetActive(true);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(DocumentData(doc), Bytes(16));
+  doc->RefreshData();
+  EXPECT_FALSE(doc->RefreshPending);
+  EXPECT_EQ(DocumentData(doc), Bytes(20, 100));
+}
+
+TEST_F(HexView, ARefreshKeepsTheEditsOfAModifiedDocument) {
+  String f = Folder.Write(L"a.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"4142");
+  doc->RefreshData();
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_EQ(DocumentData(doc)[0], 0x41);
+  EXPECT_EQ(DocumentData(doc)[1], 0x42);
+}
+
+TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
+  String f = Folder.Write(L"a.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  TExclusiveOpen other(f);
+  doc->RefreshData();
+  ASSERT_TRUE(WaitFor([&] { return doc->MessageBarPanel->Visible(); }));
+  EXPECT_NE(doc->MessageBarMessageLabel->Caption().find(L"a.bin"), String::npos);
+  EXPECT_TRUE(Main->Errors.empty());
+  // The bar sits below the data, as wide as the window.
+  EXPECT_EQ(doc->MessageBarPanel->Top() + doc->MessageBarPanel->Height(), doc->PanelBackground->ClientHeight());
+  EXPECT_EQ(doc->HexEdit->Top() + doc->HexEdit->Height(), doc->MessageBarPanel->Top());
+  other.Close();
+  // The bar's refresh button runs the main window's refresh.
+  doc->RefreshToolButton->Click();
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  doc->ShowMessageBar(L"again");
+  doc->CloseToolButton->Click();
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+}
+
+TEST_F(HexView, ReloadingSwitchesToTheNewFileAndLeavesTheOldOneAlone) {
+  String a = Folder.Write(L"a.bin", Bytes(16));
+  String b = Folder.Write(L"b.bin", Bytes(8, 50));
+  TFormHexView* doc = Open(a);
+  TypeHex(doc, L"41");
+  doc->ReloadStreamFromFile(b);
+  EXPECT_EQ(doc->FileName, b);
+  EXPECT_EQ(doc->Caption(), b);
+  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"b.bin");
+  EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
+  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(16));
+  // A file that cannot be opened leaves the document on its file.
+  TExclusiveOpen other(a);
+  EXPECT_THROW(doc->ReloadStreamFromFile(a), EAbort);
+  EXPECT_EQ(doc->FileName, b);
+  EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
+  EXPECT_EQ(Main->Errors.size(), 1u);
+}
+
+TEST_F(HexView, ADocumentOpenedWhileAnotherWindowIsInFrontStaysBehind) {
+  TFormHexView* first = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TForm dialog(Application);
+  dialog.SetBounds(100, 100, 200, 100);
+  dialog.Show();
+  SetActiveWindow(dialog.Handle());
+  Settle();
+  TFormHexView* second = Open(Folder.Write(L"b.bin", Bytes(16)));
+  EXPECT_EQ(Main->Frame->ActiveMDIChild(), first);
+  EXPECT_TRUE(IsWindowVisible(second->Handle()));
+  EXPECT_EQ(Main->Tabs->Tabs().Count(), 2);
+}
+
+TEST_F(HexView, TheContextMenuIsTheMainWindows) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  SendMessageW(doc->HexEdit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(doc->HexEdit->Handle()),
+               MAKELPARAM(50, 50));
+  EXPECT_EQ(Main->Popups, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HexView, TheMessageBarLetsGoOfARefreshActionFreedBeforeIt) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  ASSERT_EQ(doc->RefreshToolButton->Action(), Main->Refresh);
+  Main->Refresh->Free();
+  Main->Refresh = nullptr;
+  EXPECT_EQ(doc->RefreshToolButton->Action(), nullptr);
+  EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), -1);
+  EXPECT_TRUE(CloseAndWait(doc));
+}
+
+}  // namespace
