@@ -252,6 +252,20 @@ TEST_F(Docks, BoundLinesTakeAPixelOnEachSide) {
 // ---------------------------------------------------------------------------
 // What the themed layer overrides is reached by the framework.
 
+// Closing a floating frame (Alt+F4 on it) closes the form it belongs to.
+TEST_F(Docks, ClosingAFloatingFrameAsksItsFormToClose) {
+  int asked = 0;
+  Form->OnCloseQuery = [&](TObject*, bool& can) {
+    ++asked;
+    can = false;
+  };
+  SendMessageW(Form->Palette->FloatingWindowParent()->Handle(), WM_CLOSE, 0, 0);
+  guitest::WaitFor([&] { return asked > 0; });
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+  EXPECT_TRUE(Form->Palette->Floating());
+}
+
 namespace {
 
 struct TCalls {

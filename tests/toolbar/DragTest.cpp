@@ -2,8 +2,10 @@
 // the main thread runs the drag loop (smooth drags, the default).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
@@ -236,4 +238,35 @@ TEST_F(Drag, AWindowThatMayNotFloatStaysWhereItWasWhenDroppedOutsideTheDocks) {
   EXPECT_EQ(nav->DockRow(), before[L"Navigator"].Row);
   EXPECT_EQ(nav->DockPos(), before[L"Navigator"].Pos);
   ExpectSamePlaces(before, false);
+}
+
+// Each capture loop ends on WM_QUIT and leaves it queued for the program's
+// own loop, with its exit code.
+TEST_F(Drag, AQuitEndsTheDragTheSizingAndTheCloseButtonLoops) {
+  TTBToolbar* nav = Form->Navigator;
+  TTBToolbar* pal = Form->Palette;
+  const std::vector<std::pair<const char*, std::function<void()>>> loops = {
+      {"drag", [&] { nav->BeginMoving(2, 5); }},
+      {"sizing", [&] { pal->BeginSizing(twshRight); }},
+      {"close button", [&] {
+         RECT r;
+         GetWindowRect(nav->Handle(), &r);
+         TrackCloseButton(nav->Handle(), MakeRect(r.left, r.top, r.left + 10, r.top + 10), [](bool) {});
+       }}};
+  for (const auto& [name, run] : loops) {
+    TTimer quit(nullptr);
+    quit.SetInterval(50);
+    quit.OnTimer = [&](TObject*) {
+      quit.SetEnabled(false);
+      PostQuitMessage(42);
+    };
+    run();
+    EXPECT_EQ(GetCapture(), nullptr) << name;
+    EXPECT_FALSE(nav->DragMode()) << name;
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << name;
+    EXPECT_EQ(msg.wParam, 42u) << name;
+  }
+  EXPECT_EQ(nav->CurrentDock(), Form->TopDock);
+  EXPECT_TRUE(pal->Floating());
 }
