@@ -6,6 +6,8 @@ void TTBCustomToolbar::GetWrapSizes(std::vector<TTBWrapSize>& List) {
   TTBView* v = View();
   TRect margins = MakeRect(0, 0, 0, 0);
   v->GetMargins(tbvoFloating, margins);
+  // Hundreds of layouts of the same items: each is measured once.
+  TTBMeasureOnce once(FView);
   List = ::GetWrapSizes(margins.left + margins.right, [this](int width, int& lines) {
     TTBViewSettings s;
     s.Orientation = tbvoFloating;

@@ -55,6 +55,23 @@ enum TTBViewTimer { tiOpen = 0, tiClose = 1, tiScrollUp = 2, tiScrollDown = 3 };
 constexpr UINT_PTR kTBViewTimerBase = 9000;
 constexpr int kTBScrollTimerInterval = 100;
 
+class TTBView;
+
+// While one lives, the layouts of View measure each item once and then
+// reuse its size (a run of layouts at many widths, as when the wrap
+// layouts of a floating toolbar are listed). Nothing may change the items
+// meanwhile.
+class TTBMeasureOnce {
+ public:
+  explicit TTBMeasureOnce(const TTBView* View);
+  ~TTBMeasureOnce();
+  TTBMeasureOnce(const TTBMeasureOnce&) = delete;
+  TTBMeasureOnce& operator=(const TTBMeasureOnce&) = delete;
+
+ private:
+  void* saved_;
+};
+
 class TTBView : public TComponent {
  public:
   // The virtual constructor (views are made through TTBViewClass, which
