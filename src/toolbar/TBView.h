@@ -146,6 +146,13 @@ class TTBView : public TComponent {
   void StopTimer(int ATimer);
   void StopAllTimers();
 
+  // ---- Accessibility ----
+  // The view's accessibility object (made on first request; the caller
+  // owns the returned reference).
+  IAccessible* GetAccObject();
+  // Answers WM_GETOBJECT for the client area; false when it is not ours.
+  bool HandleWMGetObject(TMessage& Message);
+
   // ---- Painting ----
   void DrawSubitems(TCanvas* ACanvas);
   // Shows or hides the accelerator underlines.
@@ -198,6 +205,7 @@ class TTBView : public TComponent {
   friend class TTBModalHandler;
   friend class TTBPopupWindow;
   friend class TTBCustomItem;
+  friend class TTBViewAccObject;
 
   void ItemNotification(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action, int Index,
                         TTBCustomItem* Item);
@@ -248,6 +256,7 @@ class TTBView : public TComponent {
   int FWheelAccumulator = 0;
   TWinControl* FWindow = nullptr;
   int FWrapOffset = 0;
+  // The accessibility object (not counted: it clears this when it goes).
   void* FAccObjectInstance = nullptr;
   int FWrappedLines = 0;
   int FContentHeight = 0;  // before a popup's height limit

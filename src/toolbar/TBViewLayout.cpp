@@ -107,28 +107,29 @@ bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation 
   for (TTBItemViewer* pv : FPriorityList) p.PriorityOrder.push_back(IndexOf(pv));
   TTBLayoutResult r;
   bool changed = CalculatePositions(d, p, r);
-  for (int i = 0; i < FViewerCount; ++i) {
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
-    const TTBLayoutViewer& x = d[static_cast<size_t>(i)];
-    v->FBoundsRect = x.BoundsRect;
-    v->FShow = x.Show;
-    v->FOffEdge = x.OffEdge;
-    v->FClipped = x.Clipped;
-    v->State = static_cast<uint8_t>(x.LineSep ? (v->State | tbvsLineSep) : (v->State & ~tbvsLineSep));
-    if (!CanMoveControls) continue;
-    if (auto* ci = dynamic_cast<TTBControlItem*>(v->FItem); ci && ci->Control() && FWindow) {
-      TControl* c = ci->Control();
-      if (x.Show)
-        c->SetBounds(x.BoundsRect.left, x.BoundsRect.top, RectWidth(x.BoundsRect), RectHeight(x.BoundsRect));
-      else if (x.OffEdge || x.Clipped)
-        c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
+  if (CanMoveControls) {
+    for (int i = 0; i < FViewerCount; ++i) {
+      TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+      const TTBLayoutViewer& x = d[static_cast<size_t>(i)];
+      v->FBoundsRect = x.BoundsRect;
+      v->FShow = x.Show;
+      v->FOffEdge = x.OffEdge;
+      v->FClipped = x.Clipped;
+      v->State = static_cast<uint8_t>(x.LineSep ? (v->State | tbvsLineSep) : (v->State & ~tbvsLineSep));
+      if (auto* ci = dynamic_cast<TTBControlItem*>(v->FItem); ci && ci->Control() && FWindow) {
+        TControl* c = ci->Control();
+        if (x.Show)
+          c->SetBounds(x.BoundsRect.left, x.BoundsRect.top, RectWidth(x.BoundsRect), RectHeight(x.BoundsRect));
+        else if (x.OffEdge || x.Clipped)
+          c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
+      }
     }
+    FShowUpArrow = r.ShowUpArrow;
+    FShowDownArrow = r.ShowDownArrow;
+    FScrollOffset = r.ScrollOffset;
+    FContentHeight = r.ContentHeight;
+    if (chevron && r.ChevronUsed) chevron->SetEnabled(r.ChevronEnabled);
   }
-  FShowUpArrow = r.ShowUpArrow;
-  FShowDownArrow = r.ShowDownArrow;
-  FScrollOffset = r.ScrollOffset;
-  FContentHeight = r.ContentHeight;
-  if (chevron && r.ChevronUsed) chevron->SetEnabled(r.ChevronEnabled);
   ABaseSize = r.BaseSize;
   TotalSize = r.TotalSize;
   AWrappedLines = r.WrappedLines;
