@@ -150,6 +150,9 @@ class TFormOptions : public TXmForm {
   void ChooseFont();
   void ShowFontSample();
   void ThemeChosen();
+  // Runs this program (elevated unless already so) with the Explorer
+  // command of the two boxes and waits; raises when it failed.
+  void ButtonCustomizeExplorerClick();
   void UpdateFitRows();
   int64_t PreviewSelectionLength() const;
 
