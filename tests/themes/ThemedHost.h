@@ -7,35 +7,9 @@
 #include "themes/TBTMenuAnimation.h"
 #include "themes/TBTPopups.h"
 #include "themes/ThemesTestFixture.h"
-#include "toolbar/TBTestHost.h"
+#include "themes/ThemedToolbarHost.h"
 
 namespace themestest {
-
-class TThemedToolbar : public tbtest::TTestToolbar {
- public:
-  explicit TThemedToolbar(TComponent* owner, TTBViewOrientation orientation = tbvoHorizontal, bool menuBar = false)
-      : TTestToolbar(owner, orientation, menuBar), ViewType(menuBar ? vtMenuBar : vtNormalToolbar) {}
-  int ViewType;
-
- protected:
-  void WndProc(TMessage& m) override {
-    if (m.Msg == MSG_QUERYVIEWTYPE) {
-      m.Result = ViewType;
-      return;
-    }
-    if (m.Msg == WM_ERASEBKGND && ActiveTheme) {
-      RECT cr;
-      GetClientRect(Handle(), &cr);
-      TCanvas canvas;
-      canvas.SetHandle(reinterpret_cast<HDC>(m.WParam));
-      ActiveTheme->PaintBackgnd(&canvas, cr, cr, cr, ActiveTheme->GetViewColor(ViewType), false, ViewType);
-      canvas.SetHandle(nullptr);
-      m.Result = 1;
-      return;
-    }
-    TTestToolbar::WndProc(m);
-  }
-};
 
 template <class T = TTBTItem>
 T* AddThemed(TComponent* owner, TTBCustomItem* parent, const wchar_t* caption, int imageIndex = -1) {

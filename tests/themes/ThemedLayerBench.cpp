@@ -1,6 +1,7 @@
 // Speed of the themed layer under Wine (Default theme, classic look), each
 // beside the unthemed framework in the same run: opening a 300-item popup
-// (50 disabled items with images) with one selection step.
+// (50 disabled items with images) with one selection step, and repainting a
+// 40-item toolbar with images and captions.
 //   scripts/bench themes_layer_bench [--filter=TEXT] [--samples=N]
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "themes/TBTItems.h"
 #include "themes/TBTMenuAnimation.h"
 #include "themes/TBTStartup.h"
+#include "themes/ThemedToolbarHost.h"
 #include "toolbar/TBGalleryForm.h"
 #include "toolbar/TBSettings.h"
 
@@ -82,5 +84,42 @@ void PopupOpen300Themed(kovbench::TRun& run) {
 }
 KOV_BENCHMARK(PopupOpen300Plain);
 KOV_BENCHMARK(PopupOpen300Themed);
+
+// A shown 40-item toolbar with images and captions, repainted whole
+// (erase and paint) until the paint is done.
+template <class TItem, class TBar>
+void RepaintToolbar(kovbench::TRun& run, const char* what) {
+  Layer();
+  TTBFixedSettings settings;
+  tbtest::TakeScreen(settings);
+  TTBSettingsScope scope(&settings);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 1900, 160);
+  TTBCustomImageList* images = tbtest::MakeGalleryImages(&form);
+  auto* bar = new TBar(&form);
+  bar->Items->SetSubMenuImages(images);
+  for (int i = 0; i < 40; ++i) {
+    auto* item = new TItem(&form);
+    item->SetCaption(L"Item " + IntToStr(i));
+    item->SetImageIndex(i % 8);
+    item->SetDisplayMode(nbdmImageAndText);
+    bar->Items->Add(item);
+  }
+  bar->SetParent(&form);
+  form.Show();
+  guitest::Settle();
+  run.Measure([&] { RedrawWindow(bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); });
+  run.Note(std::string(what) + ": 40 buttons with images and captions, " + std::to_string(bar->Width()) + " x " +
+           std::to_string(bar->Height()) + " pixels, erased and painted");
+}
+
+void ToolbarRepaint40Plain(kovbench::TRun& run) {
+  RepaintToolbar<TTBCustomItem, tbtest::TTestToolbar>(run, "framework items, classic look");
+}
+void ToolbarRepaint40Themed(kovbench::TRun& run) {
+  RepaintToolbar<TTBTItem, themestest::TThemedToolbar>(run, "themed items, Default theme");
+}
+KOV_BENCHMARK(ToolbarRepaint40Plain);
+KOV_BENCHMARK(ToolbarRepaint40Themed);
 
 }  // namespace

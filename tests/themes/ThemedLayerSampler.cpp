@@ -9,7 +9,7 @@
 #include "themes/TBTMDI.h"
 #include "themes/TBTMenuAnimation.h"
 #include "themes/TBTStartup.h"
-#include "toolbar/TBTestHost.h"
+#include "themes/ThemedToolbarHost.h"
 
 namespace {
 
@@ -19,34 +19,6 @@ class TBarView : public tbtest::TTestToolbarView {
   TTBTMDIHandler* Handler = nullptr;
   TTBCustomItem* GetMDIButtonsItem() override { return Handler ? Handler->ButtonsItem() : nullptr; }
   TTBCustomItem* GetMDISystemMenuItem() override { return Handler ? Handler->SystemMenuItem() : nullptr; }
-};
-
-// A test host that answers the themed view type and erases through the theme.
-class TBar : public tbtest::TTestToolbar {
- public:
-  TBar(TComponent* owner, bool menuBar) : TTestToolbar(owner, tbvoHorizontal, menuBar), viewType_(menuBar ? vtMenuBar : vtNormalToolbar) {}
-
- protected:
-  void WndProc(TMessage& m) override {
-    if (m.Msg == MSG_QUERYVIEWTYPE) {
-      m.Result = viewType_;
-      return;
-    }
-    if (m.Msg == WM_ERASEBKGND && ActiveTheme) {
-      RECT cr;
-      GetClientRect(Handle(), &cr);
-      TCanvas canvas;
-      canvas.SetHandle(reinterpret_cast<HDC>(m.WParam));
-      ActiveTheme->PaintBackgnd(&canvas, cr, cr, cr, ActiveTheme->GetViewColor(viewType_), false, viewType_);
-      canvas.SetHandle(nullptr);
-      m.Result = 1;
-      return;
-    }
-    TTestToolbar::WndProc(m);
-  }
-
- private:
-  int viewType_;
 };
 
 template <class T = TTBTItem>
@@ -59,7 +31,7 @@ T* Add(TComponent* owner, TTBCustomItem* parent, const wchar_t* caption, int ima
 }
 
 TTBTSubmenuItem* g_file = nullptr;
-TBar* g_menu = nullptr;
+themestest::TThemedToolbar* g_menu = nullptr;
 
 }  // namespace
 
@@ -88,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmd, int) {
     images->AddMasked(&strip, clFuchsia);
   }
   // The menu bar with the MDI handler.
-  g_menu = new TBar(frame, true);
+  g_menu = new themestest::TThemedToolbar(frame, tbvoHorizontal, true);
   auto* view = static_cast<TBarView*>(
       ViewClassOf<TBarView>().Create(g_menu, nullptr, g_menu->Items, g_menu, true, false, false));
   view->SetStyle(vsMenuBar | vsUseHiddenAccels);
@@ -112,9 +84,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmd, int) {
   view->Handler = handler;
   handler->SetView(view);
   // A toolbar with images and captions.
-  auto* bar = new TBar(frame, false);
-  bar->SetAlign(alTop);
-  bar->SetTop(40);
+  auto* bar = new themestest::TThemedToolbar(frame);
+  bar->SetAlign(alBottom);
   bar->SetParent(frame);
   bar->Items->SetSubMenuImages(images);
   Add(frame, bar->Items, L"New", 0);
