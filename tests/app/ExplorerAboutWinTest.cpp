@@ -9,17 +9,23 @@
 #include <cstdio>
 #include <random>
 
+#include <shellapi.h>
+
+#include "EditDialogsTestFixture.h"
 #include "app/AboutWindow.h"
 #include "app/EditDialogControls.h"
 #include "app/ExplorerEntries.h"
+#include "app/Options.h"
 #include "app/ShellOpen.h"
 #include "app/UpdateChecker.h"
 #include "foundation/XmApplication.h"
 #include "gui/GuiTestUtil.h"
+#include "themes/TBTStartup.h"
+#include "themes/TBTThemes.h"
 
 namespace {
 
-using namespace guitest;
+using namespace editdialogstest;
 using namespace httptest;
 
 // With KOV_SHOT_DIR set, the window as the screen shows it goes to a .bmp
@@ -417,4 +423,76 @@ TEST_F(AboutWindow, MatrixRainsAroundTheLogo) {
   delete dialog;
 }
 
+// ----- The options dialog's Explorer group ---------------------------------------
+
+// The child copy of this program that the dialog starts finds the classes
+// root it is to use here (and, with KOV_TEST_CLASSES_GONE, a deleted one).
+const wchar_t kClassesVariable[] = L"KOV_TEST_CLASSES";
+const wchar_t kGoneVariable[] = L"KOV_TEST_CLASSES_GONE";
+
+TEST_F(ExplorerEntries, OptionsBoxesShowTheRegistryAndCustomizeChangesIt) {
+  SetExplorerProgramPath(L"");  // the child is this program
+  SetEnvironmentVariableW(kClassesVariable, root_.c_str());
+  SetExplorerContextMenu(false, true);
+  TBTStartup();
+  TFormOptions* f = GetFormOptions();
+  bool shownOpen = true, shownReadOnly = false, afterOpen = false, afterReadOnly = true;
+  String failure;
+  TScript script;
+  script.Do([&] {
+    shownOpen = f->CheckBoxExplorerOpen->Checked();
+    shownReadOnly = f->CheckBoxExplorerOpenReadOnly->Checked();
+    f->CheckBoxExplorerOpen->SetChecked(true);
+    f->CheckBoxExplorerOpenReadOnly->SetChecked(false);
+    f->ButtonCustomizeExplorerClick();
+    afterOpen = HasExplorerOpenEntry();
+    afterReadOnly = HasExplorerOpenReadOnlyEntry();
+    SetEnvironmentVariableW(kGoneVariable, L"1");
+    try {
+      f->ButtonCustomizeExplorerClick();
+    } catch (const Exception& e) {
+      failure = e.Message;
+    }
+    SetEnvironmentVariableW(kGoneVariable, nullptr);
+    EXPECT_TRUE(f->Enabled());
+    f->SetModalResult(mrCancel);
+  });
+  f->Execute(TFormOptions::pgGeneral, false);
+  f->Free();
+  SetActiveTheme(L"Default");
+  TBTShutdown();
+  SetEnvironmentVariableW(kClassesVariable, nullptr);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_FALSE(shownOpen);
+  EXPECT_TRUE(shownReadOnly);
+  EXPECT_TRUE(afterOpen);
+  EXPECT_FALSE(afterReadOnly);
+  EXPECT_EQ(failure, L"Failed to set the Windows Explorer context menu");
+  EXPECT_TRUE(HasExplorerOpenEntry());  // the failed run changed nothing
+}
+
 }  // namespace
+
+// The tests, or the administrative run of the options dialog's child copy.
+int main(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<String> params(args + std::min(count, 1), args + count);
+  LocalFree(args);
+  bool open = false, readOnly = false;
+  if (ParseExplorerContextMenuCommand(params, open, readOnly)) {
+    wchar_t root[512] = {};
+    if (!GetEnvironmentVariableW(kClassesVariable, root, 512)) return 3;
+    HKEY key = nullptr;
+    String path = root;
+    if (GetEnvironmentVariableW(kGoneVariable, nullptr, 0)) path += L"Gone";
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)) return 3;
+    if (path != root) RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, key);
+    int32_t exitCode = 3;
+    RunAdminCommand(params, exitCode);
+    return exitCode;
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
