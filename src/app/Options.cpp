@@ -1,11 +1,17 @@
 #include "app/Options.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "app/EditDialogRules.h"
+#include "app/ExplorerAboutStrings.h"
+#include "app/ExplorerEntries.h"
 #include "app/OptionsStrings.h"
 #include "foundation/XmAppOptions.h"
+#include "foundation/XmAdmin.h"
 #include "foundation/XmApplication.h"
+#include "foundation/XmStartupTools.h"
 #include "gui/Dialogs.h"
 #include "hexedit/HexView.h"
 #include "hexedit/XmHexEdit.h"
@@ -170,10 +176,7 @@ void TFormOptions::BuildGeneralPage() {
       AddCheck(this, GroupBoxExplorer, L"CheckBoxExplorerOpenReadOnly", SOptionsExplorerOpenReadOnly, 12, 41, 206);
   ButtonCustomizeExplorer = AddControl<TButton>(this, GroupBoxExplorer, L"ButtonCustomizeExplorer", 12, 62, 200, 23);
   ButtonCustomizeExplorer->SetCaption(LoadStr(SOptionsCustomizeExplorer));
-  // The entries themselves come with the Explorer integration.
-  for (TControl* c : {static_cast<TControl*>(CheckBoxExplorerOpen), static_cast<TControl*>(CheckBoxExplorerOpenReadOnly),
-                      static_cast<TControl*>(ButtonCustomizeExplorer)})
-    c->SetEnabled(false);
+  ButtonCustomizeExplorer->OnClick = [this](TObject*) { ButtonCustomizeExplorerClick(); };
 
   auto* misc = AddGroup(this, page, L"GroupBoxMisc", SOptionsMisc, 8, 216, 456, 70);
   CheckBoxFirstMaximized = AddCheck(this, misc, L"CheckBoxFirstMaximized", SOptionsFirstMaximized, 12, 20, 250);
@@ -399,6 +402,11 @@ void TFormOptions::DoShow() {
     limits(EditSRecordBytesPerLine, g_host->SRecordLimits(), s.SRecordBytesPerLine);
     limits(EditIntelHexBytesPerLine, g_host->IntelHexLimits(), s.IntelHexBytesPerLine);
   }
+  // The Explorer entries are the registry's, whatever the settings say; the
+  // button asks for elevation when this copy cannot write them itself.
+  CheckBoxExplorerOpen->SetChecked(HasExplorerOpenEntry());
+  CheckBoxExplorerOpenReadOnly->SetChecked(HasExplorerOpenReadOnlyEntry());
+  SendMessageW(ButtonCustomizeExplorer->Handle(), BCM_SETSHIELD, 0, !IsAdministrator());
   // Rows changed and not accepted last time are gone.
   RestoreSnapshot();
   TXmForm::DoShow();
@@ -408,6 +416,29 @@ void TFormOptions::DoClose(TCloseAction& action) {
   // A theme tried and not accepted is taken back.
   if (ModalResult() != mrOk && ActiveThemeName() != shownTheme_ && !shownTheme_.empty()) SetActiveTheme(shownTheme_);
   TXmForm::DoClose(action);
+}
+
+void TFormOptions::ButtonCustomizeExplorerClick() {
+  const String params =
+      BuildExplorerContextMenuCommand(CheckBoxExplorerOpen->Checked(), CheckBoxExplorerOpenReadOnly->Checked());
+  const String program = ExplorerProgramPath();
+  uint32_t exitCode = 0, error = 0;
+  SetEnabled(false);
+  const TCursor cursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  try {
+    error = IsAdministrator()
+                ? XmStartup::ShellOpenAndWait(program, params, L"", Handle(), SW_SHOWNORMAL, nullptr, exitCode)
+                : XmStartup::RunElevatedAndWait(program, params, L"", Handle(), SW_SHOWNORMAL, nullptr, exitCode);
+  } catch (...) {
+    Screen->SetCursor(cursor);
+    SetEnabled(true);
+    throw;
+  }
+  Screen->SetCursor(cursor);
+  SetEnabled(true);
+  // A copy that could not start (elevation refused) changed nothing either.
+  if (error != 0 || exitCode != 0) throw Exception(LoadStr(SExplorerFailed));
 }
 
 void TFormOptions::ThemeChosen() {

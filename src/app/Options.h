@@ -64,6 +64,9 @@ class TFormOptions : public TXmForm {
   bool Execute(int page, bool standAlone);
   // The checked rows' converters into the data inspector, in list order.
   void ApplyDataInspectorConverters();
+  // Runs this program (elevated unless already so) with the Explorer
+  // command of the two boxes and waits; raises when it failed.
+  void ButtonCustomizeExplorerClick();
 
   TPageControl* PageControlOptions;
   TTabSheet* TabSheetGeneral;
