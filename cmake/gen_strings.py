@@ -90,20 +90,18 @@ def main():
                     sys.exit(f'{where}: name {name} already used at {names[name]}')
                 ids[num] = where
                 names[name] = where
-                entries.append((num, decode(m.group(3), where)))
+                entries.append((num, decode(m.group(3), where), m.group(3)))
     entries.sort()
     os.makedirs(os.path.dirname(a.rc), exist_ok=True)
     rc = ['// Generated from the *Strings.def files; do not edit.', 'STRINGTABLE', 'BEGIN']
-    rc += [f'  {num}, {rc_literal(text)}' for num, text in entries]
+    rc += [f'  {num}, {rc_literal(text)}' for num, text, _ in entries]
     rc += ['END', '']
+    # Sorted by id, so that lookups search the table in place.
     cpp = ['// Generated from the *Strings.def files; do not edit.',
            '#include "rtl/ResStr.h"', '',
-           'const TResStringEntry KovStringTable[] = {',
-           '#define KOV_STR(name, id, text) {id, text},']
-    for path in a.defs:
-        rel = os.path.relpath(path, a.root).replace(os.sep, '/')
-        cpp.append(f'#include "{rel}"')
-    cpp += ['#undef KOV_STR', '  {0, nullptr}', '};',
+           'const TResStringEntry KovStringTable[] = {']
+    cpp += [f'  {{{num}, L"{raw}"}},' for num, _, raw in entries]
+    cpp += ['  {0, nullptr}', '};',
             'const std::size_t KovStringTableCount = sizeof(KovStringTable) / sizeof(KovStringTable[0]) - 1;', '']
     for path, text in ((a.rc, '\n'.join(rc)), (a.cpp, '\n'.join(cpp))):
         old = None

@@ -1,18 +1,8 @@
 #include "rtl/ResStr.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-
-const std::vector<TResStringEntry>& SortedTable() {
-  static const std::vector<TResStringEntry> table = [] {
-    std::vector<TResStringEntry> t(KovStringTable, KovStringTable + KovStringTableCount);
-    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
-    return t;
-  }();
-  return table;
-}
 
 #ifdef _WIN32
 HMODULE g_resourceModule = nullptr;
@@ -31,10 +21,11 @@ bool LoadFromModule(HMODULE module, int id, String& out) {
 
 }  // namespace
 
+// The generated table is sorted by id: a lookup allocates nothing.
 const wchar_t* FindBuiltInString(int id) {
-  const auto& t = SortedTable();
-  auto it = std::lower_bound(t.begin(), t.end(), id, [](const TResStringEntry& e, int v) { return e.Id < v; });
-  return (it != t.end() && it->Id == id) ? it->Text : nullptr;
+  const TResStringEntry* end = KovStringTable + KovStringTableCount;
+  auto it = std::lower_bound(KovStringTable, end, id, [](const TResStringEntry& e, int v) { return e.Id < v; });
+  return (it != end && it->Id == id) ? it->Text : nullptr;
 }
 
 String LoadStr(int id) {
