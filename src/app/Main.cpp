@@ -4,6 +4,7 @@
 
 #include "app/AppStrings.h"
 #include "app/CommandLine.h"
+#include "app/ExplorerEntries.h"
 #include "app/MainForm.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
@@ -36,6 +37,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // run ends here.
   int exitCode = 0;
   if (!XmLanguage::InitializeStartup(exitCode)) return exitCode;
+  // The elevated run that sets Explorer's entries touches no settings, no
+  // running copy and no window.
+  {
+    int32_t code = 0;
+    if (RunAdminCommand(Parameters(), code)) return code;
+  }
   TOptionsPlacementStore placements(GetAppOptions());
   bool tasksStarted = false;
   try {

@@ -23,6 +23,7 @@ class TXmStatusBar;
 class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
+class TXmInfoDialog;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -130,6 +131,9 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   bool IsShortCut(WORD key, TShiftState shift) override;
 
  private:
+  // The about component, made on first use and owned by the window.
+  TXmInfoDialog* InfoDialog();
+  TXmInfoDialog* infoDialog_ = nullptr;
   void CreateComponents();
   void CreateActions();
   void BuildMenuBar();

@@ -1,8 +1,9 @@
 // The main window's commands: one action per command of the command table,
 // the menu layout, enabling at idle time, and the handlers of the file,
-// edit, search and window commands.
+// edit, search, window and help commands.
 #include <algorithm>
 
+#include "app/AboutWindow.h"
 #include "app/AppStrings.h"
 #include "app/DocumentFiles.h"
 #include "app/MainForm.h"
@@ -10,6 +11,7 @@
 #include "app/PrintCommand.h"
 #include "app/Replace.h"
 #include "app/SearchCommands.h"
+#include "app/UpdateChecker.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
 #include "gui/Printers.h"
@@ -95,6 +97,9 @@ void TFormMain::CreateActions() {
     searchForms();
     ExecuteSearchReplace();
   });
+  on(TCommand::HelpFindUpdates1, [] { FindUpdates(); });
+  on(TCommand::HelpInfo1, [this] { ShowAbout(InfoDialog()); });
+  on(TCommand::HelpDonate1, [this] { Donate(InfoDialog()); });
   on(TCommand::ViewRefresh1, [this] {
     if (TFormHexView* v = ActiveHexView()) v->RefreshData();
   });
@@ -387,4 +392,9 @@ void TFormMain::FilePrint() {
 
 void TFormMain::FileClose() {
   if (TCustomForm* child = ActiveMDIChild()) child->Close();
+}
+
+TXmInfoDialog* TFormMain::InfoDialog() {
+  if (!infoDialog_) infoDialog_ = CreateKovInfoDialog(this);
+  return infoDialog_;
 }
