@@ -75,28 +75,19 @@ void TFormMain::CreateActions() {
   onEdit(TCommand::EditDelete1, [](TXmHexEdit* e) { e->DeleteSelection(); });
   onEdit(TCommand::EditSelectAll1, [](TXmHexEdit* e) { e->SelectAll(); });
   // The dialogs keep their patterns in the main window's histories.
-  auto searchForms = [this] {
-    GetFormSearch()->SearchHistory = &Settings.SearchPatterns;
-    TFormReplace* replace = GetFormReplace();
-    replace->SearchHistory = &Settings.SearchPatterns;
-    replace->ReplaceHistory = &Settings.ReplacePatterns;
+  auto onSearch = [&](TCommand c, std::function<void()> run) {
+    on(c, [this, run] {
+      GetFormSearch()->SearchHistory = &Settings.SearchPatterns;
+      TFormReplace* replace = GetFormReplace();
+      replace->SearchHistory = &Settings.SearchPatterns;
+      replace->ReplaceHistory = &Settings.ReplacePatterns;
+      run();
+    });
   };
-  on(TCommand::SearchFind1, [searchForms] {
-    searchForms();
-    ExecuteSearchFind();
-  });
-  on(TCommand::SearchFindAgain1, [searchForms] {
-    searchForms();
-    ExecuteSearchFindAgain(false);
-  });
-  on(TCommand::SearchFindAgainReversed1, [searchForms] {
-    searchForms();
-    ExecuteSearchFindAgain(true);
-  });
-  on(TCommand::SearchReplace1, [searchForms] {
-    searchForms();
-    ExecuteSearchReplace();
-  });
+  onSearch(TCommand::SearchFind1, ExecuteSearchFind);
+  onSearch(TCommand::SearchFindAgain1, [] { ExecuteSearchFindAgain(false); });
+  onSearch(TCommand::SearchFindAgainReversed1, [] { ExecuteSearchFindAgain(true); });
+  onSearch(TCommand::SearchReplace1, ExecuteSearchReplace);
   on(TCommand::HelpFindUpdates1, [] { FindUpdates(); });
   on(TCommand::HelpInfo1, [this] { ShowAbout(InfoDialog()); });
   on(TCommand::HelpDonate1, [this] { Donate(InfoDialog()); });

@@ -463,4 +463,21 @@ TEST_F(KovDocuments, FindsTextIgnoringCaseAndFindsAgainBothWays) {
   EXPECT_EQ(FileBytes(data), bytes);
 }
 
+TEST_F(KovDocuments, AboutOpensFromTheHelpCommandAndCloses) {
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Command(main, TCommand::HelpInfo1);
+  HWND about = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    about = FindWindowW(nullptr, L"About");
+    DWORD pid = 0;
+    if (about) GetWindowThreadProcessId(about, &pid);
+    return about && pid == pid_ && IsWindowVisible(about);
+  })) << "no about window";
+  PostMessageW(about, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
+  CloseAndExpectExitCode0(main);
+}
+
 }  // namespace
