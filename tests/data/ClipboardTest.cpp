@@ -70,9 +70,16 @@ class THelper {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
+    // A loaded Wine server now and then refuses a process start for a moment; a test
+    // about the clipboard should not fail on that, so the start is tried again.
+    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+      if (attempt) Sleep(200);
+      if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+      } else {
+        error_ = GetLastError();
+      }
     }
   }
   ~THelper() {
@@ -82,6 +89,7 @@ class THelper {
     }
   }
   bool Started() const { return process_ != nullptr; }
+  DWORD StartError() const { return error_; }
   // Serves this process's store while waiting; the exit code, or 0xDEAD.
   DWORD Finish(DWORD ms = 20000) {
     if (!WaitPumping(process_, ms)) return 0xDEAD;
@@ -92,6 +100,7 @@ class THelper {
 
  private:
   HANDLE process_ = nullptr;
+  DWORD error_ = 0;
 };
 
 // A named event pair for helpers that stay until told to go.
@@ -419,7 +428,7 @@ TEST_F(ClipboardStoreTest, CopyInAnotherProcessAndPasteHere) {
   const int64_t n = 200000;
   TSignals signals(L"Copy");
   THelper helper(L"copy " + IntToStr(n) + L" " + signals.Args());
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   ASSERT_TRUE(WaitPumping(signals.ready, 20000));
   HWND store = FindStore();
   ASSERT_NE(store, nullptr);
@@ -441,7 +450,7 @@ TEST_F(ClipboardStoreTest, CopyInAnotherProcessAndPasteHere) {
 TEST_F(ClipboardStoreTest, HangingOwnerIsReportedInsteadOfFreezingThisCopy) {
   TSignals signals(L"Hang");
   THelper helper(L"hang 1000 " + signals.Args());
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   ASSERT_TRUE(WaitPumping(signals.ready, 20000));
   ASSERT_NE(FindStore(), nullptr);
   // The system deems a copy hung once it has not retrieved messages for 5 s.
@@ -466,7 +475,7 @@ TEST_F(ClipboardStoreTest, CopyHereAndPasteInAnotherProcess) {
   CopyPattern(*clip, n);
   const String file = TempFile(L"kovclippaste");
   THelper helper(L"paste \"" + file + L"\"");
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   EXPECT_EQ(helper.Finish(), 0u);
   EXPECT_TRUE(IsPattern(ReadFileBytes(file), static_cast<size_t>(n)));
   DeleteFileW(file.c_str());
@@ -477,7 +486,7 @@ TEST_F(ClipboardStoreTest, ForgedMessagesFromAnotherProcessAreClamped) {
   CopyPattern(*clip, 100000, 61440, false);
   const String file = TempFile(L"kovclipforge");
   THelper helper(L"forge \"" + file + L"\"");
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   ASSERT_EQ(helper.Finish(), 0u);
   std::vector<String> answers = ReadLines(file);
   DeleteFileW(file.c_str());
@@ -497,7 +506,7 @@ TEST_F(ClipboardStoreTest, ForgedMessagesFromAnotherProcessAreClamped) {
 TEST_F(ClipboardStoreTest, ClipboardHeldByAnotherProgramEndsTheCopyWithAnError) {
   TSignals signals(L"Hold");
   THelper helper(L"hold " + signals.Args());
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   ASSERT_TRUE(WaitPumping(signals.ready, 20000));
   clip->Open(4096, true);
   clip->SetSize(10);
@@ -519,7 +528,7 @@ TEST_F(ClipboardStoreTest, StoreEndsWhenAnotherProgramPutsSomethingOnTheClipboar
   CopyPattern(*clip, 1000);
   ASSERT_NE(FindStore(), nullptr);
   THelper helper(L"settext newer");
-  ASSERT_TRUE(helper.Started());
+  ASSERT_TRUE(helper.Started()) << "CreateProcess error " << helper.StartError();
   EXPECT_EQ(helper.Finish(), 0u);
   EXPECT_TRUE(PumpUntil([] { return FindStore() == nullptr; }, 10000));
   EXPECT_EQ(clip->GetSize(), 0);
