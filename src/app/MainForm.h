@@ -176,6 +176,22 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int closeGlyphImageIndex_ = -1;
   int untitledCount_ = 0;
   bool destroying_ = false;
+
+  // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
+ public:
+  void CreateDiskActions();
+  // The caret of a disk or disk-image document to sector `value` of the
+  // sector number box, within the box's limits.
+  void GoToSector(double value, double minValue, double maxValue);
+  TOpenDialog* OpenDiskImageDialog = nullptr;
+
+ private:
+  void OpenProcessMemory();
+  void OpenDisk();
+  void OpenDiskImage();
+  void StepSector(int step);
+  // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
+  String pendingDiskImage_;
 };
 
 extern TFormMain* FormMain;

@@ -1,0 +1,474 @@
+// Kov.exe with disk images, disks and the memory of another process, driven
+// as a user drives it: a disk image opened through its dialogs and stepped
+// sector by sector, an edit saved to it; a running process opened through
+// the open-process dialog, a marker found and changed in its memory and read
+// back by the process; a save after the process ended refused.
+#include "PortableCopy.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/CommandTable.h"
+#include "data/MemoryTargetProcess.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr DWORD kTimeout = 20000;
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
+    if (done()) return true;
+  return done();
+}
+
+// The hex edit of the active document: its largest tab-stop control.
+HWND EditOf(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  struct Found {
+    HWND edit = nullptr;
+    long area = 0;
+  } found;
+  if (active)
+    EnumChildWindows(
+        active,
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(l);
+          RECT r{};
+          GetClientRect(w, &r);
+          const long area = static_cast<long>(r.right) * r.bottom;
+          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
+            f->edit = w;
+            f->area = area;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+  return found.edit;
+}
+
+int DocumentCount(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  int n = 0;
+  for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) ++n;
+  return n;
+}
+
+void Type(HWND main, const char* text) {
+  for (const char* p = text; *p; ++p) PostMessageW(EditOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
+}
+
+// A key with Alt held, as the system sends it.
+void AltKey(HWND main, WORD vk) {
+  PostMessageW(EditOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
+  PostMessageW(EditOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+}
+
+void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
+
+// A visible child of `parent` whose class ends with `cls` and, when given,
+// whose text is `text`.
+HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+  struct Want {
+    String cls, text;
+    HWND found = nullptr;
+  } want{cls, text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        wchar_t name[64] = {}, caption[256] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, caption, 256);
+        const String found = name;
+        const bool kind = found.size() >= want->cls.size() &&
+                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
+        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+// Moves `count` bytes between this process and `process` through memory
+// allocated there, around one message.
+class RemoteBlock {
+ public:
+  RemoteBlock(DWORD pid, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
+        size_(size),
+        at_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
+  ~RemoteBlock() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  void Put(size_t offset, const void* data, size_t count) {
+    SIZE_T done = 0;
+    WriteProcessMemory(process_, At(offset), data, count, &done);
+  }
+  void Get(size_t offset, void* data, size_t count) {
+    SIZE_T done = 0;
+    ReadProcessMemory(process_, At(offset), data, count, &done);
+  }
+
+ private:
+  HANDLE process_;
+  size_t size_;
+  void* at_;
+};
+
+class KovDisks : public PortableCopy {
+ protected:
+  void TearDown() override {
+    PortableCopy::TearDown();
+    for (const String& f : extraFiles_) DeleteFileW(f.c_str());
+    DeleteFileW(IniFile().c_str());
+    RemoveDirectoryW(SettingsFolder().c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  String File(const String& name) {
+    extraFiles_.push_back(folder_ + name);
+    return folder_ + name;
+  }
+  HWND Main() {
+    HWND main = WaitForMainWindow();
+    EXPECT_NE(main, nullptr);
+    return main;
+  }
+  std::vector<String> StatusTexts(HWND main) {
+    std::vector<String> texts;
+    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
+    if (!bar) return texts;
+    RemoteBlock remote(pid_, 4096);
+    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[1024] = {};
+      DWORD_PTR r = 0;
+      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote.At()), SMTO_NORMAL, 5000, &r);
+      remote.Get(0, text, sizeof text - 2);
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  bool StatusShows(HWND main, const String& text) {
+    for (const String& t : StatusTexts(main))
+      if (_wcsicmp(t.c_str(), text.c_str()) == 0) return true;
+    return false;
+  }
+  String Status(HWND main, size_t panel) {
+    auto texts = StatusTexts(main);
+    return panel < texts.size() ? texts[panel] : String();
+  }
+  void Front(HWND main) {
+    SetForegroundWindow(main);
+    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  }
+  HWND WaitForBox() {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
+    return box;
+  }
+  String BoxText(HWND box) {
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    return text;
+  }
+  void Answer(HWND box, int button) {
+    PostMessageW(box, WM_COMMAND, button, 0);
+    WaitUntil([&] { return !IsWindow(box); });
+  }
+  // One of the program's own forms, by its caption.
+  HWND WaitForForm(const String& caption) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = nullptr;
+      for (HWND w = FindWindowW(nullptr, caption.c_str()); w; w = FindWindowExW(nullptr, w, nullptr, caption.c_str())) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == pid_ && IsWindowVisible(w)) found = w;
+      }
+      return found != nullptr;
+    });
+    return found;
+  }
+  void ChooseFileName(HWND dialog, const String& name) {
+    HWND edit = ChildWindow(dialog, L"Edit");
+    ASSERT_NE(edit, nullptr) << "no file name box";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  // Open disk image: the file, then the sector size typed (empty: the
+  // one shown), confirmed or cancelled.
+  void OpenDiskImage(HWND main, const String& file, const String& sectorSize, bool confirm) {
+    Command(main, TCommand::ExtrasOpenDiskImage1);
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    ChooseFileName(dialog, file);
+    HWND form = WaitForForm(L"Sector size");
+    ASSERT_NE(form, nullptr) << "no sector-size dialog";
+    if (!sectorSize.empty()) {
+      HWND edit = ChildWindow(form, L"Edit");
+      ASSERT_NE(edit, nullptr);
+      SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sectorSize.c_str()));
+    }
+    HWND button = ChildWindow(form, L"Button", confirm ? L"OK" : L"Cancel");
+    ASSERT_NE(button, nullptr);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
+  }
+  // The hex edit's vertical scroll position: its top row.
+  int TopRow(HWND main) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(EditOf(main), SB_VERT, &si);
+    return si.nPos;
+  }
+  SCROLLINFO VerticalBar(HWND main) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(EditOf(main), SB_VERT, &si);
+    return si;
+  }
+
+  std::vector<String> extraFiles_;
+};
+
+std::vector<uint8_t> FileBytes(const String& name) {
+  std::string s = ReadAll(name);
+  return {s.begin(), s.end()};
+}
+
+// Every byte of a sector holds the sector's number (low byte).
+std::vector<uint8_t> SectorImage(size_t size) {
+  std::vector<uint8_t> v(size);
+  for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(i / 512);
+  return v;
+}
+
+TEST_F(KovDisks, ADiskImageIsSteppedSectorBySectorAndAnEditIsSaved) {
+  const String image = File(L"disk.img");
+  File(L"disk.img.bak");
+  const std::vector<uint8_t> bytes = SectorImage(1000000);
+  WriteAll(image, std::string(bytes.begin(), bytes.end()));
+  const String other = File(L"other.img");
+  WriteAll(other, std::string(4096, '\x5A'));
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+
+  // Cancelling the sector size opens nothing.
+  OpenDiskImage(main, other, L"", false);
+  EXPECT_FALSE(WaitUntil([&] { return DocumentCount(main) > 0; }, 1000));
+
+  OpenDiskImage(main, image, L"512", true);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + image + L"]"; })) << StringToUtf8(TitleOf(main));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  EXPECT_EQ(DocumentCount(main), 1);
+  const SCROLLINFO bar = VerticalBar(main);
+  const int rows = bar.nMax - bar.nMin + 1;
+  ASSERT_GT(rows, 0);
+  const int bytesPerRow = (1000000 + rows - 1) / rows;
+  const int lastTop = bar.nMax - std::max<int>(static_cast<int>(bar.nPage) - 1, 0);
+
+  // 1,954 sectors: the last starts at 1,953 x 512 = F4200h.
+  struct Step {
+    WORD key;
+    const wchar_t* offset;
+    int top;  // -1: the last top row the view allows
+  } steps[] = {
+      {VK_END, L"Offset(h): F4200", -1},
+      {VK_UP, L"Offset(h): F4000", -1},
+      {VK_DOWN, L"Offset(h): F4200", -1},
+      {VK_DOWN, L"Offset(h): F4200", -1},  // next in the last sector stays
+      {VK_HOME, L"Offset(h): 0", 0},
+      {VK_UP, L"Offset(h): 0", 0},  // previous in sector 0 stays at 0
+      {VK_DOWN, L"Offset(h): 200", 0x200 / bytesPerRow},
+      {VK_DOWN, L"Offset(h): 400", 0x400 / bytesPerRow},
+      {VK_UP, L"Offset(h): 200", 0x200 / bytesPerRow},
+  };
+  for (const Step& s : steps) {
+    AltKey(main, s.key);
+    EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, s.offset); }))
+        << StringToUtf8(s.offset) << " after key " << s.key << ", shows " << StringToUtf8(Status(main, 0));
+    const int want = s.top < 0 ? std::min(lastTop, 0xF4000 / bytesPerRow) : std::min(lastTop, s.top);
+    if (s.top >= 0) EXPECT_TRUE(WaitUntil([&] { return TopRow(main) == want; }, 3000)) << TopRow(main);
+    else EXPECT_GE(TopRow(main), want);
+  }
+
+  // An edit in sector 1 saved: on disk, the rest unchanged.
+  Type(main, "AB");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  Command(main, TCommand::FileSave1);
+  ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  std::vector<uint8_t> expected = bytes;
+  expected[0x200] = 0xAB;
+  EXPECT_EQ(FileBytes(image), expected);
+
+  // The largest sector size goes through the open message and comes back:
+  // one sector, the caret stays at 0, the size is kept with the recent image.
+  const String big = File(L"big.img");
+  WriteAll(big, std::string(3000, '\x11'));
+  OpenDiskImage(main, big, L"2147483647", true);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + big + L"]"; })) << StringToUtf8(TitleOf(main));
+  AltKey(main, VK_END);
+  AltKey(main, VK_DOWN);
+  AltKey(main, VK_UP);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  CloseAndExpectExitCode0(main);
+  const std::string ini = ReadAll(IniFile());
+  EXPECT_NE(ini.find("2147483647"), std::string::npos) << ini;
+}
+
+TEST_F(KovDisks, OpenDiskListsWhatWineGivesAndOpensAPhysicalDiskReadOnly) {
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  // Cancel opens nothing.
+  Command(main, TCommand::ExtrasOpenDisk1);
+  HWND form = WaitForForm(L"Open disk");
+  ASSERT_NE(form, nullptr) << "no open-disk dialog";
+  HWND readOnly = ChildWindow(form, L"CheckBox", L"Open as Readonly");
+  ASSERT_NE(readOnly, nullptr);
+  EXPECT_EQ(SendMessageW(readOnly, BM_GETCHECK, 0, 0), BST_CHECKED);
+  HWND cancel = ChildWindow(form, L"Button", L"Cancel");
+  ASSERT_NE(cancel, nullptr);
+  PostMessageW(cancel, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
+  EXPECT_EQ(DocumentCount(main), 0);
+
+  // Wine lists its own disk as "Hard disk 1", the last row; its sectors
+  // cannot be read there, so the document shows them as unreadable.
+  Command(main, TCommand::ExtrasOpenDisk1);
+  form = WaitForForm(L"Open disk");
+  ASSERT_NE(form, nullptr);
+  HWND tree = ChildWindow(form, L"TKovControl");  // the tree: the one such child
+  ASSERT_NE(tree, nullptr);
+  PostMessageW(tree, WM_KEYDOWN, VK_END, 1);
+  PostMessageW(tree, WM_KEYUP, VK_END, static_cast<LPARAM>(0xC0000001u));
+  HWND ok = ChildWindow(form, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [Hard disk 1]"; })) << StringToUtf8(TitleOf(main));
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Readonly"); }));
+  EXPECT_EQ(DocumentCount(main), 1);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovDisks, TheMemoryOfAProcessIsEditedSavedAndReadBackAndAfterItsEndASaveFails) {
+  TMemoryTarget target;
+  ASSERT_TRUE(target.Started());
+  ASSERT_TRUE(target.Regions.count("marker"));
+  const int64_t marker = target.Address("marker");
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+
+  Command(main, TCommand::ExtrasOpenRAM1);
+  HWND form = WaitForForm(L"Open main memory");
+  ASSERT_NE(form, nullptr);
+  HWND list = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(form, L"ListView")) != nullptr; }));
+  // The rows through the program's memory: the target by name and ID, not
+  // the program itself.
+  RemoteBlock remote(pid_, 4096);
+  int row = -1;
+  bool listsItself = false;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t texts[2][128] = {};
+    for (int sub = 0; sub < 2; ++sub) {
+      LVITEMW item{};
+      item.iSubItem = sub;
+      item.pszText = reinterpret_cast<wchar_t*>(remote.At(1024));
+      item.cchTextMax = 128;
+      remote.Put(0, &item, sizeof item);
+      SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(remote.At()));
+      remote.Get(1024, texts[sub], sizeof texts[sub] - 2);
+    }
+    if (String(texts[1]) == IntToStr(static_cast<int64_t>(target.Pid))) {
+      row = i;
+      EXPECT_EQ(String(texts[0]), L"data_memory_target.exe");
+    }
+    if (String(texts[1]) == IntToStr(static_cast<int64_t>(pid_))) listsItself = true;
+  }
+  ASSERT_GE(row, 0) << "the target is not listed";
+  EXPECT_FALSE(listsItself);
+  LVITEMW select{};
+  select.stateMask = select.state = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Put(0, &select, sizeof select);
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.At()));
+  HWND ok = ChildWindow(form, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  PostMessageW(ok, BM_CLICK, 0, 0);
+  const String caption = L"data_memory_target.exe (" + IntToStr(static_cast<int64_t>(target.Pid)) + L")";
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + caption + L"]"; })) << StringToUtf8(TitleOf(main));
+
+  // The marker is found at the address the process reported.
+  Front(main);
+  Command(main, TCommand::SearchFind1);
+  HWND find = WaitForForm(L"Find");
+  ASSERT_NE(find, nullptr);
+  HWND pattern = ChildWindow(find, L"Edit");
+  ASSERT_NE(pattern, nullptr);
+  const std::string text = "KovMarker" + std::to_string(target.Pid);
+  for (char c : text) PostMessageW(pattern, WM_CHAR, static_cast<WPARAM>(c), 1);
+  HWND findOk = ChildWindow(find, L"Button", L"OK");
+  ASSERT_NE(findOk, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(findOk) != FALSE; }));
+  PostMessageW(findOk, BM_CLICK, 0, 0);
+  const String at = Format(L"Offset(h): %x", {marker});
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, at); })) << StringToUtf8(Status(main, 0));
+
+  // A byte typed there and saved (after the direct-write question) is what
+  // the process reads.
+  Type(main, "41");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  Command(main, TCommand::FileSave1);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"written directly"), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  EXPECT_EQ(target.Peek(marker), 0x41);
+  EXPECT_EQ(target.Peek(marker + 1), 'o');
+
+  // After the process ended a save fails, naming the address, and the
+  // document keeps its edit.
+  Type(main, "42");
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
+  ASSERT_EQ(target.Exit(), 0u);
+  Command(main, TCommand::FileSave1);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDYES);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no error";
+  const String error = BoxText(box);
+  EXPECT_NE(error.find(Format(L"%x", {marker + 1})), String::npos) << StringToUtf8(error);
+  Answer(box, IDOK);
+  EXPECT_TRUE(StatusShows(main, L"* Modified *"));
+  // Closing asks about the unsaved edit; No lets the program end.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDNO);
+  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
+  CloseHandle(process_);
+  process_ = nullptr;
+}
+
+}  // namespace
