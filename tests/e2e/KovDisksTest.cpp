@@ -3,53 +3,17 @@
 // sector by sector, an edit saved to it; a running process opened through
 // the open-process dialog, a marker found and changed in its memory and read
 // back by the process; a save after the process ended refused.
-#include "PortableCopy.h"
+#include "KovDriver.h"
 
 #include <commctrl.h>
 
-#include <functional>
 #include <vector>
 
-#include "app/CommandTable.h"
 #include "data/MemoryTargetProcess.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr DWORD kTimeout = 20000;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
-// The hex edit of the active document: its largest tab-stop control.
-HWND EditOf(HWND main) {
-  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
-  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  struct Found {
-    HWND edit = nullptr;
-    long area = 0;
-  } found;
-  if (active)
-    EnumChildWindows(
-        active,
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Found*>(l);
-          RECT r{};
-          GetClientRect(w, &r);
-          const long area = static_cast<long>(r.right) * r.bottom;
-          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
-            f->edit = w;
-            f->area = area;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-  return found.edit;
-}
 
 int DocumentCount(HWND main) {
   HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
@@ -59,57 +23,25 @@ int DocumentCount(HWND main) {
   return n;
 }
 
-void Type(HWND main, const char* text) {
-  for (const char* p = text; *p; ++p) PostMessageW(EditOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
-}
-
 // A key with Alt held, as the system sends it.
 void AltKey(HWND main, WORD vk) {
-  PostMessageW(EditOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
-  PostMessageW(EditOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+  PostMessageW(FocusOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
+  PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
-void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
-
-// A visible child of `parent` whose class ends with `cls` and, when given,
-// whose text is `text`.
-HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
-  struct Want {
-    String cls, text;
-    HWND found = nullptr;
-  } want{cls, text};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        wchar_t name[64] = {}, caption[256] = {};
-        GetClassNameW(w, name, 64);
-        GetWindowTextW(w, caption, 256);
-        const String found = name;
-        const bool kind = found.size() >= want->cls.size() &&
-                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
-        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
-          want->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  return want.found;
-}
-
-// Moves `count` bytes between this process and `process` through memory
-// allocated there, around one message.
+// Memory in another process for the messages whose data travels by
+// pointer.
 class RemoteBlock {
  public:
   RemoteBlock(DWORD pid, size_t size)
       : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
-        size_(size),
         at_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
   ~RemoteBlock() {
     if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
     if (process_) CloseHandle(process_);
   }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
   char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
   void Put(size_t offset, const void* data, size_t count) {
     SIZE_T done = 0;
@@ -122,69 +54,20 @@ class RemoteBlock {
 
  private:
   HANDLE process_;
-  size_t size_;
   void* at_;
 };
 
-class KovDisks : public PortableCopy {
+class KovDisks : public KovSession {
  protected:
-  void TearDown() override {
-    PortableCopy::TearDown();
-    for (const String& f : extraFiles_) DeleteFileW(f.c_str());
-    DeleteFileW(IniFile().c_str());
-    RemoveDirectoryW(SettingsFolder().c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
-  String File(const String& name) {
-    extraFiles_.push_back(folder_ + name);
-    return folder_ + name;
-  }
-  HWND Main() {
-    HWND main = WaitForMainWindow();
-    EXPECT_NE(main, nullptr);
-    return main;
-  }
-  std::vector<String> StatusTexts(HWND main) {
-    std::vector<String> texts;
-    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
-    if (!bar) return texts;
-    RemoteBlock remote(pid_, 4096);
-    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t text[1024] = {};
-      DWORD_PTR r = 0;
-      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote.At()), SMTO_NORMAL, 5000, &r);
-      remote.Get(0, text, sizeof text - 2);
-      texts.push_back(text);
-    }
-    return texts;
-  }
-  bool StatusShows(HWND main, const String& text) {
-    for (const String& t : StatusTexts(main))
-      if (_wcsicmp(t.c_str(), text.c_str()) == 0) return true;
-    return false;
-  }
   String Status(HWND main, size_t panel) {
     auto texts = StatusTexts(main);
     return panel < texts.size() ? texts[panel] : String();
   }
-  void Front(HWND main) {
-    SetForegroundWindow(main);
-    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
-  }
-  HWND WaitForBox() {
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
-    return box;
-  }
-  String BoxText(HWND box) {
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 2048);
-    return text;
-  }
-  void Answer(HWND box, int button) {
-    PostMessageW(box, WM_COMMAND, button, 0);
-    WaitUntil([&] { return !IsWindow(box); });
+  // Hexadecimal offsets in either letter case.
+  bool StatusShowsNoCase(HWND main, const String& text) {
+    for (const String& t : StatusTexts(main))
+      if (_wcsicmp(t.c_str(), text.c_str()) == 0) return true;
+    return false;
   }
   // One of the program's own forms, by its caption.
   HWND WaitForForm(const String& caption) {
@@ -199,12 +82,6 @@ class KovDisks : public PortableCopy {
       return found != nullptr;
     });
     return found;
-  }
-  void ChooseFileName(HWND dialog, const String& name) {
-    HWND edit = ChildWindow(dialog, L"Edit");
-    ASSERT_NE(edit, nullptr) << "no file name box";
-    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   }
   // Open disk image: the file, then the sector size typed (empty: the
   // one shown), confirmed or cancelled.
@@ -225,29 +102,16 @@ class KovDisks : public PortableCopy {
     PostMessageW(button, BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
   }
-  // The hex edit's vertical scroll position: its top row.
-  int TopRow(HWND main) {
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
-    GetScrollInfo(EditOf(main), SB_VERT, &si);
-    return si.nPos;
-  }
+  // The hex edit's vertical scroll bar: its position is the top row.
   SCROLLINFO VerticalBar(HWND main) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL;
-    GetScrollInfo(EditOf(main), SB_VERT, &si);
+    GetScrollInfo(FocusOf(main), SB_VERT, &si);
     return si;
   }
-
-  std::vector<String> extraFiles_;
+  int TopRow(HWND main) { return VerticalBar(main).nPos; }
 };
-
-std::vector<uint8_t> FileBytes(const String& name) {
-  std::string s = ReadAll(name);
-  return {s.begin(), s.end()};
-}
 
 // Every byte of a sector holds the sector's number (low byte).
 std::vector<uint8_t> SectorImage(size_t size) {
@@ -431,7 +295,7 @@ TEST_F(KovDisks, TheMemoryOfAProcessIsEditedSavedAndReadBackAndAfterItsEndASaveF
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(findOk) != FALSE; }));
   PostMessageW(findOk, BM_CLICK, 0, 0);
   const String at = Format(L"Offset(h): %x", {marker});
-  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, at); })) << StringToUtf8(Status(main, 0));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShowsNoCase(main, at); })) << StringToUtf8(Status(main, 0));
 
   // A byte typed there and saved (after the direct-write question) is what
   // the process reads.
