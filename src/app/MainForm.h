@@ -183,6 +183,9 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // The caret of a disk or disk-image document to sector `value` of the
   // sector number box, within the box's limits.
   void GoToSector(double value, double minValue, double maxValue);
+  // WM_KOV_OPENDISKIMAGE carries a name only this window posted: anything
+  // else (a message from another program points nowhere here) is dropped.
+  bool AcceptDiskImageMessage(TMessage& m);
   TOpenDialog* OpenDiskImageDialog = nullptr;
 
  private:
@@ -192,6 +195,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void StepSector(int step);
   // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
   String pendingDiskImage_;
+  String acceptedDiskImage_;
 };
 
 extern TFormMain* FormMain;

@@ -82,3 +82,12 @@ void TFormMain::GoToSector(double value, double minValue, double maxValue) {
   TXmHexEdit* edit = v->HexEdit;
   if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->SectorSize)) MoveTo(edit, *t);
 }
+
+bool TFormMain::AcceptDiskImageMessage(TMessage& m) {
+  m.Result = 0;
+  if (pendingDiskImage_.empty() || m.WParam != reinterpret_cast<WPARAM>(pendingDiskImage_.c_str())) return false;
+  acceptedDiskImage_ = pendingDiskImage_;
+  pendingDiskImage_.clear();
+  m.WParam = reinterpret_cast<WPARAM>(acceptedDiskImage_.c_str());
+  return true;
+}

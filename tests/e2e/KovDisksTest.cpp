@@ -123,6 +123,16 @@ TEST_F(KovDisks, ADiskImageIsSteppedSectorBySectorAndAnEditIsSaved) {
   ASSERT_NE(main, nullptr);
   Front(main);
 
+  // An open-disk-image message that this window did not post (its pointer
+  // means nothing here) is dropped: the command after it runs, nothing opens.
+  PostMessageW(main, WM_APP + 2, 0x12345678, 512 * 2 + 1);
+  Command(main, TCommand::ExtrasOpenDiskImage1);
+  HWND files = WaitForBox();
+  ASSERT_NE(files, nullptr);
+  Answer(files, IDCANCEL);
+  EXPECT_EQ(WaitForSingleObject(process_, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(DocumentCount(main), 0);
+
   // Cancelling the sector size opens nothing.
   OpenDiskImage(main, other, L"", false);
   EXPECT_FALSE(WaitUntil([&] { return DocumentCount(main) > 0; }, 1000));
@@ -195,6 +205,27 @@ TEST_F(KovDisks, OpenDiskListsWhatWineGivesAndOpensAPhysicalDiskReadOnly) {
   PostMessageW(cancel, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
   EXPECT_EQ(DocumentCount(main), 0);
+
+  // Writable: the disk warning comes first, and Cancel opens nothing.
+  Command(main, TCommand::ExtrasOpenDisk1);
+  form = WaitForForm(L"Open disk");
+  ASSERT_NE(form, nullptr);
+  readOnly = ChildWindow(form, L"CheckBox", L"Open as Readonly");
+  ASSERT_NE(readOnly, nullptr);
+  PostMessageW(readOnly, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(readOnly, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+  HWND disks = ChildWindow(form, L"TKovControl");
+  ASSERT_NE(disks, nullptr);
+  PostMessageW(disks, WM_KEYDOWN, VK_END, 1);
+  PostMessageW(disks, WM_KEYUP, VK_END, static_cast<LPARAM>(0xC0000001u));
+  PostMessageW(ChildWindow(form, L"Button", L"OK"), BM_CLICK, 0, 0);
+  HWND warning = WaitForForm(L"Warning");
+  ASSERT_NE(warning, nullptr) << "no disk warning";
+  HWND cancelWarning = ChildWindow(warning, L"Button", L"Cancel");
+  ASSERT_NE(cancelWarning, nullptr);
+  PostMessageW(cancelWarning, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(warning) || !IsWindowVisible(warning); }));
+  EXPECT_FALSE(WaitUntil([&] { return DocumentCount(main) > 0; }, 1000));
 
   // Wine lists its own disk as "Hard disk 1", the last row; its sectors
   // cannot be read there, so the document shows them as unreadable.
