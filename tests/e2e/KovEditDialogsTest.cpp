@@ -2,41 +2,20 @@
 // offset, select a block and fill it, insert bytes, bytes per row and the
 // offset base, the options dialog across a restart; checked on the status
 // bar, in the view and in the bytes on disk.
-#include "PortableCopy.h"
-
-#include <commctrl.h>
+#include "KovDriver.h"
 
 #include <algorithm>
-#include <functional>
-#include <vector>
-
-#include "app/CommandTable.h"
 
 namespace {
 
 using namespace e2e;
 
-constexpr DWORD kTimeout = 20000;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
-std::vector<uint8_t> FileBytes(const String& name) {
-  std::string s = ReadAll(name);
-  return {s.begin(), s.end()};
-}
-void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
 // 0, 1, 2, ... wrapping at 256.
 std::vector<uint8_t> Counting(size_t size) {
   std::vector<uint8_t> v(size);
   for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(i);
   return v;
 }
-
-void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
 
 String ClassOf(HWND w) {
   wchar_t name[64] = {};
@@ -99,55 +78,16 @@ void SetText(HWND w, const String& text) { SendMessageW(w, WM_SETTEXT, 0, reinte
 // click opens does not block the test.
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-class KovEditDialogs : public PortableCopy {
+class KovEditDialogs : public KovSession {
  protected:
   void SetUp() override {
-    PortableCopy::SetUp();
+    KovSession::SetUp();
     // Growing the data was allowed for good: inserting asks nothing.
     WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
   }
-  void TearDown() override {
-    PortableCopy::TearDown();
-    for (const String& f : files_) DeleteFileW(f.c_str());
-    DeleteFileW(IniFile().c_str());
-    RemoveDirectoryW(SettingsFolder().c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
-  String File(const String& name) {
-    files_.push_back(folder_ + name);
-    return folder_ + name;
-  }
   HWND StartWith(const String& params) {
     Start(params);
-    HWND main = WaitForMainWindow();
-    EXPECT_NE(main, nullptr);
-    return main;
-  }
-
-  // The status bar's panel texts, read through the program's memory.
-  std::vector<String> StatusTexts(HWND main) {
-    std::vector<String> texts;
-    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
-    if (!bar) return texts;
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
-    void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t text[1024] = {};
-      DWORD_PTR r = 0;
-      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
-      SIZE_T read = 0;
-      ReadProcessMemory(process, remote, text, sizeof text - 2, &read);
-      texts.push_back(text);
-    }
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return texts;
-  }
-  bool StatusShows(HWND main, const String& text) {
-    for (const String& t : StatusTexts(main))
-      if (t == text) return true;
-    return false;
+    return Main();
   }
   // Waits for the panel text; on failure the message lists what is shown.
   ::testing::AssertionResult StatusBecomes(HWND main, const String& text) {
@@ -155,46 +95,6 @@ class KovEditDialogs : public PortableCopy {
     std::string shown;
     for (const String& t : StatusTexts(main)) shown += "[" + StringToUtf8(t) + "] ";
     return ::testing::AssertionFailure() << "status never showed " << StringToUtf8(text) << "; shows " << shown;
-  }
-  void Front(HWND main) {
-    SetForegroundWindow(main);
-    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
-  }
-  // The hex edit of the active document: its largest tab-stop control.
-  HWND HexEditOf(HWND main) {
-    HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
-    HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-    struct Found {
-      HWND edit = nullptr;
-      long area = 0;
-    } found;
-    if (active)
-      EnumChildWindows(
-          active,
-          [](HWND w, LPARAM l) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(l);
-            RECT r{};
-            GetClientRect(w, &r);
-            const long area = static_cast<long>(r.right) * r.bottom;
-            if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
-              f->edit = w;
-              f->area = area;
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&found));
-    return found.edit;
-  }
-  // A click into the first data row gives the hex edit the focus (the edit
-  // commands need it).
-  void FocusHexEdit(HWND main) {
-    HWND edit = HexEditOf(main);
-    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28));
-    PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
-  }
-  void Key(HWND main, WORD vk) {
-    PostMessageW(HexEditOf(main), WM_KEYDOWN, vk, 1);
-    PostMessageW(HexEditOf(main), WM_KEYUP, vk, 0xC0000001);
   }
   // The program's visible form with that caption.
   HWND WaitForForm(const String& caption) {
@@ -211,21 +111,6 @@ class KovEditDialogs : public PortableCopy {
   bool WaitHidden(HWND form) {
     return WaitUntil([&] { return !IsWindow(form) || !IsWindowVisible(form); });
   }
-  // The system's message box of the program.
-  HWND WaitForBox() {
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
-    return box;
-  }
-  String BoxText(HWND box) {
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 2048);
-    return text;
-  }
-  void Answer(HWND box, int button) {
-    PostMessageW(box, WM_COMMAND, button, 0);
-    WaitUntil([&] { return !IsWindow(box); });
-  }
   // With KOV_SCREENSHOTS naming a folder: leaves "<name>.request" there and
   // waits (a while at most) until a watcher that photographs the display
   // has removed it. Nothing without.
@@ -237,7 +122,6 @@ class KovEditDialogs : public PortableCopy {
     WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
     DeleteFileW(request.c_str());
   }
-  std::vector<String> files_;
 };
 
 TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
@@ -284,6 +168,22 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
   ASSERT_TRUE(WaitHidden(dialog));
   EXPECT_TRUE(StatusBecomes(main, L"Offset(h): 100"));
 
+  // A double click on the offset panel runs Go to, on the selection panels
+  // Select block.
+  HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
+  ASSERT_NE(bar, nullptr);
+  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 8));
+  dialog = WaitForForm(L"Go to");
+  ASSERT_NE(dialog, nullptr);
+  Click(ChildWithText(dialog, L"TButton", L"Cancel"));
+  ASSERT_TRUE(WaitHidden(dialog));
+  ClickIntoEdit(main);
+  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 8));
+  dialog = WaitForForm(L"Select block");
+  ASSERT_NE(dialog, nullptr);
+  Click(ChildWithText(dialog, L"TButton", L"Cancel"));
+  ASSERT_TRUE(WaitHidden(dialog));
+
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
   CloseAndExpectExitCode0(main);
   EXPECT_EQ(FileBytes(data), Counting(256));
@@ -297,7 +197,7 @@ TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile)
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
   Front(main);
-  FocusHexEdit(main);
+  ClickIntoEdit(main);
 
   // Select block 8..13h (end offset).
   Command(main, TCommand::EditSelectBlock1);
@@ -374,7 +274,7 @@ TEST_F(KovEditDialogs, AReadOnlyDocumentIsNeitherFilledNorGrown) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(StatusBecomes(main, L"Readonly"));
   Front(main);
-  FocusHexEdit(main);
+  ClickIntoEdit(main);
   Command(main, TCommand::EditSelectAll1);
   ASSERT_TRUE(StatusBecomes(main, L"Length(h): 20"));
   // Both commands are disabled there: nothing opens, nothing changes.
@@ -489,8 +389,8 @@ TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
   Front(main);
   Key(main, VK_DOWN);
   EXPECT_TRUE(StatusBecomes(main, L"Offset(h): 8"));
-  PostMessageW(HexEditOf(main), WM_CHAR, L'7', 1);
-  PostMessageW(HexEditOf(main), WM_CHAR, L'7', 1);
+  PostMessageW(FocusOf(main), WM_CHAR, L'7', 1);
+  PostMessageW(FocusOf(main), WM_CHAR, L'7', 1);
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   Command(main, TCommand::FileSave1);
   ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
