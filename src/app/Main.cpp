@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/ExplorerEntries.h"
 #include "app/MainForm.h"
+#include "app/Options.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -61,10 +62,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     tasksStarted = true;
     SetPlacementStore(&placements);
     TFormMain* main = Application->CreateForm<TFormMain>();
-    const bool configRun = ProcessConfigCreationSwitches(params, [](const TConfigCreationSwitch& s) {
-      // The options dialog of "/createconfig:" is not part of the program yet.
-      GetAppOptions().SetPersistenceType(s.PersistenceType);
-    });
+    const bool configRun = ProcessConfigCreationSwitches(params, ApplyConfigCreationSwitch);
     if (configRun) {
       Application->ShowMainForm = false;
       PostQuitMessage(0);

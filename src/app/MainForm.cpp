@@ -330,6 +330,7 @@ void TFormMain::StatusBarDrawPanel(DRAWITEMSTRUCT* draw) {
 }
 
 void TFormMain::StatusBarDoubleClick(int panel) {
+  if (StatusPanelCommand(panel)) return;
   TXmHexEdit* edit = ActiveHexEdit();
   if (!edit) return;
   if (panel == spInsertMode) edit->SetInsertMode(!edit->InsertMode());
@@ -360,6 +361,7 @@ void TFormMain::ActivateTab(int tag) {
 // ----- Window messages ----------------------------------------------------------
 
 void TFormMain::WndProc(TMessage& m) {
+  if (EditWindowMessage(m)) return;
   switch (m.Msg) {
     case WM_KOV_COMMANDLINE:
       ProcessCommandLineMessage(m);
@@ -431,6 +433,7 @@ void TFormMain::ApplicationActivated() {
 }
 
 void TFormMain::DoDestroy() {
+  DestroyEditParts();
   if (SettingsLoaded) {
     try {
       SaveSettings();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
+class TOptionsHost;
+class TDataTypeConverter;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -196,6 +199,28 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
   String pendingDiskImage_;
   String acceptedDiskImage_;
+
+  // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
+ public:
+  // The options dialog's view of this window (set while the window lives).
+  TOptionsHost* OptionsHostOfMain() const { return optionsHost_.get(); }
+  // OK in the options dialog: the settings are kept and every open document
+  // takes the view values.
+  void ApplyOptions(const TMainSettings& settings);
+  // Where the options dialog's data types go; the data inspector sets it.
+  std::function<void(const std::vector<std::unique_ptr<TDataTypeConverter>>&)> OnDataInspectorConverters;
+
+ private:
+  void CreateEditActions();
+  void DestroyEditParts();
+  // Runs a command the way a menu does: only while enabled, errors shown.
+  void RunCommand(TCommand c);
+  bool StatusPanelCommand(int panel);
+  bool EditWindowMessage(TMessage& m);
+  void CopyOffset();
+  void PopupOffsetMenu(POINT screenPos);
+  // Shared: its deleter is made where the type is whole.
+  std::shared_ptr<TOptionsHost> optionsHost_;
 };
 
 extern TFormMain* FormMain;

@@ -102,6 +102,7 @@ void TFormMain::CreateActions() {
     on(c, [this, tag] { ActivateTab(tag); });
   }
   CreateDiskActions();
+  CreateEditActions();
 }
 
 TCommandState TFormMain::CommandState() {

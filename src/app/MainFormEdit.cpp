@@ -1,0 +1,158 @@
+// The main window's edit and view commands: go to, select block, fill,
+// insert, copy offset, bytes per row, fit rows, the character set, offset
+// base, column and group-size choices, the options dialog with this window
+// as its host, and the clicks on the offset and selection panels.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/BytesPerRow.h"
+#include "app/FillSelection.h"
+#include "app/GotoOffset.h"
+#include "app/InsertBytes.h"
+#include "app/MainForm.h"
+#include "app/Options.h"
+#include "app/SelectBlock.h"
+#include "foundation/XmAppOptions.h"
+#include "foundation/XmStatusBar.h"
+#include "hexedit/HexView.h"
+#include "inspector/DataInspector.h"
+#include "tools/WinXmClipboard.h"
+
+namespace {
+
+// The options dialog's view of the main window.
+class TMainOptionsHost : public TOptionsHost {
+ public:
+  TMainOptionsHost(TFormMain* main, TSettingsStore& store) : main_(main), store_(store) {}
+  TCustomForm* OptionsOwner() override { return main_; }
+  const TMainSettings& Settings() override { return main_->Settings; }
+  void ApplySettings(const TMainSettings& settings) override { main_->ApplyOptions(settings); }
+  bool MultipleInstances() override { return GetMultipleInstances(store_); }
+  void SetMultipleInstances(bool value) override { ::SetMultipleInstances(store_, value); }
+  TXmPersistenceType PersistenceType() override { return GetAppOptions().PersistenceType; }
+  void SetPersistenceType(TXmPersistenceType type) override { GetAppOptions().SetPersistenceType(type); }
+  TSettingsStore& Store() override { return store_; }
+  void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) override {
+    if (main_->OnDataInspectorConverters) main_->OnDataInspectorConverters(converters);
+  }
+  bool PortableSettings() override { return GetAppOptions().StorageLocation == slPortableSingleUserSettings; }
+
+ private:
+  TFormMain* main_;
+  TSettingsStore& store_;
+};
+
+constexpr UINT kCopyOffsetMenuId = 1;
+
+}  // namespace
+
+void TFormMain::CreateEditActions() {
+  auto on = [this](TCommand c, std::function<void()> f) {
+    Action(c)->OnExecute = [f](TObject*) { f(); };
+  };
+  // The dialogs act on the active document's hex edit; without one they
+  // show nothing.
+  on(TCommand::SearchGoto1, [this] { ExecuteGotoOffset(ActiveHexEdit()); });
+  on(TCommand::EditSelectBlock1, [this] { ExecuteSelectBlock(ActiveHexEdit()); });
+  on(TCommand::EditFillSelection1, [this] { ExecuteFillSelection(ActiveHexEdit()); });
+  on(TCommand::EditInsertBytes1, [this] { ExecuteInsertBytes(ActiveHexEdit()); });
+  on(TCommand::ViewSetBytesPerRow2, [this] { ExecuteBytesPerRow(ActiveHexEdit()); });
+  on(TCommand::EditCopyOffset1, [this] { CopyOffset(); });
+  on(TCommand::ViewFitRows1, [this] {
+    if (TXmHexEdit* e = ActiveHexEdit()) e->SetFitRows(!e->FitRows());
+  });
+
+  auto onTag = [&](std::initializer_list<TCommand> commands, void (*apply)(TFormHexView*, int)) {
+    for (TCommand c : commands) {
+      const int tag = CommandInfo(c).Tag;
+      on(c, [this, apply, tag] {
+        if (TFormHexView* v = ActiveHexView()) apply(v, tag);
+      });
+    }
+  };
+  onTag({TCommand::EncodingWindowsAnsi1, TCommand::EncodingOEM, TCommand::EncodingMacintosh1,
+         TCommand::EncodingEBCDIC1},
+        [](TFormHexView* v, int tag) { v->SetEncoding(static_cast<uint8_t>(tag)); });
+  onTag({TCommand::OffsetBaseHexadecimal1, TCommand::OffsetBaseDecimal1, TCommand::OffsetBaseOctal1},
+        [](TFormHexView* v, int tag) { v->HexEdit->SetOffsetBase(static_cast<TOffsetBase>(tag)); });
+  onTag({TCommand::ViewHexAndText1, TCommand::ViewText1, TCommand::ViewHex1},
+        [](TFormHexView* v, int tag) { v->HexEdit->SetVisibleColumns(static_cast<TVisibleColumns>(tag)); });
+  onTag({TCommand::SetByteGroupSizeTo1, TCommand::SetByteGroupSizeTo2, TCommand::SetByteGroupSizeTo4,
+         TCommand::SetByteGroupSizeTo8, TCommand::SetByteGroupSizeTo16},
+        [](TFormHexView* v, int tag) { v->HexEdit->SetByteGroupSize(tag); });
+  // The toolbar boxes' actions: they carry the boxes' enabled state; a box
+  // applies its own value.
+  for (TCommand c : {TCommand::ViewSetBytesPerRow1, TCommand::ViewSetOffsetBase1, TCommand::ViewSetEncoding1})
+    on(c, [] {});
+
+  optionsHost_ = std::make_shared<TMainOptionsHost>(this, *store_);
+  SetOptionsHost(optionsHost_.get());
+  on(TCommand::ExtrasOptions1, [] { ExecuteOptions(TFormOptions::pgGeneral); });
+}
+
+void TFormMain::DestroyEditParts() {
+  // The dialog goes with its host and writes its data-type list while the
+  // store is still there.
+  if (OptionsHost() == optionsHost_.get()) SetOptionsHost(nullptr);
+}
+
+void TFormMain::ApplyOptions(const TMainSettings& settings) {
+  // Without a running theme system the dialog knows no theme name; the
+  // stored one stays.
+  const String theme = settings.Theme.empty() ? Settings.Theme : settings.Theme;
+  Settings = settings;
+  Settings.Theme = theme;
+  for (TFormHexView* doc : Documents) doc->ApplyViewSettings(Settings.View);
+}
+
+void TFormMain::CopyOffset() {
+  TXmHexEdit* edit = ActiveHexEdit();
+  if (!edit) return;
+  PutClipboardText(CopyOffsetText(edit->SelStart(), edit->OffsetBase(), edit->LowerCaseHexLetters()));
+}
+
+void TFormMain::RunCommand(TCommand c) {
+  try {
+    UpdateActions();
+    TAction* a = Action(c);
+    if (a->Enabled()) a->Execute();
+  } catch (const Exception& e) {
+    Application->HandleException(&e);
+  }
+}
+
+bool TFormMain::StatusPanelCommand(int panel) {
+  TCommand c = TCommand::None;
+  if (panel == spOffset) c = TCommand::SearchGoto1;
+  if (panel == spBlock || panel == spLength) c = TCommand::EditSelectBlock1;
+  if (c == TCommand::None) return false;
+  RunCommand(c);
+  return true;
+}
+
+void TFormMain::PopupOffsetMenu(POINT screenPos) {
+  HMENU menu = CreatePopupMenu();
+  TAction* a = Action(TCommand::EditCopyOffset1);
+  UpdateActions();
+  String text = a->Caption();
+  if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
+  AppendMenuW(menu, MF_STRING | (a->Enabled() ? MF_ENABLED : MF_GRAYED), kCopyOffsetMenuId, text.c_str());
+  const UINT id =
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
+  DestroyMenu(menu);
+  if (id == kCopyOffsetMenuId) RunCommand(TCommand::EditCopyOffset1);
+}
+
+bool TFormMain::EditWindowMessage(TMessage& m) {
+  if (m.Msg != WM_NOTIFY || !StatusBar1 || !StatusBar1->HandleAllocated()) return false;
+  auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+  if (hdr->hwndFrom != StatusBar1->Handle() || hdr->code != static_cast<UINT>(NM_RCLICK)) return false;
+  // Only the offset panel has a menu of its own.
+  if (reinterpret_cast<NMMOUSE*>(m.LParam)->dwItemSpec != spOffset) return false;
+  POINT pt;
+  GetCursorPos(&pt);
+  PopupOffsetMenu(pt);
+  m.Result = TRUE;
+  return true;
+}
