@@ -85,10 +85,30 @@ class KovEditDialogs : public KovSession {
     // Growing the data was allowed for good: inserting asks nothing.
     WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
   }
-  HWND StartWith(const String& params) {
-    Start(params);
-    return Main();
+  // Starts the copy on a file of `size` counting bytes (and its backup name
+  // listed for removal); the document is shown with the caret at 0 and the
+  // window in front. nullptr when that fails.
+  HWND StartOn(const String& name, size_t size, const String& switches = L"") {
+    data_ = File(name);
+    File(name + L".bak");
+    WriteBytes(data_, Counting(size));
+    Start(switches.empty() ? name : name + L" " + switches);
+    HWND main = Main();
+    if (!main || !StatusBecomes(main, L"Offset(h): 0")) return nullptr;
+    Front(main);
+    return main;
   }
+  // Go to an offset (hex) that exists.
+  void GoTo(HWND main, const String& offset) {
+    Command(main, TCommand::SearchGoto1);
+    HWND dialog = WaitForForm(L"Go to");
+    ASSERT_NE(dialog, nullptr);
+    SetText(Children(dialog, L"TXmNumEdit").at(0), offset);
+    Click(ChildWithText(dialog, L"TButton", L"OK"));
+    ASSERT_TRUE(WaitHidden(dialog));
+    ASSERT_TRUE(StatusBecomes(main, L"Offset(h): " + offset));
+  }
+  String data_;
   // Waits for the panel text; on failure the message lists what is shown.
   ::testing::AssertionResult StatusBecomes(HWND main, const String& text) {
     if (WaitUntil([&] { return StatusShows(main, text); })) return ::testing::AssertionSuccess();
@@ -108,6 +128,28 @@ class KovEditDialogs : public KovSession {
     EXPECT_NE(found, nullptr) << "no form " << StringToUtf8(caption);
     return found;
   }
+  // Empties the clipboard, runs `act` and waits for the clipboard's text.
+  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    act();
+    String text;
+    WaitUntil([&] {
+      if (!OpenClipboard(nullptr)) return false;
+      if (HANDLE clip = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const wchar_t*>(GlobalLock(clip))) {
+          text = p;
+          GlobalUnlock(clip);
+        }
+      }
+      CloseClipboard();
+      return text == expected;
+    });
+    if (text == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
+  }
   bool WaitHidden(HWND form) {
     return WaitUntil([&] { return !IsWindow(form) || !IsWindowVisible(form); });
   }
@@ -125,12 +167,8 @@ class KovEditDialogs : public KovSession {
 };
 
 TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
-  const String data = File(L"goto.bin");
-  WriteBytes(data, Counting(256));
-  HWND main = StartWith(L"goto.bin");
+  HWND main = StartOn(L"goto.bin", 256);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
-  Front(main);
 
   Command(main, TCommand::SearchGoto1);
   HWND dialog = WaitForForm(L"Go to");
@@ -160,18 +198,34 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
     ASSERT_TRUE(WaitHidden(dialog));
     EXPECT_TRUE(StatusShows(main, L"Offset(h): A5"));
   }
-  Command(main, TCommand::SearchGoto1);
-  dialog = WaitForForm(L"Go to");
-  ASSERT_NE(dialog, nullptr);
-  SetText(Children(dialog, L"TXmNumEdit").at(0), L"100");
-  Click(ChildWithText(dialog, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitHidden(dialog));
-  EXPECT_TRUE(StatusBecomes(main, L"Offset(h): 100"));
+  GoTo(main, L"100");
+  if (HasFatalFailure()) return;
+
+  // Copy offset puts the caret offset on the clipboard, from the command
+  // and from the offset panel's menu.
+  EXPECT_TRUE(ClipboardAfter([&] { Command(main, TCommand::EditCopyOffset1); }, L"100"));
+  Command(main, TCommand::OffsetBaseDecimal1);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(d): 256"));
+  HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(ClipboardAfter(
+      [&] {
+        PostMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 8));
+        PostMessageW(bar, WM_RBUTTONUP, 0, MAKELPARAM(20, 8));
+        HWND menu = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+          menu = FindWindowW(L"#32768", nullptr);
+          return menu && IsWindowVisible(menu);
+        })) << "no offset menu";
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+      },
+      L"256"));
+  Command(main, TCommand::OffsetBaseHexadecimal1);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 100"));
 
   // A double click on the offset panel runs Go to, on the selection panels
   // Select block.
-  HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
-  ASSERT_NE(bar, nullptr);
   PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 8));
   dialog = WaitForForm(L"Go to");
   ASSERT_NE(dialog, nullptr);
@@ -186,17 +240,12 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
 
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
   CloseAndExpectExitCode0(main);
-  EXPECT_EQ(FileBytes(data), Counting(256));
+  EXPECT_EQ(FileBytes(data_), Counting(256));
 }
 
 TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile) {
-  const String data = File(L"fill.bin");
-  File(L"fill.bin.bak");
-  WriteBytes(data, Counting(64));
-  HWND main = StartWith(L"fill.bin");
+  HWND main = StartOn(L"fill.bin", 64);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
-  Front(main);
   ClickIntoEdit(main);
 
   // Select block 8..13h (end offset).
@@ -226,16 +275,11 @@ TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile)
   ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
   std::vector<uint8_t> expected = Counting(64);
   for (size_t i = 8; i <= 0x13; ++i) expected[i] = std::vector<uint8_t>{0xAB, 0xCD, 0x0E}[(i - 8) % 3];
-  EXPECT_EQ(FileBytes(data), expected);
+  EXPECT_EQ(FileBytes(data_), expected);
 
   // Insert 5 bytes of EE at offset 2 (no selection): the file grows by 5.
-  Command(main, TCommand::SearchGoto1);
-  dialog = WaitForForm(L"Go to");
-  ASSERT_NE(dialog, nullptr);
-  SetText(Children(dialog, L"TXmNumEdit").at(0), L"2");
-  Click(ChildWithText(dialog, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitHidden(dialog));
-  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 2"));
+  GoTo(main, L"2");
+  if (HasFatalFailure()) return;
   Command(main, TCommand::EditInsertBytes1);
   dialog = WaitForForm(L"Insert bytes");
   ASSERT_NE(dialog, nullptr);
@@ -247,8 +291,8 @@ TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile)
   Command(main, TCommand::FileSave1);
   ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
   expected.insert(expected.begin() + 2, 5, 0xEE);
-  EXPECT_EQ(FileBytes(data), expected);
-  EXPECT_EQ(FileBytes(data).size(), 69u);
+  EXPECT_EQ(FileBytes(data_), expected);
+  EXPECT_EQ(FileBytes(data_).size(), 69u);
 
   // A count the data cannot grow by is refused by name and changes nothing.
   Command(main, TCommand::EditInsertBytes1);
@@ -264,13 +308,11 @@ TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile)
   ASSERT_TRUE(WaitHidden(dialog));
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
   CloseAndExpectExitCode0(main);
-  EXPECT_EQ(FileBytes(data), expected);
+  EXPECT_EQ(FileBytes(data_), expected);
 }
 
 TEST_F(KovEditDialogs, AReadOnlyDocumentIsNeitherFilledNorGrown) {
-  const String data = File(L"ro.bin");
-  WriteBytes(data, Counting(32));
-  HWND main = StartWith(L"ro.bin /READONLY");
+  HWND main = StartOn(L"ro.bin", 32, L"/READONLY");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(StatusBecomes(main, L"Readonly"));
   Front(main);
@@ -290,16 +332,12 @@ TEST_F(KovEditDialogs, AReadOnlyDocumentIsNeitherFilledNorGrown) {
   ASSERT_TRUE(WaitHidden(dialog));
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
   CloseAndExpectExitCode0(main);
-  EXPECT_EQ(FileBytes(data), Counting(32));
+  EXPECT_EQ(FileBytes(data_), Counting(32));
 }
 
 TEST_F(KovEditDialogs, BytesPerRowAndOffsetBaseChangeTheView) {
-  const String data = File(L"view.bin");
-  WriteBytes(data, Counting(256));
-  HWND main = StartWith(L"view.bin");
+  HWND main = StartOn(L"view.bin", 256);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
-  Front(main);
 
   Command(main, TCommand::ViewSetBytesPerRow2);
   HWND dialog = WaitForForm(L"Bytes per row");
@@ -334,13 +372,8 @@ TEST_F(KovEditDialogs, BytesPerRowAndOffsetBaseChangeTheView) {
 }
 
 TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
-  const String data = File(L"opt.bin");
-  File(L"opt.bin.bak");
-  WriteBytes(data, Counting(256));
-  HWND main = StartWith(L"opt.bin");
+  HWND main = StartOn(L"opt.bin", 256);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
-  Front(main);
 
   Command(main, TCommand::ExtrasOptions1);
   HWND dialog = WaitForForm(L"Options");
@@ -383,7 +416,8 @@ TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
   CloseAndExpectExitCode0(main);
 
   // After a restart: 8 per row, and a save makes no backup.
-  main = StartWith(L"opt.bin");
+  Start(L"opt.bin");
+  main = Main();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
   Front(main);
@@ -396,8 +430,8 @@ TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
   ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
   std::vector<uint8_t> expected = Counting(256);
   expected[8] = 0x77;
-  EXPECT_EQ(FileBytes(data), expected);
-  EXPECT_EQ(GetFileAttributesW((data + L".bak").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(FileBytes(data_), expected);
+  EXPECT_EQ(GetFileAttributesW((data_ + L".bak").c_str()), INVALID_FILE_ATTRIBUTES);
   CloseAndExpectExitCode0(main);
 }
 
