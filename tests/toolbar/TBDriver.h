@@ -124,6 +124,22 @@ class TDriver {
     Settle();
   }
 
+  // Releases a key pressed with Key(vk, false).
+  void KeyUp(WORD vk) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    Settle();
+  }
+  // Moves in steps, as a hand does (a drag sees each position).
+  void Glide(POINT from, POINT to, int steps = 6) {
+    for (int i = 1; i <= steps; ++i)
+      MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  }
+
   void Problem(const std::string& text) { Problems.push_back(text); }
   void Check(bool ok, const std::string& text) {
     if (!ok) Problem(text);
