@@ -201,6 +201,7 @@ TEST_F(Drag, EscapePutsEverythingBackWhereTheDragStartedDocked) {
 
 TEST_F(Drag, EscapePutsAFloatingToolbarBackOnItsPlace) {
   TTBToolbar* pal = Form->Palette;
+  ASSERT_TRUE(FloatingFrameInFront(pal));
   TTBDock* lastBefore = pal->LastDock();
   auto before = Places();
   Expect(Drive([&](TDriver& d) {

@@ -317,6 +317,7 @@ TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {
   // starts from one of the layouts.
   pal->SetFloatingWidth(layouts[1].Size.x);
   ASSERT_TRUE(isLayout(pal->Width(), pal->Height())) << pal->Width() << " x " << pal->Height();
+  ASSERT_TRUE(FloatingFrameInFront(pal));
   HWND frame = pal->FloatingWindowParent()->Handle();
   auto rightEdge = [&] {
     RECT r;
