@@ -97,6 +97,19 @@ class Drag : public ::testing::Test {
     GetWindowRect(Form->Client->Handle(), &r);
     return Center(r);
   }
+  // A key the user types goes to the program in the foreground. Without a
+  // window manager, Wine's X driver now and then loses the X focus while a
+  // new floating frame appears in the middle of a drag, and makes the
+  // desktop the foreground window (Windows never does); the form is then
+  // put in front again before the key.
+  void KeyToForm(TDriver& d, WORD vk) {
+    d.OnMain([&] {
+      if (GetForegroundWindow() != Form->Handle()) SetForegroundWindow(Form->Handle());
+      return 0;
+    });
+    d.WaitFor([&] { return GetActiveWindow() == Form->Handle(); }, "the form in front");
+    d.Key(vk);
+  }
   void Expect(const std::vector<std::string>& problems) {
     for (auto& p : problems) ADD_FAILURE() << p;
   }
@@ -187,7 +200,7 @@ TEST_F(Drag, EscapePutsEverythingBackWhereTheDragStartedDocked) {
     d.WaitFor([&] { return bar->CurrentDock() == Form->LeftDock; }, "docked left on the way");
     d.Glide(left, d.OnMainPoint([&] { return FormCentre(); }));
     d.WaitFor([&] { return bar->Floating(); }, "floating on the way");
-    d.Key(VK_ESCAPE);
+    KeyToForm(d, VK_ESCAPE);
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the drag ended");
     d.LeftUp();
   }));
@@ -210,7 +223,7 @@ TEST_F(Drag, EscapePutsAFloatingToolbarBackOnItsPlace) {
     d.LeftDown();
     d.Glide(from, d.OnMainPoint([&] { return LeftDockSpot(); }));
     d.WaitFor([&] { return pal->CurrentDock() == Form->LeftDock; }, "docked on the way");
-    d.Key(VK_ESCAPE);
+    KeyToForm(d, VK_ESCAPE);
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the drag ended");
     d.LeftUp();
   }));
