@@ -216,6 +216,12 @@ void TControl::SetParentColor(bool v) {
   if (v && parent_) Perform(CM_PARENTCOLORCHANGED);
 }
 
+void TControl::SetShowHint(bool Value) {
+  if (Value == ShowHint) return;
+  ShowHint = Value;
+  Perform(CM_SHOWHINTCHANGED);
+}
+
 void TControl::SetCursor(TCursor v) {
   if (v == cursor_) return;
   cursor_ = v;
@@ -482,6 +488,8 @@ namespace {
 
 const wchar_t kControlProp[] = L"KovControl";
 thread_local TWinControl* t_creating = nullptr;
+// The control moving to another parent: its window goes along, not away.
+thread_local TWinControl* t_reparenting = nullptr;
 // The original procedures of the system classes this library extends.
 std::map<String, WNDPROC>& SystemProcs() {
   static std::map<String, WNDPROC> m;
@@ -559,6 +567,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->UpdateAnchorRules();
   if (c->align_ != alNone) Realign();
   c->Invalidate();
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -572,11 +581,12 @@ void TWinControl::RemoveControl(TControl* c) {
     tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
     if (!IsDestroying()) {
       if (auto* f = ParentForm()) f->ControlDestroyed(w);
-      w->DestroyHandle();
+      if (w != t_reparenting) w->DestroyHandle();
     }
   }
   c->parent_ = nullptr;
   if (c->align_ != alNone && !IsDestroying()) Realign();
+  if (!IsDestroying()) Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 0);
 }
 
 bool TWinControl::ContainsControl(TControl* c) {
@@ -608,9 +618,18 @@ void TWinControl::SetParentWindow(HWND w) {
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (handle_ && !parent) DestroyHandle();
-  TControl::SetParent(parent);
+  // The window moves along with the control (from a dock to a floating
+  // frame and back, even while it holds the mouse capture).
+  TWinControl* savedMoving = t_reparenting;
+  t_reparenting = handle_ && parent ? this : nullptr;
+  try {
+    TControl::SetParent(parent);
+  } catch (...) {
+    t_reparenting = savedMoving;
+    throw;
+  }
+  t_reparenting = savedMoving;
   if (handle_ && parent) {
-    // Re-parent the existing window rather than making it anew.
     ::SetParent(handle_, parent->Handle());
     ApplyBoundsToWindow();
   }
@@ -1287,6 +1306,13 @@ void TWinControl::WndProc(TMessage& m) {
     case CN_SYSKEYDOWN: {
       WORD key = static_cast<WORD>(m.WParam);
       TShiftState shift = KeyDataToShiftState(m.LParam);
+      if (key == VK_MENU) {
+        // The form hears of Alt (a menu bar shows its accelerators), which
+        // then goes on as usual.
+        if (TCustomForm* f = ParentForm()) f->Perform(CM_DIALOGKEY, key, m.LParam);
+        m.Result = 0;
+        return;
+      }
       m.Result = 1;
       if (Application && Application->IsShortCut(key, shift, this)) return;
       bool dialogKey = false;
@@ -1402,9 +1428,31 @@ void TWinControl::WndProc(TMessage& m) {
     }
     case WM_SETTINGCHANGE:
       DefaultHandler(m);
-      if (m.WParam == SPI_SETNONCLIENTMETRICS || m.WParam == SPI_SETICONTITLELOGFONT || m.WParam == 0)
+      if (m.WParam == SPI_SETNONCLIENTMETRICS || m.WParam == SPI_SETICONTITLELOGFONT || m.WParam == 0) {
+        // The menu and message fonts first: the controls told next use them.
+        if (Screen) Screen->UpdateFonts();
         Perform(CM_SYSFONTCHANGED);
+      }
       return;
+    case WM_SYSCOMMAND:
+      // A key-menu command met in a child control goes to its form, where
+      // the program's menu bar and the system menu are.
+      if ((m.WParam & 0xFFF0) == SC_KEYMENU && (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD)) {
+        static thread_local bool forwarding = false;
+        TCustomForm* f = ParentForm();
+        if (f && f != this && f->HandleAllocated() && !forwarding) {
+          forwarding = true;
+          m.Result = SendMessageW(f->Handle(), WM_SYSCOMMAND, m.WParam, m.LParam);
+          forwarding = false;
+          return;
+        }
+        if (forwarding) {
+          // Asked again from the form's own handling: not for this control.
+          m.Result = 0;
+          return;
+        }
+      }
+      break;
     case WM_SYSCOLORCHANGE:
       DefaultHandler(m);
       Perform(CM_SYSCOLORCHANGE);
@@ -1435,6 +1483,7 @@ void TWinControl::WndProc(TMessage& m) {
       TControl* c = ControlAtPos(p);
       if (c && !dynamic_cast<TWinControl*>(c)) target = c;
     }
+    if (Application) Application->HintMouseMessage(target ? target : this, m);
     if (m.Msg == WM_MOUSEMOVE) {
       TControl* hover = target;
       if (hover != mouseControl_) {

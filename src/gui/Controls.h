@@ -35,6 +35,17 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_DIALOG
                CM_CHILDKEY = CM_BASE + 51, CM_SYSFONTCHANGED = CM_BASE + 53, CM_UIACTIVATE = CM_BASE + 59,
                CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
                CM_ACTIONEXECUTE = CM_BASE + 64, CM_INVALIDATE = CM_BASE + 70, CM_SYSFONTSCHANGED = CM_BASE + 85;
+// Sent to the application window (and its hooks): a key-down that nothing
+// before took (WParam key, LParam key data), a form's key-menu command
+// (WParam the command, LParam the key); non-zero: handled.
+constexpr UINT CM_APPKEYDOWN = CM_BASE + 40, CM_APPSYSCOMMAND = CM_BASE + 41;
+// A control's ShowHint changed.
+constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 26;
+// Asks a control about the hint about to show (LParam: THintInfo*, which it
+// may change); non-zero: no hint.
+constexpr UINT CM_HINTSHOW = CM_BASE + 71;
+// CM_CONTROLCHANGE goes to a parent when a child is inserted (LParam 1) or
+// removed (LParam 0); WParam is the child (TControl*).
 // Notifications of child windows, reflected to the child's own object.
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND, CN_NOTIFY = CN_BASE + WM_NOTIFY,
@@ -154,6 +165,8 @@ class TControl : public TComponent {
   void SetCursor(TCursor v);
   String Hint;
   bool ShowHint = false;
+  // Sets ShowHint and tells the control (CM_SHOWHINTCHANGED).
+  void SetShowHint(bool Value);
   bool IsRightToLeft() const { return false; }
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;

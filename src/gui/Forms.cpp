@@ -1,11 +1,13 @@
 #include "gui/Forms.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <algorithm>
 
 #include "gui/ActnList.h"
 #include "gui/GuiStrings.h"
+#include "gui/Hints.h"
 #include "rtl/WinClasses.h"
 
 TApplication* Application = nullptr;
@@ -657,6 +659,16 @@ void TCustomForm::WndProc(TMessage& m) {
       return;
     case CM_SHOWINGCHANGED:
       return;
+    case WM_SYSCOMMAND:
+      // A key-menu command goes to the application's hooks first (a menu
+      // bar opens its menu); an MDI child's goes on to its frame anyway.
+      if ((m.WParam & 0xFFF0) == SC_KEYMENU && formStyle_ != fsMDIChild && Application &&
+          !(ComponentState() & csDesigning) &&
+          SendMessageW(Application->Handle(), CM_APPSYSCOMMAND, m.WParam, m.LParam) != 0) {
+        m.Result = 0;
+        return;
+      }
+      break;
   }
   TWinControl::WndProc(m);
 }
@@ -691,14 +703,49 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
 
 TApplication::~TApplication() {
   Destroying();
+  SetShowHint(false);
   DestroyComponents();
+  hooks_.clear();
   if (handle_) DestroyWindow(handle_);
   WakeMainThread = nullptr;
+  if (comInitialized_) CoUninitialize();
 }
 
-void TApplication::Initialize() { Handle(); }
+void TApplication::Initialize() {
+  Handle();
+  if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+  SetShowHint(true);
+}
+
+int TApplication::HookMainWindow(const TWindowHook& Hook) {
+  const int token = nextHookToken_++;
+  hooks_.push_back({token, Hook});
+  return token;
+}
+
+void TApplication::UnhookMainWindow(int Token) {
+  std::erase_if(hooks_, [Token](const THookEntry& e) { return e.Token == Token; });
+}
+
+void TApplication::SetShowHint(bool Value) {
+  if (Value == showHint_) return;
+  showHint_ = Value;
+  if (Value)
+    InstallHintManager(this);
+  else
+    RemoveHintManager(this);
+}
 
 LRESULT CALLBACK TApplication::AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (Application && !Application->hooks_.empty()) {
+    TMessage m{msg, w, l, 0};
+    std::vector<THookEntry> hooks = Application->hooks_;
+    for (const THookEntry& e : hooks) {
+      bool alive = false;
+      for (const THookEntry& x : Application->hooks_) alive = alive || x.Token == e.Token;
+      if (alive && e.Hook(m)) return m.Result;
+    }
+  }
   switch (msg) {
     case WM_NULL:
       CheckSynchronize();
@@ -754,6 +801,10 @@ void TApplication::Terminate() {
 bool TApplication::IsShortCut(WORD key, TShiftState shift, TWinControl* focused) {
   TCustomForm* form = focused ? focused->ParentForm() : nullptr;
   if (form && form->IsShortCut(key, shift)) return true;
+  // Then whoever hooked the application window (toolbars and menu bars).
+  if (!hooks_.empty() &&
+      SendMessageW(Handle(), CM_APPKEYDOWN, key, (shift & ssAlt) ? static_cast<LPARAM>(0x20000000) : 0) != 0)
+    return true;
   // A document window's keys also reach the commands of its frame.
   if (form && form->FormStyle() == fsMDIChild && mainForm_ && mainForm_ != form && mainForm_->IsShortCut(key, shift))
     return true;

@@ -238,6 +238,28 @@ class TApplication : public TComponent {
   std::function<void(TControl*, TMessage&)> OnHintMouseMessage;
   std::function<void()> OnCancelHint;
 
+  // ---- Hooks of the application window ----
+  // A hook sees every message sent to the application window before the
+  // application does (CM_APPKEYDOWN, CM_APPSYSCOMMAND among them); true:
+  // handled, with the message's Result as the answer. Any number of hooks;
+  // the token removes one.
+  using TWindowHook = std::function<bool(TMessage&)>;
+  int HookMainWindow(const TWindowHook& Hook);
+  void UnhookMainWindow(int Token);
+
+  // ---- Hint windows ----
+  // Hints show for controls with ShowHint (Initialize turns them on).
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool Value);
+  // Milliseconds before a hint shows, before the next one shows while one
+  // was just shown, and before a shown hint goes.
+  int HintShowPause = 500;
+  int HintShortPause = 50;
+  int HintHidePause = 2500;
+
+  // COM is initialised for the main thread (once, by Initialize).
+  bool ComInitialized() const { return comInitialized_; }
+
   // ---- Help ----
   // Help requests go to OnHelp (the program's help system); without one
   // nothing happens and the result is false.
@@ -257,6 +279,14 @@ class TApplication : public TComponent {
   int modalLevel_ = 0;
   bool handlingException_ = false;
   String hint_;
+  struct THookEntry {
+    int Token;
+    TWindowHook Hook;
+  };
+  std::vector<THookEntry> hooks_;
+  int nextHookToken_ = 1;
+  bool showHint_ = false;
+  bool comInitialized_ = false;
 };
 
 extern TApplication* Application;

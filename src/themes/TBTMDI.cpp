@@ -323,6 +323,7 @@ TTBTMDIHandler::TTBTMDIHandler(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TTBTMDIHandler::~TTBTMDIHandler() {
+  SetToolbar(nullptr);
   SetView(nullptr);
   std::erase(g_handlers, this);
   delete FButtonsItem;
@@ -335,6 +336,27 @@ void TTBTMDIHandler::SetView(TTBView* Value) {
   FView = Value;
   if (old) old->RecreateAllViewers();
   if (FView) FView->RecreateAllViewers();
+}
+
+void TTBTMDIHandler::SetToolbar(TTBCustomToolbar* Value) {
+  if (Value == FToolbar) return;
+  if (TTBCustomToolbar* old = FToolbar) {
+    // The toolbar's setters rebuild its viewers.
+    if (old->MDIButtonsItem() == FButtonsItem) old->SetMDIButtonsItem(nullptr);
+    if (old->MDISystemMenuItem() == FSystemMenuItem) old->SetMDISystemMenuItem(nullptr);
+    old->RemoveFreeNotification(this);
+  }
+  FToolbar = Value;
+  if (FToolbar) {
+    FToolbar->FreeNotification(this);
+    FToolbar->SetMDIButtonsItem(FButtonsItem);
+    FToolbar->SetMDISystemMenuItem(FSystemMenuItem);
+  }
+}
+
+void TTBTMDIHandler::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FToolbar) FToolbar = nullptr;
 }
 
 void TTBTMDIHandler::SetStretchButtons(bool Value) {

@@ -8,6 +8,7 @@
 #include "gui/Forms.h"
 #include "gui/Menus.h"
 #include "themes/TBTItems.h"
+#include "toolbar/TBToolbar.h"
 
 class TTBTMDIHandler;
 
@@ -92,19 +93,19 @@ class TTBTMDIButtonsItem : public TTBCustomItem {
   TTBTMDISepItem *FSep1, *FSep2;
 };
 
-// Puts the system-menu item and the buttons into a menu bar's view.
-//
-// Until the themed toolbar exists here, the handler is linked to the view
-// that shows its items (which answers GetMDIButtonsItem and
-// GetMDISystemMenuItem with them); SetView rebuilds its viewers.
+// Puts the system-menu item and the buttons into a menu bar: Toolbar gets
+// them in its MDI slots. SetView links a view of another kind that shows
+// them (it answers GetMDIButtonsItem and GetMDISystemMenuItem itself).
 class TTBTMDIHandler : public TComponent {
  public:
   explicit TTBTMDIHandler(TComponent* AOwner);
   ~TTBTMDIHandler() override;
   TTBTMDIButtonsItem* ButtonsItem() const { return FButtonsItem; }
   TTBTMDISystemMenuItem* SystemMenuItem() const { return FSystemMenuItem; }
-  TTBView* View() const { return FView; }
+  TTBView* View() const { return FToolbar ? FToolbar->View() : FView; }
   void SetView(TTBView* Value);
+  TTBCustomToolbar* Toolbar() const { return FToolbar; }
+  void SetToolbar(TTBCustomToolbar* Value);
   bool StretchButtons() const { return FStretchButtons; }
   void SetStretchButtons(bool Value);
 
@@ -112,7 +113,11 @@ class TTBTMDIHandler : public TComponent {
   TTBTMDIButtonsItem* FButtonsItem;
   TTBTMDISystemMenuItem* FSystemMenuItem;
   TTBView* FView = nullptr;
+  TTBCustomToolbar* FToolbar = nullptr;
   bool FStretchButtons = false;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 // The list of the main form's MDI children for its Window menu: refreshed

@@ -50,8 +50,10 @@ bool InChain(TTBView* root, TTBView* view) {
 }
 
 bool IsPopupOfChain(TTBView* root, HWND wnd) {
+  // Every view past the root lives in a popup window (a chevron's shows
+  // as a toolbar, yet in a popup).
   for (TTBView* v = root; v; v = v->OpenViewerView())
-    if (v->IsPopup() && v->Window() && v->Window()->HandleAllocated() && v->Window()->Handle() == wnd) return true;
+    if ((v->IsPopup() || v != root) && v->Window() && v->Window()->HandleAllocated() && v->Window()->Handle() == wnd) return true;
   return false;
 }
 

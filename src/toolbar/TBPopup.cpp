@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include "gui/Forms.h"
+#include "gui/Hints.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBSettings.h"
 
@@ -161,6 +162,22 @@ void TTBPopupWindow::WndProc(TMessage& Message) {
     case kTBPopupWindowNotice:
       Message.Result = 0;
       return;
+    case WM_GETOBJECT:
+      if (FView && FView->HandleWMGetObject(Message)) return;
+      break;
+    case CM_HINTSHOW: {
+      // The hint of the selected item, for as long as the mouse stays on it.
+      auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+      TTBItemViewer* sel = FView ? FView->Selected() : nullptr;
+      if (!info || !sel) {
+        Message.Result = 1;
+        return;
+      }
+      info->HintStr = sel->GetHintText();
+      info->CursorRect = sel->BoundsRect();
+      Message.Result = info->HintStr.empty() ? 1 : 0;
+      return;
+    }
   }
   if (Message.Msg == kTBAnimationStepMessage && HandlePopupAnimationMessage(handle_, Message.Msg, Message.WParam))
     return;

@@ -2,6 +2,7 @@
 // queries.
 #include "toolbar/TBView.h"
 
+#include "toolbar/TBAccObjects.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBPopup.h"
 #include "toolbar/ToolbarStrings.h"
@@ -29,6 +30,7 @@ TTBView::~TTBView() {
   Destroying();
   CloseChildPopups();
   StopAllTimers();
+  if (FAccObjectInstance) static_cast<TTBViewAccObject*>(FAccObjectInstance)->ClientIsDestroying();
   FAccObjectInstance = nullptr;
   if (FParentView && FParentView->FIsToolbar) {
     // The next popup of the toolbar shows at once.
@@ -409,4 +411,25 @@ void TTBView::GetMargins(TTBViewOrientation AOrientation, TRect& Margins) {
 TFont* TTBView::GetFont() {
   if (TFont* f = ToolbarSystemFont()) return f;
   return FWindow ? FWindow->Font() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility.
+
+IAccessible* TTBView::GetAccObject() {
+  if (!FAccObjectInstance) {
+    FAccObjectInstance = new TTBViewAccObject(this);
+    return static_cast<TTBViewAccObject*>(FAccObjectInstance);
+  }
+  auto* a = static_cast<TTBViewAccObject*>(FAccObjectInstance);
+  a->AddRef();
+  return a;
+}
+
+bool TTBView::HandleWMGetObject(TMessage& Message) {
+  if (static_cast<LONG>(Message.LParam) != OBJID_CLIENT || !InitializeOleAcc()) return false;
+  IAccessible* a = GetAccObject();
+  Message.Result = AccLresultFromObject(Message.WParam, a);
+  a->Release();
+  return true;
 }

@@ -55,6 +55,23 @@ enum TTBViewTimer { tiOpen = 0, tiClose = 1, tiScrollUp = 2, tiScrollDown = 3 };
 constexpr UINT_PTR kTBViewTimerBase = 9000;
 constexpr int kTBScrollTimerInterval = 100;
 
+class TTBView;
+
+// While one lives, the layouts of View measure each item once and then
+// reuse its size (a run of layouts at many widths, as when the wrap
+// layouts of a floating toolbar are listed). Nothing may change the items
+// meanwhile.
+class TTBMeasureOnce {
+ public:
+  explicit TTBMeasureOnce(const TTBView* View);
+  ~TTBMeasureOnce();
+  TTBMeasureOnce(const TTBMeasureOnce&) = delete;
+  TTBMeasureOnce& operator=(const TTBMeasureOnce&) = delete;
+
+ private:
+  void* saved_;
+};
+
 class TTBView : public TComponent {
  public:
   // The virtual constructor (views are made through TTBViewClass, which
@@ -146,6 +163,13 @@ class TTBView : public TComponent {
   void StopTimer(int ATimer);
   void StopAllTimers();
 
+  // ---- Accessibility ----
+  // The view's accessibility object (made on first request; the caller
+  // owns the returned reference).
+  IAccessible* GetAccObject();
+  // Answers WM_GETOBJECT for the client area; false when it is not ours.
+  bool HandleWMGetObject(TMessage& Message);
+
   // ---- Painting ----
   void DrawSubitems(TCanvas* ACanvas);
   // Shows or hides the accelerator underlines.
@@ -198,6 +222,7 @@ class TTBView : public TComponent {
   friend class TTBModalHandler;
   friend class TTBPopupWindow;
   friend class TTBCustomItem;
+  friend class TTBViewAccObject;
 
   void ItemNotification(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action, int Index,
                         TTBCustomItem* Item);
@@ -248,6 +273,7 @@ class TTBView : public TComponent {
   int FWheelAccumulator = 0;
   TWinControl* FWindow = nullptr;
   int FWrapOffset = 0;
+  // The accessibility object (not counted: it clears this when it goes).
   void* FAccObjectInstance = nullptr;
   int FWrappedLines = 0;
   int FContentHeight = 0;  // before a popup's height limit

@@ -1,5 +1,6 @@
 // Views: measuring and laying out the viewers, and painting them.
 #include <memory>
+#include <unordered_map>
 
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBSettings.h"
@@ -18,14 +19,35 @@ void SelectViewFont(TTBView* View, TCanvas* Canvas, TTBCustomItem* Item) {
   if (c->Style() != style) c->SetStyle(style);
 }
 
+namespace {
+
+// Sizes of one view's items while a TTBMeasureOnce lives.
+struct TMeasureCache {
+  const TTBView* View;
+  std::unordered_map<const TTBCustomItem*, TPoint> Sizes;
+};
+thread_local TMeasureCache* t_measureCache = nullptr;
+
+}  // namespace
+
+TTBMeasureOnce::TTBMeasureOnce(const TTBView* View) : saved_(t_measureCache) {
+  t_measureCache = new TMeasureCache{View, {}};
+}
+
+TTBMeasureOnce::~TTBMeasureOnce() {
+  delete t_measureCache;
+  t_measureCache = static_cast<TMeasureCache*>(saved_);
+}
+
 bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation AOrientation, int AWrapOffset,
                                        int AChevronOffset, int AChevronSize, TPoint& ABaseSize, TPoint& TotalSize,
                                        int& AWrappedLines) {
   const bool designing = (ComponentState() & csDesigning) != 0;
   TTBCustomItem* chevron = GetChevronItem();
-  // Measured on a screen-compatible DC with the view's font.
-  TBitmap scratch(1, 1);
-  TCanvas* canvas = scratch.Canvas();
+  // Measured on a screen-compatible DC with the view's font (made only when
+  // something is measured).
+  std::unique_ptr<TBitmap> scratch;
+  TMeasureCache* cache = t_measureCache && t_measureCache->View == this ? t_measureCache : nullptr;
   std::vector<TTBLayoutViewer> d(static_cast<size_t>(FViewerCount));
   for (int i = 0; i < FViewerCount; ++i) {
     TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
@@ -78,11 +100,20 @@ bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation 
           temp.reset(item->GetItemViewerClass(this).Create(this, item, v->FGroupLevel));
           measure = temp.get();
         }
-        SelectViewFont(this, canvas, item);
-        int w = 0, h = 0;
-        measure->CalcSize(canvas, w, h);
-        x.Width = w;
-        x.Height = h;
+        const auto known = cache ? cache->Sizes.find(item) : decltype(cache->Sizes.end()){};
+        if (cache && known != cache->Sizes.end()) {
+          x.Width = known->second.x;
+          x.Height = known->second.y;
+        } else {
+          if (!scratch) scratch = std::make_unique<TBitmap>(1, 1);
+          TCanvas* canvas = scratch->Canvas();
+          SelectViewFont(this, canvas, item);
+          int w = 0, h = 0;
+          measure->CalcSize(canvas, w, h);
+          x.Width = w;
+          x.Height = h;
+          if (cache) cache->Sizes[item] = MakePoint(w, h);
+        }
       }
     }
     x.ToolbarSize = v->IsToolbarSize();
@@ -107,28 +138,29 @@ bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation 
   for (TTBItemViewer* pv : FPriorityList) p.PriorityOrder.push_back(IndexOf(pv));
   TTBLayoutResult r;
   bool changed = CalculatePositions(d, p, r);
-  for (int i = 0; i < FViewerCount; ++i) {
-    TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
-    const TTBLayoutViewer& x = d[static_cast<size_t>(i)];
-    v->FBoundsRect = x.BoundsRect;
-    v->FShow = x.Show;
-    v->FOffEdge = x.OffEdge;
-    v->FClipped = x.Clipped;
-    v->State = static_cast<uint8_t>(x.LineSep ? (v->State | tbvsLineSep) : (v->State & ~tbvsLineSep));
-    if (!CanMoveControls) continue;
-    if (auto* ci = dynamic_cast<TTBControlItem*>(v->FItem); ci && ci->Control() && FWindow) {
-      TControl* c = ci->Control();
-      if (x.Show)
-        c->SetBounds(x.BoundsRect.left, x.BoundsRect.top, RectWidth(x.BoundsRect), RectHeight(x.BoundsRect));
-      else if (x.OffEdge || x.Clipped)
-        c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
+  if (CanMoveControls) {
+    for (int i = 0; i < FViewerCount; ++i) {
+      TTBItemViewer* v = FViewers[static_cast<size_t>(i)];
+      const TTBLayoutViewer& x = d[static_cast<size_t>(i)];
+      v->FBoundsRect = x.BoundsRect;
+      v->FShow = x.Show;
+      v->FOffEdge = x.OffEdge;
+      v->FClipped = x.Clipped;
+      v->State = static_cast<uint8_t>(x.LineSep ? (v->State | tbvsLineSep) : (v->State & ~tbvsLineSep));
+      if (auto* ci = dynamic_cast<TTBControlItem*>(v->FItem); ci && ci->Control() && FWindow) {
+        TControl* c = ci->Control();
+        if (x.Show)
+          c->SetBounds(x.BoundsRect.left, x.BoundsRect.top, RectWidth(x.BoundsRect), RectHeight(x.BoundsRect));
+        else if (x.OffEdge || x.Clipped)
+          c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
+      }
     }
+    FShowUpArrow = r.ShowUpArrow;
+    FShowDownArrow = r.ShowDownArrow;
+    FScrollOffset = r.ScrollOffset;
+    FContentHeight = r.ContentHeight;
+    if (chevron && r.ChevronUsed) chevron->SetEnabled(r.ChevronEnabled);
   }
-  FShowUpArrow = r.ShowUpArrow;
-  FShowDownArrow = r.ShowDownArrow;
-  FScrollOffset = r.ScrollOffset;
-  FContentHeight = r.ContentHeight;
-  if (chevron && r.ChevronUsed) chevron->SetEnabled(r.ChevronEnabled);
   ABaseSize = r.BaseSize;
   TotalSize = r.TotalSize;
   AWrappedLines = r.WrappedLines;

@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include "gui/Forms.h"
+#include "toolbar/TBAccObjects.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDeferred.h"
 #include "toolbar/TBSettings.h"
@@ -52,8 +53,20 @@ TTBItemViewer::TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLev
 
 TTBItemViewer::~TTBItemViewer() {
   TBCancelDeferred(this);
+  if (FAccObjectInstance) static_cast<TTBItemViewerAccObject*>(FAccObjectInstance)->ClientIsDestroying();
   FAccObjectInstance = nullptr;
   TBDeferredUserDestroyed();
+}
+
+IAccessible* TTBItemViewer::GetAccObject() {
+  if (!FAccObjectInstance) {
+    // The new object starts with the caller's reference.
+    FAccObjectInstance = new TTBItemViewerAccObject(this);
+    return static_cast<TTBItemViewerAccObject*>(FAccObjectInstance);
+  }
+  auto* a = static_cast<TTBItemViewerAccObject*>(FAccObjectInstance);
+  a->AddRef();
+  return a;
 }
 
 int TTBItemViewer::Index() const { return FView ? FView->IndexOf(this) : -1; }
@@ -194,8 +207,10 @@ void TTBItemViewer::Execute(bool AGivePriority) {
 
 void TTBItemViewer::PostAccSelect(bool AExecute) { TBQueueDeferred(this, AExecute ? 1 : 0); }
 
-void TTBItemViewer::HandleAccSelect(bool) {
-  // Carried out by the accessibility object, which viewers do not make yet.
+void TTBItemViewer::HandleAccSelect(bool AExecute) {
+  IAccessible* a = GetAccObject();
+  static_cast<TTBItemViewerAccObject*>(a)->HandleAccSelect(AExecute);
+  a->Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "toolbar/TBItem.h"
 #include "toolbar/TBTypes.h"
 
+struct IAccessible;
+
 // Bits of TTBItemViewer::State.
 enum TTBItemViewerStateFlag : uint8_t {
   tbvsInvalidated = 1 << 0,  // the view asked for a repaint not drawn yet
@@ -65,8 +67,9 @@ class TTBItemViewer : public TObject {
   void Execute(bool AGivePriority);
   TPoint ScreenToClient(const TPoint& P);
   String GetHintText();
-  // None until the accessibility objects exist.
-  void* GetAccObject() { return FAccObjectInstance; }
+  // The viewer's accessibility object (made on first request; the caller
+  // owns the returned reference).
+  IAccessible* GetAccObject();
   bool IsAccessible() const { return FShow || FOffEdge || FClipped; }
   // Queues an accessibility selection (run later by the thread's window).
   void PostAccSelect(bool AExecute);
@@ -86,6 +89,7 @@ class TTBItemViewer : public TObject {
 
  protected:
   friend class TTBView;
+  friend class TTBItemViewerAccObject;
   TRect FBoundsRect = MakeRect(0, 0, 0, 0);
   bool FClipped = false;
   int FGroupLevel = 0;
@@ -93,6 +97,7 @@ class TTBItemViewer : public TObject {
   bool FOffEdge = false;
   bool FShow = false;
   TTBView* FView = nullptr;
+  // The accessibility object (not counted: it clears this when it goes).
   void* FAccObjectInstance = nullptr;
 };
 

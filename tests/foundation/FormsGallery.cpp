@@ -1,6 +1,7 @@
 // A window that shows every control of the library and of the program's own
-// control set. Run with --show [SECONDS] [--hexedit] to look at it (--hexedit
-// also opens the hex edit form, as its button does); without, its tests check
+// control set. Run with --show [SECONDS] [--hexedit] [--docks] to look at it
+// (--hexedit and --docks also open the hex edit form and the docks form, as
+// their buttons do); without, its tests check
 // that each control is there and paints something.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "gui/GuiTestUtil.h"
 #include "hexedit/XmHexEdit.h"
 #include "rtl/WinClasses.h"
+#include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBGalleryForm.h"
 
 using namespace guitest;
@@ -206,7 +208,22 @@ class TFormGallery : public TXmForm {
     auto* menusButton = Add<TButton>(L"MenusButton", x3, y + 32, 160, 25);
     menusButton->SetCaption(L"&Menus and toolbars...");
     menusButton->OnClick = [this](TObject*) { ShowMenusForm(); };
+    auto* docksButton = Add<TButton>(L"DocksButton", x3, y + 64, 160, 25);
+    docksButton->SetCaption(L"&Docks and toolbars...");
+    docksButton->OnClick = [this](TObject*) { ShowDocksForm(); };
   }
+
+  // Opens (once) and shows a form laid out like the main window: docks,
+  // menu bar, toolbars, a tool window and a floating toolbar.
+  tbtest::TFormDocks* ShowDocksForm() {
+    if (!docksForm_) {
+      docksForm_ = new tbtest::TFormDocks(this);
+      docksForm_->AfterConstruction();
+    }
+    docksForm_->Show();
+    return docksForm_;
+  }
+  tbtest::TFormDocks* DocksForm() const { return docksForm_; }
 
   // Opens (once) and shows the menus and toolbars of the toolbar framework.
   tbtest::TFormMenusToolbars* ShowMenusForm() {
@@ -243,6 +260,7 @@ class TFormGallery : public TXmForm {
  private:
   TFormHexEdit* hexEditForm_ = nullptr;
   tbtest::TFormMenusToolbars* menusForm_ = nullptr;
+  tbtest::TFormDocks* docksForm_ = nullptr;
 };
 
 struct GalleryFixture : ::testing::Test {
@@ -373,6 +391,21 @@ TEST_F(GalleryFixture, TheMenusButtonOpensMenusAndToolbars) {
   EXPECT_EQ(form->MenuBar->View->OpenViewerView(), nullptr);
 }
 
+TEST_F(GalleryFixture, TheDocksButtonOpensDocksAndToolbars) {
+  auto* button = dynamic_cast<TButton*>(Gallery->FindComponent(L"DocksButton"));
+  ASSERT_NE(button, nullptr);
+  SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+  Settle();
+  tbtest::TFormDocks* form = Gallery->DocksForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_EQ(form->MenuBar->Width(), form->TopDock->ClientWidth());
+  EXPECT_GT(form->TopDock->Height(), 0);
+  EXPECT_EQ(form->RightDock->Width(), form->Tools->Width());
+  ASSERT_TRUE(form->Palette->Floating());
+  EXPECT_TRUE(IsWindowVisible(form->Palette->FloatingWindowParent()->Handle()));
+}
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--show") {
@@ -380,11 +413,13 @@ int main(int argc, char** argv) {
       Application->SetMainForm(g);
       g->AfterConstruction();
       int seconds = 0;
-      bool hexEdit = false;
+      bool hexEdit = false, docks = false;
       std::string menus;  // --menus, --menus-chain, --menus-long, --menus-context
       for (int j = i + 1; j < argc; ++j) {
         if (std::string(argv[j]) == "--hexedit")
           hexEdit = true;
+        else if (std::string(argv[j]) == "--docks")
+          docks = true;
         else if (std::string(argv[j]).rfind("--menus", 0) == 0)
           menus = argv[j];
         else
@@ -408,6 +443,13 @@ int main(int argc, char** argv) {
       open.OnTimer = [&open, g](TObject*) {
         open.SetEnabled(false);
         g->ShowHexEditForm();
+      };
+      TTimer openDocks(nullptr);
+      openDocks.SetEnabled(docks);
+      openDocks.SetInterval(100);
+      openDocks.OnTimer = [&openDocks, g](TObject*) {
+        openDocks.SetEnabled(false);
+        g->ShowDocksForm();
       };
       TTimer quit(nullptr);
       if (seconds > 0) {

@@ -14,6 +14,7 @@
 
 #include "gui/Controls.h"
 #include "gui/GuiTestUtil.h"
+#include "toolbar/TBDock.h"
 
 namespace tbtest {
 
@@ -124,6 +125,22 @@ class TDriver {
     Settle();
   }
 
+  // Releases a key pressed with Key(vk, false).
+  void KeyUp(WORD vk) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    Settle();
+  }
+  // Moves in steps, as a hand does (a drag sees each position).
+  void Glide(POINT from, POINT to, int steps = 6) {
+    for (int i = 1; i <= steps; ++i)
+      MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  }
+
   void Problem(const std::string& text) { Problems.push_back(text); }
   void Check(bool ok, const std::string& text) {
     if (!ok) Problem(text);
@@ -155,5 +172,23 @@ inline std::vector<std::string> Drive(const std::function<void(TDriver&)>& scrip
 
 // The center of a rectangle.
 inline POINT Center(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Brings a shown form's floating frame in front of the form, where Windows
+// keeps a window owned by the form. Wine's X driver without a window
+// manager may put the form above its frame when it handles the form's first
+// exposure, and tells no window: the framework then gets no message to
+// react to. This is the framework's own reaction to an activation; the frame
+// is in front once it is the window under its own centre.
+inline bool FloatingFrameInFront(TTBCustomDockableWindow* w) {
+  if (!w->Floating() || !w->FloatingWindowParent()) return false;
+  const HWND frame = w->FloatingWindowParent()->Handle();
+  return guitest::WaitFor([&] {
+    RECT r;
+    GetWindowRect(frame, &r);
+    if (GetAncestor(WindowFromPoint(Center(r)), GA_ROOT) == frame) return true;
+    w->UpdateVisibility();
+    return false;
+  });
+}
 
 }  // namespace tbtest

@@ -1,0 +1,263 @@
+#include "gui/Hints.h"
+
+#include <algorithm>
+
+#include "gui/Forms.h"
+
+namespace {
+
+constexpr UINT_PTR kShowTimer = 1, kHideTimer = 2;
+
+String ShortHintOf(const String& hint) {
+  const size_t bar = hint.find(L'|');
+  return bar == String::npos ? hint : hint.substr(0, bar);
+}
+
+String LongHintOf(const String& hint) {
+  const size_t bar = hint.find(L'|');
+  return bar == String::npos ? hint : hint.substr(bar + 1);
+}
+
+HFONT CreateHintFont() {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return nullptr;
+  return CreateFontIndirectW(&ncm.lfStatusFont);
+}
+
+// The application's hint machinery: which control the mouse rests on, the
+// area its hint belongs to, and the two timers.
+class THintManager : public TComponent {
+ public:
+  explicit THintManager(TApplication* app) : TComponent(nullptr), App(app) {
+    Window = new THintWindow(nullptr);
+    Window->HandleNeeded();
+  }
+  ~THintManager() override {
+    Destroying();
+    SetControl(nullptr);
+    delete Window;
+  }
+
+  void MouseMessage(TControl* c, TMessage& m) {
+    if (m.Msg == WM_MOUSEMOVE) {
+      TControl* withHint = c;
+      while (withHint && !withHint->ShowHint) withHint = withHint->Parent();
+      TControl* described = c;
+      while (described && described->Hint.empty()) described = described->Parent();
+      App->SetHint(described ? LongHintOf(described->Hint) : String());
+      POINT p;
+      GetCursorPos(&p);
+      if (withHint != Control) {
+        const bool wasShown = Shown;
+        Hide();
+        SetControl(withHint);
+        CursorRect = {0, 0, 0, 0};
+        if (Control) Restart(wasShown);
+      } else if (Control && !Waiting && !PtInRect(&CursorRect, p)) {
+        const bool wasShown = Shown;
+        Hide();
+        Restart(wasShown);
+      }
+      return;
+    }
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN ||
+        m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_MOUSEWHEEL)
+      Cancel();
+  }
+
+  void Cancel() {
+    Hide();
+    KillTimer(Window->Handle(), kShowTimer);
+    Waiting = false;
+    SetControl(nullptr);
+  }
+
+  void Timer(UINT_PTR id) {
+    KillTimer(Window->Handle(), id);
+    if (id == kHideTimer) {
+      Hide();
+      return;
+    }
+    Waiting = false;
+    if (!Control) return;
+    POINT p;
+    GetCursorPos(&p);
+    const POINT origin = Control->ClientToScreen({0, 0});
+    RECT area{origin.x, origin.y, origin.x + Control->Width(), origin.y + Control->Height()};
+    if (!PtInRect(&area, p)) return;
+    THintInfo info;
+    info.HintControl = Control;
+    info.HintPos = {p.x, p.y + GetSystemMetrics(SM_CYCURSOR) - 8};
+    info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
+    info.CursorRect = Control->ClientRect();
+    info.CursorPos = Control->ScreenToClient(p);
+    info.HintStr = ShortHintOf(Control->Hint);
+    const LRESULT refused = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    if (!Control) return;  // freed meanwhile
+    const POINT o = Control->ClientToScreen({0, 0});
+    CursorRect = {info.CursorRect.left + o.x, info.CursorRect.top + o.y, info.CursorRect.right + o.x,
+                  info.CursorRect.bottom + o.y};
+    if (refused || info.HintStr.empty()) return;
+    RECT r = Window->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    OffsetRect(&r, info.HintPos.x, info.HintPos.y);
+    HMONITOR mon = MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(mon, &mi)) {
+      const RECT& w = mi.rcWork;
+      if (r.right > w.right) OffsetRect(&r, w.right - r.right, 0);
+      if (r.bottom > w.bottom) OffsetRect(&r, 0, (p.y - 2 - (r.bottom - r.top)) - r.top);
+      if (r.left < w.left) OffsetRect(&r, w.left - r.left, 0);
+      if (r.top < w.top) OffsetRect(&r, 0, w.top - r.top);
+    }
+    Window->SetColor(info.HintColor);
+    Window->ActivateHint(r, info.HintStr);
+    Shown = true;
+    SetTimer(Window->Handle(), kHideTimer, static_cast<UINT>(info.HideTimeout > 0 ? info.HideTimeout : App->HintHidePause),
+             nullptr);
+  }
+
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == static_cast<TComponent*>(Control)) {
+      Control = nullptr;
+      Hide();
+    }
+  }
+
+  TApplication* App;
+  THintWindow* Window;
+  TControl* Control = nullptr;
+  RECT CursorRect{0, 0, 0, 0};
+  bool Shown = false;
+  bool Waiting = false;
+
+ private:
+  void SetControl(TControl* c) {
+    if (c == Control) return;
+    if (Control) RemoveFreeNotification(Control);
+    Control = c;
+    if (c) FreeNotification(c);
+  }
+  void Restart(bool quick) {
+    KillTimer(Window->Handle(), kShowTimer);
+    Waiting = true;
+    SetTimer(Window->Handle(), kShowTimer, static_cast<UINT>(std::max(1, quick ? App->HintShortPause : App->HintShowPause)),
+             nullptr);
+  }
+  void Hide() {
+    KillTimer(Window->Handle(), kHideTimer);
+    if (Shown) Window->ReleaseHint();
+    Shown = false;
+  }
+};
+
+THintManager* g_manager = nullptr;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+  visible_ = false;
+  ControlStyle &= ~csCaptureMouse;
+  SetColor(clInfoBk);
+  if (HFONT f = CreateHintFont()) {
+    Font()->SetHandle(f);
+    DeleteObject(f);
+  }
+  Font()->SetColor(clInfoText);
+}
+
+void THintWindow::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style = (Params.Style & ~(WS_CHILD | WS_VISIBLE | WS_TABSTOP)) | WS_POPUP | WS_BORDER;
+  Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  Params.WindowClassStyle |= CS_SAVEBITS;
+  Params.WndParent = Application ? Application->Handle() : nullptr;
+  Params.WinClassName = L"THintWindow";
+}
+
+RECT THintWindow::CalcHintRect(int MaxWidth, const String& Hint) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  RECT r{0, 0, std::max(1, MaxWidth), 0};
+  DrawTextW(dc, Hint.c_str(), static_cast<int>(Hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  // Room for the text's margins and the border.
+  r.right += 8;
+  r.bottom += 4;
+  return r;
+}
+
+void THintWindow::ActivateHint(RECT Rect, const String& Hint) {
+  SetCaption(Hint);
+  HWND h = Handle();
+  left_ = Rect.left;
+  top_ = Rect.top;
+  width_ = Rect.right - Rect.left;
+  height_ = Rect.bottom - Rect.top;
+  SetWindowPos(h, HWND_TOPMOST, Rect.left, Rect.top, width_, height_, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  visible_ = true;
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void THintWindow::ReleaseHint() {
+  if (HandleAllocated()) ShowWindow(handle_, SW_HIDE);
+  visible_ = false;
+}
+
+bool THintWindow::HintShown() { return HandleAllocated() && IsWindowVisible(handle_); }
+
+void THintWindow::Paint() {
+  RECT r;
+  GetClientRect(handle_, &r);
+  HDC dc = Canvas()->Handle();
+  Canvas()->SelectObjects();
+  InflateRect(&r, -2, -1);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(clInfoText));
+  const String text = GetText();
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+void THintWindow::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_TIMER:
+      if (g_manager && g_manager->Window == this) {
+        g_manager->Timer(Message.WParam);
+        return;
+      }
+      break;
+    case WM_NCHITTEST:
+      Message.Result = HTTRANSPARENT;
+      return;
+    case WM_MOUSEACTIVATE:
+      Message.Result = MA_NOACTIVATE;
+      return;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+THintWindow* ApplicationHintWindow() { return g_manager ? g_manager->Window : nullptr; }
+
+void InstallHintManager(TApplication* App) {
+  if (g_manager) return;
+  g_manager = new THintManager(App);
+  App->OnHintMouseMessage = [](TControl* c, TMessage& m) {
+    if (g_manager) g_manager->MouseMessage(c, m);
+  };
+  App->OnCancelHint = [] {
+    if (g_manager) g_manager->Cancel();
+  };
+}
+
+void RemoveHintManager(TApplication* App) {
+  if (!g_manager) return;
+  App->OnHintMouseMessage = nullptr;
+  App->OnCancelHint = nullptr;
+  THintManager* m = g_manager;
+  g_manager = nullptr;
+  delete m;
+}

@@ -1,0 +1,172 @@
+// The capture loops that size a floating frame and track a close button.
+#include <algorithm>
+
+#include "toolbar/TBCommonWin.h"
+#include "toolbar/TBDock.h"
+
+bool TrackCloseButton(HWND Wnd, const TRect& ScreenRect, const std::function<void(bool Inside)>& Notify) {
+  POINT p;
+  GetCursorPos(&p);
+  Notify(RectContains(ScreenRect, p));
+  SetCapture(Wnd);
+  bool result = false;
+  while (GetCapture() == Wnd) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    bool end = false;
+    const UINT m = msg.message;
+    if (m == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) continue;
+    switch (m) {
+      case WM_MOUSEMOVE: Notify(RectContains(ScreenRect, msg.pt)); break;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK: end = true; break;
+      case WM_LBUTTONUP:
+        result = RectContains(ScreenRect, msg.pt);
+        end = true;
+        break;
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDOWN:
+      case WM_MBUTTONUP:
+      case WM_MBUTTONDBLCLK: break;
+      default: DispatchMessageW(&msg); break;
+    }
+    if (end) break;
+  }
+  if (GetCapture() == Wnd) ReleaseCapture();
+  Notify(false);
+  return result;
+}
+
+void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
+  if (!FFloating || !FFloatParent || !FFloatParent->HandleAllocated()) return;
+  TTBFloatingWindowParent* fp = FFloatParent;
+  HWND fw = fp->Handle();
+  // The client limits as limits of the frame.
+  int minW = 0, minH = 0, maxW = 0, maxH = 0;
+  GetMinMaxSize(minW, minH, maxW, maxH);
+  TPoint frame = MakePoint(0, 0);
+  AddFloatingNCAreaToSize(frame);
+  const TPoint minSize = MakePoint(minW + frame.x, minH + frame.y);
+  const TPoint maxSize = MakePoint(maxW > 0 ? maxW + frame.x : 0, maxH > 0 ? maxH + frame.y : 0);
+  RECT sr;
+  GetWindowRect(fw, &sr);
+  const TRect start = sr;
+  SizingBegin(ASizeHandle);
+  struct TEnd {
+    TTBCustomDockableWindow* W;
+    ~TEnd() { W->SizingEnd(); }
+  } endSizing{this};
+
+  SetCapture(fw);
+  if (GetCapture() != fw) return;
+  const bool clip = (FDockableWindowStyles & tbdsResizeClipCursor) && !UsingMultipleMonitors();
+  if (clip) {
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ClipCursor(&screen);
+  }
+  const bool smooth = FSmoothDrag;
+  HDC desktop = nullptr;
+  if (!smooth) {
+    LockWindowUpdate(GetDesktopWindow());
+    desktop = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  }
+  const int thickness = GetFloatingBorderSize().x;
+  POINT startCursor;
+  GetCursorPos(&startCursor);
+  POINT last = startCursor;
+  TRect current = start;
+  bool outlineShown = false;
+  auto apply = [&](const TRect& r) {
+    BeginUpdate();
+    try {
+      SizingApply();
+      fp->SetBounds(r.left, r.top, RectWidth(r), RectHeight(r));
+      TCustomControl::SetBounds(0, 0, fp->ClientWidth(), fp->ClientHeight());
+      SizeChanging(fp->ClientWidth(), fp->ClientHeight());
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    MoveOnScreen(true);
+  };
+  auto track = [&](POINT cursor) {
+    TRect r = SizingRect(start, ASizeHandle, cursor.x - startCursor.x, cursor.y - startCursor.y, minSize, maxSize);
+    FSizingCursor = cursor;
+    SizingTrack(r, start);
+    if (RectsEqual(r, current)) return;
+    if (smooth) {
+      apply(r);
+    } else {
+      DrawHalftoneInvertRect(desktop, &r, outlineShown ? &current : nullptr, SIZE{thickness, thickness},
+                             SIZE{thickness, thickness});
+      outlineShown = true;
+    }
+    current = r;
+  };
+
+  bool accepted = false;
+  while (GetCapture() == fw) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    bool end = false;
+    switch (msg.message) {
+      case WM_QUIT:
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        end = true;
+        break;
+      case WM_MOUSEMOVE:
+        if (msg.pt.x != last.x || msg.pt.y != last.y) {
+          last = msg.pt;
+          track(msg.pt);
+        }
+        break;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        if (msg.wParam == VK_ESCAPE) end = true;
+        break;
+      case WM_LBUTTONUP:
+        accepted = true;
+        end = true;
+        break;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        end = true;
+        break;
+      default:
+        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+          break;
+        DispatchMessageW(&msg);
+        break;
+    }
+    if (end) break;
+  }
+  if (GetCapture() == fw) ReleaseCapture();
+  if (clip) ClipCursor(nullptr);
+  if (!smooth) {
+    if (outlineShown)
+      DrawHalftoneInvertRect(desktop, nullptr, &current, SIZE{0, 0}, SIZE{thickness, thickness});
+    LockWindowUpdate(nullptr);
+    if (desktop) ReleaseDC(GetDesktopWindow(), desktop);
+    if (accepted && !RectsEqual(current, start)) apply(current);
+  } else if (!accepted && !RectsEqual(current, start)) {
+    // Cancelled: the frame goes back to the size it started with.
+    TRect r = start;
+    FSizingCursor = startCursor;
+    SizingTrack(r, start);
+    apply(start);
+  }
+}

@@ -1,0 +1,227 @@
+// Themed toolbars, tool windows, docks and floating frames on a real form:
+// view types, effective colours, close-button states, snapping, theme
+// borders on frames, and the MDI handler on a themed menu bar.
+#include "themes/TBTMDI.h"
+#include "themes/TBTToolbar.h"
+#include "themes/ThemedHost.h"
+#include "toolbar/TBGalleryForm.h"
+
+using namespace themestest;
+using guitest::Settle;
+
+namespace {
+
+// Another toolbar colour and wider floating frames.
+class TTealTheme : public TTBTDefaultTheme {
+ public:
+  using TTBTDefaultTheme::TTBTDefaultTheme;
+  TColor GetViewColor(int viewType) override {
+    return (viewType & vtToolbarClass) ? clTeal : TTBTDefaultTheme::GetViewColor(viewType);
+  }
+  void GetViewBorder(int viewType, POINT& border) override {
+    TTBTDefaultTheme::GetViewBorder(viewType, border);
+    if ((viewType & vtToolbarClass) && (viewType & vtFloating)) border = POINT{7, 7};
+  }
+};
+
+class ThemedToolbars : public TCanvasTest {
+ protected:
+  void SetUp() override {
+    TCanvasTest::SetUp();
+    tbtest::TakeScreen(Settings);
+    MenuAnimation->SetAnimationMode(amNone);
+    Form = new TForm(Application);
+    Form->SetBounds(60, 60, 700, 480);
+    Form->SetColor(clBtnFace);
+    Images = tbtest::MakeGalleryImages(Form);
+    Top = AddDock(dpTop);
+    Right = AddDock(dpRight);
+    Menu = AddBar(Top, 0);
+    Menu->SetMenuBar(true);
+    Menu->SetCloseButton(false);
+    AddThemed<TTBTSubmenuItem>(Form, Menu->Items(), L"&File");
+    AddThemed<TTBTSubmenuItem>(Form, Menu->Items(), L"&Edit");
+    Standard = AddBar(Top, 1);
+    for (int i = 0; i < 5; ++i) AddThemed(Form, Standard->Items(), L"", i);
+    Tools = new TTBTToolWindow(Form);
+    Tools->SetBounds(0, 0, 120, 160);
+    Tools->SetParent(Right);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    if (ActiveThemeName() != L"Default") SetActiveTheme(L"Default");
+    delete Form;
+    Settle();
+    TCanvasTest::TearDown();
+  }
+  TTBTDock* AddDock(TTBDockPosition p) {
+    auto* d = new TTBTDock(Form);
+    d->SetPosition(p);
+    d->SetParent(Form);
+    return d;
+  }
+  TTBTToolbar* AddBar(TTBDock* dock, int row) {
+    auto* t = new TTBTToolbar(Form);
+    t->SetImages(Images);
+    t->SetDockRow(row);
+    t->SetParent(dock);
+    return t;
+  }
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  TForm* Form = nullptr;
+  TTBCustomImageList* Images = nullptr;
+  TTBTDock *Top = nullptr, *Right = nullptr;
+  TTBTToolbar *Menu = nullptr, *Standard = nullptr;
+  TTBTToolWindow* Tools = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ThemedToolbars, ViewTypesOfDockedFloatingAndFormToolbars) {
+  EXPECT_EQ(WindowViewTypeOf(Menu), 0x1002);
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1001);
+  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1004);
+  // On the form itself: the form's colour, and embedded unless items may be
+  // transparent.
+  auto* onForm = new TTBTToolbar(Form);
+  onForm->SetParent(Form);
+  Form->SetColor(clInfoBk);
+  onForm->UpdateEffectiveColor();
+  EXPECT_EQ(WindowViewTypeOf(onForm), 0x1201);
+  EXPECT_EQ(onForm->EffectiveColor(), clInfoBk);
+  onForm->SetItemTransparency(itEnable);
+  EXPECT_EQ(WindowViewTypeOf(onForm), 0x1001);
+  // Floating and resizable.
+  Standard->SetFloating(true);
+  Settle();
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1C01);
+  Standard->SetResizable(false);
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1801);
+}
+
+TEST_F(ThemedToolbars, ColoursComeFromTheThemeOrTheParentAndGoToTheChildren) {
+  EXPECT_EQ(Standard->Color(), clNone);
+  EXPECT_EQ(EffectiveColorOf(Standard), ActiveTheme->GetViewColor(0x1001));
+  EXPECT_EQ(EffectiveColorOf(Top), EffectiveColorOf(Form));
+  Top->SetColor(clAqua);
+  EXPECT_EQ(EffectiveColorOf(Top), clAqua);
+  // A control placed on the tool window takes its colour.
+  auto* box = new TPanel(Form);
+  box->SetParentColor(true);
+  box->SetParent(Tools);
+  Tools->SetColor(clYellow);
+  EXPECT_EQ(Tools->EffectiveColor(), clYellow);
+  EXPECT_EQ(box->Color(), clYellow);
+}
+
+TEST_F(ThemedToolbars, CloseButtonStatesOfToolWindowsAndToolbars) {
+  Standard->SetCloseButtonWhenDocked(true);
+  Tools->SetCloseButtonWhenDocked(true);
+  TTBTToolbarInfo info{};
+  Standard->GetToolbarInfo(info);
+  EXPECT_EQ(info.CloseButtonState, 1);
+  EXPECT_EQ(info.ViewType, 0x1001);
+  EXPECT_FALSE(info.IsVertical);
+  Tools->GetToolbarInfo(info);
+  EXPECT_TRUE(info.IsVertical);  // the right dock
+  EXPECT_EQ(info.CloseButtonState, 1);
+}
+
+TEST_F(ThemedToolbars, AFloatingFrameSnapsToTheWorkAreaWhenMovedNotWhenSized) {
+  Standard->SetSnapDistance(-5);
+  EXPECT_EQ(Standard->SnapDistance(), 0);
+  Standard->SetFloating(true);
+  Settle();
+  Standard->SetSnapDistance(10);
+  auto* frame = dynamic_cast<TTBTFloatingWindowParent*>(Standard->FloatingWindowParent());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->SnapDistance(), 10);
+  EXPECT_TRUE(IsWindowVisible(frame->Handle()));
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(frame->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+  RECT r;
+  GetWindowRect(frame->Handle(), &r);
+  SetWindowPos(frame->Handle(), nullptr, mi.rcWork.left + 6, mi.rcWork.top + 100, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(frame->Handle(), &r);
+  EXPECT_EQ(r.left, mi.rcWork.left);
+  EXPECT_EQ(r.top, mi.rcWork.top + 100);
+  // Being sized: no snapping.
+  SetWindowPos(frame->Handle(), nullptr, mi.rcWork.left + 6, mi.rcWork.top + 100, r.right - r.left + 20,
+               r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(frame->Handle(), &r);
+  EXPECT_EQ(r.left, mi.rcWork.left + 6);
+}
+
+TEST_F(ThemedToolbars, AThemedDockWithoutBackgroundDrawsItsPlainColour) {
+  ASSERT_FALSE(ActiveTheme->PaintDockBackground());
+  EXPECT_FALSE(Top->ThemedBackground());
+  EXPECT_FALSE(Top->UsingBackground());
+  auto shot = guitest::Paint(Right);
+  RECT cr;
+  GetClientRect(Right->Handle(), &cr);
+  // Below the tool window the dock shows.
+  if (Tools->Height() < cr.bottom - 2)
+    EXPECT_EQ(guitest::PixelOf(shot.get(), 1, cr.bottom - 2), Rgb(EffectiveColorOf(Right)));
+}
+
+TEST_F(ThemedToolbars, TheFloatingFrameTakesItsBorderFromTheTheme) {
+  Standard->SetFloating(true);
+  Settle();
+  POINT border{0, 0};
+  ActiveTheme->GetViewBorder(WindowViewTypeOf(Standard) | vtFloating, border);
+  const TPoint got = Standard->GetFloatingBorderSize();
+  EXPECT_EQ(got.x, border.x);
+  EXPECT_EQ(got.y, border.y);
+}
+
+TEST_F(ThemedToolbars, TheMDIHandlerPutsItsItemsIntoTheMenuBar) {
+  auto* handler = new TTBTMDIHandler(Form);
+  handler->SetToolbar(Menu);
+  EXPECT_EQ(Menu->MDIButtonsItem(), handler->ButtonsItem());
+  EXPECT_EQ(Menu->MDISystemMenuItem(), handler->SystemMenuItem());
+  EXPECT_EQ(Menu->View()->Viewers(0)->Item(), handler->SystemMenuItem());
+  handler->SetToolbar(nullptr);
+  EXPECT_EQ(Menu->MDIButtonsItem(), nullptr);
+  EXPECT_NE(Menu->View()->Viewers(0)->Item(), handler->SystemMenuItem());
+  handler->SetToolbar(Menu);
+  delete Menu;  // the handler lets go of a toolbar that goes
+  Menu = nullptr;
+  EXPECT_EQ(handler->Toolbar(), nullptr);
+  delete handler;
+}
+
+TEST_F(ThemedToolbars, ASwitchRecoloursAndReframesEveryToolbar) {
+  Menu->SetFloating(false);
+  Standard->SetFloatingPosition(MakePoint(Form->Left() + 300, Form->Top() + 200));
+  Standard->SetFloating(true);
+  Settle();
+  HWND frame = Standard->FloatingWindowParent()->Handle();
+  auto leftInset = [](HWND w) {
+    RECT wr;
+    GetWindowRect(w, &wr);
+    POINT o{0, 0};
+    ClientToScreen(w, &o);
+    return o.x - wr.left;
+  };
+  const int before = leftInset(frame);
+  if (!IsThemeAvailable(L"Teal")) RegisterTheme(L"Teal", CreateThemeOf<TTealTheme>);
+  SetActiveTheme(L"Teal");
+  Settle();
+  EXPECT_EQ(leftInset(frame), 7);
+  EXPECT_NE(before, 7);
+  EXPECT_EQ(Menu->EffectiveColor(), clTeal);
+  EXPECT_EQ(Tools->EffectiveColor(), clTeal);
+  // The docked menu bar's client shows the new colour.
+  auto shot = guitest::Paint(Menu);
+  RECT cr;
+  GetClientRect(Menu->Handle(), &cr);
+  EXPECT_EQ(guitest::PixelOf(shot.get(), cr.right - 2, cr.bottom / 2), Rgb(clTeal));
+  SetActiveTheme(L"Default");
+  Settle();
+  EXPECT_EQ(leftInset(frame), before);
+  EXPECT_EQ(Menu->EffectiveColor(), ActiveTheme->GetViewColor(0x1002));
+}

@@ -1,0 +1,380 @@
+// Toolbars and the menu bar with real keys and mouse: Alt and its letters,
+// the system menu, shortcuts of the active document first, the chevron,
+// sizing a floating toolbar by its wrap layouts, hints and control items.
+#include <gtest/gtest.h>
+
+#include "gui/ActnList.h"
+#include "gui/GuiTestUtil.h"
+#include "gui/Hints.h"
+#include "toolbar/TBDockGalleryForm.h"
+#include "toolbar/TBDriver.h"
+#include "toolbar/TBSettings.h"
+
+using namespace guitest;
+using namespace tbtest;
+
+namespace {
+
+int VisiblePopups() {
+  int n = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) == L"TTBPopupWindow" && IsWindowVisible(w)) ++*reinterpret_cast<int*>(l);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+TTBView* FirstPopupView() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) != L"TTBPopupWindow" || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(l) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  auto* w = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(found));
+  return w ? w->View() : nullptr;
+}
+
+// Alt with a letter (or alone), as a hand types it.
+void AltKey(TDriver& d, WORD vk) {
+  d.Key(VK_MENU, false);
+  if (vk) d.Key(vk);
+  d.KeyUp(VK_MENU);
+}
+
+class Toolbars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TakeScreen(Settings);
+    Settings.Cues = true;
+    Form = new TFormDocks(Application);
+    Form->AfterConstruction();
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Form->Goto->SetFocus();
+    Settle();
+  }
+  void TearDown() override {
+    delete Form;
+    Settle();
+  }
+  bool InLoop() { return (Form->MenuBar->View()->State() & vsModal) != 0; }
+  bool SelectedOnBar(TTBCustomItem* item) {
+    TTBItemViewer* s = Form->MenuBar->View()->Selected();
+    return s && s->Item() == item;
+  }
+  void Expect(const std::vector<std::string>& problems) {
+    for (auto& p : problems) ADD_FAILURE() << p;
+  }
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  TFormDocks* Form = nullptr;
+};
+
+}  // namespace
+
+// The system asks for the key menu itself, with no menu of its own.
+TEST(KeyMenu, AltAndAltWithALetterReachTheFormAsKeyMenuCommands) {
+  TForm form(Application);
+  form.SetBounds(100, 100, 300, 200);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(10, 10, 100, 22);
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  const int token = Application->HookMainWindow([&](TMessage& m) {
+    if (m.Msg != CM_APPSYSCOMMAND) return false;
+    commands.emplace_back(m.WParam & 0xFFF0, m.LParam);
+    m.Result = 1;
+    return true;
+  });
+  form.Show();
+  SetForegroundWindow(form.Handle());
+  edit->SetFocus();
+  Settle();
+  auto problems = Drive([&](TDriver& d) {
+    AltKey(d, 0);
+    d.WaitFor([&] { return commands.size() == 1; }, "Alt");
+    AltKey(d, 'F');
+    d.WaitFor([&] { return commands.size() == 2; }, "Alt+F");
+  });
+  Application->UnhookMainWindow(token);
+  for (auto& p : problems) ADD_FAILURE() << p;
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0], (std::pair<WPARAM, LPARAM>{SC_KEYMENU, 0}));
+  EXPECT_EQ(commands[1], (std::pair<WPARAM, LPARAM>{SC_KEYMENU, L'f'}));
+}
+
+TEST_F(Toolbars, AltSelectsTheFirstItemOfTheMenuBar) {
+  Expect(Drive([&](TDriver& d) {
+    AltKey(d, 0);
+    d.WaitFor([&] { return InLoop() && SelectedOnBar(Form->File); }, "File selected");
+    d.Check(d.OnMain([&] { return static_cast<intptr_t>(VisiblePopups()); }) == 0, "nothing opened");
+    d.Key(VK_ESCAPE);
+    d.WaitFor([&] { return !InLoop(); }, "the loop ended");
+  }));
+  EXPECT_EQ(Settings.Beeps, 0);
+}
+
+TEST_F(Toolbars, AltWithALetterOpensItsMenuAndALetterWithoutAnItemBeeps) {
+  Expect(Drive([&](TDriver& d) {
+    AltKey(d, 'E');
+    d.WaitFor([&] { return VisiblePopups() == 1 && SelectedOnBar(Form->Edit); }, "Edit open");
+    d.Key(VK_ESCAPE);
+    d.Key(VK_ESCAPE);
+    d.WaitFor([&] { return !InLoop() && VisiblePopups() == 0; }, "closed");
+    AltKey(d, 'Q');
+    d.WaitFor([&] { return Settings.Beeps == 1; }, "a beep for Alt+Q");
+  }));
+  EXPECT_TRUE(Form->Clicked.empty());
+  // "-" is the system's (a document window's own menu): no beep from the bar.
+  EXPECT_EQ(SendMessageW(Application->Handle(), CM_APPSYSCOMMAND, SC_KEYMENU, L'-'), 0);
+  EXPECT_EQ(Settings.Beeps, 1);
+}
+
+TEST_F(Toolbars, AltSpaceOpensTheSystemMenu) {
+  bool systemMenu = false;
+  auto old = Form->WindowProc;
+  Form->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_INITMENUPOPUP && HIWORD(m.LParam)) systemMenu = true;
+    old(m);
+  };
+  Expect(Drive([&](TDriver& d) {
+    AltKey(d, VK_SPACE);
+    d.WaitFor([&] { return systemMenu; }, "the system menu");
+    d.Key(VK_ESCAPE);
+    d.Key(VK_ESCAPE);
+  }));
+  Form->WindowProc = old;
+  EXPECT_FALSE(InLoop());
+  EXPECT_EQ(Settings.Beeps, 0);
+}
+
+// An MDI frame with a toolbar and a document window with one: the
+// document's toolbar answers its shortcuts first.
+TEST(ProcessShortCuts, CtrlOInAnEditRunsTheActionOnceAndTheActiveDocumentsToolbarFirst) {
+  TTBFixedSettings settings;
+  TakeScreen(settings);
+  TTBSettingsScope scope(&settings);
+  TCustomForm* oldMain = Application->MainForm();
+  auto* frame = new TForm(Application);
+  Application->SetMainForm(frame);
+  frame->SetFormStyle(fsMDIForm);
+  frame->SetBounds(80, 80, 600, 420);
+  auto* frameDock = new TTBDock(frame);
+  frameDock->SetParent(frame);
+  auto* frameBar = new TTBToolbar(frame);
+  frameBar->SetName(L"FrameBar");
+  frameBar->SetProcessShortCuts(true);
+  int frameClicks = 0, childClicks = 0, executed = 0;
+  AddItem(frame, frameBar->Items(), L"&Open", ShortCut('O', ssCtrl))->OnClick = [&](TObject*) { ++frameClicks; };
+  frameBar->SetParent(frameDock);
+  frame->Show();
+  SetForegroundWindow(frame->Handle());
+  auto* child = new TForm(frame);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 300, 200);
+  auto* childDock = new TTBDock(child);
+  childDock->SetParent(child);
+  auto* childBar = new TTBToolbar(child);
+  childBar->SetName(L"ChildBar");
+  childBar->SetProcessShortCuts(true);
+  auto* list = new TActionList(child);
+  auto* action = new TAction(list);
+  action->SetCaption(L"&Open");
+  action->OnExecute = [&](TObject*) { ++executed; };
+  TTBCustomItem* childOpen = AddItem(child, childBar->Items(), L"");
+  childOpen->SetAction(action);
+  // The item's own shortcut (the action has none, so the form's action
+  // list does not take the key first).
+  childOpen->SetShortCut(ShortCut('O', ssCtrl));
+  childOpen->OnClick = [&, old = childOpen->OnClick](TObject* s) {
+    ++childClicks;
+    if (old) old(s);
+  };
+  childBar->SetParent(childDock);
+  auto* edit = new TEdit(child);
+  edit->SetParent(child);
+  edit->SetBounds(10, 60, 120, 22);
+  child->Show();
+  edit->SetFocus();
+  Settle();
+  auto ctrlO = [](TDriver& d) {
+    d.Key(VK_CONTROL, false);
+    d.Key('O');
+    d.KeyUp(VK_CONTROL);
+  };
+  auto problems = Drive([&](TDriver& d) {
+    ctrlO(d);
+    d.WaitFor([&] { return childClicks + frameClicks > 0; }, "Ctrl+O ran");
+  });
+  for (auto& p : problems) ADD_FAILURE() << p;
+  EXPECT_EQ(childClicks, 1);
+  EXPECT_EQ(frameClicks, 0);
+  EXPECT_EQ(executed, 1);
+  // Without the document's toolbar taking part, the frame's answers.
+  childBar->SetProcessShortCuts(false);
+  problems = Drive([&](TDriver& d) {
+    ctrlO(d);
+    d.WaitFor([&] { return frameClicks > 0; }, "the frame's Ctrl+O");
+  });
+  for (auto& p : problems) ADD_FAILURE() << p;
+  EXPECT_EQ(frameClicks, 1);
+  EXPECT_EQ(childClicks, 1);
+  delete frame;
+  Application->SetMainForm(oldMain);
+  Settle();
+}
+
+TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
+  TTBToolbar* m = Form->MenuBar;
+  EXPECT_TRUE(m->FullSize());
+  EXPECT_EQ(m->ShrinkMode(), tbsmWrap);
+  EXPECT_FALSE(m->CloseButton());
+  EXPECT_TRUE(m->ProcessShortCuts());
+  EXPECT_TRUE(m->View()->Style() & vsMenuBar);
+  m->SetMenuBar(false);
+  EXPECT_FALSE(m->FullSize());
+  EXPECT_EQ(m->ShrinkMode(), tbsmChevron);
+  EXPECT_TRUE(m->CloseButton());
+  EXPECT_FALSE(m->ProcessShortCuts());
+  EXPECT_LT(m->Width(), Form->TopDock->ClientWidth());
+}
+
+TEST_F(Toolbars, ATooLongToolbarKeepsItsFirstItemAndTheChevronListsTheRest) {
+  // A dock only 40 pixels wide.
+  auto* panel = new TPanel(Form);
+  panel->SetParent(Form->Client);
+  panel->SetBounds(10, 10, 40, 100);
+  auto* dock = new TTBDock(Form);
+  dock->SetParent(panel);
+  auto* bar = new TTBToolbar(Form);
+  bar->SetName(L"Long");
+  bar->SetImages(Form->Images);
+  std::vector<TTBCustomItem*> buttons;
+  for (int i = 0; i < 5; ++i) {
+    buttons.push_back(AddItem(Form, bar->Items(), L""));
+    buttons.back()->SetImageIndex(i);
+    buttons.back()->SetHint(L"Button " + IntToStr(i));
+    buttons.back()->OnClick = [&, i](TObject*) { Form->Clicked.push_back(IntToStr(i)); };
+  }
+  bar->SetParent(dock);
+  Settle();
+  // New items come first: the last one added is the one kept.
+  TTBView* v = bar->View();
+  std::vector<TTBCustomItem*> shown;
+  for (int i = 0; i < v->ViewerCount(); ++i)
+    if (v->Viewers(i)->Show() && v->Viewers(i)->Item() != bar->ChevronItem()) shown.push_back(v->Viewers(i)->Item());
+  ASSERT_EQ(shown, std::vector<TTBCustomItem*>{buttons[4]});
+  const int itemWidth = RectWidth(v->Find(buttons[4])->BoundsRect());
+  EXPECT_EQ(bar->Width(), itemWidth + bar->NonClientWidth() + 12);
+  EXPECT_TRUE(v->Find(bar->ChevronItem())->Show());
+  auto at = [&](TTBItemViewer* viewer) {
+    RECT r = viewer->BoundsRect();
+    MapWindowPoints(viewer->View()->Window()->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return Center(r);
+  };
+  std::vector<TTBCustomItem*> listed;
+  Expect(Drive([&](TDriver& d) {
+    d.Click(d.OnMainPoint([&] { return at(v->Find(bar->ChevronItem())); }));
+    d.WaitFor([&] { return VisiblePopups() == 1; }, "the chevron's menu");
+    d.OnMain([&] {
+      TTBView* p = FirstPopupView();
+      for (int i = 0; p && i < p->ViewerCount(); ++i)
+        if (p->Viewers(i)->Show()) listed.push_back(p->Viewers(i)->Item());
+      return 0;
+    });
+    d.Click(d.OnMainPoint([&] { return at(FirstPopupView()->Find(buttons[1])); }));
+    d.WaitFor([&] { return !Form->Clicked.empty(); }, "Button 1 ran");
+  }));
+  EXPECT_EQ(listed, (std::vector<TTBCustomItem*>{buttons[0], buttons[1], buttons[2], buttons[3]}));
+  EXPECT_EQ(Form->Clicked, std::vector<String>{L"1"});
+  // It has the first place now.
+  EXPECT_TRUE(v->Find(buttons[1])->Show());
+  EXPECT_FALSE(v->Find(buttons[4])->Show());
+}
+
+TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {
+  TTBToolbar* pal = Form->Palette;
+  std::vector<TTBWrapSize> layouts;
+  pal->GetWrapSizes(layouts);
+  ASSERT_GE(layouts.size(), 3u);
+  auto isLayout = [&](int clientWidth, int clientHeight) {
+    for (const TTBWrapSize& l : layouts)
+      if (l.Size.x == clientWidth && l.Size.y == clientHeight) return true;
+    return false;
+  };
+  // A wrap width between two layouts gives a size of its own; sizing
+  // starts from one of the layouts.
+  pal->SetFloatingWidth(layouts[1].Size.x);
+  ASSERT_TRUE(isLayout(pal->Width(), pal->Height())) << pal->Width() << " x " << pal->Height();
+  ASSERT_TRUE(FloatingFrameInFront(pal));
+  HWND frame = pal->FloatingWindowParent()->Handle();
+  auto rightEdge = [&] {
+    RECT r;
+    GetWindowRect(frame, &r);
+    return POINT{r.right - 2, (r.top + r.bottom) / 2};
+  };
+  const int widthBefore = pal->Width();
+  Expect(Drive([&](TDriver& d) {
+    const POINT from = d.OnMainPoint(rightEdge);
+    d.MoveTo(from);
+    d.LeftDown();
+    // Within the dead zone: nothing changes.
+    d.MoveTo({from.x + 5, from.y});
+    d.Check(d.OnMain([&] { return static_cast<intptr_t>(pal->Width()); }) == widthBefore, "dead zone");
+    d.Glide(from, {from.x + 200, from.y}, 4);
+    d.LeftUp();
+    d.WaitFor([&] { return GetCapture() == nullptr; }, "sizing ended");
+  }));
+  EXPECT_GT(pal->Width(), widthBefore);
+  EXPECT_TRUE(isLayout(pal->Width(), pal->Height())) << pal->Width() << " x " << pal->Height();
+  RECT cr;
+  GetClientRect(frame, &cr);
+  EXPECT_EQ(cr.right, pal->Width());
+  EXPECT_EQ(pal->FloatingWidth() == 0, pal->Width() == layouts[0].Size.x);
+}
+
+TEST_F(Toolbars, TheHintIsTheItemsUnderTheMouseWithItsRectangle) {
+  TTBToolbar* bar = Form->Standard;
+  bar->SetShowHint(true);
+  EXPECT_TRUE(bar->View()->Style() & vsAlwaysShowHints);
+  TTBItemViewer* v = bar->View()->Viewers(1);
+  THintInfo info;
+  info.HintControl = bar;
+  info.CursorPos = Center(v->BoundsRect());
+  EXPECT_EQ(bar->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.HintStr, L"Tool 2");
+  EXPECT_TRUE(EqualRect(&info.CursorRect, &v->BoundsRect()));
+  // Off the items (the menu bar's row beyond its last item): no hint.
+  TTBToolbar* menu = Form->MenuBar;
+  menu->SetShowHint(true);
+  info.HintControl = menu;
+  info.CursorPos = {menu->ClientWidth() - 2, menu->ClientHeight() / 2};
+  ASSERT_EQ(menu->View()->ViewerFromPoint(MakePoint(info.CursorPos.x, info.CursorPos.y)), nullptr);
+  EXPECT_NE(menu->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+}
+
+TEST_F(Toolbars, ControlsPlacedOnAToolbarGetControlItemsThatGoWhenTheyGo) {
+  TTBToolbar* bar = Form->ViewBar;
+  const int count = bar->Items()->Count();
+  auto* extra = new TEdit(Form);
+  extra->SetWidth(50);
+  extra->SetParent(bar);
+  ASSERT_EQ(bar->Items()->Count(), count + 1);
+  auto* ci = dynamic_cast<TTBControlItem*>(bar->Items()->GetItem(count));
+  ASSERT_NE(ci, nullptr);
+  EXPECT_EQ(ci->Control(), extra);
+  extra->SetParent(Form);
+  EXPECT_EQ(bar->Items()->Count(), count);
+  EXPECT_EQ(extra->Parent(), Form);  // the control stays
+}
