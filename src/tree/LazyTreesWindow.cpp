@@ -501,6 +501,7 @@ void TBaseLazyTree::WndProc(TMessage& m) {
       ComputeHeaderRect();
       UpdateClientSize();
       if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+      Header().DistributeSpringWidth();
       UpdateScrollBars(true);
       return;
     case WM_SETFOCUS:

@@ -345,3 +345,37 @@ TEST(Animation, StepsCoverTheDistanceInTheTimeAndEndWithAZeroStep) {
   Animate(100, 0, [&](uint32_t, uint32_t) { return true; }, tick);
   EXPECT_TRUE(calls.empty());
 }
+
+TEST(ColumnSizing, SpringColumnsShareWidthChangesWithTheirFractions) {
+  TTestView v;
+  AddColumns(v, 3, 100);
+  TLazyTreeColumns& c = v.Header().Columns();
+  v.Header().SetOptions(v.Header().Options() + hoAutoSpring);
+  c[0].SetOptions(c[0].Options() + coAutoSpring);
+  c[2].SetOptions(c[2].Options() + coAutoSpring);
+  auto widths = [&] { return std::vector<int>{c[0].Width(), c[1].Width(), c[2].Width()}; };
+  // The first size change only records the width.
+  v.Header().DistributeSpringWidth();
+  v.SetViewClientSize(403, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(widths(), (std::vector<int>{101, 100, 101}));
+  EXPECT_FLOAT_EQ(c[0].SpringRest(), 0.5f);
+  v.SetViewClientSize(404, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(widths(), (std::vector<int>{102, 100, 102}));
+  EXPECT_FLOAT_EQ(c[2].SpringRest(), 0.0f);
+  // Shrinking takes pixels off; a hidden spring column takes no share.
+  c[2].SetOptions(c[2].Options() - coVisible);
+  v.SetViewClientSize(394, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 92);
+  // The width limits hold; without hoAutoSpring nothing moves.
+  c[0].SetMinWidth(90);
+  v.SetViewClientSize(380, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 90);
+  v.Header().SetOptions(v.Header().Options() - hoAutoSpring);
+  v.SetViewClientSize(500, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 90);
+}
