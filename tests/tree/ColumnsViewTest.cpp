@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tree/LazyTreesStringTree.h"
+#include "tree/LazyTreesHeaderPopup.h"
 #include "tree/LazyTreesView.h"
 
 namespace {
@@ -378,4 +379,76 @@ TEST(ColumnSizing, SpringColumnsShareWidthChangesWithTheirFractions) {
   v.SetViewClientSize(500, 180);
   v.Header().DistributeSpringWidth();
   EXPECT_EQ(c[0].Width(), 90);
+}
+
+TEST(HeaderPopup, ItemsShowAndHideColumns) {
+  TTestView v;
+  AddColumns(v, 3);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 3; ++i) c[i].SetText(L"C" + std::to_wstring(i));
+  TLTHeaderPopupContent menu;
+  std::vector<std::pair<TColumnIndex, bool>> changes;
+  menu.OnColumnChange = [&](TObject* sender, TColumnIndex column, bool visible) {
+    EXPECT_EQ(sender, &v.Tree());
+    changes.emplace_back(column, visible);
+  };
+  auto shown = [&] {
+    std::wstring s;
+    for (const TLTPopupItem& i : menu.Items)
+      s += (i.Separator ? L"-" : i.Caption) + (i.Checked ? L"+" : L"") + (i.Enabled ? L"" : L"!") + L" ";
+    return s;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+ C1+ C2+ ");
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);
+  EXPECT_FALSE(c[1].Visible());
+  EXPECT_EQ(changes, (std::vector<std::pair<TColumnIndex, bool>>{{1, false}}));
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+ C1 C2+ ");
+  // The last visible column's item is disabled, unless every column may go.
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 2);
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+! C1 C2 ");
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  EXPECT_TRUE(c[0].Visible());
+  menu.Options = {poAllowHideAll};
+  menu.BuildItems(v.Header(), &v.Tree());
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  EXPECT_FALSE(c[0].Visible());
+  // Clicking a hidden column's item shows it again.
+  menu.BuildItems(v.Header(), &v.Tree());
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);
+  EXPECT_TRUE(c[1].Visible());
+  EXPECT_EQ(changes.back(), (std::pair<TColumnIndex, bool>{1, true}));
+}
+
+TEST(HeaderPopup, OrderHandlerAndFitItem) {
+  TTestView v;
+  AddColumns(v, 3);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 3; ++i) c[i].SetText(L"C" + std::to_wstring(i));
+  c[0].SetPosition(2);
+  TLTHeaderPopupContent menu;
+  auto captions = [&] {
+    std::wstring s;
+    for (const TLTPopupItem& i : menu.Items) s += (i.Separator ? L"-" : i.Caption) + (i.Enabled ? L"" : L"!") + L" ";
+    return s;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(captions(), L"C1 C2 C0 ");
+  menu.Options = {poOriginalOrder, poResizeToFitItem};
+  menu.OnAddHeaderPopupItem = [](TObject*, TColumnIndex column, TAddPopupItemType& cmd) {
+    if (column == 1) cmd = apHidden;
+    if (column == 2) cmd = apDisabled;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(captions(), L"&Resize All Columns To Fit - C0 C2! ");
+  EXPECT_EQ(menu.Items[0].Name, TLTHeaderPopupContent::ResizeToFitItemName);
+  int fits = 0;
+  menu.OnResizeToFit = [&] { ++fits; };
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);  // the separator does nothing
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 3);  // nor does a disabled item
+  EXPECT_EQ(fits, 1);
+  EXPECT_TRUE(c[2].Visible());
 }
