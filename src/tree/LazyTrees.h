@@ -51,6 +51,8 @@ using TLTIncrementalSearchEvent =
 // The application's own data of a node in a tree stream (Node is nil for the root).
 using TLTSaveNodeEvent = std::function<void(TLazyTreeCore* Sender, PLazyNode Node, TStream* Stream)>;
 using TLTSaveTreeEvent = std::function<void(TLazyTreeCore* Sender, TStream* Stream)>;
+using TLTCheckChangingEvent =
+    std::function<void(TLazyTreeCore* Sender, PLazyNode Node, TCheckState& NewState, bool& Allowed)>;
 
 // ---------------------------------------------------------------------------
 // The option sets of a tree. The owner's cache worker reads paint and misc
@@ -329,6 +331,28 @@ class TLazyTreeCore : public TObject {
   // The header's main column changed.
   virtual void MainColumnChanged();
 
+  // ---- Check boxes --------------------------------------------------------
+  TCheckState GetCheckState(PLazyNode node) const { return node->CheckState; }
+  // Through the veto (OnChecking) and, when allowed, the change with its
+  // propagation and OnChecked; nothing for a disabled node or the same state.
+  void SetCheckState(PLazyNode node, TCheckState value);
+  TCheckType GetCheckType(PLazyNode node) const { return node->CheckType; }
+  void SetCheckType(PLazyNode node, TCheckType value);
+  // Nodes in csCheckedNormal.
+  uint32_t CheckedCount();
+  // The state a click gives.
+  virtual TCheckState NextCheckState(TCheckType type, TCheckState state) const;
+  // The position in the check image strip: a node's own type, state,
+  // enabled and hot look replace the arguments; -1 for none.
+  virtual int CheckImageIndex(PLazyNode node, TCheckType type, TCheckState state, bool enabled) const;
+  static int CheckImageIndexFor(TCheckType type, TCheckState state, bool enabled, bool hot);
+  static TCheckState PressedCheckState(TCheckState s);
+  static TCheckState UnpressedCheckState(TCheckState s);
+  // The change itself: false when refused (a change of the node under way,
+  // the state it has already, a parent's veto, which leaves the node as it was).
+  bool ApplyCheckState(PLazyNode node, TCheckState value);
+  virtual void CheckClicked(PLazyNode node, TCheckState newState);
+
   // ---- Tree stream --------------------------------------------------------
   // Writes the header, the count and the nodes: every top-level node, or
   // only `node`'s subtree.
@@ -382,6 +406,8 @@ class TLazyTreeCore : public TObject {
   TLTIncrementalSearchEvent OnIncrementalSearch;
   TLTSaveNodeEvent OnSaveNode, OnLoadNode;
   TLTSaveTreeEvent OnSaveTree, OnLoadTree;
+  TLTCheckChangingEvent OnChecking;
+  TLTChangeEvent OnChecked;
 
   // ---- Internals the window and the tree's own parts share ---------------
   // Reserves internal data in every node; only before the first node exists.
@@ -448,6 +474,9 @@ class TLazyTreeCore : public TObject {
   virtual bool DoFocusChanging(PLazyNode oldNode, PLazyNode newNode, TColumnIndex oldColumn, TColumnIndex newColumn);
   virtual void DoFocusChange(PLazyNode node, TColumnIndex column);
   virtual bool DoGetCellIsEmpty(PLazyNode node, TColumnIndex column);
+  virtual bool DoChecking(PLazyNode node, TCheckState& newState);
+  virtual void DoChecked(PLazyNode node);
+  virtual bool AskParentsCheckChange(PLazyNode node, TCheckState newState);
   virtual void SaveNodeUserData(PLazyNode node, TStream* stream);
   virtual void LoadNodeUserData(PLazyNode node, TStream* stream);
   // Moves nodes into another tree through the tree stream.
@@ -568,6 +597,7 @@ class TLazyTreeCore : public TObject {
   int indent_ = 18, margin_ = 4, textMargin_ = 4;
   bool destroying_ = false;
   bool beforeDestructionDone_ = false;
+  int checkPropagationCount_ = 0;
   std::thread::id mainThread_;
 
   // Selection.
