@@ -48,6 +48,11 @@ using TLTGetCellIsEmptyEvent =
     std::function<void(TLazyTreeCore* Sender, PLazyNode Node, TColumnIndex Column, bool& IsEmpty)>;
 using TLTIncrementalSearchEvent =
     std::function<void(TLazyTreeCore* Sender, PLazyNode Node, const String& SearchText, int32_t& Result)>;
+// The application's own data of a node in a tree stream (Node is nil for the root).
+using TLTSaveNodeEvent = std::function<void(TLazyTreeCore* Sender, PLazyNode Node, TStream* Stream)>;
+using TLTSaveTreeEvent = std::function<void(TLazyTreeCore* Sender, TStream* Stream)>;
+using TLTCheckChangingEvent =
+    std::function<void(TLazyTreeCore* Sender, PLazyNode Node, TCheckState& NewState, bool& Allowed)>;
 
 // ---------------------------------------------------------------------------
 // The option sets of a tree. The owner's cache worker reads paint and misc
@@ -325,12 +330,55 @@ class TLazyTreeCore : public TObject {
   virtual void InvalidateNode(PLazyNode node);
   // The header's main column changed.
   virtual void MainColumnChanged();
-  // The chunks of a node in a tree stream beyond the base chunk; true when
-  // the chunk type was handled.
-  virtual void WriteNodeContent(TStream* stream, PLazyNode node) {}
-  virtual bool ReadSubChunk(TStream* stream, int version, PLazyNode node, int32_t chunkType, int32_t chunkSize) {
-    return false;
-  }
+
+  // ---- Check boxes --------------------------------------------------------
+  TCheckState GetCheckState(PLazyNode node) const { return node->CheckState; }
+  // Through the veto (OnChecking) and, when allowed, the change with its
+  // propagation and OnChecked; nothing for a disabled node or the same state.
+  void SetCheckState(PLazyNode node, TCheckState value);
+  TCheckType GetCheckType(PLazyNode node) const { return node->CheckType; }
+  void SetCheckType(PLazyNode node, TCheckType value);
+  // Nodes in csCheckedNormal.
+  uint32_t CheckedCount();
+  // The state a click gives.
+  virtual TCheckState NextCheckState(TCheckType type, TCheckState state) const;
+  // The position in the check image strip: a node's own type, state,
+  // enabled and hot look replace the arguments; -1 for none.
+  virtual int CheckImageIndex(PLazyNode node, TCheckType type, TCheckState state, bool enabled) const;
+  static int CheckImageIndexFor(TCheckType type, TCheckState state, bool enabled, bool hot);
+  static TCheckState PressedCheckState(TCheckState s);
+  static TCheckState UnpressedCheckState(TCheckState s);
+  // The change itself: false when refused (a change of the node under way,
+  // the state it has already, a parent's veto, which leaves the node as it was).
+  bool ApplyCheckState(PLazyNode node, TCheckState value);
+  virtual void CheckClicked(PLazyNode node, TCheckState newState);
+
+  // ---- Tree stream --------------------------------------------------------
+  // Writes the header, the count and the nodes: every top-level node, or
+  // only `node`'s subtree.
+  virtual void SaveToStream(TStream* stream, PLazyNode node = nullptr);
+  // Replaces the content by the stream's. A damaged stream raises
+  // ELazyTreeError (or EReadError) and leaves the nodes that were complete
+  // before the damage; nothing read is trusted beyond the bytes there are.
+  virtual void LoadFromStream(TStream* stream);
+  // One node chunk, and the chunks inside it (a tree kind adds its own
+  // after the base and user-data chunks).
+  virtual void WriteNodeChunk(TStream* stream, PLazyNode node);
+  virtual void WriteNodeContent(TStream* stream, PLazyNode node);
+  // Reads one node chunk (with its subtree) into fresh nodes and attaches
+  // them at `destination` only once complete; returns the new node. The
+  // chunk must end by `limit`.
+  PLazyNode LoadNodeFromStream(TStream* stream, int version, PLazyNode destination, TLTNodeAttachMode mode,
+                               int64_t limit);
+  // A chunk inside a node chunk other than the base chunk (which the node
+  // reader takes itself, as it nests); the stream stands at its data, and
+  // the reader goes on at its end whatever the handler read. True when the
+  // type was handled.
+  virtual bool ReadSubChunk(TStream* stream, int version, PLazyNode node, int32_t chunkType, int32_t chunkSize);
+  // Moves past one node chunk.
+  void SkipNodeChunk(TStream* stream);
+  // Deepest nesting a stream may carry: the model's deletion recurses.
+  static constexpr int MaxStreamDepth = 512;
 
   // ---- Events ------------------------------------------------------------
   TLTGetNodeDataSizeEvent OnGetNodeDataSize;
@@ -356,6 +404,10 @@ class TLazyTreeCore : public TObject {
   TLTNodeCopiedEvent OnNodeCopied;
   TLTGetCellIsEmptyEvent OnGetCellIsEmpty;
   TLTIncrementalSearchEvent OnIncrementalSearch;
+  TLTSaveNodeEvent OnSaveNode, OnLoadNode;
+  TLTSaveTreeEvent OnSaveTree, OnLoadTree;
+  TLTCheckChangingEvent OnChecking;
+  TLTChangeEvent OnChecked;
 
   // ---- Internals the window and the tree's own parts share ---------------
   // Reserves internal data in every node; only before the first node exists.
@@ -422,8 +474,12 @@ class TLazyTreeCore : public TObject {
   virtual bool DoFocusChanging(PLazyNode oldNode, PLazyNode newNode, TColumnIndex oldColumn, TColumnIndex newColumn);
   virtual void DoFocusChange(PLazyNode node, TColumnIndex column);
   virtual bool DoGetCellIsEmpty(PLazyNode node, TColumnIndex column);
-  // Moves nodes into another tree through the tree stream (the stream
-  // format's part of the tree provides it).
+  virtual bool DoChecking(PLazyNode node, TCheckState& newState);
+  virtual void DoChecked(PLazyNode node);
+  virtual bool AskParentsCheckChange(PLazyNode node, TCheckState newState);
+  virtual void SaveNodeUserData(PLazyNode node, TStream* stream);
+  virtual void LoadNodeUserData(PLazyNode node, TStream* stream);
+  // Moves nodes into another tree through the tree stream.
   virtual void MoveToOtherTree(PLazyNode source, TLazyTreeCore* targetTree, PLazyNode target,
                                TLTNodeAttachMode mode, bool childrenOnly);
 
@@ -513,6 +569,8 @@ class TLazyTreeCore : public TObject {
   template <class Match>
   PLazyNode NextMatching(PLazyNode node, bool considerChildrenAbove, bool initResult, Match match);
   void SetChildCountInternal(PLazyNode node, uint32_t newChildCount);
+  // Frees nodes that never were in the tree (a stream's incomplete subtree).
+  void FreeDetachedSubtree(PLazyNode node);
 
   TLazyTreeHost* host_;
   std::unique_ptr<TCustomLazyTreeOptions> options_;
@@ -539,6 +597,7 @@ class TLazyTreeCore : public TObject {
   int indent_ = 18, margin_ = 4, textMargin_ = 4;
   bool destroying_ = false;
   bool beforeDestructionDone_ = false;
+  int checkPropagationCount_ = 0;
   std::thread::id mainThread_;
 
   // Selection.

@@ -104,6 +104,7 @@ void TLazyTreeColumn::SetOptions(TLTColumnOptions value) {
   options_ = value;
   TLTHeaderOwner& tree = owner_->Owner();
   if (toBeSet.Contains(coParentColor)) color_ = tree.TreeColor();
+  if (toBeSet.Contains(coAutoSpring)) springRest_ = 0;
   if ((toBeSet + toBeCleared).Contains(coFixed) && Visible()) owner_->Header()->ApplyFixedAreaConstraints();
   Changed();
   if (tree.TreeLoading()) return;
@@ -638,6 +639,36 @@ int TLTHeader::ResizeColumns(int changeBy, TColumnIndex rangeStart, TColumnIndex
   }
   States.Exclude(hsResizing);
   return changed;
+}
+
+void TLTHeader::DistributeSpringWidth() {
+  const int width = owner_->HeaderClientWidth();
+  if (options_.Contains(hoAutoSpring) && lastHeaderWidth_ != 0) {
+    const float difference = static_cast<float>(width - lastHeaderWidth_);
+    const int sign = difference < 0 ? -1 : 1;
+    int springs = 0;
+    for (int i = 0; i < columns_.Count(); ++i)
+      if (columns_[i].Options().Contains(coAutoSpring) && columns_[i].Visible()) ++springs;
+    if (difference != 0 && springs > 0) {
+      // Each column collects its share; whole pixels go to its width, the
+      // fraction waits for the next change.
+      const float add = std::fabs(difference) / static_cast<float>(springs);
+      float remaining = std::fabs(difference);
+      for (int i = 0; i < columns_.Count(); ++i) {
+        TLazyTreeColumn& c = columns_[i];
+        if (!c.Options().Contains(coAutoSpring) || !c.Visible()) continue;
+        c.springRest_ += add;
+        if (c.springRest_ >= 1) {
+          const float whole = std::trunc(c.springRest_);
+          c.SetWidth(c.Width() + sign * static_cast<int>(whole));
+          c.springRest_ -= whole;
+        }
+        remaining -= add;
+        if (remaining < 0) break;
+      }
+    }
+  }
+  lastHeaderWidth_ = width;
 }
 
 void TLTHeader::ApplyFixedAreaConstraints() {

@@ -138,6 +138,8 @@ class TLazyTreeColumn {
   int64_t ContentLeft() const { return left_; }
   int LastWidth() const { return lastWidth_; }
   bool BonusPixel() const { return bonusPixel_; }
+  // The fraction of a pixel a spring column is owed.
+  float SpringRest() const { return springRest_; }
 
  private:
   friend class TLazyTreeColumns;
@@ -156,6 +158,7 @@ class TLazyTreeColumn {
   int margin_ = 4, spacing_ = 3, imageIndex_ = -1;
   int lastWidth_ = 50;
   bool bonusPixel_ = false;
+  float springRest_ = 0;
 };
 
 class TLazyTreeColumns {
@@ -277,6 +280,10 @@ class TLTHeader {
                     TLTColumnOptions options = {coVisible});
   // Applies the fixed-area constraints to the fixed columns and the height.
   void ApplyFixedAreaConstraints();
+  // After a size change of the tree: under hoAutoSpring the visible
+  // coAutoSpring columns share the change of the header's width since the
+  // last call (the first call only records the width).
+  void DistributeSpringWidth();
 
  private:
   friend class TLazyTreeColumns;
@@ -289,4 +296,5 @@ class TLTHeader {
   TColumnIndex autoSizeIndex_ = ColumnNone, mainColumn_ = ColumnNone, sortColumn_ = ColumnNone;
   TSortDirection sortDirection_ = sdAscending;
   TLTFixedAreaConstraints constraints_;
+  int lastHeaderWidth_ = 0;
 };

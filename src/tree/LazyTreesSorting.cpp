@@ -299,10 +299,3 @@ void TLazyTreeCore::MoveTo(PLazyNode source, PLazyNode target, TLTNodeAttachMode
   }
   StructureChange(movedSource ? source : nullptr, crNodeMoved);
 }
-
-void TLazyTreeCore::MoveToOtherTree(PLazyNode source, TLazyTreeCore* targetTree, PLazyNode target,
-                                    TLTNodeAttachMode mode, bool childrenOnly) {
-  // Nodes travel between trees in the tree stream format, which a tree
-  // kind provides by overriding this.
-  RaiseTreeError(LoadStr(SNoTreeStream), 0);
-}

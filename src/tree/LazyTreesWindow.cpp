@@ -501,6 +501,7 @@ void TBaseLazyTree::WndProc(TMessage& m) {
       ComputeHeaderRect();
       UpdateClientSize();
       if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+      Header().DistributeSpringWidth();
       UpdateScrollBars(true);
       return;
     case WM_SETFOCUS:
@@ -907,6 +908,15 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
       HeaderMove(HeaderPointFromScreen(s));
       return false;
     }
+    case WM_NCRBUTTONUP: {
+      if (m.WParam != HTBORDER) return false;
+      POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      const TTreePoint p = HeaderPointFromScreen(s);
+      if (p.Y < 0 || p.Y >= header.Height()) return false;
+      HeaderContextMenu(s);
+      m.Result = 0;
+      return true;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
       if (!headerCapture_) return false;
@@ -921,6 +931,30 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
       return false;
   }
   return false;
+}
+
+void TBaseLazyTree::HeaderContextMenu(POINT screen) {
+  TCustomPopupMenu* menu = HeaderPopupMenu;
+  if (!menu && Header().Options().Contains(hoAutoColumnPopupMenu)) {
+    // A fresh menu each time, so that it lists the columns as they are now.
+    autoHeaderPopup_ = std::make_unique<TLTHeaderPopupMenu>(nullptr);
+    autoHeaderPopup_->OnColumnChange = [this](TObject*, TColumnIndex column, bool visible) {
+      if (OnColumnVisibilityChanged) OnColumnVisibilityChanged(this, column, visible);
+    };
+    if (Header().Options().Contains(hoDblClickResize) && !Core().IsEmpty())
+      autoHeaderPopup_->Options = {poResizeToFitItem};
+    menu = autoHeaderPopup_.get();
+  }
+  if (!menu) return;
+  menu->PopupComponent = this;
+  menu->Popup(screen.x, screen.y);
+}
+
+void TBaseLazyTree::AutoFitColumns() {
+  TLazyTreeColumns& columns = Header().Columns();
+  for (int i = 0; i < columns.Count(); ++i)
+    if (columns[i].Visible())
+      columns[i].SetWidth(GetMaxColumnWidth(i, columns[i].Options().Contains(coSmartResize)));
 }
 
 void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick) {

@@ -11,6 +11,7 @@
 
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
+#include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
 
@@ -118,6 +119,15 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // The widest content of a column over all visible rows, or over the rows
   // in view only.
   virtual int GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth = false);
+  // Fits every visible column to its widest content (coSmartResize: the
+  // rows in view only).
+  void AutoFitColumns();
+  // The menu a right click on the header shows: the one assigned, or under
+  // hoAutoColumnPopupMenu one made for the click.
+  TCustomPopupMenu* HeaderPopupMenu = nullptr;
+  TLTHeaderPopupMenu* AutoHeaderPopupMenu() const { return autoHeaderPopup_.get(); }
+  // A column was shown or hidden through the header menu.
+  std::function<void(TBaseLazyTree* Sender, TColumnIndex Column, bool Visible)> OnColumnVisibilityChanged;
 
   // ---- Scrolling -----------------------------------------------------------
   void SetOffsetXY(int64_t x, int64_t y) override;
@@ -212,6 +222,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Header mouse.
   TTreePoint HeaderPointFromScreen(POINT screen) const;
   void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
+  void HeaderContextMenu(POINT screen);
+  std::unique_ptr<TLTHeaderPopupMenu> autoHeaderPopup_;
   void HeaderMove(TTreePoint p);
   void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
   // Painting pieces.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tree/LazyTreesStringTree.h"
+#include "tree/LazyTreesHeaderPopup.h"
 #include "tree/LazyTreesView.h"
 
 namespace {
@@ -344,4 +345,110 @@ TEST(Animation, StepsCoverTheDistanceInTheTimeAndEndWithAZeroStep) {
   calls.clear();
   Animate(100, 0, [&](uint32_t, uint32_t) { return true; }, tick);
   EXPECT_TRUE(calls.empty());
+}
+
+TEST(ColumnSizing, SpringColumnsShareWidthChangesWithTheirFractions) {
+  TTestView v;
+  AddColumns(v, 3, 100);
+  TLazyTreeColumns& c = v.Header().Columns();
+  v.Header().SetOptions(v.Header().Options() + hoAutoSpring);
+  c[0].SetOptions(c[0].Options() + coAutoSpring);
+  c[2].SetOptions(c[2].Options() + coAutoSpring);
+  auto widths = [&] { return std::vector<int>{c[0].Width(), c[1].Width(), c[2].Width()}; };
+  // The first size change only records the width.
+  v.Header().DistributeSpringWidth();
+  v.SetViewClientSize(403, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(widths(), (std::vector<int>{101, 100, 101}));
+  EXPECT_FLOAT_EQ(c[0].SpringRest(), 0.5f);
+  v.SetViewClientSize(404, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(widths(), (std::vector<int>{102, 100, 102}));
+  EXPECT_FLOAT_EQ(c[2].SpringRest(), 0.0f);
+  // Shrinking takes pixels off; a hidden spring column takes no share.
+  c[2].SetOptions(c[2].Options() - coVisible);
+  v.SetViewClientSize(394, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 92);
+  // The width limits hold; without hoAutoSpring nothing moves.
+  c[0].SetMinWidth(90);
+  v.SetViewClientSize(380, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 90);
+  v.Header().SetOptions(v.Header().Options() - hoAutoSpring);
+  v.SetViewClientSize(500, 180);
+  v.Header().DistributeSpringWidth();
+  EXPECT_EQ(c[0].Width(), 90);
+}
+
+TEST(HeaderPopup, ItemsShowAndHideColumns) {
+  TTestView v;
+  AddColumns(v, 3);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 3; ++i) c[i].SetText(L"C" + std::to_wstring(i));
+  TLTHeaderPopupContent menu;
+  std::vector<std::pair<TColumnIndex, bool>> changes;
+  menu.OnColumnChange = [&](TObject* sender, TColumnIndex column, bool visible) {
+    EXPECT_EQ(sender, &v.Tree());
+    changes.emplace_back(column, visible);
+  };
+  auto shown = [&] {
+    std::wstring s;
+    for (const TLTPopupItem& i : menu.Items)
+      s += (i.Separator ? L"-" : i.Caption) + (i.Checked ? L"+" : L"") + (i.Enabled ? L"" : L"!") + L" ";
+    return s;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+ C1+ C2+ ");
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);
+  EXPECT_FALSE(c[1].Visible());
+  EXPECT_EQ(changes, (std::vector<std::pair<TColumnIndex, bool>>{{1, false}}));
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+ C1 C2+ ");
+  // The last visible column's item is disabled, unless every column may go.
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 2);
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(shown(), L"C0+! C1 C2 ");
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  EXPECT_TRUE(c[0].Visible());
+  menu.Options = {poAllowHideAll};
+  menu.BuildItems(v.Header(), &v.Tree());
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  EXPECT_FALSE(c[0].Visible());
+  // Clicking a hidden column's item shows it again.
+  menu.BuildItems(v.Header(), &v.Tree());
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);
+  EXPECT_TRUE(c[1].Visible());
+  EXPECT_EQ(changes.back(), (std::pair<TColumnIndex, bool>{1, true}));
+}
+
+TEST(HeaderPopup, OrderHandlerAndFitItem) {
+  TTestView v;
+  AddColumns(v, 3);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 3; ++i) c[i].SetText(L"C" + std::to_wstring(i));
+  c[0].SetPosition(2);
+  TLTHeaderPopupContent menu;
+  auto captions = [&] {
+    std::wstring s;
+    for (const TLTPopupItem& i : menu.Items) s += (i.Separator ? L"-" : i.Caption) + (i.Enabled ? L"" : L"!") + L" ";
+    return s;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(captions(), L"C1 C2 C0 ");
+  menu.Options = {poOriginalOrder, poResizeToFitItem};
+  menu.OnAddHeaderPopupItem = [](TObject*, TColumnIndex column, TAddPopupItemType& cmd) {
+    if (column == 1) cmd = apHidden;
+    if (column == 2) cmd = apDisabled;
+  };
+  menu.BuildItems(v.Header(), &v.Tree());
+  EXPECT_EQ(captions(), L"&Resize All Columns To Fit - C0 C2! ");
+  EXPECT_EQ(menu.Items[0].Name, TLTHeaderPopupContent::ResizeToFitItemName);
+  int fits = 0;
+  menu.OnResizeToFit = [&] { ++fits; };
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 0);
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 1);  // the separator does nothing
+  menu.MenuItemClicked(v.Header(), &v.Tree(), 3);  // nor does a disabled item
+  EXPECT_EQ(fits, 1);
+  EXPECT_TRUE(c[2].Visible());
 }

@@ -198,13 +198,15 @@ TEST_F(Move, RefusedAndImpossibleMoves) {
   EXPECT_EQ(CheckTreeInvariants(tree), "");
 }
 
-TEST_F(Move, MovingIntoAnotherTreeNeedsItsStreamFormat) {
+TEST_F(Move, MovingIntoAnotherTreeRecreatesTheSubtreeThere) {
   TLazyTreeCore other;
   other.SetRootNodeCount(1);
-  std::string before = Shape();
-  EXPECT_THROW(tree.MoveTo(Find("1"), other.GetFirstNoInit(), amInsertAfter, false), ELazyTreeError);
-  EXPECT_EQ(Shape(), before);
-  EXPECT_EQ(other.RootNodeCount(), 1u);
+  tree.MoveTo(Find("1"), other.GetFirstNoInit(), amInsertAfter, false);
+  EXPECT_EQ(Shape(), "0[0.0 0.1] 2[2.0 2.1]");
+  EXPECT_EQ(other.RootNodeCount(), 2u);
+  EXPECT_EQ(other.GetLastChild(other.RootNode())->ChildCount, 2u);
+  EXPECT_EQ(CheckTreeInvariants(tree), "");
+  EXPECT_EQ(CheckTreeInvariants(other), "");
 }
 
 }  // namespace

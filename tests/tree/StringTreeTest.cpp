@@ -158,23 +158,28 @@ TEST_F(StringTree, CaptionChunk) {
   texts[0] = L"\u00e9t\u00e9";
   TMemoryStream stream;
   tree.WriteNodeContent(&stream, tree.GetFirstNoInit());
-  std::vector<uint8_t> bytes(stream.Memory(), stream.Memory() + stream.GetSize());
+  // The base chunk (header and 19-byte record), then the caption.
+  constexpr int64_t BaseChunkBytes = 8 + 19;
+  std::vector<uint8_t> bytes(stream.Memory() + BaseChunkBytes, stream.Memory() + stream.GetSize());
+  EXPECT_EQ(stream.Memory()[0], 2);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 6, 0, 0, 0, 0xE9, 0, 't', 0, 0xE9, 0}));
-  // Uninitialised nodes and empty texts write nothing.
+  // Uninitialised nodes and empty texts write no caption.
   TMemoryStream none;
   tree.WriteNodeContent(&none, tree.GetLastNoInit());
-  EXPECT_EQ(none.GetSize(), 0);
+  EXPECT_EQ(none.GetSize(), BaseChunkBytes);
 
   std::vector<String> received;
   tree.OnNewText = [&](TLazyTreeCore*, PLazyNode, TColumnIndex, const String& t) { received.push_back(t); };
-  stream.SetPosition(8);
+  stream.SetPosition(BaseChunkBytes + 8);
   EXPECT_TRUE(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 3, 6));
   // An odd size drops the last byte; a size beyond the stream fails.
-  stream.SetPosition(8);
+  stream.SetPosition(BaseChunkBytes + 8);
   EXPECT_TRUE(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 3, 5));
-  stream.SetPosition(8);
+  stream.SetPosition(BaseChunkBytes + 8);
   EXPECT_THROW(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 3, 1 << 30), EReadError);
-  EXPECT_FALSE(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 4, 0));
+  // An empty user-data chunk is taken without asking anyone; other types are not the string tree's.
+  EXPECT_TRUE(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 4, 0));
+  EXPECT_FALSE(tree.ReadSubChunk(&stream, 2, tree.GetLastNoInit(), 9, 0));
   EXPECT_EQ(received, (std::vector<String>{L"\u00e9t\u00e9", L"\u00e9t"}));
 }
 

@@ -481,3 +481,88 @@ TEST_F(TreeWindow, TheDiskTreeSortsByHeaderClicksAndReportsFocusChangesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the header menu showed while its loop ran (read from a timer inside it).
+struct TShownMenu {
+  int count = -1;
+  std::vector<std::wstring> captions;
+  std::vector<UINT> states;
+  std::vector<WPARAM> keys;  // posted to pick an item; none closes the menu
+  int ticks = 0;
+  DWORD openedAt = 0;
+  bool acted = false;
+};
+TShownMenu* shownMenu = nullptr;
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  TShownMenu& s = *shownMenu;
+  HWND w = FindWindowW(L"#32768", nullptr);
+  if (!w || !IsWindowVisible(w)) {
+    if (++s.ticks > 100) EndMenu();  // never shown: do not hang
+    return;
+  }
+  if (s.count < 0) {
+    auto menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+    s.count = GetMenuItemCount(menu);
+    for (int i = 0; i < s.count; ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      s.captions.push_back(text);
+      s.states.push_back(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
+    }
+    s.openedAt = GetTickCount();
+  }
+  // Held open for a screenshot when asked.
+  const char* hold = getenv("KOV_TREE_MENU_HOLD_MS");
+  if (!s.acted && (!hold || GetTickCount() - s.openedAt >= static_cast<DWORD>(atoi(hold)))) {
+    s.acted = true;
+    if (s.keys.empty()) {
+      EndMenu();
+    } else {
+      for (WPARAM k : s.keys) {
+        PostMessageW(w, WM_KEYDOWN, k, 0);
+        PostMessageW(w, WM_KEYUP, k, 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
+  AddColumns({100, 100, 100});
+  ShowHeader(24);
+  tree_->Header().SetOptions(tree_->Header().Options() + hoAutoColumnPopupMenu + hoDblClickResize);
+  tree_->SetRootNodeCount(5);
+  std::vector<std::pair<TColumnIndex, bool>> changes;
+  tree_->OnColumnVisibilityChanged = [&](TBaseLazyTree*, TColumnIndex c, bool v) { changes.emplace_back(c, v); };
+  tree_->Header().Columns()[2].SetOptions(tree_->Header().Columns()[2].Options() - coVisible);
+  TShownMenu shown;
+  shownMenu = &shown;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
+  POINT s = HeaderScreen(50);
+  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  ASSERT_EQ(shown.count, 5);
+  EXPECT_EQ(shown.captions[0], L"&Resize All Columns To Fit");
+  EXPECT_TRUE(shown.states[1] & MF_SEPARATOR);
+  EXPECT_EQ(shown.captions[2], L"Column 0");
+  EXPECT_TRUE(shown.states[2] & MF_CHECKED);
+  EXPECT_TRUE(shown.states[3] & MF_CHECKED);
+  EXPECT_FALSE(shown.states[4] & MF_CHECKED);  // the hidden column
+  EXPECT_TRUE(changes.empty());
+
+  // Picked with the keyboard: the hidden column comes back.
+  shown = TShownMenu{};
+  shown.keys = {VK_UP, VK_RETURN};
+  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  KillTimer(nullptr, timer);
+  shownMenu = nullptr;
+  EXPECT_TRUE(tree_->Header().Columns()[2].Visible());
+  EXPECT_EQ(changes, (std::vector<std::pair<TColumnIndex, bool>>{{2, true}}));
+
+  // Without the option and without a menu of its own, a right click shows nothing.
+  tree_->Header().SetOptions(tree_->Header().Options() - hoAutoColumnPopupMenu);
+  EXPECT_EQ(SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y)), 0);
+}
