@@ -16,6 +16,7 @@
 #include "foundation/XmOptionsPlacementStore.h"
 #include "foundation/XmTaskManager.h"
 #include "gui/Forms.h"
+#include "themes/TBTStartup.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     int32_t code = 0;
     if (RunAdminCommand(Parameters(), code)) return code;
   }
+  // The toolbar themes, for every window from here on.
+  TBTStartup();
   TOptionsPlacementStore placements(GetAppOptions());
   bool tasksStarted = false;
   try {
@@ -83,5 +86,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   SetPlacementStore(nullptr);
   if (tasksStarted) TTaskManager::Stop();
   FreeAppOptions();
+  TBTShutdown();
   return exitCode;
 }

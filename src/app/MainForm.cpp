@@ -450,7 +450,10 @@ void TFormMain::LoadSettings() {
   SettingsLoaded = true;
 }
 
-void TFormMain::SaveSettings() { SaveMainSettings(*store_, Settings); }
+void TFormMain::SaveSettings() {
+  SaveMainSettings(*store_, Settings);
+  SaveToolbarLayout();
+}
 
 bool TFormMain::AcceptsCommandLines() {
   TAppOptionsSettingsStore store(GetAppOptions());

@@ -25,6 +25,10 @@ class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
+class TTBTDock;
+class TTBTToolbar;
+class TTBTMDIHandler;
+class TTBCustomItem;
 class TOptionsHost;
 class TDataTypeConverter;
 
@@ -221,6 +225,26 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void PopupOffsetMenu(POINT screenPos);
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
+
+  // ----- Docks, menu bar and toolbars (MainFormToolbars.cpp) -----
+ public:
+  TTBTDock *TBTDockTop = nullptr, *TBTDockLeft = nullptr, *TBTDockRight = nullptr, *TBTDockBottom = nullptr;
+  TTBTToolbar* MainMenuBar = nullptr;
+  TTBTToolbar* StandardToolbar = nullptr;
+  TTBTMDIHandler* MDIHandler = nullptr;
+  TTBCustomItem* ToolbarsMenu = nullptr;
+  // Switches dragging on the four docks off (locked) or on.
+  void SetToolbarsLocked(bool locked);
+
+ private:
+  void CreateToolbars();
+  void BuildMenuItems();
+  void FillRecentMenu(TTBCustomItem* menu, bool files);
+  void FillToolbarsMenu(TTBCustomItem* menu);
+  void LoadToolbarLayout();
+  void SaveToolbarLayout();
+  std::vector<TTBCustomItem*> toolbarItems_;
+  bool toolbarsLockApplied_ = false;
 };
 
 extern TFormMain* FormMain;

@@ -155,39 +155,8 @@ bool TFormMain::IsShortCut(WORD key, TShiftState shift) {
 // ----- Menu bar --------------------------------------------------------------
 
 void TFormMain::BuildMenuBar() {
-  if (menuBar_) return;
-  menuBar_ = CreateMenu();
-  std::vector<HMENU> stack{menuBar_};
-  for (const TMenuEntry& e : MainMenuLayout) {
-    stack.resize(e.Depth + 1);
-    HMENU parent = stack.back();
-    switch (e.Kind) {
-      case TMenuEntryKind::Separator: AppendMenuW(parent, MF_SEPARATOR, 0, nullptr); break;
-      case TMenuEntryKind::Submenu:
-      case TMenuEntryKind::RecentFiles:
-      case TMenuEntryKind::RecentDiskImages: {
-        HMENU sub = CreatePopupMenu();
-        AppendMenuW(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), LoadStr(e.Caption).c_str());
-        if (e.Kind == TMenuEntryKind::RecentFiles) recentFilesMenu_ = sub;
-        if (e.Kind == TMenuEntryKind::RecentDiskImages) recentImagesMenu_ = sub;
-        if (e.Caption == SMenuWindow) windowMenu_ = sub;
-        stack.push_back(sub);
-        break;
-      }
-      case TMenuEntryKind::Command: {
-        TAction* a = Action(e.Command);
-        String text = a->Caption();
-        if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
-        AppendMenuW(parent, MF_STRING, kCommandIdBase + static_cast<UINT>(e.Command), text.c_str());
-        break;
-      }
-    }
-  }
-  SetMenu(Handle(), menuBar_);
-  if (ClientHandle() && windowMenu_)
-    SendMessageW(ClientHandle(), WM_MDISETMENU, reinterpret_cast<WPARAM>(menuBar_),
-                 reinterpret_cast<LPARAM>(windowMenu_));
-  DrawMenuBar(Handle());
+  if (MainMenuBar) return;
+  CreateToolbars();
 }
 
 void TFormMain::UpdateMenuPopup(HMENU menu) {

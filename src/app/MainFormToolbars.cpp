@@ -1,0 +1,205 @@
+// The main window's docks, menu bar and Standard toolbar on the themed
+// toolbar layer: the menu layout as themed items linked to the actions, the
+// MDI child's system menu and buttons in the menu bar, the toolbar menu, the
+// lock, and the toolbar layout in the settings.
+#include "app/AppStrings.h"
+#include "app/MainForm.h"
+#include "app/MainFormMenu.h"
+#include "app/MainFormToolbarsStrings.h"
+#include "themes/TBTItems.h"
+#include "themes/TBTMDI.h"
+#include "themes/TBTToolbar.h"
+#include "toolbar/TBPositions.h"
+
+namespace {
+
+// The Standard toolbar's buttons; None is a separator.
+constexpr TCommand kStandardCommands[] = {
+    TCommand::FileNew1,   TCommand::FileOpen1,       TCommand::FileSave1,       TCommand::FileSaveAll1,
+    TCommand::None,       TCommand::FilePrint1,      TCommand::None,            TCommand::EditUndo1,
+    TCommand::EditRedo1,  TCommand::None,            TCommand::EditCut1,        TCommand::EditCopy1,
+    TCommand::EditPasteInsert1, TCommand::None,      TCommand::SearchFind1,     TCommand::SearchReplace1};
+
+}  // namespace
+
+void TFormMain::CreateToolbars() {
+  auto dock = [this](const wchar_t* name, TTBDockPosition position) {
+    auto* d = new TTBTDock(this);
+    d->SetName(name);
+    d->SetPosition(position);
+    d->SetParent(this);
+    return d;
+  };
+  TBTDockTop = dock(L"TBTDockTop", dpTop);
+  TBTDockBottom = dock(L"TBTDockBottom", dpBottom);
+  TBTDockLeft = dock(L"TBTDockLeft", dpLeft);
+  TBTDockRight = dock(L"TBTDockRight", dpRight);
+  // The docks lie outside the tab strip.
+  TBTDockTop->SendToBack();
+
+  auto bar = [this](const wchar_t* name, int caption, int row) {
+    auto* t = new TTBTToolbar(this);
+    t->SetName(name);
+    t->SetCaption(LoadStr(caption));
+    t->SetImages(ImageListActions());
+    t->SetDockRow(row);
+    t->SetParent(TBTDockTop);
+    return t;
+  };
+  MainMenuBar = bar(L"MainMenuBar", SToolbarMenuBar, 0);
+  MainMenuBar->SetMenuBar(true);
+  MainMenuBar->SetCloseButton(false);
+  BuildMenuItems();
+  MDIHandler = new TTBTMDIHandler(this);
+  MDIHandler->SetToolbar(MainMenuBar);
+
+  StandardToolbar = bar(L"StandardToolbar", SToolbarStandard, 1);
+  StandardToolbar->SetShowHint(true);
+  for (TCommand c : kStandardCommands) {
+    if (c == TCommand::None) {
+      StandardToolbar->Items()->Add(new TTBTSeparatorItem(this));
+      continue;
+    }
+    auto* item = new TTBTItem(this);
+    item->SetAction(Action(c));
+    StandardToolbar->Items()->Add(item);
+  }
+
+  Action(TCommand::ToolbarsLock1)->OnExecute = [this](TObject*) { SetToolbarsLocked(!Settings.ToolbarsLocked); };
+  // The toolbar menu's items carry their window in their tag.
+  Action(TCommand::ToggleToolbarVisibility1)->OnExecute = [this](TObject*) {
+    TComponent* from = Action(TCommand::ToggleToolbarVisibility1)->ActionComponent;
+    if (auto* w = from ? reinterpret_cast<TTBCustomDockableWindow*>(from->Tag) : nullptr) w->SetVisible(!w->Visible());
+  };
+  LoadToolbarLayout();
+}
+
+void TFormMain::BuildMenuItems() {
+  std::vector<TTBCustomItem*> stack{MainMenuBar->Items()};
+  TTBCustomItem* windowMenu = nullptr;
+  for (const TMenuEntry& e : MainMenuLayout) {
+    stack.resize(e.Depth + 1);
+    TTBCustomItem* parent = stack.back();
+    switch (e.Kind) {
+      case TMenuEntryKind::Separator: parent->Add(new TTBTSeparatorItem(this)); break;
+      case TMenuEntryKind::Submenu:
+      case TMenuEntryKind::RecentFiles:
+      case TMenuEntryKind::RecentDiskImages: {
+        auto* sub = new TTBTSubmenuItem(this);
+        sub->SetCaption(LoadStr(e.Caption));
+        parent->Add(sub);
+        if (e.Kind != TMenuEntryKind::Submenu) {
+          const bool files = e.Kind == TMenuEntryKind::RecentFiles;
+          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { FillRecentMenu(s, files); };
+        }
+        if (e.Caption == SMenuWindow) windowMenu = sub;
+        if (e.Caption == SMenuToolbars) {
+          ToolbarsMenu = sub;
+          sub->OnPopup = [this](TTBCustomItem* s, bool) { FillToolbarsMenu(s); };
+        }
+        stack.push_back(sub);
+        break;
+      }
+      case TMenuEntryKind::Command: {
+        auto* item = new TTBTItem(this);
+        item->SetAction(Action(e.Command));
+        parent->Add(item);
+        break;
+      }
+    }
+  }
+  if (windowMenu) {
+    windowMenu->Add(new TTBTSeparatorItem(this));
+    windowMenu->Add(new TTBTMDIWindowItem(this));
+  }
+}
+
+void TFormMain::FillRecentMenu(TTBCustomItem* menu, bool files) {
+  menu->Clear();
+  std::vector<String> names;
+  if (files)
+    names = Settings.RecentFiles.Items();
+  else
+    for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto* item = new TTBTItem(this);
+    item->SetCaption(Format(LoadStr(SRecentItem), {static_cast<int>(i), names[i]}));
+    const int index = static_cast<int>(i);
+    item->OnClick = [this, files, index](TObject*) {
+      try {
+        if (files)
+          OpenRecentFile(index);
+        else
+          OpenRecentDiskImage(index);
+      } catch (const Exception& e) {
+        Application->HandleException(&e);
+      }
+    };
+    menu->Add(item);
+  }
+}
+
+void TFormMain::FillToolbarsMenu(TTBCustomItem* menu) {
+  // Built on the first opening: one check item per toolbar but the menu bar,
+  // then a separator and the lock; later openings only re-check them.
+  if (toolbarItems_.empty()) {
+    const int count = menu->Count();
+    int at = 0;
+    for (TTBCustomDockableWindow* w : std::initializer_list<TTBCustomDockableWindow*>{StandardToolbar}) {
+      auto* item = new TTBTItem(this);
+      item->SetCaption(w->Caption());
+      item->Tag = reinterpret_cast<intptr_t>(w);
+      item->OnClick = [w](TObject*) { w->SetVisible(!w->Visible()); };
+      menu->Insert(at++, item);
+      toolbarItems_.push_back(item);
+    }
+    if (count > 0) menu->Insert(at, new TTBTSeparatorItem(this));
+  }
+  for (TTBCustomItem* item : toolbarItems_)
+    item->SetChecked(reinterpret_cast<TTBCustomDockableWindow*>(item->Tag)->Visible());
+}
+
+void TFormMain::SetToolbarsLocked(bool locked) {
+  if (locked == Settings.ToolbarsLocked && toolbarsLockApplied_) return;
+  Settings.ToolbarsLocked = locked;
+  toolbarsLockApplied_ = true;
+  for (TTBDock* d : {TBTDockTop, TBTDockLeft, TBTDockRight, TBTDockBottom})
+    if (d) d->SetAllowDrag(!locked);
+}
+
+void TFormMain::LoadToolbarLayout() {
+  if (!SettingsLoaded) return;
+  const bool locked = Settings.ToolbarsLocked;
+  SetToolbarsLocked(false);
+  LoadToolbarPositions(
+      this,
+      [this](const String& name, const String& value, int def, void*) {
+        return ReadToolbarInteger(*store_, name, value, def);
+      },
+      [this](const String& name, const String& value, const String& def, void*) {
+        return ReadToolbarString(*store_, name, value, def);
+      },
+      nullptr);
+  SetToolbarsLocked(locked);
+}
+
+void TFormMain::SaveToolbarLayout() {
+  if (!TBTDockTop) return;
+  const bool locked = Settings.ToolbarsLocked;
+  SetToolbarsLocked(false);
+  try {
+    SaveToolbarPositions(
+        this,
+        [this](const String& name, const String& value, int data, void*) {
+          WriteToolbarInteger(*store_, name, value, data);
+        },
+        [this](const String& name, const String& value, const String& data, void*) {
+          WriteToolbarString(*store_, name, value, data);
+        },
+        nullptr);
+  } catch (...) {
+    SetToolbarsLocked(locked);
+    throw;
+  }
+  SetToolbarsLocked(locked);
+}
