@@ -131,8 +131,9 @@ TCommandLineRequests ProcessCommandLine(const std::vector<String>& items) {
     if (i + 1 < params.size() && params[i + 1].starts_with(offsetSwitch)) {
       ++i;
       String text = Trim(std::wstring_view(params[i]).substr(params[i].find(L':') + 1));
-      int32_t offset;
-      if (TryStrToInt(text, offset))
+      // 64-bit: a caret beyond 2 GiB is what large files and disks need.
+      int64_t offset;
+      if (TryStrToInt64(text, offset))
         request.Offset = offset;
       else
         result.Errors.push_back(Format(LoadStr(SInvalidOffsetSwitch), {params[i], request.FileName}));

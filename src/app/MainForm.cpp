@@ -374,6 +374,7 @@ void TFormMain::WndProc(TMessage& m) {
       }
       return;
     case WM_KOV_OPENDISKIMAGE:
+      if (!AcceptDiskImageMessage(m)) return;
       try {
         OpenDiskImageDocument(reinterpret_cast<const wchar_t*>(m.WParam), static_cast<int32_t>(m.LParam >> 1),
                               (m.LParam & 1) != 0);

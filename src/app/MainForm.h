@@ -180,6 +180,26 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int untitledCount_ = 0;
   bool destroying_ = false;
 
+  // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
+ public:
+  void CreateDiskActions();
+  // The caret of a disk or disk-image document to sector `value` of the
+  // sector number box, within the box's limits.
+  void GoToSector(double value, double minValue, double maxValue);
+  // WM_KOV_OPENDISKIMAGE carries a name only this window posted: anything
+  // else (a message from another program points nowhere here) is dropped.
+  bool AcceptDiskImageMessage(TMessage& m);
+  TOpenDialog* OpenDiskImageDialog = nullptr;
+
+ private:
+  void OpenProcessMemory();
+  void OpenDisk();
+  void OpenDiskImage();
+  void StepSector(int step);
+  // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
+  String pendingDiskImage_;
+  String acceptedDiskImage_;
+
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
   // The options dialog's view of this window (set while the window lives).

@@ -101,6 +101,7 @@ void TFormMain::CreateActions() {
     const int tag = CommandInfo(c).Tag;
     on(c, [this, tag] { ActivateTab(tag); });
   }
+  CreateDiskActions();
   CreateEditActions();
 }
 

@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "data/DataStrings.h"
+#include "data/XmDriveStreams.h"
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
+#include "data/XmProcessMemory.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
@@ -184,6 +187,103 @@ TFormHexView* TFormHexView::CreateFromDiskImage(const String& fileName, bool rea
   }
   return Construct(stream.release(),
                    [&](TFormHexView* f) { f->InitDiskImageDocument(fileName, readOnly, sectorSize); });
+}
+
+TFormHexView* TFormHexView::CreateFromProcess(uint32_t processId, bool readOnly, const String& processName,
+                                              bool foldInaccessible) {
+  std::unique_ptr<TForeignMemoryStream> stream;
+  try {
+    stream = std::make_unique<TForeignMemoryStream>(processId, readOnly ? 1 : 3);
+  } catch (const Exception&) {
+    // A process that refuses writing is opened read-only without a word;
+    // one that refuses reading too raises here.
+    stream = std::make_unique<TForeignMemoryStream>(processId, 1);
+    readOnly = true;
+  }
+  // Its own handle keeps the process open: no lock.
+  return Construct(nullptr, [&](TFormHexView* f) {
+    f->SourceStream = stream.release();
+    f->InitProcessDocument(processId, readOnly, processName, foldInaccessible);
+  });
+}
+
+TFormHexView* TFormHexView::CreateFromDisk(const String& diskName, bool readOnly, const String& caption) {
+  TErrorMessageHandler handler = LockErrorToErrorBox();
+  if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
+                                        Host().RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
+                       mrOk)
+    Abort();
+  auto stream = std::make_unique<TLockableDriveStream>(diskName);
+  if (stream->Lock(0, -1, false, 0, handler) != lrGranted) {
+    stream->Unlock();
+    Abort();
+  }
+  return Construct(stream.release(), [&](TFormHexView* f) { f->InitDiskDocument(diskName, readOnly, caption); });
+}
+
+void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const String& processName,
+                                       bool foldInaccessible) {
+  auto* stream = dynamic_cast<TForeignMemoryStream*>(SourceStream);
+  if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
+  Kind = dkProcessMemory;
+  SetIconByKind();
+  SetCaption(processName + L" (" + IntToStr(static_cast<int64_t>(processId)) + L")");
+  FileName.clear();
+  stream->OnProcessExit = [this](TObject* s) { StreamChanged(s); };
+  try {
+    HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite);
+  } catch (...) {
+    SourceStream = nullptr;
+    throw;
+  }
+  HexEdit->SetReadOnly(readOnly);
+  SectorSize = 0;
+  MarkMemoryRegions(foldInaccessible);
+}
+
+void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const String& caption) {
+  FileName.clear();
+  auto* stream = dynamic_cast<TLockableDriveStream*>(SourceStream);
+  if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
+  SetCaption(caption.empty() ? diskName : caption);
+  AttachSourceEvents(stream);
+  try {
+    HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite);
+  } catch (...) {
+    SourceStream = nullptr;
+    throw;
+  }
+  HexEdit->SetReadOnly(readOnly);
+  const int32_t sectorSize = static_cast<int32_t>(stream->GetSectorSize());
+  HexEdit->SetSectorSize(sectorSize);
+  HexEdit->SetSectorSeparatorsVisible(true);
+  Kind = dkDisk;
+  SetIconByKind();
+  SectorSize = sectorSize;
+  RefreshPending = false;
+}
+
+void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
+  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
+  if (!stream) return;
+  HexEdit->BeginUpdate();
+  try {
+    const int64_t size = HexEdit->DataSize();
+    if (size > 0) HexEdit->Sections().AddRawSection(0, size - 1, false);
+    for (const TMemoryRegion& r : stream->MemoryRegions())
+      HexEdit->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
+  } catch (...) {
+    HexEdit->EndUpdate();
+    throw;
+  }
+  HexEdit->EndUpdate();
+}
+
+void TFormHexView::RefreshMemoryRegions(bool foldInaccessible) {
+  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
+  if (!stream) return;
+  stream->Refresh();
+  MarkMemoryRegions(foldInaccessible);
 }
 
 void TFormHexView::AttachSourceEvents(TLockableStream* stream) {
@@ -420,10 +520,12 @@ void TFormHexView::RefreshData() {
   if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
   try {
     RefreshPending = false;
+    if (auto* drive = dynamic_cast<TLockableDriveStream*>(stream); drive && result == lrGranted) drive->ReloadBuffer();
     if (!stream)
       HexEdit->DataStream()->CacheSection(0, 0);
     else if (!wasLocked && result == lrGranted)
       HexEdit->SetDataStream(SourceStream, HexEdit->DataStream()->Access());
+    RefreshMemoryRegions(true);
     HexEdit->Invalidate();
     HexEdit->Update();
     if (result == lrGranted) HideMessageBar();

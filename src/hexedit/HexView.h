@@ -29,6 +29,12 @@ class TFormHexView : public TFormMDIChild {
   static TFormHexView* CreateFromFile(const String& fileName, bool readOnly);
   // A file shown in sectors of `sectorSize` bytes.
   static TFormHexView* CreateFromDiskImage(const String& fileName, bool readOnly, int32_t sectorSize);
+  // The memory of a running process; read-only when it refuses writing.
+  static TFormHexView* CreateFromProcess(uint32_t processId, bool readOnly, const String& processName,
+                                         bool foldInaccessible);
+  // A logical or physical disk by its device path; writable only after the
+  // disk warning.
+  static TFormHexView* CreateFromDisk(const String& diskName, bool readOnly, const String& caption);
   ~TFormHexView() override;
 
   TXmHexEdit* HexEdit = nullptr;
@@ -71,6 +77,11 @@ class TFormHexView : public TFormMDIChild {
   void ShowMessageBar(const String& text);
   void HideMessageBar();
   void UpdateSectorCount();
+  // Process memory: one section per region, the unreadable ones folded on
+  // request. Nothing for other kinds.
+  void MarkMemoryRegions(bool foldInaccessible);
+  // Takes the process's region table again, then marks it.
+  void RefreshMemoryRegions(bool foldInaccessible);
   String GetTabCaption() override;
   // Refills the main window's search-hit list from this document's hits.
   void SearchResultsChanged(TObject* sender);
@@ -89,6 +100,8 @@ class TFormHexView : public TFormMDIChild {
  private:
   void InitFileDocument(const String& fileName, bool readOnly);
   void InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize);
+  void InitProcessDocument(uint32_t processId, bool readOnly, const String& processName, bool foldInaccessible);
+  void InitDiskDocument(const String& diskName, bool readOnly, const String& caption);
   // Runs a constructor's set-up with the form under construction; frees it
   // on failure.
   template <class Init>

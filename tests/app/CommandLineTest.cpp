@@ -76,6 +76,9 @@ TEST(ProcessCommandLine, FilesWithTheirReadOnlyFlagAndOffset) {
       {{L"f.bin", L"/offset:16"}, {{f, false, 16}}, 0},
       {{L"f.bin", L"/offset:$10"}, {{f, false, 16}}, 0},
       {{L"f.bin", L"/offset:0x10"}, {{f, false, 16}}, 0},
+      // Offsets beyond 32 bits reach into large files and disks.
+      {{L"f.bin", L"/offset:$C80000000"}, {{f, false, int64_t(50) << 30}}, 0},
+      {{L"f.bin", L"/offset:9223372036854775807"}, {{f, false, INT64_MAX}}, 0},
       {{L"f.bin", L"/offset:  16  "}, {{f, false, 16}}, 0},
       // Negative offsets are passed on (the caret then stays where it is).
       {{L"f.bin", L"/offset:-5"}, {{f, false, -5}}, 0},
@@ -90,7 +93,7 @@ TEST(ProcessCommandLine, FilesWithTheirReadOnlyFlagAndOffset) {
       {{L"D:\\data\\f.bin"}, {{L"D:\\data\\f.bin", false, -1}}, 0},
       // A bad offset is reported and its file opens without one; it is never a file.
       {{L"f.bin", L"/offset:abc", L"g.bin"}, {{f, false, -1}, {g, false, -1}}, 1},
-      {{L"f.bin", L"/offset:4294967296"}, {{f, false, -1}}, 1},
+      {{L"f.bin", L"/offset:9223372036854775808"}, {{f, false, -1}}, 1},
       {{L"f.bin", L"/offset:"}, {{f, false, -1}}, 1},
       {{L"/offset:16", L"f.bin"}, {{f, false, -1}}, 1},
       {{L"f.bin", L"/offset:1", L"/offset:2"}, {{f, false, 1}}, 1},

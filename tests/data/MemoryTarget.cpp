@@ -11,6 +11,9 @@
 //   guard <address> <size>     read-write with the guard modifier
 //   many <address> <count>     with "many N": N pages alternating read-write
 //                              and read-only, each its own region
+//   marker <address> <size>    read-write, the text "KovMarker" and the pid
+//                              in decimal (made at run time: the program
+//                              file does not hold it)
 //   ready
 // Then reads commands, one a line:
 //   peek <address>   prints "byte <hh>", the byte at a read-write address
@@ -52,6 +55,14 @@ int main(int argc, char** argv) {
   Region(2 * 4096, PAGE_READONLY, "ro");
   Region(4096, PAGE_NOACCESS, "noaccess");
   Region(4096, PAGE_READWRITE | PAGE_GUARD, "guard");
+  {
+    auto* m = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!m) return 2;
+    const char shifted[] = "LpwNbslfs";  // each letter one above the marker's
+    for (size_t i = 0; i + 1 < sizeof shifted; ++i) m[i] = static_cast<char>(shifted[i] - 1);
+    std::snprintf(m + sizeof shifted - 1, 32, "%lu", GetCurrentProcessId());
+    std::printf("marker %llx %llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m)), 4096ull);
+  }
   if (argc == 3 && std::strcmp(argv[1], "many") == 0) {
     size_t n = std::strtoul(argv[2], nullptr, 10);
     auto* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, n * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));

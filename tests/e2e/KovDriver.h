@@ -1,12 +1,11 @@
 #pragma once
 // Driving Kov.exe as a user does: keys and commands posted to its windows,
 // its status bar and forms read back from the outside.
-#include "PortableCopy.h"  // windows.h before commctrl.h
-
-#include <commctrl.h>
-
 #include <functional>
 #include <vector>
+
+#include "KovWindows.h"
+#include "PortableCopy.h"
 
 #include "app/CommandTable.h"
 
@@ -20,31 +19,6 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeou
   return done();
 }
 
-// The hex edit of the active document: its largest tab-stop control.
-inline HWND FocusOf(HWND main) {
-  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
-  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  struct Found {
-    HWND edit = nullptr;
-    long area = 0;
-  } found;
-  if (active)
-    EnumChildWindows(
-        active,
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Found*>(l);
-          RECT r{};
-          GetClientRect(w, &r);
-          const long area = static_cast<long>(r.right) * r.bottom;
-          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
-            f->edit = w;
-            f->area = area;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-  return found.edit;
-}
 // Characters typed into the focused control.
 inline void Type(HWND main, const char* text) {
   for (const char* p = text; *p; ++p) PostMessageW(FocusOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
@@ -100,25 +74,7 @@ class KovSession : public PortableCopy {
   }
 
   // The status bar's panel texts, read through the program's memory.
-  std::vector<String> StatusTexts(HWND main) {
-    std::vector<String> texts;
-    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
-    if (!bar) return texts;
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
-    void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t text[1024] = {};
-      DWORD_PTR r = 0;
-      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
-      SIZE_T read = 0;
-      ReadProcessMemory(process, remote, text, sizeof text - 2, &read);
-      texts.push_back(text);
-    }
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    return texts;
-  }
+  std::vector<String> StatusTexts(HWND main) { return e2e::StatusTexts(main, pid_); }
   bool StatusShows(HWND main, const String& text) {
     for (const String& t : StatusTexts(main))
       if (t == text) return true;

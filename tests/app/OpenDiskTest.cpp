@@ -1,0 +1,162 @@
+// The open-disk dialog over a scripted machine: the tree of disks, the
+// read-only box forced and given back, sorting by size, OK on a root node,
+// and the rights messages. Run with --show to look at it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/OpenDisk.h"
+#include "data/FakeDeviceMachine.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+// Two hard disks (the second refuses writing), an optical drive that
+// refuses reading; C: on the first disk, D: on both.
+void Script(TFakeMachine& m) {
+  m.AddHardDisk(0, int64_t(1) << 40, "Samsung ", "SSD 850");
+  m.AddHardDisk(1, int64_t(1) << 41, "WDC ", "WD10EZEX");
+  m.AddCdRom(0, int64_t(1) << 32);
+  m.AddVolume(L'C', L"c", {{0, int64_t(1) << 30}});
+  m.AddVolume(L'D', L"d", {{0, 1048576}, {1, int64_t(1) << 35}});
+  m.Root(L'D').Label = L"Data";
+  m.Device(L"\\\\.\\PhysicalDrive1").WriteOpenError = devio::ErrorAccessDenied;
+  m.Device(L"\\\\.\\CdRom0").ReadOpenError = devio::ErrorAccessDenied;
+}
+
+struct OpenDiskDialog : ::testing::Test {
+  TFakeMachine M;
+  TFormDiskOpen* Form = nullptr;
+  std::vector<String> Messages;
+  bool Admin = false;
+
+  void SetUp() override {
+    Script(M);
+    Form = new TFormDiskOpen(Application, &M);
+    Form->RunsAsAdministrator = [this] { return Admin; };
+    Form->ShowRightsMessage = [this](const String& text) { Messages.push_back(text); };
+    Form->Fill(true);
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override { delete Form; }
+
+  TLazyStringTreeCore& Tree() { return Form->DiskTreeView->Tree(); }
+  // The captions under a root node, in the tree's order.
+  std::vector<String> Children(PLazyNode root) {
+    std::vector<String> names;
+    for (PLazyNode n = Tree().GetFirstChild(root); n; n = Tree().GetNextSibling(n))
+      names.push_back(Form->DiskOf(n)->Caption);
+    return names;
+  }
+  PLazyNode NodeOf(const String& caption) {
+    for (PLazyNode root : {Form->LogicalRoot(), Form->PhysicalRoot()})
+      for (PLazyNode n = Tree().GetFirstChild(root); n; n = Tree().GetNextSibling(n))
+        if (Form->DiskOf(n)->Caption == caption) return n;
+    return nullptr;
+  }
+  void Focus(const String& caption) {
+    PLazyNode n = caption.empty() ? Form->PhysicalRoot() : NodeOf(caption);
+    ASSERT_NE(n, nullptr) << StringToUtf8(caption);
+    Form->DiskTreeView->SetFocusedNode(n);
+    Settle();
+  }
+  void HeaderClick(int column) {
+    TLTHeaderHitInfo hit;
+    hit.Column = column;
+    Form->DiskTreeView->OnHeaderClick(&Form->DiskTreeView->Header(), hit);
+  }
+};
+
+TEST_F(OpenDiskDialog, ListsLogicalAndPhysicalDisksUnderTheirRoots) {
+  EXPECT_EQ(Form->Caption(), L"Open disk");
+  EXPECT_EQ(Form->DiskTreeView->Text(Form->LogicalRoot(), 0), L"Logical disks");
+  EXPECT_EQ(Form->DiskTreeView->Text(Form->PhysicalRoot(), 0), L"Physical disks");
+  EXPECT_EQ(Children(Form->LogicalRoot()), (std::vector<String>{L"Untitled (C:)", L"Data (D:)"}));
+  EXPECT_EQ(Children(Form->PhysicalRoot()), (std::vector<String>{L"Hard disk 1", L"Hard disk 2", L"Optical disc 1"}));
+  PLazyNode d = NodeOf(L"Data (D:)");
+  EXPECT_EQ(Form->DiskTreeView->Text(d, 3), L"Hard disk 1, Hard disk 2");
+  EXPECT_EQ(Form->DiskTreeView->Text(NodeOf(L"Hard disk 2"), 2), L"2.00 TiB");
+  // Fully expanded: the disks are rows one can see.
+  EXPECT_TRUE(Tree().GetFullyVisible(d));
+  EXPECT_EQ(Tree().VisibleCount(), 7u);
+  EXPECT_TRUE(Form->CheckBoxReadOnly->Checked());
+  EXPECT_TRUE(Form->CheckBoxReadOnly->Enabled());
+}
+
+TEST_F(OpenDiskDialog, ReadOnlyIsForcedByADiskWithoutWriteAccessAndTheChoiceComesBack) {
+  Focus(L"Hard disk 1");
+  Form->CheckBoxReadOnly->SetChecked(false);
+  Focus(L"Untitled (C:)");  // the user's own choice is taken here
+  EXPECT_FALSE(Form->CheckBoxReadOnly->Checked());
+  Focus(L"Hard disk 2");
+  EXPECT_TRUE(Form->CheckBoxReadOnly->Checked());
+  EXPECT_FALSE(Form->CheckBoxReadOnly->Enabled());
+  Focus(L"Hard disk 1");
+  EXPECT_FALSE(Form->CheckBoxReadOnly->Checked());
+  EXPECT_TRUE(Form->CheckBoxReadOnly->Enabled());
+  // A new showing starts from the default, whatever the last disk was.
+  Focus(L"Hard disk 2");
+  Form->Fill(false);
+  EXPECT_FALSE(Form->CheckBoxReadOnly->Checked());
+  EXPECT_TRUE(Form->CheckBoxReadOnly->Enabled());
+}
+
+TEST_F(OpenDiskDialog, SizeSortsTheLargestFirstThenReverses) {
+  HeaderClick(2);
+  EXPECT_EQ(Children(Form->PhysicalRoot()), (std::vector<String>{L"Hard disk 2", L"Hard disk 1", L"Optical disc 1"}));
+  EXPECT_EQ(Children(Form->LogicalRoot()), (std::vector<String>{L"Data (D:)", L"Untitled (C:)"}));
+  HeaderClick(2);
+  EXPECT_EQ(Children(Form->PhysicalRoot()), (std::vector<String>{L"Optical disc 1", L"Hard disk 1", L"Hard disk 2"}));
+  // Names by drive letter, descending on the second click.
+  HeaderClick(0);
+  EXPECT_EQ(Children(Form->LogicalRoot()), (std::vector<String>{L"Untitled (C:)", L"Data (D:)"}));
+  HeaderClick(0);
+  EXPECT_EQ(Children(Form->LogicalRoot()), (std::vector<String>{L"Data (D:)", L"Untitled (C:)"}));
+}
+
+TEST_F(OpenDiskDialog, OkChoosesADiskDoesNothingOnARootAndExplainsARefusedDisk) {
+  Focus(L"");
+  Form->ButtonOKClick();
+  EXPECT_EQ(Form->ModalResult(), mrNone);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(Form->SelectedDiskPath.empty());
+
+  Focus(L"Optical disc 1");
+  Form->ButtonOKClick();
+  Admin = true;
+  Form->ButtonOKClick();
+  EXPECT_EQ(Form->ModalResult(), mrNone);
+  EXPECT_EQ(Messages, (std::vector<String>{
+                          L"Insufficient rights for opening this disk. Run Kov as administrator and try again.",
+                          L"Insufficient rights for opening this disk, even as administrator."}));
+  EXPECT_TRUE(Form->SelectedDiskPath.empty());
+
+  Focus(L"Hard disk 2");
+  Form->ButtonOKClick();
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  EXPECT_EQ(Form->SelectedDiskPath, L"\\\\.\\PhysicalDrive1");
+  EXPECT_EQ(Form->SelectedDisk()->Caption, L"Hard disk 2");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--show") {
+      // Leaves the dialog on the screen for a look.
+      TFakeMachine m;
+      Script(m);
+      auto* form = new TFormDiskOpen(Application, &m);
+      form->Fill(true);
+      form->Show();
+      form->DiskTreeView->SetFocusedNode(form->DiskTreeView->Tree().GetFirstChild(form->PhysicalRoot()));
+      form->DiskTreeView->SetSelected(form->DiskTreeView->FocusedNode(), true);
+      PumpMessagesUntil([form] { return !IsWindowVisible(form->Handle()); }, 600000);
+      return 0;
+    }
+  return RUN_ALL_TESTS();
+}
