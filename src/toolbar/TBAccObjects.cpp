@@ -10,6 +10,10 @@
 
 namespace {
 
+// IAccessible's interface id, here rather than from an import library: oleacc
+// and uuid both define the symbol, and a program linking both fails.
+constexpr GUID kIIDAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // The process-wide list of live objects and the counts per kind.
 struct TAccUnit {
   CRITICAL_SECTION Lock;
@@ -130,7 +134,7 @@ bool AccObjectFromWindow(HWND Window, IDispatch** Dispatch) {
 
 LRESULT AccLresultFromObject(WPARAM WParam, IAccessible* Object) {
   if (!InitializeOleAcc()) return 0;
-  return OleAcc().LresultFromObject(IID_IAccessible, WParam, Object);
+  return OleAcc().LresultFromObject(kIIDAccessible, WParam, Object);
 }
 
 String GetAltKeyName() {
@@ -164,7 +168,7 @@ int LiveItemViewerAccObjects() { return static_cast<int>(Unit().ViewerObjects); 
 
 HRESULT TTBBaseAccObject::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IAccessible)) {
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kIIDAccessible)) {
     *ppv = static_cast<IAccessible*>(this);
     AddRef();
     return S_OK;
