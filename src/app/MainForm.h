@@ -176,6 +176,14 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int closeGlyphImageIndex_ = -1;
   int untitledCount_ = 0;
   bool destroying_ = false;
+
+  // ----- Tools: checksums, compare, statistics, file tools, export, import -----
+  class TMainWindowTools;
+  class TCommandPopupMenu;
+  void CreateToolsActions();
+  void ToolsCommandState(TCommandState& s);
+  void ToolsDocumentClosed(TFormHexView* doc);
+  TMainWindowTools* tools_ = nullptr;
 };
 
 extern TFormMain* FormMain;

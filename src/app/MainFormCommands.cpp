@@ -101,6 +101,7 @@ void TFormMain::CreateActions() {
     const int tag = CommandInfo(c).Tag;
     on(c, [this, tag] { ActivateTab(tag); });
   }
+  CreateToolsActions();
 }
 
 TCommandState TFormMain::CommandState() {
@@ -108,6 +109,7 @@ TCommandState TFormMain::CommandState() {
   s.MDIChildCount = MDIChildCount();
   s.DocumentCount = static_cast<int>(Documents.size());
   s.ToolbarsLocked = Settings.ToolbarsLocked;
+  ToolsCommandState(s);
   TFormHexView* view = ActiveHexView();
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
