@@ -1,7 +1,7 @@
 // Kov.exe's tools used as a user uses them: checksums of a file shown below
 // the documents, two files compared, a file split and joined again, an
 // export, and files wiped (or kept when the user says no).
-#include "PortableCopy.h"
+#include "KovDriver.h"
 
 #include <commctrl.h>
 
@@ -9,21 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/CommandTable.h"
-
 namespace {
 
 using namespace e2e;
-
-constexpr DWORD kTimeout = 20000;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
-void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
 
 std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
   std::vector<uint8_t> v(count);
@@ -32,11 +20,6 @@ std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
     v[i] = static_cast<uint8_t>(seed >> 16);
   }
   return v;
-}
-void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
-std::vector<uint8_t> FileBytes(const String& name) {
-  const std::string s = ReadAll(name);
-  return {s.begin(), s.end()};
 }
 bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -61,14 +44,6 @@ std::vector<HWND> Children(HWND parent, const String& cls) {
       },
       reinterpret_cast<LPARAM>(&want));
   return want.found;
-}
-HWND Child(HWND parent, const String& cls, const String& text = {}) {
-  for (HWND w : Children(parent, cls)) {
-    wchar_t caption[256] = {};
-    GetWindowTextW(w, caption, 256);
-    if (text.empty() || caption == text) return w;
-  }
-  return nullptr;
 }
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 void SetText(HWND w, const String& text) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
@@ -100,26 +75,11 @@ void SaveScreenshot(const wchar_t* name) {
   ReleaseDC(nullptr, screen);
 }
 
-class KovTools : public PortableCopy {
+class KovTools : public KovSession {
  protected:
-  void TearDown() override {
-    PortableCopy::TearDown();
-    for (const String& f : files_) DeleteFileW(f.c_str());
-    DeleteFileW(IniFile().c_str());
-    RemoveDirectoryW(SettingsFolder().c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
-  String File(const String& name) {
-    files_.push_back(folder_ + name);
-    return folder_ + name;
-  }
   HWND Main() {
-    HWND main = WaitForMainWindow();
-    EXPECT_NE(main, nullptr);
-    if (main) {
-      SetForegroundWindow(main);
-      WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
-    }
+    HWND main = KovSession::Main();
+    if (main) Front(main);
     return main;
   }
   // A visible top-level window of the program with that title.
@@ -130,44 +90,6 @@ class KovTools : public PortableCopy {
       DWORD pid = 0;
       if (found) GetWindowThreadProcessId(found, &pid);
       return found && pid == pid_ && IsWindowVisible(found);
-    });
-    return found;
-  }
-  HWND WaitForBox() {
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
-    return box;
-  }
-  String BoxText(HWND box) {
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 2048);
-    return text;
-  }
-  void Answer(HWND box, int button) {
-    PostMessageW(box, WM_COMMAND, button, 0);
-    WaitUntil([&] { return !IsWindow(box); });
-  }
-  // Types the name into a file dialog and confirms it.
-  void ChooseFileName(HWND dialog, const String& name) {
-    HWND edit = Child(dialog, L"Edit");
-    ASSERT_NE(edit, nullptr) << "no file name box";
-    SetText(edit, name);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
-  // The status bar's panel texts, read through the program's memory.
-  bool StatusShows(HWND main, const String& text) {
-    HWND bar = Child(main, L"TStatusBar");
-    if (!bar) return false;
-    bool found = false;
-    Remote([&](void* remote, HANDLE process) {
-      const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
-      for (int i = 0; i < count && !found; ++i) {
-        wchar_t buffer[1024] = {};
-        DWORD_PTR r = 0;
-        SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
-        ReadProcessMemory(process, remote, buffer, sizeof buffer - 2, nullptr);
-        found = text == buffer;
-      }
     });
     return found;
   }
@@ -223,8 +145,6 @@ class KovTools : public PortableCopy {
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
   }
-
-  std::vector<String> files_;
 };
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
@@ -238,7 +158,7 @@ TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   Command(main, TCommand::AnalyseChecksum1);
   HWND dialog = WaitForForm(L"Generate checksums");
   ASSERT_NE(dialog, nullptr);
-  HWND algorithms = Child(dialog, L"ListBox");
+  HWND algorithms = ChildWindow(dialog, L"ListBox");
   ASSERT_NE(algorithms, nullptr);
   const std::vector<String> names = ListBoxItems(algorithms);
   SendMessageW(algorithms, LB_SETSEL, FALSE, -1);
@@ -248,20 +168,20 @@ TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
     SendMessageW(algorithms, LB_SETSEL, TRUE, at - names.begin());
   }
   // The expected MD-5, typed in lower case with blanks.
-  HWND compare = Child(dialog, L"CheckBox", L"Compare with checksum:");
+  HWND compare = ChildWindow(dialog, L"CheckBox", L"Compare with checksum:");
   ASSERT_NE(compare, nullptr);
   SendMessageW(compare, BM_CLICK, 0, 0);
-  HWND expected = Child(dialog, L"Edit");
+  HWND expected = ChildWindow(dialog, L"Edit");
   ASSERT_NE(expected, nullptr);
   SetText(expected, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b");
-  HWND ok = Child(dialog, L"Button", L"OK");
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
   ASSERT_NE(ok, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
   Click(ok);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
 
   HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = Child(main, L"ListView")) != nullptr; })) << "no checksum list";
+  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(main, L"ListView")) != nullptr; })) << "no checksum list";
   std::vector<TRow> rows;
   ASSERT_TRUE(WaitUntil([&] { return (rows = ListRows(list, 4)).size() == 2; }));
   EXPECT_EQ(rows[0].Texts[1], L"CRC-32");
@@ -294,7 +214,7 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   Command(main, TCommand::CompareFiles1);
   HWND dialog = WaitForForm(L"Compare");
   ASSERT_NE(dialog, nullptr);
-  HWND ok = Child(dialog, L"Button", L"OK");
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
   ASSERT_NE(ok, nullptr);
   Click(ok);
   // The first difference is selected in both; the status shows the active one.
@@ -351,12 +271,12 @@ TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
   Command(main, TCommand::FileOpSplit1);
   HWND split = WaitForForm(L"Split file");
   ASSERT_NE(split, nullptr);
-  HWND base = Child(split, L"TEdit");
-  HWND size = Child(split, L"TXmNumEdit");
+  HWND base = ChildWindow(split, L"TEdit");
+  HWND size = ChildWindow(split, L"TXmNumEdit");
   ASSERT_TRUE(base && size);
   SetText(base, folder_ + L"part.bin");
   SetText(size, L"2");
-  Click(Child(split, L"TButton", L"OK"));
+  Click(ChildWindow(split, L"TButton", L"OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(split) || !IsWindowVisible(split); }));
   EXPECT_EQ(FileBytes(parts[0]), std::vector<uint8_t>(source.begin(), source.begin() + 2048));
   EXPECT_EQ(FileBytes(parts[1]), std::vector<uint8_t>(source.begin() + 2048, source.begin() + 4096));
@@ -366,16 +286,16 @@ TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
   HWND concat = WaitForForm(L"Concatenate files");
   ASSERT_NE(concat, nullptr);
   for (const String& part : parts) {
-    Click(Child(concat, L"TButton", L"&Add..."));
+    Click(ChildWindow(concat, L"TButton", L"&Add..."));
     HWND dialog = WaitForBox();
     ASSERT_NE(dialog, nullptr);
     ChooseFileName(dialog, part);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   }
-  HWND output = Child(concat, L"TEdit");
+  HWND output = ChildWindow(concat, L"TEdit");
   ASSERT_NE(output, nullptr);
   SetText(output, joined);
-  Click(Child(concat, L"TButton", L"OK"));
+  Click(ChildWindow(concat, L"TButton", L"OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(concat) || !IsWindowVisible(concat); }));
   EXPECT_EQ(FileBytes(joined), source);
   CloseAndExpectExitCode0(main);
@@ -398,11 +318,11 @@ TEST_F(KovTools, SecureDeletionRemovesTheFileAndCancelKeepsIt) {
     wchar_t title[128] = {};
     GetWindowTextW(dialog, title, 128);
     EXPECT_EQ(String(title), L"Delete files (IRREVOCABLY)");
-    EXPECT_NE(Child(dialog, L"Button", L"&Delete..."), nullptr);
+    EXPECT_NE(ChildWindow(dialog, L"Button", L"&Delete..."), nullptr);
     ChooseFileName(dialog, file);
     HWND form = WaitForForm(L"Wipe securely (Shredder)");
     if (!form) return nullptr;
-    HWND ok = Child(form, L"Button", L"OK");
+    HWND ok = ChildWindow(form, L"Button", L"OK");
     if (!ok) return nullptr;
     Click(ok);
     HWND box = nullptr;
