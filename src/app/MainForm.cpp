@@ -245,6 +245,7 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
   if (PreviousDocument == doc) PreviousDocument = nullptr;
   DocumentFlash->Stop(doc);
+  ToolsDocumentClosed(doc);
   // The read-only flash belongs to the active document's status; it ends
   // with any document that goes.
   if (TimerPanelFlash->Enabled()) {

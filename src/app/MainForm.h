@@ -245,6 +245,14 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;
   bool toolbarsLockApplied_ = false;
+
+  // ----- Tools: checksums, compare, statistics, file tools, export, import -----
+  class TMainWindowTools;
+  class TCommandPopupMenu;
+  void CreateToolsActions();
+  void ToolsCommandState(TCommandState& s);
+  void ToolsDocumentClosed(TFormHexView* doc);
+  TMainWindowTools* tools_ = nullptr;
 };
 
 extern TFormMain* FormMain;

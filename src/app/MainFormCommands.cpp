@@ -103,6 +103,7 @@ void TFormMain::CreateActions() {
   }
   CreateDiskActions();
   CreateEditActions();
+  CreateToolsActions();
 }
 
 TCommandState TFormMain::CommandState() {
@@ -110,6 +111,7 @@ TCommandState TFormMain::CommandState() {
   s.MDIChildCount = MDIChildCount();
   s.DocumentCount = static_cast<int>(Documents.size());
   s.ToolbarsLocked = Settings.ToolbarsLocked;
+  ToolsCommandState(s);
   TFormHexView* view = ActiveHexView();
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;

@@ -215,6 +215,11 @@ TFormCompare* FormCompareInstance() { return Instance<TFormCompare>(); }
 void TileTwoMDIChildren(TCustomForm* mainForm, TCustomForm* first, TCustomForm* second, bool horizontally) {
   HWND client = mainForm->ClientHandle();
   SendMessageW(client, WM_SETREDRAW, FALSE, 0);
+  // A maximised child is restored through the client: it ends the
+  // maximised mode of every child, which showing one window does not.
+  BOOL maximized = FALSE;
+  const auto active = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)));
+  if (active && maximized) SendMessageW(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
   first->SetWindowState(wsNormal);
   second->SetWindowState(wsNormal);
   SendMessageW(client, WM_SETREDRAW, TRUE, 0);

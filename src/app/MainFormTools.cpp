@@ -1,0 +1,257 @@
+// The main window's tools: it answers the tools' questions about its
+// documents (TToolsHost), holds the checksum results below the documents,
+// and runs the checksum, compare, statistics, file, export, import and
+// copy-as commands.
+#include <algorithm>
+
+#include "app/MainForm.h"
+#include "gui/PopupMenus.h"
+#include "gui/ShortCuts.h"
+#include "hexedit/HexView.h"
+#include "tools/ChecksumPanel.h"
+#include "tools/Compare.h"
+#include "tools/Concat.h"
+#include "tools/ExportCommands.h"
+#include "tools/SafeDeletion.h"
+#include "tools/SplitFile.h"
+#include "tools/Statistics.h"
+#include "tools/ToolsDialogsStrings.h"
+#include "tools/ToolsHost.h"
+#include "tools/WinXmToolFileSystem.h"
+
+// A context menu of main-window commands (None: a separator), enabled as
+// the commands are now.
+class TFormMain::TCommandPopupMenu : public TCustomPopupMenu {
+ public:
+  TCommandPopupMenu(TFormMain* main, std::vector<TCommand> commands)
+      : TCustomPopupMenu(main), main_(main), commands_(std::move(commands)) {}
+  void Popup(int x, int y) override {
+    TCustomPopupMenu::Popup(x, y);
+    DoPopup(this);
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < commands_.size(); ++i) {
+      if (commands_[i] == TCommand::None) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      TAction* a = main_->Action(commands_[i]);
+      String text = a->Caption();
+      if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
+      const bool enabled = a->OnExecute && CommandEnabled(commands_[i], main_->CommandState());
+      AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), i + 1, text.c_str());
+    }
+    const UINT id =
+        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, main_->Handle(), nullptr));
+    DestroyMenu(menu);
+    if (id == 0 || id > commands_.size()) return;
+    try {
+      main_->Action(commands_[id - 1])->Execute();
+    } catch (const Exception& e) {
+      Application->HandleException(&e);
+    }
+  }
+
+ private:
+  TFormMain* main_;
+  std::vector<TCommand> commands_;
+};
+
+class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
+ public:
+  explicit TMainWindowTools(TFormMain* main) : TComponent(main), main_(main) { SetToolsHost(this); }
+  ~TMainWindowTools() override {
+    if (ToolsHost() == this) SetToolsHost(nullptr);
+  }
+
+  // ----- TToolsHost -----
+  std::vector<TCustomForm*> Documents() override {
+    return std::vector<TCustomForm*>(main_->Documents.begin(), main_->Documents.end());
+  }
+  TCustomForm* ActiveDocument() override {
+    // A statistics window in front leaves the document before it active.
+    return main_->ActiveDocumentWindow ? main_->ActiveDocumentWindow : main_->ActiveHexView();
+  }
+  TCustomForm* PreviousDocument() override { return main_->PreviousDocument; }
+  TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
+    auto* view = dynamic_cast<TFormHexView*>(doc);
+    return view ? view->HexEdit : nullptr;
+  }
+  String DocumentFileName(TCustomForm* doc) override {
+    auto* view = dynamic_cast<TFormHexView*>(doc);
+    if (!view || (view->Kind != dkFile && view->Kind != dkDiskImage)) return {};
+    return view->FileName;
+  }
+  TToolDocumentKind DocumentKind(TCustomForm* doc) override {
+    auto* view = dynamic_cast<TFormHexView*>(doc);
+    switch (view ? view->Kind : dkFile) {
+      case dkProcessMemory: return TToolDocumentKind::ProcessMemory;
+      case dkDisk: return TToolDocumentKind::Disk;
+      case dkDiskImage: return TToolDocumentKind::DiskImage;
+      default: return TToolDocumentKind::File;
+    }
+  }
+  TCustomForm* OpenFileDocument(const String& fileName) override {
+    return main_->OpenFileDocument(fileName, false, -1);
+  }
+  TCustomForm* NewUntitledDocument() override { return main_->OpenFileDocument(L"", false, -1); }
+  void TileTwoDocuments(TCustomForm* first, TCustomForm* second, bool horizontally) override {
+    TileTwoMDIChildren(main_, first, second, horizontally);
+  }
+  void CloseDocumentsOfFiles(const std::vector<String>& files) override {
+    for (TFormHexView* doc : std::vector<TFormHexView*>(main_->Documents)) {
+      if (std::find(main_->Documents.begin(), main_->Documents.end(), doc) == main_->Documents.end()) continue;
+      const String file = DocumentFileName(doc);
+      if (file.empty() ||
+          std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))
+        continue;
+      // A document goes once its posted release is handled: the next one
+      // is asked only after that.
+      doc->Close();
+      Application->ProcessMessages();
+    }
+  }
+  void RemoveFromRecentFiles(const String& fileName) override {
+    TRecentFiles& recent = main_->Settings.RecentFiles;
+    const std::vector<String> items = recent.Items();
+    recent.Clear();
+    for (const String& item : items)
+      if (!SameText(item, fileName)) recent.Append(item);
+  }
+  TCustomForm* MainForm() override { return main_; }
+  void SetStatusText(int panel, const String& text) override { main_->SetStatusText(panel, text); }
+  int StatusPanelCount() override { return ::StatusPanelCount; }
+  bool LowerCaseHexLetters() override { return main_->Settings.View.LowerCaseHexLetters; }
+  int& CompareArrangement() override { return main_->Settings.CompareWindowArrangement; }
+  int& CompareScope() override { return main_->Settings.CompareScope; }
+  int SRecordBytesPerLine() override { return main_->Settings.SRecordBytesPerLine; }
+  int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
+  void ShowExportOptions() override {}
+
+  // ----- The checksum results, below the documents -----
+  // Made on first use: a panel with its title above the checksum page.
+  TChecksumPanel* Checksums() {
+    if (checksums_) return checksums_;
+    results_ = new TPanel(main_);
+    results_->SetName(L"PanelResults");
+    results_->BevelOuter = bvNone;
+    results_->ShowCaption = false;
+    results_->SetVisible(false);
+    results_->SetParent(main_);
+    results_->SetHeight(220);
+    results_->SetAlign(alBottom);
+    auto* title = new TPanel(main_);
+    title->SetName(L"PanelResultsTitle");
+    title->BevelOuter = bvNone;
+    title->ShowCaption = false;
+    title->SetParent(results_);
+    title->SetHeight(22);
+    title->SetAlign(alTop);
+    auto* caption = new TLabel(main_);
+    caption->SetName(L"LabelResults");
+    caption->SetParent(title);
+    caption->SetBounds(6, 4, 300, 15);
+    caption->SetCaption(LoadStr(SResultsPanelCaption) + L" - " + LoadStr(SResultsChecksumPage));
+    auto* close = new TButton(main_);
+    close->SetName(L"ButtonCloseResults");
+    close->SetParent(title);
+    close->SetCaption(L"x");
+    close->SetWidth(22);
+    close->SetAlign(alRight);
+    close->OnClick = [this](TObject*) { results_->SetVisible(false); };
+    checksums_ = new TChecksumPanel(main_, results_);
+    checksums_->SetAlign(alClient);
+    checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
+        main_, {TCommand::ChecksumCopy1, TCommand::ChecksumCopyDetailed1, TCommand::None, TCommand::ChecksumDelete1}));
+    return checksums_;
+  }
+  TChecksumPanel* ExistingChecksums() { return checksums_; }
+  void ShowResults() {
+    results_->SetVisible(true);
+    checksums_->LayoutPage();
+  }
+
+  TExportCommands* Export() {
+    if (!export_) export_ = new TExportCommands(main_);
+    return export_;
+  }
+
+ private:
+  TFormMain* main_;
+  TPanel* results_ = nullptr;
+  TChecksumPanel* checksums_ = nullptr;
+  TExportCommands* export_ = nullptr;
+};
+
+void TFormMain::CreateToolsActions() {
+  tools_ = new TMainWindowTools(this);
+  auto on = [this](TCommand c, std::function<void()> f) {
+    Action(c)->OnExecute = [f](TObject*) { f(); };
+  };
+  on(TCommand::AnalyseChecksum1, [this] {
+    if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults();
+  });
+  on(TCommand::ChecksumCopy1, [this] { tools_->Checksums()->CopySelected(); });
+  on(TCommand::ChecksumCopyDetailed1, [this] { tools_->Checksums()->CopySelectedWithDetails(); });
+  on(TCommand::ChecksumDelete1, [this] { tools_->Checksums()->DeleteSelected(); });
+
+  on(TCommand::CompareFiles1, [] { GetFormCompare()->ShowModal(); });
+  on(TCommand::CompareNextDiff1, [this] {
+    // No second search starts from a key held down while one runs.
+    TAction* a = Action(TCommand::CompareNextDiff1);
+    a->SetEnabled(false);
+    TScopeExit enable([a] { a->SetEnabled(true); });
+    if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(false);
+  });
+  on(TCommand::ComparePrevDiff1, [] {
+    if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(true);
+  });
+  on(TCommand::AnalyseStatistics1, [] { ShowStatistics(); });
+  on(TCommand::FileOpConcat1, [] { ExecuteConcat(); });
+  on(TCommand::FileOpSplit1, [] { ExecuteSplitFile(); });
+  on(TCommand::FileOpShredder1, [] { ExecuteSafeDeletion(); });
+
+  auto exportAs = [&](TExportGroup group, std::initializer_list<TCommand> commands) {
+    for (TCommand c : commands) {
+      const int tag = CommandInfo(c).Tag;
+      on(c, [this, group, tag] { tools_->Export()->ExportToFile(group, tag); });
+    }
+  };
+  exportAs(TExportGroup::SourceCode, {TCommand::FileExportAsPascal1, TCommand::FileExportAsC1,
+                                      TCommand::FileExportAsCSharp1, TCommand::FileExportAsJava1,
+                                      TCommand::FileExportAsVBNET1, TCommand::FileExportAsPureBasic1});
+  exportAs(TExportGroup::View, {TCommand::FileExportAsEditView1, TCommand::FileExportAsHTML1,
+                                TCommand::FileExportAsRTF1, TCommand::FileExportAsTeX1});
+  exportAs(TExportGroup::Records, {TCommand::FileExportAsS19, TCommand::FileExportAsS28, TCommand::FileExportAsS37,
+                                   TCommand::FileExportAs16BitIntelHex, TCommand::FileExportAs20BitIntelHex,
+                                   TCommand::FileExportAs32BitIntelHex});
+  for (TCommand c : {TCommand::FileImportAsSRecord, TCommand::FileImportAsIntelHex, TCommand::FileImportAsETLExtended}) {
+    const int tag = CommandInfo(c).Tag;
+    on(c, [this, tag] { tools_->Export()->Import(tag); });
+  }
+  // The copy-as commands carry no tag: their place in the list is the
+  // format's number.
+  int tag = 0;
+  for (TCommand c : {TCommand::EditCopyAsPascal1, TCommand::EditCopyAsC1, TCommand::EditCopyAsCSharp1,
+                     TCommand::EditCopyAsJava, TCommand::EditCopyAsVBNET, TCommand::EditCopyAsPureBasic})
+    on(c, [this, t = ++tag] { tools_->Export()->CopyAsSourceCode(t); });
+  tag = 0;
+  for (TCommand c : {TCommand::EditCopyAsEditView1, TCommand::EditCopyAsHTML1, TCommand::EditCopyAsRTF1,
+                     TCommand::EditCopyAsTeX1})
+    on(c, [this, t = ++tag] { tools_->Export()->CopyAsView(t); });
+}
+
+void TFormMain::ToolsCommandState(TCommandState& s) {
+  if (TFormCompare* compare = FormCompareInstance()) s.CanFindDifference = compare->CanFindDifference();
+  TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr;
+  if (!checksums) return;
+  TListView* list = checksums->ListViewChecksums;
+  if (list->HandleAllocated() && GetFocus() == list->Handle()) {
+    s.Focus = TCommandFocus::ChecksumList;
+    s.ChecksumRowsSelected = checksums->HasSelectedRows() ? 1 : 0;
+  }
+}
+
+void TFormMain::ToolsDocumentClosed(TFormHexView* doc) {
+  if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(doc);
+  if (TFormCompare* compare = FormCompareInstance()) compare->DocumentClosed(doc);
+}

@@ -1,0 +1,355 @@
+// Kov.exe's tools used as a user uses them: checksums of a file shown below
+// the documents, two files compared, a file split and joined again, an
+// export, and files wiped (or kept when the user says no).
+#include "KovDriver.h"
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
+  std::vector<uint8_t> v(count);
+  for (size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    v[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return v;
+}
+bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The visible windows below `parent` whose class ends with `cls`, in the
+// order the system lists them.
+std::vector<HWND> Children(HWND parent, const String& cls) {
+  struct Want {
+    String cls;
+    std::vector<HWND> found;
+  } want{cls, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        const String found = name;
+        if (found.size() >= want->cls.size() &&
+            _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0 && IsWindowVisible(w))
+          want->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+void SetText(HWND w, const String& text) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+// A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
+// names (nothing without it): for looking at what the user sees.
+void SaveScreenshot(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  BITMAPFILEHEADER fh{0x4D42, offset + stride * h, 0, 0, offset};
+  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  f.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+class KovTools : public KovSession {
+ protected:
+  HWND Main() {
+    HWND main = KovSession::Main();
+    if (main) Front(main);
+    return main;
+  }
+  // A visible top-level window of the program with that title.
+  HWND WaitForForm(const String& title) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = FindWindowW(nullptr, title.c_str());
+      DWORD pid = 0;
+      if (found) GetWindowThreadProcessId(found, &pid);
+      return found && pid == pid_ && IsWindowVisible(found);
+    });
+    return found;
+  }
+  // A list view row: its image and the texts of its columns.
+  struct TRow {
+    int Image = -1;
+    std::vector<String> Texts;
+  };
+  std::vector<TRow> ListRows(HWND list, int columns) {
+    std::vector<TRow> rows;
+    Remote([&](void* remote, HANDLE process) {
+      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      auto* item = static_cast<LVITEMW*>(remote);
+      auto* text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + 256);
+      for (int i = 0; i < count; ++i) {
+        TRow row;
+        for (int c = 0; c < columns; ++c) {
+          LVITEMW local{};
+          local.mask = LVIF_TEXT | LVIF_IMAGE;
+          local.iItem = i;
+          local.iSubItem = c;
+          local.pszText = text;
+          local.cchTextMax = 1000;
+          WriteProcessMemory(process, item, &local, sizeof local, nullptr);
+          SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item));
+          wchar_t buffer[1001] = {};
+          ReadProcessMemory(process, text, buffer, 2000, nullptr);
+          ReadProcessMemory(process, item, &local, sizeof local, nullptr);
+          if (c == 0) row.Image = local.iImage;
+          row.Texts.push_back(buffer);
+        }
+        rows.push_back(row);
+      }
+    });
+    return rows;
+  }
+  // Texts of a list box's items.
+  std::vector<String> ListBoxItems(HWND list) {
+    std::vector<String> items;
+    // The system carries the text of a list box item across processes.
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t buffer[512] = {};
+      if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 500) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
+      items.push_back(buffer);
+    }
+    return items;
+  }
+  void Remote(const std::function<void(void*, HANDLE)>& use) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
+    void* remote = VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT, PAGE_READWRITE);
+    use(remote, process);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+  }
+};
+
+TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
+  const String data = File(L"digits.bin");
+  WriteAll(data, "123456789");
+  Start(L"digits.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+
+  Command(main, TCommand::AnalyseChecksum1);
+  HWND dialog = WaitForForm(L"Generate checksums");
+  ASSERT_NE(dialog, nullptr);
+  HWND algorithms = ChildWindow(dialog, L"ListBox");
+  ASSERT_NE(algorithms, nullptr);
+  const std::vector<String> names = ListBoxItems(algorithms);
+  SendMessageW(algorithms, LB_SETSEL, FALSE, -1);
+  for (const wchar_t* want : {L"CRC-32", L"MD-5"}) {
+    const auto at = std::find(names.begin(), names.end(), want);
+    ASSERT_NE(at, names.end()) << StringToUtf8(want) << " among " << names.size();
+    SendMessageW(algorithms, LB_SETSEL, TRUE, at - names.begin());
+  }
+  // The expected MD-5, typed in lower case with blanks.
+  HWND compare = ChildWindow(dialog, L"CheckBox", L"Compare with checksum:");
+  ASSERT_NE(compare, nullptr);
+  SendMessageW(compare, BM_CLICK, 0, 0);
+  HWND expected = ChildWindow(dialog, L"Edit");
+  ASSERT_NE(expected, nullptr);
+  SetText(expected, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b");
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
+  Click(ok);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
+
+  HWND list = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(main, L"ListView")) != nullptr; })) << "no checksum list";
+  std::vector<TRow> rows;
+  ASSERT_TRUE(WaitUntil([&] { return (rows = ListRows(list, 4)).size() == 2; }));
+  EXPECT_EQ(rows[0].Texts[1], L"CRC-32");
+  EXPECT_EQ(rows[0].Texts[2], L"CBF43926");
+  EXPECT_EQ(rows[0].Image, 1);  // not the expected value
+  EXPECT_EQ(rows[1].Texts[1], L"MD-5");
+  EXPECT_EQ(rows[1].Texts[2], L"25F9E794323B453885F5181F1B624D0B");
+  EXPECT_EQ(rows[1].Image, 0);  // the match
+  SaveScreenshot(L"checksums");
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
+  const std::vector<uint8_t> original = Bytes(300000, 7);
+  std::vector<uint8_t> changed = original;
+  changed[200000] ^= 0xFF;
+  changed[250001] ^= 0x01;
+  WriteBytes(File(L"one.bin"), original);
+  WriteBytes(File(L"two.bin"), changed);
+  Start(L"one.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
+  Command(main, TCommand::FileOpen1);
+  HWND open = WaitForBox();
+  ASSERT_NE(open, nullptr);
+  ChooseFileName(open, folder_ + L"two.bin");
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"two.bin") != String::npos; })) << StringToUtf8(TitleOf(main));
+
+  Command(main, TCommand::CompareFiles1);
+  HWND dialog = WaitForForm(L"Compare");
+  ASSERT_NE(dialog, nullptr);
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  // The first difference is selected in both; the status shows the active one.
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  SaveScreenshot(L"compare");
+  Command(main, TCommand::CompareNextDiff1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 3D091"); }));
+  Command(main, TCommand::ComparePrevDiff1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  Command(main, TCommand::CompareNextDiff1);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 3D091"); }));
+  Command(main, TCommand::CompareNextDiff1);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"No further differences found."), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDOK);
+  // Comparing changes nothing.
+  EXPECT_EQ(FileBytes(folder_ + L"two.bin"), changed);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
+  const String data = File(L"x.bin");
+  WriteBytes(data, {0x01, 0x02, 0x03});
+  const String out = File(L"out.hex");
+  Start(L"x.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  Command(main, TCommand::FileExportAs32BitIntelHex);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, out);
+  ASSERT_TRUE(WaitUntil([&] { return ReadAll(out).find(":00000001FF") != std::string::npos; }));
+  const std::string hex = ReadAll(out);
+  EXPECT_NE(hex.find(":03000000010203F7\r\n"), std::string::npos) << hex;
+  EXPECT_EQ(hex.substr(hex.size() - 13), ":00000001FF\r\n") << hex;
+  EXPECT_EQ(FileBytes(data), (std::vector<uint8_t>{1, 2, 3}));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
+  const std::vector<uint8_t> source = Bytes(5000, 3);
+  WriteBytes(File(L"src.bin"), source);
+  const String parts[] = {File(L"part1.bin"), File(L"part2.bin"), File(L"part3.bin")};
+  const String joined = File(L"joined.bin");
+  Start(L"src.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+
+  // Parts of 2 KiB named after part.bin; the file to split is the active
+  // document's.
+  Command(main, TCommand::FileOpSplit1);
+  HWND split = WaitForForm(L"Split file");
+  ASSERT_NE(split, nullptr);
+  HWND base = ChildWindow(split, L"TEdit");
+  HWND size = ChildWindow(split, L"TXmNumEdit");
+  ASSERT_TRUE(base && size);
+  SetText(base, folder_ + L"part.bin");
+  SetText(size, L"2");
+  Click(ChildWindow(split, L"TButton", L"OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(split) || !IsWindowVisible(split); }));
+  EXPECT_EQ(FileBytes(parts[0]), std::vector<uint8_t>(source.begin(), source.begin() + 2048));
+  EXPECT_EQ(FileBytes(parts[1]), std::vector<uint8_t>(source.begin() + 2048, source.begin() + 4096));
+  EXPECT_EQ(FileBytes(parts[2]), std::vector<uint8_t>(source.begin() + 4096, source.end()));
+
+  Command(main, TCommand::FileOpConcat1);
+  HWND concat = WaitForForm(L"Concatenate files");
+  ASSERT_NE(concat, nullptr);
+  for (const String& part : parts) {
+    Click(ChildWindow(concat, L"TButton", L"&Add..."));
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr);
+    ChooseFileName(dialog, part);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  }
+  HWND output = ChildWindow(concat, L"TEdit");
+  ASSERT_NE(output, nullptr);
+  SetText(output, joined);
+  Click(ChildWindow(concat, L"TButton", L"OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(concat) || !IsWindowVisible(concat); }));
+  EXPECT_EQ(FileBytes(joined), source);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovTools, SecureDeletionRemovesTheFileAndCancelKeepsIt) {
+  const String kept = File(L"kept.bin");
+  const String victim = File(L"victim.bin");
+  WriteBytes(kept, Bytes(5000, 1));
+  WriteBytes(victim, Bytes(7000, 2));
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+
+  // Wipe, then Cancel at the warning: the file stays as it was.
+  auto chooseAndConfirm = [&](const String& file) -> HWND {
+    Command(main, TCommand::FileOpShredder1);
+    HWND dialog = WaitForBox();
+    if (!dialog) return nullptr;
+    wchar_t title[128] = {};
+    GetWindowTextW(dialog, title, 128);
+    EXPECT_EQ(String(title), L"Delete files (IRREVOCABLY)");
+    EXPECT_NE(ChildWindow(dialog, L"Button", L"&Delete..."), nullptr);
+    ChooseFileName(dialog, file);
+    HWND form = WaitForForm(L"Wipe securely (Shredder)");
+    if (!form) return nullptr;
+    HWND ok = ChildWindow(form, L"Button", L"OK");
+    if (!ok) return nullptr;
+    Click(ok);
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr && box != dialog; });
+    return box;
+  };
+  HWND box = chooseAndConfirm(kept);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(BoxText(box), L"The following files will be deleted irrevocably!\r\n\"" + kept + L"\"");
+  Answer(box, IDCANCEL);
+  EXPECT_EQ(FileBytes(kept), Bytes(5000, 1));
+
+  box = chooseAndConfirm(victim);
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(victim); }));
+  // Nothing else in the folder changed: no renamed copy is left behind.
+  EXPECT_EQ(FileBytes(kept), Bytes(5000, 1));
+  int count = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((folder_ + L"*.*").c_str(), &fd);
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  EXPECT_EQ(count, 2);  // Kov.exe and kept.bin
+  CloseAndExpectExitCode0(main);
+}
+
+}  // namespace
