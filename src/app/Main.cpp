@@ -15,6 +15,7 @@
 #include "foundation/XmOptionsPlacementStore.h"
 #include "foundation/XmTaskManager.h"
 #include "gui/Forms.h"
+#include "inspector/DataInspectorPluginLoader.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     TTaskManager::Start();
     tasksStarted = true;
     SetPlacementStore(&placements);
+    LoadConverterPlugins();
     TFormMain* main = Application->CreateForm<TFormMain>();
     const bool configRun = ProcessConfigCreationSwitches(params, [](const TConfigCreationSwitch& s) {
       // The options dialog of "/createconfig:" is not part of the program yet.
@@ -77,6 +79,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     // still exist; its placement was stored when it was closed.
     SetPlacementStore(nullptr);
     main->Free();
+    FreeConverterPlugins();
   } catch (const Exception& e) {
     ShowMessageBox(e.Message, Application ? Application->Title() : String(L"Kov"), MB_OK | MB_ICONERROR);
     exitCode = 1;

@@ -101,6 +101,7 @@ void TFormMain::CreateActions() {
     const int tag = CommandInfo(c).Tag;
     on(c, [this, tag] { ActivateTab(tag); });
   }
+  CreateInspectorActions();
 }
 
 TCommandState TFormMain::CommandState() {
@@ -112,6 +113,7 @@ TCommandState TFormMain::CommandState() {
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
   s.DocumentActive = true;
+  s.ArrayNavigation = DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
   s.Kind = static_cast<TCommandDocumentKind>(view->Kind);
