@@ -1,6 +1,6 @@
 // Kov.exe run as Explorer's entries are set: it writes the classes root's
 // entries, answers with its exit code and touches nothing else.
-#include "PortableCopy.h"
+#include "KovDriver.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ String EntryCommand(const wchar_t* verb) {
   return text;
 }
 
-class KovExplorerEntries : public PortableCopy {
+class KovExplorerEntries : public KovSession {
  protected:
   // Runs the copy with `params` and returns its exit code.
   DWORD Run(const String& params) {
@@ -27,9 +27,24 @@ class KovExplorerEntries : public PortableCopy {
     process_ = nullptr;
     return code;
   }
+  // Runs an entry's command as Explorer does for `file`.
+  void RunEntry(const String& command, const String& file) {
+    String line = command;
+    const size_t at = line.find(L"%1");
+    ASSERT_NE(at, String::npos) << StringToUtf8(line);
+    line.replace(at, 2, file);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        << StringToUtf8(line);
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+  }
   void TearDown() override {
     Run(L"/setexplorercontextmenu False False");
-    PortableCopy::TearDown();
+    KovSession::TearDown();
   }
 };
 
@@ -43,6 +58,47 @@ TEST_F(KovExplorerEntries, SetsOnlyTheAskedEntriesWithoutSettingsOrWindow) {
   ASSERT_EQ(Run(L"/SetExplorerContextMenu false TRUE"), 0u);
   EXPECT_EQ(EntryCommand(L"Kov"), L"");
   EXPECT_EQ(EntryCommand(L"KovReadonly"), L"\"" + Program() + L"\" /readonly \"%1\"");
+}
+
+TEST_F(KovExplorerEntries, SetsTheEntriesWhileAnotherCopyRunsAndLeavesThatCopyAlone) {
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  const String title = TitleOf(main);
+  HANDLE running = process_;
+  const DWORD runningPid = pid_;
+  process_ = nullptr;
+  EXPECT_EQ(Run(L"/setexplorercontextmenu True True"), 0u);
+  EXPECT_EQ(EntryCommand(L"Kov"), L"\"" + Program() + L"\" \"%1\"");
+  EXPECT_EQ(EntryCommand(L"KovReadonly"), L"\"" + Program() + L"\" /readonly \"%1\"");
+  // The run was not handed to the running copy as a file to open.
+  process_ = running;
+  pid_ = runningPid;
+  EXPECT_EQ(WaitForSingleObject(process_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(TitleOf(main), title);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovExplorerEntries, TheRegisteredCommandsOpenAPathWithBlanksTheSecondReadOnly) {
+  ASSERT_EQ(Run(L"/setexplorercontextmenu True True"), 0u);
+  Folder(L"with blanks");
+  const String file = File(L"with blanks\\a file.bin");
+  WriteBytes(file, Kilobyte());
+  struct Case {
+    const wchar_t* verb;
+    bool readOnly;
+  };
+  for (const Case& c : {Case{L"Kov", false}, Case{L"KovReadonly", true}}) {
+    SCOPED_TRACE(StringToUtf8(c.verb));
+    RunEntry(EntryCommand(c.verb), file);
+    HWND main = Main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]"; })) << StringToUtf8(TitleOf(main));
+    EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+    EXPECT_EQ(StatusShows(main, L"Readonly"), c.readOnly);
+    CloseAndExpectExitCode0(main);
+  }
+  EXPECT_EQ(FileBytes(file), Kilobyte());
 }
 
 }  // namespace

@@ -1,0 +1,228 @@
+#pragma once
+// Driving Kov.exe as a user does: keys and commands posted to its windows,
+// its status bar and forms read back from the outside.
+#include "PortableCopy.h"  // windows.h before commctrl.h
+
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/CommandTable.h"
+
+namespace e2e {
+
+inline constexpr DWORD kTimeout = 20000;
+
+inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
+    if (done()) return true;
+  return done();
+}
+
+// The hex edit of the active document: its largest tab-stop control.
+inline HWND FocusOf(HWND main) {
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  struct Found {
+    HWND edit = nullptr;
+    long area = 0;
+  } found;
+  if (active)
+    EnumChildWindows(
+        active,
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(l);
+          RECT r{};
+          GetClientRect(w, &r);
+          const long area = static_cast<long>(r.right) * r.bottom;
+          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
+            f->edit = w;
+            f->area = area;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+  return found.edit;
+}
+// Characters typed into the focused control.
+inline void Type(HWND main, const char* text) {
+  for (const char* p = text; *p; ++p) PostMessageW(FocusOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
+}
+// A click into the hex edit's first data row: the control takes the focus.
+inline void ClickIntoEdit(HWND main) {
+  HWND edit = FocusOf(main);
+  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28));
+  PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
+}
+inline void Key(HWND main, WORD vk) {
+  PostMessageW(FocusOf(main), WM_KEYDOWN, vk, 1);
+  PostMessageW(FocusOf(main), WM_KEYUP, vk, 0xC0000001);
+}
+
+inline std::vector<uint8_t> FileBytes(const String& name) {
+  std::string s = ReadAll(name);
+  return {s.begin(), s.end()};
+}
+
+inline std::vector<uint8_t> Kilobyte() {
+  std::vector<uint8_t> v(1024);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 7);
+  return v;
+}
+
+inline void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
+
+inline UINT MenuId(TCommand c) { return 100 + static_cast<UINT>(c); }
+// A command chosen in the menu.
+inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, MenuId(c), 0); }
+
+// A portable copy driven as a user drives it, with the files it made removed
+// at the end.
+class KovSession : public PortableCopy {
+ protected:
+  void TearDown() override {
+    PortableCopy::TearDown();
+    for (const String& f : extraFiles_) DeleteFileW(f.c_str());
+    for (auto it = extraFolders_.rbegin(); it != extraFolders_.rend(); ++it) RemoveDirectoryW(it->c_str());
+    DeleteFileW(IniFile().c_str());
+    RemoveDirectoryW(SettingsFolder().c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  String File(const String& name) {
+    extraFiles_.push_back(folder_ + name);
+    return folder_ + name;
+  }
+  String Folder(const String& name) {
+    CreateDirectoryW((folder_ + name).c_str(), nullptr);
+    extraFolders_.push_back(folder_ + name);
+    return folder_ + name;
+  }
+
+  // The status bar's panel texts, read through the program's memory.
+  std::vector<String> StatusTexts(HWND main) {
+    std::vector<String> texts;
+    HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
+    if (!bar) return texts;
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
+    void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    const int count = static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[1024] = {};
+      DWORD_PTR r = 0;
+      SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
+      SIZE_T read = 0;
+      ReadProcessMemory(process, remote, text, sizeof text - 2, &read);
+      texts.push_back(text);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return texts;
+  }
+  bool StatusShows(HWND main, const String& text) {
+    for (const String& t : StatusTexts(main))
+      if (t == text) return true;
+    return false;
+  }
+  void Front(HWND main) {
+    SetForegroundWindow(main);
+    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  }
+  // The program's dialog box in front (a question, an error, a file dialog).
+  HWND WaitForBox() {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
+    return box;
+  }
+  String BoxText(HWND box) {
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 2048);
+    return text;
+  }
+  void Answer(HWND box, int button) {
+    PostMessageW(box, WM_COMMAND, button, 0);
+    WaitUntil([&] { return !IsWindow(box); });
+  }
+  // Types the name into the file dialog and confirms it; answers Yes when
+  // asked whether to replace an existing file.
+  void ChooseFileName(HWND dialog, const String& name) {
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    ASSERT_NE(edit, nullptr) << "no file name box";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  HWND Main() {
+    HWND main = WaitForMainWindow();
+    EXPECT_NE(main, nullptr);
+    return main;
+  }
+  std::vector<String> extraFiles_, extraFolders_;
+};
+
+// A visible child window of `parent` whose class ends with `cls` (the
+// program's controls are subclasses, "TComboBox" of "ComboBox") and, when
+// given, with the text.
+inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+  struct Want {
+    String cls, text;
+    HWND found = nullptr;
+  } want{cls, text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        wchar_t name[64] = {}, caption[256] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, caption, 256);
+        const String found = name;
+        const bool kind = found.size() >= want->cls.size() &&
+                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
+        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+// A visible top-level window of the program other than its main window and
+// the system's dialog boxes: one of its own forms.
+inline HWND FormOfProgram(HWND main) {
+  struct Want {
+    HWND main;
+    HWND found = nullptr;
+  } want{main};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        DWORD pid = 0, mainPid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        GetWindowThreadProcessId(want->main, &mainPid);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (w != want->main && pid == mainPid && IsWindowVisible(w) && String(cls) != L"#32770" &&
+            ChildWindow(w, L"ComboBox")) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+}  // namespace e2e
