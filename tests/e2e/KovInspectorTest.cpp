@@ -2,82 +2,15 @@
 // caret, edited values reach the document and the saved file, array steps
 // move the caret, converter plug-ins beside the program add rows, and a
 // faulty plug-in is reported without stopping the program.
-#include "PortableCopy.h"
-
-#include <functional>
-#include <vector>
-
-#include "app/CommandTable.h"
+#include "KovDriver.h"
 
 namespace {
 
 using namespace e2e;
 
-constexpr DWORD kTimeout = 20000;
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
+void Keys(HWND main, WORD vk, int times) {
+  for (int i = 0; i < times; ++i) Key(main, vk);
 }
-
-// The first visible descendant of `parent` with the class (and the text,
-// when given).
-HWND FindChild(HWND parent, const String& cls, const String& text = L"") {
-  struct Query {
-    String cls, text;
-    HWND found = nullptr;
-  } q{cls, text};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* q = reinterpret_cast<Query*>(l);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        if (String(name) != q->cls || !IsWindowVisible(w)) return TRUE;
-        if (!q->text.empty() && TitleOf(w) != q->text) return TRUE;
-        q->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
-// The hex edit of the active document: the largest tab-stop control of the
-// active MDI child.
-HWND HexEditOf(HWND main) {
-  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
-  HWND active = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
-  struct Found {
-    HWND edit = nullptr;
-    long area = 0;
-  } found;
-  if (active)
-    EnumChildWindows(
-        active,
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Found*>(l);
-          RECT r{};
-          GetClientRect(w, &r);
-          const long area = static_cast<long>(r.right) * r.bottom;
-          if ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) && area > f->area) {
-            f->edit = w;
-            f->area = area;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-  return found.edit;
-}
-
-void Key(HWND target, WORD vk, int times = 1) {
-  for (int i = 0; i < times; ++i) {
-    PostMessageW(target, WM_KEYDOWN, vk, 1);
-    PostMessageW(target, WM_KEYUP, vk, 0xC0000001);
-  }
-}
-
-void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
 
 // The grid's rows ("name<Tab>value"), read through its window text.
 std::vector<std::pair<String, String>> Rows(HWND grid) {
@@ -123,37 +56,22 @@ int RowIndex(HWND grid, const String& name) {
   return -1;
 }
 
-std::vector<uint8_t> FileBytes(const String& name) {
-  std::string s = ReadAll(name);
-  return {s.begin(), s.end()};
-}
-
-class KovInspector : public PortableCopy {
+class KovInspector : public KovSession {
  protected:
-  void SetUp() override {
-    PortableCopy::SetUp();
-    ASSERT_TRUE(CreateDirectoryW(PluginFolder().c_str(), nullptr));
-  }
-  void TearDown() override {
-    PortableCopy::TearDown();
-    for (const String& f : files_) DeleteFileW(f.c_str());
-    RemoveDirectoryW(PluginFolder().c_str());
-    RemoveDirectoryW(folder_.c_str());
-  }
-  String PluginFolder() const { return folder_ + L"Plugins"; }
   // A test plug-in library put into the program's "Plugins" folder.
   void AddPlugin(const String& name) {
-    const String target = PluginFolder() + L"\\" + name;
+    if (GetFileAttributesW((folder_ + L"Plugins").c_str()) == INVALID_FILE_ATTRIBUTES) Folder(L"Plugins");
+    const String target = File(L"Plugins\\" + name);
     String built = BuiltProgram();
     built.resize(built.find_last_of(L'\\') + 1);
     ASSERT_TRUE(CopyFileW((built + L"TestPlugins\\" + name).c_str(), target.c_str(), FALSE))
         << StringToUtf8(name);
-    files_.push_back(target);
   }
+  using KovSession::File;
   String File(const String& name, const std::vector<uint8_t>& bytes) {
-    files_.push_back(folder_ + name);
-    WriteAll(folder_ + name, std::string(bytes.begin(), bytes.end()));
-    return folder_ + name;
+    const String file = KovSession::File(name);
+    WriteBytes(file, bytes);
+    return file;
   }
   // The test library's third type cannot be made: one error box when the
   // rows are built, answered.
@@ -165,7 +83,7 @@ class KovInspector : public PortableCopy {
   }
   // The main window: the program's window with the MDI client (before it
   // shows, an error box at start may be owned by another window).
-  HWND Main() {
+  HWND MainWindow() {
     HWND main = nullptr;
     WaitUntil([&] {
       main = FindWindowOfProgram(false);
@@ -175,22 +93,8 @@ class KovInspector : public PortableCopy {
   }
   HWND WaitForGrid(HWND main) {
     HWND grid = nullptr;
-    WaitUntil([&] { return (grid = FindChild(main, L"TXmPropertyGrid")) != nullptr; });
+    WaitUntil([&] { return (grid = ChildWindow(main, L"TXmPropertyGrid")) != nullptr; });
     return grid;
-  }
-  HWND WaitForBox() {
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; });
-    return box;
-  }
-  String BoxText(HWND box) {
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 2048);
-    return text;
-  }
-  void Answer(HWND box, int button) {
-    PostMessageW(box, WM_COMMAND, button, 0);
-    WaitUntil([&] { return !IsWindow(box); });
   }
   // Types `value` into the row's value cell and confirms it with Enter, as
   // a user does: a click on the first row's value, Down to the row. Sent,
@@ -204,7 +108,7 @@ class KovInspector : public PortableCopy {
     SendMessageTimeoutW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, 5000, &result);
     SendMessageTimeoutW(grid, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, 5000, &result);
     HWND editor = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (editor = FindChild(grid, L"TXmInplaceEdit")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(grid, L"TXmInplaceEdit")) != nullptr; }));
     for (int i = 0; i < index; ++i) {
       SendMessageTimeoutW(editor, WM_KEYDOWN, VK_DOWN, 1, SMTO_NORMAL, 5000, &result);
       SendMessageTimeoutW(editor, WM_KEYUP, VK_DOWN, 0xC0000001, SMTO_NORMAL, 5000, &result);
@@ -214,9 +118,9 @@ class KovInspector : public PortableCopy {
     ASSERT_EQ(String(text), RowValue(grid, row)) << StringToUtf8(row);
     SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), SMTO_NORMAL, 5000, &result);
     // Posted: a refused value shows a modal box.
-    Key(editor, VK_RETURN);
+    PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
   }
-  std::vector<String> files_;
 };
 
 std::vector<uint8_t> Counting(size_t n) {
@@ -232,7 +136,7 @@ TEST_F(KovInspector, RowsFollowTheCaretAndAnEditedValueIsSavedToDisk) {
   WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
   Start(L"data.bin");
   ExpectBox(L"The initialization of the data type converter  failed.");
-  HWND main = Main();
+  HWND main = MainWindow();
   ASSERT_NE(main, nullptr);
   HWND grid = WaitForGrid(main);
   ASSERT_NE(grid, nullptr);
@@ -244,26 +148,25 @@ TEST_F(KovInspector, RowsFollowTheCaretAndAnEditedValueIsSavedToDisk) {
   EXPECT_EQ(RowValue(grid, L"PlugVar"), L"Invalid");
 
   // Four steps right: 04 05 06 07, in both byte orders and in hexadecimal.
-  HWND edit = HexEditOf(main);
-  ASSERT_NE(edit, nullptr);
-  Key(edit, VK_RIGHT, 4);
+  ASSERT_NE(FocusOf(main), nullptr);
+  Keys(main, VK_RIGHT, 4);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"117835012"; }))
       << StringToUtf8(RowValue(grid, L"Int32"));
   EXPECT_EQ(RowValue(grid, L"Int16"), L"1284");
   EXPECT_EQ(RowValue(grid, L"Plug32"), L"117835012");
-  HWND bigEndian = FindChild(main, L"TRadioButton", L"Big endian");
+  HWND bigEndian = ChildWindow(main, L"TRadioButton", L"Big endian");
   ASSERT_NE(bigEndian, nullptr);
   PostMessageW(bigEndian, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"67438087"; }))
       << StringToUtf8(RowValue(grid, L"Int32"));
   EXPECT_EQ(RowValue(grid, L"Plug32"), L"67438087");
-  HWND hex = FindChild(main, L"TCheckBox", L"Show integers in hexadecimal base");
+  HWND hex = ChildWindow(main, L"TCheckBox", L"Show integers in hexadecimal base");
   ASSERT_NE(hex, nullptr);
   PostMessageW(hex, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"4050607"; }))
       << StringToUtf8(RowValue(grid, L"Int32"));
   PostMessageW(hex, BM_CLICK, 0, 0);
-  PostMessageW(FindChild(main, L"TRadioButton", L"Little endian"), BM_CLICK, 0, 0);
+  PostMessageW(ChildWindow(main, L"TRadioButton", L"Little endian"), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"117835012"; }));
 
   // A value no type can hold is refused with the converter's message and
@@ -283,7 +186,7 @@ TEST_F(KovInspector, RowsFollowTheCaretAndAnEditedValueIsSavedToDisk) {
 
   // Overwrite two bytes before the end: two are replaced, two appended;
   // saved, the file on disk has grown by two.
-  Key(HexEditOf(main), VK_RIGHT, 54);
+  Keys(main, VK_RIGHT, 54);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"UInt16") == L"16190"; }))  // 3E 3F
       << StringToUtf8(RowValue(grid, L"UInt16"));
   EnterValue(grid, L"Int32", L"-2");
@@ -312,7 +215,7 @@ TEST_F(KovInspector, AFaultyPluginIsReportedAndTheNextOneStillLoads) {
   Start(L"data.bin");
   ExpectBox(L"GetDataTypeConverters");
   ExpectBox(L"The initialization of the data type converter  failed.");
-  HWND main = Main();
+  HWND main = MainWindow();
   ASSERT_NE(main, nullptr);
   HWND grid = WaitForGrid(main);
   ASSERT_NE(grid, nullptr);
