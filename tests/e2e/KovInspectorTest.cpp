@@ -222,6 +222,20 @@ TEST_F(KovInspector, AFaultyPluginIsReportedAndTheNextOneStillLoads) {
   EXPECT_TRUE(WaitUntil([&] { return RowValue(grid, L"Plug32") == L"50462976"; }))
       << StringToUtf8(RowValue(grid, L"Plug32"));
   EXPECT_EQ(FindWindowOfProgram(true), nullptr);
+
+  // The grid's context menu opens over it and closes with Escape.
+  RECT r{};
+  GetWindowRect(grid, &r);
+  PostMessageW(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(r.left + 40, r.top + 40));
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    menu = FindWindowW(L"#32768", nullptr);
+    DWORD pid = 0;
+    if (menu) GetWindowThreadProcessId(menu, &pid);
+    return menu && pid == pid_ && IsWindowVisible(menu);
+  }));
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
   CloseAndExpectExitCode0(main);
 }
 
