@@ -183,10 +183,15 @@ TEST_F(KovInspector, RowsFollowTheCaretAndAnEditedValueIsSavedToDisk) {
   Command(main, TCommand::DataInspectorNextArrayItem1);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"185207048"; }))  // 08 09 0A 0B
       << StringToUtf8(RowValue(grid, L"Int32"));
+  // Alt+Right in the hex edit: the next one.
+  PostMessageW(FocusOf(main), WM_SYSKEYDOWN, VK_RIGHT, 0x20000001);
+  PostMessageW(FocusOf(main), WM_SYSKEYUP, VK_RIGHT, 0xE0000001);
+  ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"252579084"; }))  // 0C 0D 0E 0F
+      << StringToUtf8(RowValue(grid, L"Int32"));
 
   // Overwrite two bytes before the end: two are replaced, two appended;
   // saved, the file on disk has grown by two.
-  Keys(main, VK_RIGHT, 54);
+  Keys(main, VK_RIGHT, 50);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"UInt16") == L"16190"; }))  // 3E 3F
       << StringToUtf8(RowValue(grid, L"UInt16"));
   EnterValue(grid, L"Int32", L"-2");
