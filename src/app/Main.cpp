@@ -16,6 +16,7 @@
 #include "foundation/XmOptionsPlacementStore.h"
 #include "foundation/XmTaskManager.h"
 #include "gui/Forms.h"
+#include "inspector/DataInspectorPluginLoader.h"
 #include "themes/TBTStartup.h"
 
 namespace {
@@ -64,6 +65,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     TTaskManager::Start();
     tasksStarted = true;
     SetPlacementStore(&placements);
+    LoadConverterPlugins();
     TFormMain* main = Application->CreateForm<TFormMain>();
     const bool configRun = ProcessConfigCreationSwitches(params, ApplyConfigCreationSwitch);
     if (configRun) {
@@ -78,6 +80,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     // still exist; its placement was stored when it was closed.
     SetPlacementStore(nullptr);
     main->Free();
+    FreeConverterPlugins();
   } catch (const Exception& e) {
     ShowMessageBox(e.Message, Application ? Application->Title() : String(L"Kov"), MB_OK | MB_ICONERROR);
     exitCode = 1;

@@ -184,6 +184,7 @@ void TFormMain::CreateComponents() {
   SaveSelectionDialog = new TSaveDialog(this);
   SaveSelectionDialog->Filter = LoadStr(SAllFilesFilter);
   SaveSelectionDialog->Title = LoadStr(SSaveSelectionTitle);
+  CreateDataInspectorPanel();
 }
 
 void TFormMain::BuildImages() {
@@ -244,6 +245,7 @@ void TFormMain::RegisterDocument(TFormHexView* doc) {
 void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
   if (PreviousDocument == doc) PreviousDocument = nullptr;
+  DataInspectorDocumentChanged();
   DocumentFlash->Stop(doc);
   ToolsDocumentClosed(doc);
   // The read-only flash belongs to the active document's status; it ends
@@ -262,6 +264,7 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
 void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
   ActiveDocumentWindow = doc;
+  DataInspectorDocumentChanged();
 }
 
 TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }

@@ -18,6 +18,14 @@
 #include "gui/ExtCtrls.h"
 #include "hexedit/MainWindowServices.h"
 
+// The data inspector panel's parts.
+class TDataInspectorFrame;
+class TDataTypeConverter;
+class THexEditInspectedDocument;
+class TPageControl;
+class TTabSheet;
+class TToolBar;
+
 class TXmTabControl;
 class TXmHexEdit;
 class TXmStatusBar;
@@ -114,8 +122,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void DocumentActivated(TFormHexView* doc) override;
   TFormHexView* ActiveDocument() override { return ActiveDocumentWindow; }
   void FlashReadOnlyPanel() override;
-  void UpdateDataInspector(bool) override {}
-  int DataInspectorMaxTypeSize() override { return 16; }
+  void UpdateDataInspector(bool encodingChanged) override;
+  int DataInspectorMaxTypeSize() override;
   void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String& text) override;
@@ -253,6 +261,31 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void ToolsCommandState(TCommandState& s);
   void ToolsDocumentClosed(TFormHexView* doc);
   TMainWindowTools* tools_ = nullptr;
+
+  // ----- Data inspector panel (MainFormInspector.cpp) -----
+ public:
+  TPanel* SpecialEditorsPanel = nullptr;
+  TSplitter* SpecialEditorsSplitter = nullptr;
+  TPageControl* SpecialEditorsPageControl = nullptr;
+  TTabSheet* TabSheetDatainspector = nullptr;
+  TToolBar* DataInspectorToolbar = nullptr;
+  TDataInspectorFrame* DataInspectorFrame = nullptr;
+  TCustomPopupMenu* DataInspectorContextMenu = nullptr;
+  // The converters the inspector shows, in order (the options dialog's
+  // checked rows).
+  void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters);
+  // The inspector follows the active document (none: every row invalid).
+  void DataInspectorDocumentChanged();
+  void PopupDataInspectorMenu(POINT screenPos);
+  // The array steps the active row offers (TCommandState::ArrayNavigation).
+  uint8_t DataInspectorArrayNavigation();
+
+ private:
+  void CreateInspectorActions();
+  void CreateDataInspectorPanel();
+  void ApplyInspectorHexLetters();
+  std::shared_ptr<THexEditInspectedDocument> inspectedDocument_;
+  int inspectorImageBase_ = -1;
 };
 
 extern TFormMain* FormMain;

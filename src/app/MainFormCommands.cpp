@@ -104,6 +104,7 @@ void TFormMain::CreateActions() {
   CreateDiskActions();
   CreateEditActions();
   CreateToolsActions();
+  CreateInspectorActions();
 }
 
 TCommandState TFormMain::CommandState() {
@@ -116,6 +117,7 @@ TCommandState TFormMain::CommandState() {
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
   s.DocumentActive = true;
+  s.ArrayNavigation = DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
   s.Kind = static_cast<TCommandDocumentKind>(view->Kind);

@@ -17,6 +17,7 @@
 #include "foundation/XmStatusBar.h"
 #include "hexedit/HexView.h"
 #include "inspector/DataInspector.h"
+#include "inspector/DataInspectorPluginLoader.h"
 #include "tools/WinXmClipboard.h"
 
 namespace {
@@ -37,6 +38,8 @@ class TMainOptionsHost : public TOptionsHost {
     if (main_->OnDataInspectorConverters) main_->OnDataInspectorConverters(converters);
   }
   bool PortableSettings() override { return GetAppOptions().StorageLocation == slPortableSingleUserSettings; }
+  // The default data-type list includes the plug-ins' types.
+  const TPluginManager* Plugins() override { return PluginManager; }
 
  private:
   TFormMain* main_;

@@ -346,6 +346,24 @@ void TXmPropertyGrid::WndProc(TMessage& m) {
     case WM_GETDLGCODE:
       m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (WantTabs ? DLGC_WANTTAB : 0);
       return;
+    case WM_GETTEXTLENGTH:
+      m.Result = static_cast<LRESULT>(RowsText().size());
+      return;
+    case WM_GETTEXT: {
+      // Screen readers and other programs read the rows as text.
+      const String text = RowsText();
+      auto* buffer = reinterpret_cast<wchar_t*>(m.LParam);
+      const size_t room = static_cast<size_t>(m.WParam);
+      if (!buffer || room == 0) {
+        m.Result = 0;
+        return;
+      }
+      const size_t n = std::min(text.size(), room - 1);
+      std::copy_n(text.data(), n, buffer);
+      buffer[n] = 0;
+      m.Result = static_cast<LRESULT>(n);
+      return;
+    }
     case WM_ERASEBKGND:
       // Painting covers every pixel.
       m.Result = 1;
@@ -393,4 +411,17 @@ void TXmPropertyGrid::WndProc(TMessage& m) {
     }
   }
   TCustomControl::WndProc(m);
+}
+
+String TXmPropertyGrid::RowsText() {
+  String text;
+  for (int32_t row = 0; row < RowCount(); ++row) {
+    TXmPropertyGridRow data;
+    GetRowData(row, data);
+    if (row > 0) text += L"\r\n";
+    text += data.DataName + L"\t" + data.DataValue;
+  }
+  // A window text ends at its first NUL (a character row can show one).
+  std::replace(text.begin(), text.end(), L'\0', L'\xFFFD');
+  return text;
 }

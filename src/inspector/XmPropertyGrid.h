@@ -74,6 +74,8 @@ class TXmPropertyGrid : public TCustomControl, public TXmPropertyGridModel {
   void PaintRows();
 
   TCursor HitCursor(int x, int y);
+  // Every row as "name<Tab>value", rows apart by CR LF: the window's text.
+  String RowsText();
 
  protected:
   friend class TXmInplaceEdit;

@@ -23,7 +23,8 @@ BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
   auto* d = reinterpret_cast<FindData*>(lParam);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == d->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
+  // Untitled windows are helpers (a refresh limiter's window is shown, without area).
+  if (pid == d->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER) && GetWindowTextLengthW(hwnd) > 0) {
     d->found = hwnd;
     return FALSE;
   }

@@ -110,6 +110,8 @@ class PortableCopy : public ::testing::Test {
           wchar_t cls[64] = {};
           GetClassNameW(hwnd, cls, 64);
           const bool box = String(cls) == L"#32770";
+          // Untitled windows are helpers (a refresh limiter's window is shown, without area).
+          if (!box && GetWindowTextLengthW(hwnd) == 0) return TRUE;
           if (box == d->box && (box || !GetWindow(hwnd, GW_OWNER))) {
             d->found = hwnd;
             return FALSE;

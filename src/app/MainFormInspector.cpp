@@ -1,0 +1,195 @@
+// The main window's data inspector panel: the inspector frame on a page at
+// the right edge, its array-step toolbar and context menu, fed with the
+// active document's hex edit.
+#include <algorithm>
+
+#include "app/MainForm.h"
+#include "app/Options.h"
+#include "app/OptionsDataTypes.h"
+#include "foundation/XmApplication.h"
+#include "gui/ComCtrls.h"
+#include "gui/ComCtrlsToolBar.h"
+#include "gui/PopupMenus.h"
+#include "hexedit/HexView.h"
+#include "inspector/DataInspectorFrame.h"
+#include "inspector/DataInspectorPluginLoader.h"
+#include "inspector/InspectorStrings.h"
+
+namespace {
+
+constexpr int kPanelWidth = 375;
+
+// The grid's context menu: a Windows popup menu of the main window's
+// commands, shown and run by the main window.
+class TDataInspectorPopup : public TCustomPopupMenu {
+ public:
+  TDataInspectorPopup(TComponent* owner, TFormMain* form) : TCustomPopupMenu(owner), form_(form) {}
+  void Popup(int x, int y) override {
+    TCustomPopupMenu::Popup(x, y);
+    DoPopup(this);
+    form_->PopupDataInspectorMenu({x, y});
+  }
+
+ private:
+  TFormMain* form_;
+};
+
+// Arrows of the four array steps on magenta: a bar before the first, after
+// the last.
+int AddArrowImage(TImageList& list, bool right, bool bar) {
+  TBitmap bmp(list.Width(), list.Height(), pf32bit);
+  HDC dc = bmp.Canvas()->Handle();
+  RECT all{0, 0, list.Width(), list.Height()};
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &all, magenta);
+  DeleteObject(magenta);
+  HBRUSH ink = CreateSolidBrush(RGB(30, 80, 160));
+  // A triangle of vertical strokes, 7 wide, pointing left or right.
+  for (int i = 0; i < 7; ++i) {
+    const int x = right ? 5 + i : 10 - i;
+    RECT stroke{x, 4 + i, x + 1, 12 - i};
+    if (stroke.top < stroke.bottom) FillRect(dc, &stroke, ink);
+  }
+  if (bar) {
+    RECT b = right ? RECT{12, 3, 14, 13} : RECT{2, 3, 4, 13};
+    FillRect(dc, &b, ink);
+  }
+  DeleteObject(ink);
+  return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
+}
+
+constexpr TCommand kArrayCommands[] = {TCommand::DataInspectorFirstArrayItem1, TCommand::DataInspectorPrevArrayItem1,
+                                       TCommand::DataInspectorNextArrayItem1, TCommand::DataInspectorLastArrayItem1};
+constexpr TItemNavigation kArraySteps[] = {inFirst, inPrevious, inNext, inLast};
+
+}  // namespace
+
+void TFormMain::CreateInspectorActions() {
+  // The options dialog's data-type list reaches the panel, and its entry in
+  // the panel's menu opens the dialog on that page.
+  OnDataInspectorConverters = [this](const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
+    SetDataInspectorConverters(converters);
+  };
+  Action(TCommand::DataInspectorOptions1)->OnExecute = [](TObject*) { ExecuteOptions(TFormOptions::pgDataInspector); };
+  for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
+    const TItemNavigation step = kArraySteps[i];
+    Action(kArrayCommands[i])->OnExecute = [this, step](TObject*) {
+      if (DataInspectorFrame) DataInspectorFrame->StepArray(step);
+    };
+  }
+}
+
+void TFormMain::CreateDataInspectorPanel() {
+  inspectorImageBase_ = AddArrowImage(*imageListActions_, false, true);
+  AddArrowImage(*imageListActions_, false, false);
+  AddArrowImage(*imageListActions_, true, false);
+  AddArrowImage(*imageListActions_, true, true);
+
+  SpecialEditorsPanel = new TPanel(this);
+  SpecialEditorsPanel->SetName(L"SpecialEditorsPanel");
+  SpecialEditorsPanel->BevelOuter = bvNone;
+  SpecialEditorsPanel->ShowCaption = false;
+  SpecialEditorsPanel->SetParent(this);
+  SpecialEditorsPanel->SetWidth(kPanelWidth);
+  SpecialEditorsPanel->SetAlign(alRight);
+  SpecialEditorsSplitter = new TSplitter(this);
+  SpecialEditorsSplitter->SetName(L"SpecialEditorsSplitter");
+  SpecialEditorsSplitter->SetParent(this);
+  SpecialEditorsSplitter->SetWidth(4);
+  SpecialEditorsSplitter->SetAlign(alRight);
+  SpecialEditorsSplitter->MinSize = 120;
+
+  SpecialEditorsPageControl = new TPageControl(this);
+  SpecialEditorsPageControl->SetName(L"SpecialEditorsPageControl");
+  SpecialEditorsPageControl->SetParent(SpecialEditorsPanel);
+  SpecialEditorsPageControl->SetAlign(alClient);
+  TabSheetDatainspector = new TTabSheet(this);
+  TabSheetDatainspector->SetName(L"TabSheetDatainspector");
+  TabSheetDatainspector->SetPageControl(SpecialEditorsPageControl);
+  TabSheetDatainspector->SetCaption(LoadStr(SInspectorPage));
+
+  DataInspectorToolbar = new TToolBar(this);
+  DataInspectorToolbar->SetName(L"DataInspectorToolbar");
+  DataInspectorToolbar->SetParent(TabSheetDatainspector);
+  DataInspectorToolbar->SetAlign(alTop);
+  DataInspectorToolbar->SetImages(imageListActions_.get());
+  for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
+    auto* button = new TToolButton(this);
+    button->SetToolBar(DataInspectorToolbar);
+    button->SetAction(Action(kArrayCommands[i]));
+    button->SetImageIndex(inspectorImageBase_ + static_cast<int>(i));
+  }
+
+  DataInspectorFrame = new TDataInspectorFrame(this, TabSheetDatainspector);
+  DataInspectorFrame->SetName(L"DataInspectorFrame");
+  DataInspectorFrame->SetAlign(alClient);
+  DataInspectorContextMenu = new TDataInspectorPopup(this, this);
+  DataInspectorFrame->DataInspectorGrid->SetPopupMenu(DataInspectorContextMenu);
+  ApplyInspectorHexLetters();
+
+  // The rows as the options dialog last left them: the stored list over
+  // the built-in and plug-in converters.
+  auto onError = [](const Exception& e) { Application->HandleException(&e); };
+  const TDataTypeRows rows =
+      MergeDataTypes(CreateDefaultConverters(PluginManager, onError), ReadStoredDataTypes(*store_));
+  std::vector<std::unique_ptr<TDataTypeConverter>> shown;
+  for (const TDataTypeConverter* c : CheckedConverters(rows)) shown.push_back(c->Clone());
+  SetDataInspectorConverters(shown);
+}
+
+void TFormMain::SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
+  if (DataInspectorFrame) DataInspectorFrame->SetConverters(converters);
+}
+
+void TFormMain::ApplyInspectorHexLetters() {
+  if (!DataInspectorFrame) return;
+  const bool lower = Settings.View.LowerCaseHexLetters;
+  if (DataInspectorFrame->LowerCaseHexLetters == lower) return;
+  DataInspectorFrame->LowerCaseHexLetters = lower;
+  // A hexadecimal display takes the new letters at once.
+  if (DataInspectorFrame->IntsAsHexCheckBox->Checked())
+    DataInspectorFrame->Inspector()->SetIntegerDisplay(lower ? idHexLowerCase : idHexUpperCase);
+}
+
+void TFormMain::DataInspectorDocumentChanged() {
+  if (!DataInspectorFrame) return;
+  TXmHexEdit* edit = ActiveDocumentWindow ? ActiveDocumentWindow->HexEdit : nullptr;
+  if (inspectedDocument_ && inspectedDocument_->HexEdit() == edit) return;
+  // The frame lets go of the old document before it is freed.
+  DataInspectorFrame->SetDocument(nullptr);
+  inspectedDocument_.reset();
+  if (edit) {
+    inspectedDocument_ = std::make_shared<THexEditInspectedDocument>(edit);
+    DataInspectorFrame->SetDocument(inspectedDocument_.get());
+  }
+}
+
+void TFormMain::UpdateDataInspector(bool encodingChanged) {
+  if (!DataInspectorFrame) return;
+  ApplyInspectorHexLetters();
+  DataInspectorDocumentChanged();
+  DataInspectorFrame->UpdateDataInspector(encodingChanged);
+}
+
+int TFormMain::DataInspectorMaxTypeSize() {
+  return DataInspectorFrame ? DataInspectorFrame->Inspector()->MaxTypeSize() : 16;
+}
+
+uint8_t TFormMain::DataInspectorArrayNavigation() {
+  if (!DataInspectorFrame) return 0;
+  constexpr uint8_t bits[] = {anFirst, anPrevious, anNext, anLast};
+  uint8_t result = 0;
+  for (size_t i = 0; i < std::size(kArraySteps); ++i)
+    if (DataInspectorFrame->CanStepArray(kArraySteps[i])) result |= bits[i];
+  return result;
+}
+
+void TFormMain::PopupDataInspectorMenu(POINT screenPos) {
+  HMENU menu = CreatePopupMenu();
+  const TCommand c = TCommand::DataInspectorOptions1;
+  AppendMenuW(menu, MF_STRING, 100 + static_cast<UINT>(c), Action(c)->Caption().c_str());
+  UpdateMenuPopup(menu);
+  const UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
+  DestroyMenu(menu);
+  if (id) RunMenuCommand(id);
+}
