@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/Options.h"
 #include "gui/PopupMenus.h"
 #include "gui/ShortCuts.h"
 #include "hexedit/HexView.h"
@@ -125,7 +126,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int& CompareScope() override { return main_->Settings.CompareScope; }
   int SRecordBytesPerLine() override { return main_->Settings.SRecordBytesPerLine; }
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
-  void ShowExportOptions() override {}
+  void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport); }
 
   // ----- The checksum results, below the documents -----
   // Made on first use: a panel with its title above the checksum page.

@@ -47,6 +47,13 @@ inline std::vector<uint8_t> Kilobyte() {
 
 inline void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
 
+inline void SetText(HWND w, const String& text) {
+  SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+// A click as the button's parent sees it; posted, so that a message box the
+// click opens does not block the test.
+inline void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
 inline UINT MenuId(TCommand c) { return 100 + static_cast<UINT>(c); }
 // A command chosen in the menu.
 inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, MenuId(c), 0); }

@@ -73,10 +73,6 @@ HWND ChildWithText(HWND parent, const String& cls, const String& text) {
       reinterpret_cast<LPARAM>(&want));
   return want.found;
 }
-void SetText(HWND w, const String& text) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
-// A click as the button's parent sees it; posted, so that a message box the
-// click opens does not block the test.
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 class KovEditDialogs : public KovSession {
  protected:

@@ -23,31 +23,6 @@ std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
 }
 bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The visible windows below `parent` whose class ends with `cls`, in the
-// order the system lists them.
-std::vector<HWND> Children(HWND parent, const String& cls) {
-  struct Want {
-    String cls;
-    std::vector<HWND> found;
-  } want{cls, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        const String found = name;
-        if (found.size() >= want->cls.size() &&
-            _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0 && IsWindowVisible(w))
-          want->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  return want.found;
-}
-void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
-void SetText(HWND w, const String& text) { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
-
 // A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
 // names (nothing without it): for looking at what the user sees.
 void SaveScreenshot(const wchar_t* name) {
