@@ -101,7 +101,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   CreateComponents();
   // The window exists from here on: the parts that hook it.
   Handle();
-  BuildMenuBar();
+  CreateToolbars();
   MDIClientWindow = new TKovMDIClientWindow(this);
   DropFiles->SetTarget(this);
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
@@ -124,8 +124,6 @@ TFormMain::~TFormMain() {
   DestroyComponents();
   if (MainWindowServices() == this) SetMainWindowServices(nullptr);
   if (FormMain == this) FormMain = nullptr;
-  if (menuBar_ && HandleAllocated()) SetMenu(Handle(), nullptr);
-  if (menuBar_) DestroyMenu(menuBar_);
 }
 
 void TFormMain::CreateComponents() {
@@ -394,13 +392,13 @@ void TFormMain::WndProc(TMessage& m) {
       return;
     case WM_COMMAND:
       if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
-        RunMenuCommand(LOWORD(m.WParam));
+        // Command ids as menus carry them (and as tests and other tools post
+        // them): 100 + the command's index.
+        const UINT id = LOWORD(m.WParam);
+        if (id >= 100 && id < 100 + CommandCount) RunCommand(static_cast<TCommand>(id - 100));
         m.Result = 0;
         return;
       }
-      break;
-    case WM_INITMENUPOPUP:
-      UpdateMenuPopup(reinterpret_cast<HMENU>(m.WParam));
       break;
     case WM_DRAWITEM: {
       auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);

@@ -3,6 +3,7 @@
 // tab per document above the client, holds every command as an action,
 // writes the status bar for the documents, opens files named on command
 // lines and handed over by later copies, and saves and closes documents.
+#include <span>
 #include <windows.h>
 
 #include <array>
@@ -84,7 +85,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }
   TActionList* ActionList1 = nullptr;
-  HMENU MenuBar() const { return menuBar_; }
+  // Runs a command the way a menu does: only while enabled, errors shown.
+  void RunCommand(TCommand c);
+  // A context menu of commands (None: a separator), enabled and checked as
+  // the commands are now; the chosen one runs.
+  void PopupCommandMenu(std::span<const TCommand> commands, POINT screenPos);
 
   TMainSettings Settings;
   bool SettingsLoaded = false;
@@ -151,11 +156,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TXmInfoDialog* infoDialog_ = nullptr;
   void CreateComponents();
   void CreateActions();
-  void BuildMenuBar();
   void UpdateActions();
   TCommandState CommandState();
-  void UpdateMenuPopup(HMENU menu);
-  void RunMenuCommand(UINT id);
+  // The recent files' or disk images' menu captions, numbered, long paths
+  // shortened.
+  std::vector<String> RecentMenuCaptions(bool files);
   void LoadSettings();
   void SaveSettings();
   void ProcessCommandLineMessage(TMessage& m);
@@ -181,10 +186,6 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void FileClose();
 
   std::array<TAction*, CommandCount> actions_{};
-  HMENU menuBar_ = nullptr;
-  HMENU windowMenu_ = nullptr;
-  HMENU recentFilesMenu_ = nullptr;
-  HMENU recentImagesMenu_ = nullptr;
   std::unique_ptr<TImageList> imageListTabControl_, imageListHexViews_, imageListActions_;
   std::unique_ptr<TSettingsStore> store_;
   TColor clientBackground_ = clAppWorkSpace;
@@ -225,12 +226,9 @@ class TFormMain : public TXmForm, public TMainWindowServices {
  private:
   void CreateEditActions();
   void DestroyEditParts();
-  // Runs a command the way a menu does: only while enabled, errors shown.
-  void RunCommand(TCommand c);
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
   void CopyOffset();
-  void PopupOffsetMenu(POINT screenPos);
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 

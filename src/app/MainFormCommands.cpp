@@ -2,6 +2,7 @@
 // the menu layout, enabling at idle time, and the handlers of the file,
 // edit, search, window and help commands.
 #include <algorithm>
+#include <span>
 
 #include "app/AboutWindow.h"
 #include "app/AppStrings.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr UINT kCommandIdBase = 100;
-constexpr UINT kRecentFileIdBase = 5000;
-constexpr UINT kRecentImageIdBase = 5100;
 
 }  // namespace
 
@@ -156,70 +155,22 @@ bool TFormMain::IsShortCut(WORD key, TShiftState shift) {
   return true;
 }
 
-// ----- Menu bar --------------------------------------------------------------
+// ----- Menus ------------------------------------------------------------------
 
-void TFormMain::BuildMenuBar() {
-  if (MainMenuBar) return;
-  CreateToolbars();
-}
-
-void TFormMain::UpdateMenuPopup(HMENU menu) {
-  UpdateActions();
-  if (menu == recentFilesMenu_ || menu == recentImagesMenu_) {
-    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
-    HDC dc = GetDC(Handle());
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof ncm;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-    HFONT font = CreateFontIndirectW(&ncm.lfMenuFont);
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    const int width = 60 * tm.tmAveCharWidth;
-    std::vector<String> names;
-    if (menu == recentFilesMenu_)
-      names = Settings.RecentFiles.Items();
-    else
-      for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
-    const UINT base = menu == recentFilesMenu_ ? kRecentFileIdBase : kRecentImageIdBase;
-    for (size_t i = 0; i < names.size(); ++i) {
-      String text = Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)});
-      AppendMenuW(menu, MF_STRING, base + static_cast<UINT>(i), text.c_str());
-    }
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(Handle(), dc);
-    return;
-  }
-  const int count = GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    const UINT id = GetMenuItemID(menu, i);
-    if (id < kCommandIdBase || id >= kCommandIdBase + CommandCount) continue;
-    TAction* a = Action(static_cast<TCommand>(id - kCommandIdBase));
-    EnableMenuItem(menu, i, MF_BYPOSITION | (a->Enabled() ? MF_ENABLED : MF_GRAYED));
-    CheckMenuItem(menu, i, MF_BYPOSITION | (a->Checked() ? MF_CHECKED : MF_UNCHECKED));
-  }
-}
-
-void TFormMain::RunMenuCommand(UINT id) {
+void TFormMain::RunCommand(TCommand c) {
   try {
-    if (id >= kRecentFileIdBase && id < kRecentFileIdBase + TRecentFiles::Capacity) {
-      OpenRecentFile(static_cast<int>(id - kRecentFileIdBase));
-    } else if (id >= kRecentImageIdBase && id < kRecentImageIdBase + TRecentDiskImages::Capacity) {
-      OpenRecentDiskImage(static_cast<int>(id - kRecentImageIdBase));
-    } else if (id >= kCommandIdBase && id < kCommandIdBase + CommandCount) {
-      TAction* a = Action(static_cast<TCommand>(id - kCommandIdBase));
-      UpdateActions();
-      if (a->Enabled()) a->Execute();
-    }
+    UpdateActions();
+    TAction* a = Action(c);
+    if (a->Enabled()) a->Execute();
   } catch (const Exception& e) {
     Application->HandleException(&e);
   }
 }
 
-void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) {
+void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT screenPos) {
+  UpdateActions();
   HMENU menu = CreatePopupMenu();
-  for (TCommand c : DocumentMenuCommands) {
+  for (TCommand c : commands) {
     if (c == TCommand::None) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
@@ -227,12 +178,41 @@ void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) {
     TAction* a = Action(c);
     String text = a->Caption();
     if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
-    AppendMenuW(menu, MF_STRING, kCommandIdBase + static_cast<UINT>(c), text.c_str());
+    const UINT state = (a->Enabled() ? MF_ENABLED : MF_GRAYED) | (a->Checked() ? MF_CHECKED : MF_UNCHECKED);
+    AppendMenuW(menu, MF_STRING | state, kCommandIdBase + static_cast<UINT>(c), text.c_str());
   }
-  UpdateMenuPopup(menu);
-  const UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
+  const UINT id = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr));
   DestroyMenu(menu);
-  if (id) RunMenuCommand(id);
+  if (id >= kCommandIdBase && id < kCommandIdBase + CommandCount) RunCommand(static_cast<TCommand>(id - kCommandIdBase));
+}
+
+void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) { PopupCommandMenu(DocumentMenuCommands, screenPos); }
+
+std::vector<String> TFormMain::RecentMenuCaptions(bool files) {
+  std::vector<String> names;
+  if (files)
+    names = Settings.RecentFiles.Items();
+  else
+    for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
+  // Long paths are shortened in the middle to 60 average characters of the
+  // menu font.
+  HDC dc = GetDC(Handle());
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+  HFONT font = CreateFontIndirectW(&ncm.lfMenuFont);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int width = 60 * tm.tmAveCharWidth;
+  std::vector<String> captions;
+  for (size_t i = 0; i < names.size(); ++i)
+    captions.push_back(Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)}));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(Handle(), dc);
+  return captions;
 }
 
 // ----- File commands -----------------------------------------------------------

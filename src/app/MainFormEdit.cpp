@@ -46,8 +46,6 @@ class TMainOptionsHost : public TOptionsHost {
   TSettingsStore& store_;
 };
 
-constexpr UINT kCopyOffsetMenuId = 1;
-
 }  // namespace
 
 void TFormMain::CreateEditActions() {
@@ -115,16 +113,6 @@ void TFormMain::CopyOffset() {
   PutClipboardText(CopyOffsetText(edit->SelStart(), edit->OffsetBase(), edit->LowerCaseHexLetters()));
 }
 
-void TFormMain::RunCommand(TCommand c) {
-  try {
-    UpdateActions();
-    TAction* a = Action(c);
-    if (a->Enabled()) a->Execute();
-  } catch (const Exception& e) {
-    Application->HandleException(&e);
-  }
-}
-
 bool TFormMain::StatusPanelCommand(int panel) {
   TCommand c = TCommand::None;
   if (panel == spOffset) c = TCommand::SearchGoto1;
@@ -132,19 +120,6 @@ bool TFormMain::StatusPanelCommand(int panel) {
   if (c == TCommand::None) return false;
   RunCommand(c);
   return true;
-}
-
-void TFormMain::PopupOffsetMenu(POINT screenPos) {
-  HMENU menu = CreatePopupMenu();
-  TAction* a = Action(TCommand::EditCopyOffset1);
-  UpdateActions();
-  String text = a->Caption();
-  if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
-  AppendMenuW(menu, MF_STRING | (a->Enabled() ? MF_ENABLED : MF_GRAYED), kCopyOffsetMenuId, text.c_str());
-  const UINT id =
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
-  DestroyMenu(menu);
-  if (id == kCopyOffsetMenuId) RunCommand(TCommand::EditCopyOffset1);
 }
 
 bool TFormMain::EditWindowMessage(TMessage& m) {
@@ -155,7 +130,7 @@ bool TFormMain::EditWindowMessage(TMessage& m) {
   if (reinterpret_cast<NMMOUSE*>(m.LParam)->dwItemSpec != spOffset) return false;
   POINT pt;
   GetCursorPos(&pt);
-  PopupOffsetMenu(pt);
+  PopupCommandMenu(std::array{TCommand::EditCopyOffset1}, pt);
   m.Result = TRUE;
   return true;
 }

@@ -185,11 +185,5 @@ uint8_t TFormMain::DataInspectorArrayNavigation() {
 }
 
 void TFormMain::PopupDataInspectorMenu(POINT screenPos) {
-  HMENU menu = CreatePopupMenu();
-  const TCommand c = TCommand::DataInspectorOptions1;
-  AppendMenuW(menu, MF_STRING, 100 + static_cast<UINT>(c), Action(c)->Caption().c_str());
-  UpdateMenuPopup(menu);
-  const UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr);
-  DestroyMenu(menu);
-  if (id) RunMenuCommand(id);
+  PopupCommandMenu(std::array{TCommand::DataInspectorOptions1}, screenPos);
 }

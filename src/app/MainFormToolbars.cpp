@@ -116,14 +116,10 @@ void TFormMain::BuildMenuItems() {
 
 void TFormMain::FillRecentMenu(TTBCustomItem* menu, bool files) {
   menu->Clear();
-  std::vector<String> names;
-  if (files)
-    names = Settings.RecentFiles.Items();
-  else
-    for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
-  for (size_t i = 0; i < names.size(); ++i) {
+  const std::vector<String> captions = RecentMenuCaptions(files);
+  for (size_t i = 0; i < captions.size(); ++i) {
     auto* item = new TTBTItem(this);
-    item->SetCaption(Format(LoadStr(SRecentItem), {static_cast<int>(i), names[i]}));
+    item->SetCaption(captions[i]);
     const int index = static_cast<int>(i);
     item->OnClick = [this, files, index](TObject*) {
       try {

@@ -29,27 +29,7 @@ class TFormMain::TCommandPopupMenu : public TCustomPopupMenu {
   void Popup(int x, int y) override {
     TCustomPopupMenu::Popup(x, y);
     DoPopup(this);
-    HMENU menu = CreatePopupMenu();
-    for (size_t i = 0; i < commands_.size(); ++i) {
-      if (commands_[i] == TCommand::None) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        continue;
-      }
-      TAction* a = main_->Action(commands_[i]);
-      String text = a->Caption();
-      if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
-      const bool enabled = a->OnExecute && CommandEnabled(commands_[i], main_->CommandState());
-      AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), i + 1, text.c_str());
-    }
-    const UINT id =
-        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, main_->Handle(), nullptr));
-    DestroyMenu(menu);
-    if (id == 0 || id > commands_.size()) return;
-    try {
-      main_->Action(commands_[id - 1])->Execute();
-    } catch (const Exception& e) {
-      Application->HandleException(&e);
-    }
+    main_->PopupCommandMenu(commands_, {x, y});
   }
 
  private:
