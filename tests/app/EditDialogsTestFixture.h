@@ -10,63 +10,12 @@
 
 #include "foundation/XmProgress.h"
 #include "gui/ExtCtrls.h"
+#include "gui/ScriptedSteps.h"
 #include "hexedit/HexEditTestFixture.h"
 
 namespace editdialogstest {
 
 using namespace guitest;
-
-class TScript {
- public:
-  TScript() {
-    timer_.SetInterval(10);
-    timer_.OnTimer = [this](TObject*) { Tick(); };
-    deadline_ = GetTickCount64() + 15000;
-  }
-  TScript& Then(std::function<bool()> step) {
-    steps_.push_back(std::move(step));
-    return *this;
-  }
-  TScript& Do(std::function<void()> step) {
-    return Then([step] {
-      step();
-      return true;
-    });
-  }
-  bool Finished() const { return steps_.empty(); }
-  bool TimedOut() const { return timedOut_; }
-
- private:
-  void Tick() {
-    if (running_) return;  // a step that shows a message box runs a loop of its own
-    if (GetTickCount64() > deadline_) {
-      timedOut_ = true;
-      steps_.clear();
-      timer_.SetEnabled(false);
-      if (HWND box = FindThreadDialog()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-      if (TCustomForm* f = Screen->ActiveForm(); f && f->IsModal()) f->SetModalResult(mrCancel);
-      return;
-    }
-    if (steps_.empty()) return;
-    running_ = true;
-    bool done = false;
-    try {
-      done = steps_.front()();
-    } catch (...) {
-      // Shown by the application as a click's error would be; the step is over.
-      running_ = false;
-      steps_.pop_front();
-      throw;
-    }
-    running_ = false;
-    if (done) steps_.pop_front();
-  }
-  TTimer timer_{nullptr};
-  std::deque<std::function<bool()>> steps_;
-  uint64_t deadline_;
-  bool running_ = false;
-  bool timedOut_ = false;
-};
 
 // The text of a message box of this thread (empty when none is shown).
 inline String MessageBoxText() {
