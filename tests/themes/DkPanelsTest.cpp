@@ -359,6 +359,10 @@ TEST_F(DkPanels, TheMultiDockSharesItsLengthAndRefusesOtherWindows) {
 }
 
 TEST_F(DkPanels, ASwitchOfThemeRepaintsAndKeepsClientSizes) {
+  auto* top = AddDock(dpTop);
+  auto* bar = new TTBTToolbar(Form);
+  bar->SetParent(top);
+  AddThemed(Form, bar->Items(), L"Item");
   Results->SetFloating(true);
   Settle();
   const RECT docked = ClientSize(Editors), floating = ClientSize(Results);
@@ -371,6 +375,7 @@ TEST_F(DkPanels, ASwitchOfThemeRepaintsAndKeepsClientSizes) {
     const RECT f = ClientSize(Results);
     EXPECT_TRUE(EqualRect(&floating, &f)) << "floating, " << theme;
     EXPECT_EQ(Editors->EffectiveColor(), ActiveTheme->GetViewColor(WindowViewTypeOf(Editors)));
+    EXPECT_EQ(bar->EffectiveColor(), ActiveTheme->GetViewColor(WindowViewTypeOf(bar))) << theme;
     EXPECT_EQ(EffectiveColorOf(Editors->Controls(0)), Editors->EffectiveColor()) << theme;
     // The frame's border follows the theme.
     const TPoint border = Results->GetFloatingBorderSize();
