@@ -589,11 +589,13 @@ void TTBTCustomDockablePanel::WndProc(TMessage& Message) {
 // ---------------------------------------------------------------------------
 // Edge-resize events and limits.
 
-bool TTBTCustomDockablePanel::BeginDockedSizing(bool Vertical) {
+// The begin and end stages: the handler may change the size, applied when
+// it allows the resize.
+bool TTBTCustomDockablePanel::DockedSizingStage(bool Vertical, TTBTResizingStage Stage) {
   int size = Vertical ? height_ : width_;
   const int before = size;
   bool allow = true;
-  if (OnDockedResizing) OnDockedResizing(this, Vertical, size, rsBeginResizing, allow);
+  if (OnDockedResizing) OnDockedResizing(this, Vertical, size, Stage, allow);
   if (allow && size != before) {
     if (Vertical)
       SetDockedHeight(size - DockedBorder().Y);
@@ -602,6 +604,8 @@ bool TTBTCustomDockablePanel::BeginDockedSizing(bool Vertical) {
   }
   return allow;
 }
+
+bool TTBTCustomDockablePanel::BeginDockedSizing(bool Vertical) { return DockedSizingStage(Vertical, rsBeginResizing); }
 
 bool TTBTCustomDockablePanel::DockedSizing(bool Vertical, int& NewSize) {
   TWinControl* parent = FCurrentDock ? FCurrentDock->Parent() : nullptr;
@@ -615,19 +619,7 @@ bool TTBTCustomDockablePanel::DockedSizing(bool Vertical, int& NewSize) {
   return allow;
 }
 
-bool TTBTCustomDockablePanel::EndDockedSizing(bool Vertical) {
-  int size = Vertical ? height_ : width_;
-  const int before = size;
-  bool allow = true;
-  if (OnDockedResizing) OnDockedResizing(this, Vertical, size, rsEndResizing, allow);
-  if (allow && size != before) {
-    if (Vertical)
-      SetDockedHeight(size - DockedBorder().Y);
-    else
-      SetDockedWidth(size - DockedBorder().X);
-  }
-  return allow;
-}
+bool TTBTCustomDockablePanel::EndDockedSizing(bool Vertical) { return DockedSizingStage(Vertical, rsEndResizing); }
 
 // ---------------------------------------------------------------------------
 // The multi-dock.

@@ -118,6 +118,7 @@ class TTBTCustomDockablePanel : public TTBCustomDockableWindow {
   TDPDockSide DockSide();
   TDPSize DockedBorder();
   void SetSizeBlocked(int AWidth, int AHeight);
+  bool DockedSizingStage(bool Vertical, TTBTResizingStage Stage);
   void FrameChanged();
   // A resize or split drag from a hit code (modal).
   void ResizeLoop(int HitCode);

@@ -28,16 +28,20 @@ struct TLayer {
   }
 };
 
-void Layer(const wchar_t* theme) {
-  static TLayer layer;
-  SetActiveTheme(theme);
-}
+// The layer started once, the theme active and the screen's settings in
+// force without system animations, for one benchmark.
+struct TScope {
+  explicit TScope(const wchar_t* theme) {
+    static TLayer layer;
+    SetActiveTheme(theme);
+    tbtest::TakeScreen(Settings);
+  }
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+};
 
 void RepaintToolbar(kovbench::TRun& run, const wchar_t* theme) {
-  Layer(theme);
-  TTBFixedSettings settings;
-  tbtest::TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
+  TScope scope(theme);
   TForm form(nullptr);
   form.SetBounds(0, 0, 1900, 160);
   TTBCustomImageList* images = tbtest::MakeGalleryImages(&form);
@@ -57,10 +61,7 @@ void RepaintToolbar(kovbench::TRun& run, const wchar_t* theme) {
 }
 
 void OpenPopup(kovbench::TRun& run, const wchar_t* theme) {
-  Layer(theme);
-  TTBFixedSettings settings;
-  tbtest::TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
+  TScope scope(theme);
   TForm form(nullptr);
   TTBCustomImageList* images = tbtest::MakeGalleryImages(&form);
   auto* menu = new TTBTSubmenuItem(&form);
@@ -103,10 +104,7 @@ KOV_BENCHMARK(PopupOpen300Zudadez2);
 // Every window of the form is told, re-framed and repainted before the
 // switch counts as done.
 void ThemeSwitch10Toolbars2Panels(kovbench::TRun& run) {
-  Layer(L"Default");
-  TTBFixedSettings settings;
-  tbtest::TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
+  TScope scope(L"Default");
   std::unique_ptr<TComponent> owner(new TComponent(nullptr));
   dkscene::TScene s = dkscene::Build(owner.get());
   for (int b = 0; b < 8; ++b) {
@@ -131,10 +129,7 @@ KOV_BENCHMARK(ThemeSwitch10Toolbars2Panels);
 // the dock's update bracket, the dock re-arranged, the form realigned and
 // everything repainted.
 void DockedPanelResizeStep(kovbench::TRun& run) {
-  Layer(L"Default");
-  TTBFixedSettings settings;
-  tbtest::TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
+  TScope scope(L"Default");
   std::unique_ptr<TComponent> owner(new TComponent(nullptr));
   dkscene::TScene s = dkscene::Build(owner.get());
   s.Form->Show();
