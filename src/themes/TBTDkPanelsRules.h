@@ -91,7 +91,7 @@ struct TDPSplitItem {
 void DPClampSplitItem(TDPSplitItem& Item, int Total);
 // Shares Total among the items in proportion (every item already clamped):
 // all minima when they do not fit, all maxima when they do not fill it,
-// otherwise the difference spread in passes, rounded so the pieces add up.
+// otherwise the difference spread in passes, rounded so the shares add up.
 // The positions are running sums.
 void DPSpreadSplitItems(std::vector<TDPSplitItem>& Items, int Total);
 // Running sums of the sizes into the positions.
