@@ -297,3 +297,30 @@ TEST_F(ListItems, AClickOnAnEntrySelectsItAndClosesTheMenu) {
   EXPECT_EQ(List->ItemIndex(), 2);
   EXPECT_EQ(Clicks, 1);
 }
+
+TEST_F(ListItems, AClickOnTheScrollBarScrollsAndKeepsTheMenuOpen) {
+  Fill(20);
+  int offsetAfterClick = -1;
+  Expect(Drive([&](TDriver& d) {
+    d.Click(Center(Bar->ItemRect(Menu)));
+    d.WaitFor([&] { return List->ViewerCount() == 1 && List->Viewers(0)->ScrollBar(); }, "the list open with its bar");
+    const POINT p = d.OnMainPoint([&] {
+      TTBTCustomListViewer* v = List->Viewers(0);
+      TTBTScrollBar* sb = v->ScrollBar();
+      POINT q{v->BoundsRect().left + sb->Left() + sb->Width() / 2, v->BoundsRect().top + sb->Zones[sbzNext].top + 2};
+      ClientToScreen(v->View()->Window()->Handle(), &q);
+      return q;
+    });
+    d.Click(p);
+    d.WaitFor([&] { return List->ViewerCount() == 1 && List->Viewers(0)->Offset() == 1; }, "one row down");
+    d.Settle();
+    offsetAfterClick = static_cast<int>(d.OnMain([&] { return List->ViewerCount() == 1 ? List->Viewers(0)->Offset() : -1; }));
+    d.Key(VK_ESCAPE);
+    d.WaitFor([&] { return List->ViewerCount() == 0; }, "closed by Escape");
+    d.Key(VK_ESCAPE);
+    d.WaitFor([&] { return !(Bar->View->State() & vsModal); }, "the menu loop ended");
+  }));
+  EXPECT_EQ(offsetAfterClick, 1);
+  EXPECT_EQ(List->ItemIndex(), -1);  // nothing chosen
+  EXPECT_EQ(Clicks, 0);
+}
