@@ -1,5 +1,7 @@
 #include "themes/TBTComboItems.h"
 
+#include "themes/TBTPopups.h"
+#include "toolbar/TBPopupPlacement.h"
 #include "toolbar/TBView.h"
 
 // ---------------------------------------------------------------------------
@@ -20,6 +22,12 @@ TTBItemViewerClass TTBTCustomDropDownItem::GetItemViewerClass(TTBView* AView) {
   if (TTBTEditItem::GetItemViewerClass(AView) == ItemViewerClassOf<TTBTEditItemViewer>())
     return ItemViewerClassOf<TTBTDropDownItemViewer>();
   return ItemViewerClassOf<TTBTItemViewer>();
+}
+
+void TTBTCustomDropDownItem::GetPopupPosition(TTBView* ParentView, TTBPopupWindow* PopupWindow,
+                                              TTBPopupPositionRec& PopupPositionRec) {
+  TTBTEditItem::GetPopupPosition(ParentView, PopupWindow, PopupPositionRec);
+  if (PopupWindow && HasViewBits(WindowViewTypeOf(PopupWindow), vtListPopup)) PopupPositionRec.PlaySound = false;
 }
 
 void TTBTDropDownItemViewer::GetCursor(const TPoint& Pt, HCURSOR& ACursor) {

@@ -21,6 +21,9 @@ class TTBTCustomDropDownItem : public TTBTEditItem {
                               bool SelectFirstItem, bool Customizing, TPoint APopupPoint,
                               TTBPopupAlignment Alignment) override;
   TTBItemViewerClass GetItemViewerClass(TTBView* AView) override;
+  // A list drops down silently, whatever the theme's alignment.
+  void GetPopupPosition(TTBView* ParentView, TTBPopupWindow* PopupWindow,
+                        TTBPopupPositionRec& PopupPositionRec) override;
 
  protected:
   bool FAlwaysSelectFirst = true;

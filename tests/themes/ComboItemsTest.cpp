@@ -5,11 +5,14 @@
 // in-place control as messages queued while editing starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTComboItems.h"
+#include "themes/TBTPopups.h"
+#include "themes/TBTZudadez2Theme.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -265,4 +268,41 @@ TEST_F(ComboItems, ADropDownListOpensOnAnyClickWithoutAnIBeam) {
   }));
   EXPECT_FALSE(edited);
   EXPECT_EQ(shownIndex, 5);  // the entry of the text
+}
+
+TEST_F(ComboItems, UnderZudadez2TheDropDownIsAListPopupWithoutShadowOrSound) {
+  TBTZudadez2ThemeStartup();
+  SetActiveTheme(L"Zudadez2");
+  auto* menu = new TTBTSubmenuItem(Bar);
+  menu->SetCaption(L"Menu");
+  menu->Add(new TTBTItem(Bar));
+  Bar->Items->Add(menu);
+  Bar->Arrange();
+  struct TOpened {
+    int viewType;
+    bool shadows, sound;
+  };
+  auto open = [&](TTBCustomItem* item) {
+    Settings.Sounds.clear();
+    TTBItemViewer* v = Bar->View->Find(item);
+    // Recorded as the view's open popup, which closes (and frees) it.
+    TTBPopupWindow* popup = item->CreatePopup(Bar->View, v, false, false, false, TPoint{150, 150}, tbpaLeft);
+    auto* themed = dynamic_cast<TTBTPopupWindow*>(popup);
+    EXPECT_NE(themed, nullptr);
+    TOpened o{themed ? themed->ViewType() : 0, themed && themed->ShadowsAllowed(),
+              std::find(Settings.Sounds.begin(), Settings.Sounds.end(), L"MenuPopup") != Settings.Sounds.end()};
+    Bar->View->CloseChildPopups();
+    return o;
+  };
+  const TOpened list = open(Combo);
+  const TOpened plain = open(menu);
+  SetActiveTheme(L"Default");
+  TBTZudadez2ThemeShutdown();
+  EXPECT_EQ(list.viewType, vtListPopup);
+  EXPECT_FALSE(list.shadows);
+  EXPECT_FALSE(list.sound);
+  // A menu beside it still gets both.
+  EXPECT_EQ(plain.viewType, vtPopupMenu);
+  EXPECT_TRUE(plain.shadows);
+  EXPECT_TRUE(plain.sound);
 }
