@@ -58,9 +58,14 @@ TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
   };
   imageLink_->OnChange = repaint;
   stateImageLink_->OnChange = repaint;
+  // Clipboard: references from data objects name only live trees.
+  RegisterLiveTree(this);
 }
 
 TBaseLazyTree::~TBaseLazyTree() {
+  // Clipboard: render what the clipboard holds of ours, forget the tree.
+  ReleaseClipboardData();
+  UnregisterLiveTree(this);
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
@@ -462,6 +467,8 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouseP
 // Messages
 
 void TBaseLazyTree::WndProc(TMessage& m) {
+  // Clipboard messages.
+  if (HandleClipboardMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
@@ -1112,7 +1119,11 @@ TCustomLazyStringTree::TCustomLazyStringTree(TComponent* owner) : TBaseLazyTree(
   painter_ = std::make_unique<TStringTreeCellPainter>(Tree(), *this);
 }
 
-TCustomLazyStringTree::~TCustomLazyStringTree() { core_->BeforeDestruction(); }
+TCustomLazyStringTree::~TCustomLazyStringTree() {
+  // Clipboard: the text formats render while the string tree still exists.
+  ReleaseClipboardData();
+  core_->BeforeDestruction();
+}
 
 void TCustomLazyStringTree::DoPaintNode(TLTPaintInfo& info) { painter_->DoPaintNode(info); }
 

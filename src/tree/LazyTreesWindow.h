@@ -5,12 +5,15 @@
 // mouse and keys into expansion, focus and selection. TLazyStringTree is
 // the string tree the program's dialogs use.
 #include <windows.h>
+#include <ole2.h>
 
 #include <functional>
 #include <memory>
 
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
+#include "tree/LazyTreesClipboardFormats.h"
+#include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -189,6 +192,35 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TLTScrollEvent OnScroll;
   TLTCellPaintEvent OnAfterCellPaint;
 
+  // ---- Clipboard and OLE data (LazyTreesOle.cpp) --------------------------
+  // The names of the formats the tree offers (none by default).
+  TClipboardFormats& ClipboardFormats();
+  TLTNodeAttachMode DefaultPasteMode = amAddChildLast;
+  // Copy and cut need a selection; cut and paste do nothing read-only.
+  bool CopyToClipboard();
+  bool CutToClipboard();
+  bool PasteFromClipboard();
+  void CancelCutOrCopy();
+  void FinishCutOrCopy();
+  // Inserts the "Virtual Tree Data" of `dataObject` at `targetNode`; with
+  // `optimized` (a cut or a drag from a live tree here) the nodes move.
+  bool ProcessOLEData(TBaseLazyTree* source, IDataObject* dataObject, PLazyNode targetNode,
+                      TLTNodeAttachMode mode, bool optimized);
+  // The live tree of this process a data object comes from, or null.
+  static TBaseLazyTree* TreeOfDataObject(IDataObject* dataObject);
+  std::vector<TTreeFormatEtc> OfferedClipboardFormats();
+  // A data object for the clipboard or a drag, with one reference.
+  IDataObject* CreateDataObject(bool forClipboard);
+  virtual HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard);
+  virtual TLazyTreeClass TreeClassKind() const { return ltcBaseTree; }
+  std::function<void(TBaseLazyTree* Sender, IDataObject*& DataObject)> OnCreateDataObject;
+  std::function<void(TBaseLazyTree* Sender, std::vector<TTreeFormatEtc>& Formats)> OnGetUserClipboardFormats;
+  std::function<void(TBaseLazyTree* Sender, const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard,
+                     HRESULT& Result)>
+      OnRenderOLEData;
+  // Renders the clipboard's object of this tree before the tree goes.
+  void ReleaseClipboardData();
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -253,6 +285,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Incremental search.
   String searchBuffer_;
   DWORD lastSearchTick_ = 0;
+  // Clipboard.
+  bool HandleClipboardMessage(TMessage& m);
+  std::unique_ptr<TClipboardFormats> clipboardFormats_;
+  IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
 };
 
 // The string tree: texts asked for through events, painted by the cell
@@ -272,6 +308,14 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TColor SelectionTextColor() override { return Colors.SelectionTextColor; }
   bool Enabled() override { return TControl::Enabled(); }
   bool Focused() override { return TBaseLazyTree::Focused(); }
+
+  // Clipboard text formats (LazyTreesOle.cpp).
+  HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard) override;
+  TLazyTreeClass TreeClassKind() const override { return ltcStringTree; }
+  // The window's fonts, colours, columns and locale for the exporters.
+  TContentExportLayout ExportLayout();
+  // A new global block with the content in a clipboard format, or 0.
+  HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
 
  protected:
   void DoPaintNode(TLTPaintInfo& info) override;
