@@ -55,3 +55,12 @@ void DragDeltas(TLTDragMoveRestriction restriction, int lastX, int lastY, int x,
 inline bool DragNeedsFullRecapture(int width, int height, int deltaX, int deltaY, bool forceRepaint) {
   return forceRepaint || (deltaX < 0 ? -deltaX : deltaX) >= width || (deltaY < 0 ? -deltaY : deltaY) >= height;
 }
+
+// Where a drop lands relative to the node under the mouse.
+enum class TDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
+using enum TDropMode;
+enum class TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+using enum TDragState;
+enum class TDragOperation : uint8_t { doCopy, doMove, doLink };
+using enum TDragOperation;
+using TDragOperations = TEnumSet<TDragOperation, uint8_t>;

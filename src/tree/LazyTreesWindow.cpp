@@ -66,6 +66,8 @@ TBaseLazyTree::~TBaseLazyTree() {
   // Clipboard: render what the clipboard holds of ours, forget the tree.
   ReleaseClipboardData();
   UnregisterLiveTree(this);
+  // Drag and drop: no drop reaches a tree that is going.
+  ReleaseDragManager();
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
@@ -94,6 +96,8 @@ void TBaseLazyTree::CreateHandleDone() {
   FontMetricsChanged(TControl::Font()->Handle());
   core_->FitDefaultNodeHeight();
   ComputeHeaderRect();
+  // Drag and drop.
+  UpdateDropTargetRegistration();
   // The non-client area makes room for the header.
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
@@ -104,6 +108,8 @@ void TBaseLazyTree::CreateHandleDone() {
 }
 
 void TBaseLazyTree::DestroyWnd() {
+  // Drag and drop.
+  if (dragManager_) RevokeDragDrop(handle_);
   core_->WindowDestroyed();
   TCustomControl::DestroyWnd();
 }
@@ -469,6 +475,8 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouseP
 void TBaseLazyTree::WndProc(TMessage& m) {
   // Clipboard messages.
   if (HandleClipboardMessage(m)) return;
+  // Drag start and drop target registration.
+  if (HandleDragMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;

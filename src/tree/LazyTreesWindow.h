@@ -13,6 +13,7 @@
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
 #include "tree/LazyTreesClipboardFormats.h"
+#include "tree/LazyTreesDragRules.h"
 #include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesStringPaint.h"
@@ -221,6 +222,34 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
 
+  // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
+  // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
+  TDragOperations DragOperations{doCopy, doMove};
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, TShiftState Shift, TDragState State, POINT Pt,
+                     TDropMode Mode, DWORD& Effect, bool& Accept)>
+      OnDragOver;
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, IDataObject* DataObject,
+                     const std::vector<CLIPFORMAT>& Formats, TShiftState Shift, POINT Pt, DWORD& Effect,
+                     TDropMode Mode)>
+      OnDragDrop;
+  // Asked before a drag starts from a node (false without a handler).
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& Allowed)> OnDragAllowed;
+  // The tree's drop target and drop source (created on first use).
+  IDropTarget* DropTarget();
+  IDropSource* DropSource();
+  TDropMode LastDropMode() const { return lastDropMode_; }
+  // The steps of a drag over the tree (screen points), as the drop target
+  // runs them.
+  HRESULT OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragOver(DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragLeave();
+  HRESULT OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
+  // Starts the system drag of the selection (returns when it ends).
+  void ExecuteOleDrag(POINT clientPt);
+  // toAcceptOLEDrop registers the window as a drop target.
+  void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -289,6 +318,16 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
   IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
+  // Drag and drop.
+  bool HandleDragMessage(TMessage& m);
+  void UpdateDropTargetRegistration();
+  void ReleaseDragManager();
+  class TLTDragManager* dragManager_ = nullptr;  // one reference held
+  TBaseLazyTree* dragSource_ = nullptr;
+  IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
+  TDropMode lastDropMode_ = dmNowhere;
+  bool dragPending_ = false;
+  POINT dragPressPoint_{};
 };
 
 // The string tree: texts asked for through events, painted by the cell

@@ -316,3 +316,124 @@ TEST_F(TreeOle, ADestroyedTreeLeavesItsDataOnTheClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drop target and drop source called directly: a system drag loop
+// cannot be driven under a virtual display.
+class TreeDrop : public TreeOle {
+ protected:
+  POINTL ScreenOf(TBaseLazyTree* t, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(t->Handle(), &p);
+    return {p.x, p.y};
+  }
+  IDropTarget* Target() { return b_->DropTarget(); }
+};
+
+TEST_F(TreeDrop, WithoutOnDragOverNothingIsAccepted) {
+  SelectA();
+  IDataObject* data = a_->CreateDataObject(false);
+  const POINTL p = ScreenOf(b_, 20, 5);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(Target()->DragEnter(data, MK_LBUTTON, p, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(Target()->DragOver(MK_LBUTTON, p, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(Target()->Drop(data, 0, p, &effect), E_FAIL);
+  EXPECT_EQ(b_->Shape(), "10");
+  data->Release();
+}
+
+TEST_F(TreeDrop, ProposedEffectsFollowSourceAndKeys) {
+  std::vector<TDragState> states;
+  for (NumberTree* t : {a_, b_})
+    t->OnDragOver = [&](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState state, POINT, TDropMode, DWORD&,
+                        bool& accept) {
+      states.push_back(state);
+      accept = true;
+    };
+  SelectA();
+  IDataObject* fromA = a_->CreateDataObject(false);
+  const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  struct Case {
+    NumberTree* over;
+    DWORD keys, allowed, expected;
+  } cases[] = {
+      {a_, MK_LBUTTON, all, DROPEFFECT_MOVE},  // within one tree
+      {b_, MK_LBUTTON, all, DROPEFFECT_COPY},  // from elsewhere
+      {a_, MK_LBUTTON | MK_CONTROL, all, DROPEFFECT_COPY},
+      {b_, MK_LBUTTON | MK_SHIFT, all, DROPEFFECT_MOVE},
+      {b_, MK_LBUTTON | MK_SHIFT | MK_CONTROL, all, DROPEFFECT_LINK},
+      {b_, MK_LBUTTON | 0x20 /* Alt */, all, DROPEFFECT_LINK},
+      {b_, MK_LBUTTON | 0x20, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},  // link not allowed
+  };
+  for (const Case& c : cases) {
+    const POINTL p = ScreenOf(c.over, 20, 5);
+    DWORD effect = c.allowed;
+    ASSERT_EQ(c.over->DropTarget()->DragEnter(fromA, c.keys, p, &effect), S_OK);
+    EXPECT_EQ(effect, c.expected) << c.keys;
+    effect = c.allowed;
+    ASSERT_EQ(c.over->DropTarget()->DragOver(c.keys, p, &effect), S_OK);
+    EXPECT_EQ(effect, c.expected) << c.keys;
+    EXPECT_NE(c.over->Core().DropTargetNode(), nullptr);
+    ASSERT_EQ(c.over->DropTarget()->DragLeave(), S_OK);
+    EXPECT_EQ(c.over->Core().DropTargetNode(), nullptr);
+  }
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ(states[0], dsDragEnter);
+  EXPECT_EQ(states[1], dsDragMove);
+  EXPECT_EQ(states[2], dsDragLeave);
+  fromA->Release();
+}
+
+TEST_F(TreeDrop, ADropHandsTheFormatsToOnDragDrop) {
+  SelectA();
+  b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
+                      bool& accept) { accept = true; };
+  std::vector<CLIPFORMAT> formats;
+  TShiftState shift = 0;
+  TBaseLazyTree* dropSource = nullptr;
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree* source, IDataObject* data,
+                       const std::vector<CLIPFORMAT>& f, TShiftState s, POINT, DWORD& effect, TDropMode) {
+    formats = f;
+    shift = s;
+    dropSource = source;
+    sender->ProcessOLEData(nullptr, data, nullptr, amAddChildLast, false);
+    effect = DROPEFFECT_COPY;
+  };
+  IDataObject* data = a_->CreateDataObject(false);
+  const POINTL p = ScreenOf(b_, 20, 5);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(Target()->DragEnter(data, MK_LBUTTON, p, &effect), S_OK);
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(Target()->Drop(data, MK_RBUTTON, p, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+  EXPECT_EQ(dropSource, a_);
+  ASSERT_EQ(formats.size(), 4u);
+  EXPECT_EQ(formats[0], Format(L"Virtual Tree Data"));
+  EXPECT_EQ(shift, TShiftState(ssRight));
+  EXPECT_EQ(b_->Shape(), "10,1(2),3");  // a drag renders the selection
+  EXPECT_EQ(b_->Core().DropTargetNode(), nullptr);
+  data->Release();
+}
+
+TEST_F(TreeDrop, TheDropSourceCancelsWithBothButtonsAndTheWindowIsRegistered) {
+  IDropSource* source = a_->DropSource();
+  EXPECT_EQ(source->QueryContinueDrag(FALSE, MK_LBUTTON | MK_RBUTTON), DRAGDROP_S_CANCEL);
+  EXPECT_EQ(source->QueryContinueDrag(TRUE, MK_LBUTTON), DRAGDROP_S_CANCEL);
+  EXPECT_EQ(source->QueryContinueDrag(FALSE, MK_LBUTTON), S_OK);
+  EXPECT_EQ(source->QueryContinueDrag(FALSE, 0), DRAGDROP_S_DROP);
+  EXPECT_EQ(source->GiveFeedback(DROPEFFECT_COPY), DRAGDROP_S_USEDEFAULTCURSORS);
+  // toAcceptOLEDrop (on by default) registered the window; off revokes it.
+  EXPECT_EQ(RegisterDragDrop(a_->Handle(), a_->DropTarget()), DRAGDROP_E_ALREADYREGISTERED);
+  auto misc = a_->Core().MiscOptions();
+  misc.Exclude(toAcceptOLEDrop);
+  a_->Core().TreeOptions().SetMiscOptions(misc);
+  EXPECT_EQ(RegisterDragDrop(a_->Handle(), a_->DropTarget()), S_OK);
+  RevokeDragDrop(a_->Handle());
+}
+
+}  // namespace
