@@ -5,12 +5,16 @@
 // mouse and keys into expansion, focus and selection. TLazyStringTree is
 // the string tree the program's dialogs use.
 #include <windows.h>
+#include <ole2.h>
 
 #include <functional>
 #include <memory>
 
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
+#include "tree/LazyTreesClipboardFormats.h"
+#include "tree/LazyTreesDragRules.h"
+#include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -189,6 +193,63 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TLTScrollEvent OnScroll;
   TLTCellPaintEvent OnAfterCellPaint;
 
+  // ---- Clipboard and OLE data (LazyTreesOle.cpp) --------------------------
+  // The names of the formats the tree offers (none by default).
+  TClipboardFormats& ClipboardFormats();
+  TLTNodeAttachMode DefaultPasteMode = amAddChildLast;
+  // Copy and cut need a selection; cut and paste do nothing read-only.
+  bool CopyToClipboard();
+  bool CutToClipboard();
+  bool PasteFromClipboard();
+  void CancelCutOrCopy();
+  void FinishCutOrCopy();
+  // Inserts the "Virtual Tree Data" of `dataObject` at `targetNode`; with
+  // `optimized` (a cut or a drag from a live tree here) the nodes move.
+  bool ProcessOLEData(TBaseLazyTree* source, IDataObject* dataObject, PLazyNode targetNode,
+                      TLTNodeAttachMode mode, bool optimized);
+  // The live tree of this process a data object comes from, or null.
+  static TBaseLazyTree* TreeOfDataObject(IDataObject* dataObject);
+  std::vector<TTreeFormatEtc> OfferedClipboardFormats();
+  // A data object for the clipboard or a drag, with one reference.
+  IDataObject* CreateDataObject(bool forClipboard);
+  virtual HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard);
+  virtual TLazyTreeClass TreeClassKind() const { return ltcBaseTree; }
+  std::function<void(TBaseLazyTree* Sender, IDataObject*& DataObject)> OnCreateDataObject;
+  std::function<void(TBaseLazyTree* Sender, std::vector<TTreeFormatEtc>& Formats)> OnGetUserClipboardFormats;
+  std::function<void(TBaseLazyTree* Sender, const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard,
+                     HRESULT& Result)>
+      OnRenderOLEData;
+  // Renders the clipboard's object of this tree before the tree goes.
+  void ReleaseClipboardData();
+
+  // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
+  // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
+  TDragOperations DragOperations{doCopy, doMove};
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, TShiftState Shift, TDragState State, POINT Pt,
+                     TDropMode Mode, DWORD& Effect, bool& Accept)>
+      OnDragOver;
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, IDataObject* DataObject,
+                     const std::vector<CLIPFORMAT>& Formats, TShiftState Shift, POINT Pt, DWORD& Effect,
+                     TDropMode Mode)>
+      OnDragDrop;
+  // Asked before a drag starts from a node (false without a handler).
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& Allowed)> OnDragAllowed;
+  // The tree's drop target and drop source (created on first use).
+  IDropTarget* DropTarget();
+  IDropSource* DropSource();
+  TDropMode LastDropMode() const { return lastDropMode_; }
+  // The steps of a drag over the tree (screen points), as the drop target
+  // runs them.
+  HRESULT OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragOver(DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragLeave();
+  HRESULT OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
+  // Starts the system drag of the selection (returns when it ends).
+  void ExecuteOleDrag(POINT clientPt);
+  // toAcceptOLEDrop registers the window as a drop target.
+  void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -253,6 +314,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Incremental search.
   String searchBuffer_;
   DWORD lastSearchTick_ = 0;
+  // Clipboard.
+  bool HandleClipboardMessage(TMessage& m);
+  std::unique_ptr<TClipboardFormats> clipboardFormats_;
+  IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
+  // Drag and drop.
+  bool HandleDragMessage(TMessage& m);
+  void UpdateDropTargetRegistration();
+  void ReleaseDragManager();
+  class TLTDragManager* dragManager_ = nullptr;  // one reference held
+  TBaseLazyTree* dragSource_ = nullptr;
+  IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
+  TDropMode lastDropMode_ = dmNowhere;
+  bool dragPending_ = false;
+  POINT dragPressPoint_{};
 };
 
 // The string tree: texts asked for through events, painted by the cell
@@ -272,6 +347,14 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TColor SelectionTextColor() override { return Colors.SelectionTextColor; }
   bool Enabled() override { return TControl::Enabled(); }
   bool Focused() override { return TBaseLazyTree::Focused(); }
+
+  // Clipboard text formats (LazyTreesOle.cpp).
+  HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard) override;
+  TLazyTreeClass TreeClassKind() const override { return ltcStringTree; }
+  // The window's fonts, colours, columns and locale for the exporters.
+  TContentExportLayout ExportLayout();
+  // A new global block with the content in a clipboard format, or 0.
+  HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
 
  protected:
   void DoPaintNode(TLTPaintInfo& info) override;
