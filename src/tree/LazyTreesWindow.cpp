@@ -61,11 +61,15 @@ TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
 }
 
 TBaseLazyTree::~TBaseLazyTree() {
+  // Node editing: an open editor goes before the nodes it edits.
+  DropEditor();
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
   SetImages(nullptr);
   SetStateImages(nullptr);
+  // Check boxes.
+  SetCustomCheckImages(nullptr);
 }
 
 void TBaseLazyTree::CreateParams(TCreateParams& params) {
@@ -462,6 +466,10 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouseP
 // Messages
 
 void TBaseLazyTree::WndProc(TMessage& m) {
+  // Node editing: its timer, mouse triggers and F2.
+  if (HandleEditMessage(m)) return;
+  // Check boxes: clicks and Space.
+  if (HandleCheckMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
@@ -1112,7 +1120,11 @@ TCustomLazyStringTree::TCustomLazyStringTree(TComponent* owner) : TBaseLazyTree(
   painter_ = std::make_unique<TStringTreeCellPainter>(Tree(), *this);
 }
 
-TCustomLazyStringTree::~TCustomLazyStringTree() { core_->BeforeDestruction(); }
+TCustomLazyStringTree::~TCustomLazyStringTree() {
+  // Node editing: the string editor needs the string tree.
+  DropEditor();
+  core_->BeforeDestruction();
+}
 
 void TCustomLazyStringTree::DoPaintNode(TLTPaintInfo& info) { painter_->DoPaintNode(info); }
 
