@@ -403,7 +403,7 @@ void TLTEdit::CreateParams(TCreateParams& params) {
   }
   if (link_ && link_->Tree() && link_->Tree()->Core().HasState(tsUseThemes)) {
     params.Style &= ~WS_BORDER;
-    params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
   } else {
     params.Style |= WS_BORDER;
     params.ExStyle &= ~WS_EX_CLIENTEDGE;
