@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "gui/GuiTestUtil.h"
@@ -322,6 +323,75 @@ TEST_F(TreeEdit, ATreeFreedWhileEditingTakesItsEditorAlong) {
   EXPECT_EQ(link->Edit(), nullptr);
   kept.reset();
   Settle();
+}
+
+// An application's own link: records the tree's calls, refuses to end when told.
+class TTestLink : public ILTEditLink {
+ public:
+  bool refuseEnd = false;
+  std::vector<std::string> calls;
+  RECT bounds{};
+  bool BeginEdit() override {
+    calls.push_back("begin");
+    return true;
+  }
+  bool CancelEdit() override {
+    calls.push_back("cancel");
+    return true;
+  }
+  bool EndEdit() override {
+    calls.push_back("end");
+    return !refuseEnd;
+  }
+  bool PrepareEdit(TBaseLazyTree*, PLazyNode, TColumnIndex) override {
+    calls.push_back("prepare");
+    return true;
+  }
+  RECT GetBounds() override { return bounds; }
+  void ProcessMessage(TMessage&) override {}
+  void SetBounds(RECT r) override {
+    calls.push_back("bounds");
+    bounds = r;
+  }
+};
+
+TEST_F(TreeEdit, AnEditThatCannotEndKeepsTheSortAndTheFocusFromRunning) {
+  auto link = std::make_shared<TTestLink>();
+  tree_->OnCreateEditor = [&](TBaseLazyTree*, PLazyNode, TColumnIndex, PLTEditLink& l) { l = link; };
+  tree_->Core().OnCompareNodes = [](TLazyTreeCore*, PLazyNode a, PLazyNode b, TColumnIndex, int32_t& result) {
+    result = static_cast<int32_t>(a->Index) - static_cast<int32_t>(b->Index);
+  };
+  ASSERT_TRUE(tree_->EditNode(Node(0), ColumnNone));
+  EXPECT_EQ(link->calls, (std::vector<std::string>{"prepare", "bounds", "begin"}));
+  // Placed over the cell's text.
+  const TTreeRect text = tree_->Core().GetDisplayRect(Node(0), ColumnNone, true, true);
+  EXPECT_EQ(link->bounds.left, text.Left);
+  EXPECT_EQ(link->bounds.top, text.Top);
+
+  link->refuseEnd = true;
+  tree_->SortTree(ColumnNone, sdDescending);
+  EXPECT_TRUE(tree_->IsEditing());
+  EXPECT_EQ(tree_->Core().GetFirst()->Index, 0u);  // not sorted
+  tree_->SetFocusedNode(Node(2));
+  EXPECT_EQ(tree_->FocusedNode(), Node(0));  // the focus stays with the edit
+
+  link->refuseEnd = false;
+  tree_->SortTree(ColumnNone, sdDescending);
+  EXPECT_FALSE(tree_->IsEditing());
+  EXPECT_EQ(tree_->EditLink(), nullptr);
+  EXPECT_EQ(tree_->Core().GetFirst()->Index, 3u);
+  EXPECT_EQ(edited_, std::vector<uint32_t>{0});
+  EXPECT_EQ(link->calls.back(), "end");
+}
+
+TEST_F(TreeEdit, F2ThatStartsNoEditReachesTheApplication) {
+  tree_->TreeOptions().SetMiscOptions(tree_->Core().MiscOptions() - toEditable);
+  int f2 = 0;
+  tree_->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { f2 += key == VK_F2; };
+  Focus(0);
+  SendKey(tree_->Handle(), VK_F2);
+  EXPECT_FALSE(tree_->IsEditing());
+  EXPECT_EQ(f2, 1);
 }
 
 }  // namespace
