@@ -361,6 +361,8 @@ TEST_F(TreeEdit, AnEditThatCannotEndKeepsTheSortAndTheFocusFromRunning) {
   tree_->Core().OnCompareNodes = [](TLazyTreeCore*, PLazyNode a, PLazyNode b, TColumnIndex, int32_t& result) {
     result = static_cast<int32_t>(a->Index) - static_cast<int32_t>(b->Index);
   };
+  // Sorting renumbers the indexes: the nodes are told apart by address.
+  PLazyNode first = Node(0), last = Node(3);
   ASSERT_TRUE(tree_->EditNode(Node(0), ColumnNone));
   EXPECT_EQ(link->calls, (std::vector<std::string>{"prepare", "bounds", "begin"}));
   // Placed over the cell's text.
@@ -371,7 +373,7 @@ TEST_F(TreeEdit, AnEditThatCannotEndKeepsTheSortAndTheFocusFromRunning) {
   link->refuseEnd = true;
   tree_->SortTree(ColumnNone, sdDescending);
   EXPECT_TRUE(tree_->IsEditing());
-  EXPECT_EQ(tree_->Core().GetFirst()->Index, 0u);  // not sorted
+  EXPECT_EQ(tree_->Core().GetFirst(), first);  // not sorted
   tree_->SetFocusedNode(Node(2));
   EXPECT_EQ(tree_->FocusedNode(), Node(0));  // the focus stays with the edit
 
@@ -379,7 +381,7 @@ TEST_F(TreeEdit, AnEditThatCannotEndKeepsTheSortAndTheFocusFromRunning) {
   tree_->SortTree(ColumnNone, sdDescending);
   EXPECT_FALSE(tree_->IsEditing());
   EXPECT_EQ(tree_->EditLink(), nullptr);
-  EXPECT_EQ(tree_->Core().GetFirst()->Index, 3u);
+  EXPECT_EQ(tree_->Core().GetFirst(), last);
   EXPECT_EQ(edited_, std::vector<uint32_t>{0});
   EXPECT_EQ(link->calls.back(), "end");
 }
