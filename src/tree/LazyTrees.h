@@ -550,6 +550,9 @@ class TLazyTreeCore : public TObject {
   void SetDropTargetNode(PLazyNode n) { dropTargetNode_ = n; }
   PLazyNode CheckNode() const { return checkNode_; }
   void SetCheckNode(PLazyNode n) { checkNode_ = n; }
+  // Check boxes: a press of the mouse or Space asks the veto first.
+  bool CheckingAllowed(PLazyNode node, TCheckState& newState) { return DoChecking(node, newState); }
+  TCheckState PendingCheckState = csUncheckedNormal;
   PLazyNode LastSearchNode() const { return lastSearchNode_; }
   void SetLastSearchNode(PLazyNode n) { lastSearchNode_ = n; }
   PLazyNode LastVCLDragTarget() const { return lastVCLDragTarget_; }

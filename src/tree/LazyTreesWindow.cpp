@@ -63,6 +63,8 @@ TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
 }
 
 TBaseLazyTree::~TBaseLazyTree() {
+  // Node editing: an open editor goes before the nodes it edits.
+  DropEditor();
   // Clipboard: render what the clipboard holds of ours, forget the tree.
   ReleaseClipboardData();
   UnregisterLiveTree(this);
@@ -73,6 +75,8 @@ TBaseLazyTree::~TBaseLazyTree() {
   if (TWinControl::HandleAllocated()) DestroyHandle();
   SetImages(nullptr);
   SetStateImages(nullptr);
+  // Check boxes.
+  SetCustomCheckImages(nullptr);
 }
 
 void TBaseLazyTree::CreateParams(TCreateParams& params) {
@@ -477,6 +481,10 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleClipboardMessage(m)) return;
   // Drag start and drop target registration.
   if (HandleDragMessage(m)) return;
+  // Node editing: its timer, mouse triggers and F2.
+  if (HandleEditMessage(m)) return;
+  // Check boxes: clicks and Space.
+  if (HandleCheckMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
@@ -1128,6 +1136,8 @@ TCustomLazyStringTree::TCustomLazyStringTree(TComponent* owner) : TBaseLazyTree(
 }
 
 TCustomLazyStringTree::~TCustomLazyStringTree() {
+  // Node editing: the string editor needs the string tree.
+  DropEditor();
   // Clipboard: the text formats render while the string tree still exists.
   ReleaseClipboardData();
   core_->BeforeDestruction();

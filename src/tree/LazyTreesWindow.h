@@ -20,6 +20,9 @@
 #include "tree/LazyTreesView.h"
 
 class TBaseLazyTree;
+// Node editing: the editor of a cell (LazyTreesEdit.h).
+class ILTEditLink;
+using PLTEditLink = std::shared_ptr<ILTEditLink>;
 
 enum class TLTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
 using enum TLTImageKind;
@@ -41,6 +44,12 @@ struct TLTColors {
          SelectionRectangleBorderColor = clHighlight, HeaderHotColor = clBtnShadow,
          SelectionTextColor = clHighlightText, UnfocusedColor = clBtnFace;
 };
+
+// Check boxes: which check image strip the tree draws.
+enum class TCheckImageKind : uint8_t {
+  ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat, ckXP, ckCustom, ckSystemFlat, ckSystemDefault
+};
+using enum TCheckImageKind;
 
 struct TScrollBarOptions {
   bool AlwaysVisible = false;
@@ -249,6 +258,52 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void ExecuteOleDrag(POINT clientPt);
   // toAcceptOLEDrop registers the window as a drop target.
   void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
+  // ---- Check boxes (LazyTreesCheckBoxes.cpp) ------------------------------
+  TCheckImageKind CheckImageKind() const { return checkImageKind_; }
+  void SetCheckImageKind(TCheckImageKind value);
+  TImageList* CustomCheckImages() const { return customCheckImages_; }
+  void SetCustomCheckImages(TImageList* value);
+  // The list the kind draws from (the custom list for a kind without one).
+  TImageList* CheckImages() const;
+  TTreeSize CheckImageSize() override;
+  // Draws check image `index` at (x, y): from the list, or as a themed
+  // button part for the system default kind under themes.
+  void DrawCheckImage(HDC dc, int index, int x, int y, bool selected, bool ghosted);
+
+  // ---- Node editing (LazyTreesEdit.cpp) -----------------------------------
+  // Milliseconds from a click on the focused cell to its editor.
+  uint32_t EditDelay = 1000;
+  virtual bool CanEdit(PLazyNode node, TColumnIndex column);
+  // Starts editing a cell; true when an edit runs afterwards.
+  virtual bool EditNode(PLazyNode node, TColumnIndex column);
+  // End or cancel the current or pending edit; true when there was nothing
+  // to do or the editor agreed.
+  bool EndEditNode() override;
+  bool CancelEditNode() override;
+  bool IsEditing() const;
+  void RepositionEditor() override;
+  TColumnIndex EditColumn() const { return editColumn_; }
+  const PLTEditLink& EditLink() const { return editLink_; }
+  // The editor's steps (also run by the editor control's keys).
+  void DoEdit();
+  bool DoEndEdit();
+  bool DoCancelEdit();
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& Allowed)> OnEditing;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, PLTEditLink& EditLink)>
+      OnCreateEditor;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column)> OnEdited;
+  std::function<void(TBaseLazyTree* Sender, TColumnIndex Column)> OnEditCancelled;
+
+ protected:
+  // Node editing.
+  virtual void DoEditing(PLazyNode node, TColumnIndex column, bool& allowed);
+  virtual PLTEditLink DoCreateEditor(PLazyNode node, TColumnIndex column);
+  bool HandleEditMessage(TMessage& m);
+  // Check boxes: clicks and Space on a check box; the slot in a row.
+  bool HandleCheckMessage(TMessage& m);
+  int PaintCheckSlot(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int x, int vAlign);
+  // Cancels a running edit and lets its editor go (the tree is going).
+  void DropEditor();
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -328,6 +383,14 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TDropMode lastDropMode_ = dmNowhere;
   bool dragPending_ = false;
   POINT dragPressPoint_{};
+  // Check boxes.
+  TCheckImageKind checkImageKind_ = ckSystemDefault;
+  TImageList* customCheckImages_ = nullptr;
+  std::unique_ptr<TChangeLink> customCheckLink_;
+  // Node editing.
+  PLTEditLink editLink_;
+  TColumnIndex editColumn_ = ColumnNone;
+  bool editClickArmed_ = false;
 };
 
 // The string tree: texts asked for through events, painted by the cell
@@ -355,8 +418,12 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TContentExportLayout ExportLayout();
   // A new global block with the content in a clipboard format, or 0.
   HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
+  // Node editing: the font (as OnPaintText leaves it), text rectangle and
+  // text of a cell, for its editor.
+  void GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
 
  protected:
+  PLTEditLink DoCreateEditor(PLazyNode node, TColumnIndex column) override;
   void DoPaintNode(TLTPaintInfo& info) override;
   void FontMetricsChanged(HFONT font) override;
 
