@@ -127,6 +127,10 @@ void TFormStatistics::DrawBar(HDC dc, int v, uint32_t color) {
 }
 
 void TFormStatistics::PaintBoxPaint() {
+  // The form's resize comes before its controls are aligned: take the
+  // chart's size from the box itself.
+  if (chart_.Width != PaintBox->Width() || chart_.Height != PaintBox->Height())
+    chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   HDC dc = PaintBox->Canvas()->Handle();
   const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
   if (!GetSelectedDocument()) {
@@ -163,6 +167,8 @@ void TFormStatistics::PaintBoxMouseMove(int x) {
     for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
     return;
   }
+  if (chart_.Width != PaintBox->Width() || chart_.Height != PaintBox->Height())
+    chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   // Without width there is no bar under the mouse (and nothing to divide by).
   const int v = chart_.ValueAtX(x);
   if (v < 0) return;
