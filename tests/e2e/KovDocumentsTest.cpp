@@ -9,6 +9,28 @@ using namespace e2e;
 
 class KovDocuments : public KovSession {};
 
+TEST_F(KovDocuments, TheOpenDialogsReadOnlyBoxOpensAFileThatTypingCannotChange) {
+  const String data = File(L"ro.bin");
+  WriteBytes(data, {1, 2, 3, 4});
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Command(main, TCommand::FileOpen1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = ChildWindow(dialog, L"Button", L"Open as &read-only")) != nullptr; }));
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageW(box, BM_CLICK, 0, 0);
+  ChooseFileName(dialog, data);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Readonly"); }));
+  Front(main);
+  Type(main, "FF");
+  EXPECT_FALSE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }, 1500));
+  EXPECT_EQ(FileBytes(data), (std::vector<uint8_t>{1, 2, 3, 4}));
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   const std::vector<uint8_t> original = Kilobyte();
   const String data = File(L"data.bin");
