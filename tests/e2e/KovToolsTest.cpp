@@ -407,11 +407,24 @@ TEST_F(KovTools, StatisticsCountTheBytesOfTheDocumentUnderTheMouse) {
     form = FindWindowExW(client, nullptr, nullptr, L"Statistics");
     return form && (GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE);
   }));
-  // It lies on top of the maximised document, maximised too.
-  EXPECT_EQ(GetWindow(client, GW_CHILD), form);
-  EXPECT_TRUE(IsZoomed(form));
-  // The chart is the form's one control of the library's plain class.
-  HWND chart = FindWindowExW(form, nullptr, L"TKovControl", nullptr);
+  // It comes to lie on top of the maximised document, maximised too.
+  EXPECT_TRUE(WaitUntil([&] { return GetWindow(client, GW_CHILD) == form && IsZoomed(form); }))
+      << GetWindow(client, GW_CHILD) << " " << form << " " << IsZoomed(form);
+  // The chart is the tallest control of the library's plain class on the
+  // form's background panel (the panel above it holds the document list).
+  HWND chart = nullptr;
+  int chartHeight = 0;
+  for (HWND panel = FindWindowExW(form, nullptr, nullptr, nullptr); panel;
+       panel = FindWindowExW(form, panel, nullptr, nullptr))
+    for (HWND c = FindWindowExW(panel, nullptr, L"TKovControl", nullptr); c;
+         c = FindWindowExW(panel, c, L"TKovControl", nullptr)) {
+      RECT cr;
+      GetClientRect(c, &cr);
+      if (cr.bottom > chartHeight) {
+        chart = c;
+        chartHeight = cr.bottom;
+      }
+    }
   ASSERT_NE(chart, nullptr);
   RECT r;
   GetClientRect(chart, &r);
@@ -423,7 +436,7 @@ TEST_F(KovTools, StatisticsCountTheBytesOfTheDocumentUnderTheMouse) {
   moveTo(0x41);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Count: 10"); })) << StringToUtf8(StatusTexts(main)[2]);
   EXPECT_TRUE(StatusShows(main, L" 41h (A)")) << StringToUtf8(StatusTexts(main)[0]);
-  EXPECT_TRUE(StatusShows(main, L"62.50%")) << StringToUtf8(StatusTexts(main)[1]);
+  EXPECT_TRUE(StatusShows(main, L"62.50% (Maximum)")) << StringToUtf8(StatusTexts(main)[1]);
   moveTo(0xFF);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Count: 4"); })) << StringToUtf8(StatusTexts(main)[2]);
   moveTo(0x42);
