@@ -426,21 +426,23 @@ TEST_F(KovTools, StatisticsCountTheBytesOfTheDocumentUnderTheMouse) {
       }
     }
   ASSERT_NE(chart, nullptr);
-  RECT r;
-  GetClientRect(chart, &r);
-  // The middle of a byte value's bar.
-  auto moveTo = [&](int v) {
-    const int x = static_cast<int>((v * 2 + 1) * static_cast<int64_t>(r.right) / 512);
-    PostMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
+  // The mouse over the middle of a byte value's bar, sent again until the
+  // window's layout has settled after maximising.
+  auto shows = [&](int v, const wchar_t* count) {
+    return WaitUntil([&] {
+      RECT r;
+      GetClientRect(chart, &r);
+      const int x = static_cast<int>((v * 2 + 1) * static_cast<int64_t>(r.right) / 512);
+      PostMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
+      Sleep(30);
+      return StatusShows(main, count);
+    });
   };
-  moveTo(0x41);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Count: 10"); })) << StringToUtf8(StatusTexts(main)[2]);
+  EXPECT_TRUE(shows(0x41, L"Count: 10")) << StringToUtf8(StatusTexts(main)[0]) << StringToUtf8(StatusTexts(main)[2]);
   EXPECT_TRUE(StatusShows(main, L" 41h (A)")) << StringToUtf8(StatusTexts(main)[0]);
   EXPECT_TRUE(StatusShows(main, L"62.50% (Maximum)")) << StringToUtf8(StatusTexts(main)[1]);
-  moveTo(0xFF);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Count: 4"); })) << StringToUtf8(StatusTexts(main)[2]);
-  moveTo(0x42);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Count: 0"); })) << StringToUtf8(StatusTexts(main)[2]);
+  EXPECT_TRUE(shows(0xFF, L"Count: 4")) << StringToUtf8(StatusTexts(main)[2]);
+  EXPECT_TRUE(shows(0x42, L"Count: 0")) << StringToUtf8(StatusTexts(main)[2]);
   SaveScreenshot(L"statistics");
   EXPECT_EQ(FileBytes(File(L"s.bin")), bytes);
   CloseAndExpectExitCode0(main);
