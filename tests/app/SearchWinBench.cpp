@@ -3,7 +3,6 @@
 // - an 8-byte pattern found at the end of a page-cached file (1 GiB, named
 //   by KOV_SEARCH_BENCH_FILE; its last 8 bytes are "KOVNEEDL" and nothing
 //   before matches), as bytes and as text ignoring case;
-// - "Replace all" of 100,000 hits, 2 bytes by 3, and its undo;
 // - "Search all" collecting 1,000,000 hits, the sheet's refill, the memory
 //   per hit, and painting a page of rows at the end of the list.
 //   scripts/bench app_search_win_bench [--filter=TEXT] [--samples=N]
@@ -12,9 +11,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
 
-#include "app/Replace.h"
+#include "app/Search.h"
 #include "app/SearchResultsSheet.h"
 #include "bench/KovBench.h"
 #include "hexedit/DocumentTestHost.h"
@@ -30,35 +28,6 @@ size_t PrivateBytes() {
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
   return pmc.PagefileUsage;
 }
-
-// Answers every message box of this thread with OK while it lives.
-class TBoxAnswerer {
- public:
-  TBoxAnswerer() : thread_(GetCurrentThreadId()), worker_([this] { Loop(); }) {}
-  ~TBoxAnswerer() {
-    stop_ = true;
-    worker_.join();
-  }
-
- private:
-  void Loop() {
-    while (!stop_) {
-      EnumThreadWindows(
-          thread_,
-          [](HWND w, LPARAM) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(w, cls, 16);
-            if (IsWindowVisible(w) && String(cls) == L"#32770") PostMessageW(w, WM_COMMAND, IDOK, 0);
-            return TRUE;
-          },
-          0);
-      Sleep(1);
-    }
-  }
-  DWORD thread_;
-  volatile bool stop_ = false;
-  std::thread worker_;
-};
 
 // The document's searcher prepared as the find dialog prepares it.
 void Prepare(TFormHexView* doc, const std::vector<uint8_t>& pattern, bool caseSensitive) {
@@ -108,58 +77,6 @@ KOV_BENCHMARK(FindBytesAtTheEndOf1GiB);
 void FindTextIgnoringCaseAtTheEndOf1GiB(kovbench::TRun& run) { FindAtTheEnd(run, false); }
 KOV_BENCHMARK(FindTextIgnoringCaseAtTheEndOf1GiB);
 
-// 100,000 AA BB among other bytes, replaced by 11 22 33 with the replace
-// dialog's "Replace all" (its two boxes answered at once), then undone.
-void ReplaceAllOf100000HitsAndUndo(kovbench::TRun& run) {
-  constexpr int kHits = 100000;
-  std::vector<uint8_t> bytes(kHits * 16, 0x20);
-  for (int i = 0; i < kHits; ++i) bytes[i * 16 + 7] = 0xAA, bytes[i * 16 + 8] = 0xBB;
-  TTempFolder folder;
-  TTestMainWindow main;
-  main.Show();
-  main.RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
-  TFormHexView* doc = TFormHexView::CreateFromFile(folder.Write(L"replace.bin", bytes), false);
-  Settle();
-  TFormReplace* replace = GetFormReplace();
-  replace->TabControlDatatype->SetTabIndex(1);
-  replace->TabControlDatatype->OnChange(replace->TabControlDatatype);
-  replace->RadioGroupSerachDirection->SetItemIndex(0);
-  replace->ComboBoxPattern->SetText(L"AA BB");
-  replace->ComboBoxReplace->SetText(L"11 22 33");
-  TBoxAnswerer answers;
-  double undoMs = 0;
-  int64_t counted = 0, sizeAfter = 0, sizeUndone = 0;
-  run.Measure(
-      [&] {
-        replace->ButtonOKClick(sbAll);
-        counted = replace->ReplaceCount;
-      },
-      [&] {
-        // Back to the file's bytes: the last replacement undone (timed on its own).
-        if (doc->HexEdit->CanUndo()) {
-          sizeAfter = doc->HexEdit->DataSize();
-          LARGE_INTEGER f, a, b;
-          QueryPerformanceFrequency(&f);
-          QueryPerformanceCounter(&a);
-          doc->HexEdit->Undo();
-          QueryPerformanceCounter(&b);
-          undoMs = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-          sizeUndone = doc->HexEdit->DataSize();
-        }
-        doc->Searcher->SetPattern({});  // the next run prepares anew
-        doc->HexEdit->SetSelStart(0);
-      });
-  char note[240];
-  snprintf(note, sizeof note,
-           "replace all (incl. the size question and the count message, answered by a thread): %lld replaced, "
-           "size %lld -> %lld; the last undo took %.1f ms, size back to %lld",
-           static_cast<long long>(counted), static_cast<long long>(bytes.size()), static_cast<long long>(sizeAfter),
-           undoMs, static_cast<long long>(sizeUndone));
-  run.Note(note);
-  delete replace;
-}
-KOV_BENCHMARK(ReplaceAllOf100000HitsAndUndo);
-
 // "Search all" over 2,000,000 bytes of "AB": 1,000,000 hits collected as
 // the find dialog collects them, the sheet refilled, a page painted at the end.
 void SearchAllOfAMillionHits(kovbench::TRun& run) {
@@ -206,16 +123,20 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   const double refillMs = timeOf([&] { sheet->Refill(doc); });
   const size_t afterRefill = PrivateBytes();
   TLazyStringTree* list = sheet->ListViewSearchResults;
-  list->ScrollIntoView(list->Tree().GetLast(), false, false);
-  Settle();
   const int w = list->ClientWidth(), h = list->ClientHeight();
   TBitmap page(w, h, pf32bit);
-  run.Measure([&] { list->PaintTree(page.Canvas(), {0, 0, w, h}, {0, 0}, {poBackground, poColumnColor}); });
-  char note[320];
+  auto paint = [&] { list->PaintTree(page.Canvas(), {0, 0, w, h}, {0, 0}, {poBackground, poColumnColor}); };
+  paint();
+  const double topMs = timeOf(paint);
+  list->ScrollIntoView(list->Tree().GetLast(), false, false);
+  Settle();
+  run.Measure(paint);
+  char note[400];
   snprintf(note, sizeof note,
-           "painting a %d x %d page of rows at the end of %d hits (figures above); search all collecting them: "
-           "%.0f ms; refill of the sheet: %.1f ms; memory per hit: %.1f bytes in the results, %.1f in the list",
-           w, h, results->Count(), searchMs, refillMs, static_cast<double>(afterSearch - before) / kHits,
+           "painting a %d x %d page of rows at the end of %d hits (figures above; the first page: %.1f ms); "
+           "search all collecting them: %.0f ms; refill of the sheet: %.1f ms; memory per hit: %.1f bytes in the "
+           "results, %.1f in the list",
+           w, h, results->Count(), topMs, searchMs, refillMs, static_cast<double>(afterSearch - before) / kHits,
            static_cast<double>(afterRefill - afterSearch) / kHits);
   run.Note(note);
 }
