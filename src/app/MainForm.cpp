@@ -271,6 +271,7 @@ void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
   ActiveDocumentWindow = doc;
   DataInspectorDocumentChanged();
+  SearchDocumentActivated(doc);
 }
 
 TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }

@@ -40,6 +40,7 @@ class TTBTMDIHandler;
 class TTBCustomItem;
 class TOptionsHost;
 class TDataTypeConverter;
+class TSearchResultsSheet;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -132,7 +133,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void UpdateDataInspector(bool encodingChanged) override;
   int DataInspectorMaxTypeSize() override;
   void DocumentStateChanged() override {}
-  void SearchResultsChanged(TFormHexView*) override {}
+  void SearchResultsChanged(TFormHexView* doc) override;
   void ShowErrorMessage(const String& text) override;
   void SaveDocument(TFormHexView* doc) override;
   int& UntitledCount() override { return untitledCount_; }
@@ -302,6 +303,24 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void ApplyInspectorHexLetters();
   std::shared_ptr<THexEditInspectedDocument> inspectedDocument_;
   int inspectorImageBase_ = -1;
+
+  // ----- Search commands and the results panel's sheets (MainFormSearch.cpp) -----
+ public:
+  // Made with the results panel (MainFormTools.cpp), on first use.
+  TPageControl* ResultsPageControl = nullptr;
+  TTabSheet* TabSheetChecksums = nullptr;
+  TSearchResultsSheet* TabSheetSearchResults = nullptr;
+  // The results panel shown on its "Search" sheet.
+  void ShowSearchResults();
+
+ private:
+  void CreateSearchActions();
+  void CreateSearchResultsSheet();
+  void SearchDocumentActivated(TFormHexView* doc);
+  void SearchDocumentClosed(TFormHexView* doc);
+  // The results panel (MainFormTools.cpp): made, and shown on a sheet.
+  void MakeResultsPanel();
+  void ShowResultsPage(TTabSheet* page);
 };
 
 extern TFormMain* FormMain;

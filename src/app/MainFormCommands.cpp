@@ -1,6 +1,6 @@
 // The main window's commands: one action per command of the command table,
 // the menu layout, enabling at idle time, and the handlers of the file,
-// edit, search, window and help commands.
+// edit, window and help commands (the search commands: MainFormSearch.cpp).
 #include <algorithm>
 #include <span>
 
@@ -10,8 +10,6 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/PrintCommand.h"
-#include "app/Replace.h"
-#include "app/SearchCommands.h"
 #include "app/UpdateChecker.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
@@ -73,20 +71,6 @@ void TFormMain::CreateActions() {
   onEdit(TCommand::EditPasteWrite1, [](TXmHexEdit* e) { e->PasteFromClipboard(true); });
   onEdit(TCommand::EditDelete1, [](TXmHexEdit* e) { e->DeleteSelection(); });
   onEdit(TCommand::EditSelectAll1, [](TXmHexEdit* e) { e->SelectAll(); });
-  // The dialogs keep their patterns in the main window's histories.
-  auto onSearch = [&](TCommand c, std::function<void()> run) {
-    on(c, [this, run] {
-      GetFormSearch()->SearchHistory = &Settings.SearchPatterns;
-      TFormReplace* replace = GetFormReplace();
-      replace->SearchHistory = &Settings.SearchPatterns;
-      replace->ReplaceHistory = &Settings.ReplacePatterns;
-      run();
-    });
-  };
-  onSearch(TCommand::SearchFind1, ExecuteSearchFind);
-  onSearch(TCommand::SearchFindAgain1, [] { ExecuteSearchFindAgain(false); });
-  onSearch(TCommand::SearchFindAgainReversed1, [] { ExecuteSearchFindAgain(true); });
-  onSearch(TCommand::SearchReplace1, ExecuteSearchReplace);
   on(TCommand::HelpFindUpdates1, [] { FindUpdates(); });
   on(TCommand::HelpInfo1, [this] { ShowAbout(InfoDialog()); });
   on(TCommand::HelpDonate1, [this] { Donate(InfoDialog()); });
@@ -104,6 +88,7 @@ void TFormMain::CreateActions() {
   CreateEditActions();
   CreateToolsActions();
   CreateInspectorActions();
+  CreateSearchActions();
 }
 
 TCommandState TFormMain::CommandState() {

@@ -6,6 +6,7 @@
 
 #include "app/MainForm.h"
 #include "app/Options.h"
+#include "gui/ComCtrls.h"
 #include "gui/PopupMenus.h"
 #include "gui/ShortCuts.h"
 #include "hexedit/HexView.h"
@@ -108,10 +109,11 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
   void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport); }
 
-  // ----- The checksum results, below the documents -----
-  // Made on first use: a panel with its title above the checksum page.
-  TChecksumPanel* Checksums() {
-    if (checksums_) return checksums_;
+  // ----- The results panel below the documents: "Checksum" and "Search" -----
+  // Made on first use: a panel with its title above the page control. Made
+  // here only, so that what holds the page control can change in one place.
+  void MakeResultsPanel() {
+    if (results_) return;
     results_ = new TPanel(main_);
     results_->SetName(L"PanelResults");
     results_->BevelOuter = bvNone;
@@ -131,7 +133,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     caption->SetName(L"LabelResults");
     caption->SetParent(title);
     caption->SetBounds(6, 4, 300, 15);
-    caption->SetCaption(LoadStr(SResultsPanelCaption) + L" - " + LoadStr(SResultsChecksumPage));
+    caption->SetCaption(LoadStr(SResultsPanelCaption));
     auto* close = new TButton(main_);
     close->SetName(L"ButtonCloseResults");
     close->SetParent(title);
@@ -139,16 +141,32 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     close->SetWidth(22);
     close->SetAlign(alRight);
     close->OnClick = [this](TObject*) { results_->SetVisible(false); };
-    checksums_ = new TChecksumPanel(main_, results_);
+    auto* pages = new TPageControl(main_);
+    pages->SetName(L"ResultsPageControl");
+    pages->SetParent(results_);
+    pages->SetAlign(alClient);
+    main_->ResultsPageControl = pages;
+    auto* checksumSheet = new TTabSheet(main_);
+    checksumSheet->SetName(L"TabSheetChecksums");
+    checksumSheet->SetPageControl(pages);
+    checksumSheet->SetCaption(LoadStr(SResultsChecksumPage));
+    main_->TabSheetChecksums = checksumSheet;
+    checksums_ = new TChecksumPanel(main_, checksumSheet);
     checksums_->SetAlign(alClient);
     checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
         main_, {TCommand::ChecksumCopy1, TCommand::ChecksumCopyDetailed1, TCommand::None, TCommand::ChecksumDelete1}));
+    main_->CreateSearchResultsSheet();
+  }
+  TChecksumPanel* Checksums() {
+    MakeResultsPanel();
     return checksums_;
   }
   TChecksumPanel* ExistingChecksums() { return checksums_; }
-  void ShowResults() {
+  void ShowResults(TTabSheet* page) {
+    MakeResultsPanel();
     results_->SetVisible(true);
-    checksums_->LayoutPage();
+    main_->ResultsPageControl->SetActivePage(page);
+    if (page == main_->TabSheetChecksums) checksums_->LayoutPage();
   }
 
   TExportCommands* Export() {
@@ -169,7 +187,7 @@ void TFormMain::CreateToolsActions() {
     Action(c)->OnExecute = [f](TObject*) { f(); };
   };
   on(TCommand::AnalyseChecksum1, [this] {
-    if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults();
+    if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(TabSheetChecksums);
   });
   on(TCommand::ChecksumCopy1, [this] { tools_->Checksums()->CopySelected(); });
   on(TCommand::ChecksumCopyDetailed1, [this] { tools_->Checksums()->CopySelectedWithDetails(); });
@@ -235,4 +253,9 @@ void TFormMain::ToolsCommandState(TCommandState& s) {
 void TFormMain::ToolsDocumentClosed(TFormHexView* doc) {
   if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(doc);
   if (TFormCompare* compare = FormCompareInstance()) compare->DocumentClosed(doc);
+  SearchDocumentClosed(doc);
 }
+
+void TFormMain::MakeResultsPanel() { tools_->MakeResultsPanel(); }
+
+void TFormMain::ShowResultsPage(TTabSheet* page) { tools_->ShowResults(page); }

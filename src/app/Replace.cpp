@@ -330,11 +330,16 @@ int ShowReplacePrompt(const String& text, POINT hitTop, POINT belowHit) {
   return box->ShowModal();
 }
 
+namespace {
+TFormReplace* formReplace = nullptr;
+}  // namespace
+
 TFormReplace* GetFormReplace() {
-  static TFormReplace* form = nullptr;
-  if (!form) {
-    form = new TFormReplace(Application);
-    form->OnDestroy = [](TObject*) { form = nullptr; };
+  if (!formReplace) {
+    formReplace = new TFormReplace(Application);
+    formReplace->OnDestroy = [](TObject*) { formReplace = nullptr; };
   }
-  return form;
+  return formReplace;
 }
+
+TFormReplace* FormReplaceInstance() { return formReplace; }

@@ -46,6 +46,8 @@ class TFormReplace : public TFormSearch {
 };
 
 TFormReplace* GetFormReplace();
+// The replace dialog when it has been made, else null.
+TFormReplace* FormReplaceInstance();
 
 // The question with Yes, No, Cancel and All whose top-left corner stands at
 // `belowHit`, or above the hit (`hitTop`) when it would reach below the work

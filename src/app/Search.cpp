@@ -334,11 +334,16 @@ TStreamSearchResult TFormSearch::DoSearch(bool all) {
   return result;
 }
 
+namespace {
+TFormSearch* formSearch = nullptr;
+}  // namespace
+
 TFormSearch* GetFormSearch() {
-  static TFormSearch* form = nullptr;
-  if (!form) {
-    form = new TFormSearch(Application);
-    form->OnDestroy = [](TObject*) { form = nullptr; };
+  if (!formSearch) {
+    formSearch = new TFormSearch(Application);
+    formSearch->OnDestroy = [](TObject*) { formSearch = nullptr; };
   }
-  return form;
+  return formSearch;
 }
+
+TFormSearch* FormSearchInstance() { return formSearch; }

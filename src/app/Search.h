@@ -93,6 +93,8 @@ void FillHistoryBox(TComboBox* box, const TPatternHistory* history);
 
 // The one find dialog, created on first use and owned by the application.
 TFormSearch* GetFormSearch();
+// The find dialog when it has been made, else null.
+TFormSearch* FormSearchInstance();
 // The active document (null when none).
 TFormHexView* ActiveSearchDocument();
 

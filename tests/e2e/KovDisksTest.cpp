@@ -29,34 +29,6 @@ void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
-// Memory in another process for the messages whose data travels by
-// pointer.
-class RemoteBlock {
- public:
-  RemoteBlock(DWORD pid, size_t size)
-      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
-        at_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
-  ~RemoteBlock() {
-    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
-    if (process_) CloseHandle(process_);
-  }
-  RemoteBlock(const RemoteBlock&) = delete;
-  RemoteBlock& operator=(const RemoteBlock&) = delete;
-  char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
-  void Put(size_t offset, const void* data, size_t count) {
-    SIZE_T done = 0;
-    WriteProcessMemory(process_, At(offset), data, count, &done);
-  }
-  void Get(size_t offset, void* data, size_t count) {
-    SIZE_T done = 0;
-    ReadProcessMemory(process_, At(offset), data, count, &done);
-  }
-
- private:
-  HANDLE process_;
-  void* at_;
-};
-
 class KovDisks : public KovSession {
  protected:
   String Status(HWND main, size_t panel) {

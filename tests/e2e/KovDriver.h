@@ -1,6 +1,7 @@
 #pragma once
 // Driving Kov.exe as a user does: keys and commands posted to its windows,
 // its status bar and forms read back from the outside.
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -57,6 +58,61 @@ inline void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 inline UINT MenuId(TCommand c) { return 100 + static_cast<UINT>(c); }
 // A command chosen in the menu.
 inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, MenuId(c), 0); }
+
+// Memory in another process for the messages whose data travels by
+// pointer.
+class RemoteBlock {
+ public:
+  RemoteBlock(DWORD pid, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
+        at_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
+  ~RemoteBlock() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
+  char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  void Put(size_t offset, const void* data, size_t count) {
+    SIZE_T done = 0;
+    WriteProcessMemory(process_, At(offset), data, count, &done);
+  }
+  void Get(size_t offset, void* data, size_t count) {
+    SIZE_T done = 0;
+    ReadProcessMemory(process_, At(offset), data, count, &done);
+  }
+
+ private:
+  HANDLE process_;
+  void* at_;
+};
+
+// A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
+// names (nothing without it): for looking at what the user sees.
+inline void SaveScreenshot(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  BITMAPFILEHEADER fh{0x4D42, offset + stride * h, 0, 0, offset};
+  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  f.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
 
 // A portable copy driven as a user drives it, with the files it made removed
 // at the end.

@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -22,33 +21,6 @@ std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
   return v;
 }
 bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
-// names (nothing without it): for looking at what the user sees.
-void SaveScreenshot(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  BITMAPFILEHEADER fh{0x4D42, offset + stride * h, 0, 0, offset};
-  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
-  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  f.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-}
 
 class KovTools : public KovSession {
  protected:

@@ -1,0 +1,152 @@
+// The "Search" sheet over real document windows: one row per hit of the
+// listed document, the caption, a closed document's rows gone, a double
+// click on a row going to its hit, and the hit drawn bold, inside its cell,
+// in both excerpt columns.
+#include "app/SearchResultsList.h"
+#include "app/SearchResultsSheet.h"
+#include "hexedit/DocumentTestHost.h"
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+
+using namespace doctest;
+
+class SearchSheet : public DocumentWindows {
+ protected:
+  void SetUp() override {
+    DocumentWindows::SetUp();
+    Form = new TForm(Application);
+    Form->SetBounds(20, 20, 1000, 260);
+    Pages = new TPageControl(Form);
+    Pages->SetParent(Form);
+    Pages->SetAlign(alClient);
+    Sheet = new TSearchResultsSheet(Form, Pages);
+    List = Sheet->ListViewSearchResults;
+    Form->Show();
+    Settle();
+  }
+  void TearDown() override {
+    delete Form;
+    Settle();
+    DocumentWindows::TearDown();
+  }
+  // A document of `size` bytes of `fill`.
+  TFormHexView* OpenData(const String& name, size_t size, uint8_t fill) {
+    return Open(Folder.Write(name, std::vector<uint8_t>(size, fill)));
+  }
+  // The painted rows, as the window shows them under the header.
+  std::unique_ptr<TBitmap> PaintRows(int rows) {
+    const int w = List->ClientWidth(), h = rows * 18;
+    auto bmp = std::make_unique<TBitmap>(w, h, pf32bit);
+    List->PaintTree(bmp->Canvas(), {0, 0, w, h}, {0, 0}, {poBackground, poColumnColor});
+    return bmp;
+  }
+  // Dark pixels of a row within a column's cell.
+  int Ink(TBitmap* bmp, int row, TColumnIndex column) {
+    TLazyTreeColumn& c = List->Header().Columns()[column];
+    const int left = static_cast<int>(c.Left()), right = left + c.Width();
+    int ink = 0;
+    for (int y = row * 18; y < (row + 1) * 18; ++y)
+      for (int x = std::max(left, 0); x < std::min(right, bmp->Width()); ++x) {
+        const TColor p = bmp->Canvas()->Pixel(x, y);
+        if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 128) ++ink;
+      }
+    return ink;
+  }
+  String Cell(int row, TColumnIndex column) { return List->Text(NodeAt(row), column); }
+  PLazyNode NodeAt(int row) {
+    PLazyNode n = List->Tree().GetFirst();
+    for (int i = 0; n && i < row; ++i) n = List->Tree().GetNext(n);
+    return n;
+  }
+
+  TForm* Form = nullptr;
+  TPageControl* Pages = nullptr;
+  TSearchResultsSheet* Sheet = nullptr;
+  TLazyStringTree* List = nullptr;
+};
+
+TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
+  TFormHexView* doc = OpenData(L"a.bin", 0x400, 0x41);
+  TFormHexView* other = OpenData(L"b.bin", 0x40, 0x42);
+  EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
+  EXPECT_EQ(List->RootNodeCount(), 0u);
+  for (int64_t at : {0x10, 0x200, 0x3FF}) doc->SearchResults->Add(at, 1);
+  Sheet->Refill(doc);
+  EXPECT_EQ(Sheet->GetText(), L"Search (3 hits)");
+  ASSERT_EQ(List->RootNodeCount(), 3u);
+  EXPECT_EQ(Cell(0, srcOffset), L"10");
+  EXPECT_EQ(Cell(2, srcOffset), L"3FF");
+  // The last byte: an excerpt of the 16 bytes before it and the hit.
+  EXPECT_EQ(Cell(2, srcText), String(17, L'A'));
+  // Another document going leaves the list; the listed one empties it.
+  Sheet->DocumentClosed(other);
+  EXPECT_EQ(List->RootNodeCount(), 3u);
+  Sheet->DocumentClosed(doc);
+  EXPECT_EQ(List->RootNodeCount(), 0u);
+  EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
+  EXPECT_EQ(Sheet->Document(), nullptr);
+}
+
+TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {
+  TFormHexView* doc = OpenData(L"a.bin", 0x1000, 0);
+  doc->SearchResults->Add(0x20, 2);
+  doc->SearchResults->Add(0xC00, 3);
+  Sheet->Refill(doc);
+  Settle();
+  // The second row, as the mouse double-clicks it.
+  const LPARAM at = MAKELPARAM(30, 18 + 9);
+  SendMessageW(List->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(List->Handle(), WM_LBUTTONUP, 0, at);
+  SendMessageW(List->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(List->Handle(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(doc->HexEdit->SelStart(), 0xC00);
+  EXPECT_EQ(doc->HexEdit->SelLength(), 3);
+  // Below the rows nothing is hit: the selection stays.
+  const LPARAM below = MAKELPARAM(30, 18 * 5);
+  SendMessageW(List->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, below);
+  SendMessageW(List->Handle(), WM_LBUTTONUP, 0, below);
+  EXPECT_EQ(doc->HexEdit->SelStart(), 0xC00);
+}
+
+TEST_F(SearchSheet, TheHitIsDrawnBoldInsideItsCellInBothExcerptColumns) {
+  // Two rows with the same excerpt: the first with a four-byte hit, the
+  // second with none (so nothing of it is bold).
+  TFormHexView* doc = OpenData(L"w.bin", 64, 'W');
+  doc->HexEdit->SetByteGroupSize(4);
+  doc->SearchResults->Add(20, 4);
+  doc->SearchResults->Add(20, 0);
+  Sheet->Refill(doc);
+  auto bmp = PaintRows(2);
+  for (TColumnIndex column : {srcHex, srcText}) {
+    const int bold = Ink(bmp.get(), 0, column), regular = Ink(bmp.get(), 1, column);
+    EXPECT_GT(regular, 0) << "column " << column;
+    EXPECT_GT(bold, regular + regular / 20) << "column " << column;
+  }
+  // The offsets are drawn alike.
+  EXPECT_EQ(Ink(bmp.get(), 0, srcOffset), Ink(bmp.get(), 1, srcOffset));
+
+  // A narrow hex column: its text stays inside, the text column is as before.
+  const int textInk = Ink(bmp.get(), 1, srcText);
+  List->Header().Columns()[srcHex].SetWidth(90);
+  bmp = PaintRows(2);
+  EXPECT_EQ(Ink(bmp.get(), 1, srcText), textInk);
+  EXPECT_GT(Ink(bmp.get(), 0, srcHex), 0);
+}
+
+TEST_F(SearchSheet, AColumnIsMeasuredWithItsHitInBold) {
+  // The list takes the data's font; in a proportional one "m" is wider in
+  // bold (its hex digits mostly are not).
+  std::vector<uint8_t> bytes(64, 'm');
+  TFormHexView* doc = Open(Folder.Write(L"m.bin", bytes));
+  doc->HexEdit->Font()->SetName(L"Arial");
+  doc->SearchResults->Add(20, 0);
+  Sheet->Refill(doc);
+  const int plain = List->GetMaxColumnWidth(srcText);
+  EXPECT_GT(plain, 0);
+  doc->SearchResults->Add(20, 8);
+  Sheet->Refill(doc);
+  EXPECT_GT(List->GetMaxColumnWidth(srcText), plain);
+}
+
+}  // namespace
