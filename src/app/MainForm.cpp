@@ -17,6 +17,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmStatusBar.h"
 #include "foundation/XmTabControl.h"
+#include "gui/Hints.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
@@ -150,6 +151,13 @@ void TFormMain::CreateComponents() {
     if (i >= 0) static_cast<TCustomForm*>(TabControl1->Tabs().Objects(i))->BringToFront();
   };
   TabControl1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { TabMouseDown(b, s, x, y); };
+  TabControl1->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { TabMouseMove(x, y); };
+  TabControl1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) { TabMouseUp(b, x, y); };
+  TabControl1->SetShowHint(true);
+  TabControl1->WindowProc = [this, old = TabControl1->WindowProc](TMessage& m) {
+    if (m.Msg == CM_HINTSHOW && m.LParam) TabHintShow(*reinterpret_cast<THintInfo*>(m.LParam));
+    old(m);
+  };
 
   StatusBar1 = new TXmStatusBar(this);
   StatusBar1->SetName(L"StatusBar1");
@@ -351,7 +359,86 @@ void TFormMain::TabMouseDown(TMouseButton button, TShiftState shift, int x, int 
   } else if (button == mbRight) {
     TabControl1->SetTabIndex(i);
     doc->BringToFront();
+  } else if (button == mbLeft) {
+    // A drag begins once the mouse leaves the system's drag threshold.
+    DragStartTabIndex = i;
+    tabDragArmed_ = true;
+    tabDragging_ = false;
+    tabDragOrigin_ = {x, y};
+    SetCapture(TabControl1->Handle());
   }
+}
+
+void TFormMain::TabMouseMove(int x, int y) {
+  if (!tabDragArmed_) return;
+  if (!tabDragging_) {
+    if (std::abs(x - tabDragOrigin_.x) <= GetSystemMetrics(SM_CXDRAG) &&
+        std::abs(y - tabDragOrigin_.y) <= GetSystemMetrics(SM_CYDRAG))
+      return;
+    tabDragging_ = true;
+  }
+  TabDragOver(x, y);
+}
+
+void TFormMain::TabDragOver(int x, int y) {
+  const int current = TabControl1->TabIndex();
+  const int over = TabControl1->IndexOfTabAt(x, y);
+  if (current < 0) return;
+  if (over < 0) {
+    // Off the tabs: the tab goes back where the drag began.
+    MoveTab(current, DragStartTabIndex);
+    return;
+  }
+  if (over == current) return;
+  MoveTab(current, over);
+  // Tabs of different widths: a wide tab moved over a narrow one must not
+  // leave the mouse over another tab, or the two would swap back and forth.
+  if (TabControl1->IndexOfTabAt(x, y) != over) MoveTab(over, current);
+}
+
+void TFormMain::TabMouseUp(TMouseButton button, int x, int y) {
+  if (button == mbLeft && tabDragArmed_) {
+    if (tabDragging_) TabDragOver(x, y);
+    tabDragArmed_ = tabDragging_ = false;
+    if (GetCapture() == TabControl1->Handle()) ReleaseCapture();
+  } else if (button == mbRight && TabControl1->IndexOfTabAt(x, y) >= 0) {
+    POINT p{x, y};
+    ::ClientToScreen(TabControl1->Handle(), &p);
+    static constexpr TCommand kTabMenu[] = {TCommand::FileClose1};
+    PopupCommandMenu(kTabMenu, p);
+  }
+}
+
+void TFormMain::MoveTab(int from, int to) {
+  const int count = TabControl1->Tabs().Count();
+  if (from == to || from < 0 || to < 0 || from >= count || to >= count) return;
+  const bool drawn = TabControl1->HandleAllocated();
+  if (drawn) SendMessageW(TabControl1->Handle(), WM_SETREDRAW, FALSE, 0);
+  TabControl1->Tabs().Move(from, to);
+  // The image of a tab is the one at its index: the documents' icons are put
+  // again where their tabs now lie.
+  if (HIMAGELIST list = imageListTabControl_->Handle())
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i)
+      if (auto* child = dynamic_cast<TFormMDIChild*>(TabControl1->Tabs().Objects(i)); child && child->Icon())
+        ImageList_ReplaceIcon(list, i, child->Icon());
+  TabControl1->SetTabIndex(to);
+  TabControl1->UpdateTabImages();
+  if (drawn) {
+    SendMessageW(TabControl1->Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(TabControl1->Handle(), nullptr, TRUE);
+  }
+}
+
+void TFormMain::TabHintShow(THintInfo& info) {
+  info.HintStr.clear();
+  const int i = TabControl1->IndexOfTabAt(info.CursorPos.x, info.CursorPos.y);
+  if (i < 0) return;
+  const RECT r = TabControl1->TabRect(i);
+  if (IsRectEmpty(&r) || !PtInRect(&r, info.CursorPos)) return;
+  auto* doc = dynamic_cast<TFormHexView*>(TabControl1->Tabs().Objects(i));
+  if (!doc || (doc->Kind != dkFile && doc->Kind != dkDiskImage) || doc->FileName.empty()) return;
+  info.HintStr = doc->FileName;
+  info.CursorRect = r;
 }
 
 void TFormMain::ActivateTab(int tag) {

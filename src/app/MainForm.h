@@ -54,6 +54,8 @@ constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
 
+struct THintInfo;
+
 class TFormMain : public TXmForm, public TMainWindowServices {
  public:
   explicit TFormMain(TComponent* owner);
@@ -171,6 +173,15 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   String AskSaveFileName(TFormHexView* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void TabMouseMove(int x, int y);
+  void TabMouseUp(TMouseButton button, int x, int y);
+  void TabDragOver(int x, int y);
+  // Moves a tab with its image and document (redrawing held meanwhile).
+  void MoveTab(int from, int to);
+  void TabHintShow(THintInfo& info);
+  int DragStartTabIndex = -1;
+  bool tabDragArmed_ = false, tabDragging_ = false;
+  POINT tabDragOrigin_{0, 0};
   void StatusBarDrawPanel(DRAWITEMSTRUCT* draw);
   void StatusBarDoubleClick(int panel);
   void PanelFlashTick();

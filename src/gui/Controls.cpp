@@ -279,9 +279,14 @@ void TControl::WndProc(TMessage& m) {
       }
       return;
     case CM_PARENTCOLORCHANGED:
-      if (parentColor_ && parent_ && color_ != parent_->Color()) {
-        color_ = parent_->Color();
-        Perform(CM_COLORCHANGED);
+      // WParam 1: the parent hands down the colour it shows (LParam), which
+      // may differ from its Color (a themed window's clNone).
+      if (parentColor_ && parent_) {
+        const TColor c = m.WParam ? static_cast<TColor>(m.LParam) : parent_->Color();
+        if (color_ != c) {
+          color_ = c;
+          Perform(CM_COLORCHANGED);
+        }
       }
       return;
     case CM_FONTCHANGED:

@@ -175,6 +175,13 @@ bool TOpenDialog::RunDialog(HWND owner) {
       self->dialog_ = nullptr;
     }
   } cleanup{this, fd.p, advised, cookie, events};
+  // The read-only box the classic dialog had, unless hidden.
+  constexpr DWORD kReadOnlyBox = 0x524F;
+  TComPtr<IFileDialogCustomize> customize;
+  const bool readOnlyBox = !IsSave() && !(Options & ofHideReadOnly) &&
+                           SUCCEEDED(fd->QueryInterface(IID_IFileDialogCustomize, reinterpret_cast<void**>(&customize))) &&
+                           SUCCEEDED(customize->AddCheckButton(kReadOnlyBox, LoadStr(SOpenReadOnly).c_str(),
+                                                               (Options & ofReadOnly) != 0));
   CustomizeDialog(fd.p);
   TTaskWindowList disabled = DisableTaskWindows(owner);
   hr = fd->Show(owner);
@@ -182,6 +189,11 @@ bool TOpenDialog::RunDialog(HWND owner) {
   DoClose();
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return false;
   if (FAILED(hr)) RaiseOSError(static_cast<uint32_t>(hr));
+  if (readOnlyBox) {
+    BOOL checked = FALSE;
+    if (SUCCEEDED(customize->GetCheckButtonState(kReadOnlyBox, &checked)))
+      Options = checked ? (Options | ofReadOnly) : (Options & ~ofReadOnly);
+  }
   UINT type = 1;
   if (SUCCEEDED(fd->GetFileTypeIndex(&type))) FilterIndex = static_cast<int>(type);
   Files.Clear();

@@ -4,6 +4,7 @@
 
 #include "themes/TBTDecisions.h"
 #include "themes/TBTItems.h"
+#include "themes/TBTListItems.h"
 #include "themes/TBTMenuAnimation.h"
 #include "toolbar/TBAnimation.h"
 #include "toolbar/TBCommonWin.h"
@@ -58,7 +59,9 @@ int TTBTPopupWindow::ViewType() {
   TTBCustomItem* parent = FView ? FView->ParentItem() : nullptr;
   auto* themed = dynamic_cast<TTBTCustomItem*>(parent);
   const bool toolbox = themed && themed->ToolBoxPopup();
-  return PopupViewType(dynamic_cast<TTBTChevronPopupWindow*>(this) != nullptr, false, toolbox);
+  // A drop-down of one list item (a combo box's) is a list popup.
+  const bool list = parent && parent->Count() == 1 && dynamic_cast<TTBTCustomList*>(parent->Items(0));
+  return PopupViewType(dynamic_cast<TTBTChevronPopupWindow*>(this) != nullptr, list, toolbox);
 }
 
 TColor TTBTPopupWindow::GetFillColor() {

@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "themes/TBTColorSets.h"
 #include "themes/TBTDefaultTheme.h"
 #include "themes/TBTMenuAnimation.h"
+#include "themes/TBTZudadez2Theme.h"
 
 namespace {
 
@@ -29,10 +31,14 @@ void TBTStartup() {
   if (!IsThemeAvailable(L"Default")) RegisterTheme(L"Default", CreateThemeOf<TTBTDefaultTheme>);
   Nexus = new TTBTNexus(L"Default");
   MenuAnimation = new TTBTMenuAnimation(amSysDefault);
+  // The second theme and the palettes' default colours, once the layer runs.
+  if (!IsThemeAvailable(L"Zudadez2")) RegisterTheme(L"Zudadez2", CreateThemeOf<TTBTZudadez2Theme>);
+  TBTColorSetsStartup();
 }
 
 void TBTShutdown() {
   if (g_started == 0 || --g_started > 0) return;
+  TBTColorSetsShutdown();
   delete Nexus;
   Nexus = nullptr;
   delete MenuAnimation;

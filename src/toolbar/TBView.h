@@ -192,6 +192,8 @@ class TTBView : public TComponent {
   TTBView* OpenViewerView() const { return FOpenViewerView; }
   TTBPopupWindow* OpenViewerWindow() const { return FOpenViewerWindow; }
   const TTBDoneActionData& DoneActionData() const { return FDoneActionData; }
+  // For items that keep the menu open after a click of theirs, or silence it.
+  TTBDoneActionData& MutableDoneActionData() { return FDoneActionData; }
   bool MouseOverSelected() const { return FMouseOverSelected; }
   bool Capture() const { return FCapture; }
   void SetCaptureWnd(HWND Wnd) { FCaptureWnd = Wnd; }

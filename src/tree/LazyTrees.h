@@ -380,6 +380,21 @@ class TLazyTreeCore : public TObject {
   // Deepest nesting a stream may carry: the model's deletion recurses.
   static constexpr int MaxStreamDepth = 512;
 
+  // ---- Clipboard and drag data (LazyTreesPaste.cpp) ---------------------
+  // The nodes as node chunks one after another (the bytes of a data object).
+  void WriteNodesToStream(TStream* stream, const TNodeArray& nodes);
+  // Reads node chunks to the stream's end, attaching each at `target` as
+  // `mode` says (nil: the root) once complete and letting OnNodeCopying
+  // refuse it. False when the data is damaged: the nodes complete before
+  // stay.
+  bool InsertNodesFromStream(TStream* stream, PLazyNode target, TLTNodeAttachMode mode, bool fromThisTree);
+  // Cut/copy marks: the selection (without disabled nodes) is marked; the
+  // marks are cleared; the marked nodes are deleted with their subtrees.
+  void MarkSelectionCutCopy();
+  void ClearCutCopyMarks();
+  void DeleteCutCopyNodes();
+  uint32_t CutCopyCount();
+
   // ---- Events ------------------------------------------------------------
   TLTGetNodeDataSizeEvent OnGetNodeDataSize;
   TLTInitNodeEvent OnInitNode;
@@ -535,6 +550,9 @@ class TLazyTreeCore : public TObject {
   void SetDropTargetNode(PLazyNode n) { dropTargetNode_ = n; }
   PLazyNode CheckNode() const { return checkNode_; }
   void SetCheckNode(PLazyNode n) { checkNode_ = n; }
+  // Check boxes: a press of the mouse or Space asks the veto first.
+  bool CheckingAllowed(PLazyNode node, TCheckState& newState) { return DoChecking(node, newState); }
+  TCheckState PendingCheckState = csUncheckedNormal;
   PLazyNode LastSearchNode() const { return lastSearchNode_; }
   void SetLastSearchNode(PLazyNode n) { lastSearchNode_ = n; }
   PLazyNode LastVCLDragTarget() const { return lastVCLDragTarget_; }

@@ -54,7 +54,7 @@ class TLazyTreeHost {
   virtual void AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) {}
 
   // Editing, hints, clipboard and accessibility.
-  virtual void CancelEditNode() {}
+  virtual bool CancelEditNode() { return true; }
   virtual bool EndEditNode() { return true; }
   virtual void RepositionEditor() {}
   virtual void CancelHint() {}

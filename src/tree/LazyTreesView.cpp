@@ -110,9 +110,17 @@ void TLazyTreeView::TreeMainColumnFollow(TColumnIndex column) {
 
 int TLazyTreeView::ImageSpace(PLazyNode node, TColumnIndex column) {
   int space = 0;
+  // Check boxes.
+  if (HasCheckImage(node, column)) space += CheckImageSize().cx + 2;
   if (HasStateImage(node, column)) space += StateImageSize().cx + 2;
   if (HasNormalImage(node, column)) space += NormalImageSize().cx + 2;
   return space;
+}
+
+// Check boxes.
+bool TLazyTreeView::HasCheckImage(PLazyNode node, TColumnIndex column) {
+  return node && node->CheckType != ctNone && core_->MiscOptions().Contains(toCheckSupport) &&
+         (!header_->UseColumns() || column == header_->MainColumn()) && CheckImageSize().cx > 0;
 }
 
 int TLazyTreeView::ButtonX(int levels) const {
@@ -192,6 +200,14 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
   }
   if (!mainColumn && core_->MiscOptions().Contains(toReportMode)) return;
   int64_t offset = indentation + core_->Margin();
+  // Check boxes: their slot comes before the images.
+  if (mainColumn && HasCheckImage(node, column)) {
+    offset += CheckImageSize().cx + 2;
+    if (cx < offset) {
+      hitInfo.HitPositions.Include(hiOnItemCheckbox);
+      return;
+    }
+  }
   if (HasStateImage(node, column)) {
     offset += StateImageSize().cx + 2;
     if (cx < offset) {

@@ -123,6 +123,10 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   virtual bool HasNormalImage(PLazyNode node, TColumnIndex column) { return false; }
   virtual bool HasStateImage(PLazyNode node, TColumnIndex column) { return false; }
   int ImageSpace(PLazyNode node, TColumnIndex column) override;
+  // Check boxes: the size of a check image (0 without check support) and
+  // whether a node's cell has the check slot (main column only).
+  virtual TTreeSize CheckImageSize() { return {}; }
+  bool HasCheckImage(PLazyNode node, TColumnIndex column);
   // The x of a node's expand button in its cell.
   int ButtonX(int levels) const;
 

@@ -58,14 +58,25 @@ TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
   };
   imageLink_->OnChange = repaint;
   stateImageLink_->OnChange = repaint;
+  // Clipboard: references from data objects name only live trees.
+  RegisterLiveTree(this);
 }
 
 TBaseLazyTree::~TBaseLazyTree() {
+  // Node editing: an open editor goes before the nodes it edits.
+  DropEditor();
+  // Clipboard: render what the clipboard holds of ours, forget the tree.
+  ReleaseClipboardData();
+  UnregisterLiveTree(this);
+  // Drag and drop: no drop reaches a tree that is going.
+  ReleaseDragManager();
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
   SetImages(nullptr);
   SetStateImages(nullptr);
+  // Check boxes.
+  SetCustomCheckImages(nullptr);
 }
 
 void TBaseLazyTree::CreateParams(TCreateParams& params) {
@@ -89,6 +100,8 @@ void TBaseLazyTree::CreateHandleDone() {
   FontMetricsChanged(TControl::Font()->Handle());
   core_->FitDefaultNodeHeight();
   ComputeHeaderRect();
+  // Drag and drop.
+  UpdateDropTargetRegistration();
   // The non-client area makes room for the header.
   SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
@@ -99,6 +112,8 @@ void TBaseLazyTree::CreateHandleDone() {
 }
 
 void TBaseLazyTree::DestroyWnd() {
+  // Drag and drop.
+  if (dragManager_) RevokeDragDrop(handle_);
   core_->WindowDestroyed();
   TCustomControl::DestroyWnd();
 }
@@ -462,6 +477,14 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouseP
 // Messages
 
 void TBaseLazyTree::WndProc(TMessage& m) {
+  // Clipboard messages.
+  if (HandleClipboardMessage(m)) return;
+  // Drag start and drop target registration.
+  if (HandleDragMessage(m)) return;
+  // Node editing: its timer, mouse triggers and F2.
+  if (HandleEditMessage(m)) return;
+  // Check boxes: clicks and Space.
+  if (HandleCheckMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
@@ -1112,7 +1135,13 @@ TCustomLazyStringTree::TCustomLazyStringTree(TComponent* owner) : TBaseLazyTree(
   painter_ = std::make_unique<TStringTreeCellPainter>(Tree(), *this);
 }
 
-TCustomLazyStringTree::~TCustomLazyStringTree() { core_->BeforeDestruction(); }
+TCustomLazyStringTree::~TCustomLazyStringTree() {
+  // Node editing: the string editor needs the string tree.
+  DropEditor();
+  // Clipboard: the text formats render while the string tree still exists.
+  ReleaseClipboardData();
+  core_->BeforeDestruction();
+}
 
 void TCustomLazyStringTree::DoPaintNode(TLTPaintInfo& info) { painter_->DoPaintNode(info); }
 

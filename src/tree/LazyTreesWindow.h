@@ -5,17 +5,24 @@
 // mouse and keys into expansion, focus and selection. TLazyStringTree is
 // the string tree the program's dialogs use.
 #include <windows.h>
+#include <ole2.h>
 
 #include <functional>
 #include <memory>
 
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
+#include "tree/LazyTreesClipboardFormats.h"
+#include "tree/LazyTreesDragRules.h"
+#include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
 
 class TBaseLazyTree;
+// Node editing: the editor of a cell (LazyTreesEdit.h).
+class ILTEditLink;
+using PLTEditLink = std::shared_ptr<ILTEditLink>;
 
 enum class TLTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
 using enum TLTImageKind;
@@ -37,6 +44,12 @@ struct TLTColors {
          SelectionRectangleBorderColor = clHighlight, HeaderHotColor = clBtnShadow,
          SelectionTextColor = clHighlightText, UnfocusedColor = clBtnFace;
 };
+
+// Check boxes: which check image strip the tree draws.
+enum class TCheckImageKind : uint8_t {
+  ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat, ckXP, ckCustom, ckSystemFlat, ckSystemDefault
+};
+using enum TCheckImageKind;
 
 struct TScrollBarOptions {
   bool AlwaysVisible = false;
@@ -189,6 +202,109 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TLTScrollEvent OnScroll;
   TLTCellPaintEvent OnAfterCellPaint;
 
+  // ---- Clipboard and OLE data (LazyTreesOle.cpp) --------------------------
+  // The names of the formats the tree offers (none by default).
+  TClipboardFormats& ClipboardFormats();
+  TLTNodeAttachMode DefaultPasteMode = amAddChildLast;
+  // Copy and cut need a selection; cut and paste do nothing read-only.
+  bool CopyToClipboard();
+  bool CutToClipboard();
+  bool PasteFromClipboard();
+  void CancelCutOrCopy();
+  void FinishCutOrCopy();
+  // Inserts the "Virtual Tree Data" of `dataObject` at `targetNode`; with
+  // `optimized` (a cut or a drag from a live tree here) the nodes move.
+  bool ProcessOLEData(TBaseLazyTree* source, IDataObject* dataObject, PLazyNode targetNode,
+                      TLTNodeAttachMode mode, bool optimized);
+  // The live tree of this process a data object comes from, or null.
+  static TBaseLazyTree* TreeOfDataObject(IDataObject* dataObject);
+  std::vector<TTreeFormatEtc> OfferedClipboardFormats();
+  // A data object for the clipboard or a drag, with one reference.
+  IDataObject* CreateDataObject(bool forClipboard);
+  virtual HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard);
+  virtual TLazyTreeClass TreeClassKind() const { return ltcBaseTree; }
+  std::function<void(TBaseLazyTree* Sender, IDataObject*& DataObject)> OnCreateDataObject;
+  std::function<void(TBaseLazyTree* Sender, std::vector<TTreeFormatEtc>& Formats)> OnGetUserClipboardFormats;
+  std::function<void(TBaseLazyTree* Sender, const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard,
+                     HRESULT& Result)>
+      OnRenderOLEData;
+  // Renders the clipboard's object of this tree before the tree goes.
+  void ReleaseClipboardData();
+
+  // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
+  // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
+  TDragOperations DragOperations{doCopy, doMove};
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, TShiftState Shift, TDragState State, POINT Pt,
+                     TDropMode Mode, DWORD& Effect, bool& Accept)>
+      OnDragOver;
+  std::function<void(TBaseLazyTree* Sender, TBaseLazyTree* Source, IDataObject* DataObject,
+                     const std::vector<CLIPFORMAT>& Formats, TShiftState Shift, POINT Pt, DWORD& Effect,
+                     TDropMode Mode)>
+      OnDragDrop;
+  // Asked before a drag starts from a node (false without a handler).
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& Allowed)> OnDragAllowed;
+  // The tree's drop target and drop source (created on first use).
+  IDropTarget* DropTarget();
+  IDropSource* DropSource();
+  TDropMode LastDropMode() const { return lastDropMode_; }
+  // The steps of a drag over the tree (screen points), as the drop target
+  // runs them.
+  HRESULT OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragOver(DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragLeave();
+  HRESULT OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
+  TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
+  // Starts the system drag of the selection (returns when it ends).
+  void ExecuteOleDrag(POINT clientPt);
+  // toAcceptOLEDrop registers the window as a drop target.
+  void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
+  // ---- Check boxes (LazyTreesCheckBoxes.cpp) ------------------------------
+  TCheckImageKind CheckImageKind() const { return checkImageKind_; }
+  void SetCheckImageKind(TCheckImageKind value);
+  TImageList* CustomCheckImages() const { return customCheckImages_; }
+  void SetCustomCheckImages(TImageList* value);
+  // The list the kind draws from (the custom list for a kind without one).
+  TImageList* CheckImages() const;
+  TTreeSize CheckImageSize() override;
+  // Draws check image `index` at (x, y): from the list, or as a themed
+  // button part for the system default kind under themes.
+  void DrawCheckImage(HDC dc, int index, int x, int y, bool selected, bool ghosted);
+
+  // ---- Node editing (LazyTreesEdit.cpp) -----------------------------------
+  // Milliseconds from a click on the focused cell to its editor.
+  uint32_t EditDelay = 1000;
+  virtual bool CanEdit(PLazyNode node, TColumnIndex column);
+  // Starts editing a cell; true when an edit runs afterwards.
+  virtual bool EditNode(PLazyNode node, TColumnIndex column);
+  // End or cancel the current or pending edit; true when there was nothing
+  // to do or the editor agreed.
+  bool EndEditNode() override;
+  bool CancelEditNode() override;
+  bool IsEditing() const;
+  void RepositionEditor() override;
+  TColumnIndex EditColumn() const { return editColumn_; }
+  const PLTEditLink& EditLink() const { return editLink_; }
+  // The editor's steps (also run by the editor control's keys).
+  void DoEdit();
+  bool DoEndEdit();
+  bool DoCancelEdit();
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, bool& Allowed)> OnEditing;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, PLTEditLink& EditLink)>
+      OnCreateEditor;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column)> OnEdited;
+  std::function<void(TBaseLazyTree* Sender, TColumnIndex Column)> OnEditCancelled;
+
+ protected:
+  // Node editing.
+  virtual void DoEditing(PLazyNode node, TColumnIndex column, bool& allowed);
+  virtual PLTEditLink DoCreateEditor(PLazyNode node, TColumnIndex column);
+  bool HandleEditMessage(TMessage& m);
+  // Check boxes: clicks and Space on a check box; the slot in a row.
+  bool HandleCheckMessage(TMessage& m);
+  int PaintCheckSlot(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int x, int vAlign);
+  // Cancels a running edit and lets its editor go (the tree is going).
+  void DropEditor();
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -253,6 +369,28 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Incremental search.
   String searchBuffer_;
   DWORD lastSearchTick_ = 0;
+  // Clipboard.
+  bool HandleClipboardMessage(TMessage& m);
+  std::unique_ptr<TClipboardFormats> clipboardFormats_;
+  IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
+  // Drag and drop.
+  bool HandleDragMessage(TMessage& m);
+  void UpdateDropTargetRegistration();
+  void ReleaseDragManager();
+  class TLTDragManager* dragManager_ = nullptr;  // one reference held
+  TBaseLazyTree* dragSource_ = nullptr;
+  IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
+  TDropMode lastDropMode_ = dmNowhere;
+  bool dragPending_ = false;
+  POINT dragPressPoint_{};
+  // Check boxes.
+  TCheckImageKind checkImageKind_ = ckSystemDefault;
+  TImageList* customCheckImages_ = nullptr;
+  std::unique_ptr<TChangeLink> customCheckLink_;
+  // Node editing.
+  PLTEditLink editLink_;
+  TColumnIndex editColumn_ = ColumnNone;
+  bool editClickArmed_ = false;
 };
 
 // The string tree: texts asked for through events, painted by the cell
@@ -273,7 +411,19 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   bool Enabled() override { return TControl::Enabled(); }
   bool Focused() override { return TBaseLazyTree::Focused(); }
 
+  // Clipboard text formats (LazyTreesOle.cpp).
+  HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard) override;
+  TLazyTreeClass TreeClassKind() const override { return ltcStringTree; }
+  // The window's fonts, colours, columns and locale for the exporters.
+  TContentExportLayout ExportLayout();
+  // A new global block with the content in a clipboard format, or 0.
+  HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
+  // Node editing: the font (as OnPaintText leaves it), text rectangle and
+  // text of a cell, for its editor.
+  void GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
+
  protected:
+  PLTEditLink DoCreateEditor(PLazyNode node, TColumnIndex column) override;
   void DoPaintNode(TLTPaintInfo& info) override;
   void FontMetricsChanged(HFONT font) override;
 

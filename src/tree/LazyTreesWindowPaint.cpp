@@ -222,6 +222,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
         DrawExpandButton(dc, node, info.CellRect.left + ButtonX(std::max(levels, 1)), buttonTop);
       info.ContentRect.left += levels * tree.Indent();
     }
+    // Check boxes.
+    if (isMain) info.ContentRect.left += PaintCheckSlot(dc, node, column, selected, info.ContentRect.left, vAlign);
     // State and normal images.
     bool ghosted = false;
     if (stateImages_) {

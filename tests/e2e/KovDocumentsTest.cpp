@@ -9,6 +9,86 @@ using namespace e2e;
 
 class KovDocuments : public KovSession {};
 
+TEST_F(KovDocuments, TheOpenDialogsReadOnlyBoxOpensAFileThatTypingCannotChange) {
+  const String data = File(L"ro.bin");
+  WriteBytes(data, {1, 2, 3, 4});
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Command(main, TCommand::FileOpen1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = ChildWindow(dialog, L"Button", L"Open as &read-only")) != nullptr; }));
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageW(box, BM_CLICK, 0, 0);
+  ChooseFileName(dialog, data);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Readonly"); }));
+  Front(main);
+  Type(main, "FF");
+  EXPECT_FALSE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }, 1500));
+  EXPECT_EQ(FileBytes(data), (std::vector<uint8_t>{1, 2, 3, 4}));
+  CloseAndExpectExitCode0(main);
+}
+
+// A tab's rectangle, asked across the process boundary.
+RECT TabRect(HWND tabs, DWORD pid, int index) {
+  RECT r{};
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return r;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof r, MEM_COMMIT, PAGE_READWRITE);
+  if (remote && SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote)))
+    ReadProcessMemory(process, remote, &r, sizeof r, nullptr);
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return r;
+}
+
+TEST_F(KovDocuments, ATabDraggedOntoItsNeighbourSwapsPlacesAndAltNumbersFollow) {
+  const String a = File(L"a.bin"), b = File(L"b.bin");
+  WriteBytes(a, {1});
+  WriteBytes(b, {2});
+  Start(L"a.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; })) << StringToUtf8(TitleOf(main));
+  Command(main, TCommand::FileOpen1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, b);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
+  // The document tabs: the tab control with two tabs (the inspector has one).
+  HWND tabs = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) != L"TTabControl" || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != 2) return TRUE;
+          *reinterpret_cast<HWND*>(l) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tabs));
+    return tabs != nullptr;
+  }));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  const RECT first = TabRect(tabs, pid, 0), second = TabRect(tabs, pid, 1);
+  ASSERT_GT(second.left, first.left);
+  const int y = (first.top + first.bottom) / 2;
+  // Pressed on the first tab, dragged past the threshold onto the second.
+  PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 6, y));
+  PostMessageW(tabs, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(first.left + 20, y));
+  PostMessageW(tabs, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((second.left + second.right) / 2, y));
+  PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM((second.left + second.right) / 2, y));
+  Command(main, TCommand::ActivateMDIChild1);
+  EXPECT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
+  Command(main, TCommand::ActivateMDIChild2);
+  EXPECT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; })) << StringToUtf8(TitleOf(main));
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   const std::vector<uint8_t> original = Kilobyte();
   const String data = File(L"data.bin");

@@ -1,0 +1,312 @@
+// OLE drag and drop: the tree as drop target (effects proposed by keys,
+// the node and mode under the mouse, the application accepting in
+// OnDragOver and dropping in OnDragDrop) and as drop source (a drag of the
+// selection started once the mouse moved past the drag threshold).
+#include <ole2.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+// MK_ALT of the drop target's key state.
+constexpr DWORD KeyAlt = 0x20;
+
+TShiftState ShiftOfKeys(DWORD keys) {
+  TShiftState s = 0;
+  if (keys & MK_SHIFT) s |= ssShift;
+  if (keys & MK_CONTROL) s |= ssCtrl;
+  if (keys & KeyAlt) s |= ssAlt;
+  if (keys & MK_LBUTTON) s |= ssLeft;
+  if (keys & MK_RBUTTON) s |= ssRight;
+  if (keys & MK_MBUTTON) s |= ssMiddle;
+  return s;
+}
+
+DWORD Propose(TBaseLazyTree* self, TBaseLazyTree* source, TShiftState shift, DWORD allowed) {
+  return ProposeDropEffect(source == self, shift & ssCtrl, shift & ssShift, shift & ssAlt, allowed);
+}
+}  // namespace
+
+// The tree's drop target and drop source. The tree detaches itself before
+// it goes; OLE may hold the object a little longer.
+class TLTDragManager final : public IDropTarget, public IDropSource {
+ public:
+  explicit TLTDragManager(TBaseLazyTree* owner) : owner_(owner) {}
+  void Detach() { owner_ = nullptr; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *out = static_cast<IDropTarget*>(this);
+    } else if (riid == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG r = --refs_;
+    if (r == 0) delete this;
+    return r;
+  }
+
+  // IDropTarget: exceptions never reach the system.
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    if (!owner_) return *effect = DROPEFFECT_NONE, S_OK;
+    try {
+      return owner_->OleDragEnter(data, keys, {pt.x, pt.y}, *effect);
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL pt, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    if (!owner_) return *effect = DROPEFFECT_NONE, S_OK;
+    try {
+      return owner_->OleDragOver(keys, {pt.x, pt.y}, *effect);
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    if (!owner_) return S_OK;
+    try {
+      return owner_->OleDragLeave();
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    if (!owner_) return *effect = DROPEFFECT_NONE, E_FAIL;
+    try {
+      return owner_->OleDrop(data, keys, {pt.x, pt.y}, *effect);
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
+
+  // IDropSource.
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+    switch (QueryContinueDrag(escape, keys & MK_LBUTTON, keys & MK_RBUTTON)) {
+      case TDragContinue::dcCancel: return DRAGDROP_S_CANCEL;
+      case TDragContinue::dcDrop: return DRAGDROP_S_DROP;
+      default: return S_OK;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  // The portable rule under another name (the member hides it).
+  static TDragContinue QueryContinueDrag(BOOL escape, bool left, bool right) {
+    return ::QueryContinueDrag(escape != FALSE, left, right);
+  }
+  TBaseLazyTree* owner_;
+  std::atomic<ULONG> refs_{1};
+};
+
+IDropTarget* TBaseLazyTree::DropTarget() {
+  if (!dragManager_) dragManager_ = new TLTDragManager(this);
+  return dragManager_;
+}
+
+IDropSource* TBaseLazyTree::DropSource() {
+  DropTarget();
+  return dragManager_;
+}
+
+void TBaseLazyTree::UpdateDropTargetRegistration() {
+  if (!TWinControl::HandleAllocated()) return;
+  // Registering twice fails harmlessly; revoking an unregistered window too.
+  RevokeDragDrop(handle_);
+  if (core_->MiscOptions().Contains(toAcceptOLEDrop)) RegisterDragDrop(handle_, DropTarget());
+}
+
+void TBaseLazyTree::ReleaseDragManager() {
+  if (!dragManager_) return;
+  if (TWinControl::HandleAllocated()) RevokeDragDrop(handle_);
+  dragManager_->Detach();
+  dragManager_->Release();
+  dragManager_ = nullptr;
+}
+
+void TBaseLazyTree::MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) {
+  if (toBeSet.Contains(toAcceptOLEDrop) || toBeCleared.Contains(toAcceptOLEDrop)) UpdateDropTargetRegistration();
+}
+
+TDropMode TBaseLazyTree::DropModeAt(POINT p, THitInfo& hit, const TTreeRect& nodeRect) {
+  const bool label = hit.HitPositions.Contains(hiOnItemLabel);
+  const bool image = hit.HitPositions.Contains(hiOnNormalIcon) || hit.HitPositions.Contains(hiOnStateIcon);
+  const auto misc = core_->MiscOptions();
+  const bool item = hit.HitPositions.Contains(hiOnItem) &&
+                    (misc.Contains(toFullRowDrag) || core_->SelectionOptions().Contains(toFullRowSelect));
+  if (misc.Contains(toReportMode) && !item) {
+    if (!((label || image) && hit.HitColumn == Header().MainColumn())) hit.HitNode = nullptr;
+  }
+  if (!hit.HitNode) return dmNowhere;
+  if (!label && !image && core_->PaintOptions().Contains(toShowDropmark))
+    return p.y < (nodeRect.Top + nodeRect.Bottom) / 2 ? dmAbove : dmBelow;
+  return dmOnNode;
+}
+
+HRESULT TBaseLazyTree::OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect) {
+  dragData_ = dataObject;
+  dragSource_ = TreeOfDataObject(dataObject);
+  const TShiftState shift = ShiftOfKeys(keyState);
+  POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
+  effect = Propose(this, dragSource_, shift, effect);
+  bool accept = false;
+  if (OnDragOver) OnDragOver(this, dragSource_, shift, dsDragEnter, client, lastDropMode_, effect, accept);
+  if (accept) {
+    THitInfo hit;
+    GetHitTestInfoAt(client.x, client.y, true, hit);
+    core_->SetDropTargetNode(hit.HitNode);
+    if (hit.HitNode) {
+      const bool onNode = hit.HitPositions.Contains(hiOnItemLabel) || core_->MiscOptions().Contains(toFullRowDrag) ||
+                          core_->SelectionOptions().Contains(toFullRowSelect);
+      if (onNode) {
+        lastDropMode_ = dmOnNode;
+      } else {
+        TTreeRect r = core_->GetDisplayRect(hit.HitNode, Header().MainColumn(), false);
+        lastDropMode_ = client.y < (r.Top + r.Bottom) / 2 ? dmAbove : dmBelow;
+      }
+      InvalidateNode(hit.HitNode);
+    } else {
+      lastDropMode_ = dmNowhere;
+    }
+  } else {
+    effect = DROPEFFECT_NONE;
+  }
+  return S_OK;
+}
+
+HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect) {
+  const TShiftState shift = ShiftOfKeys(keyState);
+  POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
+  THitInfo hit;
+  GetHitTestInfoAt(client.x, client.y, true, hit);
+  TTreeRect nodeRect;
+  if (hit.HitNode) nodeRect = core_->GetDisplayRect(hit.HitNode, ColumnNone, false);
+  const TDropMode mode = DropModeAt(client, hit, nodeRect);
+  PLazyNode old = core_->DropTargetNode();
+  if (hit.HitNode != old || mode != lastDropMode_) {
+    lastDropMode_ = mode;
+    if (old) InvalidateNode(old);
+    core_->SetDropTargetNode(hit.HitNode);
+    if (hit.HitNode) InvalidateNode(hit.HitNode);
+    if (core_->FocusedColumn() < 0 && Header().UseColumns()) core_->SetFocusedColumn(Header().MainColumn());
+  }
+  effect = Propose(this, dragSource_, shift, effect);
+  bool accept = false;
+  if (OnDragOver) OnDragOver(this, dragSource_, shift, dsDragMove, client, lastDropMode_, effect, accept);
+  if (!accept) effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+HRESULT TBaseLazyTree::OleDragLeave() {
+  if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
+  core_->SetDropTargetNode(nullptr);
+  if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+  DWORD effect = 0;
+  bool accept = false;
+  // The application sees the leave too.
+  if (OnDragOver) OnDragOver(this, nullptr, 0, dsDragLeave, POINT{0, 0}, lastDropMode_, effect, accept);
+  dragSource_ = nullptr;
+  dragData_ = nullptr;
+  return S_OK;
+}
+
+HRESULT TBaseLazyTree::OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect) {
+  HRESULT result = OleDragOver(keyState, pt, effect);
+  if (FAILED(result) || effect == DROPEFFECT_NONE) {
+    result = E_FAIL;
+  } else {
+    TShiftState shift = ShiftOfKeys(keyState) & (ssShift | ssCtrl | ssAlt);
+    shift |= (keyState & MK_RBUTTON) ? ssRight : (keyState & MK_MBUTTON) ? ssMiddle : ssLeft;
+    POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
+    std::vector<CLIPFORMAT> formats;
+    IEnumFORMATETC* e = nullptr;
+    if (!dataObject || FAILED(dataObject->EnumFormatEtc(DATADIR_GET, &e)) || !e) {
+      result = E_UNEXPECTED;
+    } else {
+      e->Reset();
+      FORMATETC f;
+      ULONG fetched = 0;
+      // A foreign enumerator may never end: a drop names a bounded number.
+      while (formats.size() < 4096 && e->Next(1, &f, &fetched) == S_OK && fetched == 1) {
+        formats.push_back(f.cfFormat);
+        if (f.ptd) CoTaskMemFree(f.ptd);
+      }
+      e->Release();
+      if (OnDragDrop) OnDragDrop(this, dragSource_, dataObject, formats, shift, client, effect, lastDropMode_);
+      result = S_OK;
+    }
+  }
+  if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
+  core_->SetDropTargetNode(nullptr);
+  dragSource_ = nullptr;
+  dragData_ = nullptr;
+  return result;
+}
+
+void TBaseLazyTree::ExecuteOleDrag(POINT) {
+  dragPending_ = false;
+  if (core_->HasState(tsOLEDragging)) return;
+  if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) core_->AddToSelection(focused);
+  if (core_->SelectedCount() == 0) return;
+  core_->DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
+  IDataObject* data = CreateDataObject(false);
+  DWORD allowed = AllowedDropEffects(DragOperations.Contains(doCopy), DragOperations.Contains(doMove),
+                                     DragOperations.Contains(doLink));
+  DWORD effect = DROPEFFECT_NONE;
+  DoDragDrop(data, DropSource(), allowed, &effect);
+  data->Release();
+  if (effect == DROPEFFECT_MOVE && core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
+    core_->DeleteSelectedNodes();
+  core_->DoStateChange({}, {tsOLEDragging});
+}
+
+bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN: {
+      // A press on a node the application lets go starts a pending drag.
+      dragPending_ = false;
+      if (!OnDragAllowed) return false;
+      POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+      THitInfo hit;
+      GetHitTestInfoAt(p.x, p.y, true, hit);
+      if (!hit.HitNode || hit.HitPositions.Contains(hiOnItemButton)) return false;
+      bool allowed = false;
+      OnDragAllowed(this, hit.HitNode, hit.HitColumn, allowed);
+      if (allowed) {
+        dragPending_ = true;
+        dragPressPoint_ = p;
+        core_->DoStateChange({tsOLEDragPending});
+      }
+      return false;
+    }
+    case WM_MOUSEMOVE: {
+      if (!dragPending_ || !(m.WParam & MK_LBUTTON)) return false;
+      POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+      if (std::abs(p.x - dragPressPoint_.x) >= GetSystemMetrics(SM_CXDRAG) ||
+          std::abs(p.y - dragPressPoint_.y) >= GetSystemMetrics(SM_CYDRAG)) {
+        ExecuteOleDrag(dragPressPoint_);
+        return true;
+      }
+      return false;
+    }
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (dragPending_) core_->DoStateChange({}, {tsOLEDragPending});
+      dragPending_ = false;
+      return false;
+    default: return false;
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The draw tree: no texts at all. The application paints every cell's
+// content in OnDrawNode and tells the tree how wide the content is and what
+// margins it keeps; everything else (rows, lines, buttons, images, check
+// boxes, selection, editing through its own links) is the base tree's.
+#include "tree/LazyTreesWindow.h"
+
+enum class TLTCellContentMarginType : uint8_t { ccmtAllSides, ccmtTopLeftOnly, ccmtBottomRightOnly };
+using enum TLTCellContentMarginType;
+
+using TLTDrawNodeEvent = std::function<void(TBaseLazyTree* Sender, const TLTPaintInfo& PaintInfo)>;
+using TLTGetNodeWidthEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* HintCanvas, PLazyNode Node,
+                                                TColumnIndex Column, int& NodeWidth)>;
+using TLTGetCellContentMarginEvent =
+    std::function<void(TBaseLazyTree* Sender, TCanvas* HintCanvas, PLazyNode Node, TColumnIndex Column,
+                       TLTCellContentMarginType CellContentMarginType, POINT& CellContentMargin)>;
+
+class TCustomLazyDrawTree : public TBaseLazyTree {
+ public:
+  explicit TCustomLazyDrawTree(TComponent* owner);
+  ~TCustomLazyDrawTree() override;
+
+  // (0, 0) without a handler; a nil canvas means the tree's.
+  virtual POINT ContentMarginOfCell(PLazyNode node, TColumnIndex column, TLTCellContentMarginType type,
+                                    TCanvas* canvas = nullptr);
+  // Twice the text margin, or what OnGetNodeWidth makes of it.
+  virtual int DoGetNodeWidth(PLazyNode node, TColumnIndex column, TCanvas* canvas = nullptr);
+  void ApplyCellContentMargin(PLazyNode node, TColumnIndex column, TTreeRect& r) override;
+
+  TLTDrawNodeEvent OnDrawNode;
+  TLTGetNodeWidthEvent OnGetNodeWidth;
+
+ protected:
+  void DoPaintNode(TLTPaintInfo& info) override;
+  // Reached by descendants only.
+  TLTGetCellContentMarginEvent OnGetCellContentMargin;
+};
+
+class TLazyDrawTree : public TCustomLazyDrawTree {
+ public:
+  using TCustomLazyDrawTree::TCustomLazyDrawTree;
+  using TCustomLazyDrawTree::OnGetCellContentMargin;
+};
