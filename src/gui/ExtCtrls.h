@@ -20,6 +20,8 @@ class TTimer : public TComponent {
   void SetEnabled(bool v);
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned v);
+  // The window its WM_TIMER messages go to.
+  HWND Handle() const { return wnd_; }
   TNotifyEvent OnTimer;
 
  private:

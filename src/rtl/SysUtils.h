@@ -108,6 +108,7 @@ KOV_DECLARE_EXCEPTION(EListError, Exception);
 KOV_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 KOV_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 KOV_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+KOV_DECLARE_EXCEPTION(EPropertyError, Exception);
 KOV_DECLARE_EXCEPTION(EStreamError, Exception);
 KOV_DECLARE_EXCEPTION(EReadError, EStreamError);
 KOV_DECLARE_EXCEPTION(EWriteError, EStreamError);

@@ -10,9 +10,6 @@
 #include "themes/TBTEditItems.h"
 #include "themes/TBTEditSpinRules.h"
 
-// A property given a value it cannot take.
-KOV_DECLARE_EXCEPTION(EPropertyError, Exception);
-
 // Why a spin item's text changed, beyond the edit item's reasons: set
 // through Value or re-formatted; a step.
 constexpr int tcrSpinValue = 3, tcrSpinStep = 4;
