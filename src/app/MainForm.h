@@ -38,6 +38,8 @@ class TTBTDock;
 class TTBTToolbar;
 class TTBTMDIHandler;
 class TTBCustomItem;
+class TTBTLabelItem;
+class TTBTSpinEditItem;
 class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
@@ -141,9 +143,9 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int& RememberedAnswer(TRememberedAnswer which) override;
   void PopupDocumentMenu(TFormHexView* doc, POINT screenPos) override;
   void SetStatusText(int panel, const String& text) override;
-  void ShowDriveToolbar(bool) override {}
-  void ShowSectorNumber(int64_t) override {}
-  void ShowSectorCount(int64_t) override {}
+  void ShowDriveToolbar(bool visible) override;
+  void ShowSectorNumber(int64_t sector) override;
+  void ShowSectorCount(int64_t count) override;
   void ShowBytesPerRow(int) override {}
   void ShowFitRows(bool) override {}
 
@@ -321,6 +323,15 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // The results panel (MainFormTools.cpp): made, and shown on a sheet.
   void MakeResultsPanel();
   void ShowResultsPage(TTabSheet* page);
+
+  // ----- Navigator toolbar: the sector box and its labels (MainFormNavigator.cpp) -----
+ public:
+  TTBTLabelItem* TBTLabelSectorPosition = nullptr;
+  TTBTSpinEditItem* TBTSpinEditItem1 = nullptr;
+  TTBTLabelItem* TBTLabelSectorCount = nullptr;
+  // A change of the sector box moves the caret only while set (the document
+  // window clears it while it shows the caret's sector).
+  bool SectorSpinEditActive = false;
 };
 
 extern TFormMain* FormMain;

@@ -227,6 +227,3 @@ void TFormMain::SaveToolbarLayout() {
   }
   SetToolbarsLocked(locked);
 }
-
-// Stand-in until the Navigator toolbar's boxes exist.
-void TFormMain::CreateNavigatorToolbarItems() {}

@@ -23,11 +23,6 @@ int DocumentCount(HWND main) {
   return n;
 }
 
-// A key with Alt held, as the system sends it.
-void AltKey(HWND main, WORD vk) {
-  PostMessageW(FocusOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
-  PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
-}
 
 class KovDisks : public KovSession {
  protected:
@@ -40,39 +35,6 @@ class KovDisks : public KovSession {
     for (const String& t : StatusTexts(main))
       if (_wcsicmp(t.c_str(), text.c_str()) == 0) return true;
     return false;
-  }
-  // One of the program's own forms, by its caption.
-  HWND WaitForForm(const String& caption) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = nullptr;
-      for (HWND w = FindWindowW(nullptr, caption.c_str()); w; w = FindWindowExW(nullptr, w, nullptr, caption.c_str())) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == pid_ && IsWindowVisible(w)) found = w;
-      }
-      return found != nullptr;
-    });
-    return found;
-  }
-  // Open disk image: the file, then the sector size typed (empty: the
-  // one shown), confirmed or cancelled.
-  void OpenDiskImage(HWND main, const String& file, const String& sectorSize, bool confirm) {
-    Command(main, TCommand::ExtrasOpenDiskImage1);
-    HWND dialog = WaitForBox();
-    ASSERT_NE(dialog, nullptr) << "no file dialog";
-    ChooseFileName(dialog, file);
-    HWND form = WaitForForm(L"Sector size");
-    ASSERT_NE(form, nullptr) << "no sector-size dialog";
-    if (!sectorSize.empty()) {
-      HWND edit = ChildWindow(form, L"Edit");
-      ASSERT_NE(edit, nullptr);
-      SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sectorSize.c_str()));
-    }
-    HWND button = ChildWindow(form, L"Button", confirm ? L"OK" : L"Cancel");
-    ASSERT_NE(button, nullptr);
-    PostMessageW(button, BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
   }
 };
 

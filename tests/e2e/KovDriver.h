@@ -114,6 +114,15 @@ inline void SaveScreenshot(const wchar_t* name) {
   ReleaseDC(nullptr, screen);
 }
 
+// A key with Alt held, as the system sends it.
+inline void AltKey(HWND main, WORD vk) {
+  PostMessageW(FocusOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
+  PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+}
+
+// A visible child window of `parent` by class and text (below).
+inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {});
+
 // A portable copy driven as a user drives it, with the files it made removed
 // at the end.
 class KovSession : public PortableCopy {
@@ -182,6 +191,39 @@ class KovSession : public PortableCopy {
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   }
+  // One of the program's own forms, by its caption.
+  HWND WaitForForm(const String& caption) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = nullptr;
+      for (HWND w = FindWindowW(nullptr, caption.c_str()); w; w = FindWindowExW(nullptr, w, nullptr, caption.c_str())) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == pid_ && IsWindowVisible(w)) found = w;
+      }
+      return found != nullptr;
+    });
+    return found;
+  }
+  // Open disk image: the file, then the sector size typed (empty: the
+  // one shown), confirmed or cancelled.
+  void OpenDiskImage(HWND main, const String& file, const String& sectorSize, bool confirm) {
+    Command(main, TCommand::ExtrasOpenDiskImage1);
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr) << "no file dialog";
+    ChooseFileName(dialog, file);
+    HWND form = WaitForForm(L"Sector size");
+    ASSERT_NE(form, nullptr) << "no sector-size dialog";
+    if (!sectorSize.empty()) {
+      HWND edit = ChildWindow(form, L"Edit");
+      ASSERT_NE(edit, nullptr);
+      SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sectorSize.c_str()));
+    }
+    HWND button = ChildWindow(form, L"Button", confirm ? L"OK" : L"Cancel");
+    ASSERT_NE(button, nullptr);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
+  }
   HWND Main() {
     HWND main = WaitForMainWindow();
     EXPECT_NE(main, nullptr);
@@ -193,7 +235,7 @@ class KovSession : public PortableCopy {
 // A visible child window of `parent` whose class ends with `cls` (the
 // program's controls are subclasses, "TComboBox" of "ComboBox") and, when
 // given, with the text.
-inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+inline HWND ChildWindow(HWND parent, const String& cls, const String& text) {
   struct Want {
     String cls, text;
     HWND found = nullptr;

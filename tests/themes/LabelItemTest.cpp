@@ -27,25 +27,37 @@ class TNoGlyphLabel : public TTBTLabelItem {
   TTBItemViewerClass GetItemViewerClass(TTBView*) override { return ItemViewerClassOf<TNoGlyphLabelViewer>(); }
 };
 
+// One form for the suite (showing a window waits on the display); a fresh
+// toolbar per test.
 class LabelItem : public TCanvasTest {
  protected:
+  static TForm* SharedForm;
+  static void SetUpTestSuite() {
+    SharedForm = new TForm(Application);
+    SharedForm->SetBounds(60, 60, 500, 200);
+    SharedForm->Show();
+    guitest::Settle();
+  }
+  static void TearDownTestSuite() {
+    delete SharedForm;
+    SharedForm = nullptr;
+    guitest::Settle();
+  }
   void SetUp() override {
     TCanvasTest::SetUp();
-    Form = new TForm(Application);
-    Form->SetBounds(60, 60, 500, 200);
+    Form = SharedForm;
     Bar = new TThemedToolbar(Form);
     Bar->SetParent(Form);
-    Form->Show();
     guitest::Settle();
   }
   void TearDown() override {
-    delete Form;
+    delete Bar;
     guitest::Settle();
     TCanvasTest::TearDown();
   }
   template <class T = TTBTLabelItem>
   T* Add(const wchar_t* caption) {
-    auto* l = new T(Form);
+    auto* l = new T(Bar);
     l->SetCaption(caption);
     Bar->Items->Add(l);
     Bar->Arrange();
@@ -83,6 +95,8 @@ class LabelItem : public TCanvasTest {
   TForm* Form = nullptr;
   TThemedToolbar* Bar = nullptr;
 };
+
+TForm* LabelItem::SharedForm = nullptr;
 
 }  // namespace
 

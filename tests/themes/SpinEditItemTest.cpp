@@ -2,6 +2,9 @@
 // properties and their errors, stepping, the buttons with their auto-repeat
 // (timer messages driven by the test), and the keys while editing.
 #include "themes/TBTSpinEdit.h"
+
+#include <algorithm>
+
 #include "themes/ThemedEditFixture.h"
 
 using namespace themestest;
@@ -46,10 +49,26 @@ class SpinEditItem : public TThemedEditTest<TTBTSpinEditItem> {
     v->MouseUp(r.right - r.left - 3, 2, false);
     guitest::Settle();
   }
-  void Tick() {
-    ASSERT_NE(Viewer()->BtnTimer(), nullptr);
-    SendMessageW(Viewer()->BtnTimer()->Handle(), WM_TIMER, 1, 0);
+  // The utility windows of this thread (timers among them).
+  static std::vector<HWND> UtilWindows() {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[64] = {};
+          GetClassNameW(w, cls, 64);
+          if (String(cls) == L"TKovUtilWindow") reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
   }
+  // The timer's message, as the system sends it when the interval passed.
+  void Tick() {
+    ASSERT_NE(TimerWindow, nullptr);
+    SendMessageW(TimerWindow, WM_TIMER, 1, 0);
+  }
+  HWND TimerWindow = nullptr;
   std::vector<double> Changes;
   int EditsBegun = 0;
 };
@@ -172,7 +191,10 @@ TEST_F(SpinEditItem, StepsSnapToTheIncrementIn64Bits) {
 TEST_F(SpinEditItem, HoldingAButtonStepsAtOnceThenAfter400ThenEvery100) {
   Item->SetValue(10);
   Changes.clear();
+  const std::vector<HWND> before = UtilWindows();
   Press(true);
+  for (HWND w : UtilWindows())
+    if (std::find(before.begin(), before.end(), w) == before.end()) TimerWindow = w;
   TTBTSpinEditViewer* v = Viewer();
   EXPECT_EQ(v->BtnState(), ebsUp);
   EXPECT_EQ(Item->Value(), 11);

@@ -41,31 +41,48 @@ class TKeyScript : public TCustomControl {
   }
 };
 
+// One form per test suite: showing and destroying a top-level window waits
+// on the display, the toolbar and its items are made fresh for each test.
 template <class TItem>
 class TThemedEditTest : public TCanvasTest {
  protected:
+  static TForm*& SharedForm() {
+    static TForm* form = nullptr;
+    return form;
+  }
+  static void SetUpTestSuite() {
+    TForm* form = new TForm(Application);
+    form->SetBounds(60, 60, 500, 200);
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    guitest::Settle();
+    SharedForm() = form;
+  }
+  static void TearDownTestSuite() {
+    delete SharedForm();
+    SharedForm() = nullptr;
+    guitest::Settle();
+  }
   void SetUp() override {
     TCanvasTest::SetUp();
-    Form = new TForm(Application);
-    Form->SetBounds(60, 60, 500, 200);
+    Form = SharedForm();
     Bar = new TThemedToolbar(Form);
     Bar->SetParent(Form);
     Script = new TKeyScript(Form);
     Script->SetParent(Form);
     Script->SetBounds(10, 120, 50, 20);
-    Before = AddThemed(Form, Bar->Items, L"Before");
-    Item = new TItem(Form);
+    Before = AddThemed(Bar, Bar->Items, L"Before");
+    Item = new TItem(Bar);
     Bar->Items->Add(Item);
-    After = AddThemed(Form, Bar->Items, L"After");
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
+    After = AddThemed(Bar, Bar->Items, L"After");
     guitest::Settle();
     Bar->Arrange();
     Bar->View->SetCaptureWnd(Bar->Handle());
   }
   void TearDown() override {
     ReleaseCapture();
-    delete Form;
+    delete Bar;
+    delete Script;
     guitest::Settle();
     TCanvasTest::TearDown();
   }
