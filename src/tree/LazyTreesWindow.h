@@ -11,7 +11,10 @@
 
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
+#include "tree/LazyTreesAccessibilityWin.h"
+#include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
+#include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
 
@@ -189,6 +192,28 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TLTScrollEvent OnScroll;
   TLTCellPaintEvent OnAfterCellPaint;
 
+  // Accessibility: the objects the registered providers made for the tree
+  // and its focused item (none without providers).
+  const TAccessiblePtr& Accessible() const { return accessible_; }
+  const TAccessiblePtr& AccessibleItem() const { return accessibleItem_; }
+  String AccessibleName;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind, TColumnIndex Column,
+                     String& ImageText)>
+      OnGetImageText;
+  void DoGetImageText(PLazyNode node, TLTImageKind kind, TColumnIndex column, String& imageText);
+  void NotifyAccessibleStateChange() override;
+  void NotifyAccessibleFocusChange() override;
+  void NotifyAccessibleNameChange() override;
+
+  // Automatic scrolling near the edges while the mouse selects (timer 4).
+  uint32_t AutoScrollDelay = 1000, AutoScrollInterval = 1;
+  TScrollDirections ScrollDirections() const { return scrollDirections_; }
+  static constexpr int AutoScrollTimer = 4;
+
+  // Styled scroll bars: a hook draws flat bars over the native ones.
+  void SetStyledScrollBars(bool value);
+  TLTStyledScrollBarsHook* StyledScrollBars() const { return styleHook_.get(); }
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -253,6 +278,24 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Incremental search.
   String searchBuffer_;
   DWORD lastSearchTick_ = 0;
+  // Accessibility.
+  bool HandleGetObject(TMessage& m);
+  void NotifyAccessible(std::initializer_list<DWORD> events);
+  TAccessiblePtr accessible_, accessibleItem_;
+  bool creatingAccessible_ = false;
+  // Automatic scrolling.
+  TAutoScrollState AutoScrollStateNow();
+  void DoAutoScroll(int x, int y);
+  void AutoScrollTimerFired();
+  void TimerScrollStep();
+  void StopAutoScroll();
+  TAutoScrollState autoScroll_;
+  TScrollDirections scrollDirections_;
+  // Styled scroll bars.
+  friend class TLTStyledScrollBarsHook;
+  void UpdateStyledScrollBars();
+  std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
+  bool styleHookBypass_ = false;
 };
 
 // The string tree: texts asked for through events, painted by the cell
