@@ -475,6 +475,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == WM_LBUTTONUP || m.Msg == WM_CANCELMODE || m.Msg == WM_CAPTURECHANGED) StopAutoScroll();
+  // Node popup menus.
+  if (HandlePopupMenuMessage(m)) return;
   if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
@@ -795,6 +797,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   if (key == 0) return;
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
+    key = 0;
+    return;
+  }
+  // Focus keys and the menu key.
+  if (HandleFocusKey(key, shift)) {
     key = 0;
     return;
   }

@@ -214,6 +214,17 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void SetStyledScrollBars(bool value);
   TLTStyledScrollBarsHook* StyledScrollBars() const { return styleHook_.get(); }
 
+  // Node popup menus: OnGetPopupMenu gives a node's menu; with AskParent
+  // left true a node without one takes its parent's.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, POINT P, bool& AskParent,
+                     TCustomPopupMenu*& PopupMenu)>
+      OnGetPopupMenu;
+  TCustomPopupMenu* DoGetPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  // Shows the node's menu at a client point.
+  void ShowNodePopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -296,6 +307,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void UpdateStyledScrollBars();
   std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
   bool styleHookBypass_ = false;
+  // Focus keys and node popup menus.
+  bool HandleFocusKey(WORD key, TShiftState shift);
+  bool HandlePopupMenuMessage(TMessage& m);
+  TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
 };
 
 // The string tree: texts asked for through events, painted by the cell
