@@ -237,6 +237,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBTDock *TBTDockTop = nullptr, *TBTDockLeft = nullptr, *TBTDockRight = nullptr, *TBTDockBottom = nullptr;
   TTBTToolbar* MainMenuBar = nullptr;
   TTBTToolbar* StandardToolbar = nullptr;
+  TTBTToolbar* ViewToolbar = nullptr;
+  TTBTToolbar* NavigatorToolbar = nullptr;
   TTBTMDIHandler* MDIHandler = nullptr;
   TTBCustomItem* ToolbarsMenu = nullptr;
   // Switches dragging on the four docks off (locked) or on.
@@ -247,6 +249,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void BuildMenuItems();
   void FillRecentMenu(TTBCustomItem* menu, bool files);
   void FillToolbarsMenu(TTBCustomItem* menu);
+  // Every toolbar but the menu bar, in menu order.
+  std::vector<TTBTToolbar*> Toolbars() const;
+  // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
+  void CreateViewToolbarItems();
+  void CreateNavigatorToolbarItems();
   void LoadToolbarLayout();
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;

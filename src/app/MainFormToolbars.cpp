@@ -22,6 +22,9 @@ constexpr TCommand kStandardCommands[] = {
 
 }  // namespace
 
+// Stand-in until the View toolbar's boxes exist.
+void TFormMain::CreateViewToolbarItems() {}
+
 void TFormMain::CreateToolbars() {
   auto dock = [this](const wchar_t* name, TTBDockPosition position) {
     auto* d = new TTBTDock(this);
@@ -63,6 +66,24 @@ void TFormMain::CreateToolbars() {
     auto* item = new TTBTItem(this);
     item->SetAction(Action(c));
     StandardToolbar->Items()->Add(item);
+  }
+  // View and Navigator follow the Standard toolbar on its row.
+  ViewToolbar = bar(L"ViewToolbar", SToolbarView, 1);
+  ViewToolbar->SetShowHint(true);
+  CreateViewToolbarItems();
+  NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 1);
+  NavigatorToolbar->SetShowHint(true);
+  CreateNavigatorToolbarItems();
+  // A toolbar with nothing to show is not made at all.
+  for (TTBTToolbar** t : {&ViewToolbar, &NavigatorToolbar})
+    if ((*t)->Items()->Count() == 0) {
+      delete *t;
+      *t = nullptr;
+    }
+  int pos = 0;
+  for (TTBTToolbar* t : Toolbars()) {
+    t->SetDockPos(pos);
+    pos += t->Width();
   }
 
   Action(TCommand::ToolbarsLock1)->OnExecute = [this](TObject*) { SetToolbarsLocked(!Settings.ToolbarsLocked); };
@@ -141,7 +162,7 @@ void TFormMain::FillToolbarsMenu(TTBCustomItem* menu) {
   if (toolbarItems_.empty()) {
     const int count = menu->Count();
     int at = 0;
-    for (TTBCustomDockableWindow* w : std::initializer_list<TTBCustomDockableWindow*>{StandardToolbar}) {
+    for (TTBCustomDockableWindow* w : Toolbars()) {
       auto* item = new TTBTItem(this);
       item->SetCaption(w->Caption());
       item->Tag = reinterpret_cast<intptr_t>(w);
@@ -153,6 +174,13 @@ void TFormMain::FillToolbarsMenu(TTBCustomItem* menu) {
   }
   for (TTBCustomItem* item : toolbarItems_)
     item->SetChecked(reinterpret_cast<TTBCustomDockableWindow*>(item->Tag)->Visible());
+}
+
+std::vector<TTBTToolbar*> TFormMain::Toolbars() const {
+  std::vector<TTBTToolbar*> bars;
+  for (TTBTToolbar* t : {StandardToolbar, ViewToolbar, NavigatorToolbar})
+    if (t) bars.push_back(t);
+  return bars;
 }
 
 void TFormMain::SetToolbarsLocked(bool locked) {
@@ -199,3 +227,6 @@ void TFormMain::SaveToolbarLayout() {
   }
   SetToolbarsLocked(locked);
 }
+
+// Stand-in until the Navigator toolbar's boxes exist.
+void TFormMain::CreateNavigatorToolbarItems() {}

@@ -98,6 +98,9 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
   Destroying();
+  // The base destructor's unparenting would not reach this class's SetParent:
+  // leave the dock here, or it keeps arranging a freed window.
+  if (dynamic_cast<TTBDock*>(parent_)) SetParent(nullptr);
   if (hookInstalled_) UninstallHookProc(this, ThreadHookProc);
   std::erase(t_floatingWindows, this);
   if (FFloatParent) {

@@ -328,3 +328,65 @@ TEST_F(KovTools, SecureDeletionRemovesTheFileAndCancelKeepsIt) {
 }
 
 }  // namespace
+
+// The clipboard's Unicode text, read from this process (one window station).
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+      text = StringToUtf8(p);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(KovTools, AnImportedIntelHexFileBecomesADocumentAndABrokenOneIsRefused) {
+  const String good = File(L"in.hex"), bad = File(L"bad.hex"), out = File(L"out.bin");
+  WriteAll(good, ":0300000001AB034E\r\n:00000001FF\r\n");
+  WriteAll(bad, ":0300000001AB034F\r\n:00000001FF\r\n");
+  Start();
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Command(main, TCommand::FileImportAsIntelHex);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, good);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(Main()) != nullptr && !FindWindowOfProgram(true); }));
+
+  // The imported bytes are the document's: copied as C source and saved.
+  Command(main, TCommand::EditSelectAll1);
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  Command(main, TCommand::EditCopyAsC1);
+  ASSERT_TRUE(WaitUntil([&] { return ClipboardText().find("0x01") != std::string::npos; })) << ClipboardText();
+  const std::string c = ClipboardText();
+  EXPECT_NE(c.find("0x01, 0xAB, 0x03"), std::string::npos) << c;
+  Command(main, TCommand::FileSaveAs1);
+  dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, out);
+  ASSERT_TRUE(WaitUntil([&] { return FileBytes(out) == std::vector<uint8_t>{0x01, 0xAB, 0x03}; }));
+
+  // A record whose checksum is wrong is refused with a message; what is open
+  // stays as it was.
+  Command(main, TCommand::FileImportAsIntelHex);
+  dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, bad);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    box = FindWindowOfProgram(true);
+    return box && box != dialog && !BoxText(box).empty();
+  }));
+  EXPECT_FALSE(BoxText(box).empty());
+  SaveScreenshot(L"import-refused");
+  Answer(box, IDOK);
+  EXPECT_EQ(FileBytes(out), (std::vector<uint8_t>{0x01, 0xAB, 0x03}));
+  EXPECT_EQ(ReadAll(bad), ":0300000001AB034F\r\n:00000001FF\r\n");
+  CloseAndExpectExitCode0(main);
+}

@@ -77,6 +77,33 @@ TEST_F(Docks, TheFormsDocksHoldTheirRowsAndAreAsThickAsThem) {
   EXPECT_EQ(frame->ClientWidth(), Form->Palette->Width());
 }
 
+TEST_F(Docks, AToolbarFreedWhileDockedLeavesItsDockAndItsRow) {
+  TTBDock* top = Form->TopDock;
+  const int before = top->ToolbarCount();
+  const int rows01 = RowThickness(top, 0) + RowThickness(top, 1);
+  delete Form->Navigator;
+  Form->Navigator = nullptr;
+  Settle();
+  EXPECT_EQ(top->ToolbarCount(), before - 1);
+  for (int i = 0; i < top->ToolbarCount(); ++i) EXPECT_NE(top->Toolbars(i)->Name(), L"Navigator");
+  // Arranging again and resizing the form reach only live windows.
+  top->ArrangeToolbars();
+  Form->SetWidth(Form->Width() - 40);
+  Settle();
+  EXPECT_EQ(top->Height(), rows01);
+  // An empty toolbar made and freed beside another on a shown form.
+  const int standardLeft = Form->Standard->Left();
+  TTBToolbar* empty = Form->AddBar(L"Empty", top, 1, 0);
+  Settle();
+  delete empty;
+  Settle();
+  top->ArrangeToolbars();
+  Form->SetWidth(Form->Width() + 40);
+  Settle();
+  EXPECT_EQ(top->ToolbarCount(), before - 1);
+  EXPECT_EQ(Form->Standard->Left(), standardLeft);
+}
+
 TEST_F(Docks, AnEmptyDockIsNoThicknessOrOnePixelWithFixAlign) {
   EXPECT_EQ(Form->BottomDock->Height(), 0);
   Form->BottomDock->SetFixAlign(true);
