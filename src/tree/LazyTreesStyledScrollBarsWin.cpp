@@ -200,7 +200,7 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
   const int width = static_cast<int>(bar.Rect.Right - bar.Rect.Left);
   const int height = static_cast<int>(bar.Rect.Bottom - bar.Rect.Top);
   if (width <= 0 || height <= 0) return;
-  // Painted off screen, then copied in one piece.
+  // Painted off screen, then copied at once: no flicker.
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bmp = CreateCompatibleBitmap(dc, width, height);
   HGDIOBJ old = SelectObject(mem, bmp);
