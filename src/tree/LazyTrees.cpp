@@ -359,7 +359,10 @@ void TLazyTreeCore::InvalidateNode(PLazyNode node) {
   if (updateCount_ == 0) host_->InvalidateNode(node);
 }
 
-void TLazyTreeCore::MainColumnChanged() { host_->CancelEditNode(); }
+void TLazyTreeCore::MainColumnChanged() {
+  host_->CancelEditNode();
+  host_->NotifyAccessibleNameChange();
+}
 
 // ---------------------------------------------------------------------------
 // Cell queries of the base tree (the string tree answers them from texts).

@@ -73,6 +73,7 @@ bool TLazyTreeCore::DoChecking(PLazyNode node, TCheckState& newState) {
 
 void TLazyTreeCore::DoChecked(PLazyNode node) {
   if (OnChecked) OnChecked(this, node);
+  host_->NotifyAccessibleStateChange();
 }
 
 void TLazyTreeCore::CheckClicked(PLazyNode node, TCheckState newState) {

@@ -60,6 +60,9 @@ class TLazyTreeHost {
   virtual void CancelHint() {}
   virtual void FlushClipboard() {}
   virtual void NotifyAccessibleStateChange() {}
+  // Accessibility: after OnFocusChanged, and when the main column changed.
+  virtual void NotifyAccessibleFocusChange() {}
+  virtual void NotifyAccessibleNameChange() {}
 
   // The window's part of an options change (drop target registration,
   // window re-creation, visual styles), after the model's part.

@@ -273,6 +273,7 @@ bool TLazyTreeCore::DoFocusChanging(PLazyNode oldNode, PLazyNode newNode, TColum
 
 void TLazyTreeCore::DoFocusChange(PLazyNode node, TColumnIndex column) {
   if (OnFocusChanged) OnFocusChanged(this, node, column);
+  host_->NotifyAccessibleFocusChange();
 }
 
 void TLazyTreeCore::MoveFocusTo(PLazyNode node, bool ask) {

@@ -352,6 +352,7 @@ void TBaseLazyTree::SetOffsetXY(int64_t x, int64_t y) {
     UpdateVerticalScrollBar(true);
     if (dx != 0) UpdateHorizontalScrollBar(true);
     if (OnScroll) OnScroll(this, dx, dy);
+    UpdateStyledScrollBars();  // styled scroll bars
   }
 }
 
@@ -362,6 +363,7 @@ void TBaseLazyTree::UpdateScrollBars(bool doRepaint) {
   }
   UpdateVerticalScrollBar(doRepaint);
   UpdateHorizontalScrollBar(doRepaint);
+  UpdateStyledScrollBars();  // styled scroll bars
 }
 
 void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
@@ -477,6 +479,19 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouseP
 // Messages
 
 void TBaseLazyTree::WndProc(TMessage& m) {
+  // Styled scroll bars see the message first (unless it comes from them).
+  if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
+  // Accessibility clients.
+  if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
+  // Automatic scrolling.
+  if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
+    AutoScrollTimerFired();
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == WM_LBUTTONUP || m.Msg == WM_CANCELMODE || m.Msg == WM_CAPTURECHANGED) StopAutoScroll();
+  // Node popup menus.
+  if (HandlePopupMenuMessage(m)) return;
   // Clipboard messages.
   if (HandleClipboardMessage(m)) return;
   // Drag start and drop target registration.
@@ -722,6 +737,7 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
     case WM_MOUSEMOVE:
       if (RubberBandActive() && leftDown_) {
         UpdateRubberBand(x, y);
+        DoAutoScroll(x, y);  // automatic scrolling
         UpdateWindow(handle_);
       } else {
         TrackHotNode(x, y);
@@ -804,6 +820,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   if (key == 0) return;
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
+    key = 0;
+    return;
+  }
+  // Focus keys and the menu key.
+  if (HandleFocusKey(key, shift)) {
     key = 0;
     return;
   }

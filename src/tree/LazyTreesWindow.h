@@ -15,7 +15,10 @@
 #include "tree/LazyTreesClipboardFormats.h"
 #include "tree/LazyTreesDragRules.h"
 #include "tree/LazyTreesExport.h"
+#include "tree/LazyTreesAccessibilityWin.h"
+#include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
+#include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
 
@@ -304,6 +307,38 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   int PaintCheckSlot(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int x, int vAlign);
   // Cancels a running edit and lets its editor go (the tree is going).
   void DropEditor();
+  // Accessibility: the objects the registered providers made for the tree
+  // and its focused item (none without providers).
+  const TAccessiblePtr& Accessible() const { return accessible_; }
+  const TAccessiblePtr& AccessibleItem() const { return accessibleItem_; }
+  String AccessibleName;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind, TColumnIndex Column,
+                     String& ImageText)>
+      OnGetImageText;
+  void DoGetImageText(PLazyNode node, TLTImageKind kind, TColumnIndex column, String& imageText);
+  void NotifyAccessibleStateChange() override;
+  void NotifyAccessibleFocusChange() override;
+  void NotifyAccessibleNameChange() override;
+
+  // Automatic scrolling near the edges while the mouse selects (timer 4).
+  uint32_t AutoScrollDelay = 1000, AutoScrollInterval = 1;
+  TScrollDirections ScrollDirections() const { return scrollDirections_; }
+  static constexpr int AutoScrollTimer = 4;
+
+  // Styled scroll bars: a hook draws flat bars over the native ones.
+  void SetStyledScrollBars(bool value);
+  TLTStyledScrollBarsHook* StyledScrollBars() const { return styleHook_.get(); }
+
+  // Node popup menus: OnGetPopupMenu gives a node's menu; with AskParent
+  // left true a node without one takes its parent's.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, POINT P, bool& AskParent,
+                     TCustomPopupMenu*& PopupMenu)>
+      OnGetPopupMenu;
+  TCustomPopupMenu* DoGetPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  // Shows the node's menu at a client point.
+  void ShowNodePopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
+  void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -391,6 +426,28 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   PLTEditLink editLink_;
   TColumnIndex editColumn_ = ColumnNone;
   bool editClickArmed_ = false;
+  // Accessibility.
+  bool HandleGetObject(TMessage& m);
+  void NotifyAccessible(std::initializer_list<DWORD> events);
+  TAccessiblePtr accessible_, accessibleItem_;
+  bool creatingAccessible_ = false;
+  // Automatic scrolling.
+  TAutoScrollState AutoScrollStateNow();
+  void DoAutoScroll(int x, int y);
+  void AutoScrollTimerFired();
+  void TimerScrollStep();
+  void StopAutoScroll();
+  TAutoScrollState autoScroll_;
+  TScrollDirections scrollDirections_;
+  // Styled scroll bars.
+  friend class TLTStyledScrollBarsHook;
+  void UpdateStyledScrollBars();
+  std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
+  bool styleHookBypass_ = false;
+  // Focus keys and node popup menus.
+  bool HandleFocusKey(WORD key, TShiftState shift);
+  bool HandlePopupMenuMessage(TMessage& m);
+  TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
 };
 
 // The string tree: texts asked for through events, painted by the cell

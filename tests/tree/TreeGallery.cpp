@@ -168,6 +168,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   list->SetFocus();
   list->SetFocusedNode(list->Tree().GetFirst());
   list->SetSelected(list->Tree().GetFirst(), true);
+  // --styled: flat scroll bars drawn over the native ones.
+  if (line.find(L"--styled") != String::npos) list->SetStyledScrollBars(true);
 
   String actions = option(L"--actions=");
   TTimer step(nullptr);

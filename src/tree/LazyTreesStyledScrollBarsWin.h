@@ -1,0 +1,58 @@
+#pragma once
+// The styled scroll bars' hook on a tree window: two transparent windows
+// over the native bars show flat arrows, track and thumb in the tree's
+// colours with hot and pressed looks; the hook drags the thumb itself and
+// leaves every other scroll to the native bars. A tree gets it through
+// TBaseLazyTree::SetStyledScrollBars.
+#include <windows.h>
+
+#include "gui/Controls.h"
+#include "tree/LazyTreesStyledScrollBars.h"
+
+class TBaseLazyTree;
+
+// Sent by the tree after it changed its offsets or scroll bars.
+constexpr UINT CM_UPDATESTYLEDSCROLLBARS = 0xB802;
+
+class TLTStyledScrollBarsHook {
+ public:
+  explicit TLTStyledScrollBarsHook(TBaseLazyTree* tree);
+  ~TLTStyledScrollBarsHook();
+  TLTStyledScrollBarsHook(const TLTStyledScrollBarsHook&) = delete;
+  TLTStyledScrollBarsHook& operator=(const TLTStyledScrollBarsHook&) = delete;
+
+  // A message of the tree before its own handling; true: handled here.
+  bool WndProc(TMessage& m);
+
+  void CalcScrollBarRects();
+  void PlaceBarWindows();
+  void RepaintBars();
+  void DrawBar(HDC dc, bool vertical);
+  // The native thumb in client coordinates (empty when the bar is hidden
+  // or disabled).
+  TTreeRect ThumbRect(bool vertical) const;
+  bool PointInHeader(POINT client) const;
+  void MouseLeave();
+
+  const TStyledScrollBar& VertBar() const { return vert_; }
+  const TStyledScrollBar& HorzBar() const { return horz_; }
+  HWND BarWindow(bool vertical) const { return vertical ? vertWindow_ : horzWindow_; }
+  bool ThumbDragging() const { return drag_.Active; }
+
+ private:
+  void Default(TMessage& m);
+  TTreePoint ClientPoint(LPARAM screen) const;
+  bool StartThumbDrag(TTreePoint p);
+  void MoveThumb(TTreePoint p);
+  void EndThumbDrag();
+  void ReleaseButtons();
+  HWND CreateBarWindow(bool vertical);
+
+  TBaseLazyTree* tree_;
+  TStyledScrollBar vert_{true}, horz_{false};
+  HWND vertWindow_ = nullptr, horzWindow_ = nullptr;
+  TThumbDrag drag_;
+  bool dragVertical_ = true;
+  bool leftDown_ = false;
+  bool trackingLeave_ = false;
+};
