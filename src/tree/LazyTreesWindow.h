@@ -307,6 +307,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   int PaintCheckSlot(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int x, int vAlign);
   // Cancels a running edit and lets its editor go (the tree is going).
   void DropEditor();
+
+ public:
   // Accessibility: the objects the registered providers made for the tree
   // and its focused item (none without providers).
   const TAccessiblePtr& Accessible() const { return accessible_; }
