@@ -3,10 +3,9 @@
 // each byte value occurs in a document or its selection, as 256 bars. A
 // combo box chooses the document; the mouse over the chart shows the value
 // under it in the main window's status bar. The statistics command opens a
-// new one each time. It is a document window: it has a tab, and it is
-// maximised, activated and closed as the documents are.
+// new one each time.
+#include "foundation/XmForms.h"
 #include "gui/ExtCtrls.h"
-#include "hexedit/MDIChild.h"
 #include "tools/XmStatistics.h"
 
 class TTBPopupMenu;
@@ -23,7 +22,7 @@ class TStatisticsPaintBox : public TCustomControl {
   void Paint() override;
 };
 
-class TFormStatistics : public TFormMDIChild {
+class TFormStatistics : public TXmForm {
  public:
   explicit TFormStatistics(TComponent* owner);
 
@@ -47,9 +46,8 @@ class TFormStatistics : public TFormMDIChild {
   void TBTItemHideMax1Click();
 
  protected:
-  void FormCreate() override;
-  void FormShow() override;
-  void FormActivate() override;
+  void DoShow() override;
+  void Activate() override;
   void Resize() override;
 
  private:
