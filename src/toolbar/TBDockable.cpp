@@ -100,7 +100,9 @@ TTBCustomDockableWindow::~TTBCustomDockableWindow() {
   Destroying();
   // The base destructor's unparenting would not reach this class's SetParent:
   // leave the dock here, or it keeps arranging a freed window.
-  if (dynamic_cast<TTBDock*>(parent_)) SetParent(nullptr);
+  if (auto* dock = dynamic_cast<TTBDock*>(parent_); dock && !(dock->ComponentState() & csDestroying) &&
+                                                      !(Owner() && (Owner()->ComponentState() & csDestroying)))
+    SetParent(nullptr);
   if (hookInstalled_) UninstallHookProc(this, ThreadHookProc);
   std::erase(t_floatingWindows, this);
   if (FFloatParent) {

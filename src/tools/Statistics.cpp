@@ -13,18 +13,14 @@ void TStatisticsPaintBox::Paint() {
   if (OnPaint) OnPaint();
 }
 
-TFormStatistics::TFormStatistics(TComponent* owner) : TXmForm(owner) {
+TFormStatistics::TFormStatistics(TComponent* owner) : TFormMDIChild(owner) {
   // No name: the command opens a new window each time, all owned by the
-  // application.
+  // application. Shown (and filled) by ShowStatistics once set up.
   SetCaption(LoadStr(SStatisticsCaption));
-  SetFormStyle(fsMDIChild);
-  // Shown (and filled) by ShowStatistics once set up.
-  SetVisible(false);
-  Position = poDefault;
   SetColor(clWindow);
   SetClientSize(560, 320);
 
-  PanelTop = Add<TPanel>(this, this, L"PanelTop", 0, 0, 560, 33);
+  PanelTop = Add<TPanel>(this, PanelBackground, L"PanelTop", 0, 0, 560, 33);
   PanelTop->BevelOuter = bvNone;
   PanelTop->ShowCaption = false;
   PanelTop->SetAlign(alTop);
@@ -33,7 +29,7 @@ TFormStatistics::TFormStatistics(TComponent* owner) : TXmForm(owner) {
   ComboBoxHexViewList->SetStyle(csDropDownList);
   ComboBoxHexViewList->OnSelect = [this](TObject*) { ComboBoxHexViewListSelect(); };
 
-  PaintBox = Add<TStatisticsPaintBox>(this, this, L"PaintBox", 0, 33, 560, 287);
+  PaintBox = Add<TStatisticsPaintBox>(this, PanelBackground, L"PaintBox", 0, 33, 560, 287);
   PaintBox->SetAlign(alClient);
   PaintBox->SetColor(clWindow);
   PaintBox->OnPaint = [this] { PaintBoxPaint(); };
@@ -47,7 +43,10 @@ TFormStatistics::TFormStatistics(TComponent* owner) : TXmForm(owner) {
   TBTItemHideMax1->OnClick = [this](TObject*) { TBTItemHideMax1Click(); };
   PopupMenu->Items()->Add(TBTItemHideMax1);
   PaintBox->SetPopupMenu(PopupMenu);
+}
 
+void TFormStatistics::FormCreate() {
+  TFormMDIChild::FormCreate();
   ComboBoxHexViewList->SetWidth(ClientWidth() - 16 * Screen->PixelsPerInch() / 96);
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
 }
@@ -59,27 +58,27 @@ bool TFormStatistics::IsActiveChild() {
   return host && host->MainForm() && host->MainForm()->ActiveMDIChild() == this;
 }
 
-void TFormStatistics::DoShow() {
+void TFormStatistics::FormShow() {
+  TFormMDIChild::FormShow();
   chart_.ShowMaximum = true;
   TBTItemHideMax1->SetChecked(false);
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   chart_.CountsChanged();
   highlighted_ = 0;
   FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
-  TXmForm::DoShow();
   if (TToolsHost* host = ToolsHost())
     if (SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument())) ComboBoxHexViewListSelect();
 }
 
-void TFormStatistics::Activate() {
-  TXmForm::Activate();
+void TFormStatistics::FormActivate() {
+  TFormMDIChild::FormActivate();
   FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
   if (IsActiveChild()) PaintBoxMouseMove(0);
   PaintBox->Invalidate();
 }
 
 void TFormStatistics::Resize() {
-  TXmForm::Resize();
+  TFormMDIChild::Resize();
   if (!ComboBoxHexViewList || !PaintBox) return;
   ComboBoxHexViewList->SetWidth(ClientWidth() - 16);
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
@@ -127,6 +126,10 @@ void TFormStatistics::DrawBar(HDC dc, int v, uint32_t color) {
 }
 
 void TFormStatistics::PaintBoxPaint() {
+  // The form's resize comes before its controls are aligned: take the
+  // chart's size from the box itself.
+  if (chart_.Width != PaintBox->Width() || chart_.Height != PaintBox->Height())
+    chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   HDC dc = PaintBox->Canvas()->Handle();
   const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
   if (!GetSelectedDocument()) {
@@ -163,6 +166,8 @@ void TFormStatistics::PaintBoxMouseMove(int x) {
     for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
     return;
   }
+  if (chart_.Width != PaintBox->Width() || chart_.Height != PaintBox->Height())
+    chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   // Without width there is no bar under the mouse (and nothing to divide by).
   const int v = chart_.ValueAtX(x);
   if (v < 0) return;
@@ -184,6 +189,7 @@ void TFormStatistics::TBTItemHideMax1Click() {
 
 TFormStatistics* ShowStatistics() {
   auto* f = new TFormStatistics(Application);
+  f->AfterConstruction();
   f->Show();
   return f;
 }

@@ -3,9 +3,10 @@
 // each byte value occurs in a document or its selection, as 256 bars. A
 // combo box chooses the document; the mouse over the chart shows the value
 // under it in the main window's status bar. The statistics command opens a
-// new one each time.
-#include "foundation/XmForms.h"
+// new one each time. It is a document window: it has a tab, and it is
+// maximised, activated and closed as the documents are.
 #include "gui/ExtCtrls.h"
+#include "hexedit/MDIChild.h"
 #include "tools/XmStatistics.h"
 
 class TTBPopupMenu;
@@ -22,7 +23,7 @@ class TStatisticsPaintBox : public TCustomControl {
   void Paint() override;
 };
 
-class TFormStatistics : public TXmForm {
+class TFormStatistics : public TFormMDIChild {
  public:
   explicit TFormStatistics(TComponent* owner);
 
@@ -46,8 +47,9 @@ class TFormStatistics : public TXmForm {
   void TBTItemHideMax1Click();
 
  protected:
-  void DoShow() override;
-  void Activate() override;
+  void FormCreate() override;
+  void FormShow() override;
+  void FormActivate() override;
   void Resize() override;
 
  private:

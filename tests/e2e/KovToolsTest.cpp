@@ -362,3 +362,60 @@ TEST_F(KovTools, AnImportedIntelHexFileBecomesADocumentAndABrokenOneIsRefused) {
   EXPECT_EQ(ReadAll(bad), ":0300000001AB034F\r\n:00000001FF\r\n");
   CloseAndExpectExitCode0(main);
 }
+
+TEST_F(KovTools, StatisticsCountTheBytesOfTheDocumentUnderTheMouse) {
+  std::vector<uint8_t> bytes(10, 0x41);
+  bytes.insert(bytes.end(), {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+  WriteBytes(File(L"s.bin"), bytes);
+  Start(L"s.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  Command(main, TCommand::AnalyseStatistics1);
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  HWND form = nullptr;
+  // Its own style says shown (the MDI client of a hidden-frame test run may not be).
+  ASSERT_TRUE(WaitUntil([&] {
+    form = FindWindowExW(client, nullptr, nullptr, L"Statistics");
+    return form && (GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE);
+  }));
+  // It comes to lie on top of the maximised document, maximised too.
+  EXPECT_TRUE(WaitUntil([&] { return GetWindow(client, GW_CHILD) == form && IsZoomed(form); }))
+      << GetWindow(client, GW_CHILD) << " " << form << " " << IsZoomed(form);
+  // The chart is the tallest control of the library's plain class on the
+  // form's background panel (the panel above it holds the document list).
+  HWND chart = nullptr;
+  int chartHeight = 0;
+  for (HWND panel = FindWindowExW(form, nullptr, nullptr, nullptr); panel;
+       panel = FindWindowExW(form, panel, nullptr, nullptr))
+    for (HWND c = FindWindowExW(panel, nullptr, L"TKovControl", nullptr); c;
+         c = FindWindowExW(panel, c, L"TKovControl", nullptr)) {
+      RECT cr;
+      GetClientRect(c, &cr);
+      if (cr.bottom > chartHeight) {
+        chart = c;
+        chartHeight = cr.bottom;
+      }
+    }
+  ASSERT_NE(chart, nullptr);
+  // The mouse over the middle of a byte value's bar, sent again until the
+  // window's layout has settled after maximising.
+  auto shows = [&](int v, const wchar_t* count) {
+    return WaitUntil([&] {
+      RECT r;
+      GetClientRect(chart, &r);
+      const int x = static_cast<int>((v * 2 + 1) * static_cast<int64_t>(r.right) / 512);
+      PostMessageW(chart, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
+      Sleep(30);
+      return StatusShows(main, count);
+    });
+  };
+  EXPECT_TRUE(shows(0x41, L"Count: 10")) << StringToUtf8(StatusTexts(main)[0]) << StringToUtf8(StatusTexts(main)[2]);
+  EXPECT_TRUE(StatusShows(main, L" 41h (A)")) << StringToUtf8(StatusTexts(main)[0]);
+  EXPECT_TRUE(StatusShows(main, L"62.50% (Maximum)")) << StringToUtf8(StatusTexts(main)[1]);
+  EXPECT_TRUE(shows(0xFF, L"Count: 4")) << StringToUtf8(StatusTexts(main)[2]);
+  EXPECT_TRUE(shows(0x42, L"Count: 0")) << StringToUtf8(StatusTexts(main)[2]);
+  SaveScreenshot(L"statistics");
+  EXPECT_EQ(FileBytes(File(L"s.bin")), bytes);
+  CloseAndExpectExitCode0(main);
+}

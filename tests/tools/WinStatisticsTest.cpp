@@ -1,14 +1,94 @@
 // The statistics window as an MDI child of a stand-in main window: what it
 // counts, its bars in pixels, "Hide maximum", the value under the mouse in
-// the status bar, and a cancelled analysis.
+// the status bar, a cancelled analysis, and its life as a document window
+// (tab, maximised look, closing).
 #include "ToolsDialogsFixture.h"
 
+#include "foundation/XmTabControl.h"
+#include "hexedit/MainWindowServices.h"
+#include "hexedit/MDIChild.h"
 #include "toolbar/TBItem.h"
 #include "tools/Statistics.h"
 
 using namespace toolsdialogstest;
 
 namespace {
+
+// What document windows ask of the main window, over the tools' stand-in
+// frame: a tab strip above its client; the rest is not used here.
+class TStatisticsMainWindow : public TMainWindowServices {
+ public:
+  explicit TStatisticsMainWindow(TTestHost& host) : host_(host) {
+    TabPanel = new TPanel(host.Frame);
+    TabPanel->BevelOuter = bvNone;
+    TabPanel->ShowCaption = false;
+    TabPanel->SetVisible(false);
+    TabPanel->SetParent(host.Frame);
+    TabPanel->SetHeight(26);
+    TabPanel->SetAlign(alTop);
+    Tabs = new TXmTabControl(host.Frame);
+    Tabs->SetParent(TabPanel);
+    Tabs->SetAlign(alClient);
+    Tabs->SetImages(&TabImages);
+    SetMainWindowServices(this);
+  }
+  ~TStatisticsMainWindow() override {
+    // The frame, and the tabs with it, outlive this.
+    Tabs->SetImages(nullptr);
+    SetMainWindowServices(nullptr);
+  }
+
+  TCustomForm* MainForm() override { return host_.Frame; }
+  TColor MDIClientBackground() override { return ClientBackground; }
+  void SetMDIClientBackground(TColor color) override { ClientBackground = color; }
+  TXmTabControl* TabControl() override { return Tabs; }
+  TWinControl* PanelTabControl() override { return TabPanel; }
+  TImageList* ImageListTabControl() override { return &TabImages; }
+  TImageList* ImageListHexViews() override { return nullptr; }
+  TImageList* ImageListActions() override { return nullptr; }
+  TAction* ViewRefreshAction() override { return nullptr; }
+  String ViewRefreshHint() override { return String(); }
+  int CloseButtonImageIndex() override { return -1; }
+  HWND CompareFormHandle() override { return nullptr; }
+  void UpdateTabPanelHeight(TCustomForm*, bool) override {}
+  void RegisterDocument(TFormHexView*) override {}
+  void UnregisterDocument(TFormHexView*) override {}
+  void DocumentActivated(TFormHexView*) override {}
+  TFormHexView* ActiveDocument() override { return nullptr; }
+  void FlashReadOnlyPanel() override {}
+  void UpdateDataInspector(bool) override {}
+  int DataInspectorMaxTypeSize() override { return 16; }
+  void DocumentStateChanged() override {}
+  void SearchResultsChanged(TFormHexView*) override {}
+  void ShowErrorMessage(const String&) override {}
+  void SaveDocument(TFormHexView*) override {}
+  int& UntitledCount() override { return untitled_; }
+  const THexViewSettings& ViewSettings() override { return settings_; }
+  int& RememberedAnswer(TRememberedAnswer which) override { return answers_[static_cast<int>(which)]; }
+  void PopupDocumentMenu(TFormHexView*, POINT) override {}
+  void SetStatusText(int panel, const String& text) override { host_.SetStatusText(panel, text); }
+  void ShowDriveToolbar(bool) override {}
+  void ShowSectorNumber(int64_t) override {}
+  void ShowSectorCount(int64_t) override {}
+  void ShowBytesPerRow(int) override {}
+  void ShowFitRows(bool) override {}
+
+  std::vector<String> TabCaptions() {
+    std::vector<String> captions;
+    for (int i = 0; i < Tabs->Tabs().Count(); ++i) captions.push_back(Tabs->Tabs().Get(i));
+    return captions;
+  }
+  TPanel* TabPanel;
+  TXmTabControl* Tabs;
+  TImageList TabImages;
+  TColor ClientBackground = clAppWorkSpace;
+
+ private:
+  TTestHost& host_;
+  THexViewSettings settings_;
+  int untitled_ = 0;
+  int answers_[4] = {};
+};
 
 class StatisticsWindow : public ::testing::Test {
  protected:
@@ -21,6 +101,7 @@ class StatisticsWindow : public ::testing::Test {
   // The chart painted into a bitmap through the control's own painting.
   std::unique_ptr<TBitmap> Chart(TFormStatistics* f) { return Paint(f->PaintBox); }
   TTestHost host_;
+  TStatisticsMainWindow main_{host_};
   TExceptionCatcher catcher_;
 };
 
@@ -90,7 +171,9 @@ TEST_F(StatisticsWindow, TheMouseShowsTheValueInTheStatusBarAndHighlightsItsBar)
   for (int i = 0; i < 32; ++i) control[static_cast<size_t>(i)] = true;
   host_.Edit(doc)->SetCharFilter(control);
   const TBarRect low = f->Chart().Bar(0x1F);
-  SendMessageW(f->PaintBox->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(low.Left, 10));
+  // A bar's left edge is rounded to the nearest pixel and may lie under the
+  // value before it: aim at its middle.
+  SendMessageW(f->PaintBox->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((low.Left + low.Right) / 2, 10));
   EXPECT_EQ(host_.Status[0], L" 1Fh");
   EXPECT_EQ(host_.Status[2], L"Count: 0");
   // The right edge, and beyond it while the mouse is captured, is 255.
@@ -143,4 +226,43 @@ TEST_F(StatisticsWindow, ADocumentThatGoesIsNoLongerChosen) {
   f->PaintBoxMouseMove(5);  // the status bar is emptied
   EXPECT_EQ(host_.Status[0], L"");
   delete f;
+}
+
+TEST_F(StatisticsWindow, ComesOnTopOfAMaximisedDocumentWindowWithATabAndGoesWithIt) {
+  TCustomForm* doc = host_.AddDocument(L"data.bin", "AAAbcd");
+  auto* maximised = new TFormMDIChild(Application);
+  maximised->SetCaption(L"maximised");
+  maximised->AfterConstruction();
+  maximised->Show();
+  maximised->SetWindowState(wsMaximized);
+  Settle();
+  ASSERT_TRUE(IsZoomed(maximised->Handle()));
+  HWND client = host_.Frame->ClientHandle();
+
+  TFormStatistics* f = Open(doc);
+  // The client is drawn again once the statistics window is active:
+  // switching its redrawing off hides it.
+  EXPECT_TRUE(GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_TRUE(IsWindowVisible(f->Handle()));
+  EXPECT_EQ(GetWindow(client, GW_CHILD), f->Handle());
+  EXPECT_TRUE(IsZoomed(f->Handle()));
+  EXPECT_EQ(host_.Frame->ActiveMDIChild(), f);
+  EXPECT_EQ(main_.TabCaptions(), (std::vector<String>{L"maximised", L"Statistics"}));
+  EXPECT_EQ(main_.Tabs->TabIndex(), f->TabIndex());
+  // The chart is on the window's background panel, filling it below the
+  // document list.
+  EXPECT_EQ(f->PaintBox->Parent(), f->PanelBackground);
+  EXPECT_EQ(f->PaintBox->Width(), f->PanelBackground->ClientWidth());
+  EXPECT_EQ(f->PaintBox->Height(), f->PanelBackground->ClientHeight() - 33);
+  SaveScreenshot(host_.Frame->Handle(), L"StatisticsMaximised");
+
+  // Closing frees it (the command opens a new one each time) and takes its
+  // tab away.
+  bool destroyed = false;
+  f->OnDestroy = [&](TObject*) { destroyed = true; };
+  f->Close();
+  EXPECT_TRUE(WaitFor([&] { return destroyed; }, 2000));
+  EXPECT_EQ(main_.TabCaptions(), std::vector<String>{L"maximised"});
+  EXPECT_TRUE(GetWindowLongPtrW(client, GWL_STYLE) & WS_VISIBLE);
+  delete maximised;
 }
