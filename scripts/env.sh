@@ -4,6 +4,11 @@
 
 KOV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KOV_BUILD_ROOT=${KOV_BUILD_ROOT:-$KOV_ROOT/build}
+# Every checkout of the tree shares one compiler cache: paths are taken
+# relative to the checkout and the working directory is left out of the hash.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KOV_ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all
