@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cstdlib>
 
 #include "tree/LazyTreesWindow.h"
@@ -306,6 +307,8 @@ HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect) {
   }
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   if (imageWillMove) image->DragTo(pt, false);
+  // A picture taken away for a repaint comes back where the mouse is now.
+  if (image && std::exchange(pendingShow_, false)) image->ShowDragImage();
   effect = Propose(this, dragSource_, shift, effect);
   bool accept = false;
   if (OnDragOver) OnDragOver(this, dragSource_, shift, dsDragMove, client, lastDropMode_, effect, accept);

@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesWindow.h"
@@ -22,6 +24,22 @@ struct TScreenDC {
 };
 
 uint32_t* Pixels(TBitmap* b) { return reinterpret_cast<uint32_t*>(b->ScanLine(0)); }
+
+// Moves the pixels of `scroll` by (dx, dy) inside the bitmap, as ScrollDC
+// would, without relying on the screen driver for a memory bitmap.
+void ScrollPixels(TBitmap* b, const RECT& scroll, int dx, int dy) {
+  const int w = b->Width(), h = b->Height();
+  uint32_t* bits = Pixels(b);
+  std::vector<uint32_t> copy(bits, bits + static_cast<size_t>(w) * h);
+  const int left = std::max<int>(scroll.left, std::max(0, -dx)), right = std::min<int>(scroll.right, std::min(w, w - dx));
+  if (right <= left) return;
+  for (int y = std::max<int>(scroll.top, 0); y < std::min<int>(scroll.bottom, h); ++y) {
+    const int ty = y + dy;
+    if (ty < 0 || ty >= h) continue;
+    std::memcpy(bits + static_cast<size_t>(ty) * w + left + dx, copy.data() + static_cast<size_t>(y) * w + left,
+                static_cast<size_t>(right - left) * sizeof(uint32_t));
+  }
+}
 
 bool OffersFormat(IDataObject* data, CLIPFORMAT format) {
   FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -163,8 +181,8 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
       restore(strips.RestoreRow);
       RECT scroll{strips.ScrollRect.X, strips.ScrollRect.Y, strips.ScrollRect.X + strips.ScrollRect.Width,
                   strips.ScrollRect.Y + strips.ScrollRect.Height};
-      RECT clip{0, 0, s.cx, s.cy};
-      ScrollDC(back, dx, dy, &scroll, &clip, nullptr, nullptr);
+      GdiFlush();
+      ScrollPixels(back_.get(), scroll, dx, dy);
       position_.x -= dx;
       position_.y -= dy;
       capture(strips.CaptureColumn);
@@ -296,36 +314,16 @@ void TBaseLazyTree::RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bo
   if (!TWinControl::HandleAllocated() || !sourceTree) return;
   RECT client{0, 0, clientWidth_, clientHeight_};
   if (!IntersectRect(&r, &r, &client)) return;
-  HRGN visible = CreateRectRgn(0, 0, 0, 0);
-  HDC dc = GetDCEx(handle_, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
-  const bool haveRegion = GetRandomRgn(dc, visible, SYSRGN) == 1;
-  ReleaseDC(handle_, dc);
   TLTDragImage* image = sourceTree->DragImage();
-  image->RecaptureBackground(this, r, haveRegion ? visible : nullptr, updateNCArea, reshowDragImage);
-  // Everything but the picture repaints (it was painted into the picture's background).
-  RECT shown = image->GetDragImageRect();
-  MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&shown), 2);
-  HRGN area = CreateRectRgnIndirect(&r);
-  HRGN picture = CreateRectRgnIndirect(&shown);
-  const UINT flags = RDW_INVALIDATE | RDW_VALIDATE | RDW_NOERASE | RDW_NOCHILDREN | RDW_UPDATENOW;
-  if (updateNCArea) {
-    RECT wr;
-    GetWindowRect(handle_, &wr);
-    POINT corner{wr.left, wr.top};
-    ::ScreenToClient(handle_, &corner);
-    HRGN frame = CreateRectRgn(corner.x, corner.y, corner.x + wr.right - wr.left, corner.y + wr.bottom - wr.top);
-    HRGN inside = CreateRectRgnIndirect(&client);
-    CombineRgn(frame, frame, inside, RGN_DIFF);
-    CombineRgn(frame, frame, picture, RGN_DIFF);
-    RedrawWindow(handle_, nullptr, frame, flags | RDW_FRAME);
-    DeleteObject(frame);
-    DeleteObject(inside);
-  }
-  CombineRgn(area, area, picture, RGN_DIFF);
-  RedrawWindow(handle_, nullptr, area, flags);
-  DeleteObject(area);
-  DeleteObject(picture);
-  DeleteObject(visible);
+  // The picture goes while the tree repaints under it, and takes the new
+  // pixels as its background when it comes back.
+  const bool shown = image->Visible();
+  image->HideDragImage();
+  InvalidateRect(handle_, &r, FALSE);
+  if (updateNCArea) RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  UpdateWindow(handle_);
+  if (shown && reshowDragImage) image->ShowDragImage();
+  if (shown && !reshowDragImage) pendingShow_ = true;
 }
 
 void TBaseLazyTree::ExpandDropTarget() {

@@ -7,7 +7,9 @@
 #include <ole2.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
@@ -371,6 +373,130 @@ TEST_F(TreeDrag, ACollapsedNodeUnderTheDragOpensAfterTheDelayOnly) {
   WaitFor([] { return false; }, 200);
   EXPECT_FALSE(n6->States.Contains(vsExpanded));
   data->Release();
+}
+
+// The real mouse: the system's drag loop runs while a timer moves the mouse.
+void MouseTo(POINT screen) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((screen.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN));
+  in.mi.dy = static_cast<LONG>((screen.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN));
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof(in));
+}
+
+void LeftButton(bool down) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof(in));
+}
+
+// The steps of a drag, run from a timer while the drag loop owns the thread.
+struct TDragScript {
+  std::vector<std::function<bool()>> steps;  // each returns true when done
+  size_t next = 0;
+  DWORD started = GetTickCount();
+  bool gaveUp = false;
+};
+TDragScript* script = nullptr;
+
+void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (!script) return;
+  if (GetTickCount() - script->started > 10000) {
+    // Never leave the loop running: let go of the button.
+    script->gaveUp = true;
+    LeftButton(false);
+    return;
+  }
+  while (script->next < script->steps.size() && script->steps[script->next]()) ++script->next;
+}
+
+TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
+  AcceptDrops(b_);
+  b_->SetAuto(toAutoScroll, true);
+  b_->SetAuto(toAutoDropExpand, true);
+  b_->AutoScrollDelay = 100;
+  b_->AutoExpandDelay = 100;
+  a_->SetAuto(toAutoDeleteMovedNodes, true);
+  a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
+  TBaseLazyTree* droppedFrom = nullptr;
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree* source, IDataObject* data,
+                       const std::vector<CLIPFORMAT>&, TShiftState, POINT, DWORD& effect, TDropMode) {
+    droppedFrom = source;
+    sender->ProcessOLEData(nullptr, data, nullptr, amAddChildLast, false);
+    effect = DROPEFFECT_MOVE;
+  };
+  PLazyNode n5 = b_->Tree().GetFirst();
+  for (int i = 0; i < 5; ++i) n5 = n5->NextSibling;
+  const int h = b_->ClientHeight();
+  bool sawImage = false;
+  int64_t scrolledTo = 0;
+  const DWORD holdMs = GetEnvironmentVariableW(L"KOV_TREE_DRAG_SHOT_MS", nullptr, 0) ? 2500 : 0;
+  DWORD holdStart = 0;
+  TDragScript s;
+  s.steps = {
+      [&] {  // into the other tree, down to its lower edge: it scrolls after the delay
+        MouseTo(ScreenOf(b_, 60, h - 4));
+        return true;
+      },
+      [&] {
+        sawImage = sawImage || a_->DragImage()->Visible();
+        scrolledTo = b_->OffsetY();
+        return b_->OffsetY() <= -2 * b_->ScrollBarOptions.VerticalIncrement;
+      },
+      [&] {  // a look at the scrolled tree under the picture, when asked for
+        if (holdStart == 0) holdStart = GetTickCount();
+        if (GetTickCount() - holdStart < holdMs / 2) return false;
+        holdStart = 0;
+        return true;
+      },
+      [&] {  // over the collapsed node (where it is now): it opens after the delay
+        const TTreeRect r = b_->Core().GetDisplayRect(n5, ColumnNone, false);
+        MouseTo(ScreenOf(b_, 30, static_cast<int>((r.Top + r.Bottom) / 2)));
+        return true;
+      },
+      [&] {
+        sawImage = sawImage || a_->DragImage()->Visible();
+        return n5->States.Contains(vsExpanded);
+      },
+      [&] {  // a look at the picture over the other tree, when asked for
+        if (holdStart == 0) holdStart = GetTickCount();
+        return GetTickCount() - holdStart >= holdMs;
+      },
+      [&] {
+        LeftButton(false);
+        return true;
+      },
+  };
+  // Rows down to 16, so that the picture around the pressed row is not cut at the top.
+  for (uint32_t v = 5; v <= 16; ++v) a_->Add(nullptr, v);
+  Settle();
+  // Press on node 14 (row 12) of the left tree and move past the drag threshold.
+  const POINT press = ScreenOf(a_, 25, 12 * 18 + 9);
+  MouseTo(press);
+  Settle();
+  LeftButton(true);
+  Settle();
+  script = &s;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
+  MouseTo({press.x + 12, press.y + 6});
+  // The drag loop runs inside the handling of this move.
+  const bool ended = WaitFor([&] { return s.next == s.steps.size() && !a_->Core().HasState(tsOLEDragging); }, 12000);
+  KillTimer(nullptr, timer);
+  script = nullptr;
+  LeftButton(false);
+  Settle();
+  ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
+  EXPECT_TRUE(sawImage);
+  EXPECT_LE(scrolledTo, -2 * b_->ScrollBarOptions.VerticalIncrement);
+  EXPECT_TRUE(n5->States.Contains(vsExpanded));
+  // Moved: the other tree has the node at its end, this one lost it.
+  EXPECT_EQ(droppedFrom, a_);
+  EXPECT_EQ(a_->Shape(), "1(2),3,4,5,6,7,8,9,10,11,12,13,15,16");
+  EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 7), ",159,14");
+  EXPECT_FALSE(a_->DragImage()->Visible());
+  EXPECT_TRUE(a_->DragImage()->States().Empty());
 }
 
 // Wheel panning: the middle button over a tree taller than its window.
