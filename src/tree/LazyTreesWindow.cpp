@@ -70,6 +70,8 @@ TBaseLazyTree::~TBaseLazyTree() {
   UnregisterLiveTree(this);
   // Drag and drop: no drop reaches a tree that is going.
   ReleaseDragManager();
+  // Wheel panning: its window and cursor go with the tree.
+  EndWheelPanning();
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
@@ -208,42 +210,7 @@ void TBaseLazyTree::SetRedraw(bool redrawOff) {
   if (TWinControl::HandleAllocated()) SendMessageW(handle_, WM_SETREDRAW, redrawOff ? 0 : 1, 0);
 }
 
-void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) {
-  if (!TWinControl::HandleAllocated() || !IsWindowVisible(handle_) || core_->HasState(tsInAnimation)) return;
-  UpdateWindow(handle_);
-  TTreeRect row = core_->GetDisplayRect(node, ColumnNone, false);
-  // The strip from below the row to the window's bottom.
-  const int64_t top = row.Bottom;
-  if (top < 0 || top >= clientHeight_) return;
-  const int64_t distance = std::min<int64_t>(clientHeight_ - top + (expanding ? 0 : 1), std::llabs(heightDelta));
-  if (distance <= 0) return;
-  RECT strip{0, static_cast<LONG>(top), clientWidth_, clientHeight_};
-  HDC dc = GetDC(handle_);
-  core_->DoStateChange({tsInAnimation});
-  try {
-    Animate(static_cast<uint32_t>(distance), core_->AnimationDuration(),
-            [&](uint32_t step, uint32_t size) {
-              if (size == 0) return true;
-              RECT uncovered{};
-              ScrollDC(dc, 0, expanding ? static_cast<int>(size) : -static_cast<int>(size), &strip, &strip, nullptr,
-                       &uncovered);
-              // The room the move opens takes the tree's colour.
-              if (step == 0 || !IsRectEmpty(&uncovered)) {
-                HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
-                FillRect(dc, &uncovered, b);
-                DeleteObject(b);
-              }
-              return true;
-            },
-            [] { return static_cast<uint32_t>(GetTickCount()); });
-  } catch (...) {
-    core_->DoStateChange({}, {tsInAnimation});
-    ReleaseDC(handle_, dc);
-    throw;
-  }
-  core_->DoStateChange({}, {tsInAnimation});
-  ReleaseDC(handle_, dc);
-}
+// The toggle animation is in LazyTreesAnimationWin.cpp.
 
 void TBaseLazyTree::SetTreeTimer(int id, uint32_t milliseconds) {
   if (TWinControl::HandleAllocated()) SetTimer(handle_, static_cast<UINT_PTR>(id), milliseconds, nullptr);
@@ -490,6 +457,10 @@ void TBaseLazyTree::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == WM_LBUTTONUP || m.Msg == WM_CANCELMODE || m.Msg == WM_CAPTURECHANGED) StopAutoScroll();
+  // Wheel panning.
+  if (HandlePanningMessage(m)) return;
+  // Node height tracking.
+  if (HandleNodeHeightMessage(m)) return;
   // Node popup menus.
   if (HandlePopupMenuMessage(m)) return;
   // Clipboard messages.
@@ -1052,6 +1023,8 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
     if (allowed) {
       header.States.Include(hsDragging);
       columns.DragIndex = columns.DownIndex;
+      // Column drag image: the button follows the mouse.
+      StartHeaderDragImage(columns.DragIndex, HeaderPointToScreen(p));
     }
   }
   if (header.States.Contains(hsDragging)) {
@@ -1059,11 +1032,17 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
     TColumnIndex target = columns.ColumnAndBoundsAt({std::max<int64_t>(p.X, 0), 0}, left, right);
     if (target < 0) target = columns.GetLastVisibleColumn();
     const bool before = p.X < (left + right) / 2;
+    // Column drag image: hidden while the header repaints under it.
+    TLTDragImage* image = HeaderDragImage();
     if (target != columns.DropTarget || before != columns.DropBefore) {
       columns.DropTarget = target;
       columns.DropBefore = before;
+      image->HideDragImage();
       InvalidateHeader(ColumnNone, false);
+      RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+      image->ShowDragImage();
     }
+    image->DragTo(HeaderPointToScreen(p), false);
     return;
   }
   if (headerCapture_) return;
@@ -1090,6 +1069,7 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     columns.TrackIndex = ColumnNone;
   } else if (header.States.Contains(hsDragging)) {
     header.States.Exclude(hsDragging);
+    HeaderDragImage()->EndDrag();  // column drag image
     const TColumnIndex dragged = columns.DragIndex;
     if (!cancel && columns.IsValidColumn(dragged) && columns.IsValidColumn(columns.DropTarget)) {
       const TColumnPosition old = columns[dragged].Position();

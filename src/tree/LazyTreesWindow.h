@@ -14,6 +14,7 @@
 #include "gui/Graphics.h"
 #include "tree/LazyTreesClipboardFormats.h"
 #include "tree/LazyTreesDragRules.h"
+#include "tree/LazyTreesDragImage.h"
 #include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
@@ -342,6 +343,42 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
   void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
 
+  // Drag image, and scrolling and expanding under a drag (LazyTreesDragImage.cpp).
+  TLTDragImage* DragImage();
+  TLTDragImage* HeaderDragImage();
+  TLTDragImageKind DragImageKind = diComplete;
+  int DragWidth = 200, DragHeight = 350;  // the area around the mouse the picture shows
+  uint32_t AutoExpandDelay = 1000;
+  static constexpr int ExpandTimer = 1;
+  bool DragImageWanted() const { return DragImageKind != diNoImage; }
+  void PrepareDragImage(POINT hotSpot, IDataObject* dataObject);
+  void RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bool updateNCArea, bool reshowDragImage);
+  void ExpandDropTarget();
+  // The picture of a drag from `source` that the tree draws (null when the system draws it).
+  static TLTDragImage* OwnDragImageOf(TBaseLazyTree* source);
+  // The column's button as the picture of a column drag (hot spot on the screen).
+  void StartHeaderDragImage(TColumnIndex column, POINT hotSpot);
+  POINT HeaderPointToScreen(TTreePoint headerPoint) const;
+
+  // Wheel panning with the middle button (LazyTreesPanningWin.cpp).
+  void BeginWheelPanning(POINT position);
+  void EndWheelPanning();
+  void UpdatePanningCursor(int x, int y);
+  HWND PanningWindow() const { return panningWindow_; }
+  HCURSOR PanningCursor() const { return panningCursor_; }
+  const wchar_t* PanningCursorName() const { return panningCursorName_; }
+
+  // Row heights dragged at a row's edge in a fixed column (LazyTreesNodeHeightWin.cpp).
+  bool CanSplitterResizeNode(POINT p, PLazyNode node, TColumnIndex column);
+  std::function<void(TBaseLazyTree* Sender, POINT P, PLazyNode Node, TColumnIndex Column, bool& Allowed)>
+      OnCanSplitterResizeNode;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift,
+                     POINT& TrackPoint, POINT P, bool& Allowed)>
+      OnNodeHeightTracking;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift, POINT P,
+                     bool& Allowed)>
+      OnNodeHeightDblClickResize;
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -450,6 +487,26 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool HandleFocusKey(WORD key, TShiftState shift);
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
+  // Drag image and drag-over scrolling.
+  std::unique_ptr<TLTDragImage> dragImage_, headerDragImage_;
+  uint32_t dragScrollStart_ = 0;
+  bool pendingShow_ = false;
+  // Wheel panning.
+  bool HandlePanningMessage(TMessage& m);
+  bool CanPanHorizontally();
+  bool CanPanVertically();
+  HWND panningWindow_ = nullptr;
+  std::unique_ptr<TBitmap> panningImage_;
+  HCURSOR panningCursor_ = nullptr;
+  const wchar_t* panningCursorName_ = nullptr;
+  // Toggle animation.
+  void FillAnimationStrip(HDC dc, const RECT& strip);
+  // Node height tracking.
+  bool HandleNodeHeightMessage(TMessage& m);
+  PLazyNode SplitterNodeAt(POINT p, TColumnIndex& column);
+  PLazyNode heightTrackNode_ = nullptr;
+  TColumnIndex heightTrackColumn_ = ColumnNone;
+  POINT heightTrackPoint_{};
 };
 
 // The string tree: texts asked for through events, painted by the cell

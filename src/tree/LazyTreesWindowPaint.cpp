@@ -159,6 +159,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + offsetX_);
   RECT row{rowLeft, 0, rowLeft + width, height};
   Fill(dc, row, color_);
+  // Drag images: the selected rows only.
+  if (options.Contains(poSelectedOnly) && !selected) return;
   if (drawSelection && fullRow) {
     RECT sel{static_cast<LONG>(offsetX_), 0, useColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + offsetX_)
                                                         : std::max(contentRight, clientWidth_),
@@ -175,6 +177,7 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   if (useColumns) cells = Header().Columns().GetVisibleColumns();
   else cells.push_back(ColumnNone);
   for (TColumnIndex column : cells) {
+    if (options.Contains(poMainOnly) && useColumns && column != mainColumn) continue;  // drag images
     int64_t left, right;
     if (useColumns) {
       Header().Columns().GetColumnBounds(column, left, right);
