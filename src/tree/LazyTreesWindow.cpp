@@ -483,6 +483,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
   // Accessibility clients.
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
+  // Hints and tooltips.
+  if (HandleHintMessage(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -828,6 +830,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  // Home, End and the Shift+Alt page keys by column.
+  if (HandleColumnKey(key, shift)) {
+    key = 0;
+    return;
+  }
   TLazyTreeCore& tree = *core_;
   if (tree.RootNodeCount() == 0) return;
   PLazyNode focused = tree.FocusedNode();
@@ -901,6 +908,8 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
 
 void TBaseLazyTree::KeyPress(wchar_t& key) {
   TCustomControl::KeyPress(key);
+  // Backspace edits a running incremental search.
+  if (key == L'\b' && SearchBackspace()) return;
   if (IncrementalSearch == isNone || key < L' ' || core_->RootNodeCount() == 0) return;
   const DWORD now = GetTickCount();
   const bool fresh = searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout;
@@ -1026,6 +1035,8 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
     if (column < 0) return;
     columns.DownIndex = column;
     pressedColumn_ = column;
+    // Header check boxes.
+    columns.CheckBoxHit = HeaderCheckBoxAt(column, p);
     if (header.Options().Contains(hoDrag) && columns[column].Options().Contains(coDraggable)) {
       header.States.Include(hsDragPending);
       dragStart_ = {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)};
@@ -1107,7 +1118,14 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     // A click needs the press and the release on one column.
     if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
       TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
-      if (header.Options().Contains(hoHeaderClickAutoSort)) {
+      // Header check boxes: a click on the box advances it and does not sort.
+      const bool onCheckBox = HeaderCheckBoxAt(up, p);
+      if (onCheckBox) {
+        info.HitPosition.Include(hhiOnIcon);
+        info.HitPosition.Include(hhiOnCheckbox);
+        SyncColumnCheckState(up);
+      }
+      if (header.Options().Contains(hoHeaderClickAutoSort) && !onCheckBox) {
         if (header.SortColumn() == up)
           header.SetSortDirection(header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         else {
@@ -1123,6 +1141,7 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
   }
   header.States.Exclude(hsDragPending);
   columns.DownIndex = ColumnNone;
+  columns.CheckBoxHit = false;
   pressedColumn_ = ColumnNone;
   InvalidateHeader(ColumnNone, false);
 }

@@ -18,6 +18,7 @@
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
+#include "tree/LazyTreesHints.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -342,6 +343,47 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
   void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
 
+  // ---- Hints and tooltips (LazyTreesHints.cpp) ---------------------------
+  TLTHintMode HintMode = hmDefault;
+  THintAnimationType HintAnimation = hatSystemDefault;
+  TLTHintKindEvent OnGetHintKind;
+  TLTGetHintSizeEvent OnGetHintSize;
+  TLTDrawHintEvent OnDrawHint;
+  // A node's hint and tooltip texts (the control's hint here; the string
+  // tree asks OnGetHint and gives the cell text as the tooltip).
+  virtual String DoGetNodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual String DoGetNodeTooltip(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual void DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind);
+  virtual void DoGetHintSize(PLazyNode node, TColumnIndex column, RECT& r);
+  virtual void DoDrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column);
+  virtual THintWindowClass HintWindowClass() { return &TLazyTreeHintWindow::Create; }
+  THintAnimationType EffectiveHintAnimation();
+  // The client rectangle the last hint belongs to (empty: none).
+  RECT LastHintRect() const { return lastHintRect_; }
+  TLTHintData& HintData() { return hintData_; }
+  // The font, text rectangle and text of a cell as its tooltip shows them.
+  void GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
+  void CancelHint() override;
+
+  // ---- Header check boxes (LazyTreesHeaderChecks.cpp) ----------------------
+  // A column's own check box moves on to its next state.
+  void SyncColumnCheckState(TColumnIndex column);
+  // The size of a column's header glyph ((0, 0): none).
+  TTreeSize HeaderGlyphSize(TColumnIndex column);
+  // Draws the glyph at its place in a cell's content (unless `covered`)
+  // and remembers where.
+  void PaintHeaderGlyph(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
+  // Whether a header point lies on the glyph of a column's check box.
+  bool HeaderCheckBoxAt(TColumnIndex column, TTreePoint p);
+
+ private:
+  bool HandleHintMessage(TMessage& m);
+  LRESULT HintShow(THintInfo& info);
+  TLTHintData hintData_;
+  RECT lastHintRect_{};
+
+ public:
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -448,6 +490,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool styleHookBypass_ = false;
   // Focus keys and node popup menus.
   bool HandleFocusKey(WORD key, TShiftState shift);
+  // Home and End by column, Shift+Alt+Page Up/Down by column.
+  bool HandleColumnKey(WORD key, TShiftState shift);
+  // The backspace character in an incremental search; false outside one.
+  bool SearchBackspace();
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
 };
