@@ -820,6 +820,11 @@ void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
 void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == 0) return;
+  // The application sees the key first.
+  if (!DoKeyAction(key, shift)) {
+    key = 0;
+    return;
+  }
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
     key = 0;
@@ -958,7 +963,10 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
     }
     case WM_NCMOUSEMOVE: {
       POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-      HeaderMove(HeaderPointFromScreen(s));
+      const TTreePoint p = HeaderPointFromScreen(s);
+      if (OnHeaderMouseMove && p.Y >= 0 && p.Y < header.Height())
+        OnHeaderMouseMove(&header, CurrentShift(), static_cast<int>(p.X), static_cast<int>(p.Y));
+      HeaderMove(p);
       return false;
     }
     case WM_NCRBUTTONUP: {
@@ -1020,6 +1028,7 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       columns[splitter].SetWidth(GetMaxColumnWidth(splitter, smart));
       return;
     }
+    if (OnBeforeColumnWidthTracking) OnBeforeColumnWidthTracking(&header, splitter, shift);
     header.States.Include(hsColumnWidthTracking);
     columns.TrackIndex = splitter;
     trackStartX_ = static_cast<int>(p.X);
@@ -1032,6 +1041,7 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
       return;
     }
+    if (OnHeaderMouseDown) OnHeaderMouseDown(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
     if (column < 0) return;
     columns.DownIndex = column;
     pressedColumn_ = column;
@@ -1051,8 +1061,14 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
   TLTHeader& header = Header();
   TLazyTreeColumns& columns = header.Columns();
   if (header.States.Contains(hsColumnWidthTracking)) {
-    if (columns.IsValidColumn(columns.TrackIndex))
-      columns[columns.TrackIndex].SetWidth(trackStartWidth_ + static_cast<int>(p.X - trackStartX_));
+    if (columns.IsValidColumn(columns.TrackIndex)) {
+      POINT track{trackStartX_ - trackStartWidth_, static_cast<LONG>(p.Y)};
+      bool allowed = true;
+      if (OnColumnWidthTracking)
+        OnColumnWidthTracking(&header, columns.TrackIndex, CurrentShift(), track,
+                              {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)}, allowed);
+      if (allowed) columns[columns.TrackIndex].SetWidth(static_cast<int>(p.X - track.x));
+    }
     return;
   }
   if (header.States.Contains(hsDragPending) &&
@@ -1098,6 +1114,7 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
   if (header.States.Contains(hsColumnWidthTracking)) {
     header.States.Exclude(hsColumnWidthTracking);
     if (cancel && columns.IsValidColumn(columns.TrackIndex)) columns[columns.TrackIndex].SetWidth(trackStartWidth_);
+    if (OnAfterColumnWidthTracking) OnAfterColumnWidthTracking(&header, columns.TrackIndex);
     columns.TrackIndex = ColumnNone;
   } else if (header.States.Contains(hsDragging)) {
     header.States.Exclude(hsDragging);
@@ -1140,6 +1157,8 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     }
   }
   header.States.Exclude(hsDragPending);
+  if (!cancel && wasCaptured && OnHeaderMouseUp)
+    OnHeaderMouseUp(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
   columns.DownIndex = ColumnNone;
   columns.CheckBoxHit = false;
   pressedColumn_ = ColumnNone;

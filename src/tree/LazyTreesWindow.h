@@ -365,6 +365,23 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
   void CancelHint() override;
 
+  // ---- Events of keys and of the header's mouse ---------------------------
+  // Asked before a key is handled: it may change the key and its shift
+  // state, or drop it (DoDefault false).
+  std::function<void(TBaseLazyTree* Sender, WORD& CharCode, TShiftState& Shift, bool& DoDefault)> OnKeyAction;
+  virtual bool DoKeyAction(WORD& charCode, TShiftState& shift);
+  // Header coordinates: x as the client's, y from 0 at the header's top.
+  std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
+      OnHeaderMouseUp;
+  std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
+  // A column's width dragged at its splitter: the start, each move (which
+  // may move the track point, the column's left edge, or refuse) and the end.
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift)> OnBeforeColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift, POINT& TrackPoint, POINT P,
+                     bool& Allowed)>
+      OnColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column)> OnAfterColumnWidthTracking;
+
   // ---- Header check boxes (LazyTreesHeaderChecks.cpp) ----------------------
   // A column's own check box moves on to its next state.
   void SyncColumnCheckState(TColumnIndex column);

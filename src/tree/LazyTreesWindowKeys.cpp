@@ -237,3 +237,12 @@ bool TBaseLazyTree::SearchBackspace() {
   if (!start || tree.DoIncrementalSearch(start, searchBuffer_) != 0) MessageBeep(0);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The application's look at a key before the tree's.
+
+bool TBaseLazyTree::DoKeyAction(WORD& charCode, TShiftState& shift) {
+  bool doDefault = true;
+  if (OnKeyAction) OnKeyAction(this, charCode, shift, doDefault);
+  return doDefault;
+}
