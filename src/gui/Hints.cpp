@@ -8,11 +8,6 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1, kHideTimer = 2;
 
-String ShortHintOf(const String& hint) {
-  const size_t bar = hint.find(L'|');
-  return bar == String::npos ? hint : hint.substr(0, bar);
-}
-
 String LongHintOf(const String& hint) {
   const size_t bar = hint.find(L'|');
   return bar == String::npos ? hint : hint.substr(bar + 1);
@@ -95,7 +90,7 @@ class THintManager : public TComponent {
     info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
     info.CursorRect = Control->ClientRect();
     info.CursorPos = Control->ScreenToClient(p);
-    info.HintStr = ShortHintOf(Control->Hint);
+    info.HintStr = GetShortHint(Control->Hint);
     const LRESULT refused = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     if (!Control) return;  // freed meanwhile
     const POINT o = Control->ClientToScreen({0, 0});
@@ -177,6 +172,11 @@ class THintManager : public TComponent {
 THintManager* g_manager = nullptr;
 
 }  // namespace
+
+String GetShortHint(const String& hint) {
+  const size_t bar = hint.find(L'|');
+  return bar == String::npos ? hint : hint.substr(0, bar);
+}
 
 // ---------------------------------------------------------------------------
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -48,6 +48,9 @@ class THintWindow : public TCustomControl {
   void Paint() override;
 };
 
+// The part of a hint before '|' (the short hint that hint windows show).
+String GetShortHint(const String& hint);
+
 // The hint window the application shows (nullptr while hints are off).
 THintWindow* ApplicationHintWindow();
 // Joins the application's hint seams (OnHintMouseMessage, OnCancelHint).

@@ -22,11 +22,6 @@ RECT ToRect(const TTreeRect& r) {
 }
 TTreeRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-String ShortHintOf(const String& hint) {
-  const size_t bar = hint.find(L'|');
-  return bar == String::npos ? hint : hint.substr(0, bar);
-}
-
 // All monitors together.
 RECT DesktopRect() {
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -179,7 +174,7 @@ LRESULT TBaseLazyTree::HintShow(THintInfo& info) {
       lastHintRect_ = {};
       core_->DoStateChange({}, {tsHint});
       info.CursorRect = ClientRect();
-      info.HintStr = ShortHintOf(TControl::Hint);
+      info.HintStr = GetShortHint(TControl::Hint);
       return info.HintStr.empty() ? 1 : 0;
     } else if (hit.HitNode && hit.HitColumn >= ColumnNone) {
       PLazyNode node = hit.HitNode;
@@ -228,7 +223,7 @@ LRESULT TBaseLazyTree::HintShow(THintInfo& info) {
       }
       hintData_.Column = column;
     } else if (HintMode == hmHintAndDefault && !hit.HitNode) {
-      hintData_.DefaultHint = ShortHintOf(TControl::Hint);
+      hintData_.DefaultHint = GetShortHint(TControl::Hint);
       show = !hintData_.DefaultHint.empty();
     }
     if (show) {

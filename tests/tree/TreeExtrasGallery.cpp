@@ -97,6 +97,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     cells->EditNode(node, 0);
     SendMessageW(cells->EditLink() ? GetFocus() : nullptr, WM_CHAR, L'X', 1);
   }
+  if (line.find(L"--header-click") != String::npos) {
+    // A click on the size column's header check box.
+    TLazyStringTree* cells = form->Cells();
+    cells->Update();
+    const TTreeRect& box = cells->Header().Columns()[2].ImageRect;
+    POINT p{static_cast<int>(box.Left + box.Right) / 2,
+            static_cast<int>(box.Top + box.Bottom) / 2 - cells->Header().Height()};
+    const POINT client = p;
+    ClientToScreen(cells->Handle(), &p);
+    SendMessageW(cells->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(p.x, p.y));
+    SendMessageW(cells->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  }
   if (line.find(L"--tooltip") != String::npos) {
     // The mouse rests on the cut-off name.
     Application->SetShowHint(true);
