@@ -450,6 +450,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
   // Accessibility clients.
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
+  // Hints and tooltips.
+  if (HandleHintMessage(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -789,6 +791,11 @@ void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
 void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == 0) return;
+  // The application sees the key first.
+  if (!DoKeyAction(key, shift)) {
+    key = 0;
+    return;
+  }
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
     key = 0;
@@ -796,6 +803,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   }
   // Focus keys and the menu key.
   if (HandleFocusKey(key, shift)) {
+    key = 0;
+    return;
+  }
+  // Home, End and the Shift+Alt page keys by column.
+  if (HandleColumnKey(key, shift)) {
     key = 0;
     return;
   }
@@ -872,6 +884,8 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
 
 void TBaseLazyTree::KeyPress(wchar_t& key) {
   TCustomControl::KeyPress(key);
+  // Backspace edits a running incremental search.
+  if (key == L'\b' && SearchBackspace()) return;
   if (IncrementalSearch == isNone || key < L' ' || core_->RootNodeCount() == 0) return;
   const DWORD now = GetTickCount();
   const bool fresh = searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout;
@@ -920,7 +934,10 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
     }
     case WM_NCMOUSEMOVE: {
       POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-      HeaderMove(HeaderPointFromScreen(s));
+      const TTreePoint p = HeaderPointFromScreen(s);
+      if (OnHeaderMouseMove && p.Y >= 0 && p.Y < header.Height())
+        OnHeaderMouseMove(&header, CurrentShift(), static_cast<int>(p.X), static_cast<int>(p.Y));
+      HeaderMove(p);
       return false;
     }
     case WM_NCRBUTTONUP: {
@@ -982,6 +999,7 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       columns[splitter].SetWidth(GetMaxColumnWidth(splitter, smart));
       return;
     }
+    if (OnBeforeColumnWidthTracking) OnBeforeColumnWidthTracking(&header, splitter, shift);
     header.States.Include(hsColumnWidthTracking);
     columns.TrackIndex = splitter;
     trackStartX_ = static_cast<int>(p.X);
@@ -994,9 +1012,12 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
       return;
     }
+    if (OnHeaderMouseDown) OnHeaderMouseDown(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
     if (column < 0) return;
     columns.DownIndex = column;
     pressedColumn_ = column;
+    // Header check boxes.
+    columns.CheckBoxHit = HeaderCheckBoxAt(column, p);
     if (header.Options().Contains(hoDrag) && columns[column].Options().Contains(coDraggable)) {
       header.States.Include(hsDragPending);
       dragStart_ = {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)};
@@ -1011,8 +1032,14 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
   TLTHeader& header = Header();
   TLazyTreeColumns& columns = header.Columns();
   if (header.States.Contains(hsColumnWidthTracking)) {
-    if (columns.IsValidColumn(columns.TrackIndex))
-      columns[columns.TrackIndex].SetWidth(trackStartWidth_ + static_cast<int>(p.X - trackStartX_));
+    if (columns.IsValidColumn(columns.TrackIndex)) {
+      POINT track{trackStartX_ - trackStartWidth_, static_cast<LONG>(p.Y)};
+      bool allowed = true;
+      if (OnColumnWidthTracking)
+        OnColumnWidthTracking(&header, columns.TrackIndex, CurrentShift(), track,
+                              {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)}, allowed);
+      if (allowed) columns[columns.TrackIndex].SetWidth(static_cast<int>(p.X - track.x));
+    }
     return;
   }
   if (header.States.Contains(hsDragPending) &&
@@ -1066,6 +1093,7 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
   if (header.States.Contains(hsColumnWidthTracking)) {
     header.States.Exclude(hsColumnWidthTracking);
     if (cancel && columns.IsValidColumn(columns.TrackIndex)) columns[columns.TrackIndex].SetWidth(trackStartWidth_);
+    if (OnAfterColumnWidthTracking) OnAfterColumnWidthTracking(&header, columns.TrackIndex);
     columns.TrackIndex = ColumnNone;
   } else if (header.States.Contains(hsDragging)) {
     header.States.Exclude(hsDragging);
@@ -1087,7 +1115,14 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     // A click needs the press and the release on one column.
     if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
       TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
-      if (header.Options().Contains(hoHeaderClickAutoSort)) {
+      // Header check boxes: a click on the box advances it and does not sort.
+      const bool onCheckBox = HeaderCheckBoxAt(up, p);
+      if (onCheckBox) {
+        info.HitPosition.Include(hhiOnIcon);
+        info.HitPosition.Include(hhiOnCheckbox);
+        SyncColumnCheckState(up);
+      }
+      if (header.Options().Contains(hoHeaderClickAutoSort) && !onCheckBox) {
         if (header.SortColumn() == up)
           header.SetSortDirection(header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         else {
@@ -1102,7 +1137,10 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     }
   }
   header.States.Exclude(hsDragPending);
+  if (!cancel && wasCaptured && OnHeaderMouseUp)
+    OnHeaderMouseUp(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
   columns.DownIndex = ColumnNone;
+  columns.CheckBoxHit = false;
   pressedColumn_ = ColumnNone;
   InvalidateHeader(ColumnNone, false);
 }

@@ -19,6 +19,7 @@
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
+#include "tree/LazyTreesHints.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -378,6 +379,63 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift, POINT P,
                      bool& Allowed)>
       OnNodeHeightDblClickResize;
+  // ---- Hints and tooltips (LazyTreesHints.cpp) ---------------------------
+  TLTHintMode HintMode = hmDefault;
+  THintAnimationType HintAnimation = hatSystemDefault;
+  TLTHintKindEvent OnGetHintKind;
+  TLTGetHintSizeEvent OnGetHintSize;
+  TLTDrawHintEvent OnDrawHint;
+  // A node's hint and tooltip texts (the control's hint here; the string
+  // tree asks OnGetHint and gives the cell text as the tooltip).
+  virtual String DoGetNodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual String DoGetNodeTooltip(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual void DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind);
+  virtual void DoGetHintSize(PLazyNode node, TColumnIndex column, RECT& r);
+  virtual void DoDrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column);
+  virtual THintWindowClass HintWindowClass() { return &TLazyTreeHintWindow::Create; }
+  THintAnimationType EffectiveHintAnimation();
+  // The client rectangle the last hint belongs to (empty: none).
+  RECT LastHintRect() const { return lastHintRect_; }
+  TLTHintData& HintData() { return hintData_; }
+  // The font, text rectangle and text of a cell as its tooltip shows them.
+  void GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
+  void CancelHint() override;
+
+  // ---- Events of keys and of the header's mouse ---------------------------
+  // Asked before a key is handled: it may change the key and its shift
+  // state, or drop it (DoDefault false).
+  std::function<void(TBaseLazyTree* Sender, WORD& CharCode, TShiftState& Shift, bool& DoDefault)> OnKeyAction;
+  virtual bool DoKeyAction(WORD& charCode, TShiftState& shift);
+  // Header coordinates: x as the client's, y from 0 at the header's top.
+  std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
+      OnHeaderMouseUp;
+  std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
+  // A column's width dragged at its splitter: the start, each move (which
+  // may move the track point, the column's left edge, or refuse) and the end.
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift)> OnBeforeColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift, POINT& TrackPoint, POINT P,
+                     bool& Allowed)>
+      OnColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column)> OnAfterColumnWidthTracking;
+
+  // ---- Header check boxes (LazyTreesHeaderChecks.cpp) ----------------------
+  // A column's own check box moves on to its next state.
+  void SyncColumnCheckState(TColumnIndex column);
+  // The size of a column's header glyph ((0, 0): none).
+  TTreeSize HeaderGlyphSize(TColumnIndex column);
+  // Draws the glyph at its place in a cell's content (unless `covered`)
+  // and remembers where.
+  void PaintHeaderGlyph(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
+  // Whether a header point lies on the glyph of a column's check box.
+  bool HeaderCheckBoxAt(TColumnIndex column, TTreePoint p);
+
+ private:
+  bool HandleHintMessage(TMessage& m);
+  LRESULT HintShow(THintInfo& info);
+  TLTHintData hintData_;
+  RECT lastHintRect_{};
+
+ public:
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -485,6 +543,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool styleHookBypass_ = false;
   // Focus keys and node popup menus.
   bool HandleFocusKey(WORD key, TShiftState shift);
+  // Home and End by column, Shift+Alt+Page Up/Down by column.
+  bool HandleColumnKey(WORD key, TShiftState shift);
+  // The backspace character in an incremental search; false outside one.
+  bool SearchBackspace();
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
   // Drag image and drag-over scrolling.
