@@ -44,7 +44,8 @@ RECT TabRect(HWND tabs, DWORD pid, int index) {
   return r;
 }
 
-// The document tabs: the tab control with `count` tabs (the inspector's has one).
+// The document tabs: the visible tab control with `count` tabs (the panels'
+// page controls have theirs).
 HWND DocumentTabs(HWND main, int count) {
   struct Find {
     int count;
@@ -57,7 +58,8 @@ HWND DocumentTabs(HWND main, int count) {
           auto* f = reinterpret_cast<Find*>(l);
           wchar_t cls[32] = {};
           GetClassNameW(w, cls, 32);
-          if (String(cls) != L"TTabControl" || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != f->count) return TRUE;
+          if (String(cls) != L"TTabControl" || !IsWindowVisible(w) || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != f->count)
+            return TRUE;
           f->found = w;
           return FALSE;
         },
