@@ -477,6 +477,11 @@ void TFormMain::WndProc(TMessage& m) {
         v->UpdateStatus(scAll, true);
       }
       return;
+    case WM_KOV_LOCKLEVEL: {
+      TXmHexEdit* edit = ActiveHexEdit();
+      m.Result = edit && edit->DataStream() ? edit->DataStream()->LockCount() : -1;
+      return;
+    }
     case WM_COMMAND:
       if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
         // Command ids as menus carry them (and as tests and other tools post

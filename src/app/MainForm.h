@@ -55,6 +55,9 @@ constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
 // A document was opened: the active one takes the focus and writes its
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
+// A test hook: the lock level of the active document's data (-1 without
+// one), so that a test can see that nothing was left locked.
+constexpr UINT WM_KOV_LOCKLEVEL = WM_APP + 11;
 
 struct THintInfo;
 

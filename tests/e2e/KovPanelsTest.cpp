@@ -70,6 +70,14 @@ bool FindHit(HWND panel, LRESULT code, POINT& at) {
   return false;
 }
 
+// The lock level of the active document's data, as Kov's main window
+// answers its test message (WM_APP + 11).
+LRESULT LockLevel(HWND main) {
+  DWORD_PTR level = 0;
+  SendMessageTimeoutW(main, WM_APP + 11, 0, 0, SMTO_NORMAL, 5000, &level);
+  return static_cast<LRESULT>(level);
+}
+
 int ClientWidth(HWND w) {
   RECT r{};
   GetClientRect(w, &r);
@@ -268,6 +276,34 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   EXPECT_EQ(again.top, floated.top);
   EXPECT_EQ(again.right - again.left, floated.right - floated.left);
   EXPECT_EQ(again.bottom - again.top, floated.bottom - floated.top);
+  CloseAndExpectExitCode0(main);
+}
+
+// The data inspector reads the bytes at the caret under a lock of the
+// document; a lock refused because another program holds the file is
+// given back at once, so nothing stays locked once the file is free.
+TEST_F(KovPanels, CaretMovesOverAFileAnotherProgramHoldsLeaveNoLockBehind) {
+  const String data = File(L"data.bin");
+  WriteBytes(data, Counting(256));
+  Start(L"data.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  HANDLE other = CreateFileW(data.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  for (int i = 0; i < 100; ++i) Key(main, VK_RIGHT);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 64"); }));
+  EXPECT_EQ(LockLevel(main), 0);
+  // No message meanwhile: the inspector keeps quiet about a refused read.
+  EXPECT_EQ(FindWindowOfProgram(true), nullptr);
+  CloseHandle(other);
+  // Typed and saved once the file is free: the write lock is granted.
+  Type(main, "5A");
+  Command(main, TCommand::FileSave1);
+  std::vector<uint8_t> expected = Counting(256);
+  expected[100] = 0x5A;
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(data) == expected; }));
+  EXPECT_EQ(LockLevel(main), 0);
   CloseAndExpectExitCode0(main);
 }
 
