@@ -103,6 +103,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   // The window exists from here on: the parts that hook it.
   Handle();
   CreateToolbars();
+  CreatePanels();
   MDIClientWindow = new TKovMDIClientWindow(this);
   DropFiles->SetTarget(this);
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
@@ -190,7 +191,6 @@ void TFormMain::CreateComponents() {
   SaveSelectionDialog = new TSaveDialog(this);
   SaveSelectionDialog->Filter = LoadStr(SAllFilesFilter);
   SaveSelectionDialog->Title = LoadStr(SSaveSelectionTitle);
-  CreateDataInspectorPanel();
 }
 
 void TFormMain::BuildImages() {
@@ -420,8 +420,7 @@ void TFormMain::MoveTab(int from, int to) {
   // again where their tabs now lie.
   if (HIMAGELIST list = imageListTabControl_->Handle())
     for (int i = std::min(from, to); i <= std::max(from, to); ++i)
-      if (auto* child = dynamic_cast<TFormMDIChild*>(TabControl1->Tabs().Objects(i)); child && child->Icon())
-        ImageList_ReplaceIcon(list, i, child->Icon());
+      if (auto* child = dynamic_cast<TFormMDIChild*>(TabControl1->Tabs().Objects(i))) child->PutTabImage(list, i);
   TabControl1->SetTabIndex(to);
   TabControl1->UpdateTabImages();
   if (drawn) {
@@ -478,6 +477,11 @@ void TFormMain::WndProc(TMessage& m) {
         v->UpdateStatus(scAll, true);
       }
       return;
+    case WM_KOV_LOCKLEVEL: {
+      TXmHexEdit* edit = ActiveHexEdit();
+      m.Result = edit && edit->DataStream() ? edit->DataStream()->LockCount() : -1;
+      return;
+    }
     case WM_COMMAND:
       if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
         // Command ids as menus carry them (and as tests and other tools post

@@ -35,6 +35,7 @@ class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
 class TTBTDock;
+class TTBTDockablePanel;
 class TTBTToolbar;
 class TTBTMDIHandler;
 class TTBCustomItem;
@@ -54,6 +55,9 @@ constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
 // A document was opened: the active one takes the focus and writes its
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
+// A test hook: the lock level of the active document's data (-1 without
+// one), so that a test can see that nothing was left locked.
+constexpr UINT WM_KOV_LOCKLEVEL = WM_APP + 11;
 
 struct THintInfo;
 
@@ -283,8 +287,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
 
   // ----- Data inspector panel (MainFormInspector.cpp) -----
  public:
-  TPanel* SpecialEditorsPanel = nullptr;
-  TSplitter* SpecialEditorsSplitter = nullptr;
+  TTBTDockablePanel* SpecialEditorsPanel = nullptr;
   TPageControl* SpecialEditorsPageControl = nullptr;
   TTabSheet* TabSheetDatainspector = nullptr;
   TToolBar* DataInspectorToolbar = nullptr;
@@ -332,6 +335,20 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // A change of the sector box moves the caret only while set (the document
   // window clears it while it shows the caret's sector).
   bool SectorSpinEditActive = false;
+
+  // ----- Dockable panels: "Special editors" and "Results" (MainFormPanels.cpp) -----
+ public:
+  TTBTDockablePanel* ResultsPanel = nullptr;
+  // Cleared by each panel's first resize, which gives it its floating size.
+  bool ResultsPanelFirstResize = true, SpecialEditorsPanelFirstResize = true;
+
+ private:
+  // Both panels in their docks with their contents, then their stored
+  // places and sizes; the toolbar menu lists them.
+  void CreatePanels();
+  void LoadPanelLayout();
+  void FillPanelsMenu(TTBCustomItem* menu);
+  std::vector<TTBCustomItem*> panelItems_;
 };
 
 extern TFormMain* FormMain;

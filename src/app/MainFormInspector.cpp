@@ -1,6 +1,6 @@
-// The main window's data inspector panel: the inspector frame on a page at
-// the right edge, its array-step toolbar and context menu, fed with the
-// active document's hex edit.
+// The main window's data inspector: the inspector frame on a page of the
+// "Special editors" panel, its array-step toolbar and context menu, fed with
+// the active document's hex edit.
 #include <algorithm>
 
 #include "app/MainForm.h"
@@ -14,10 +14,9 @@
 #include "inspector/DataInspectorFrame.h"
 #include "inspector/DataInspectorPluginLoader.h"
 #include "inspector/InspectorStrings.h"
+#include "themes/TBTDkPanels.h"
 
 namespace {
-
-constexpr int kPanelWidth = 375;
 
 // The grid's context menu: a Windows popup menu of the main window's
 // commands, shown and run by the main window.
@@ -84,20 +83,6 @@ void TFormMain::CreateDataInspectorPanel() {
   AddArrowImage(*imageListActions_, false, false);
   AddArrowImage(*imageListActions_, true, false);
   AddArrowImage(*imageListActions_, true, true);
-
-  SpecialEditorsPanel = new TPanel(this);
-  SpecialEditorsPanel->SetName(L"SpecialEditorsPanel");
-  SpecialEditorsPanel->BevelOuter = bvNone;
-  SpecialEditorsPanel->ShowCaption = false;
-  SpecialEditorsPanel->SetParent(this);
-  SpecialEditorsPanel->SetWidth(kPanelWidth);
-  SpecialEditorsPanel->SetAlign(alRight);
-  SpecialEditorsSplitter = new TSplitter(this);
-  SpecialEditorsSplitter->SetName(L"SpecialEditorsSplitter");
-  SpecialEditorsSplitter->SetParent(this);
-  SpecialEditorsSplitter->SetWidth(4);
-  SpecialEditorsSplitter->SetAlign(alRight);
-  SpecialEditorsSplitter->MinSize = 120;
 
   SpecialEditorsPageControl = new TPageControl(this);
   SpecialEditorsPageControl->SetName(L"SpecialEditorsPageControl");

@@ -1,5 +1,5 @@
 // The main window's tools: it answers the tools' questions about its
-// documents (TToolsHost), holds the checksum results below the documents,
+// documents (TToolsHost), holds the checksum results on the "Results" panel,
 // and runs the checksum, compare, statistics, file, export, import and
 // copy-as commands.
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
 #include "tools/WinXmToolFileSystem.h"
+#include "themes/TBTDkPanels.h"
 
 // A context menu of main-window commands (None: a separator), enabled as
 // the commands are now.
@@ -109,41 +110,13 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
   void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport); }
 
-  // ----- The results panel below the documents: "Checksum" and "Search" -----
-  // Made on first use: a panel with its title above the page control. Made
-  // here only, so that what holds the page control can change in one place.
+  // ----- The "Results" panel's pages: "Checksum" and "Search" -----
+  // Made once, inside the dockable panel the main window made before.
   void MakeResultsPanel() {
-    if (results_) return;
-    results_ = new TPanel(main_);
-    results_->SetName(L"PanelResults");
-    results_->BevelOuter = bvNone;
-    results_->ShowCaption = false;
-    results_->SetVisible(false);
-    results_->SetParent(main_);
-    results_->SetHeight(220);
-    results_->SetAlign(alBottom);
-    auto* title = new TPanel(main_);
-    title->SetName(L"PanelResultsTitle");
-    title->BevelOuter = bvNone;
-    title->ShowCaption = false;
-    title->SetParent(results_);
-    title->SetHeight(22);
-    title->SetAlign(alTop);
-    auto* caption = new TLabel(main_);
-    caption->SetName(L"LabelResults");
-    caption->SetParent(title);
-    caption->SetBounds(6, 4, 300, 15);
-    caption->SetCaption(LoadStr(SResultsPanelCaption));
-    auto* close = new TButton(main_);
-    close->SetName(L"ButtonCloseResults");
-    close->SetParent(title);
-    close->SetCaption(L"x");
-    close->SetWidth(22);
-    close->SetAlign(alRight);
-    close->OnClick = [this](TObject*) { results_->SetVisible(false); };
+    if (checksums_ || !main_->ResultsPanel) return;
     auto* pages = new TPageControl(main_);
     pages->SetName(L"ResultsPageControl");
-    pages->SetParent(results_);
+    pages->SetParent(main_->ResultsPanel);
     pages->SetAlign(alClient);
     main_->ResultsPageControl = pages;
     auto* checksumSheet = new TTabSheet(main_);
@@ -164,7 +137,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   TChecksumPanel* ExistingChecksums() { return checksums_; }
   void ShowResults(TTabSheet* page) {
     MakeResultsPanel();
-    results_->SetVisible(true);
+    if (!main_->ResultsPanel) return;
+    main_->ResultsPanel->SetVisible(true);
     main_->ResultsPageControl->SetActivePage(page);
     if (page == main_->TabSheetChecksums) checksums_->LayoutPage();
   }
@@ -176,7 +150,6 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
 
  private:
   TFormMain* main_;
-  TPanel* results_ = nullptr;
   TChecksumPanel* checksums_ = nullptr;
   TExportCommands* export_ = nullptr;
 };

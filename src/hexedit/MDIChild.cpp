@@ -4,6 +4,8 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <vector>
+
 #include "foundation/XmTabControl.h"
 #include "hexedit/MainWindowServices.h"
 
@@ -143,6 +145,22 @@ void TFormMDIChild::SetIcon(HICON icon) {
     SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   }
+}
+
+void TFormMDIChild::PutTabImage(HIMAGELIST list, int index) {
+  if (icon_ && ImageList_ReplaceIcon(list, index, icon_) >= 0) return;
+  int cx = 16, cy = 16;
+  ImageList_GetIconSize(list, &cx, &cy);
+  // Mask bits 1: every pixel transparent. Rows of a monochrome bitmap are
+  // whole 16-bit words.
+  std::vector<uint8_t> allSet(static_cast<size_t>((cx + 15) / 16 * 2 * cy), 0xFF);
+  HBITMAP mask = CreateBitmap(cx, cy, 1, 1, allSet.data());
+  HDC screen = GetDC(nullptr);
+  HBITMAP image = CreateCompatibleBitmap(screen, cx, cy);
+  ReleaseDC(nullptr, screen);
+  ImageList_Replace(list, index, image, mask);
+  DeleteObject(image);
+  DeleteObject(mask);
 }
 
 int TFormMDIChild::TabIndex() {
@@ -341,8 +359,8 @@ void TFormMDIChild::FormShow() {
   HIMAGELIST list = images ? images->Handle() : nullptr;
   if (list) {
     // The image index of a tab is its tab index.
-    ImageList_SetImageCount(list, index);
-    if (!icon_ || ImageList_AddIcon(list, icon_) < 0) ImageList_SetImageCount(list, index + 1);
+    ImageList_SetImageCount(list, index + 1);
+    PutTabImage(list, index);
   }
   tabs->Tabs().AddObject(GetTabCaption(), this);
   host.PanelTabControl()->Show();

@@ -43,6 +43,9 @@ class TFormMDIChild : public TXmForm {
   // The icon shown on the tab and in the window's caption (owned from now on).
   HICON Icon() const { return icon_; }
   void SetIcon(HICON icon);
+  // Puts the window's icon into slot `index` of a tab image list; without
+  // an icon the slot is cleared (a grown list leaves it undefined: black).
+  void PutTabImage(HIMAGELIST list, int index);
   // The window's tab on the main window's tab strip, or -1.
   int TabIndex();
   bool IsTabFullyVisible(int index);

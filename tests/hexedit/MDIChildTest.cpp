@@ -194,6 +194,42 @@ TEST_F(MDIChild, TabIconsStayWithTheirTabsWhenAMiddleTabCloses) {
   EXPECT_EQ(colourOf(2), ColorToRGB(clBlue));
 }
 
+TEST_F(MDIChild, AWindowWithoutAnIconHasATabWithoutAnImage) {
+  auto docs = OpenThree();
+  HIMAGELIST list = Main->TabImages.Handle();
+  // Old pictures in every slot.
+  for (int i = 0; i < 3; ++i) {
+    TBitmap b(16, 16, pf32bit);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect({0, 0, 16, 16});
+    ImageList_Replace(list, i, b.Handle(), nullptr);
+  }
+  // Drawn over white: what the tab shows.
+  auto colourOf = [&](int image) {
+    TBitmap b(16, 16, pf32bit);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect({0, 0, 16, 16});
+    ImageList_Draw(list, image, b.Canvas()->Handle(), 0, 0, ILD_NORMAL);
+    return PixelOf(&b, 8, 8);
+  };
+  // A window of its own kind (as the statistics window) with no icon.
+  auto* bare = new TFormMDIChild(Application);
+  bare->SetCaption(L"bare");
+  bare->AfterConstruction();
+  bare->Show();
+  Settle();
+  ASSERT_EQ(bare->TabIndex(), 3);
+  EXPECT_EQ(colourOf(3), ColorToRGB(clWhite));
+  // Put again where another tab's picture lay (tabs moved): still nothing.
+  bare->PutTabImage(list, 0);
+  EXPECT_EQ(colourOf(0), ColorToRGB(clWhite));
+  // A document puts its own icon back.
+  docs[0]->PutTabImage(list, 0);
+  EXPECT_EQ(colourOf(0), ColorToRGB(clBlue));
+  bare->Close();
+  Settle();
+}
+
 TEST_F(MDIChild, TheFlashFollowsItsDocumentWhenATabBeforeItCloses) {
   auto docs = OpenThree();
   int inactive = 0;

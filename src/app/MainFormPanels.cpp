@@ -1,0 +1,119 @@
+// The main window's dockable panels: "Special editors" (the data inspector)
+// docked at the right and "Results" (checksums and search hits) at the
+// bottom. Each can be closed, floated, docked on any of the four docks and
+// resized; where it is and its sizes are kept with the toolbar layout under
+// its name, and the toolbar menu shows and hides it.
+#include "app/MainForm.h"
+#include "app/MainFormPanelsStrings.h"
+#include "gui/ComCtrls.h"
+#include "themes/TBTDkPanels.h"
+#include "themes/TBTItems.h"
+#include "themes/TBTToolbar.h"
+#include "toolbar/TBPositions.h"
+#include "tools/ToolsDialogsStrings.h"
+
+namespace {
+
+constexpr int kSpecialEditorsWidth = 375;
+constexpr int kResultsHeight = 220;
+
+TTBTDockablePanel* MakePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
+                             bool visible, bool& firstResize) {
+  auto* panel = new TTBTDockablePanel(form);
+  // Hidden before its window exists: hidden later, while the main window is
+  // not shown yet, the window would keep its visible style in a dock of no
+  // height.
+  panel->SetVisible(visible);
+  panel->SetName(name);
+  panel->SetCaption(caption);
+  panel->SetSupportedDocks(dkStandardDock | dkMultiDock);
+  // Floating, the panel takes the client size it first had docked and shown
+  // (not the size it is made with); a size read from the settings stays.
+  panel->OnResize = [panel, &firstResize](TObject*) {
+    if (!firstResize || !panel->HandleAllocated() || !panel->Docked() || !panel->Visible()) return;
+    const int width = panel->ClientWidth(), height = panel->ClientHeight();
+    if (width <= 0 || height <= 0) return;
+    firstResize = false;
+    if (panel->FloatingWidth() == 0 && panel->FloatingHeight() == 0) {
+      panel->SetFloatingWidth(width);
+      panel->SetFloatingHeight(height);
+    }
+  };
+  // Children need the panel's window: the panel is placed first.
+  panel->SetParent(dock);
+  return panel;
+}
+
+bool IsPanelName(const String& name) { return name == L"SpecialEditorsPanel" || name == L"ResultsPanel"; }
+
+}  // namespace
+
+void TFormMain::CreatePanels() {
+  SpecialEditorsPanel = MakePanel(this, TBTDockRight, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel),
+                                  true, SpecialEditorsPanelFirstResize);
+  SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
+  CreateDataInspectorPanel();
+
+  // Hidden until a checksum run or "Search all" shows it.
+  ResultsPanel =
+      MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), false, ResultsPanelFirstResize);
+  ResultsPanel->SetDockedHeight(kResultsHeight);
+  MakeResultsPanel();
+  // The contents took the panels' Color (clNone: the theme's); they are
+  // given the colour the panels show.
+  SpecialEditorsPanel->UpdateChildColors();
+  ResultsPanel->UpdateChildColors();
+
+  LoadPanelLayout();
+  if (ToolbarsMenu)
+    ToolbarsMenu->OnPopup = [this, fillToolbars = ToolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
+      if (fillToolbars) fillToolbars(menu, fromLink);
+      FillPanelsMenu(menu);
+    };
+}
+
+void TFormMain::LoadPanelLayout() {
+  // The toolbars' layout was read before the panels existed: only the
+  // panels' values are read here (another window finds no layout).
+  if (!SettingsLoaded) return;
+  const bool locked = Settings.ToolbarsLocked;
+  SetToolbarsLocked(false);
+  LoadToolbarPositions(
+      this,
+      [this](const String& name, const String& value, int def, void*) {
+        return IsPanelName(name) ? ReadToolbarInteger(*store_, name, value, def) : def;
+      },
+      [this](const String& name, const String& value, const String& def, void*) {
+        return IsPanelName(name) ? ReadToolbarString(*store_, name, value, def) : def;
+      },
+      nullptr);
+  SetToolbarsLocked(locked);
+}
+
+void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
+  // Built on the first opening, after the toolbars' items: one item per
+  // panel and one per page inside it, each standing for the panel.
+  if (panelItems_.empty()) {
+    int at = toolbarItems_.empty() ? 0 : menu->IndexOf(toolbarItems_.back()) + 1;
+    auto add = [&](TTBTDockablePanel* panel, TTabSheet* sheet) {
+      auto* item = new TTBTItem(this);
+      item->SetCaption(sheet ? sheet->Caption() : panel->Caption());
+      item->Tag = reinterpret_cast<intptr_t>(panel);
+      item->OnClick = [panel, sheet](TObject*) {
+        const bool show = !panel->Visible();
+        panel->SetVisible(show);
+        if (show && sheet) sheet->PageControl()->SetActivePage(sheet);
+      };
+      menu->Insert(at++, item);
+      panelItems_.push_back(item);
+    };
+    for (auto [panel, pages] : {std::pair{SpecialEditorsPanel, SpecialEditorsPageControl},
+                                std::pair{ResultsPanel, ResultsPageControl}}) {
+      if (!panel) continue;
+      add(panel, nullptr);
+      for (int i = 0; pages && i < pages->PageCount(); ++i) add(panel, pages->Pages(i));
+    }
+  }
+  for (TTBCustomItem* item : panelItems_)
+    item->SetChecked(reinterpret_cast<TTBTDockablePanel*>(item->Tag)->Visible());
+}

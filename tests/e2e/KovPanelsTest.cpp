@@ -1,0 +1,310 @@
+// Kov.exe's dockable panels as a user meets them: the data inspector in
+// "Special editors" at the right, "Results" below the documents, each closed
+// with its caption button, shown again from the toolbar menu, resized,
+// floated, and found where it was after a restart.
+#include "KovDriver.h"
+
+namespace {
+
+using namespace e2e;
+
+// The panel's close button and caption, as the panel answers hit tests.
+constexpr LRESULT kHitCaption = 2000, kHitCloseButton = 2001;
+
+// A visible window of the program with that title: a panel, docked (a child
+// of the main window) or floating (inside its own frame).
+HWND Panel(HWND main, const String& caption) {
+  struct Want {
+    String caption;
+    HWND found = nullptr;
+  } want{caption};
+  auto look = [](HWND w, LPARAM l) -> BOOL {
+    auto* want = reinterpret_cast<Want*>(l);
+    // Shown means seen: visible, in a dock or frame that has room for it.
+    RECT r{};
+    GetWindowRect(GetParent(w), &r);
+    if (TitleOf(w) == want->caption && IsWindowVisible(w) && r.right > r.left && r.bottom > r.top) want->found = w;
+    return want->found ? FALSE : TRUE;
+  };
+  EnumChildWindows(main, look, reinterpret_cast<LPARAM>(&want));
+  if (!want.found) {
+    // Floating: a child of a frame the main window owns.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    struct Frames {
+      DWORD pid;
+      Want* want;
+      BOOL (*look)(HWND, LPARAM);
+    } frames{pid, &want, look};
+    EnumWindows(
+        [](HWND top, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Frames*>(l);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(top, &owner);
+          if (owner == f->pid && IsWindowVisible(top)) EnumChildWindows(top, f->look, reinterpret_cast<LPARAM>(f->want));
+          return f->want->found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+  }
+  return want.found;
+}
+
+LRESULT HitTest(HWND w, POINT screen) {
+  DWORD_PTR code = 0;
+  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &code);
+  return static_cast<LRESULT>(code);
+}
+
+// A point of the panel's frame that answers `code`, searched in its top
+// corners (where caption bands and buttons lie).
+bool FindHit(HWND panel, LRESULT code, POINT& at) {
+  RECT r{};
+  GetWindowRect(panel, &r);
+  for (int y = r.top; y < std::min<LONG>(r.bottom, r.top + 40); y += 2)
+    for (int dx = 0; dx < 40; dx += 2)
+      for (int x : {r.right - 1 - dx, r.left + dx})
+        if (HitTest(panel, {x, y}) == code) {
+          at = {x, y};
+          return true;
+        }
+  return false;
+}
+
+// The lock level of the active document's data, as Kov's main window
+// answers its test message (WM_APP + 11).
+LRESULT LockLevel(HWND main) {
+  DWORD_PTR level = 0;
+  SendMessageTimeoutW(main, WM_APP + 11, 0, 0, SMTO_NORMAL, 5000, &level);
+  return static_cast<LRESULT>(level);
+}
+
+int ClientWidth(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  return r.right;
+}
+
+// Real mouse input, as a user's hand gives it.
+void MouseAt(POINT p) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
+  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+}
+
+// The window holding the mouse in the program's thread of `w`.
+HWND CaptureOf(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+void LeftButton(bool down) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof in);
+}
+void KeyInput(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+void Press(WORD vk) {
+  KeyInput(vk, true);
+  KeyInput(vk, false);
+}
+
+class KovPanels : public KovSession {
+ protected:
+  // What the user sees, once the program has painted it (only when looked
+  // at).
+  static void Look(HWND main, const wchar_t* name) {
+    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(1500);
+    SaveScreenshot(name);
+  }
+  // Presses at `from`, moves to `to` in steps, and lets go once `arrived`
+  // holds (the program follows the mouse at its own pace).
+  HWND main_ = nullptr;
+  void Drag(POINT from, POINT to, const std::function<bool()>& arrived) {
+    MouseAt(from);
+    LeftButton(true);
+    // The drag measures from where the mouse is when it begins.
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) != nullptr; }, 5000));
+    for (int i = 1; i <= 8; ++i) MouseAt({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+    EXPECT_TRUE(WaitUntil(arrived, 5000));
+    LeftButton(false);
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) == nullptr; }, 5000));
+  }
+  // The toolbar menu (View, Toolbars), its entry chosen by its first letter.
+  void ToolbarMenuEntry(HWND main, WORD letter) {
+    Front(main);
+    // Alt+V as the system hands it to the window.
+    PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+    Press('T');
+    Press(letter);
+  }
+  static String Section(const std::string& ini, const std::string& name) {
+    const size_t at = ini.find("[\\Toolbars\\" + name + "\\]");
+    if (at == std::string::npos) return {};
+    const size_t end = ini.find("\n[", at + 1);
+    const std::string s = ini.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    return String(s.begin(), s.end());
+  }
+};
+
+std::vector<uint8_t> Counting(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+  return v;
+}
+
+TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
+  WriteBytes(File(L"data.bin"), Counting(64));
+  Start(L"data.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  HWND panel = nullptr, grid = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (panel = Panel(main, L"Special editors")) && (grid = ChildWindow(main, L"TXmPropertyGrid"));
+  }));
+  // The grid lives in the panel, the panel at the right of the documents,
+  // 375 pixels wide inside its frame.
+  EXPECT_TRUE(IsChild(panel, grid));
+  EXPECT_EQ(ClientWidth(panel), 375);
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  RECT documents{}, docked{};
+  GetWindowRect(client, &documents);
+  GetWindowRect(panel, &docked);
+  EXPECT_GE(docked.left, documents.right);
+  // It shows the bytes at the caret: 00 01 02 03.
+  EXPECT_TRUE(WaitUntil([&] {
+    wchar_t text[4096] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(grid, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    return String(text).find(L"Int32\t50462976") != String::npos;
+  }));
+  Look(main, L"kov-panels-docked");
+
+  // The caption's close button hides it; the documents take the room.
+  POINT close{};
+  ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }, 5000));
+  Front(main);
+  MouseAt(close);
+  LeftButton(true);
+  LeftButton(false);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }));
+  EXPECT_TRUE(WaitUntil([&] {
+    RECT r{};
+    GetWindowRect(client, &r);
+    return r.right > documents.right + 300;
+  }));
+  // "Data inspector" in the toolbar menu stands for its panel.
+  ToolbarMenuEntry(main, 'D');
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(panel); }));
+  EXPECT_EQ(ClientWidth(panel), 375);
+  CloseAndExpectExitCode0(main);
+  const std::string ini = ReadAll(IniFile());
+  EXPECT_NE(Section(ini, "SpecialEditorsPanel").find(L"Visible=1"), String::npos) << ini;
+  EXPECT_NE(Section(ini, "SpecialEditorsPanel").find(L"DPDockedWidth=375"), String::npos) << ini;
+}
+
+TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
+  WriteBytes(File(L"data.bin"), Counting(64));
+  Start(L"data.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  HWND editors = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (editors = Panel(main, L"Special editors")) != nullptr; }));
+  // Its free (left) edge dragged 60 pixels to the left.
+  RECT r{};
+  GetWindowRect(editors, &r);
+  const POINT edge{r.left + 1, (r.top + r.bottom) / 2};
+  ASSERT_EQ(HitTest(editors, edge), HTLEFT);
+  Front(main);
+  main_ = main;
+  Drag(edge, {edge.x - 60, edge.y}, [&] { return ClientWidth(editors) == 375 + 60; });
+  EXPECT_EQ(ClientWidth(editors), 435);
+
+  // "Results", shown from the toolbar menu, dragged by its caption out of
+  // its dock to float over the documents.
+  ToolbarMenuEntry(main, 'R');
+  HWND results = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (results = Panel(main, L"Results")) != nullptr; }));
+  const int dockedWidth = ClientWidth(results);
+  Look(main, L"kov-panels-both-docked");
+  // Its frame is laid out once it shows.
+  POINT caption{};
+  ASSERT_TRUE(WaitUntil([&] { return FindHit(results, kHitCaption, caption); }, 5000));
+  RECT m{};
+  GetWindowRect(main, &m);
+  const POINT target{(m.left + m.right) / 2 - 100, m.top + 200};
+  Drag(caption, target, [&] { return GetAncestor(results, GA_ROOT) != main; });
+  ASSERT_NE(GetAncestor(results, GA_ROOT), main);
+  RECT floated{};
+  ASSERT_TRUE(WaitUntil([&] {
+    GetWindowRect(results, &floated);
+    return IsWindowVisible(results) && floated.top < m.top + 400;
+  }));
+  // Floating, it keeps the size it had docked (not the size it was made with).
+  EXPECT_EQ(ClientWidth(results), dockedWidth);
+  Look(main, L"kov-panels-floating");
+  CloseAndExpectExitCode0(main);
+
+  const std::string ini = ReadAll(IniFile());
+  EXPECT_NE(Section(ini, "SpecialEditorsPanel").find(L"DPDockedWidth=435"), String::npos) << ini;
+  EXPECT_NE(Section(ini, "ResultsPanel").find(L"DockedTo=+"), String::npos) << ini;
+
+  // Started again: the inspector's panel as wide as it was left, "Results"
+  // floating where it was.
+  Start(L"data.bin");
+  main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return (editors = Panel(main, L"Special editors")) != nullptr; }));
+  EXPECT_EQ(ClientWidth(editors), 435);
+  ASSERT_TRUE(WaitUntil([&] { return (results = Panel(main, L"Results")) != nullptr; }));
+  EXPECT_NE(GetAncestor(results, GA_ROOT), main);
+  RECT again{};
+  GetWindowRect(results, &again);
+  EXPECT_EQ(again.left, floated.left);
+  EXPECT_EQ(again.top, floated.top);
+  EXPECT_EQ(again.right - again.left, floated.right - floated.left);
+  EXPECT_EQ(again.bottom - again.top, floated.bottom - floated.top);
+  CloseAndExpectExitCode0(main);
+}
+
+// The data inspector reads the bytes at the caret under a lock of the
+// document; a lock refused because another program holds the file is
+// given back at once, so nothing stays locked once the file is free.
+TEST_F(KovPanels, CaretMovesOverAFileAnotherProgramHoldsLeaveNoLockBehind) {
+  const String data = File(L"data.bin");
+  WriteBytes(data, Counting(256));
+  Start(L"data.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  HANDLE other = CreateFileW(data.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  for (int i = 0; i < 100; ++i) Key(main, VK_RIGHT);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 64"); }));
+  EXPECT_EQ(LockLevel(main), 0);
+  // No message meanwhile: the inspector keeps quiet about a refused read.
+  EXPECT_EQ(FindWindowOfProgram(true), nullptr);
+  CloseHandle(other);
+  // Typed and saved once the file is free: the write lock is granted.
+  Type(main, "5A");
+  Command(main, TCommand::FileSave1);
+  std::vector<uint8_t> expected = Counting(256);
+  expected[100] = 0x5A;
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(data) == expected; }));
+  EXPECT_EQ(LockLevel(main), 0);
+  CloseAndExpectExitCode0(main);
+}
+
+}  // namespace
