@@ -1,7 +1,14 @@
 // Drop-shadow strips: layered windows with a fixed per-pixel alpha picture,
 // or windows that blend their picture onto what lies below whenever their
 // background is erased, or solid clBtnShadow strips.
+//
+// Layered strips outlive their popup: a closed popup's strips are hidden and
+// kept for the next one, which moves them and renders them anew. Making and
+// destroying a top-level window costs more than the rest of a strip (under
+// Wine several milliseconds each), and menus open and close all the time.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gui/Forms.h"
 #include "toolbar/TBCommonWin.h"
@@ -60,6 +67,7 @@ void TShadow::CreateParams(TCreateParams& params) {
   params.Style &= ~(WS_CHILD | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   params.Style |= WS_POPUP;
   params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (style_ == ssLayered) params.ExStyle |= WS_EX_LAYERED;
   params.WinClassName = L"TTBTShadow";
   if (SaveBits) {
     params.WindowClassStyle |= CS_SAVEBITS;
@@ -70,7 +78,6 @@ void TShadow::CreateParams(TCreateParams& params) {
 void TShadow::Render() {
   if (style_ != ssLayered || Width() <= 0 || Height() <= 0) return;
   HWND w = Handle();
-  SetWindowLongPtrW(w, GWL_EXSTYLE, GetWindowLongPtrW(w, GWL_EXSTYLE) | WS_EX_LAYERED);
   TBuffer buffer(this, Width(), Height());
   if (!buffer.Dc) return;
   HDC screen = GetDC(nullptr);
@@ -79,6 +86,12 @@ void TShadow::Render() {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity_, AC_SRC_ALPHA};
   UpdateLayeredWindowFunc(w, screen, &pos, &size, buffer.Dc, &origin, 0, &blend, ULW_ALPHA);
   ReleaseDC(nullptr, screen);
+}
+
+void TShadow::Reuse(const RECT& bounds, uint8_t opacity, TShadowEdges edges) {
+  opacity_ = opacity;
+  edges_ = edges;
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
 void TShadow::Show(HWND parentHandle) {
@@ -111,16 +124,59 @@ void TShadow::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Hidden layered strips kept for the next popup: enough for a few open
+// submenus, each with two strips.
+constexpr size_t kMaxSpareShadows = 8;
+std::vector<TShadow*> g_spareShadows;
+
+// A kept strip of this direction, or nullptr.
+TShadow* TakeSpareShadow(bool vertical) {
+  for (auto it = g_spareShadows.begin(); it != g_spareShadows.end(); ++it) {
+    TShadow* s = *it;
+    if ((dynamic_cast<TVertShadow*>(s) != nullptr) == vertical) {
+      g_spareShadows.erase(it);
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+// Keeps a rendered layered strip hidden for later; frees any other.
+void ReleaseShadow(TShadow* s) {
+  if (s->Style() == ssLayered && s->HandleAllocated() && g_spareShadows.size() < kMaxSpareShadows) {
+    SetWindowPos(s->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    g_spareShadows.push_back(s);
+    return;
+  }
+  delete s;
+}
+
+}  // namespace
+
+void FreeSpareShadows() {
+  for (TShadow* s : g_spareShadows) delete s;
+  g_spareShadows.clear();
+}
+
 TShadows::TShadows(const RECT& r1, const RECT& r2, int size, uint8_t opacity, bool loColor) {
   const bool halve = loColor || (!UpdateLayeredWindowFunc && !AlphaBlendFunc);
+  // Only layered strips are kept, and only while they would be made layered.
+  const bool layered = !loColor && UpdateLayeredWindowFunc && AlphaBlendFunc;
   const auto strips = ShadowStrips(r1, r2, size, halve);
   for (size_t i = 0; i < strips.size(); ++i) {
     if (!strips[i]) continue;
     const TShadowStrip& s = *strips[i];
-    if (s.Vertical)
+    if (TShadow* spare = layered ? TakeSpareShadow(s.Vertical) : nullptr) {
+      spare->Reuse(s.Bounds, opacity, s.Edges);
+      strips_[i] = spare;
+    } else if (s.Vertical) {
       strips_[i] = new TVertShadow(s.Bounds, opacity, loColor, s.Edges);
-    else
+    } else {
       strips_[i] = new THorzShadow(s.Bounds, opacity, loColor, s.Edges);
+    }
   }
   for (TShadow* s : strips_)
     if (s) s->Render();
@@ -129,7 +185,7 @@ TShadows::TShadows(const RECT& r1, const RECT& r2, int size, uint8_t opacity, bo
 
 TShadows::~TShadows() {
   for (TShadow*& s : strips_) {
-    delete s;
+    if (s) ReleaseShadow(s);
     s = nullptr;
   }
 }

@@ -70,6 +70,7 @@ void TBTUtilsStartup() {
 
 void TBTUtilsShutdown() {
   if (g_startCount == 0 || --g_startCount > 0) return;
+  FreeSpareShadows();
   ClearGradientCache();
   FreeStockObjects();
   UnloadBlendFunctions();

@@ -19,6 +19,8 @@
 // gradient cache, frees the stock objects and unloads msimg32.
 void TBTUtilsStartup();
 void TBTUtilsShutdown();
+// Frees the hidden shadow strips kept for later popups.
+void FreeSpareShadows();
 
 // GetNearestColor of the mix on the screen, so palette displays get a solid colour.
 TColor ColorMixNearest(TColor c1, TColor c2, int w1);
@@ -111,6 +113,8 @@ class TShadow : public TCustomControl {
   TShadow(const RECT& bounds, uint8_t opacity, bool loColor, TShadowEdges edges);
   // Fixes the picture of a layered strip.
   void Render();
+  // New bounds, opacity and edges for a kept strip (rendered again after).
+  void Reuse(const RECT& bounds, uint8_t opacity, TShadowEdges edges);
   // Shows the strip just below ParentHandle without activating it.
   void Show(HWND parentHandle);
   TShadowStyle Style() const { return style_; }
@@ -145,7 +149,8 @@ class TVertShadow : public TShadow {
 };
 
 // The strips around a popup (R2) and the item or control it opened from (R1),
-// rendered at creation.
+// rendered at creation. Layered strips go on to the next popup when these
+// are freed (hidden until then).
 class TShadows : public TObject {
  public:
   TShadows(const RECT& r1, const RECT& r2, int size, uint8_t opacity, bool loColor);

@@ -120,7 +120,8 @@ void ThemeSwitch10Toolbars2Panels(kovbench::TRun& run) {
     RedrawWindow(s.Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   });
   SetActiveTheme(L"Default");
-  run.Note("10 docked toolbars (2 with edit items), 2 docked panels with lists; each sample switches to the other "
+  run.Note("10 docked toolbars (View: a combo box and two drop-down lists; Navigator: two labels and a spin "
+           "edit), 2 docked panels with lists; each sample switches to the other "
            "theme (alternately Zudadez2 and Default) and repaints the form");
 }
 KOV_BENCHMARK(ThemeSwitch10Toolbars2Panels);

@@ -307,6 +307,49 @@ TEST(Shadows, StripsAreToolWindowsBelowThePopupThatNeverTakeTheMouse) {
   DestroyWindow(popup);
 }
 
+TEST(Shadows, AFreedPopupsLayeredStripsAreHiddenAndMovedToTheNextPopup) {
+  if (!UpdateLayeredWindowFunc || !AlphaBlendFunc) GTEST_SKIP() << "no layered windows";
+  FreeSpareShadows();
+  HWND firstV = nullptr, firstH = nullptr;
+  {
+    TShadows a(RECT{}, RECT{100, 100, 220, 180}, 4, 61, false);
+    a.Show(nullptr);
+    firstV = a.Strip(0)->Handle();
+    firstH = a.Strip(1)->Handle();
+  }
+  // Kept, hidden.
+  ASSERT_TRUE(IsWindow(firstV));
+  ASSERT_TRUE(IsWindow(firstH));
+  EXPECT_FALSE(IsWindowVisible(firstV));
+  EXPECT_FALSE(IsWindowVisible(firstH));
+  {
+    TShadows b(RECT{}, RECT{300, 50, 360, 250}, 4, 40, false);
+    TShadow* v = b.Strip(0);
+    TShadow* h = b.Strip(1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(v->Handle(), firstV);
+    EXPECT_EQ(h->Handle(), firstH);
+    EXPECT_EQ(v->Opacity(), 40);
+    b.Show(nullptr);
+    EXPECT_TRUE(IsWindowVisible(firstV));
+    RECT vr, hr;
+    GetWindowRect(firstV, &vr);
+    GetWindowRect(firstH, &hr);
+    EXPECT_TRUE(vr.left == 360 && vr.top == 54 && vr.right == 364 && vr.bottom == 250);
+    EXPECT_TRUE(hr.left == 304 && hr.top == 250 && hr.right == 364 && hr.bottom == 254);
+  }
+  // Low-colour strips are never taken from the kept ones; freeing the kept
+  // ones destroys their windows.
+  {
+    TShadows flat(RECT{}, RECT{10, 10, 110, 60}, 4, 61, true);
+    EXPECT_NE(flat.Strip(0)->Handle(), firstV);
+  }
+  FreeSpareShadows();
+  EXPECT_FALSE(IsWindow(firstV));
+  EXPECT_FALSE(IsWindow(firstH));
+}
+
 TEST(Shadows, LowColourStripsAreSolidAndHalfAsWide) {
   TShadows shadows(RECT{}, RECT{10, 10, 110, 60}, 4, 61, true);
   TShadow* v = shadows.Strip(0);

@@ -1,0 +1,269 @@
+// The colour palette item in a real popup under both themes: its size and
+// swatches, the chosen colour's cell drawn as a button, keys and a real click
+// choosing a colour (OnChange, OnClick, the menu closed), a click between
+// cells keeping the menu open, and a colour set's size and lifetime reaching
+// the palette.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gui/GuiTestUtil.h"
+#include "themes/TBTColorPalette.h"
+#include "themes/ThemesTestFixture.h"
+#include "toolbar/TBDriver.h"
+#include "toolbar/TBSettings.h"
+#include "toolbar/TBTestHost.h"
+
+using namespace guitest;
+using namespace tbtest;
+using namespace themestest;
+
+namespace {
+
+class ColorPalette : public TCanvasTest {
+ protected:
+  // One form for all tests: under Wine hiding a shown form costs seconds.
+  static void SetUpTestSuite() {
+    Form = new TForm(Application);
+    Form->SetBounds(100, 100, 400, 300);
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Settle();
+  }
+  static void TearDownTestSuite() {
+    delete Form;
+    Form = nullptr;
+  }
+  void SetUp() override {
+    TCanvasTest::SetUp();
+    TakeScreen(Settings);
+    Settings.Delay = 30;
+    Bar = new TTestToolbar(Form, tbvoHorizontal, true);
+    Bar->SetParent(Form);
+    Bar->SetBounds(0, 0, 400, 22);
+    Menu = new TTBTSubmenuItem(Bar);
+    Menu->SetCaption(L"&Colour");
+    Bar->Items->Add(Menu);
+    Palette = new TTBTColorPalette(Bar);
+    Menu->Add(Palette);
+    More = new TTBTItem(Bar);
+    More->SetCaption(L"More colours");
+    Menu->Add(More);
+    Palette->OnChange = [this](TObject*) { ++Changes; };
+    Palette->OnClick = [this](TObject*) { ++Clicks; };
+    Settle();
+  }
+  void TearDown() override {
+    Popup.reset();
+    delete Bar;
+    SetActiveTheme(L"Default");
+    Settle();
+    TCanvasTest::TearDown();
+  }
+  // Opens the menu in a popup of its own (no menu loop) and paints it once.
+  TTBTColorPaletteViewer* Open() {
+    Popup.reset(Menu->CreatePopup(nullptr, nullptr, false, false, false, TPoint{150, 150}, tbpaLeft));
+    UpdateWindow(Popup->Handle());
+    Settle();
+    return dynamic_cast<TTBTColorPaletteViewer*>(Popup->View()->Find(Palette));
+  }
+  // Paints the viewer alone into a bitmap of its size.
+  void PaintViewer(TTBTColorPaletteViewer* v, bool hover) {
+    const RECT b = v->BoundsRect();
+    Reset(RectWidth(b), RectHeight(b));
+    v->Paint(Canvas(), MakeRect(0, 0, RectWidth(b), RectHeight(b)), hover, false, false);
+  }
+  // The pixels of a cell's button ring (between its edge and its swatch)
+  // that are not the background.
+  int RingPainted(int index) {
+    const TPaletteRect c = PaletteCellRect(index, Palette->ColCount());
+    int n = 0;
+    for (int y = c.Top; y < c.Bottom; ++y)
+      for (int x = c.Left; x < c.Right; ++x) {
+        const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
+                              y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
+        if (!inSwatch && At(x, y) != kBackground) ++n;
+      }
+    return n;
+  }
+  POINT CellOnScreen(int index, int dx = 0) {
+    TTBItemViewer* v = Bar->View->OpenViewerView()->Find(Palette);
+    const TPaletteRect c = PaletteCellRect(index, Palette->ColCount());
+    POINT p{v->BoundsRect().left + (c.Left + c.Right) / 2 + dx, v->BoundsRect().top + (c.Top + c.Bottom) / 2};
+    ClientToScreen(v->View()->Window()->Handle(), &p);
+    return p;
+  }
+  TTBTColorPaletteViewer* OpenViewer() {
+    TTBView* child = Bar->View->OpenViewerView();
+    return child ? dynamic_cast<TTBTColorPaletteViewer*>(child->Find(Palette)) : nullptr;
+  }
+  void Expect(const std::vector<std::string>& problems) {
+    for (auto& p : problems) ADD_FAILURE() << p;
+  }
+
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  static inline TForm* Form = nullptr;
+  TTestToolbar* Bar = nullptr;
+  TTBTSubmenuItem* Menu = nullptr;
+  TTBTColorPalette* Palette = nullptr;
+  TTBTItem* More = nullptr;
+  std::unique_ptr<TTBPopupWindow> Popup;
+  int Changes = 0, Clicks = 0;
+};
+
+constexpr int kOrange = 9, kDarkYellow = 10, kRed = 16;
+
+}  // namespace
+
+TEST_F(ColorPalette, ShowsTheFortyCellsWithTheirColoursAndTheChosenOneCheckedUnderBothThemes) {
+  for (const wchar_t* theme : {L"Default", L"Zudadez2"}) {
+    SCOPED_TRACE(std::string(theme, theme + wcslen(theme)));
+    SetActiveTheme(theme);
+    Palette->SetColor(RGB(255, 102, 0));  // Orange, cell 9
+    TTBTColorPaletteViewer* v = Open();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(RectWidth(v->BoundsRect()), 2 * kPaletteMargin + 8 * kPaletteCellSize);
+    EXPECT_EQ(RectHeight(v->BoundsRect()), 2 * kPaletteMargin + 5 * kPaletteCellSize);
+    PaintViewer(v, false);
+    // Swatches: the frame, then the cell's colour inside.
+    const struct {
+      int index;
+      COLORREF color;
+    } swatches[] = {{0, RGB(0, 0, 0)}, {1, RGB(153, 51, 0)}, {kRed, RGB(255, 0, 0)}, {39, RGB(255, 255, 255)}};
+    for (const auto& s : swatches) {
+      const TPaletteRect r = PaletteSwatchRect(s.index, 8);
+      EXPECT_EQ(At(r.Left, r.Top), Sys(COLOR_BTNSHADOW)) << s.index;
+      EXPECT_EQ(At(r.Left + 1, r.Top + 1), s.color) << s.index;
+      EXPECT_EQ(At(r.Right - 2, r.Bottom - 2), s.color) << s.index;
+    }
+    // Only the chosen colour's cell is a button while nothing is hot.
+    EXPECT_GT(RingPainted(kOrange), 0);
+    EXPECT_EQ(RingPainted(kOrange + 1), 0);
+    EXPECT_EQ(RingPainted(0), 0);
+    // Keys make a cell hot: it is drawn as a button too.
+    WORD key = VK_RIGHT;
+    v->Entering();
+    EXPECT_EQ(v->HotIndex(), kOrange);  // the keys start at the chosen colour
+    v->KeyDown(key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(v->HotIndex(), kDarkYellow);
+    PaintViewer(v, true);
+    EXPECT_GT(RingPainted(kDarkYellow), 0);
+    EXPECT_EQ(RingPainted(kDarkYellow + 1), 0);
+    // A disabled palette shows empty frames.
+    Palette->SetEnabled(false);
+    PaintViewer(v, false);
+    const TPaletteRect r = PaletteSwatchRect(kRed, 8);
+    EXPECT_EQ(At(r.Left + 3, r.Top + 3), kBackground);
+    EXPECT_NE(At(r.Left, r.Top), kBackground);
+    Palette->SetEnabled(true);
+    Popup.reset();
+    Settle();
+  }
+}
+
+TEST_F(ColorPalette, KeysMoveThroughTheGridAndEnterChoosesTheColourAndClosesTheMenu) {
+  Palette->SetColor(clNone);
+  int hotAfterDownRight = -2, hotAtEnd = -2, hotAfterLeaving = -2;
+  Expect(Drive([&](TDriver& d) {
+    d.Click(Center(Bar->ItemRect(Menu)));
+    d.WaitFor([&] { return OpenViewer() != nullptr; }, "the menu open");
+    // The first Down selects the palette: no colour chosen, so cell 0 is hot.
+    d.Key(VK_DOWN);
+    d.WaitFor([&] { return OpenViewer() && OpenViewer()->HotIndex() == 0; }, "cell 0 hot");
+    d.Key(VK_END);
+    d.Settle();
+    hotAtEnd = static_cast<int>(d.OnMain([&] { return OpenViewer()->HotIndex(); }));
+    // Past the bottom row the menu moves on to the next item, and back.
+    d.Key(VK_DOWN);
+    d.WaitFor([&] { return Bar->View->OpenViewerView()->Selected() &&
+                           Bar->View->OpenViewerView()->Selected()->Item() == More; },
+              "the next item selected");
+    d.Settle();
+    hotAfterLeaving = static_cast<int>(d.OnMain([&] { return OpenViewer()->HotIndex(); }));
+    d.Key(VK_HOME);  // the menu's Home: the palette again, at cell 0
+    d.WaitFor([&] { return OpenViewer() && OpenViewer()->HotIndex() == 0; }, "cell 0 hot again");
+    d.Key(VK_DOWN);
+    d.Key(VK_RIGHT);
+    d.Key(VK_RIGHT);
+    d.Settle();
+    hotAfterDownRight = static_cast<int>(d.OnMain([&] { return OpenViewer()->HotIndex(); }));
+    d.Key(VK_RETURN);
+    d.WaitFor([&] { return !(Bar->View->State() & vsModal); }, "the menu closed");
+  }));
+  EXPECT_EQ(hotAtEnd, 39);
+  EXPECT_EQ(hotAfterLeaving, -1);
+  EXPECT_EQ(hotAfterDownRight, kDarkYellow);
+  EXPECT_EQ(ColorToRGB(Palette->Color()), RGB(128, 128, 0));
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(ColorPalette, AClickOnACellChoosesItAndAClickBetweenCellsKeepsTheMenuOpen) {
+  bool openAfterMarginClick = false;
+  Expect(Drive([&](TDriver& d) {
+    d.Click(Center(Bar->ItemRect(Menu)));
+    d.WaitFor([&] { return OpenViewer() != nullptr; }, "the menu open");
+    // The margin left of cell 16 (x = 1 in the viewer).
+    const POINT margin = d.OnMainPoint([&] { return CellOnScreen(kRed, -(kPaletteCellSize / 2) - 1); });
+    d.MoveTo(margin);
+    d.Click(margin);
+    d.Settle();
+    openAfterMarginClick = d.OnMain([&] { return OpenViewer() != nullptr && (Bar->View->State() & vsModal); }) != 0;
+    const POINT red = d.OnMainPoint([&] { return CellOnScreen(kRed); });
+    d.MoveTo(red);
+    d.WaitFor([&] { return OpenViewer() && OpenViewer()->HotIndex() == kRed; }, "the red cell hot");
+    d.Click(red);
+    d.WaitFor([&] { return !(Bar->View->State() & vsModal); }, "the menu closed");
+  }));
+  EXPECT_TRUE(openAfterMarginClick);
+  EXPECT_EQ(ColorToRGB(Palette->Color()), RGB(255, 0, 0));
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(ColorPalette, FollowsItsColourSetsSizeAndFallsBackToTheDefaultSetWhenItGoes) {
+  auto* set = new TTBTCustomColorSet(Form);
+  set->SetGridSize(3, 2);
+  const COLORREF face = Sys(COLOR_BTNFACE);
+  set->OnGetColorInfo = [](TTBTCustomColorSet*, int col, int row, TColor& color, String& name) {
+    if (col == 2 && row == 1) return;  // an empty cell
+    color = col == 1 && row == 1 ? clBtnFace : static_cast<TColor>(RGB(10 * col, 20 * row, 30));
+    name = L"c" + std::to_wstring(col) + L"r" + std::to_wstring(row);
+  };
+  Palette->SetColorSet(set);
+  EXPECT_EQ(Palette->ColCount(), 3);
+  EXPECT_EQ(Palette->RowCount(), 2);
+  // A system colour is found by its value; an empty cell is never hot.
+  EXPECT_EQ(Palette->FindCell(static_cast<TColor>(face)), 4);
+  EXPECT_EQ(Palette->CellName(5), L"");
+  TTBTColorPaletteViewer* v = Open();
+  ASSERT_NE(v, nullptr);
+  // The menu is as wide as its widest item: the palette's own size is asked.
+  int w = 0, h = 0;
+  v->CalcSize(Canvas(), w, h);
+  EXPECT_EQ(w, 2 * kPaletteMargin + 3 * kPaletteCellSize);
+  EXPECT_EQ(h, 2 * kPaletteMargin + 2 * kPaletteCellSize);
+  v->Entering();
+  WORD key = VK_END;
+  v->KeyDown(key, 0);
+  EXPECT_EQ(v->HotIndex(), 4);  // cell 5 is empty
+  Popup.reset();
+  set->SetGridSize(4, 1);
+  EXPECT_EQ(Palette->ColCount(), 4);
+  EXPECT_EQ(Palette->RowCount(), 1);
+  v = Open();
+  ASSERT_NE(v, nullptr);
+  v->CalcSize(Canvas(), w, h);
+  EXPECT_EQ(w, 2 * kPaletteMargin + 4 * kPaletteCellSize);
+  EXPECT_EQ(h, 2 * kPaletteMargin + kPaletteCellSize);
+  EXPECT_EQ(RectHeight(v->BoundsRect()), h);
+  Popup.reset();
+  delete set;
+  EXPECT_EQ(Palette->ColorSet(), nullptr);
+  EXPECT_EQ(Palette->EffectiveColorSet(), DefaultColorSet);
+  EXPECT_EQ(Palette->ColCount(), 8);
+  EXPECT_EQ(Palette->RowCount(), 5);
+  EXPECT_EQ(Palette->CellName(kOrange), L"Orange");
+}
