@@ -116,7 +116,10 @@ void TXmHexEdit::AttachSections() {
             // A list that lost step with the data starts over rather than colour wrong bytes.
             if (ranges_->InsertFormat(added) < 0) ranges_->Reset();
           }
-          UpdateMetrics(false);
+          // An undo step replays its records and lays the view out once at
+          // its end: a layout per record made undoing 100,000 replacements
+          // take minutes.
+          if (!undoing_) UpdateMetrics(false);
         }
       });
 }
