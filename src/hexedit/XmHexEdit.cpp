@@ -118,8 +118,16 @@ void TXmHexEdit::AttachSections() {
           }
           // An undo step replays its records and lays the view out once at
           // its end: a layout per record made undoing 100,000 replacements
-          // take minutes.
-          if (!undoing_) UpdateMetrics(false);
+          // take minutes. Meanwhile the selection stays inside the data for
+          // whoever reads at the caret (the change notice of the last step).
+          if (!undoing_) {
+            UpdateMetrics(false);
+          } else {
+            const int64_t size = DataSize();
+            selStart_ = std::clamp<int64_t>(selStart_, 0, size);
+            selAnchor_ = std::clamp<int64_t>(selAnchor_, 0, size);
+            selLength_ = std::clamp<int64_t>(selLength_, 0, size - selStart_);
+          }
         }
       });
 }
