@@ -153,7 +153,6 @@ void TFormReplace::PrepareSearch(TSearchButton button) {
   TFormHexView* doc = ActiveSearchDocument();
   doc->Searcher->ProgressCaption = LoadStr(SReplacing);
   ReplacePattern = GetPattern(ComboBoxReplace->GetText(), true);
-  ReplaceHexEdit = doc->HexEdit;
 }
 
 void TFormReplace::ButtonOKClick(TSearchButton button) {
@@ -227,31 +226,34 @@ TStreamSearchResult TFormReplace::FindFromStart() {
   return result;
 }
 
-bool TFormReplace::ReplaceHitFound(TStreamSearchResult& hit, int64_t& delta) {
-  ReplaceHexEdit->WriteBytes(hit.Position, hit.Length, ReplacePattern.data(),
-                             static_cast<int32_t>(ReplacePattern.size()));
-  delta = static_cast<int64_t>(ReplacePattern.size()) - hit.Length;
-  ++ReplaceCount;
-  lastReplaced_ = hit.Position;
-  return true;
+TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
+                                  const std::vector<uint8_t>& replacement) {
+  TXmHexEdit* edit = doc->HexEdit;
+  TReplaceAllResult done;
+  const auto replaceLength = static_cast<int32_t>(replacement.size());
+  doc->Searcher->SetOnFound([&](TStreamSearchResult& hit, int64_t& delta) {
+    edit->WriteBytes(hit.Position, hit.Length, replacement.data(), replaceLength);
+    delta = replaceLength - hit.Length;
+    ++done.Count;
+    done.LastOffset = hit.Position;
+    return true;
+  });
+  TReplaceBracket bracket(edit, patternLength, replaceLength);
+  if (!bracket.Open()) return done;
+  TFrozenEdit frozen(edit);
+  TStreamSearchResult result;
+  doc->Searcher->FindFirst(result, start);
+  return done;
 }
 
 void TFormReplace::ReplaceAll() {
   TFormHexView* doc = ActiveSearchDocument();
   TXmHexEdit* edit = doc->HexEdit;
-  ReplaceHexEdit = edit;
-  TStreamSearcher* s = doc->Searcher.get();
-  s->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return ReplaceHitFound(hit, delta); });
-  ReplaceCount = 0;
-  lastReplaced_ = -1;
-  {
-    TReplaceBracket bracket(edit, static_cast<int64_t>(Pattern.size()), static_cast<int32_t>(ReplacePattern.size()));
-    if (!bracket.Open()) return;
-    TFrozenEdit frozen(edit);
-    FindFromStart();
-  }
+  const TReplaceAllResult done = ReplaceEveryHit(doc, ReplaceStart(Direction(), edit->SelStart()),
+                                                 static_cast<int64_t>(Pattern.size()), ReplacePattern);
+  ReplaceCount = done.Count;
   if (ReplaceCount > 0) {
-    edit->SetSelStart(lastReplaced_ + static_cast<int64_t>(ReplacePattern.size()));
+    edit->SetSelStart(done.LastOffset + static_cast<int64_t>(ReplacePattern.size()));
     edit->ScrollToCaretCentered();
     ShowInformation(Format(LoadStr(SReplacedOccurrences), {ReplaceCount, doc->LastSearchText}));
   } else {

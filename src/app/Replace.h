@@ -34,16 +34,24 @@ class TFormReplace : public TFormSearch {
   TStreamSearchResult FindFromStart();
   void ReplaceAll();
   void ReplaceOnce();
-  bool ReplaceHitFound(TStreamSearchResult& hit, int64_t& delta);
   bool PromptHitFound(TStreamSearchResult& hit, int64_t& delta);
 
   std::vector<uint8_t> ReplacePattern;
-  TXmHexEdit* ReplaceHexEdit = nullptr;
   bool SingleStep = false;
   bool ReplaceAllRest = false;
   bool ReplaceBusy = false;
-  int64_t lastReplaced_ = -1;
 };
+
+// Replaces every hit the document's searcher, prepared for a pattern of
+// `patternLength` bytes, finds from `start` by `replacement`: one undo step,
+// the display frozen meanwhile, nothing asked. The caller holds a write lock
+// and clears the searcher's callbacks afterwards.
+struct TReplaceAllResult {
+  int64_t Count = 0;
+  int64_t LastOffset = -1;  // of the last hit replaced
+};
+TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
+                                  const std::vector<uint8_t>& replacement);
 
 TFormReplace* GetFormReplace();
 // The replace dialog when it has been made, else null.

@@ -1,11 +1,14 @@
 #include "app/SearchResultsList.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "app/SearchStrings.h"
 #include "hexedit/HexView.h"
 
 namespace {
+
+// ExcerptWindow never spans more.
+constexpr int32_t kExcerptBytes = 32;
 
 bool ValidHit(TFormHexView* doc, int index) {
   return doc && doc->SearchResults && index >= 0 && index < doc->SearchResults->Count();
@@ -13,34 +16,48 @@ bool ValidHit(TFormHexView* doc, int index) {
 
 }  // namespace
 
-String SearchResultCellText(TFormHexView* doc, int index, int column) {
-  if (!ValidHit(doc, index)) return L"";
+const String& TSearchResultRow::Cell(int column) const {
+  static const String none;
+  switch (column) {
+    case srcOffset: return Offset;
+    case srcHex: return Hex;
+    case srcText: return Text;
+    default: return none;
+  }
+}
+
+TSearchResultRow SearchResultRow(TFormHexView* doc, int index) {
+  TSearchResultRow row;
+  if (!ValidHit(doc, index)) return row;
   TXmHexEdit* edit = doc->HexEdit;
   const TSearchResult hit = doc->SearchResults->Items(index);
-  if (column == srcOffset) return edit->FormatUnsignedOffset(hit.Offset, edit->OffsetBase(), 0);
-  if (column != srcHex && column != srcText) return L"";
+  row.Offset = edit->FormatUnsignedOffset(hit.Offset, edit->OffsetBase(), 0);
   TEditStream* stream = edit->DataStream();
   // A paint must not ask the user anything: a refused lock shows no excerpt.
   TStreamLock lock(stream, false, loInternal);
-  if (!lock.Granted()) return L"";
+  if (!lock.Granted()) return row;
   const TExcerptWindow w = ExcerptWindow(hit.Offset, stream->GetSize());
-  if (!w.Valid()) return L"";
-  std::vector<uint8_t> bytes(w.Count);
+  if (!w.Valid()) return row;
+  uint8_t bytes[kExcerptBytes];
   stream->SetPosition(w.Start);
-  const int32_t read = stream->Read(bytes.data(), w.Count);
-  if (read <= 0) return L"";
+  const int32_t read = stream->Read(bytes, std::min<int32_t>(w.Count, kExcerptBytes));
+  if (read <= 0) return row;
   doc->SearchResults->SetPosInExcerpt(index, w.HitPos);
-  if (column == srcHex) return edit->BytesToGroupedHexText(bytes.data(), w.Start, read, 0);
-  return edit->BytesToText(bytes.data(), w.Start, read, TXmHexTextFormats::cmDisplay);
+  row.Hex = edit->BytesToGroupedHexText(bytes, w.Start, read, 0);
+  row.Text = edit->BytesToText(bytes, w.Start, read, TXmHexTextFormats::cmDisplay);
+  row.HexRuns = SplitHexExcerpt(row.Hex, w.Start, edit->ByteGroupSize(), w.HitPos, hit.Length);
+  row.TextRuns = SplitTextExcerpt(row.Text, w.HitPos, hit.Length);
+  return row;
+}
+
+String SearchResultCellText(TFormHexView* doc, int index, int column) {
+  return SearchResultRow(doc, index).Cell(column);
 }
 
 TExcerptSplit SearchResultCellRuns(TFormHexView* doc, int index, int column) {
-  const String text = SearchResultCellText(doc, index, column);
-  if (text.empty() || (column != srcHex && column != srcText)) return {text, L"", L""};
-  const TSearchResult hit = doc->SearchResults->Items(index);
-  const int pos = doc->SearchResults->PosInExcerpt(index);
-  if (column == srcText) return SplitTextExcerpt(text, pos, hit.Length);
-  return SplitHexExcerpt(text, hit.Offset - pos, doc->HexEdit->ByteGroupSize(), pos, hit.Length);
+  TSearchResultRow row = SearchResultRow(doc, index);
+  if (row.Cell(column).empty() || (column != srcHex && column != srcText)) return {row.Cell(column), L"", L""};
+  return row.Runs(column);
 }
 
 String SearchResultsSheetCaption(int count) { return Format(LoadStr(SSearchResultsSheet), {count}); }

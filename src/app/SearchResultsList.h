@@ -10,9 +10,22 @@ class TFormHexView;
 // Columns of the list.
 enum TSearchResultsColumn : int { srcOffset = 0, srcHex = 1, srcText = 2 };
 
+// A hit's row, from one read of its excerpt: the offset, the excerpt in hex
+// and as text (both empty for a hit that lies beyond the data now, bytes
+// deleted since, or when the data cannot be read), and each excerpt cut
+// into before, hit (drawn bold) and after. Stores where the hit stands in
+// the excerpt.
+struct TSearchResultRow {
+  String Offset, Hex, Text;
+  TExcerptSplit HexRuns, TextRuns;
+  const String& Cell(int column) const;
+  const TExcerptSplit& Runs(int column) const { return column == srcHex ? HexRuns : TextRuns; }
+};
+// Empty for an index outside the hits.
+TSearchResultRow SearchResultRow(TFormHexView* doc, int index);
+
 // The text of a cell; empty for an index outside the hits and for the
-// excerpt of a hit that lies beyond the data now (bytes deleted since).
-// Stores where the hit stands in the excerpt.
+// excerpt of a hit that lies beyond the data now.
 String SearchResultCellText(TFormHexView* doc, int index, int column);
 // The excerpt cell of a hit cut into before, hit (drawn bold) and after.
 TExcerptSplit SearchResultCellRuns(TFormHexView* doc, int index, int column);

@@ -1,5 +1,7 @@
 #include "app/SearchResultsSheet.h"
 
+#include <optional>
+
 #include "app/Search.h"
 #include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
@@ -14,33 +16,55 @@ constexpr UINT kRunFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
 
 bool IsExcerptColumn(TColumnIndex column) { return column == srcHex || column == srcText; }
 
-// Runs the body with the canvas font's style bold or as it was.
-template <class F>
-void WithRunStyle(TCanvas* canvas, bool bold, F body) {
-  TFont* font = canvas->Font();
-  const TFontStyles style = font->Style();
-  if (bold) font->SetStyle(style | fsBold);
-  body();
-  if (bold) font->SetStyle(style);
+RECT CellRect(int64_t left, const TTreeRect& cell) {
+  return {static_cast<LONG>(left), static_cast<LONG>(cell.Top), static_cast<LONG>(cell.Right),
+          static_cast<LONG>(cell.Bottom)};
 }
 
-// Draws before, hit (bold) and after one after another from the cell's left
-// edge, each clipped to the cell.
-void DrawRuns(TCanvas* canvas, const TExcerptSplit& runs, const TTreeRect& cell) {
-  int64_t left = cell.Left;
-  const String* parts[] = {&runs.Before, &runs.Hit, &runs.After};
-  for (int i = 0; i < 3 && left < cell.Right; ++i) {
-    if (parts[i]->empty()) continue;
-    WithRunStyle(canvas, i == 1, [&] {
-      RECT r{static_cast<LONG>(left), static_cast<LONG>(cell.Top), static_cast<LONG>(cell.Right),
-             static_cast<LONG>(cell.Bottom)};
-      canvas->TextRect(r, *parts[i], kRunFormat);
-      left += canvas->TextWidth(*parts[i]);
-    });
-  }
+const String& RunText(const TExcerptSplit& runs, int i) { return i == 0 ? runs.Before : i == 1 ? runs.Hit : runs.After; }
+
+bool IsBoldFaceOf(const TFont& bold, const TFont& font) {
+  return bold.Name() == font.Name() && bold.Height() == font.Height() && bold.Style() == (font.Style() | fsBold) &&
+         bold.Charset() == font.Charset() && bold.Pitch() == font.Pitch() && bold.Quality() == font.Quality() &&
+         bold.Orientation() == font.Orientation() && bold.PixelsPerInch == font.PixelsPerInch;
 }
+
+// Selects a font into a device context for the life of the scope.
+class TSelectedFont {
+ public:
+  TSelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
+  ~TSelectedFont() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  TSelectedFont(const TSelectedFont&) = delete;
+  TSelectedFont& operator=(const TSelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
 
 }  // namespace
+
+// One paint of the list: the rows it reads are kept until it ends, and the
+// document's data stays locked meanwhile (one lock instead of one per row).
+class TSearchResultsSheet::TPaintScope {
+ public:
+  explicit TPaintScope(TSearchResultsSheet& sheet) : sheet_(sheet) {
+    if (sheet_.painting_++ > 0) return;
+    sheet_.paintedRows_.clear();
+    if (sheet_.document_) lock_.emplace(sheet_.document_->HexEdit->DataStream(), false, loInternal);
+  }
+  ~TPaintScope() {
+    if (--sheet_.painting_ == 0) sheet_.paintedRows_.clear();
+  }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+
+ private:
+  TSearchResultsSheet& sheet_;
+  std::optional<TStreamLock> lock_;
+};
 
 TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages) : TTabSheet(owner) {
   SetName(L"TabSheetSearchResults");
@@ -59,6 +83,9 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
     TLazyTreeColumn& column = h.Columns().Add();
     column.SetText(LoadStr(c.Caption));
     column.SetWidth(c.Width);
+    // A double click on a divider fits the column to the rows in view: over
+    // a million hits, measuring every row would hold the program for long.
+    column.SetOptions(column.Options() + coSmartResize);
   }
   h.SetHeight(24);
   h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
@@ -68,21 +95,34 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
   options.SetPaintOptions(options.PaintOptions() - toShowRoot - toShowTreeLines - toShowButtons);
 
   TLazyStringTreeCore& tree = list->Tree();
-  tree.OnGetText = [this](TLazyTreeCore*, PLazyNode node, TColumnIndex column, TVSTTextType, String& text) {
-    text = SearchResultCellText(document_, static_cast<int>(node->Index), column);
+  tree.OnGetText = [this](TLazyTreeCore*, PLazyNode node, TColumnIndex column, TVSTTextType type, String& text) {
+    // No static texts: the excerpts say everything.
+    if (type == ttNormal) text = Row(static_cast<int>(node->Index)).Row.Cell(column);
   };
-  // The text handed in may be shortened with an ellipsis: the runs come
-  // from the full cell text and are clipped to the cell instead.
+  // The excerpt columns draw their runs from the full cell text, clipped to
+  // the cell: a shortened text would not be used.
+  tree.OnShortenString = [](TLazyTreeCore*, TCanvas*, PLazyNode, TColumnIndex column, const String& s, int,
+                            String& result, bool& done) {
+    if (!IsExcerptColumn(column)) return;
+    result = s;
+    done = true;
+  };
   tree.OnDrawText = [this](TLazyTreeCore*, TCanvas* canvas, PLazyNode node, TColumnIndex column, const String&,
                            const TTreeRect& cell, bool& defaultDraw) {
     if (!IsExcerptColumn(column)) return;
     defaultDraw = false;
-    DrawRuns(canvas, SearchResultCellRuns(document_, static_cast<int>(node->Index), column), cell);
+    DrawRuns(canvas, Row(static_cast<int>(node->Index)), column, cell);
   };
   tree.OnMeasureTextWidth = [this](TLazyTreeCore*, TCanvas* canvas, PLazyNode node, TColumnIndex column,
                                    const String&, int& extent) {
-    if (IsExcerptColumn(column))
-      extent = RunsWidth(canvas, SearchResultCellRuns(document_, static_cast<int>(node->Index), column));
+    if (!IsExcerptColumn(column)) return;
+    const int* widths = Widths(canvas, Row(static_cast<int>(node->Index)), column);
+    extent = widths[0] + widths[1] + widths[2];
+  };
+  list->WindowProc = [this, inherited = list->WindowProc](TMessage& m) {
+    if (m.Msg != WM_PAINT) return inherited(m);
+    TPaintScope scope(*this);
+    inherited(m);
   };
   list->OnNodeDblClick = [this](TBaseLazyTree*, const THitInfo& hit) {
     if (hit.HitNode) SelectHit(static_cast<int>(hit.HitNode->Index));
@@ -123,10 +163,61 @@ void TSearchResultsSheet::UseFontOf(TXmHexEdit* edit) {
   font->SetHeight(want->Height());
 }
 
+TSearchResultsSheet::TPaintedRow& TSearchResultsSheet::Row(int index) {
+  if (painting_ == 0) {
+    unpainted_ = TPaintedRow{SearchResultRow(document_, index)};
+    return unpainted_;
+  }
+  auto [it, added] = paintedRows_.try_emplace(index);
+  if (added) it->second.Row = SearchResultRow(document_, index);
+  return it->second;
+}
+
+HFONT TSearchResultsSheet::BoldFaceOf(TFont* font) {
+  if (!boldFace_) boldFace_ = std::make_unique<TFont>();
+  if (!IsBoldFaceOf(*boldFace_, *font)) {
+    boldFace_->Assign(*font);
+    boldFace_->SetStyle(font->Style() | fsBold);
+  }
+  return boldFace_->Handle();
+}
+
+const int* TSearchResultsSheet::Widths(TCanvas* canvas, TPaintedRow& row, int column) {
+  int* widths = row.Widths[column == srcHex ? 0 : 1];
+  if (widths[0] >= 0) return widths;
+  const TExcerptSplit& runs = row.Row.Runs(column);
+  canvas->SelectObjects();
+  HDC dc = canvas->Handle();
+  for (int i = 0; i < 3; ++i) {
+    const String& text = RunText(runs, i);
+    SIZE size{};
+    TSelectedFont bold(dc, i == 1 && !text.empty() ? BoldFaceOf(canvas->Font()) : nullptr);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widths[i] = size.cx;
+  }
+  return widths;
+}
+
+void TSearchResultsSheet::DrawRuns(TCanvas* canvas, TPaintedRow& row, int column, const TTreeRect& cell) {
+  const TExcerptSplit& runs = row.Row.Runs(column);
+  const int* widths = Widths(canvas, row, column);
+  // The canvas's font, colours and background mode, as its own text drawing sets them.
+  canvas->SelectObjects();
+  HDC dc = canvas->Handle();
+  int64_t left = cell.Left;
+  for (int i = 0; i < 3 && left < cell.Right; ++i) {
+    const String& text = RunText(runs, i);
+    if (text.empty()) continue;
+    TSelectedFont bold(dc, i == 1 ? BoldFaceOf(canvas->Font()) : nullptr);
+    RECT r = CellRect(left, cell);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kRunFormat);
+    left += widths[i];
+  }
+}
+
 int TSearchResultsSheet::RunsWidth(TCanvas* canvas, const TExcerptSplit& runs) {
-  int width = 0;
-  const String* parts[] = {&runs.Before, &runs.Hit, &runs.After};
-  for (int i = 0; i < 3; ++i)
-    WithRunStyle(canvas, i == 1, [&] { width += canvas->TextWidth(*parts[i]); });
-  return width;
+  TPaintedRow row;
+  row.Row.HexRuns = runs;
+  const int* widths = Widths(canvas, row, srcHex);
+  return widths[0] + widths[1] + widths[2];
 }

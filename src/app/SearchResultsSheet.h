@@ -4,12 +4,17 @@
 // hex and as text, the hit drawn bold in both. The list holds no data: it
 // reads the listed document's hits and bytes whenever it paints, and the
 // document fills it again when its hits change.
+#include <memory>
+#include <unordered_map>
+
+#include "app/SearchResultsList.h"
 #include "gui/ComCtrls.h"
 
 class TFormHexView;
 class TLazyStringTree;
 class TXmHexEdit;
 struct TExcerptSplit;
+struct TTreeRect;
 
 class TSearchResultsSheet : public TTabSheet {
  public:
@@ -29,9 +34,30 @@ class TSearchResultsSheet : public TTabSheet {
   void SelectHit(int row);
 
   // The pixel width of a cell's runs with the hit in bold, as drawn.
-  static int RunsWidth(TCanvas* canvas, const TExcerptSplit& runs);
+  int RunsWidth(TCanvas* canvas, const TExcerptSplit& runs);
 
  private:
+  // A row as one paint uses it: the texts, and each excerpt column's run
+  // widths once measured (-1 until then).
+  struct TPaintedRow {
+    TSearchResultRow Row;
+    int Widths[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  };
+  class TPaintScope;
   void UseFontOf(TXmHexEdit* edit);
+  // The row of a hit: during a paint read once and kept until the paint
+  // ends (the list asks for a cell's text, width and runs several times);
+  // otherwise read afresh.
+  TPaintedRow& Row(int index);
+  const int* Widths(TCanvas* canvas, TPaintedRow& row, int column);
+  void DrawRuns(TCanvas* canvas, TPaintedRow& row, int column, const TTreeRect& cell);
+  HFONT BoldFaceOf(TFont* font);
+
   TFormHexView* document_ = nullptr;
+  int painting_ = 0;
+  std::unordered_map<int, TPaintedRow> paintedRows_;
+  TPaintedRow unpainted_;
+  // The bold face of the list's font for the hits, made once: switching the
+  // canvas font's style made a new system font twice per cell.
+  std::unique_ptr<TFont> boldFace_;
 };

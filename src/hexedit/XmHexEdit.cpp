@@ -116,7 +116,18 @@ void TXmHexEdit::AttachSections() {
             // A list that lost step with the data starts over rather than colour wrong bytes.
             if (ranges_->InsertFormat(added) < 0) ranges_->Reset();
           }
-          UpdateMetrics(false);
+          // An undo step replays its records and lays the view out once at
+          // its end: a layout per record made undoing 100,000 replacements
+          // take minutes. Meanwhile the selection stays inside the data for
+          // whoever reads at the caret (the change notice of the last step).
+          if (!undoing_) {
+            UpdateMetrics(false);
+          } else {
+            const int64_t size = DataSize();
+            selStart_ = std::clamp<int64_t>(selStart_, 0, size);
+            selAnchor_ = std::clamp<int64_t>(selAnchor_, 0, size);
+            selLength_ = std::clamp<int64_t>(selLength_, 0, size - selStart_);
+          }
         }
       });
 }

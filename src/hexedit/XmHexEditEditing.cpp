@@ -85,8 +85,16 @@ void TXmHexEdit::Undo() {
   lock.RequireGranted();
   int64_t position = 0, count = 0;
   uint8_t flags = 0;
-  if (!undo_->Undo(position, count, flags)) return;
+  bool undone = false;
+  try {
+    undone = undo_->Undo(position, count, flags);
+  } catch (...) {
+    // The records replayed so far have changed the data: the view follows.
+    UpdateMetrics(false);
+    throw;
+  }
   UpdateMetrics(false);
+  if (!undone) return;
   lowNibble_ = (flags & kUndoLowNibble) != 0;
   extending_ = false;
   const int64_t target = (flags & kUndoAfterRange) ? position + count : position;

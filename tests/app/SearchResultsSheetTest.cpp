@@ -149,4 +149,43 @@ TEST_F(SearchSheet, AColumnIsMeasuredWithItsHitInBold) {
   EXPECT_GT(List->GetMaxColumnWidth(srcText), plain);
 }
 
+TEST_F(SearchSheet, EachPaintOfTheWindowShowsTheBytesAsTheyAreNow) {
+  // The text column as the window's own paint hands it to the drawing.
+  TFormHexView* doc = OpenData(L"e.bin", 64, 'a');
+  doc->SearchResults->Add(20, 2);
+  doc->SearchResults->Add(40, 1);
+  Sheet->Refill(doc);
+  std::vector<String> drawn;
+  TLazyStringTreeCore& tree = List->Tree();
+  const auto draw = tree.OnDrawText;
+  tree.OnDrawText = [&](TLazyTreeCore* s, TCanvas* c, PLazyNode n, TColumnIndex column, const String& text,
+                        const TTreeRect& r, bool& d) {
+    if (column == srcText) drawn.push_back(text);
+    draw(s, c, n, column, text, r, d);
+  };
+  auto paint = [&] {
+    drawn.clear();
+    List->Invalidate();
+    UpdateWindow(List->Handle());
+  };
+  paint();
+  EXPECT_EQ(drawn, (std::vector<String>{String(32, L'a'), String(32, L'a')}));
+  // A byte typed over the first hit, then a paint: the new byte, not the
+  // one read by the paint before.
+  doc->HexEdit->WriteBytes(21, 1, "b", 1);
+  paint();
+  EXPECT_EQ(drawn, (std::vector<String>{String(17, L'a') + L"b" + String(14, L'a'), String(32, L'a')}));
+  // Bytes deleted so that the second hit lies beyond the data: its row shows
+  // its offset only; the data is not left locked by the paints.
+  doc->EnableStreamResizeConfirmation(false);  // nobody to answer the size question
+  doc->HexEdit->SetSelStart(30);
+  doc->HexEdit->SetSelLength(34);
+  doc->HexEdit->DeleteSelection();
+  paint();
+  EXPECT_EQ(drawn, (std::vector<String>{String(17, L'a') + L"b" + String(8, L'a')}));
+  EXPECT_EQ(Cell(1, srcOffset), L"28");
+  EXPECT_EQ(doc->HexEdit->DataStream()->LockCount(), 0);
+  tree.OnDrawText = draw;
+}
+
 }  // namespace

@@ -4,18 +4,24 @@
 //   by KOV_SEARCH_BENCH_FILE; its last 8 bytes are "KOVNEEDL" and nothing
 //   before matches), as bytes and as text ignoring case;
 // - "Search all" collecting 1,000,000 hits, the sheet's refill, the memory
-//   per hit, and painting a page of rows at the end of the list.
+//   per hit, and painting a page of rows at the end of the list;
+// - "Replace all" of 100,000 hits (2 bytes by 3) as the replace dialog runs
+//   it, without its questions, and the undo of it.
 //   scripts/bench app_search_win_bench [--filter=TEXT] [--samples=N]
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/Replace.h"
 #include "app/Search.h"
 #include "app/SearchResultsSheet.h"
 #include "bench/KovBench.h"
 #include "hexedit/DocumentTestHost.h"
+#include "tree/LazyTrees.Utils.h"
+#include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -77,6 +83,69 @@ KOV_BENCHMARK(FindBytesAtTheEndOf1GiB);
 void FindTextIgnoringCaseAtTheEndOf1GiB(kovbench::TRun& run) { FindAtTheEnd(run, false); }
 KOV_BENCHMARK(FindTextIgnoringCaseAtTheEndOf1GiB);
 
+double Now() {
+  LARGE_INTEGER fr, t;
+  QueryPerformanceFrequency(&fr);
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(fr.QuadPart);
+}
+
+// Calls and milliseconds spent in each text handler of the list during one
+// call of `paint`; the handlers are put back afterwards.
+String HandlerBreakdown(TLazyStringTree* list, const std::function<void()>& paint) {
+  TLazyStringTreeCore& tree = list->Tree();
+  struct TTally {
+    int Calls = 0;
+    double Ms = 0;
+  } getText, draw, measure, shorten;
+  auto timed = [](TTally& t, const auto& body) {
+    const double start = Now();
+    body();
+    t.Ms += Now() - start;
+    ++t.Calls;
+  };
+  const auto oldGetText = tree.OnGetText;
+  const auto oldDraw = tree.OnDrawText;
+  const auto oldMeasure = tree.OnMeasureTextWidth;
+  const auto oldShorten = tree.OnShortenString;
+  if (oldGetText)
+    tree.OnGetText = [&](TLazyTreeCore* s, PLazyNode n, TColumnIndex c, TVSTTextType t, String& text) {
+      timed(getText, [&] { oldGetText(s, n, c, t, text); });
+    };
+  if (oldDraw)
+    tree.OnDrawText = [&](TLazyTreeCore* s, TCanvas* cv, PLazyNode n, TColumnIndex c, const String& text,
+                          const TTreeRect& r, bool& d) { timed(draw, [&] { oldDraw(s, cv, n, c, text, r, d); }); };
+  if (oldMeasure)
+    tree.OnMeasureTextWidth = [&](TLazyTreeCore* s, TCanvas* cv, PLazyNode n, TColumnIndex c, const String& text,
+                                  int& e) { timed(measure, [&] { oldMeasure(s, cv, n, c, text, e); }); };
+  tree.OnShortenString = [&](TLazyTreeCore* s, TCanvas* cv, PLazyNode n, TColumnIndex c, const String& text,
+                             int space, String& result, bool& done) {
+    timed(shorten, [&] {
+      if (oldShorten) oldShorten(s, cv, n, c, text, space, result, done);
+      if (!done) {
+        // The tree's own shortening, timed here by doing it in the handler.
+        result = ShortenTextToWidth([cv](std::wstring_view t) { return CanvasTextExtent(cv, t).cx; }, text, space,
+                                    tree.EllipsisWidth());
+        done = true;
+      }
+    });
+  };
+  const double start = Now();
+  paint();
+  const double total = Now() - start;
+  tree.OnGetText = oldGetText;
+  tree.OnDrawText = oldDraw;
+  tree.OnMeasureTextWidth = oldMeasure;
+  tree.OnShortenString = oldShorten;
+  wchar_t text[400];
+  swprintf(text, 400,
+           L"one page, %.1f ms: cell text %d calls %.1f ms; drawing %d calls %.1f ms; measuring %d calls %.1f ms; "
+           L"shortening %d calls %.1f ms",
+           total, getText.Calls, getText.Ms, draw.Calls, draw.Ms, measure.Calls, measure.Ms, shorten.Calls,
+           shorten.Ms);
+  return text;
+}
+
 // "Search all" over 2,000,000 bytes of "AB": 1,000,000 hits collected as
 // the find dialog collects them, the sheet refilled, a page painted at the end.
 void SearchAllOfAMillionHits(kovbench::TRun& run) {
@@ -130,16 +199,92 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   const double topMs = timeOf(paint);
   list->ScrollIntoView(list->Tree().GetLast(), false, false);
   Settle();
-  run.Measure(paint);
+  // As the user sees it: the window's own paint of its rows.
+  auto windowPaint = [&] {
+    list->Invalidate();
+    UpdateWindow(list->Handle());
+  };
+  run.Measure(windowPaint);
+  // Where a page's time goes: the list's text, measuring and drawing
+  // handlers, each wrapped with a clock and a call count for one paint.
+  const String breakdown = HandlerBreakdown(list, windowPaint);
+  // The same rows painted into a bitmap outside a window paint, where every
+  // question reads the data afresh.
+  std::vector<double> bitmapMs;
+  for (int i = 0; i < 20; ++i) bitmapMs.push_back(timeOf(paint));
+  std::sort(bitmapMs.begin(), bitmapMs.end());
   char note[400];
   snprintf(note, sizeof note,
-           "painting a %d x %d page of rows at the end of %d hits (figures above; the first page: %.1f ms); "
+           "the window painting a %d x %d page of rows at the end of %d hits (figures above; the first page "
+           "into a bitmap: %.1f ms); "
            "search all collecting them: %.0f ms; refill of the sheet: %.1f ms; memory per hit: %.1f bytes in the "
            "results, %.1f in the list",
            w, h, results->Count(), topMs, searchMs, refillMs, static_cast<double>(afterSearch - before) / kHits,
            static_cast<double>(afterRefill - afterSearch) / kHits);
   run.Note(note);
+  snprintf(note, sizeof note, "the page painted into a bitmap outside a window paint: median %.1f ms",
+           bitmapMs[bitmapMs.size() / 2]);
+  run.Note(note);
+  run.Note(StringToUtf8(breakdown));
 }
 KOV_BENCHMARK(SearchAllOfAMillionHits);
+
+}  // namespace
+
+namespace {
+
+// 100,000 hits of "AB" 10 bytes apart, each replaced by 3 bytes as one undo
+// step, then that step undone. Each is timed with the other done untimed
+// before it, so every sample starts from the same data.
+void ReplaceAllOf100000Hits(kovbench::TRun& run, bool timeUndo) {
+  constexpr int kHits = 100000;
+  std::vector<uint8_t> bytes(10 * kHits, '.');
+  for (size_t i = 0; i < bytes.size(); i += 10) {
+    bytes[i + 4] = 'A';
+    bytes[i + 5] = 'B';
+  }
+  TTempFolder folder;
+  TTestMainWindow main;
+  main.Show();
+  TFormHexView* doc = TFormHexView::CreateFromFile(folder.Write(L"replace.bin", bytes), false);
+  Settle();
+  TXmHexEdit* edit = doc->HexEdit;
+  // The dialog asks about the size once before its run; here nobody is asked.
+  doc->EnableStreamResizeConfirmation(false);
+  Prepare(doc, {'A', 'B'}, true);
+  const std::vector<uint8_t> replacement = {0x11, 0x22, 0x33};
+  int64_t replaced = 0;
+  auto replaceAll = [&] {
+    TStreamLock lock(edit->DataStream(), true, loInternal);
+    TSearchRunCallbacks callbacks(doc->Searcher.get(), nullptr);
+    replaced = ReplaceEveryHit(doc, 0, 2, replacement).Count;
+  };
+  auto undo = [&] { edit->Undo(); };
+  bool done = false;
+  if (timeUndo) {
+    run.Measure(undo, replaceAll);
+  } else {
+    run.Measure(
+        [&] {
+          replaceAll();
+          done = true;
+        },
+        [&] {
+          if (done) undo();
+          done = false;
+        });
+  }
+  char note[300];
+  snprintf(note, sizeof note, "%lld of %d hits replaced per run; data %lld bytes after the last %s",
+           static_cast<long long>(replaced), kHits, static_cast<long long>(edit->DataSize()),
+           timeUndo ? "undo (1,000,000 expected)" : "replace (1,100,000 expected)");
+  run.Note(note);
+  doc->EnableStreamResizeConfirmation(true);
+}
+
+void ReplaceAll100000Hits2By3(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, false); }
+KOV_BENCHMARK(ReplaceAll100000Hits2By3);
+void UndoOfReplaceAll100000Hits(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, true); }
+KOV_BENCHMARK(UndoOfReplaceAll100000Hits);
 
 }  // namespace

@@ -632,6 +632,22 @@ TEST_F(HexEditEditing, UndoRestoresTheNibbleAndWorksWhileReadOnly) {
   EXPECT_EQ(Data(), Sequence(4));
 }
 
+TEST_F(HexEditEditing, UndoOfAReplaceGroupLaysTheViewOutForTheRestoredData) {
+  // 300 bytes each replaced by three, as one step; its undo replays 600
+  // records and lays the view out once, for the data as it is again.
+  CountSizeQuestions();
+  const int64_t rows = L().RowCount;
+  ASSERT_TRUE(edit_->BeginReplace(1, 3));
+  for (int64_t at = 0; at < 900; at += 3) edit_->WriteBytes(at, 1, "\x11\x22\x33", 3);
+  edit_->EndReplace();
+  EXPECT_GT(L().RowCount, rows);
+  edit_->Undo();
+  EXPECT_EQ(Data(), Sequence(1000));
+  EXPECT_EQ(L().RowCount, rows);
+  EXPECT_EQ(edit_->RowCount(), rows);
+  ExpectReleased();
+}
+
 TEST_F(HexEditEditing, GoToBookmarkAndSelectAll) {
   edit_->SetSelStart(10);
   edit_->GoToBookmark(5);  // unset
