@@ -13,6 +13,7 @@
 #include "rtl/ResStr.h"
 #include "rtl/SysUtils.h"
 #include "themes/TBTDkPanelsStrings.h"
+#include "themes/TBTThemedWindow.h"
 #include "themes/TBTUtils.h"
 #include "toolbar/TBCommonWin.h"
 
@@ -177,10 +178,8 @@ TRect TTBTCustomDockablePanel::GetDockedCloseButtonRect(bool LeftRight) {
 }
 
 TPoint TTBTCustomDockablePanel::GetFloatingBorderSize() {
-  if (!ActiveTheme) return TTBCustomDockableWindow::GetFloatingBorderSize();
-  POINT p{0, 0};
-  ActiveTheme->GetViewBorder(ViewType() | vtFloating, p);
-  return MakePoint(p.x, p.y);
+  TPoint border;
+  return ThemedFloatingBorder(ViewType(), border) ? border : TTBCustomDockableWindow::GetFloatingBorderSize();
 }
 
 TTBFloatingWindowParentClass TTBTCustomDockablePanel::GetFloatingWindowParentClass() {
@@ -337,12 +336,7 @@ void TTBTCustomDockablePanel::UpdateEffectiveColor() {
   FEffectiveColor = Color() != clNone ? Color() : ActiveTheme ? ActiveTheme->GetViewColor(ViewType()) : clBtnFace;
 }
 
-void TTBTCustomDockablePanel::UpdateChildColors() {
-  for (int i = 0; i < ControlCount(); ++i) {
-    TMessage m{CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(FEffectiveColor), 0};
-    Controls(i)->WindowProc(m);
-  }
-}
+void TTBTCustomDockablePanel::UpdateChildColors() { SendParentColorToChildren(this, FEffectiveColor); }
 
 void TTBTCustomDockablePanel::GetDockPanelInfo(TTBTDockPanelInfo& Info) {
   Info = TTBTDockPanelInfo{};
@@ -369,35 +363,29 @@ void TTBTCustomDockablePanel::GetDockPanelInfo(TTBTDockPanelInfo& Info) {
 
 void TTBTCustomDockablePanel::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) {
   if (!FDocked || !HandleAllocated() || !ActiveTheme) return;
-  HDC dc = DrawToDC ? ADC : GetWindowDC(Handle());
-  if (!dc) throw EAssertionFailed(L"TTBTToolWindow.DrawNCArea Error");
-  const int saved = SaveDC(dc);
   TTBTDockPanelInfo info;
   GetDockPanelInfo(info);
-  RECT wr;
-  GetWindowRect(Handle(), &wr);
-  const RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-  if (!DrawToDC) {
-    SelectNCUpdateRgn(Handle(), dc, Clip);
-    RECT client = r;
-    InflateRect(&client, -info.BorderSize.x, -info.BorderSize.y);
-    if (FShowCaptionWhenDocked) {
-      if (IsVertCaption())
-        client.left += SmallCaptionHeight();
-      else
-        client.top += SmallCaptionHeight();
-    }
-    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
-  }
   const String caption = GetText();
   info.Caption = caption.c_str();
-  TCanvas canvas;
-  canvas.SetHandle(dc);
-  canvas.Brush()->SetColor(FEffectiveColor);
-  ActiveTheme->PaintDockPanelNCArea(&canvas, r, info);
-  canvas.SetHandle(nullptr);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(Handle(), dc);
+  const auto client = [&](const RECT& whole) {
+    RECT c = whole;
+    InflateRect(&c, -info.BorderSize.x, -info.BorderSize.y);
+    if (FShowCaptionWhenDocked) {
+      if (IsVertCaption())
+        c.left += SmallCaptionHeight();
+      else
+        c.top += SmallCaptionHeight();
+    }
+    return c;
+  };
+  const bool painted = PaintThemedDockedFrame(this, DrawToDC, ADC, Clip, client, [&](HDC dc, const RECT& r) {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    canvas.Brush()->SetColor(FEffectiveColor);
+    ActiveTheme->PaintDockPanelNCArea(&canvas, r, info);
+    canvas.SetHandle(nullptr);
+  });
+  if (!painted) throw EAssertionFailed(L"TTBTToolWindow.DrawNCArea Error");
 }
 
 void TTBTCustomDockablePanel::ThemeChange(TMessage& Message) {
@@ -447,14 +435,8 @@ void TTBTCustomDockablePanel::ReadPositionData(const TTBReadPositionData& Data) 
 // Messages.
 
 void TTBTCustomDockablePanel::WndProc(TMessage& Message) {
+  if (AnswerThemeQuery(Message, ViewType(), FEffectiveColor)) return;
   switch (Message.Msg) {
-    case MSG_QUERYVIEWTYPE:
-      Message.Result = ViewType();
-      return;
-    case MSG_QUERYCOLOR:
-      Message.WParam = static_cast<WPARAM>(FEffectiveColor);
-      Message.Result = 1;
-      return;
     case MSG_THEMECHANGE:
       ThemeChange(Message);
       return;
@@ -468,10 +450,8 @@ void TTBTCustomDockablePanel::WndProc(TMessage& Message) {
       return;
     case CM_CONTROLCHANGE:
       TTBCustomDockableWindow::WndProc(Message);
-      if (Message.LParam && Color() == clNone) {
-        TMessage m{CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(FEffectiveColor), 0};
-        if (auto* c = reinterpret_cast<TControl*>(Message.WParam)) c->WindowProc(m);
-      }
+      if (Message.LParam && Color() == clNone)
+        SendParentColor(reinterpret_cast<TControl*>(Message.WParam), FEffectiveColor);
       return;
     case CM_TEXTCHANGED:
       TTBCustomDockableWindow::WndProc(Message);

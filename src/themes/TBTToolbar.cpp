@@ -5,6 +5,7 @@
 #include "themes/TBTItems.h"
 #include "themes/TBTLayout.h"
 #include "themes/TBTPopups.h"
+#include "themes/TBTThemedWindow.h"
 #include "toolbar/TBCommonWin.h"
 
 namespace {
@@ -49,44 +50,37 @@ RECT DockRectIn(TTBCustomDockableWindow* w, bool client) {
 void PaintDockedNCArea(const TFrameHost& h, bool DrawToDC, HDC ADC, HRGN Clip) {
   TTBCustomDockableWindow* w = h.Window;
   if (!w->Docked() || !w->HandleAllocated() || !ActiveTheme) return;
-  HDC dc = DrawToDC ? ADC : GetWindowDC(w->Handle());
-  if (!dc) return;
-  const int saved = SaveDC(dc);
-  RECT wr;
-  GetWindowRect(w->Handle(), &wr);
-  const RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-  if (!DrawToDC) {
-    SelectNCUpdateRgn(w->Handle(), dc, Clip);
-    RECT client = r;
-    InflateRect(&client, -h.Info.BorderSize.x, -h.Info.BorderSize.y);
+  const auto client = [&](const RECT& whole) {
+    RECT c = whole;
+    InflateRect(&c, -h.Info.BorderSize.x, -h.Info.BorderSize.y);
     const int handle = GetDragHandleSize(h.Info);
     if (h.Info.IsVertical)
-      client.top += handle;
+      c.top += handle;
     else
-      client.left += handle;
-    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
-  }
-  TCanvas canvas;
-  canvas.SetHandle(dc);
-  TTBDock* dock = w->CurrentDock();
-  if (ActiveTheme->SolidToolbarNCArea()) {
-    canvas.Brush()->SetColor(h.EffectiveColor);
-  } else if (dock->UsingBackground()) {
-    dock->DrawBackground(dc, DockRectIn(w, false));
-    if (DockBackgroundShows(w, h.Color))
-      canvas.Brush()->SetStyle(bsClear);
-    else
+      c.left += handle;
+    return c;
+  };
+  PaintThemedDockedFrame(w, DrawToDC, ADC, Clip, client, [&](HDC dc, const RECT& r) {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    TTBDock* dock = w->CurrentDock();
+    if (ActiveTheme->SolidToolbarNCArea()) {
       canvas.Brush()->SetColor(h.EffectiveColor);
-  } else {
-    HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColorOf(dock)));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-    canvas.Brush()->SetColor(h.EffectiveColor);
-  }
-  ActiveTheme->PaintToolbarNCArea(&canvas, r, h.Info);
-  canvas.SetHandle(nullptr);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(w->Handle(), dc);
+    } else if (dock->UsingBackground()) {
+      dock->DrawBackground(dc, DockRectIn(w, false));
+      if (DockBackgroundShows(w, h.Color))
+        canvas.Brush()->SetStyle(bsClear);
+      else
+        canvas.Brush()->SetColor(h.EffectiveColor);
+    } else {
+      HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColorOf(dock)));
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+      canvas.Brush()->SetColor(h.EffectiveColor);
+    }
+    ActiveTheme->PaintToolbarNCArea(&canvas, r, h.Info);
+    canvas.SetHandle(nullptr);
+  });
 }
 
 // WM_ERASEBKGND of a toolbar or tool window; OnForm: the toolbar's rule
@@ -128,13 +122,6 @@ void FillToolbarInfo(TTBCustomDockableWindow* w, int viewType, TColor effective,
   info.BorderStyle = static_cast<uint8_t>(w->BorderStyle());
   if (ActiveTheme) ActiveTheme->GetViewBorder(viewType, info.BorderSize);
   info.EffectiveColor = effective;
-}
-
-void SendToChildren(TWinControl* w, TColor color) {
-  for (int i = 0; i < w->ControlCount(); ++i) {
-    TMessage m{CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(color), 0};
-    w->Controls(i)->WindowProc(m);
-  }
 }
 
 // The frame of a floating window, or the window's own.
@@ -224,7 +211,7 @@ void TTBTToolbar::UpdateEffectiveColor() {
     FEffectiveColor = ActiveTheme ? ActiveTheme->GetViewColor(ViewType()) : clBtnFace;
 }
 
-void TTBTToolbar::UpdateChildColors() { SendToChildren(this, FEffectiveColor); }
+void TTBTToolbar::UpdateChildColors() { SendParentColorToChildren(this, FEffectiveColor); }
 
 void TTBTToolbar::GetToolbarInfo(TTBTToolbarInfo& ToolbarInfo) {
   FillToolbarInfo(this, ViewType(), FEffectiveColor, ToolbarInfo);
@@ -241,10 +228,8 @@ TTBFloatingWindowParentClass TTBTToolbar::GetFloatingWindowParentClass() {
 }
 
 TPoint TTBTToolbar::GetFloatingBorderSize() {
-  if (!ActiveTheme) return TTBCustomToolbar::GetFloatingBorderSize();
-  POINT p{0, 0};
-  ActiveTheme->GetViewBorder(ViewType() | vtFloating, p);
-  return p;
+  TPoint border;
+  return ThemedFloatingBorder(ViewType(), border) ? border : TTBCustomToolbar::GetFloatingBorderSize();
 }
 
 void TTBTToolbar::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) {
@@ -281,14 +266,8 @@ void TTBTToolbar::ThemeChange(TMessage& Message) {
 }
 
 void TTBTToolbar::WndProc(TMessage& Message) {
+  if (AnswerThemeQuery(Message, ViewType(), FEffectiveColor)) return;
   switch (Message.Msg) {
-    case MSG_QUERYVIEWTYPE:
-      Message.Result = ViewType();
-      return;
-    case MSG_QUERYCOLOR:
-      Message.WParam = static_cast<WPARAM>(FEffectiveColor);
-      Message.Result = 1;
-      return;
     case MSG_THEMECHANGE:
       ThemeChange(Message);
       return;
@@ -341,9 +320,7 @@ void TTBTToolbar::WndProc(TMessage& Message) {
   if (Message.Msg == CM_CONTROLCHANGE && Message.LParam && Color() == clNone) {
     // A control inserted now takes the toolbar's colour.
     TTBCustomToolbar::WndProc(Message);
-    auto* c = reinterpret_cast<TControl*>(Message.WParam);
-    TMessage m{CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(FEffectiveColor), 0};
-    if (c) c->WindowProc(m);
+    SendParentColor(reinterpret_cast<TControl*>(Message.WParam), FEffectiveColor);
     return;
   }
   TTBCustomToolbar::WndProc(Message);
@@ -372,7 +349,7 @@ void TTBTToolWindow::UpdateEffectiveColor() {
   FEffectiveColor = Color() != clNone ? Color() : ActiveTheme ? ActiveTheme->GetViewColor(ViewType()) : clBtnFace;
 }
 
-void TTBTToolWindow::UpdateChildColors() { SendToChildren(this, FEffectiveColor); }
+void TTBTToolWindow::UpdateChildColors() { SendParentColorToChildren(this, FEffectiveColor); }
 
 void TTBTToolWindow::GetToolbarInfo(TTBTToolbarInfo& ToolbarInfo) {
   FillToolbarInfo(this, ViewType(), FEffectiveColor, ToolbarInfo);
@@ -388,10 +365,8 @@ TTBFloatingWindowParentClass TTBTToolWindow::GetFloatingWindowParentClass() {
 }
 
 TPoint TTBTToolWindow::GetFloatingBorderSize() {
-  if (!ActiveTheme) return TTBToolWindow::GetFloatingBorderSize();
-  POINT p{0, 0};
-  ActiveTheme->GetViewBorder(ViewType() | vtFloating, p);
-  return p;
+  TPoint border;
+  return ThemedFloatingBorder(ViewType(), border) ? border : TTBToolWindow::GetFloatingBorderSize();
 }
 
 void TTBTToolWindow::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) {
@@ -406,14 +381,8 @@ void TTBTToolWindow::Loaded() {
 }
 
 void TTBTToolWindow::WndProc(TMessage& Message) {
+  if (AnswerThemeQuery(Message, ViewType(), FEffectiveColor)) return;
   switch (Message.Msg) {
-    case MSG_QUERYVIEWTYPE:
-      Message.Result = ViewType();
-      return;
-    case MSG_QUERYCOLOR:
-      Message.WParam = static_cast<WPARAM>(FEffectiveColor);
-      Message.Result = 1;
-      return;
     case MSG_THEMECHANGE:
       if (Message.WParam == 1) BeginUpdate();
       if (Message.WParam == 3) {
@@ -446,9 +415,7 @@ void TTBTToolWindow::WndProc(TMessage& Message) {
   }
   if (Message.Msg == CM_CONTROLCHANGE && Message.LParam && Color() == clNone) {
     TTBToolWindow::WndProc(Message);
-    auto* c = reinterpret_cast<TControl*>(Message.WParam);
-    TMessage m{CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(FEffectiveColor), 0};
-    if (c) c->WindowProc(m);
+    SendParentColor(reinterpret_cast<TControl*>(Message.WParam), FEffectiveColor);
     return;
   }
   TTBToolWindow::WndProc(Message);

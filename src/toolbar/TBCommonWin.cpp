@@ -33,6 +33,25 @@ void RemoveMessages(UINT AMin, UINT AMax) {
   }
 }
 
+void RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step) {
+  while (GetCapture() == Wnd) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    switch (Step(msg)) {
+      case TCaptureStep::Dispatch: DispatchMessageW(&msg); break;
+      case TCaptureStep::Skip: break;
+      case TCaptureStep::End: return;
+    }
+  }
+}
+
 void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
   if (reinterpret_cast<uintptr_t>(Rgn) <= 1) return;
   RECT wr;

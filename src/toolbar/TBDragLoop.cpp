@@ -194,24 +194,14 @@ void TTBDragLoop::Run() {
   bool accepted = false;
   cursor_ = press_;
   Evaluate(true);
-  while (GetCapture() == wnd) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    bool end = false;
+  RunCaptureLoop(wnd, [&](const MSG& msg) {
     switch (msg.message) {
-      case WM_QUIT:
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        end = true;
-        break;
       case WM_MOUSEMOVE:
         if (msg.pt.x != cursor_.x || msg.pt.y != cursor_.y) {
           cursor_ = msg.pt;
           Evaluate(false);
         }
-        break;
+        return TCaptureStep::Skip;
       case WM_KEYDOWN:
       case WM_KEYUP:
       case WM_SYSKEYDOWN:
@@ -223,35 +213,30 @@ void TTBDragLoop::Run() {
             Evaluate(false);
           }
         } else if (msg.wParam == VK_ESCAPE && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
-          end = true;
+          return TCaptureStep::End;
         }
-        break;
+        return TCaptureStep::Skip;
       case WM_CHAR:
       case WM_SYSCHAR:
       case WM_DEADCHAR:
       case WM_SYSDEADCHAR:
-        break;
+        return TCaptureStep::Skip;
       case WM_LBUTTONUP:
         accepted = true;
-        end = true;
-        break;
+        return TCaptureStep::End;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        end = true;
-        break;
+        return TCaptureStep::End;
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
       case WM_RBUTTONDBLCLK:
       case WM_MBUTTONDOWN:
       case WM_MBUTTONUP:
       case WM_MBUTTONDBLCLK:
-        break;
-      default:
-        DispatchMessageW(&msg);
-        break;
+        return TCaptureStep::Skip;
     }
-    if (end) break;
-  }
+    return TCaptureStep::Dispatch;
+  });
 
   // Step 9: the end.
   if (GetCapture() == wnd) ReleaseCapture();

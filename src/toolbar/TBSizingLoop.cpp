@@ -10,37 +10,23 @@ bool TrackCloseButton(HWND Wnd, const TRect& ScreenRect, const std::function<voi
   Notify(RectContains(ScreenRect, p));
   SetCapture(Wnd);
   bool result = false;
-  while (GetCapture() == Wnd) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    bool end = false;
+  RunCaptureLoop(Wnd, [&](const MSG& msg) {
     const UINT m = msg.message;
-    if (m == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) continue;
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) return TCaptureStep::Skip;
     switch (m) {
-      case WM_MOUSEMOVE: Notify(RectContains(ScreenRect, msg.pt)); break;
+      case WM_MOUSEMOVE: Notify(RectContains(ScreenRect, msg.pt)); return TCaptureStep::Skip;
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: end = true; break;
-      case WM_LBUTTONUP:
-        result = RectContains(ScreenRect, msg.pt);
-        end = true;
-        break;
+      case WM_LBUTTONDBLCLK: return TCaptureStep::End;
+      case WM_LBUTTONUP: result = RectContains(ScreenRect, msg.pt); return TCaptureStep::End;
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
       case WM_RBUTTONDBLCLK:
       case WM_MBUTTONDOWN:
       case WM_MBUTTONUP:
-      case WM_MBUTTONDBLCLK: break;
-      default: DispatchMessageW(&msg); break;
+      case WM_MBUTTONDBLCLK: return TCaptureStep::Skip;
     }
-    if (end) break;
-  }
+    return TCaptureStep::Dispatch;
+  });
   if (GetCapture() == Wnd) ReleaseCapture();
   Notify(false);
   return result;
@@ -115,45 +101,29 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
   };
 
   bool accepted = false;
-  while (GetCapture() == fw) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    bool end = false;
+  RunCaptureLoop(fw, [&](const MSG& msg) {
     switch (msg.message) {
-      case WM_QUIT:
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        end = true;
-        break;
       case WM_MOUSEMOVE:
         if (msg.pt.x != last.x || msg.pt.y != last.y) {
           last = msg.pt;
           track(msg.pt);
         }
-        break;
+        return TCaptureStep::Skip;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
-        if (msg.wParam == VK_ESCAPE) end = true;
-        break;
+        return msg.wParam == VK_ESCAPE ? TCaptureStep::End : TCaptureStep::Skip;
       case WM_LBUTTONUP:
         accepted = true;
-        end = true;
-        break;
+        return TCaptureStep::End;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        end = true;
-        break;
-      default:
-        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-          break;
-        DispatchMessageW(&msg);
-        break;
+        return TCaptureStep::End;
     }
-    if (end) break;
-  }
+    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+        (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+      return TCaptureStep::Skip;
+    return TCaptureStep::Dispatch;
+  });
   if (GetCapture() == fw) ReleaseCapture();
   if (clip) ClipCursor(nullptr);
   if (!smooth) {
