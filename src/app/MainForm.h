@@ -332,6 +332,19 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // A change of the sector box moves the caret only while set (the document
   // window clears it while it shows the caret's sector).
   bool SectorSpinEditActive = false;
+
+  // ----- View toolbar: bytes per row, fit rows, character set, offset base (MainFormViewToolbar.cpp) -----
+ public:
+  class TTBTComboBoxItem* TBTComboBoxBytesPerRow = nullptr;
+  class TTBTItem* TBTItemFitRows = nullptr;
+  TTBTComboBoxItem* TBTComboBoxCharset = nullptr;
+  TTBTComboBoxItem* TBTComboBoxOffsetBase = nullptr;
+
+ private:
+  // The boxes show the active document's values (at idle).
+  void UpdateViewToolbar();
+  // Images of the toolbar buttons' commands, drawn into the action images.
+  void AddCommandImages();
 };
 
 extern TFormMain* FormMain;

@@ -22,10 +22,8 @@ constexpr TCommand kStandardCommands[] = {
 
 }  // namespace
 
-// Stand-in until the View toolbar's boxes exist.
-void TFormMain::CreateViewToolbarItems() {}
-
 void TFormMain::CreateToolbars() {
+  AddCommandImages();
   auto dock = [this](const wchar_t* name, TTBDockPosition position) {
     auto* d = new TTBTDock(this);
     d->SetName(name);
