@@ -19,15 +19,10 @@ String SectorCountCaption(int64_t count) { return FormatWithThousands(LoadStr(SS
 }  // namespace
 
 void TFormMain::CreateNavigatorToolbarItems() {
-  // Enter in the box runs its action: the caret goes to the start of the
-  // sector shown even when the number did not change (the caret had moved
-  // within that sector). The count label's action only lets the rule enable
-  // it while a disk or disk image is active.
-  Action(TCommand::DriveSetSectorPosition1)->OnExecute = [this](TObject*) {
-    if (TBTSpinEditItem1)
-      GoToSector(TBTSpinEditItem1->Value(), TBTSpinEditItem1->MinValue(), TBTSpinEditItem1->MaxValue());
-  };
-  Action(TCommand::DriveSetSectorSize1)->OnExecute = [](TObject*) {};
+  // The box and its labels act through their own events; the handlers only
+  // let the rule enable them while a disk or disk image is active.
+  for (TCommand c : {TCommand::DriveSetSectorPosition1, TCommand::DriveSetSectorSize1})
+    Action(c)->OnExecute = [](TObject*) {};
 
   TBTLabelSectorPosition = new TTBTLabelItem(this);
   TBTLabelSectorPosition->SetName(L"TBTLabelSectorPosition");

@@ -58,7 +58,7 @@ TEST_F(KovNavigator, SectorNumbersPast2To32AreShownAndSetWhole) {
   CloseAndExpectExitCode0(main);
 }
 
-TEST_F(KovNavigator, EnterInTheSectorBoxMovesTheCaretToTheStartOfTheSectorShown) {
+TEST_F(KovNavigator, ASectorNumberSetInTheBoxMovesTheCaretToThatSectorsStart) {
   const String image = File(L"disk.img");
   WriteAll(image, std::string(1000000, '\x42'));
   Start();
@@ -68,23 +68,24 @@ TEST_F(KovNavigator, EnterInTheSectorBoxMovesTheCaretToTheStartOfTheSectorShown)
   OpenDiskImage(main, image, L"512", true);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
   ASSERT_TRUE(WaitUntil([&] { return ChildWindow(main, L"", L"Navigator") != nullptr; }));
-  // Into sector 3, one row past its start (3 x 512 + 16 = 610h).
+  // Into sector 3, one row past its start (3 x 512 + 16 = 610h): the box
+  // shows the caret's sector.
   for (int i = 0; i < 3; ++i) AltKey(main, VK_DOWN);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 600"); }));
   Key(main, VK_DOWN);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 610"); }));
-
-  // The number shown, confirmed unchanged: the caret goes to the sector's start.
   HWND edit = EditSectorBox(main);
   ASSERT_NE(edit, nullptr) << "no sector box to edit";
   EXPECT_EQ(TextOf(edit), L"3");
-  PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 600"); }));
-  // The last of the 1,954 sectors.
-  edit = EditSectorBox(main);
-  ASSERT_NE(edit, nullptr);
+  // The last of the 1,954 sectors, then the first.
   SetText(edit, L"1953");
   PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): F4200"); }));
+  edit = EditSectorBox(main);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(TextOf(edit), L"1953");
+  SetText(edit, L"0");
+  PostMessageW(edit, WM_CHAR, VK_RETURN, 1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
   CloseAndExpectExitCode0(main);
 }
