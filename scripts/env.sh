@@ -31,6 +31,7 @@ kov_ensure_packages() {
       "googletest:/usr/src/googletest/CMakeLists.txt" \
       "libz-mingw-w64-dev:/usr/x86_64-w64-mingw32/lib/libz.a" \
       "fonts-liberation:/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf" \
+      "fonts-wine:/usr/share/wine/fonts/marlett.ttf" \
       "ccache:/usr/bin/ccache" \
       "g++:/usr/bin/g++" \
       "python3:/usr/bin/python3" \
@@ -55,7 +56,9 @@ kov_ensure_packages() {
 
 kov_cleanup() {
   local pid
-  if [ -d "$WINEPREFIX" ] && command -v wineserver >/dev/null; then
+  # Only a wineserver this shell started is ended: another one serves a Kov
+  # the user is working in (scripts/run), and ending it loses their edits.
+  if [ "${KOV_OWN_WINESERVER:-0}" = 1 ] && command -v wineserver >/dev/null; then
     wineserver -k >/dev/null 2>&1 || true
   fi
   for pid in "${KOV_STARTED_PIDS[@]}"; do
@@ -100,11 +103,23 @@ kov_ensure_display() {
   return 1
 }
 
+# True when a wineserver already serves our prefix: its working directory is
+# named after the prefix's device and inode.
+kov_wineserver_running() {
+  local id p
+  id=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null)) || return 1
+  for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
+    [[ "$(readlink "/proc/$p/cwd" 2>/dev/null)" == */"$id" ]] && return 0
+  done
+  return 1
+}
+
 # Creates the prefix once, then starts a persistent wineserver and runs one
 # program, so that Wine's helper processes exist before ctest starts (started
 # from inside ctest they keep its output pipe open and it hangs).
 kov_prepare_wine() {
   mkdir -p "$KOV_BUILD_ROOT"
+  kov_wineserver_running || KOV_OWN_WINESERVER=1
   if [ ! -f "$WINEPREFIX/.kov-ready-2" ]; then
     kov_log "creating the Wine prefix in $WINEPREFIX"
     rm -rf "$WINEPREFIX"
@@ -114,6 +129,11 @@ kov_prepare_wine() {
     wineserver -w
     touch "$WINEPREFIX/.kov-ready-2"
   fi
+  # Caption buttons (a maximised document's, in the menu bar) are drawn in
+  # Marlett, which Wine here does not find among its own fonts: without it
+  # they show the letters "0", "2" and "r".
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
   kov_wine_window_mode
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true

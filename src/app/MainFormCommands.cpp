@@ -2,6 +2,7 @@
 // the menu layout, enabling at idle time, and the handlers of the file,
 // edit, window and help commands (the search commands: MainFormSearch.cpp).
 #include <algorithm>
+#include <memory>
 #include <span>
 
 #include "app/AboutWindow.h"
@@ -15,6 +16,8 @@
 #include "foundation/XmTabControl.h"
 #include "gui/Printers.h"
 #include "hexedit/HexView.h"
+#include "themes/TBTItems.h"
+#include "themes/TBTPopups.h"
 
 #include <commdlg.h>
 
@@ -155,22 +158,24 @@ void TFormMain::RunCommand(TCommand c) {
 
 void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT screenPos) {
   UpdateActions();
-  HMENU menu = CreatePopupMenu();
+  // A themed menu like the menu bar's; the command runs after it has closed,
+  // so a command that opens a dialog or closes a window starts from no menu.
+  auto menu = std::make_unique<TTBTPopupMenu>(this);
+  menu->SetImages(ImageListActions());
   for (TCommand c : commands) {
     if (c == TCommand::None) {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      menu->Items()->Add(new TTBTSeparatorItem(menu.get()));
       continue;
     }
-    TAction* a = Action(c);
-    String text = a->Caption();
-    if (a->ShortCut() != scNone) text += L"\t" + ShortCutToText(a->ShortCut());
-    const UINT state = (a->Enabled() ? MF_ENABLED : MF_GRAYED) | (a->Checked() ? MF_CHECKED : MF_UNCHECKED);
-    AppendMenuW(menu, MF_STRING | state, kCommandIdBase + static_cast<UINT>(c), text.c_str());
+    auto* item = new TTBTItem(menu.get());
+    item->SetAction(Action(c));
+    item->Tag = static_cast<intptr_t>(c);
+    menu->Items()->Add(item);
   }
-  const UINT id = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPos.x, screenPos.y, 0, Handle(), nullptr));
-  DestroyMenu(menu);
-  if (id >= kCommandIdBase && id < kCommandIdBase + CommandCount) RunCommand(static_cast<TCommand>(id - kCommandIdBase));
+  TTBCustomItem* clicked = menu->PopupEx(screenPos.x, screenPos.y, true);
+  const auto command = clicked ? static_cast<TCommand>(clicked->Tag) : TCommand::None;
+  menu.reset();
+  if (command != TCommand::None) RunCommand(command);
 }
 
 void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) { PopupCommandMenu(DocumentMenuCommands, screenPos); }

@@ -1539,6 +1539,9 @@ void TWinControl::WndProc(TMessage& m) {
     if (m.Msg == WM_LBUTTONDOWN && tabStop_ && CanFocus() && GetFocus() != handle_) SetFocus();
     DispatchMouse(m);
     if (m.Msg == WM_LBUTTONUP && GetCapture() == handle_) ReleaseCapture();
+    // The system turns a right-button release into WM_CONTEXTMENU: without it
+    // a right click never opens a context menu.
+    if (m.Msg == WM_RBUTTONUP) DefaultHandler(m);
     return;
   }
   TControl::WndProc(m);

@@ -44,6 +44,82 @@ RECT TabRect(HWND tabs, DWORD pid, int index) {
   return r;
 }
 
+// The document tabs: the tab control with `count` tabs (the inspector's has one).
+HWND DocumentTabs(HWND main, int count) {
+  struct Find {
+    int count;
+    HWND found;
+  } find{count, nullptr};
+  WaitUntil([&] {
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Find*>(l);
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) != L"TTabControl" || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != f->count) return TRUE;
+          f->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found != nullptr;
+  });
+  return find.found;
+}
+
+TEST_F(KovDocuments, ATabsContextMenuClosesTheDocumentOfTheTabClicked) {
+  const String a = File(L"a.bin"), b = File(L"b.bin");
+  WriteBytes(a, {1});
+  WriteBytes(b, {2});
+  Start(L"a.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; })) << StringToUtf8(TitleOf(main));
+  Command(main, TCommand::FileOpen1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, b);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
+  HWND tabs = DocumentTabs(main, 2);
+  ASSERT_NE(tabs, nullptr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  // The right button on the first tab brings its document to the front and
+  // offers Close, which closes that document and not the one active before.
+  const RECT first = TabRect(tabs, pid, 0);
+  const LPARAM at = MAKELPARAM(first.left + 6, (first.top + first.bottom) / 2);
+  PostMessageW(tabs, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(tabs, WM_RBUTTONUP, 0, at);
+  ASSERT_NE(VisiblePopupMenu(pid), nullptr);
+  EXPECT_EQ(TitleOf(main), L"Kov - [" + a + L"]");
+  SaveScreenshot(L"tab-context-menu");
+  PostMessageW(main, WM_KEYDOWN, VK_DOWN, 1);
+  PostMessageW(main, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]" && DocumentTabs(main, 1) != nullptr; }))
+      << StringToUtf8(TitleOf(main));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovDocuments, ARightClickIntoTheDocumentOpensItsMenu) {
+  const String data = File(L"menu.bin");
+  WriteBytes(data, std::vector<uint8_t>(16, 0x41));
+  Start(L"menu.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; })) << StringToUtf8(TitleOf(main));
+  ClickIntoEdit(main);
+  HWND edit = FocusOf(main);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(110, 28));
+  PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(110, 28));
+  ASSERT_NE(VisiblePopupMenu(pid), nullptr);
+  // "Select &all" by its accelerator.
+  PostMessageW(main, WM_KEYDOWN, 'A', 1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Length(h): 10"); }));
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovDocuments, ATabDraggedOntoItsNeighbourSwapsPlacesAndAltNumbersFollow) {
   const String a = File(L"a.bin"), b = File(L"b.bin");
   WriteBytes(a, {1});
@@ -57,21 +133,8 @@ TEST_F(KovDocuments, ATabDraggedOntoItsNeighbourSwapsPlacesAndAltNumbersFollow) 
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, b);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
-  // The document tabs: the tab control with two tabs (the inspector has one).
-  HWND tabs = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    EnumChildWindows(
-        main,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) != L"TTabControl" || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != 2) return TRUE;
-          *reinterpret_cast<HWND*>(l) = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&tabs));
-    return tabs != nullptr;
-  }));
+  HWND tabs = DocumentTabs(main, 2);
+  ASSERT_NE(tabs, nullptr);
   DWORD pid = 0;
   GetWindowThreadProcessId(main, &pid);
   const RECT first = TabRect(tabs, pid, 0), second = TabRect(tabs, pid, 1);

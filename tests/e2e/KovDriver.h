@@ -120,6 +120,31 @@ inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
+// The popup menu a program shows (themed like its menu bar; the class gains
+// an "S" where the theme asks the system for its shadow).
+inline HWND VisiblePopupMenu(DWORD pid) {
+  struct Find {
+    DWORD pid;
+    HWND found;
+  } find{pid, nullptr};
+  WaitUntil([&] {
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* f = reinterpret_cast<Find*>(l);
+          wchar_t cls[64] = {};
+          GetClassNameW(w, cls, 64);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner != f->pid || !IsWindowVisible(w) || String(cls).rfind(L"TTBTPopupWindow", 0) != 0) return TRUE;
+          f->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found != nullptr;
+  });
+  return find.found;
+}
+
 // A visible child window of `parent` by class and text (below).
 inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {});
 

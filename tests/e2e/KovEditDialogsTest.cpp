@@ -208,13 +208,11 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
       [&] {
         PostMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 8));
         PostMessageW(bar, WM_RBUTTONUP, 0, MAKELPARAM(20, 8));
-        HWND menu = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-          menu = FindWindowW(L"#32768", nullptr);
-          return menu && IsWindowVisible(menu);
-        })) << "no offset menu";
-        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
-        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(main, &pid);
+        ASSERT_NE(VisiblePopupMenu(pid), nullptr) << "no offset menu";
+        PostMessageW(main, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(main, WM_KEYDOWN, VK_RETURN, 1);
       },
       L"256"));
   Command(main, TCommand::OffsetBaseHexadecimal1);
