@@ -44,6 +44,10 @@ constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 26;
 // Asks a control about the hint about to show (LParam: THintInfo*, which it
 // may change); non-zero: no hint.
 constexpr UINT CM_HINTSHOW = CM_BASE + 71;
+// Asks a control how long the mouse must rest before its hint shows
+// (WParam: non-zero when a hint was just shown; LParam: int* milliseconds,
+// which it may change; 0 shows the hint at once).
+constexpr UINT CM_HINTSHOWPAUSE = CM_BASE + 72;
 // CM_CONTROLCHANGE goes to a parent when a child is inserted (LParam 1) or
 // removed (LParam 0); WParam is the child (TControl*).
 // Notifications of child windows, reflected to the child's own object.

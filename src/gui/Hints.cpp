@@ -8,11 +8,6 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1, kHideTimer = 2;
 
-String ShortHintOf(const String& hint) {
-  const size_t bar = hint.find(L'|');
-  return bar == String::npos ? hint : hint.substr(0, bar);
-}
-
 String LongHintOf(const String& hint) {
   const size_t bar = hint.find(L'|');
   return bar == String::npos ? hint : hint.substr(bar + 1);
@@ -36,6 +31,7 @@ class THintManager : public TComponent {
   ~THintManager() override {
     Destroying();
     SetControl(nullptr);
+    delete Custom;
     delete Window;
   }
 
@@ -85,6 +81,8 @@ class THintManager : public TComponent {
     GetCursorPos(&p);
     const POINT origin = Control->ClientToScreen({0, 0});
     RECT area{origin.x, origin.y, origin.x + Control->Width(), origin.y + Control->Height()};
+    // A window's hint may belong to its non-client parts (a header) too.
+    if (auto* w = dynamic_cast<TWinControl*>(Control); w && w->HandleAllocated()) GetWindowRect(w->Handle(), &area);
     if (!PtInRect(&area, p)) return;
     THintInfo info;
     info.HintControl = Control;
@@ -92,14 +90,16 @@ class THintManager : public TComponent {
     info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
     info.CursorRect = Control->ClientRect();
     info.CursorPos = Control->ScreenToClient(p);
-    info.HintStr = ShortHintOf(Control->Hint);
+    info.HintStr = GetShortHint(Control->Hint);
     const LRESULT refused = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     if (!Control) return;  // freed meanwhile
     const POINT o = Control->ClientToScreen({0, 0});
     CursorRect = {info.CursorRect.left + o.x, info.CursorRect.top + o.y, info.CursorRect.right + o.x,
                   info.CursorRect.bottom + o.y};
     if (refused || info.HintStr.empty()) return;
-    RECT r = Window->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    THintWindow* window = WindowOfClass(info.HintWindowClass);
+    RECT r = window->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+    if (IsRectEmpty(&r)) return;
     OffsetRect(&r, info.HintPos.x, info.HintPos.y);
     HMONITOR mon = MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
     MONITORINFO mi{};
@@ -111,9 +111,10 @@ class THintManager : public TComponent {
       if (r.left < w.left) OffsetRect(&r, w.left - r.left, 0);
       if (r.top < w.top) OffsetRect(&r, 0, w.top - r.top);
     }
-    Window->SetColor(info.HintColor);
-    Window->ActivateHint(r, info.HintStr);
+    window->SetColor(info.HintColor);
+    ShownWindow = window;
     Shown = true;
+    window->ActivateHint(r, info.HintStr);
     SetTimer(Window->Handle(), kHideTimer, static_cast<UINT>(info.HideTimeout > 0 ? info.HideTimeout : App->HintHidePause),
              nullptr);
   }
@@ -128,6 +129,10 @@ class THintManager : public TComponent {
 
   TApplication* App;
   THintWindow* Window;
+  // The window of a control's own kind, and the window last shown.
+  THintWindow* Custom = nullptr;
+  THintWindowClass CustomClass = nullptr;
+  THintWindow* ShownWindow = nullptr;
   TControl* Control = nullptr;
   RECT CursorRect{0, 0, 0, 0};
   bool Shown = false;
@@ -143,19 +148,35 @@ class THintManager : public TComponent {
   void Restart(bool quick) {
     KillTimer(Window->Handle(), kShowTimer);
     Waiting = true;
-    SetTimer(Window->Handle(), kShowTimer, static_cast<UINT>(std::max(1, quick ? App->HintShortPause : App->HintShowPause)),
-             nullptr);
+    int pause = quick ? App->HintShortPause : App->HintShowPause;
+    if (Control) Control->Perform(CM_HINTSHOWPAUSE, quick ? 1 : 0, reinterpret_cast<LPARAM>(&pause));
+    SetTimer(Window->Handle(), kShowTimer, static_cast<UINT>(std::max(1, pause)), nullptr);
   }
   void Hide() {
     KillTimer(Window->Handle(), kHideTimer);
-    if (Shown) Window->ReleaseHint();
+    if (Shown && ShownWindow) ShownWindow->ReleaseHint();
     Shown = false;
+  }
+  THintWindow* WindowOfClass(THintWindowClass kind) {
+    if (!kind) return Window;
+    if (kind != CustomClass) {
+      if (ShownWindow == Custom) ShownWindow = nullptr;
+      delete Custom;
+      Custom = kind(nullptr);
+      CustomClass = kind;
+    }
+    return Custom;
   }
 };
 
 THintManager* g_manager = nullptr;
 
 }  // namespace
+
+String GetShortHint(const String& hint) {
+  const size_t bar = hint.find(L'|');
+  return bar == String::npos ? hint : hint.substr(0, bar);
+}
 
 // ---------------------------------------------------------------------------
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {

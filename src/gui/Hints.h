@@ -9,6 +9,9 @@
 #include "gui/Controls.h"
 
 class TApplication;
+class THintWindow;
+// Makes the window a hint asks for (a control may want its own kind).
+using THintWindowClass = THintWindow* (*)(TComponent* AOwner);
 
 // What CM_HINTSHOW hands to a control, which may change any of it.
 struct THintInfo {
@@ -21,6 +24,10 @@ struct THintInfo {
   int ReshowTimeout = 0;
   int HideTimeout = 0;  // 0: the application's HintHidePause
   String HintStr;
+  // The window kind to show the hint in (nullptr: the application's own)
+  // and what that window is handed besides the text.
+  THintWindowClass HintWindowClass = nullptr;
+  void* HintData = nullptr;
 };
 
 class THintWindow : public TCustomControl {
@@ -28,6 +35,8 @@ class THintWindow : public TCustomControl {
   explicit THintWindow(TComponent* AOwner);
   // The size a hint text needs (screen rectangle at 0, 0).
   virtual RECT CalcHintRect(int MaxWidth, const String& Hint);
+  // The same with the hint's data; an empty rectangle shows no hint.
+  virtual RECT CalcHintRect(int MaxWidth, const String& Hint, void* AData) { return CalcHintRect(MaxWidth, Hint); }
   // Shows the hint at a screen rectangle without taking the focus.
   virtual void ActivateHint(RECT Rect, const String& Hint);
   void ReleaseHint();
@@ -38,6 +47,9 @@ class THintWindow : public TCustomControl {
   void WndProc(TMessage& Message) override;
   void Paint() override;
 };
+
+// The part of a hint before '|' (the short hint that hint windows show).
+String GetShortHint(const String& hint);
 
 // The hint window the application shows (nullptr while hints are off).
 THintWindow* ApplicationHintWindow();

@@ -129,6 +129,10 @@ class TLazyTreeColumn {
   bool CheckBox = false;
   TCheckType CheckType = ctCheckBox;
   TCheckState CheckState = csUncheckedNormal;
+  // Header check boxes: whether the last paint drew the column's glyph, and
+  // where (header coordinates).
+  bool HasImage = false;
+  TTreeRect ImageRect;
 
   bool Visible() const { return options_.Contains(coVisible); }
   bool Fixed() const { return options_.Contains(coFixed); }

@@ -3,8 +3,11 @@
 // OnDragOver and dropping in OnDragDrop) and as drop source (a drag of the
 // selection started once the mouse moved past the drag threshold).
 #include <ole2.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cstdlib>
 
 #include "tree/LazyTreesWindow.h"
@@ -33,8 +36,17 @@ DWORD Propose(TBaseLazyTree* self, TBaseLazyTree* source, TShiftState shift, DWO
 // it goes; OLE may hold the object a little longer.
 class TLTDragManager final : public IDropTarget, public IDropSource {
  public:
-  explicit TLTDragManager(TBaseLazyTree* owner) : owner_(owner) {}
+  explicit TLTDragManager(TBaseLazyTree* owner) : owner_(owner) {
+    // The system's drop target helper shows the shell's drag images over the tree.
+    if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
+                                reinterpret_cast<void**>(&helper_))))
+      helper_ = nullptr;
+  }
+  ~TLTDragManager() {
+    if (helper_) helper_->Release();
+  }
   void Detach() { owner_ = nullptr; }
+  bool DropTargetHelperSupported() const { return helper_ != nullptr; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -60,8 +72,17 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
     if (!owner_) return *effect = DROPEFFECT_NONE, S_OK;
+    BOOL full = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+    fullDragging_ = full != FALSE;
     try {
-      return owner_->OleDragEnter(data, keys, {pt.x, pt.y}, *effect);
+      HRESULT r = owner_->OleDragEnter(data, keys, {pt.x, pt.y}, *effect);
+      if (helper_ && fullDragging_) {
+        POINT p{pt.x, pt.y};
+        helper_->DragEnter(owner_->Core().AutoOptions().Contains(toAutoScroll) ? owner_->Handle() : nullptr, data,
+                           &p, *effect);
+      }
+      return r;
     } catch (...) {
       return E_UNEXPECTED;
     }
@@ -70,13 +91,19 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
     if (!effect) return E_INVALIDARG;
     if (!owner_) return *effect = DROPEFFECT_NONE, S_OK;
     try {
-      return owner_->OleDragOver(keys, {pt.x, pt.y}, *effect);
+      HRESULT r = owner_->OleDragOver(keys, {pt.x, pt.y}, *effect);
+      if (helper_ && fullDragging_) {
+        POINT p{pt.x, pt.y};
+        helper_->DragOver(&p, *effect);
+      }
+      return r;
     } catch (...) {
       return E_UNEXPECTED;
     }
   }
   HRESULT STDMETHODCALLTYPE DragLeave() override {
     if (!owner_) return S_OK;
+    if (helper_ && fullDragging_) helper_->DragLeave();
     try {
       return owner_->OleDragLeave();
     } catch (...) {
@@ -87,7 +114,12 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
     if (!effect) return E_INVALIDARG;
     if (!owner_) return *effect = DROPEFFECT_NONE, E_FAIL;
     try {
-      return owner_->OleDrop(data, keys, {pt.x, pt.y}, *effect);
+      HRESULT r = owner_->OleDrop(data, keys, {pt.x, pt.y}, *effect);
+      if (helper_ && fullDragging_) {
+        POINT p{pt.x, pt.y};
+        helper_->Drop(data, &p, *effect);
+      }
+      return r;
     } catch (...) {
       return E_UNEXPECTED;
     }
@@ -109,6 +141,8 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
     return ::QueryContinueDrag(escape != FALSE, left, right);
   }
   TBaseLazyTree* owner_;
+  IDropTargetHelper* helper_ = nullptr;
+  bool fullDragging_ = false;
   std::atomic<ULONG> refs_{1};
 };
 
@@ -159,6 +193,7 @@ TDropMode TBaseLazyTree::DropModeAt(POINT p, THitInfo& hit, const TTreeRect& nod
 HRESULT TBaseLazyTree::OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect) {
   dragData_ = dataObject;
   dragSource_ = TreeOfDataObject(dataObject);
+  dragScrollStart_ = 0;
   const TShiftState shift = ShiftOfKeys(keyState);
   POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
   effect = Propose(this, dragSource_, shift, effect);
@@ -184,33 +219,107 @@ HRESULT TBaseLazyTree::OleDragEnter(IDataObject* dataObject, DWORD keyState, POI
   } else {
     effect = DROPEFFECT_NONE;
   }
+  // The dragged picture comes along into this tree.
+  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) image->ShowDragImage();
   return S_OK;
 }
 
 HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect) {
+  TBaseLazyTree* sourceTree = dragSource_;
+  TLTDragImage* image = OwnDragImageOf(sourceTree);
   const TShiftState shift = ShiftOfKeys(keyState);
   POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
+  // Near an edge the tree scrolls, once the drag has stayed there AutoScrollDelay ms.
+  bool scrolled = false;
+  {
+    TAutoScrollState state;
+    state.AutoScroll = core_->AutoOptions().Contains(toAutoScroll);
+    state.DraggingOver = true;
+    state.AutoScrollDelay = AutoScrollDelay;
+    state.DragScrollStart = dragScrollStart_;
+    const TScrollDirections directions =
+        AutoScrollDirections(*this, state, client.x, client.y, static_cast<uint32_t>(GetTickCount()));
+    dragScrollStart_ = state.DragScrollStart;
+    int64_t dx = 0, dy = 0;
+    const int64_t incY = std::min<int64_t>(ScrollBarOptions.VerticalIncrement, clientHeight_);
+    if (directions.Contains(sdUp) && offsetY_ != 0) dy = incY;
+    if (directions.Contains(sdDown) && rangeY_ + offsetY_ > clientHeight_) dy = -incY;
+    if (directions.Contains(sdLeft) && offsetX_ != 0) dx = ScrollBarOptions.HorizontalIncrement;
+    if (directions.Contains(sdRight) && rangeX_ + offsetX_ > clientWidth_) dx = -ScrollBarOptions.HorizontalIncrement;
+    if (dx != 0 || dy != 0) {
+      const int64_t oldX = offsetX_, oldY = offsetY_;
+      // The picture is not part of the window: it goes while the bits move.
+      if (image) image->HideDragImage();
+      SetOffsetXY(offsetX_ + dx, offsetY_ + dy);
+      scrolled = oldX != offsetX_ || oldY != offsetY_;
+      if (image && TWinControl::HandleAllocated()) {
+        UpdateWindow(handle_);
+        image->ShowDragImage();
+      }
+    }
+  }
   THitInfo hit;
   GetHitTestInfoAt(client.x, client.y, true, hit);
   TTreeRect nodeRect;
   if (hit.HitNode) nodeRect = core_->GetDisplayRect(hit.HitNode, ColumnNone, false);
   const TDropMode mode = DropModeAt(client, hit, nodeRect);
+  const bool imageWillMove = image && image->WillMove(pt);
+  // Repaints go around the picture when the tree draws it.
+  auto repaint = [&](RECT r) {
+    if (!TWinControl::HandleAllocated()) return;
+    if (image)
+      RepaintAroundDragImage(sourceTree, r, scrolled, !imageWillMove);
+    else
+      InvalidateRect(handle_, &r, FALSE);
+  };
+  auto rowRect = [&](PLazyNode node) {
+    TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
+    return RECT{0, static_cast<LONG>(std::clamp<int64_t>(r.Top, -1, clientHeight_ + 1)), clientWidth_,
+                static_cast<LONG>(std::clamp<int64_t>(r.Bottom, -1, clientHeight_ + 1))};
+  };
   PLazyNode old = core_->DropTargetNode();
   if (hit.HitNode != old || mode != lastDropMode_) {
     lastDropMode_ = mode;
-    if (old) InvalidateNode(old);
-    core_->SetDropTargetNode(hit.HitNode);
-    if (hit.HitNode) InvalidateNode(hit.HitNode);
-    if (core_->FocusedColumn() < 0 && Header().UseColumns()) core_->SetFocusedColumn(Header().MainColumn());
+    if (hit.HitNode == old) {
+      if (old) repaint(scrolled ? RECT{0, 0, clientWidth_, clientHeight_} : rowRect(old));
+    } else {
+      KillTreeTimer(ExpandTimer);
+      core_->SetDropTargetNode(hit.HitNode);
+      if (core_->FocusedColumn() < 0 && Header().UseColumns()) core_->SetFocusedColumn(Header().MainColumn());
+      RECT area{};
+      if (old) area = rowRect(old);
+      if (hit.HitNode) {
+        RECT n = rowRect(hit.HitNode);
+        if (old) UnionRect(&area, &area, &n);
+        else area = n;
+      }
+      if (scrolled) area = {0, 0, clientWidth_, clientHeight_};
+      if (old || hit.HitNode) repaint(area);
+      // A collapsed node under the drag opens after AutoExpandDelay.
+      if (core_->AutoOptions().Contains(toAutoDropExpand) && hit.HitNode &&
+          (hit.HitNode->ChildCount > 0 || hit.HitNode->States.Contains(vsHasChildren)))
+        SetTreeTimer(ExpandTimer, AutoExpandDelay);
+    }
+  } else if (scrolled && sourceTree) {
+    repaint({0, 0, clientWidth_, clientHeight_});
+  } else if (scrolled) {
+    Invalidate();
   }
+  if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+  if (imageWillMove) image->DragTo(pt, false);
+  // A picture taken away for a repaint comes back where the mouse is now.
+  if (image && std::exchange(pendingShow_, false)) image->ShowDragImage();
   effect = Propose(this, dragSource_, shift, effect);
   bool accept = false;
   if (OnDragOver) OnDragOver(this, dragSource_, shift, dsDragMove, client, lastDropMode_, effect, accept);
   if (!accept) effect = DROPEFFECT_NONE;
+  if (scrolled) effect |= DROPEFFECT_SCROLL;
   return S_OK;
 }
 
 HRESULT TBaseLazyTree::OleDragLeave() {
+  KillTreeTimer(ExpandTimer);
+  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) image->HideDragImage();
   if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
   core_->SetDropTargetNode(nullptr);
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
@@ -224,7 +333,11 @@ HRESULT TBaseLazyTree::OleDragLeave() {
 }
 
 HRESULT TBaseLazyTree::OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect) {
+  KillTreeTimer(ExpandTimer);
+  StopAutoScroll();
   HRESULT result = OleDragOver(keyState, pt, effect);
+  // A drop made while scrolling still drops.
+  effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
   if (FAILED(result) || effect == DROPEFFECT_NONE) {
     result = E_FAIL;
   } else {
@@ -256,18 +369,25 @@ HRESULT TBaseLazyTree::OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt
   return result;
 }
 
-void TBaseLazyTree::ExecuteOleDrag(POINT) {
+void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   dragPending_ = false;
   if (core_->HasState(tsOLEDragging)) return;
+  CancelEditNode();
   if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) core_->AddToSelection(focused);
   if (core_->SelectedCount() == 0) return;
+  if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   core_->DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
   IDataObject* data = CreateDataObject(false);
+  PrepareDragImage(p, data);
+  lastDropMode_ = dmOnNode;
   DWORD allowed = AllowedDropEffects(DragOperations.Contains(doCopy), DragOperations.Contains(doMove),
                                      DragOperations.Contains(doLink));
   DWORD effect = DROPEFFECT_NONE;
-  DoDragDrop(data, DropSource(), allowed, &effect);
+  // The shell's loop (it also shows drop descriptions); plain OLE when it cannot run.
+  HRESULT hr = SHDoDragDrop(TWinControl::HandleAllocated() ? handle_ : nullptr, data, DropSource(), allowed, &effect);
+  if (hr == E_NOTIMPL || hr == E_INVALIDARG) DoDragDrop(data, DropSource(), allowed, &effect);
   data->Release();
+  DragImage()->EndDrag();
   if (effect == DROPEFFECT_MOVE && core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
     core_->DeleteSelectedNodes();
   core_->DoStateChange({}, {tsOLEDragging});
@@ -275,6 +395,11 @@ void TBaseLazyTree::ExecuteOleDrag(POINT) {
 
 bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
   switch (m.Msg) {
+    case WM_TIMER:
+      if (m.WParam != static_cast<WPARAM>(ExpandTimer)) return false;
+      ExpandDropTarget();
+      m.Result = 0;
+      return true;
     case WM_LBUTTONDOWN: {
       // A press on a node the application lets go starts a pending drag.
       dragPending_ = false;

@@ -42,6 +42,8 @@ struct TFinalizer {
 } finalizer;
 }  // namespace
 
+HINSTANCE TreeResourceModule() { return ModuleOfTheTree(); }
+
 int SharedImageStripLoads() { return stripLoads; }
 
 void LoadResourceImageStrip(TImageList* images, const wchar_t* bitmapName, bool colorRemapping) {

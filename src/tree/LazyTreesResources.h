@@ -27,6 +27,8 @@ extern bool OleInitializedHere;
 
 // Runs its work on the first call only.
 void InitializeTreeViewGlobals();
+// The module that carries the tree's pictures and cursors.
+HINSTANCE TreeResourceModule();
 void FinalizeTreeViewGlobals();
 // How many image strips have been loaded from resources (a second tree
 // loads none).

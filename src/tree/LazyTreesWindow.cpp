@@ -70,6 +70,8 @@ TBaseLazyTree::~TBaseLazyTree() {
   UnregisterLiveTree(this);
   // Drag and drop: no drop reaches a tree that is going.
   ReleaseDragManager();
+  // Wheel panning: its window and cursor go with the tree.
+  EndWheelPanning();
   // Nodes go first (their events may still ask the window), then the window.
   core_->BeforeDestruction();
   if (TWinControl::HandleAllocated()) DestroyHandle();
@@ -208,42 +210,7 @@ void TBaseLazyTree::SetRedraw(bool redrawOff) {
   if (TWinControl::HandleAllocated()) SendMessageW(handle_, WM_SETREDRAW, redrawOff ? 0 : 1, 0);
 }
 
-void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t heightDelta) {
-  if (!TWinControl::HandleAllocated() || !IsWindowVisible(handle_) || core_->HasState(tsInAnimation)) return;
-  UpdateWindow(handle_);
-  TTreeRect row = core_->GetDisplayRect(node, ColumnNone, false);
-  // The strip from below the row to the window's bottom.
-  const int64_t top = row.Bottom;
-  if (top < 0 || top >= clientHeight_) return;
-  const int64_t distance = std::min<int64_t>(clientHeight_ - top + (expanding ? 0 : 1), std::llabs(heightDelta));
-  if (distance <= 0) return;
-  RECT strip{0, static_cast<LONG>(top), clientWidth_, clientHeight_};
-  HDC dc = GetDC(handle_);
-  core_->DoStateChange({tsInAnimation});
-  try {
-    Animate(static_cast<uint32_t>(distance), core_->AnimationDuration(),
-            [&](uint32_t step, uint32_t size) {
-              if (size == 0) return true;
-              RECT uncovered{};
-              ScrollDC(dc, 0, expanding ? static_cast<int>(size) : -static_cast<int>(size), &strip, &strip, nullptr,
-                       &uncovered);
-              // The room the move opens takes the tree's colour.
-              if (step == 0 || !IsRectEmpty(&uncovered)) {
-                HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
-                FillRect(dc, &uncovered, b);
-                DeleteObject(b);
-              }
-              return true;
-            },
-            [] { return static_cast<uint32_t>(GetTickCount()); });
-  } catch (...) {
-    core_->DoStateChange({}, {tsInAnimation});
-    ReleaseDC(handle_, dc);
-    throw;
-  }
-  core_->DoStateChange({}, {tsInAnimation});
-  ReleaseDC(handle_, dc);
-}
+// The toggle animation is in LazyTreesAnimationWin.cpp.
 
 void TBaseLazyTree::SetTreeTimer(int id, uint32_t milliseconds) {
   if (TWinControl::HandleAllocated()) SetTimer(handle_, static_cast<UINT_PTR>(id), milliseconds, nullptr);
@@ -483,6 +450,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
   // Accessibility clients.
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
+  // Hints and tooltips.
+  if (HandleHintMessage(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -490,6 +459,10 @@ void TBaseLazyTree::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == WM_LBUTTONUP || m.Msg == WM_CANCELMODE || m.Msg == WM_CAPTURECHANGED) StopAutoScroll();
+  // Wheel panning.
+  if (HandlePanningMessage(m)) return;
+  // Node height tracking.
+  if (HandleNodeHeightMessage(m)) return;
   // Node popup menus.
   if (HandlePopupMenuMessage(m)) return;
   // Clipboard messages.
@@ -818,6 +791,11 @@ void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
 void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == 0) return;
+  // The application sees the key first.
+  if (!DoKeyAction(key, shift)) {
+    key = 0;
+    return;
+  }
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
     key = 0;
@@ -825,6 +803,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   }
   // Focus keys and the menu key.
   if (HandleFocusKey(key, shift)) {
+    key = 0;
+    return;
+  }
+  // Home, End and the Shift+Alt page keys by column.
+  if (HandleColumnKey(key, shift)) {
     key = 0;
     return;
   }
@@ -901,6 +884,8 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
 
 void TBaseLazyTree::KeyPress(wchar_t& key) {
   TCustomControl::KeyPress(key);
+  // Backspace edits a running incremental search.
+  if (key == L'\b' && SearchBackspace()) return;
   if (IncrementalSearch == isNone || key < L' ' || core_->RootNodeCount() == 0) return;
   const DWORD now = GetTickCount();
   const bool fresh = searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout;
@@ -949,7 +934,10 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
     }
     case WM_NCMOUSEMOVE: {
       POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-      HeaderMove(HeaderPointFromScreen(s));
+      const TTreePoint p = HeaderPointFromScreen(s);
+      if (OnHeaderMouseMove && p.Y >= 0 && p.Y < header.Height())
+        OnHeaderMouseMove(&header, CurrentShift(), static_cast<int>(p.X), static_cast<int>(p.Y));
+      HeaderMove(p);
       return false;
     }
     case WM_NCRBUTTONUP: {
@@ -1011,6 +999,7 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       columns[splitter].SetWidth(GetMaxColumnWidth(splitter, smart));
       return;
     }
+    if (OnBeforeColumnWidthTracking) OnBeforeColumnWidthTracking(&header, splitter, shift);
     header.States.Include(hsColumnWidthTracking);
     columns.TrackIndex = splitter;
     trackStartX_ = static_cast<int>(p.X);
@@ -1023,9 +1012,12 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
       if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
       return;
     }
+    if (OnHeaderMouseDown) OnHeaderMouseDown(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
     if (column < 0) return;
     columns.DownIndex = column;
     pressedColumn_ = column;
+    // Header check boxes.
+    columns.CheckBoxHit = HeaderCheckBoxAt(column, p);
     if (header.Options().Contains(hoDrag) && columns[column].Options().Contains(coDraggable)) {
       header.States.Include(hsDragPending);
       dragStart_ = {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)};
@@ -1040,8 +1032,14 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
   TLTHeader& header = Header();
   TLazyTreeColumns& columns = header.Columns();
   if (header.States.Contains(hsColumnWidthTracking)) {
-    if (columns.IsValidColumn(columns.TrackIndex))
-      columns[columns.TrackIndex].SetWidth(trackStartWidth_ + static_cast<int>(p.X - trackStartX_));
+    if (columns.IsValidColumn(columns.TrackIndex)) {
+      POINT track{trackStartX_ - trackStartWidth_, static_cast<LONG>(p.Y)};
+      bool allowed = true;
+      if (OnColumnWidthTracking)
+        OnColumnWidthTracking(&header, columns.TrackIndex, CurrentShift(), track,
+                              {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)}, allowed);
+      if (allowed) columns[columns.TrackIndex].SetWidth(static_cast<int>(p.X - track.x));
+    }
     return;
   }
   if (header.States.Contains(hsDragPending) &&
@@ -1052,6 +1050,8 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
     if (allowed) {
       header.States.Include(hsDragging);
       columns.DragIndex = columns.DownIndex;
+      // Column drag image: the button follows the mouse.
+      StartHeaderDragImage(columns.DragIndex, HeaderPointToScreen(p));
     }
   }
   if (header.States.Contains(hsDragging)) {
@@ -1059,11 +1059,17 @@ void TBaseLazyTree::HeaderMove(TTreePoint p) {
     TColumnIndex target = columns.ColumnAndBoundsAt({std::max<int64_t>(p.X, 0), 0}, left, right);
     if (target < 0) target = columns.GetLastVisibleColumn();
     const bool before = p.X < (left + right) / 2;
+    // Column drag image: hidden while the header repaints under it.
+    TLTDragImage* image = HeaderDragImage();
     if (target != columns.DropTarget || before != columns.DropBefore) {
       columns.DropTarget = target;
       columns.DropBefore = before;
+      image->HideDragImage();
       InvalidateHeader(ColumnNone, false);
+      RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+      image->ShowDragImage();
     }
+    image->DragTo(HeaderPointToScreen(p), false);
     return;
   }
   if (headerCapture_) return;
@@ -1087,9 +1093,11 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
   if (header.States.Contains(hsColumnWidthTracking)) {
     header.States.Exclude(hsColumnWidthTracking);
     if (cancel && columns.IsValidColumn(columns.TrackIndex)) columns[columns.TrackIndex].SetWidth(trackStartWidth_);
+    if (OnAfterColumnWidthTracking) OnAfterColumnWidthTracking(&header, columns.TrackIndex);
     columns.TrackIndex = ColumnNone;
   } else if (header.States.Contains(hsDragging)) {
     header.States.Exclude(hsDragging);
+    HeaderDragImage()->EndDrag();  // column drag image
     const TColumnIndex dragged = columns.DragIndex;
     if (!cancel && columns.IsValidColumn(dragged) && columns.IsValidColumn(columns.DropTarget)) {
       const TColumnPosition old = columns[dragged].Position();
@@ -1107,7 +1115,14 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     // A click needs the press and the release on one column.
     if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
       TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
-      if (header.Options().Contains(hoHeaderClickAutoSort)) {
+      // Header check boxes: a click on the box advances it and does not sort.
+      const bool onCheckBox = HeaderCheckBoxAt(up, p);
+      if (onCheckBox) {
+        info.HitPosition.Include(hhiOnIcon);
+        info.HitPosition.Include(hhiOnCheckbox);
+        SyncColumnCheckState(up);
+      }
+      if (header.Options().Contains(hoHeaderClickAutoSort) && !onCheckBox) {
         if (header.SortColumn() == up)
           header.SetSortDirection(header.SortDirection() == sdAscending ? sdDescending : sdAscending);
         else {
@@ -1122,7 +1137,10 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     }
   }
   header.States.Exclude(hsDragPending);
+  if (!cancel && wasCaptured && OnHeaderMouseUp)
+    OnHeaderMouseUp(&header, mbLeft, shift, static_cast<int>(p.X), static_cast<int>(p.Y));
   columns.DownIndex = ColumnNone;
+  columns.CheckBoxHit = false;
   pressedColumn_ = ColumnNone;
   InvalidateHeader(ColumnNone, false);
 }

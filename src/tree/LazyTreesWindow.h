@@ -14,10 +14,12 @@
 #include "gui/Graphics.h"
 #include "tree/LazyTreesClipboardFormats.h"
 #include "tree/LazyTreesDragRules.h"
+#include "tree/LazyTreesDragImage.h"
 #include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
+#include "tree/LazyTreesHints.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -342,6 +344,99 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
   void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
 
+  // Drag image, and scrolling and expanding under a drag (LazyTreesDragImage.cpp).
+  TLTDragImage* DragImage();
+  TLTDragImage* HeaderDragImage();
+  TLTDragImageKind DragImageKind = diComplete;
+  int DragWidth = 200, DragHeight = 350;  // the area around the mouse the picture shows
+  uint32_t AutoExpandDelay = 1000;
+  static constexpr int ExpandTimer = 1;
+  bool DragImageWanted() const { return DragImageKind != diNoImage; }
+  void PrepareDragImage(POINT hotSpot, IDataObject* dataObject);
+  void RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bool updateNCArea, bool reshowDragImage);
+  void ExpandDropTarget();
+  // The picture of a drag from `source` that the tree draws (null when the system draws it).
+  static TLTDragImage* OwnDragImageOf(TBaseLazyTree* source);
+  // The column's button as the picture of a column drag (hot spot on the screen).
+  void StartHeaderDragImage(TColumnIndex column, POINT hotSpot);
+  POINT HeaderPointToScreen(TTreePoint headerPoint) const;
+
+  // Wheel panning with the middle button (LazyTreesPanningWin.cpp).
+  void BeginWheelPanning(POINT position);
+  void EndWheelPanning();
+  void UpdatePanningCursor(int x, int y);
+  HWND PanningWindow() const { return panningWindow_; }
+  HCURSOR PanningCursor() const { return panningCursor_; }
+  const wchar_t* PanningCursorName() const { return panningCursorName_; }
+
+  // Row heights dragged at a row's edge in a fixed column (LazyTreesNodeHeightWin.cpp).
+  bool CanSplitterResizeNode(POINT p, PLazyNode node, TColumnIndex column);
+  std::function<void(TBaseLazyTree* Sender, POINT P, PLazyNode Node, TColumnIndex Column, bool& Allowed)>
+      OnCanSplitterResizeNode;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift,
+                     POINT& TrackPoint, POINT P, bool& Allowed)>
+      OnNodeHeightTracking;
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift, POINT P,
+                     bool& Allowed)>
+      OnNodeHeightDblClickResize;
+  // ---- Hints and tooltips (LazyTreesHints.cpp) ---------------------------
+  TLTHintMode HintMode = hmDefault;
+  THintAnimationType HintAnimation = hatSystemDefault;
+  TLTHintKindEvent OnGetHintKind;
+  TLTGetHintSizeEvent OnGetHintSize;
+  TLTDrawHintEvent OnDrawHint;
+  // A node's hint and tooltip texts (the control's hint here; the string
+  // tree asks OnGetHint and gives the cell text as the tooltip).
+  virtual String DoGetNodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual String DoGetNodeTooltip(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
+  virtual void DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind);
+  virtual void DoGetHintSize(PLazyNode node, TColumnIndex column, RECT& r);
+  virtual void DoDrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column);
+  virtual THintWindowClass HintWindowClass() { return &TLazyTreeHintWindow::Create; }
+  THintAnimationType EffectiveHintAnimation();
+  // The client rectangle the last hint belongs to (empty: none).
+  RECT LastHintRect() const { return lastHintRect_; }
+  TLTHintData& HintData() { return hintData_; }
+  // The font, text rectangle and text of a cell as its tooltip shows them.
+  void GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
+  void CancelHint() override;
+
+  // ---- Events of keys and of the header's mouse ---------------------------
+  // Asked before a key is handled: it may change the key and its shift
+  // state, or drop it (DoDefault false).
+  std::function<void(TBaseLazyTree* Sender, WORD& CharCode, TShiftState& Shift, bool& DoDefault)> OnKeyAction;
+  virtual bool DoKeyAction(WORD& charCode, TShiftState& shift);
+  // Header coordinates: x as the client's, y from 0 at the header's top.
+  std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
+      OnHeaderMouseUp;
+  std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
+  // A column's width dragged at its splitter: the start, each move (which
+  // may move the track point, the column's left edge, or refuse) and the end.
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift)> OnBeforeColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift, POINT& TrackPoint, POINT P,
+                     bool& Allowed)>
+      OnColumnWidthTracking;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column)> OnAfterColumnWidthTracking;
+
+  // ---- Header check boxes (LazyTreesHeaderChecks.cpp) ----------------------
+  // A column's own check box moves on to its next state.
+  void SyncColumnCheckState(TColumnIndex column);
+  // The size of a column's header glyph ((0, 0): none).
+  TTreeSize HeaderGlyphSize(TColumnIndex column);
+  // Draws the glyph at its place in a cell's content (unless `covered`)
+  // and remembers where.
+  void PaintHeaderGlyph(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
+  // Whether a header point lies on the glyph of a column's check box.
+  bool HeaderCheckBoxAt(TColumnIndex column, TTreePoint p);
+
+ private:
+  bool HandleHintMessage(TMessage& m);
+  LRESULT HintShow(THintInfo& info);
+  TLTHintData hintData_;
+  RECT lastHintRect_{};
+
+ public:
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
@@ -448,8 +543,32 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool styleHookBypass_ = false;
   // Focus keys and node popup menus.
   bool HandleFocusKey(WORD key, TShiftState shift);
+  // Home and End by column, Shift+Alt+Page Up/Down by column.
+  bool HandleColumnKey(WORD key, TShiftState shift);
+  // The backspace character in an incremental search; false outside one.
+  bool SearchBackspace();
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
+  // Drag image and drag-over scrolling.
+  std::unique_ptr<TLTDragImage> dragImage_, headerDragImage_;
+  uint32_t dragScrollStart_ = 0;
+  bool pendingShow_ = false;
+  // Wheel panning.
+  bool HandlePanningMessage(TMessage& m);
+  bool CanPanHorizontally();
+  bool CanPanVertically();
+  HWND panningWindow_ = nullptr;
+  std::unique_ptr<TBitmap> panningImage_;
+  HCURSOR panningCursor_ = nullptr;
+  const wchar_t* panningCursorName_ = nullptr;
+  // Toggle animation.
+  void FillAnimationStrip(HDC dc, const RECT& strip);
+  // Node height tracking.
+  bool HandleNodeHeightMessage(TMessage& m);
+  PLazyNode SplitterNodeAt(POINT p, TColumnIndex& column);
+  PLazyNode heightTrackNode_ = nullptr;
+  TColumnIndex heightTrackColumn_ = ColumnNone;
+  POINT heightTrackPoint_{};
 };
 
 // The string tree: texts asked for through events, painted by the cell

@@ -137,3 +137,112 @@ bool TBaseLazyTree::HandlePopupMenuMessage(TMessage& m) {
   }
   return false;
 }
+
+// ---------------------------------------------------------------------------
+// Home and End by column, and Shift+Alt pages by column.
+
+bool TBaseLazyTree::HandleColumnKey(WORD key, TShiftState shift) {
+  TLazyTreeCore& tree = *core_;
+  if (tree.RootNodeCount() == 0) return false;
+  TLazyTreeColumns& columns = Header().Columns();
+  PLazyNode focused = tree.FocusedNode();
+  const TShiftState mods = shift & (ssShift | ssAlt | ssCtrl);
+  if ((key == VK_PRIOR || key == VK_NEXT) && mods == (ssShift | ssAlt)) {
+    const bool left = key == VK_PRIOR;
+    TColumnIndex column = tree.FocusedColumn();
+    if (!columns.IsValidColumn(column) || !columns[column].Visible()) {
+      column = columns.GetFirstVisibleColumn();
+    } else {
+      // A page: the columns walked over stay narrower than the client area
+      // beside the fixed columns.
+      const int fixed = columns.GetVisibleFixedWidth();
+      int walked = 0;
+      for (;;) {
+        const TColumnIndex next = left ? columns.GetPreviousVisibleColumn(column) : columns.GetNextVisibleColumn(column);
+        if (next < 0 || columns[next].Fixed() || walked + columns[next].Width() + fixed >= clientWidth_) break;
+        walked += columns[next].Width();
+        column = next;
+      }
+    }
+    if (column >= 0 && column != tree.FocusedColumn() &&
+        tree.DoFocusChanging(focused, focused, tree.FocusedColumn(), column)) {
+      if (focused) FocusNodeAndColumn(focused, column);
+      else tree.SetFocusedColumn(column);
+    }
+    return true;
+  }
+  if (key != VK_HOME && key != VK_END) return false;
+  const bool rightToLeft = BiDiMode() != bdLeftToRight;
+  const bool toStart = (key == VK_HOME) != rightToLeft;
+  PLazyNode target = toStart ? tree.GetFirstVisible() : tree.GetLastVisible();
+  TColumnIndex column = ColumnNone;
+  if (columns.GetFirstVisibleColumn() >= 0) {
+    column = toStart ? columns.GetFirstVisibleColumn() : columns.GetLastVisibleColumn();
+    while (column >= 0 && !tree.DoFocusChanging(focused, focused, tree.FocusedColumn(), column))
+      column = toStart ? columns.GetNextVisibleColumn(column) : columns.GetPreviousVisibleColumn(column);
+    if (column < 0) return true;  // no column takes the focus
+  }
+  const bool grid = tree.MiscOptions().Contains(toGridExtensions);
+  if (mods != ssCtrl || grid) {
+    if (!grid || (mods & ssCtrl)) {
+      if (target) FocusAndSelect(target, shift, true);
+    }
+    if (grid && !tree.SelectionOptions().Contains(toFullRowSelect) && column != tree.FocusedColumn()) {
+      PLazyNode now = tree.FocusedNode();
+      if (now) FocusNodeAndColumn(now, column);
+      else tree.SetFocusedColumn(column);
+    }
+  } else {
+    // Ctrl alone scrolls to that end, leaving the focus where it is.
+    if (target)
+      ScrollIntoView(target, tree.SelectionOptions().Contains(toCenterScrollIntoView),
+                     !tree.AutoOptions().Contains(toDisableAutoscrollOnFocus));
+    SetOffsetX(key == VK_HOME ? (rightToLeft ? -2147483647 : 0) : -2147483647);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Backspace in an incremental search: the text loses its last character and
+// the search looks backwards from the row before the focused one.
+
+bool TBaseLazyTree::SearchBackspace() {
+  TLazyTreeCore& tree = *core_;
+  if (IncrementalSearch == isNone || tree.RootNodeCount() == 0) return false;
+  const DWORD now = GetTickCount();
+  if (searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout) {
+    // No search runs: only its clock starts again.
+    searchBuffer_.clear();
+    lastSearchTick_ = now;
+    return true;
+  }
+  lastSearchTick_ = now;
+  searchBuffer_.pop_back();
+  if (searchBuffer_.empty()) return true;
+  PLazyNode start = tree.FocusedNode();
+  auto back = [&](PLazyNode n) {
+    PLazyNode p = n ? tree.GetPreviousVisible(n) : nullptr;
+    return p ? p : tree.GetLastVisible();
+  };
+  PLazyNode n = back(start);
+  while (n && n != start) {
+    if (tree.DoIncrementalSearch(n, searchBuffer_) == 0) {
+      tree.ClearSelection();
+      FocusAndSelect(n, 0, false);
+      return true;
+    }
+    n = back(n);
+    if (!start && n == tree.GetLastVisible()) break;  // without a focused node: one round
+  }
+  if (!start || tree.DoIncrementalSearch(start, searchBuffer_) != 0) MessageBeep(0);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The application's look at a key before the tree's.
+
+bool TBaseLazyTree::DoKeyAction(WORD& charCode, TShiftState& shift) {
+  bool doDefault = true;
+  if (OnKeyAction) OnKeyAction(this, charCode, shift, doDefault);
+  return doDefault;
+}

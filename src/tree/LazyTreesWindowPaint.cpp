@@ -159,6 +159,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + offsetX_);
   RECT row{rowLeft, 0, rowLeft + width, height};
   Fill(dc, row, color_);
+  // Drag images: the selected rows only.
+  if (options.Contains(poSelectedOnly) && !selected) return;
   if (drawSelection && fullRow) {
     RECT sel{static_cast<LONG>(offsetX_), 0, useColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + offsetX_)
                                                         : std::max(contentRight, clientWidth_),
@@ -175,6 +177,7 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   if (useColumns) cells = Header().Columns().GetVisibleColumns();
   else cells.push_back(ColumnNone);
   for (TColumnIndex column : cells) {
+    if (options.Contains(poMainOnly) && useColumns && column != mainColumn) continue;  // drag images
     int64_t left, right;
     if (useColumns) {
       Header().Columns().GetColumnBounds(column, left, right);
@@ -361,6 +364,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
 void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot, bool pressed) {
   TLazyTreeColumns& columns = Header().Columns();
   const TLazyTreeColumn& column = columns[index];
+  // Header check boxes: a press on the box leaves the button up.
+  if (columns.CheckBoxHit && index == columns.DownIndex) pressed = false;
   const bool themed = core_->HasState(tsUseThemes);
   const bool last = index == columns.GetLastVisibleColumn();
   // The last button has no right border.
@@ -397,8 +402,10 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
     GetTextExtentPoint32W(dc, column.Text().c_str(), static_cast<int>(column.Text().size()), &s);
     text = {s.cx + 2, s.cy};
   }
+  // Header check boxes: the glyph takes its room, and a press on it leaves the button up.
+  const TTreeSize glyph = HeaderGlyphSize(index);
   TLTHeaderCellLayout layout =
-      LayoutHeaderCell(column, w, h, text, {}, showSort ? TTreeSize{16, 16} : TTreeSize{});
+      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{});
   if (pressed) {
     OffsetRect(&content, 1, 1);
   }
@@ -428,6 +435,9 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
       DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
     }
   }
+  // Header check boxes: drawn unless the sort glyph would cover them.
+  PaintHeaderGlyph(dc, index, content, layout.Glyph,
+                   showSort && layout.Glyph.X + glyph.cx > layout.SortGlyph.X && column.BiDiMode() == bdLeftToRight);
   if (showSort && SharedUtilityImages) {
     const bool descending = Header().SortDirection() == sdDescending;
     const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);

@@ -232,14 +232,9 @@ TEST_F(KovInspector, AFaultyPluginIsReportedAndTheNextOneStillLoads) {
   RECT r{};
   GetWindowRect(grid, &r);
   PostMessageW(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(r.left + 40, r.top + 40));
-  HWND menu = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    menu = FindWindowW(L"#32768", nullptr);
-    DWORD pid = 0;
-    if (menu) GetWindowThreadProcessId(menu, &pid);
-    return menu && pid == pid_ && IsWindowVisible(menu);
-  }));
-  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+  HWND menu = VisiblePopupMenu(pid_);
+  ASSERT_NE(menu, nullptr);
+  PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
   CloseAndExpectExitCode0(main);
 }

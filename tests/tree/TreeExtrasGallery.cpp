@@ -61,6 +61,12 @@ class TFormTreeExtras : public TForm {
       texts_[n->Index][c < 0 ? 0 : c] = s;
     };
     cells_->SetRootNodeCount(6);
+    // Tooltips show cut-off names whole; the size column has a header check box.
+    cells_->ShowHint = true;
+    cells_->HintMode = hmTooltip;
+    texts_[4][0] = L"Resources of the version block and the manifest";
+    cells_->Header().Columns()[2].CheckBox = true;
+    cells_->Header().SetOptions(cells_->Header().Options() + hoShowImages);
   }
   TLazyStringTree* Cells() const { return cells_; }
 
@@ -90,6 +96,30 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     PLazyNode node = cells->Core().GetNext(cells->Core().GetFirst());
     cells->EditNode(node, 0);
     SendMessageW(cells->EditLink() ? GetFocus() : nullptr, WM_CHAR, L'X', 1);
+  }
+  if (line.find(L"--header-click") != String::npos) {
+    // A click on the size column's header check box.
+    TLazyStringTree* cells = form->Cells();
+    cells->Update();
+    const TTreeRect& box = cells->Header().Columns()[2].ImageRect;
+    POINT p{static_cast<int>(box.Left + box.Right) / 2,
+            static_cast<int>(box.Top + box.Bottom) / 2 - cells->Header().Height()};
+    const POINT client = p;
+    ClientToScreen(cells->Handle(), &p);
+    SendMessageW(cells->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(p.x, p.y));
+    SendMessageW(cells->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  }
+  if (line.find(L"--tooltip") != String::npos) {
+    // The mouse rests on the cut-off name.
+    Application->SetShowHint(true);
+    TLazyStringTree* cells = form->Cells();
+    PLazyNode node = cells->Core().GetFirst();
+    for (int i = 0; i < 4; ++i) node = cells->Core().GetNextSibling(node);
+    const TTreeRect r = cells->Core().GetDisplayRect(node, 0, true);
+    const POINT p = cells->ClientToScreen({static_cast<int>(r.Left) + 20, static_cast<int>(r.Top + r.Bottom) / 2});
+    SetCursorPos(p.x, p.y);
+    const POINT c = cells->ScreenToClient(p);
+    PostMessageW(cells->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
   }
   Application->Run();
   return 0;

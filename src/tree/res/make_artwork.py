@@ -8,6 +8,10 @@
                   and after, sort arrows (descending, ascending; classic, then
                   themed), plus, minus, dot
   LtHeaderSplit.cur LtVertSplit.cur  32 x 32 two-colour cursors
+  LtMoveAll.bmp LtMoveNS.bmp LtMoveEW.bmp  32 x 32 wheel panning pictures in
+                  24 bits per pixel (a grey disc with arrows, fuchsia around)
+  LtMove*.cur     32 x 32 two-colour panning cursors: the disc's arrows in all
+                  directions, vertical, horizontal, and one of eight directions
 Image 0 of a check strip is empty; 1-8 radio buttons, 9-20 check boxes and
 21-24 push buttons, four each: normal, hot, pressed, disabled (radio buttons
 and check boxes unchecked, then checked; check boxes then mixed).
@@ -210,6 +214,65 @@ def split_cursor(horizontal):
     return ["".join(r) for r in grid]
 
 
+# Unit steps of the eight panning directions (x right, y down).
+DIRECTIONS = {"N": (0, -1), "S": (0, 1), "E": (1, 0), "W": (-1, 0),
+              "NE": (1, -1), "NW": (-1, -1), "SE": (1, 1), "SW": (-1, 1)}
+
+
+def arrow_points(direction, centre=15.5, tip=13, base=8, half=4):
+    """A filled triangle pointing away from the centre: pixels (x, y)."""
+    dx, dy = direction
+    length = (dx * dx + dy * dy) ** 0.5
+    ux, uy = dx / length, dy / length
+    px, py = -uy, ux
+    out = set()
+    for y in range(32):
+        for x in range(32):
+            rx, ry = x + 0.5 - centre - 0.5, y + 0.5 - centre - 0.5
+            along = rx * ux + ry * uy
+            across = abs(rx * px + ry * py)
+            if base <= along <= tip and across <= half * (tip - along) / (tip - base):
+                out.add((x, y))
+    return out
+
+
+def panning_picture(directions):
+    """The panning window's picture: a disc with arrows and a dot."""
+    px = canvas(32, 32)
+    light, dark = (224, 224, 224), (64, 64, 64)
+    for y in range(32):
+        for x in range(32):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            if d <= 15.5:
+                px[y][x] = dark if d > 14.3 else light
+    for name in directions:
+        for x, y in arrow_points(DIRECTIONS[name]):
+            px[y][x] = BLACK
+    for x, y in ((15, 15), (16, 15), (15, 16), (16, 16)):
+        px[y][x] = BLACK
+    return px
+
+
+def panning_cursor(directions):
+    """The cursor while panning: arrows (black, white edge) around a dot."""
+    grid = [["."] * 32 for _ in range(32)]
+    filled = set()
+    for name in directions:
+        filled |= arrow_points(DIRECTIONS[name])
+    filled |= {(15, 15), (16, 15), (15, 16), (16, 16)}
+    for x, y in filled:
+        for ex in (-1, 0, 1):
+            for ey in (-1, 0, 1):
+                if 0 <= x + ex < 32 and 0 <= y + ey < 32 and grid[y + ey][x + ex] == ".":
+                    grid[y + ey][x + ex] = "o"
+    for x, y in filled:
+        grid[y][x] = "#"
+    return ["".join(r) for r in grid]
+
+
+PANNING = {"All": ["N", "S", "E", "W"], "NS": ["N", "S"], "EW": ["E", "W"]}
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     styles = {
@@ -227,6 +290,11 @@ def main(out):
     write_bmp(os.path.join(out, "LtUtilities.bmp"), util, 8, palette)
     write_cursor(os.path.join(out, "LtHeaderSplit.cur"), split_cursor(True), (15, 15))
     write_cursor(os.path.join(out, "LtVertSplit.cur"), split_cursor(False), (15, 15))
+    for name, directions in PANNING.items():
+        write_bmp(os.path.join(out, "LtMove%s.bmp" % name), panning_picture(directions), 24)
+        write_cursor(os.path.join(out, "LtMove%s.cur" % name), panning_cursor(directions), (15, 15))
+    for name in DIRECTIONS:
+        write_cursor(os.path.join(out, "LtMove%s.cur" % name), panning_cursor([name]), (15, 15))
 
 
 if __name__ == "__main__":

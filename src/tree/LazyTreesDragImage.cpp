@@ -1,0 +1,376 @@
+// The blended drag image, and the tree's parts of it: the picture of the
+// dragged nodes, the repaint around the picture while it hovers, the
+// expansion of the node under a drag, and the header's column picture.
+#include "tree/LazyTreesDragImage.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "tree/LazyTrees.UtilsWin.h"
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+// IDragSourceHelper2 of the system's drag-drop helper.
+const IID IIDDragSourceHelper2 = {0x83E07D0D, 0x0C5F, 0x4163, {0xBF, 0x1A, 0x60, 0xB2, 0x74, 0x05, 0x1E, 0x40}};
+constexpr DWORD AllowDropDescriptionText = 1;
+
+// Screen device context for the picture's own drawing.
+struct TScreenDC {
+  HDC dc = GetDC(nullptr);
+  ~TScreenDC() { ReleaseDC(nullptr, dc); }
+};
+
+uint32_t* Pixels(TBitmap* b) { return reinterpret_cast<uint32_t*>(b->ScanLine(0)); }
+
+// Moves the pixels of `scroll` by (dx, dy) inside the bitmap, as ScrollDC
+// would, without relying on the screen driver for a memory bitmap.
+void ScrollPixels(TBitmap* b, const RECT& scroll, int dx, int dy) {
+  const int w = b->Width(), h = b->Height();
+  uint32_t* bits = Pixels(b);
+  std::vector<uint32_t> copy(bits, bits + static_cast<size_t>(w) * h);
+  const int left = std::max<int>(scroll.left, std::max(0, -dx)), right = std::min<int>(scroll.right, std::min(w, w - dx));
+  if (right <= left) return;
+  for (int y = std::max<int>(scroll.top, 0); y < std::min<int>(scroll.bottom, h); ++y) {
+    const int ty = y + dy;
+    if (ty < 0 || ty >= h) continue;
+    std::memcpy(bits + static_cast<size_t>(ty) * w + left + dx, copy.data() + static_cast<size_t>(y) * w + left,
+                static_cast<size_t>(right - left) * sizeof(uint32_t));
+  }
+}
+
+bool OffersFormat(IDataObject* data, CLIPFORMAT format) {
+  FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  return data->QueryGetData(&fe) == S_OK;
+}
+}  // namespace
+
+TLTDragImage::TLTDragImage(TBaseLazyTree* owner) : owner_(owner) {}
+
+TLTDragImage::~TLTDragImage() { EndDrag(); }
+
+SIZE TLTDragImage::ImageSize() const {
+  return image_ ? SIZE{image_->Width(), image_->Height()} : SIZE{0, 0};
+}
+
+void TLTDragImage::PrepareDrag(TBitmap* dragImage, POINT imagePosition, POINT hotSpot, IDataObject* dataObject) {
+  EndDrag();
+  states_ -= TLTDragImageStates{disSystemSupport};
+  if (!dragImage || dragImage->Empty()) return;
+  const int w = dragImage->Width(), h = dragImage->Height();
+  if (dataObject) {
+    IDragSourceHelper* helper = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                                   reinterpret_cast<void**>(&helper))) &&
+        helper) {
+      states_ += TLTDragImageStates{disSystemSupport};
+      IUnknown* helper2 = nullptr;
+      if (SUCCEEDED(helper->QueryInterface(IIDDragSourceHelper2, reinterpret_cast<void**>(&helper2))) && helper2) {
+        // SetFlags is the first method after IDragSourceHelper's two.
+        struct THelper2Vtbl {
+          void* base[5];
+          HRESULT(STDMETHODCALLTYPE* SetFlags)(IUnknown*, DWORD);
+        };
+        (*reinterpret_cast<THelper2Vtbl**>(helper2))->SetFlags(helper2, AllowDropDescriptionText);
+        helper2->Release();
+      }
+      bool initialised = false;
+      if (OffersFormat(dataObject, CF_HDROP)) {
+        POINT origin{0, 0};
+        initialised = SUCCEEDED(helper->InitializeFromWindow(nullptr, &origin, dataObject));
+      }
+      if (!initialised) {
+        SHDRAGIMAGE info{};
+        info.sizeDragImage = {w, h};
+        info.ptOffset = {w / 2, h / 2};
+        info.hbmpDragImage =
+            static_cast<HBITMAP>(CopyImage(dragImage->Handle(), IMAGE_BITMAP, 0, 0, LR_COPYRETURNORG));
+        info.crColorKey = ColorKey == clNone ? CLR_NONE : ColorToRGB(ColorKey);
+        if (!info.hbmpDragImage || FAILED(helper->InitializeFromBitmap(&info, dataObject))) {
+          if (info.hbmpDragImage) DeleteObject(info.hbmpDragImage);
+          states_ -= TLTDragImageStates{disSystemSupport};
+        }
+      }
+      helper->Release();
+    }
+  }
+  if (!BlendingAvailable || states_.Contains(disSystemSupport)) return;
+  last_ = hotSpot;
+  image_ = std::make_unique<TBitmap>(w, h, pf32bit);
+  alpha_ = std::make_unique<TBitmap>(w, h, pf32bit);
+  back_ = std::make_unique<TBitmap>(w, h, pf32bit);
+  RECT all{0, 0, w, h};
+  if (PreBlendBias != 0) {
+    BitBlt(image_->Canvas()->Handle(), 0, 0, w, h, dragImage->Canvas()->Handle(), 0, 0, SRCCOPY);
+    AlphaBlendRect(dragImage->Canvas()->Handle(), image_->Canvas()->Handle(), all, {0, 0}, abkConstantAlpha, 255,
+                   PreBlendBias);
+  } else {
+    BitBlt(image_->Canvas()->Handle(), 0, 0, w, h, dragImage->Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
+  GdiFlush();
+  ComputeAlphaChannel(Pixels(dragImage), Pixels(image_.get()), w, h, ColorKey != clNone,
+                      ColorKey == clNone ? 0 : ColorToRGB(ColorKey));
+  position_ = imagePosition;
+  states_ += TLTDragImageStates{disHidden, disInDrag, disPrepared};
+}
+
+void TLTDragImage::ShowDragImage() {
+  if (states_ != TLTDragImageStates{disHidden, disInDrag, disPrepared}) return;
+  states_ -= TLTDragImageStates{disHidden};
+  GdiFlush();
+  TScreenDC screen;
+  const SIZE s = ImageSize();
+  BitBlt(back_->Canvas()->Handle(), 0, 0, s.cx, s.cy, screen.dc, position_.x, position_.y, SRCCOPY);
+  BlendAndShow(screen.dc);
+}
+
+void TLTDragImage::BlendAndShow(HDC target) {
+  const SIZE s = ImageSize();
+  HDC alpha = alpha_->Canvas()->Handle();
+  BitBlt(alpha, 0, 0, s.cx, s.cy, back_->Canvas()->Handle(), 0, 0, SRCCOPY);
+  GdiFlush();
+  const TAlphaBlendKind mode = Fade || ColorKey != clNone ? abkMasterAlpha : abkConstantAlpha;
+  AlphaBlendRect(image_->Canvas()->Handle(), alpha, {0, 0, s.cx, s.cy}, {0, 0}, mode, Transparency, PostBlendBias);
+  BitBlt(target, position_.x, position_.y, s.cx, s.cy, alpha, 0, 0, SRCCOPY);
+}
+
+void TLTDragImage::HideDragImage() {
+  if (!Visible()) return;
+  states_ += TLTDragImageStates{disHidden};
+  TScreenDC screen;
+  const SIZE s = ImageSize();
+  BitBlt(screen.dc, position_.x, position_.y, s.cx, s.cy, back_->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+bool TLTDragImage::WillMove(POINT p) const {
+  if (!Visible()) return false;
+  switch (MoveRestriction) {
+    case dmrHorizontalOnly: return p.x != last_.x;
+    case dmrVerticalOnly: return p.y != last_.y;
+    default: return p.x != last_.x || p.y != last_.y;
+  }
+}
+
+bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
+  int dx = 0, dy = 0;
+  DragDeltas(MoveRestriction, last_.x, last_.y, p.x, p.y, dx, dy);
+  if (dx == 0 && dy == 0 && !forceRepaint) return false;
+  if (Visible()) {
+    TScreenDC screen;
+    const SIZE s = ImageSize();
+    HDC back = back_->Canvas()->Handle();
+    if (DragNeedsFullRecapture(s.cx, s.cy, dx, dy, forceRepaint)) {
+      BitBlt(screen.dc, position_.x, position_.y, s.cx, s.cy, back, 0, 0, SRCCOPY);
+      if (forceRepaint && owner_ && owner_->HandleAllocated()) UpdateWindow(owner_->Handle());
+      position_.x -= dx;
+      position_.y -= dy;
+      BitBlt(back, 0, 0, s.cx, s.cy, screen.dc, position_.x, position_.y, SRCCOPY);
+    } else {
+      const TDragStrips strips = ComputeDragStrips(s.cx, s.cy, dx, dy);
+      auto restore = [&](const TDragStrip& r) {
+        if (!r.Empty())
+          BitBlt(screen.dc, position_.x + r.X, position_.y + r.Y, r.Width, r.Height, back, r.X, r.Y, SRCCOPY);
+      };
+      auto capture = [&](const TDragStrip& r) {
+        if (!r.Empty())
+          BitBlt(back, r.X, r.Y, r.Width, r.Height, screen.dc, position_.x + r.X, position_.y + r.Y, SRCCOPY);
+      };
+      restore(strips.RestoreColumn);
+      restore(strips.RestoreRow);
+      RECT scroll{strips.ScrollRect.X, strips.ScrollRect.Y, strips.ScrollRect.X + strips.ScrollRect.Width,
+                  strips.ScrollRect.Y + strips.ScrollRect.Height};
+      GdiFlush();
+      ScrollPixels(back_.get(), scroll, dx, dy);
+      position_.x -= dx;
+      position_.y -= dy;
+      capture(strips.CaptureColumn);
+      capture(strips.CaptureRow);
+    }
+    BlendAndShow(screen.dc);
+  } else if (states_.Contains(disPrepared)) {
+    // Hidden, it still follows the mouse, so it shows again where it belongs.
+    position_.x -= dx;
+    position_.y -= dy;
+  }
+  last_ = p;
+  return true;
+}
+
+void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visibleRegion, bool captureNCArea,
+                                       bool reshowDragImage) {
+  if (!Visible() || !tree || !tree->HandleAllocated()) return;
+  const SIZE s = ImageSize();
+  // The picture's rectangle in the tree's client coordinates.
+  POINT origin = position_;
+  ScreenToClient(tree->Handle(), &origin);
+  RECT image{origin.x, origin.y, origin.x + s.cx, origin.y + s.cy}, part;
+  TCanvas* canvas = back_->Canvas();
+  HDC back = canvas->Handle();
+  HRGN clip = nullptr;
+  if (visibleRegion) {
+    clip = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(clip, visibleRegion, nullptr, RGN_COPY);
+    OffsetRgn(clip, -position_.x, -position_.y);
+  }
+  if (IntersectRect(&part, &r, &image)) {
+    if (clip) SelectClipRgn(back, clip);
+    tree->PaintTree(canvas, part, {part.left - image.left, part.top - image.top},
+                    {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+    SelectClipRgn(back, nullptr);
+  }
+  if (captureNCArea) {
+    // The frame and the header, from the window's own printing, outside the client area.
+    RECT wr, cr;
+    GetWindowRect(tree->Handle(), &wr);
+    GetClientRect(tree->Handle(), &cr);
+    POINT c{0, 0};
+    ClientToScreen(tree->Handle(), &c);
+    HRGN frame = CreateRectRgn(wr.left - position_.x, wr.top - position_.y, wr.right - position_.x,
+                               wr.bottom - position_.y);
+    HRGN client = CreateRectRgn(c.x - position_.x, c.y - position_.y, c.x + cr.right - position_.x,
+                                c.y + cr.bottom - position_.y);
+    CombineRgn(frame, frame, client, RGN_DIFF);
+    if (clip) CombineRgn(frame, frame, clip, RGN_AND);
+    SelectClipRgn(back, frame);
+    POINT oldOrigin;
+    SetViewportOrgEx(back, wr.left - position_.x, wr.top - position_.y, &oldOrigin);
+    SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(back), PRF_NONCLIENT);
+    SetViewportOrgEx(back, oldOrigin.x, oldOrigin.y, nullptr);
+    SelectClipRgn(back, nullptr);
+    DeleteObject(frame);
+    DeleteObject(client);
+  }
+  if (clip) DeleteObject(clip);
+  if (reshowDragImage) {
+    GdiFlush();
+    TScreenDC screen;
+    BlendAndShow(screen.dc);
+  }
+}
+
+RECT TLTDragImage::GetDragImageRect() const {
+  if (!Visible()) return {};
+  const SIZE s = ImageSize();
+  return {position_.x, position_.y, position_.x + s.cx, position_.y + s.cy};
+}
+
+void TLTDragImage::EndDrag() {
+  HideDragImage();
+  states_ -= TLTDragImageStates{disInDrag, disPrepared, disHidden};
+  back_.reset();
+  alpha_.reset();
+  image_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The tree's side
+
+TLTDragImage* TBaseLazyTree::DragImage() {
+  if (!dragImage_) {
+    dragImage_ = std::make_unique<TLTDragImage>(this);
+    dragImage_->Fade = true;
+    dragImage_->Transparency = 200;
+  }
+  return dragImage_.get();
+}
+
+TLTDragImage* TBaseLazyTree::HeaderDragImage() {
+  if (!headerDragImage_) {
+    headerDragImage_ = std::make_unique<TLTDragImage>(this);
+    headerDragImage_->PreBlendBias = -50;
+    headerDragImage_->Transparency = 140;
+  }
+  return headerDragImage_.get();
+}
+
+void TBaseLazyTree::PrepareDragImage(POINT hotSpot, IDataObject* dataObject) {
+  if (!DragImageWanted() || !TWinControl::HandleAllocated()) return;
+  // The area around the hot spot, in client coordinates, cut at the tree's origin.
+  RECT area{hotSpot.x - DragWidth / 2, hotSpot.y - DragHeight / 2, hotSpot.x - DragWidth / 2 + DragWidth,
+            hotSpot.y - DragHeight / 2 + DragHeight};
+  const int64_t treeLeft = offsetX_, treeTop = offsetY_;  // client position of the tree's origin
+  if (area.left < treeLeft) area.left = static_cast<LONG>(treeLeft);
+  if (area.top < treeTop) area.top = static_cast<LONG>(treeTop);
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  TBitmap picture(area.right - area.left, area.bottom - area.top, pf32bit);
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
+  RECT all{0, 0, picture.Width(), picture.Height()};
+  FillRect(picture.Canvas()->Handle(), &all, brush);
+  DeleteObject(brush);
+  TLTInternalPaintOptions options{poDrawSelection, poSelectedOnly};
+  if (DragImageKind == diMainColumnOnly) options.Include(poMainOnly);
+  PaintTree(picture.Canvas(), area, {0, 0}, options);
+  POINT position{area.left, area.top}, spot = hotSpot;
+  ::ClientToScreen(handle_, &position);
+  ::ClientToScreen(handle_, &spot);
+  DragImage()->ColorKey = color_;
+  DragImage()->PrepareDrag(&picture, position, spot, dataObject);
+}
+
+void TBaseLazyTree::RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bool updateNCArea,
+                                           bool reshowDragImage) {
+  if (!TWinControl::HandleAllocated() || !sourceTree) return;
+  RECT client{0, 0, clientWidth_, clientHeight_};
+  if (!IntersectRect(&r, &r, &client)) return;
+  TLTDragImage* image = sourceTree->DragImage();
+  // The picture goes while the tree repaints under it, and takes the new
+  // pixels as its background when it comes back.
+  const bool shown = image->Visible();
+  image->HideDragImage();
+  InvalidateRect(handle_, &r, FALSE);
+  if (updateNCArea) RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  UpdateWindow(handle_);
+  if (shown && reshowDragImage) image->ShowDragImage();
+  if (shown && !reshowDragImage) pendingShow_ = true;
+}
+
+void TBaseLazyTree::ExpandDropTarget() {
+  KillTreeTimer(ExpandTimer);
+  PLazyNode target = core_->DropTargetNode();
+  if (!target || target->States.Contains(vsExpanded)) return;
+  if (!target->States.Contains(vsHasChildren) && target->ChildCount == 0) return;
+  TLTDragImage* image = OwnDragImageOf(dragSource_);
+  if (image) image->HideDragImage();
+  core_->ToggleNode(target);
+  UpdateWindow(handle_);
+  if (image) image->ShowDragImage();
+}
+
+TLTDragImage* TBaseLazyTree::OwnDragImageOf(TBaseLazyTree* source) {
+  // The system's helper draws the picture when it took it; else the source tree does.
+  if (!source) return nullptr;
+  TLTDragImage* image = source->DragImage();
+  return image->States().Contains(disSystemSupport) ? nullptr : image;
+}
+
+void TBaseLazyTree::StartHeaderDragImage(TColumnIndex column, POINT hotSpot) {
+  TLazyTreeColumns& columns = Header().Columns();
+  if (!columns.IsValidColumn(column) || !TWinControl::HandleAllocated()) return;
+  int64_t l, r;
+  columns.GetColumnBounds(column, l, r);
+  const int height = Header().Height();
+  const int width = static_cast<int>(r - l);
+  if (width <= 0 || height <= 0) return;
+  // The header band painted whole, the column's button cut out of it.
+  const int bandWidth = std::max<int>(headerRect_.right - headerRect_.left, clientWidth_);
+  TBitmap band(bandWidth, height, pf32bit);
+  PaintHeader(band.Canvas()->Handle(), 0, 0);
+  TBitmap button(width, height, pf32bit);
+  BitBlt(button.Canvas()->Handle(), 0, 0, width, height, band.Canvas()->Handle(), static_cast<int>(l), 0, SRCCOPY);
+  // The header lies in the non-client area (headerRect_ in window coordinates).
+  RECT wr;
+  GetWindowRect(handle_, &wr);
+  POINT position{static_cast<LONG>(wr.left + headerRect_.left + l), wr.top + headerRect_.top};
+  TLTDragImage* image = HeaderDragImage();
+  image->MoveRestriction = Header().Options().Contains(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone;
+  image->PrepareDrag(&button, position, hotSpot, nullptr);
+  image->ShowDragImage();
+}
+
+POINT TBaseLazyTree::HeaderPointToScreen(TTreePoint p) const {
+  POINT screen{static_cast<LONG>(p.X), static_cast<LONG>(p.Y - Header().Height())};
+  ::ClientToScreen(handle_, &screen);
+  return screen;
+}

@@ -1,0 +1,142 @@
+// Keys that move by column (Home, End, Shift+Alt+Page Up/Down) and the
+// backspace character in an incremental search, under real messages.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "gui/GuiTestUtil.h"
+#include "tree/LazyTreesWindow.h"
+
+using namespace guitest;
+
+namespace {
+
+// Six 100-px columns (wider than the client), five rows of words.
+class TreeColumnKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = new TForm(nullptr);
+    form_->SetBounds(0, 0, 360, 300);
+    tree_ = new TLazyStringTree(form_);
+    tree_->SetParent(form_);
+    tree_->SetAlign(alClient);
+    tree_->Tree().OnGetText = [this](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& s) {
+      s = words_[n->Index];
+    };
+    for (int i = 0; i < 6; ++i) tree_->Header().Columns().Add().SetWidth(100);
+    tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+    auto& options = tree_->TreeOptions();
+    options.SetSelectionOptions(options.SelectionOptions() + toExtendedFocus);
+    tree_->SetRootNodeCount(static_cast<uint32_t>(words_.size()));
+    form_->Show();
+    Settle();
+  }
+  void TearDown() override {
+    SetModifiers(0);
+    delete form_;
+  }
+  HWND W() { return tree_->Handle(); }
+  TLazyTreeCore& T() { return tree_->Core(); }
+  PLazyNode Row(unsigned i) {
+    PLazyNode n = T().GetFirst();
+    while (n && i--) n = T().GetNextSibling(n);
+    return n;
+  }
+  void Key(WORD vk, TShiftState shift = 0) {
+    TModifiers m(shift);
+    SendMessageW(W(), (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, (shift & ssAlt) ? (1 | (1 << 29)) : 1);
+  }
+  void Grid(bool on) {
+    auto& options = tree_->TreeOptions();
+    options.SetMiscOptions(on ? options.MiscOptions() + toGridExtensions : options.MiscOptions() - toGridExtensions);
+  }
+  std::vector<String> words_{L"alpha", L"beta", L"alpine", L"gamma", L"delta"};
+  TForm* form_ = nullptr;
+  TLazyStringTree* tree_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TreeColumnKeys, HomeAndEndMoveByRowOrByColumnAsTheGridOptionSays) {
+  struct Step {
+    bool grid;
+    WORD key;
+    TShiftState shift;
+    unsigned row;          // focused row afterwards
+    TColumnIndex column;   // focused column afterwards
+  } steps[] = {
+      {false, VK_END, 0, 4, 2},         // a plain tree: the last row, the column stays
+      {false, VK_HOME, 0, 0, 2},
+      {true, VK_END, 0, 0, 5},          // the grid: the row stays, the last column
+      {true, VK_HOME, 0, 4, 0},
+      {true, VK_END, ssCtrl, 4, 5},     // the grid with Ctrl: both
+      {true, VK_HOME, ssCtrl, 0, 0},
+  };
+  for (const Step& s : steps) {
+    tree_->FocusNodeAndColumn(Row(0), 2);
+    if (s.key == VK_HOME) tree_->FocusNodeAndColumn(Row(4), 2);
+    Grid(s.grid);
+    Key(s.key, s.shift);
+    EXPECT_EQ(tree_->FocusedNode(), Row(s.row)) << s.grid << " " << s.key << " " << s.shift;
+    EXPECT_EQ(tree_->FocusedColumn(), s.column) << s.grid << " " << s.key << " " << s.shift;
+  }
+}
+
+TEST_F(TreeColumnKeys, CtrlHomeAndCtrlEndScrollAcrossAndLeaveTheFocus) {
+  tree_->FocusNodeAndColumn(Row(2), 1);
+  Key(VK_END, ssCtrl);
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+  EXPECT_EQ(tree_->OffsetX(), -(600 - static_cast<int64_t>(tree_->ClientWidth())));
+  Key(VK_HOME, ssCtrl);
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+  EXPECT_EQ(tree_->OffsetX(), 0);
+}
+
+TEST_F(TreeColumnKeys, EndSkipsColumnsThatRefuseTheFocus) {
+  Grid(true);
+  tree_->Tree().OnFocusChanging = [](TLazyTreeCore*, PLazyNode, PLazyNode, TColumnIndex, TColumnIndex newColumn,
+                                     bool& allowed) { allowed = newColumn != 5; };
+  tree_->FocusNodeAndColumn(Row(1), 0);
+  Key(VK_END);
+  EXPECT_EQ(tree_->FocusedColumn(), 4);
+}
+
+TEST_F(TreeColumnKeys, ShiftAltPageKeysMoveTheFocusOnePageOfColumns) {
+  // As many whole columns as the client area holds beyond the focused one.
+  const int page = std::min(5, (tree_->ClientWidth() - 1) / 100);
+  ASSERT_GE(page, 1);
+  tree_->FocusNodeAndColumn(Row(1), 0);
+  Key(VK_NEXT, ssShift | ssAlt);
+  EXPECT_EQ(tree_->FocusedColumn(), page);
+  EXPECT_EQ(tree_->FocusedNode(), Row(1));
+  Key(VK_NEXT, ssShift | ssAlt);
+  EXPECT_EQ(tree_->FocusedColumn(), std::min(5, 2 * page));
+  Key(VK_PRIOR, ssShift | ssAlt);
+  Key(VK_PRIOR, ssShift | ssAlt);
+  EXPECT_EQ(tree_->FocusedColumn(), 0);
+  EXPECT_EQ(tree_->FocusedNode(), Row(1));
+}
+
+TEST_F(TreeColumnKeys, BackspaceShortensTheSearchAndLooksBackwards) {
+  tree_->IncrementalSearch = isVisibleOnly;
+  tree_->IncrementalSearchTimeout = 60000;
+  SendChars(W(), L"alpi");
+  ASSERT_EQ(tree_->FocusedNode(), Row(2));  // "alpine"
+  // "alp": found before the focused row, the selection moving with it.
+  Key(VK_BACK);
+  SendMessageW(W(), WM_CHAR, L'\b', 1);
+  EXPECT_EQ(tree_->FocusedNode(), Row(0));
+  EXPECT_TRUE(tree_->Selected(Row(0)));
+  EXPECT_FALSE(tree_->Selected(Row(2)));
+  // The search goes on from the shortened text.
+  SendChars(W(), L"i");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+  // Once the search has timed out, Backspace is the parent key again and
+  // the character searches nothing.
+  tree_->IncrementalSearchTimeout = 0;
+  Settle();
+  Key(VK_BACK);
+  SendMessageW(W(), WM_CHAR, L'\b', 1);
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+}

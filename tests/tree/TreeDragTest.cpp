@@ -1,0 +1,695 @@
+// The drag image on the screen, a drag hovering over a tree (the picture
+// coming along, scrolling near an edge, opening a collapsed node after the
+// delay), a drop, the header's column picture, wheel panning, and the toggle
+// animation ending in the layout the tree has without it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TreeTestSupport.h"
+#include "gui/GuiTestUtil.h"
+#include "tree/LazyTreesWindow.h"
+
+using namespace guitest;
+
+namespace {
+
+// A string tree whose nodes carry a number that the node data carries.
+class DragTree : public TLazyStringTree {
+ public:
+  explicit DragTree(TComponent* owner) : TLazyStringTree(owner) {
+    auto& t = Tree();
+    t.SetNodeDataSize(4);
+    t.OnSaveNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->WriteBuffer(s->GetNodeData(n), 4); };
+    t.OnLoadNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->ReadBuffer(s->GetNodeData(n), 4); };
+    t.OnGetText = [](TLazyTreeCore* s, PLazyNode n, TColumnIndex, TVSTTextType type, String& text) {
+      if (type == ttNormal) text = L"node " + std::to_wstring(*s->GetNodeData<uint32_t>(n));
+    };
+    auto options = t.SelectionOptions();
+    options.Include(toMultiSelect);
+    t.TreeOptions().SetSelectionOptions(options);
+    ClipboardFormats().Assign({L"Virtual Tree Data", L"Unicode text"});
+  }
+  PLazyNode Add(PLazyNode parent, uint32_t v) {
+    PLazyNode n = Tree().AddChild(parent);
+    Tree().ValidateNode(n, false);
+    *Tree().GetNodeData<uint32_t>(n) = v;
+    return n;
+  }
+  std::string Shape(PLazyNode node = nullptr) {
+    std::string out;
+    for (PLazyNode c = (node ? node : Tree().RootNode())->FirstChild; c; c = c->NextSibling) {
+      if (!out.empty()) out += ",";
+      out += std::to_string(*Tree().GetNodeData<uint32_t>(c));
+      if (c->FirstChild) out += "(" + Shape(c) + ")";
+    }
+    return out;
+  }
+  void SetAuto(TLTAutoOption option, bool on) {
+    auto a = Tree().AutoOptions();
+    if (on) a.Include(option);
+    else a.Exclude(option);
+    Tree().TreeOptions().SetAutoOptions(a);
+  }
+};
+
+// What the screen shows in a rectangle (screen coordinates).
+std::unique_ptr<TBitmap> Grab(RECT r) {
+  auto b = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
+  HDC screen = GetDC(nullptr);
+  BitBlt(b->Canvas()->Handle(), 0, 0, b->Width(), b->Height(), screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  GdiFlush();
+  return b;
+}
+
+// What the screen shows of a window's client area.
+std::unique_ptr<TBitmap> GrabClient(HWND w) {
+  RECT c;
+  GetClientRect(w, &c);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  return Grab(c);
+}
+
+int DifferentPixels(TBitmap* a, TBitmap* b) {
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return -1;
+  int n = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) ++n;
+  return n;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  RECT r{x, y, x + 1, y + 1};
+  return PixelOf(Grab(r).get(), 0, 0);
+}
+
+class TreeDrag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    form_ = new TForm(nullptr);
+    form_->SetBounds(20, 20, 560, 320);
+    a_ = new DragTree(form_);
+    a_->SetParent(form_);
+    a_->SetBounds(0, 0, 260, 280);
+    b_ = new DragTree(form_);
+    b_->SetParent(form_);
+    b_->SetBounds(280, 0, 260, 280);
+    a1_ = a_->Add(nullptr, 1);
+    a_->Add(a1_, 2);
+    a2_ = a_->Add(nullptr, 3);
+    a_->Add(nullptr, 4);
+    for (uint32_t i = 0; i < 60; ++i) {
+      PLazyNode n = b_->Add(nullptr, 100 + i);
+      if (i % 10 == 5) b_->Add(b_->Add(n, 1000 + i), 2000 + i);  // collapsed nodes with children
+    }
+    form_->Show();
+    Settle();
+  }
+  void TearDown() override {
+    delete form_;
+    OleUninitialize();
+  }
+  POINT ScreenOf(TBaseLazyTree* t, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(t->Handle(), &p);
+    return p;
+  }
+  POINTL ScreenL(TBaseLazyTree* t, int x, int y) {
+    POINT p = ScreenOf(t, x, y);
+    return {p.x, p.y};
+  }
+  void AcceptDrops(DragTree* t) {
+    t->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
+                       bool& accept) { accept = true; };
+  }
+  TForm* form_ = nullptr;
+  DragTree *a_ = nullptr, *b_ = nullptr;
+  PLazyNode a1_ = nullptr, a2_ = nullptr;
+};
+
+// A picture of one colour, optionally with a key-coloured left half.
+std::unique_ptr<TBitmap> Picture(int w, int h, COLORREF color, COLORREF keyLeft = CLR_NONE) {
+  auto b = std::make_unique<TBitmap>(w, h, pf32bit);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(b->ScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = keyLeft != CLR_NONE && x < w / 2 ? keyLeft : color;
+      row[x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  return b;
+}
+
+TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
+  // Over the empty lower part of the right tree (its own colour).
+  const POINT at = ScreenOf(b_, 60, 60);
+  RECT area{at.x - 30, at.y - 30, at.x + 120, at.y + 100};
+  b_->SetBounds(280, 0, 260, 280);
+  b_->Clear();
+  Settle();
+  auto before = Grab(area);
+  const COLORREF back = ScreenPixel(at.x + 20, at.y + 15);
+  TLTDragImage image(b_);
+  image.Transparency = 128;
+  auto red = Picture(40, 30, RGB(255, 0, 0));
+  image.PrepareDrag(red.get(), at, {at.x + 20, at.y + 15}, nullptr);
+  EXPECT_EQ(image.States(), (TLTDragImageStates{disHidden, disInDrag, disPrepared}));
+  EXPECT_FALSE(image.Visible());
+  const RECT none = image.GetDragImageRect();
+  EXPECT_TRUE(IsRectEmpty(&none));
+  image.ShowDragImage();
+  ASSERT_TRUE(image.Visible());
+  const RECT shown = image.GetDragImageRect();
+  EXPECT_EQ(shown.left, at.x);
+  EXPECT_EQ(shown.bottom, at.y + 30);
+  // Half red over the background: constant alpha alone (no fade, no key).
+  const COLORREF mixed = ScreenPixel(at.x + 20, at.y + 15);
+  EXPECT_NEAR(GetRValue(mixed), (255 + GetRValue(back)) / 2, 3);
+  EXPECT_NEAR(GetGValue(mixed), GetGValue(back) / 2, 3);
+  EXPECT_EQ(ScreenPixel(at.x + 2, at.y + 2), mixed);  // the same everywhere
+
+  // A small move scrolls the saved background: the strips left behind come back.
+  EXPECT_FALSE(image.DragTo({at.x + 20, at.y + 15}, false));  // no move, nothing drawn
+  EXPECT_TRUE(image.DragTo({at.x + 27, at.y + 19}, false));
+  EXPECT_EQ(image.GetDragImageRect().left, at.x + 7);
+  EXPECT_EQ(image.GetDragImageRect().top, at.y + 4);
+  EXPECT_EQ(ScreenPixel(at.x + 2, at.y + 2), back);             // left behind
+  EXPECT_EQ(ScreenPixel(at.x + 20, at.y + 1), back);            // the top row left behind
+  EXPECT_EQ(ScreenPixel(at.x + 45, at.y + 32), mixed);          // entered
+  // A jump of more than the image's size restores and captures it whole.
+  EXPECT_TRUE(image.DragTo({at.x + 90, at.y + 70}, false));
+  EXPECT_EQ(ScreenPixel(at.x + 45, at.y + 32), back);
+  EXPECT_EQ(ScreenPixel(at.x + 80, at.y + 65), mixed);
+  // Moving back over where it was leaves no trace.
+  EXPECT_TRUE(image.DragTo({at.x + 23, at.y + 13}, false));
+  image.HideDragImage();
+  EXPECT_FALSE(image.Visible());
+  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+  // Hidden, it draws nothing but still follows the mouse, so it comes back under it.
+  EXPECT_TRUE(image.DragTo({at.x + 33, at.y + 13}, false));
+  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+  image.ShowDragImage();
+  EXPECT_EQ(image.GetDragImageRect().left, at.x + 3 + 10);
+  image.EndDrag();
+  EXPECT_TRUE(image.States().Empty());
+  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+}
+
+TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
+  b_->Clear();
+  Settle();
+  const POINT at = ScreenOf(b_, 40, 40);
+  const COLORREF back = ScreenPixel(at.x + 5, at.y + 5);
+  TLTDragImage image(b_);
+  image.Fade = true;
+  image.Transparency = 255;
+  image.ColorKey = clLime;
+  auto picture = Picture(60, 40, RGB(0, 0, 255), RGB(0, 255, 0));
+  image.PrepareDrag(picture.get(), at, at, nullptr);
+  image.ShowDragImage();
+  ASSERT_TRUE(image.Visible());
+  EXPECT_EQ(ScreenPixel(at.x + 5, at.y + 20), back);  // key colour: nothing of the picture
+  const COLORREF centre = ScreenPixel(at.x + 30, at.y + 20);
+  const COLORREF edge = ScreenPixel(at.x + 59, at.y + 39);
+  EXPECT_GT(GetBValue(centre), 240);                      // alpha 255 at the centre
+  EXPECT_NEAR(GetBValue(edge), GetBValue(back), 40);      // faded out towards the corner
+  image.EndDrag();
+  EXPECT_EQ(ScreenPixel(at.x + 30, at.y + 20), back);
+}
+
+TEST_F(TreeDrag, AColumnDragShowsTheButtonMovingAlongTheHeaderOnly) {
+  TLTHeader& header = a_->Header();
+  header.SetHeight(20);
+  header.Columns().Add().SetWidth(100);
+  header.Columns().Add().SetWidth(100);
+  header.SetOptions(header.Options() + TLTHeaderOptions{hoVisible, hoDrag, hoRestrictDrag});
+  for (int i = 0; i < 2; ++i) header.Columns()[i].SetOptions(header.Columns()[i].Options() + coDraggable);
+  Settle();
+  const int hy = -header.Height() / 2;
+  POINT s{30, hy};
+  ClientToScreen(a_->Handle(), &s);
+  SendMessageW(a_->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(s.x, s.y));
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, hy));
+  TLTDragImage* image = a_->HeaderDragImage();
+  ASSERT_TRUE(image->Visible());
+  EXPECT_EQ(image->MoveRestriction, dmrHorizontalOnly);
+  const RECT first = image->GetDragImageRect();
+  EXPECT_EQ(first.right - first.left, 100);
+  EXPECT_EQ(first.bottom - first.top, 20);
+  RECT wr;
+  GetWindowRect(a_->Handle(), &wr);
+  EXPECT_GE(first.top, wr.top);  // over the header, in the non-client area
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, hy + 40));
+  const RECT moved = image->GetDragImageRect();
+  EXPECT_EQ(moved.left, first.left + 30);
+  EXPECT_EQ(moved.top, first.top);  // vertical motion ignored
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(180, hy));
+  SendMessageW(a_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(180, hy));
+  EXPECT_FALSE(image->Visible());
+  EXPECT_TRUE(image->States().Empty());
+  EXPECT_EQ(header.Columns().PositionToIndex(), (std::vector<TColumnIndex>{1, 0}));
+}
+
+// The drop target called directly: the tree's side of a drag over it.
+TEST_F(TreeDrag, ADragFromTheOtherTreeBringsItsPictureAlong) {
+  AcceptDrops(b_);
+  a_->SetSelected(a1_, true);
+  a_->SetSelected(a2_, true);
+  IDataObject* data = a_->CreateDataObject(false);
+  a_->PrepareDragImage({30, 9}, data);
+  TLTDragImage* image = a_->DragImage();
+  if (image->States().Contains(disSystemSupport)) {
+    data->Release();
+    GTEST_SKIP() << "the system's helper draws the picture here";
+  }
+  ASSERT_TRUE(image->States().Contains(disPrepared));
+  // DragWidth x DragHeight around the hot spot, cut at the tree's origin.
+  EXPECT_EQ(image->ImageSize().cx, 30 + 100);
+  EXPECT_EQ(image->ImageSize().cy, 9 + 175);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 40, 30), &effect), S_OK);
+  EXPECT_TRUE(image->Visible());
+  // The picture keeps its place against the mouse from where the drag began.
+  const POINT spot = ScreenOf(a_, 30, 9);
+  const POINT offset{image->GetDragImageRect().left - spot.x, image->GetDragImageRect().top - spot.y};
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 50, 40), &effect), S_OK);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+  const POINT over = ScreenOf(b_, 50, 40);
+  EXPECT_EQ(image->GetDragImageRect().left - over.x, offset.x);
+  EXPECT_EQ(image->GetDragImageRect().top - over.y, offset.y);
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 60, 45), &effect);
+  EXPECT_EQ(image->GetDragImageRect().left - over.x, offset.x + 10);
+  EXPECT_EQ(image->GetDragImageRect().top - over.y, offset.y + 5);
+  ASSERT_EQ(b_->DropTarget()->DragLeave(), S_OK);
+  EXPECT_FALSE(image->Visible());
+  image->EndDrag();
+  data->Release();
+}
+
+TEST_F(TreeDrag, NearAnEdgeTheTreeScrollsOnlyAfterTheDelay) {
+  AcceptDrops(b_);
+  b_->SetAuto(toAutoScroll, true);
+  b_->AutoScrollDelay = 60;
+  a_->SetSelected(a1_, true);
+  IDataObject* data = a_->CreateDataObject(false);
+  const int h = b_->ClientHeight();
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 40, h - 4), &effect), S_OK);
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 40, h - 4), &effect), S_OK);
+  EXPECT_EQ(b_->OffsetY(), 0);  // just arrived at the edge
+  EXPECT_EQ(effect & DROPEFFECT_SCROLL, 0u);
+  const DWORD start = GetTickCount();
+  WaitFor([&] { return GetTickCount() - start >= 70; });
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 40, h - 4), &effect), S_OK);
+  EXPECT_EQ(b_->OffsetY(), -b_->ScrollBarOptions.VerticalIncrement);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY | DROPEFFECT_SCROLL));
+  // Away from the edges nothing moves; at the top it scrolls back up.
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 40, h / 2), &effect);
+  EXPECT_EQ(b_->OffsetY(), -b_->ScrollBarOptions.VerticalIncrement);
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 40, 3), &effect);
+  EXPECT_EQ(b_->OffsetY(), 0);
+  b_->DropTarget()->DragLeave();
+  // Without toAutoScroll the edge does nothing, however long.
+  b_->SetAuto(toAutoScroll, false);
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 40, h - 4), &effect);
+  const DWORD again = GetTickCount();
+  WaitFor([&] { return GetTickCount() - again >= 70; });
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 40, h - 4), &effect);
+  EXPECT_EQ(b_->OffsetY(), 0);
+  b_->DropTarget()->DragLeave();
+  data->Release();
+}
+
+TEST_F(TreeDrag, ACollapsedNodeUnderTheDragOpensAfterTheDelayOnly) {
+  AcceptDrops(b_);
+  b_->SetAuto(toAutoDropExpand, true);
+  b_->AutoExpandDelay = 80;
+  a_->SetSelected(a1_, true);
+  IDataObject* data = a_->CreateDataObject(false);
+  PLazyNode n5 = b_->Tree().GetFirst();
+  for (int i = 0; i < 5; ++i) n5 = n5->NextSibling;
+  PLazyNode n6 = n5->NextSibling;
+  ASSERT_TRUE(n5->ChildCount > 0 && !n5->States.Contains(vsExpanded));
+  const int y5 = 5 * 18 + 9, y6 = 6 * 18 + 9;
+  DWORD effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 30, y5), &effect);
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 30, y5), &effect);
+  EXPECT_EQ(b_->Core().DropTargetNode(), n5);
+  // Passing on before the delay: nothing opens.
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 30, y6), &effect);
+  Settle();
+  WaitFor([] { return false; }, 200);
+  EXPECT_FALSE(n5->States.Contains(vsExpanded));
+  // Staying: it opens after the delay, once.
+  effect = DROPEFFECT_COPY;
+  const DWORD start = GetTickCount();
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 30, y5), &effect);
+  EXPECT_FALSE(n5->States.Contains(vsExpanded));
+  ASSERT_TRUE(WaitFor([&] { return n5->States.Contains(vsExpanded); }, 2000));
+  EXPECT_GE(GetTickCount() - start, 70u);
+  b_->DropTarget()->DragLeave();
+  // Leaving stops a pending expansion.
+  effect = DROPEFFECT_COPY;
+  b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 30, y6), &effect);
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 30, y6), &effect);
+  b_->DropTarget()->DragLeave();
+  WaitFor([] { return false; }, 200);
+  EXPECT_FALSE(n6->States.Contains(vsExpanded));
+  data->Release();
+}
+
+// The real mouse: the system's drag loop runs while a timer moves the mouse.
+void MouseTo(POINT screen) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((screen.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN));
+  in.mi.dy = static_cast<LONG>((screen.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN));
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof(in));
+}
+
+void LeftButton(bool down) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof(in));
+}
+
+// The steps of a drag, run from a timer while the drag loop owns the thread.
+struct TDragScript {
+  std::vector<std::function<bool()>> steps;  // each returns true when done
+  size_t next = 0;
+  DWORD started = GetTickCount();
+  bool gaveUp = false;
+};
+TDragScript* script = nullptr;
+
+void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (!script) return;
+  if (GetTickCount() - script->started > 10000) {
+    // Never leave the loop running: let go of the button.
+    script->gaveUp = true;
+    LeftButton(false);
+    return;
+  }
+  while (script->next < script->steps.size() && script->steps[script->next]()) ++script->next;
+}
+
+TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
+  AcceptDrops(b_);
+  b_->SetAuto(toAutoScroll, true);
+  b_->SetAuto(toAutoDropExpand, true);
+  b_->AutoScrollDelay = 100;
+  b_->AutoExpandDelay = 100;
+  a_->SetAuto(toAutoDeleteMovedNodes, true);
+  a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
+  TBaseLazyTree* droppedFrom = nullptr;
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree* source, IDataObject* data,
+                       const std::vector<CLIPFORMAT>&, TShiftState, POINT, DWORD& effect, TDropMode) {
+    droppedFrom = source;
+    sender->ProcessOLEData(nullptr, data, nullptr, amAddChildLast, false);
+    effect = DROPEFFECT_MOVE;
+  };
+  PLazyNode n5 = b_->Tree().GetFirst();
+  for (int i = 0; i < 5; ++i) n5 = n5->NextSibling;
+  const int h = b_->ClientHeight();
+  bool sawImage = false;
+  int64_t scrolledTo = 0;
+  const DWORD holdMs = GetEnvironmentVariableW(L"KOV_TREE_DRAG_SHOT_MS", nullptr, 0) ? 2500 : 0;
+  DWORD holdStart = 0;
+  TDragScript s;
+  s.steps = {
+      [&] {  // into the other tree, down to its lower edge: it scrolls after the delay
+        MouseTo(ScreenOf(b_, 60, h - 4));
+        return true;
+      },
+      [&] {
+        sawImage = sawImage || a_->DragImage()->Visible();
+        scrolledTo = b_->OffsetY();
+        return b_->OffsetY() <= -2 * b_->ScrollBarOptions.VerticalIncrement;
+      },
+      [&] {  // a look at the scrolled tree under the picture, when asked for
+        if (holdStart == 0) holdStart = GetTickCount();
+        if (GetTickCount() - holdStart < holdMs / 2) return false;
+        holdStart = 0;
+        return true;
+      },
+      [&] {  // over the collapsed node (where it is now): it opens after the delay
+        const TTreeRect r = b_->Core().GetDisplayRect(n5, ColumnNone, false);
+        MouseTo(ScreenOf(b_, 30, static_cast<int>((r.Top + r.Bottom) / 2)));
+        return true;
+      },
+      [&] {
+        sawImage = sawImage || a_->DragImage()->Visible();
+        return n5->States.Contains(vsExpanded);
+      },
+      [&] {  // a look at the picture over the other tree, when asked for
+        if (holdStart == 0) holdStart = GetTickCount();
+        return GetTickCount() - holdStart >= holdMs;
+      },
+      [&] {
+        LeftButton(false);
+        return true;
+      },
+  };
+  // Rows down to 16, so that the picture around the pressed row is not cut at the top.
+  for (uint32_t v = 5; v <= 16; ++v) a_->Add(nullptr, v);
+  Settle();
+  // Press on node 14 (row 12) of the left tree and move past the drag threshold.
+  const POINT press = ScreenOf(a_, 25, 12 * 18 + 9);
+  MouseTo(press);
+  Settle();
+  LeftButton(true);
+  Settle();
+  script = &s;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
+  MouseTo({press.x + 12, press.y + 6});
+  // The drag loop runs inside the handling of this move.
+  const bool ended = WaitFor([&] { return s.next == s.steps.size() && !a_->Core().HasState(tsOLEDragging); }, 12000);
+  KillTimer(nullptr, timer);
+  script = nullptr;
+  LeftButton(false);
+  Settle();
+  ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
+  EXPECT_TRUE(sawImage);
+  EXPECT_LE(scrolledTo, -2 * b_->ScrollBarOptions.VerticalIncrement);
+  EXPECT_TRUE(n5->States.Contains(vsExpanded));
+  // Moved: the other tree has the node at its end, this one lost it.
+  EXPECT_EQ(droppedFrom, a_);
+  EXPECT_EQ(a_->Shape(), "1(2),3,4,5,6,7,8,9,10,11,12,13,15,16");
+  EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 7), ",159,14");
+  EXPECT_FALSE(a_->DragImage()->Visible());
+  EXPECT_TRUE(a_->DragImage()->States().Empty());
+}
+
+// Wheel panning: the middle button over a tree taller than its window.
+TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
+  const HWND w = b_->Handle();
+  const POINT origin{100, 100};
+  SetCursorPos(ScreenOf(b_, origin.x, origin.y).x, ScreenOf(b_, origin.x, origin.y).y);
+  SendMessageW(w, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(origin.x, origin.y));
+  ASSERT_TRUE(b_->Core().HasState(tsWheelPanning));
+  EXPECT_TRUE(b_->Core().HasState(tsWheelScrolling));
+  const HWND panning = b_->PanningWindow();
+  ASSERT_NE(panning, nullptr);
+  EXPECT_TRUE(IsWindowVisible(panning));
+  RECT pr;
+  GetWindowRect(panning, &pr);
+  const POINT centre = ScreenOf(b_, origin.x, origin.y);
+  EXPECT_EQ((pr.left + pr.right) / 2, centre.x);
+  EXPECT_EQ((pr.top + pr.bottom) / 2, centre.y);
+  // Cut to the picture: the corners are outside the window's shape.
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(panning, region), ERROR);
+  EXPECT_FALSE(PtInRegion(region, 0, 0));
+  EXPECT_TRUE(PtInRegion(region, 16, 16));
+  DeleteObject(region);
+  EXPECT_EQ(GetCapture(), w);
+  EXPECT_STREQ(b_->PanningCursorName(), L"LT_MOVENS");  // only vertical room
+  // Below the origin past the dead zone: scrolling down, by the distance.
+  const POINT below = ScreenOf(b_, origin.x, origin.y + 40);
+  SetCursorPos(below.x, below.y);
+  SendMessageW(w, WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(origin.x, origin.y + 40));
+  EXPECT_FALSE(b_->Core().HasState(tsWheelScrolling));  // a drag now, not a click
+  EXPECT_STREQ(b_->PanningCursorName(), L"LT_MOVES");
+  ASSERT_TRUE(WaitFor([&] { return b_->OffsetY() <= -64; }, 2000));
+  // In the dead zone it stops.
+  SetCursorPos(centre.x, centre.y + 5);
+  SendMessageW(w, WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(origin.x, origin.y + 5));
+  Settle();
+  const int64_t stopped = b_->OffsetY();
+  WaitFor([] { return false; }, 120);
+  EXPECT_EQ(b_->OffsetY(), stopped);
+  EXPECT_STREQ(b_->PanningCursorName(), L"LT_MOVENS");
+  SendMessageW(w, WM_MBUTTONUP, 0, MAKELPARAM(origin.x, origin.y + 5));
+  EXPECT_FALSE(b_->Core().TreeStates().Intersects({tsWheelPanning, tsWheelScrolling}));
+  EXPECT_EQ(b_->PanningWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(panning));
+  EXPECT_NE(GetCapture(), w);
+}
+
+TEST_F(TreeDrag, AMiddleClickKeepsScrollingUntilTheNextClick) {
+  const HWND w = b_->Handle();
+  b_->SetOffsetXY(0, -200);
+  const POINT origin{100, 100};
+  const POINT centre = ScreenOf(b_, origin.x, origin.y);
+  SetCursorPos(centre.x, centre.y);
+  SendMessageW(w, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(origin.x, origin.y));
+  SendMessageW(w, WM_MBUTTONUP, 0, MAKELPARAM(origin.x, origin.y));
+  EXPECT_TRUE(b_->Core().HasState(tsWheelScrolling));
+  EXPECT_FALSE(b_->Core().HasState(tsWheelPanning));
+  ASSERT_NE(b_->PanningWindow(), nullptr);
+  // Above the origin: the content follows upwards.
+  SetCursorPos(centre.x, centre.y - 30);
+  SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(origin.x, origin.y - 30));
+  ASSERT_TRUE(WaitFor([&] { return b_->OffsetY() > -200; }, 2000));
+  // The next click ends it and does nothing else.
+  PLazyNode focused = b_->FocusedNode();
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  EXPECT_EQ(b_->PanningWindow(), nullptr);
+  EXPECT_FALSE(b_->Core().TreeStates().Intersects({tsWheelPanning, tsWheelScrolling}));
+  EXPECT_EQ(b_->FocusedNode(), focused);
+  // A tree that fits its window does not pan.
+  SendMessageW(a_->Handle(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
+  EXPECT_EQ(a_->PanningWindow(), nullptr);
+  SendMessageW(a_->Handle(), WM_MBUTTONUP, 0, MAKELPARAM(20, 20));
+}
+
+TEST_F(TreeDrag, ARowEdgeInAFixedColumnDragsTheRowHeight) {
+  const HWND w = a_->Handle();
+  TLazyTreeColumn& fixed = a_->Header().Columns().Add();
+  fixed.SetWidth(120);
+  a_->Header().Columns().Add().SetWidth(100);
+  auto misc = a_->Core().MiscOptions();
+  misc.Include(toNodeHeightResize);
+  misc.Include(toNodeHeightDblClickResize);
+  a_->Core().TreeOptions().SetMiscOptions(misc);
+  Settle();
+  PLazyNode second = a_->Core().GetFirst()->NextSibling;  // node 3 (node 1 is collapsed)
+  // Not a fixed column: a plain click.
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 35));
+  EXPECT_FALSE(a_->Core().HasState(tsNodeHeightTrackPending));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 35));
+  fixed.SetOptions(fixed.Options() + coFixed);
+  // The lower edge of the second row, dragged down to y 60.
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 35));
+  EXPECT_TRUE(a_->Core().HasState(tsNodeHeightTrackPending));
+  EXPECT_EQ(GetCapture(), w);
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 60));
+  EXPECT_TRUE(a_->Core().HasState(tsNodeHeightTracking));
+  EXPECT_EQ(second->NodeHeight, 42u);
+  // Above the row's top it keeps one pixel.
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 2));
+  EXPECT_EQ(second->NodeHeight, 1u);
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 50));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 50));
+  EXPECT_FALSE(a_->Core().TreeStates().Intersects({tsNodeHeightTracking, tsNodeHeightTrackPending}));
+  EXPECT_EQ(second->NodeHeight, 32u);
+  EXPECT_NE(GetCapture(), w);
+  EXPECT_EQ(a_->RangeY(), 18 * 2 + 32);  // the tree's height follows
+  // The upper edge of the third row is the second row's too.
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 50));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 44));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 44));
+  EXPECT_EQ(second->NodeHeight, 26u);
+  // A double click on the edge gives the default height back.
+  SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(30, 18 + 26 - 1));
+  EXPECT_EQ(second->NodeHeight, 18u);
+}
+
+// The toggle animation: two equal trees, one animating, must end alike.
+class ToggleAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = new TForm(nullptr);
+    form_->SetBounds(20, 20, 560, 260);
+    for (int i = 0; i < 2; ++i) {
+      trees_[i] = new DragTree(form_);
+      trees_[i]->SetParent(form_);
+      trees_[i]->SetBounds(i * 270, 0, 260, 200);
+      trees_[i]->SetAuto(toAutoScrollOnExpand, true);
+      for (uint32_t n = 0; n < 30; ++n) {
+        PLazyNode node = trees_[i]->Add(nullptr, n);
+        const uint32_t children = n == 2 ? 3 : n == 6 ? 8 : n == 25 ? 4 : 0;
+        for (uint32_t c = 0; c < children; ++c) trees_[i]->Add(node, 100 * n + c);
+      }
+    }
+    trees_[0]->Tree().SetAnimationDuration(40);
+    auto a = trees_[0]->Tree().AnimationOptions();
+    a.Include(toAdvancedAnimatedToggle);
+    trees_[0]->Tree().TreeOptions().SetAnimationOptions(a);
+    trees_[1]->Tree().SetAnimationDuration(0);  // no animation
+    form_->Show();
+    Settle();
+    // Neither tree focused nor selecting, so both paint alike.
+    SetFocus(form_->Handle());
+    for (DragTree* t : trees_) {
+      t->Tree().ClearSelection();
+      t->SetFocusedNode(nullptr);
+    }
+    Settle();
+  }
+  void TearDown() override { delete form_; }
+  PLazyNode Nth(DragTree* t, int n) {
+    PLazyNode node = t->Tree().GetFirst();
+    while (n-- > 0) node = node->NextSibling;
+    return node;
+  }
+  void ExpectSameScreen(const char* what) {
+    for (DragTree* t : trees_) {
+      RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
+    }
+    Settle();
+    EXPECT_EQ(trees_[0]->OffsetY(), trees_[1]->OffsetY()) << what;
+    EXPECT_EQ(DifferentPixels(GrabClient(trees_[0]->Handle()).get(), GrabClient(trees_[1]->Handle()).get()), 0)
+        << what;
+  }
+  TForm* form_ = nullptr;
+  DragTree* trees_[2] = {};
+};
+
+TEST_F(ToggleAnimationTest, EveryKindOfToggleEndsInTheLayoutWithoutAnimation) {
+  ASSERT_TRUE(trees_[0]->Tree().AnimationOptions().Contains(toAnimatedToggle));
+  ASSERT_FALSE(trees_[1]->Tree().AnimationOptions().Contains(toAnimatedToggle));
+  ExpectSameScreen("start");
+  struct Step {
+    const char* what;
+    int node;
+    int64_t offsetBefore;
+  } steps[] = {
+      {"open 3 children that fit below", 2, 0},
+      {"close them", 2, 0},
+      {"open 8 children that do not fit below", 6, 0},
+      {"close them again while scrolled", 6, -9999},
+      {"open near the end, scrolled to it", 25, -9999},
+      {"close at the end: the rows above slide down", 25, -9999},
+  };
+  for (const Step& s : steps) {
+    for (DragTree* t : trees_) {
+      if (s.offsetBefore != 0) t->SetOffsetXY(0, s.offsetBefore);
+      RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
+      t->Tree().ToggleNode(Nth(t, s.node));
+    }
+    ExpectSameScreen(s.what);
+  }
+}
+
+}  // namespace
