@@ -349,6 +349,18 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void LoadPanelLayout();
   void FillPanelsMenu(TTBCustomItem* menu);
   std::vector<TTBCustomItem*> panelItems_;
+  // ----- View toolbar: bytes per row, fit rows, character set, offset base (MainFormViewToolbar.cpp) -----
+ public:
+  class TTBTComboBoxItem* TBTComboBoxBytesPerRow = nullptr;
+  class TTBTItem* TBTItemFitRows = nullptr;
+  TTBTComboBoxItem* TBTComboBoxCharset = nullptr;
+  TTBTComboBoxItem* TBTComboBoxOffsetBase = nullptr;
+
+ private:
+  // The boxes show the active document's values (at idle).
+  void UpdateViewToolbar();
+  // Images of the toolbar buttons' commands, drawn into the action images.
+  void AddCommandImages();
 };
 
 extern TFormMain* FormMain;

@@ -128,6 +128,7 @@ void TFormMain::UpdateActions() {
     a->SetEnabled(a->OnExecute && CommandEnabled(info.Id, s));
     a->SetChecked(CommandChecked(info.Id, s));
   }
+  UpdateViewToolbar();
 }
 
 bool TFormMain::IsShortCut(WORD key, TShiftState shift) {

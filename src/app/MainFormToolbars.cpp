@@ -22,10 +22,8 @@ constexpr TCommand kStandardCommands[] = {
 
 }  // namespace
 
-// Stand-in until the View toolbar's boxes exist.
-void TFormMain::CreateViewToolbarItems() {}
-
 void TFormMain::CreateToolbars() {
+  AddCommandImages();
   auto dock = [this](const wchar_t* name, TTBDockPosition position) {
     auto* d = new TTBTDock(this);
     d->SetName(name);
@@ -67,11 +65,13 @@ void TFormMain::CreateToolbars() {
     item->SetAction(Action(c));
     StandardToolbar->Items()->Add(item);
   }
-  // View and Navigator follow the Standard toolbar on its row.
+  // View follows the Standard toolbar on its row. The Navigator (shown with
+  // disks) gets the row below: a dock row does not wrap, and after the View
+  // toolbar's boxes an 800-pixel window would push its sector box out.
   ViewToolbar = bar(L"ViewToolbar", SToolbarView, 1);
   ViewToolbar->SetShowHint(true);
   CreateViewToolbarItems();
-  NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 1);
+  NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 2);
   NavigatorToolbar->SetShowHint(true);
   CreateNavigatorToolbarItems();
   // A toolbar with nothing to show is not made at all.
@@ -80,8 +80,12 @@ void TFormMain::CreateToolbars() {
       delete *t;
       *t = nullptr;
     }
-  int pos = 0;
+  int pos = 0, row = 1;
   for (TTBTToolbar* t : Toolbars()) {
+    if (t->DockRow() != row) {
+      row = t->DockRow();
+      pos = 0;
+    }
     t->SetDockPos(pos);
     pos += t->Width();
   }
