@@ -272,7 +272,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
   void CreateViewToolbarItems();
   void CreateNavigatorToolbarItems();
-  void LoadToolbarLayout();
+  // The stored places of the windows `wanted` names (all without it).
+  void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;
   bool toolbarsLockApplied_ = false;

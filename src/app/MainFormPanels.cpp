@@ -75,19 +75,7 @@ void TFormMain::CreatePanels() {
 void TFormMain::LoadPanelLayout() {
   // The toolbars' layout was read before the panels existed: only the
   // panels' values are read here (another window finds no layout).
-  if (!SettingsLoaded) return;
-  const bool locked = Settings.ToolbarsLocked;
-  SetToolbarsLocked(false);
-  LoadToolbarPositions(
-      this,
-      [this](const String& name, const String& value, int def, void*) {
-        return IsPanelName(name) ? ReadToolbarInteger(*store_, name, value, def) : def;
-      },
-      [this](const String& name, const String& value, const String& def, void*) {
-        return IsPanelName(name) ? ReadToolbarString(*store_, name, value, def) : def;
-      },
-      nullptr);
-  SetToolbarsLocked(locked);
+  LoadToolbarLayout(IsPanelName);
 }
 
 void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {

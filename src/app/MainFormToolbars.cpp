@@ -195,17 +195,17 @@ void TFormMain::SetToolbarsLocked(bool locked) {
     if (d) d->SetAllowDrag(!locked);
 }
 
-void TFormMain::LoadToolbarLayout() {
+void TFormMain::LoadToolbarLayout(const std::function<bool(const String& name)>& wanted) {
   if (!SettingsLoaded) return;
   const bool locked = Settings.ToolbarsLocked;
   SetToolbarsLocked(false);
   LoadToolbarPositions(
       this,
-      [this](const String& name, const String& value, int def, void*) {
-        return ReadToolbarInteger(*store_, name, value, def);
+      [this, &wanted](const String& name, const String& value, int def, void*) {
+        return !wanted || wanted(name) ? ReadToolbarInteger(*store_, name, value, def) : def;
       },
-      [this](const String& name, const String& value, const String& def, void*) {
-        return ReadToolbarString(*store_, name, value, def);
+      [this, &wanted](const String& name, const String& value, const String& def, void*) {
+        return !wanted || wanted(name) ? ReadToolbarString(*store_, name, value, def) : def;
       },
       nullptr);
   SetToolbarsLocked(locked);

@@ -7,7 +7,11 @@ namespace {
 
 using namespace e2e;
 
-class KovDocuments : public KovSession {};
+class KovDocuments : public KovSession {
+ protected:
+  // Kov with a.bin and then b.bin open (b in front), and their tab control.
+  void StartWithTwoDocuments(HWND& main, HWND& tabs);
+};
 
 TEST_F(KovDocuments, TheOpenDialogsReadOnlyBoxOpensAFileThatTypingCannotChange) {
   const String data = File(L"ro.bin");
@@ -69,12 +73,12 @@ HWND DocumentTabs(HWND main, int count) {
   return find.found;
 }
 
-TEST_F(KovDocuments, ATabsContextMenuClosesTheDocumentOfTheTabClicked) {
+void KovDocuments::StartWithTwoDocuments(HWND& main, HWND& tabs) {
   const String a = File(L"a.bin"), b = File(L"b.bin");
   WriteBytes(a, {1});
   WriteBytes(b, {2});
   Start(L"a.bin");
-  HWND main = Main();
+  main = Main();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; })) << StringToUtf8(TitleOf(main));
   Command(main, TCommand::FileOpen1);
@@ -82,8 +86,15 @@ TEST_F(KovDocuments, ATabsContextMenuClosesTheDocumentOfTheTabClicked) {
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, b);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
-  HWND tabs = DocumentTabs(main, 2);
+  tabs = DocumentTabs(main, 2);
   ASSERT_NE(tabs, nullptr);
+}
+
+TEST_F(KovDocuments, ATabsContextMenuClosesTheDocumentOfTheTabClicked) {
+  HWND main = nullptr, tabs = nullptr;
+  StartWithTwoDocuments(main, tabs);
+  if (HasFatalFailure()) return;
+  const String a = File(L"a.bin"), b = File(L"b.bin");
   DWORD pid = 0;
   GetWindowThreadProcessId(main, &pid);
   // The right button on the first tab brings its document to the front and
@@ -123,20 +134,10 @@ TEST_F(KovDocuments, ARightClickIntoTheDocumentOpensItsMenu) {
 }
 
 TEST_F(KovDocuments, ATabDraggedOntoItsNeighbourSwapsPlacesAndAltNumbersFollow) {
+  HWND main = nullptr, tabs = nullptr;
+  StartWithTwoDocuments(main, tabs);
+  if (HasFatalFailure()) return;
   const String a = File(L"a.bin"), b = File(L"b.bin");
-  WriteBytes(a, {1});
-  WriteBytes(b, {2});
-  Start(L"a.bin");
-  HWND main = Main();
-  ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; })) << StringToUtf8(TitleOf(main));
-  Command(main, TCommand::FileOpen1);
-  HWND dialog = WaitForBox();
-  ASSERT_NE(dialog, nullptr);
-  ChooseFileName(dialog, b);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + b + L"]"; })) << StringToUtf8(TitleOf(main));
-  HWND tabs = DocumentTabs(main, 2);
-  ASSERT_NE(tabs, nullptr);
   DWORD pid = 0;
   GetWindowThreadProcessId(main, &pid);
   const RECT first = TabRect(tabs, pid, 0), second = TabRect(tabs, pid, 1);
@@ -212,8 +213,13 @@ TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   HWND box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowOfProgram(true)) && box != dialog; }));
   if (BoxText(box).find(L"open in another document") == String::npos) {
+    const HWND question = box;
     Answer(box, IDYES);
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }));
+    // The save dialog stays visible for a moment after the answer.
+    ASSERT_TRUE(WaitUntil([&] {
+      box = FindWindowOfProgram(true);
+      return box && box != question && box != dialog && !BoxText(box).empty();
+    }));
   }
   EXPECT_NE(BoxText(box).find(L"open in another document"), String::npos) << StringToUtf8(BoxText(box));
   Answer(box, IDOK);

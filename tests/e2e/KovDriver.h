@@ -120,29 +120,45 @@ inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
-// The popup menu a program shows (themed like its menu bar; the class gains
-// an "S" where the theme asks the system for its shadow).
-inline HWND VisiblePopupMenu(DWORD pid) {
+// A visible top-level window of process `pid` that `wanted` accepts (given
+// the window and its class name), or null.
+inline HWND TopWindowOf(DWORD pid, const std::function<bool(HWND w, const String& cls)>& wanted) {
   struct Find {
     DWORD pid;
+    const std::function<bool(HWND, const String&)>& wanted;
     HWND found;
-  } find{pid, nullptr};
-  WaitUntil([&] {
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(l);
-          wchar_t cls[64] = {};
-          GetClassNameW(w, cls, 64);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          if (owner != f->pid || !IsWindowVisible(w) || String(cls).rfind(L"TTBTPopupWindow", 0) != 0) return TRUE;
-          f->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found != nullptr;
-  });
+  } find{pid, wanted, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (!f->wanted(w, cls)) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+inline DWORD ProcessOf(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// The popup menu a program shows (themed like its menu bar; the class gains
+// an "S" where the theme asks the system for its shadow), waited for.
+inline HWND VisiblePopupMenu(DWORD pid) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    found = TopWindowOf(pid, [](HWND, const String& cls) { return cls.rfind(L"TTBTPopupWindow", 0) == 0; });
+    return found != nullptr;
+  });
+  return found;
 }
 
 // A visible child window of `parent` by class and text (below).
@@ -288,27 +304,9 @@ inline HWND ChildWindow(HWND parent, const String& cls, const String& text) {
 // A visible top-level window of the program other than its main window and
 // the system's dialog boxes: one of its own forms.
 inline HWND FormOfProgram(HWND main) {
-  struct Want {
-    HWND main;
-    HWND found = nullptr;
-  } want{main};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        DWORD pid = 0, mainPid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        GetWindowThreadProcessId(want->main, &mainPid);
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (w != want->main && pid == mainPid && IsWindowVisible(w) && String(cls) != L"#32770" &&
-            ChildWindow(w, L"ComboBox")) {
-          want->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  return want.found;
+  return TopWindowOf(ProcessOf(main), [main](HWND w, const String& cls) {
+    return w != main && cls != L"#32770" && ChildWindow(w, L"ComboBox");
+  });
 }
 
 }  // namespace e2e

@@ -19,27 +19,9 @@ void Enter(HWND edit) { PostMessageW(edit, WM_CHAR, VK_RETURN, 1); }
 // A visible top-level window of the process other than `main` and its
 // message boxes: an open drop-down list.
 HWND PopupOf(HWND main) {
-  struct Want {
-    HWND main;
-    HWND found = nullptr;
-  } want{main};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        DWORD pid = 0, mainPid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        GetWindowThreadProcessId(want->main, &mainPid);
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (w != want->main && pid == mainPid && IsWindowVisible(w) && String(cls) != L"#32770" &&
-            (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
-          want->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  return want.found;
+  return TopWindowOf(ProcessOf(main), [main](HWND w, const String& cls) {
+    return w != main && cls != L"#32770" && (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  });
 }
 
 class KovViewToolbar : public KovSession {
