@@ -86,6 +86,12 @@ inline void ClickToolbarAt(HWND toolbar, int x) {
   POINT at{x, r.bottom / 2};
   ClientToScreen(toolbar, &at);
   SetCursorPos(at.x, at.y);
+  // The pointer moves on its own time: a click posted before it arrives
+  // lands on whatever the pointer was left over (a spin button, say).
+  WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }, 2000);
   PostMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONUP, 0, MAKELPARAM(x, r.bottom / 2));
