@@ -95,15 +95,13 @@ TEST_F(KovDocuments, ATabsContextMenuClosesTheDocumentOfTheTabClicked) {
   StartWithTwoDocuments(main, tabs);
   if (HasFatalFailure()) return;
   const String a = File(L"a.bin"), b = File(L"b.bin");
-  DWORD pid = 0;
-  GetWindowThreadProcessId(main, &pid);
   // The right button on the first tab brings its document to the front and
   // offers Close, which closes that document and not the one active before.
-  const RECT first = TabRect(tabs, pid, 0);
+  const RECT first = TabRect(tabs, pid_, 0);
   const LPARAM at = MAKELPARAM(first.left + 6, (first.top + first.bottom) / 2);
   PostMessageW(tabs, WM_RBUTTONDOWN, MK_RBUTTON, at);
   PostMessageW(tabs, WM_RBUTTONUP, 0, at);
-  ASSERT_NE(VisiblePopupMenu(pid), nullptr);
+  ASSERT_NE(VisiblePopupMenu(pid_), nullptr);
   EXPECT_EQ(TitleOf(main), L"Kov - [" + a + L"]");
   SaveScreenshot(L"tab-context-menu");
   PostMessageW(main, WM_KEYDOWN, VK_DOWN, 1);
@@ -122,11 +120,9 @@ TEST_F(KovDocuments, ARightClickIntoTheDocumentOpensItsMenu) {
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; })) << StringToUtf8(TitleOf(main));
   ClickIntoEdit(main);
   HWND edit = FocusOf(main);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(main, &pid);
   PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(110, 28));
   PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(110, 28));
-  ASSERT_NE(VisiblePopupMenu(pid), nullptr);
+  ASSERT_NE(VisiblePopupMenu(pid_), nullptr);
   // "Select &all" by its accelerator.
   PostMessageW(main, WM_KEYDOWN, 'A', 1);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Length(h): 10"); }));
@@ -138,9 +134,7 @@ TEST_F(KovDocuments, ATabDraggedOntoItsNeighbourSwapsPlacesAndAltNumbersFollow) 
   StartWithTwoDocuments(main, tabs);
   if (HasFatalFailure()) return;
   const String a = File(L"a.bin"), b = File(L"b.bin");
-  DWORD pid = 0;
-  GetWindowThreadProcessId(main, &pid);
-  const RECT first = TabRect(tabs, pid, 0), second = TabRect(tabs, pid, 1);
+  const RECT first = TabRect(tabs, pid_, 0), second = TabRect(tabs, pid_, 1);
   ASSERT_GT(second.left, first.left);
   const int y = (first.top + first.bottom) / 2;
   // Pressed on the first tab, dragged past the threshold onto the second.

@@ -1,6 +1,7 @@
 #pragma once
 // Driving Kov.exe as a user does: keys and commands posted to its windows,
 // its status bar and forms read back from the outside.
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -87,31 +88,59 @@ class RemoteBlock {
   void* at_;
 };
 
+// A copy of a rectangle of the screen's pixels, 32 bits each (one copy: a
+// GetPixel each is slow under Wine).
+class TScreenCopy {
+ public:
+  TScreenCopy(int x, int y, int w, int h) : w_(w), h_(h) {
+    screen_ = GetDC(nullptr);
+    mem_ = CreateCompatibleDC(screen_);
+    bi_.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bmp_ = CreateDIBSection(screen_, &bi_, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem_, bmp_);
+    BitBlt(mem_, 0, 0, w, h, screen_, x, y, SRCCOPY);
+    SelectObject(mem_, old);
+  }
+  ~TScreenCopy() {
+    DeleteObject(bmp_);
+    DeleteDC(mem_);
+    ReleaseDC(nullptr, screen_);
+  }
+  TScreenCopy(const TScreenCopy&) = delete;
+  TScreenCopy& operator=(const TScreenCopy&) = delete;
+  uint32_t Pixel(int x, int y) const { return static_cast<const uint32_t*>(bits_)[y * w_ + x] & 0xFFFFFF; }
+  // As a 24-bit BMP file (viewers read a 32-bit one's empty fourth byte as
+  // full transparency).
+  void Save(const String& file) const {
+    const DWORD stride = (static_cast<DWORD>(w_) * 3 + 3) & ~3u;
+    std::vector<char> rows(static_cast<size_t>(stride) * h_);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) std::memcpy(&rows[y * stride + x * 3], &static_cast<const uint32_t*>(bits_)[y * w_ + x], 3);
+    BITMAPINFOHEADER header = bi_.bmiHeader;
+    header.biBitCount = 24;
+    const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    BITMAPFILEHEADER fh{0x4D42, offset + static_cast<DWORD>(rows.size()), 0, 0, offset};
+    std::ofstream f(file.c_str(), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+    f.write(reinterpret_cast<const char*>(&header), sizeof header);
+    f.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+  }
+
+ private:
+  int w_, h_;
+  HDC screen_, mem_;
+  BITMAPINFO bi_{};
+  HBITMAP bmp_;
+  void* bits_ = nullptr;
+};
+
 // A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
 // names (nothing without it): for looking at what the user sees.
 inline void SaveScreenshot(const wchar_t* name) {
   wchar_t folder[MAX_PATH] = {};
   if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  BITMAPFILEHEADER fh{0x4D42, offset + stride * h, 0, 0, offset};
-  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
-  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  f.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * h);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  TScreenCopy(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))
+      .Save(String(folder) + L"\\" + name + L".bmp");
 }
 
 // A key with Alt held, as the system sends it.

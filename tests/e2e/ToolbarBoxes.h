@@ -24,19 +24,10 @@ inline std::vector<int> BoxLefts(HWND toolbar) {
   if (w <= 0 || h <= 0) return lefts;
   POINT origin{0, 0};
   ClientToScreen(toolbar, &origin);
-  // One copy of the screen's pixels: a GetPixel each is slow under Wine.
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  SelectObject(mem, old);
+  const TScreenCopy pixels(origin.x, origin.y, w, h);
   const COLORREF c = GetSysColor(COLOR_WINDOW);
   const uint32_t window = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-  auto at = [&](int x, int y) { return (static_cast<const uint32_t*>(bits)[y * w + x] & 0xFFFFFF) == window; };
+  auto at = [&](int x, int y) { return pixels.Pixel(x, y) == window; };
   struct Run {
     int top = 0, length = 0;
   };
@@ -53,9 +44,6 @@ inline std::vector<int> BoxLefts(HWND toolbar) {
     for (int y = runs[x].top; y < runs[x].top + runs[x].length; ++y) before += at(x - 1, y);
     if (before < 3) lefts.push_back(x);
   }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   return lefts;
 }
 
