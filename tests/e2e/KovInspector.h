@@ -55,33 +55,6 @@ inline int RowIndex(HWND grid, const String& name) {
   return -1;
 }
 
-// Real mouse input, as a user's hand gives it: the pointer moved to a point
-// of the screen (and waited for: it moves on its own time), a button.
-inline void MouseAt(POINT p) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
-  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
-inline void LeftButton(bool down) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &in, sizeof in);
-}
-inline void LeftClickAt(POINT p) {
-  MouseAt(p);
-  WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
-  }, 2000);
-  LeftButton(true);
-  LeftButton(false);
-}
-
 // Where the grid shows the "go to:" link of the row (screen coordinates),
 // found by its colour: links are drawn in pure blue and underlined. The
 // links of the integer rows stand in adjacent rows, so the distance of two
