@@ -381,13 +381,25 @@ void InspectorCaretKeyToRepaint(kovbench::TRun& run) {
   };
   for (int i = 0; i < 1000 && missed < 20; ++i) step();
   if (repaint.empty() || missed >= 20) return run.Fail("the inspector showed no new value after a caret key");
-  char note[512];
+  // What watching from another process costs by itself: the same two
+  // sends and the same wait for the paint, with nothing to do.
+  std::vector<double> watching;
+  for (int i = 0; i < 200; ++i) {
+    DWORD_PTR unused = 0;
+    const double t0 = Now();
+    SendMessageTimeoutW(k.kov.edit, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused);
+    SendMessageTimeoutW(k.kov.edit, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused);
+    PaintedAndIdle(k.kov.edit);
+    watching.push_back(Now() - t0);
+  }
+  char note[640];
   std::snprintf(note, sizeof note,
                 "%zu caret keys (%d without a new value): key to the grid repainted median %.2f ms, 99th "
                 "percentile %.2f ms; key to the grid's refresh median %.2f ms, 99th %.2f ms; the hex edit's own "
-                "step (key handled, hex edit repainted) median %.2f ms, 99th %.2f ms",
+                "step (key handled, hex edit repainted) median %.2f ms, 99th %.2f ms; watching from outside "
+                "alone (two sends, the paint wait) median %.2f ms",
                 repaint.size(), missed, Percentile(repaint, 0.5), Percentile(repaint, 0.99), Percentile(refresh, 0.5),
-                Percentile(refresh, 0.99), Percentile(own, 0.5), Percentile(own, 0.99));
+                Percentile(refresh, 0.99), Percentile(own, 0.5), Percentile(own, 0.99), Percentile(watching, 0.5));
   run.Note(note);
   // The harness's own figures: one key to the grid repainted per sample.
   run.Measure(step);
