@@ -58,20 +58,19 @@ struct TEditedData {
     static const uint8_t replacement[3] = {0x11, 0x22, 0x33};
     TStreamLock lock(stream.get(), true, loInternal);
     undo->BeginGroup(0, 0, 0);
+    auto record = [this](TUndoKind kind, int64_t position, int64_t count) {
+      TUndoRecord r;
+      r.Kind = kind;
+      r.Position = position;
+      r.Count = count;
+      undo->PushRecord(r);
+      stream->SetPosition(position);
+    };
     for (int64_t p = 4; p + 2 <= stream->GetSize(); p += 11) {
-      TUndoRecord deleted;
-      deleted.Kind = ukInsert;
-      deleted.Position = p;
-      deleted.Count = 2;
-      undo->PushRecord(deleted);
-      stream->SetPosition(p);
+      // What undoing each change replays: the deleted bytes put back, the inserted ones taken out.
+      record(ukInsert, p, 2);
       stream->Delete(2);
-      TUndoRecord inserted;
-      inserted.Kind = ukDelete;
-      inserted.Position = p;
-      inserted.Count = 3;
-      undo->PushRecord(inserted);
-      stream->SetPosition(p);
+      record(ukDelete, p, 3);
       stream->InsertBuffer(replacement, 3);
     }
     undo->EndGroup();
