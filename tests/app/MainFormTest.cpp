@@ -182,18 +182,19 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
     WORD key;
     TShiftState shift;
     const char* bytesAfter;    // the document's bytes afterwards
-    const wchar_t* clipboard;  // the clipboard afterwards (null: anything but what it held)
+    const wchar_t* clipboard;  // the clipboard afterwards
     const wchar_t* boxText;    // the text box afterwards
     size_t checksumRows;       // rows left in the checksum list
   };
   // Each case starts from bytes 2..4 selected, "world" selected in the box
-  // and the checksum row selected; the row's text is the CRC of the bytes.
+  // and the checksum row selected; the row's text is the CRC-32 of all
+  // eight bytes.
   const TKeyCase cases[] = {
       {TFocusOn::HexEdit, 'C', ssCtrl, "ABCDEFGH", L"43 44 45", L"hello world", 1},
       {TFocusOn::HexEdit, VK_DELETE, 0, "ABFGH", L"before", L"hello world", 1},
       {TFocusOn::TextBox, 'C', ssCtrl, "ABCDEFGH", L"world", L"hello world", 1},
       {TFocusOn::TextBox, VK_DELETE, 0, "ABCDEFGH", L"before", L"hello ", 1},
-      {TFocusOn::ChecksumList, 'C', ssCtrl, "ABCDEFGH", nullptr, L"hello world", 1},
+      {TFocusOn::ChecksumList, 'C', ssCtrl, "ABCDEFGH", L"68DCB61C", L"hello world", 1},
       {TFocusOn::ChecksumList, VK_DELETE, 0, "ABCDEFGH", L"before", L"hello world", 0},
   };
   for (const TKeyCase& c : cases) {
@@ -217,10 +218,7 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
     Settle();
 
     EXPECT_EQ(Bytes(edit), c.bytesAfter);
-    if (c.clipboard)
-      EXPECT_EQ(ClipboardText(), c.clipboard);
-    else
-      EXPECT_NE(ClipboardText(), L"before");
+    EXPECT_EQ(ClipboardText(), c.clipboard);
     EXPECT_EQ(box->GetText(), c.boxText);
     EXPECT_EQ(checksums->Rows().size(), c.checksumRows);
   }
