@@ -50,17 +50,6 @@ void WriteFileBytes(const String& name, const std::string& bytes) {
   CloseHandle(h);
 }
 
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 void SetClipboardText(const String& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();

@@ -27,17 +27,6 @@ class TMemoryCRCStore : public TCustomCRCSettingsStore {
   std::map<String, bool> bools;
 };
 
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 void SelectAlgorithms(TFormChecksumGen* f, std::initializer_list<const wchar_t*> names) {
   for (int i = 0; i < f->ListBoxAlgorithms->Count(); ++i) f->ListBoxAlgorithms->SetSelected(i, false);
   for (const wchar_t* n : names) f->ListBoxAlgorithms->SetSelected(f->ListBoxAlgorithms->Items().IndexOf(n), true);

@@ -12,17 +12,6 @@ using namespace toolsdialogstest;
 
 namespace {
 
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 String WindowText(HWND w) {
   wchar_t buf[1024] = {};
   GetWindowTextW(w, buf, 1024);
