@@ -207,7 +207,7 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
     Settle();
 
     EXPECT_EQ(Bytes(edit), c.bytesAfter);
-    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(ClipboardUnicodeText(), c.clipboard);
     EXPECT_EQ(box->GetText(), c.boxText);
     EXPECT_EQ(checksums->Rows().size(), c.checksumRows);
   }

@@ -121,7 +121,7 @@ struct TTestForm {
 };
 
 // The clipboard's text ("<no clipboard>" when it cannot be opened).
-inline String ClipboardText() {
+inline String ClipboardUnicodeText() {
   String text;
   if (!OpenClipboard(nullptr)) return L"<no clipboard>";
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {

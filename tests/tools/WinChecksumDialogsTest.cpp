@@ -222,9 +222,9 @@ TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
   panel->ListViewChecksums->Items()[0]->SetSelected(true);
   panel->ListViewChecksums->Items()[2]->SetSelected(true);
   panel->CopySelected();
-  EXPECT_EQ(ClipboardText(), rows[0].Result + L"\r\n" + rows[2].Result);
+  EXPECT_EQ(ClipboardUnicodeText(), rows[0].Result + L"\r\n" + rows[2].Result);
   panel->CopySelectedWithDetails();
-  EXPECT_EQ(ClipboardText(), L"CRC-32 (Ethernet and PKZIP): " + rows[0].Result + L"\r\nMD-5: " + rows[2].Result);
+  EXPECT_EQ(ClipboardUnicodeText(), L"CRC-32 (Ethernet and PKZIP): " + rows[0].Result + L"\r\nMD-5: " + rows[2].Result);
 
   // Deleting a row deselects its algorithm: a refresh does not bring it back.
   panel->ListViewChecksums->Items()[2]->SetSelected(false);
