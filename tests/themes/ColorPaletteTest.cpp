@@ -2,13 +2,14 @@
 // swatches, the chosen colour's cell drawn as a button, keys and a real click
 // choosing a colour (OnChange, OnClick, the menu closed), a click between
 // cells keeping the menu open, and a colour set's size and lifetime reaching
-// the palette.
+// the palette. On a real toolbar its cells follow the mouse as in a menu.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTColorPalette.h"
+#include "themes/TBTToolbar.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -266,4 +267,85 @@ TEST_F(ColorPalette, FollowsItsColourSetsSizeAndFallsBackToTheDefaultSetWhenItGo
   EXPECT_EQ(Palette->ColCount(), 8);
   EXPECT_EQ(Palette->RowCount(), 5);
   EXPECT_EQ(Palette->CellName(kOrange), L"Orange");
+}
+
+TEST_F(ColorPalette, OnAToolbarTheCellUnderTheMouseLightsUpWithoutAPress) {
+  for (const wchar_t* theme : {L"Default", L"Zudadez2"}) {
+    SCOPED_TRACE(std::string(theme, theme + wcslen(theme)));
+    SetActiveTheme(theme);
+    auto* bar = new TTBTToolbar(Form);
+    bar->SetParent(Form);
+    bar->SetBounds(0, 40, 200, 100);
+    auto* palette = new TTBTColorPalette(bar);
+    bar->Items()->Add(palette);
+    palette->SetColor(RGB(255, 102, 0));  // Orange, cell 9
+    Settle();
+    auto viewer = [&] { return dynamic_cast<TTBTColorPaletteViewer*>(bar->View()->Find(palette)); };
+    auto cell = [&](int index) {
+      const TPaletteRect c = PaletteCellRect(index, palette->ColCount());
+      POINT p{viewer()->BoundsRect().left + (c.Left + c.Right) / 2, viewer()->BoundsRect().top + (c.Top + c.Bottom) / 2};
+      ClientToScreen(bar->Handle(), &p);
+      return p;
+    };
+    // Ring pixels of cell `index` that differ from its right neighbour's:
+    // only a cell drawn as a button has any.
+    auto lit = [&](int index) {
+      auto shot = Paint(bar);
+      const RECT b = viewer()->BoundsRect();
+      const TPaletteRect c = PaletteCellRect(index, palette->ColCount());
+      int n = 0;
+      for (int y = c.Top; y < c.Bottom; ++y)
+        for (int x = c.Left; x < c.Right; ++x) {
+          const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
+                                y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
+          if (!inSwatch && PixelOf(shot.get(), b.left + x, b.top + y) !=
+                               PixelOf(shot.get(), b.left + x + kPaletteCellSize, b.top + y))
+            ++n;
+        }
+      return n;
+    };
+    int hotOverRed = -2, hotOverSecond = -2, hotAway = -2, litRed = -1, litSecond = -1, litRedAfter = -1;
+    bool selected = false, buttonUp = false;
+    const POINT away = [&] {
+      POINT p{300, 250};
+      ClientToScreen(Form->Handle(), &p);
+      return p;
+    }();
+    Expect(Drive([&](TDriver& d) {
+      d.MoveTo(away);
+      d.MoveTo(d.OnMainPoint([&] { return cell(kRed); }));
+      d.WaitFor([&] { return viewer()->HotIndex() == kRed; }, "the red cell hot");
+      d.OnMain([&] {
+        hotOverRed = viewer()->HotIndex();
+        selected = bar->View()->Selected() == viewer();
+        buttonUp = GetKeyState(VK_LBUTTON) >= 0 && !(bar->View()->State() & vsModal);
+        UpdateWindow(bar->Handle());
+        litRed = lit(kRed);
+        return 0;
+      });
+      d.MoveTo(d.OnMainPoint([&] { return cell(kRed + 2); }));
+      d.WaitFor([&] { return viewer()->HotIndex() == kRed + 2; }, "the second cell hot");
+      d.OnMain([&] {
+        hotOverSecond = viewer()->HotIndex();
+        litSecond = lit(kRed + 2);
+        litRedAfter = lit(kRed);
+        return 0;
+      });
+      d.MoveTo(away);
+      d.WaitFor([&] { return viewer()->HotIndex() == -1; }, "no cell hot");
+      hotAway = static_cast<int>(d.OnMain([&] { return viewer()->HotIndex(); }));
+    }));
+    EXPECT_EQ(hotOverRed, kRed);
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(buttonUp);
+    EXPECT_GT(litRed, 0);
+    EXPECT_EQ(hotOverSecond, kRed + 2);
+    EXPECT_GT(litSecond, 0);
+    EXPECT_EQ(litRedAfter, 0);
+    EXPECT_EQ(hotAway, -1);
+    // Nothing was chosen by hovering.
+    EXPECT_EQ(ColorToRGB(palette->Color()), RGB(255, 102, 0));
+    delete bar;
+    Settle();
+  }
 }
