@@ -52,7 +52,8 @@ void TFormMain::CreatePanels() {
   SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
   CreateDataInspectorPanel();
 
-  ResultsPanel = MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
+  ResultsPanel =
+      MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
   MakeResultsPanel();
   // Hidden until a checksum run or "Search all" shows it.

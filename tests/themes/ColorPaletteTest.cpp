@@ -5,6 +5,7 @@
 // the palette. On a real toolbar its cells follow the mouse as in a menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "gui/GuiTestUtil.h"
@@ -20,6 +21,20 @@ using namespace tbtest;
 using namespace themestest;
 
 namespace {
+
+// The pixels of a cell's button ring (between its edge and its swatch), in
+// the viewer's coordinates, for which `counted` holds.
+int CountRing(int index, int cols, const std::function<bool(int, int)>& counted) {
+  const TPaletteRect c = PaletteCellRect(index, cols);
+  int n = 0;
+  for (int y = c.Top; y < c.Bottom; ++y)
+    for (int x = c.Left; x < c.Right; ++x) {
+      const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
+                            y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
+      if (!inSwatch && counted(x, y)) ++n;
+    }
+  return n;
+}
 
 class ColorPalette : public TCanvasTest {
  protected:
@@ -74,18 +89,9 @@ class ColorPalette : public TCanvasTest {
     Reset(RectWidth(b), RectHeight(b));
     v->Paint(Canvas(), MakeRect(0, 0, RectWidth(b), RectHeight(b)), hover, false, false);
   }
-  // The pixels of a cell's button ring (between its edge and its swatch)
-  // that are not the background.
+  // The pixels of a cell's button ring that are not the background.
   int RingPainted(int index) {
-    const TPaletteRect c = PaletteCellRect(index, Palette->ColCount());
-    int n = 0;
-    for (int y = c.Top; y < c.Bottom; ++y)
-      for (int x = c.Left; x < c.Right; ++x) {
-        const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
-                              y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
-        if (!inSwatch && At(x, y) != kBackground) ++n;
-      }
-    return n;
+    return CountRing(index, Palette->ColCount(), [this](int x, int y) { return At(x, y) != kBackground; });
   }
   POINT CellOnScreen(int index, int dx = 0) {
     TTBItemViewer* v = Bar->View->OpenViewerView()->Find(Palette);
@@ -283,7 +289,8 @@ TEST_F(ColorPalette, OnAToolbarTheCellUnderTheMouseLightsUpWithoutAPress) {
     auto viewer = [&] { return dynamic_cast<TTBTColorPaletteViewer*>(bar->View()->Find(palette)); };
     auto cell = [&](int index) {
       const TPaletteRect c = PaletteCellRect(index, palette->ColCount());
-      POINT p{viewer()->BoundsRect().left + (c.Left + c.Right) / 2, viewer()->BoundsRect().top + (c.Top + c.Bottom) / 2};
+      const RECT b = viewer()->BoundsRect();
+      POINT p{b.left + (c.Left + c.Right) / 2, b.top + (c.Top + c.Bottom) / 2};
       ClientToScreen(bar->Handle(), &p);
       return p;
     };
@@ -292,17 +299,10 @@ TEST_F(ColorPalette, OnAToolbarTheCellUnderTheMouseLightsUpWithoutAPress) {
     auto lit = [&](int index) {
       auto shot = Paint(bar);
       const RECT b = viewer()->BoundsRect();
-      const TPaletteRect c = PaletteCellRect(index, palette->ColCount());
-      int n = 0;
-      for (int y = c.Top; y < c.Bottom; ++y)
-        for (int x = c.Left; x < c.Right; ++x) {
-          const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
-                                y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
-          if (!inSwatch && PixelOf(shot.get(), b.left + x, b.top + y) !=
-                               PixelOf(shot.get(), b.left + x + kPaletteCellSize, b.top + y))
-            ++n;
-        }
-      return n;
+      return CountRing(index, palette->ColCount(), [&](int x, int y) {
+        const int sx = b.left + x, sy = b.top + y;
+        return PixelOf(shot.get(), sx, sy) != PixelOf(shot.get(), sx + kPaletteCellSize, sy);
+      });
     };
     int hotOverRed = -2, hotOverSecond = -2, hotAway = -2, litRed = -1, litSecond = -1, litRedAfter = -1;
     bool selected = false, buttonUp = false;
