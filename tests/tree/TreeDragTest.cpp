@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeMouseInput.h"
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
@@ -376,21 +377,6 @@ TEST_F(TreeDrag, ACollapsedNodeUnderTheDragOpensAfterTheDelayOnly) {
 }
 
 // The real mouse: the system's drag loop runs while a timer moves the mouse.
-void MouseTo(POINT screen) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>((screen.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN));
-  in.mi.dy = static_cast<LONG>((screen.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN));
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof(in));
-}
-
-void LeftButton(bool down) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &in, sizeof(in));
-}
 
 // The steps of a drag, run from a timer while the drag loop owns the thread.
 struct TDragScript {
