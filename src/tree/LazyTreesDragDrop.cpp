@@ -254,8 +254,11 @@ HRESULT TBaseLazyTree::OleDragEnter(IDataObject* dataObject, DWORD keyState, POI
   } else {
     effect = DROPEFFECT_NONE;
   }
-  // The dragged picture comes along into this tree.
-  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) image->ShowDragImage();
+  // The dragged picture comes along into this tree, over its drop target's new look.
+  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) {
+    if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+    image->ShowDragImage();
+  }
   return S_OK;
 }
 
@@ -342,8 +345,6 @@ HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect, TDra
   }
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   if (imageWillMove) image->DragTo(pt, false);
-  // A picture taken away for a repaint comes back where the mouse is now.
-  if (image && std::exchange(pendingShow_, false)) image->ShowDragImage();
   effect = Propose(this, dragSource_, shift, effect);
   bool accept = false;
   if (OnDragOver) OnDragOver(this, dragSource_, shift, state, client, lastDropMode_, effect, accept);

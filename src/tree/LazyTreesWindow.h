@@ -577,7 +577,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Drag image and drag-over scrolling.
   std::unique_ptr<TLTDragImage> dragImage_, headerDragImage_;
   uint32_t dragScrollStart_ = 0;
-  bool pendingShow_ = false;
   // Wheel panning.
   bool HandlePanningMessage(TMessage& m);
   bool CanPanHorizontally();

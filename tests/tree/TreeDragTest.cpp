@@ -431,8 +431,11 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
         scrolledTo = b_->OffsetY();
         return b_->OffsetY() <= -2 * b_->ScrollBarOptions.VerticalIncrement;
       },
-      [&] {  // a look at the scrolled tree under the picture, when asked for
-        if (holdStart == 0) holdStart = GetTickCount();
+      [&] {  // a look at the scrolled tree under the picture, when asked for, away from the edge
+        if (holdStart == 0) {
+          holdStart = GetTickCount();
+          if (holdMs > 0) MouseTo(ScreenOf(b_, 60, h / 2));
+        }
         if (GetTickCount() - holdStart < holdMs / 2) return false;
         holdStart = 0;
         return true;
