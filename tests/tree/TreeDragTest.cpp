@@ -681,4 +681,39 @@ TEST_F(ToggleAnimationTest, EveryKindOfToggleEndsInTheLayoutWithoutAnimation) {
   }
 }
 
+// Children shown above their parent: the mirrored slides end alike too.
+TEST_F(ToggleAnimationTest, WithChildrenAboveEveryToggleEndsInTheLayoutWithoutAnimation) {
+  for (DragTree* t : trees_) {
+    auto paint = t->Tree().PaintOptions();
+    paint.Include(toChildrenAbove);
+    t->Tree().TreeOptions().SetPaintOptions(paint);
+  }
+  Settle();
+  ExpectSameScreen("start");
+  struct Step {
+    const char* what;
+    int node;
+    int64_t offsetBefore;
+    bool autoScrollOnExpand;
+  } steps[] = {
+      {"open at the top, scrolling into view: the row and the rest go down", 2, 0, true},
+      {"close at the top: the row and the rest go up", 2, 0, true},
+      {"open scrolled: the rows above go up, the row stays", 6, -60, false},
+      {"close scrolled: the rows above come down, the row stays", 6, -60, false},
+      {"open near the end", 25, -9999, false},
+      {"close at the end", 25, -9999, false},
+      {"open at the top", 6, 0, false},
+      {"close scrolled a little: the rows above come down, the row goes up", 6, -20, false},
+  };
+  for (const Step& s : steps) {
+    for (DragTree* t : trees_) {
+      t->SetAuto(toAutoScrollOnExpand, s.autoScrollOnExpand);
+      if (s.offsetBefore != 0) t->SetOffsetXY(0, s.offsetBefore);
+      RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
+      t->Tree().ToggleNode(Nth(t, s.node));
+    }
+    ExpectSameScreen(s.what);
+  }
+}
+
 }  // namespace
