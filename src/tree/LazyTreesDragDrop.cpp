@@ -417,6 +417,7 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   DoStartDrag(dragObject);
   delete dragObject;
   IDataObject* data = DragManager()->GetDataObject();
+  if (!data) data = CreateDataObject(false);  // an application's manager that has none
   PrepareDragImage(p, data);
   lastDropMode_ = dmOnNode;
   DWORD allowed = AllowedDropEffects(DragOperations.Contains(doCopy), DragOperations.Contains(doMove),

@@ -270,7 +270,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // dtVCL: a press on a node the application lets go starts the class
   // library's drag between controls; targets answer CM_DRAG.
   TLTDragType DragType = dtOLE;
-  // May supply the drag object of a control drag (it stays the handler's).
+  // May supply a drag object: a control drag carries it (it stays the
+  // handler's); an OLE drag has none and frees it.
   std::function<void(TBaseLazyTree* Sender, TDragObject*& DragObject)> OnStartDrag;
   // Where a drag from this tree ended: the target (null when nothing took
   // it) and the point in its client coordinates.
