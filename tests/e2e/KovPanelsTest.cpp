@@ -157,6 +157,23 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   ASSERT_TRUE(WaitUntil([&] {
     return (panel = Panel(main, L"Special editors")) && (grid = ChildWindow(main, L"TXmPropertyGrid"));
   }));
+  // "Results", hidden until used, is hidden itself, not kept showing in a
+  // dock of no height.
+  struct Hidden {
+    bool found = false, visibleStyle = false;
+  } results;
+  EnumChildWindows(
+      main,
+      [](HWND w, LPARAM l) -> BOOL {
+        if (TitleOf(w) != L"Results") return TRUE;
+        auto* r = reinterpret_cast<Hidden*>(l);
+        r->found = true;
+        r->visibleStyle = (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&results));
+  EXPECT_TRUE(results.found);
+  EXPECT_FALSE(results.visibleStyle);
   // The grid lives in the panel, the panel at the right of the documents,
   // 375 pixels wide inside its frame.
   EXPECT_TRUE(IsChild(panel, grid));
