@@ -226,6 +226,9 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   changed->HexEdit->SetVisibleColumns(vcHex);
   changed->HexEdit->SetByteGroupSize(4);
   changed->HexEdit->SetBytesPerRow(8);
+  // The plain one fits its rows to the window: the box shows that width
+  // and takes no other.
+  plain->HexEdit->SetFitRows(true);
   for (TFormHexView* doc : {plain, changed}) {
     doc->HexEdit->SetSelStart(0);
     doc->HexEdit->SetSelLength(4);
@@ -242,6 +245,7 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
       {TCommand::OffsetBaseHexadecimal1, true, false}, {TCommand::OffsetBaseOctal1, false, true},
       {TCommand::ViewHexAndText1, true, false},      {TCommand::ViewHex1, false, true},
       {TCommand::SetByteGroupSizeTo1, true, false},  {TCommand::SetByteGroupSizeTo4, false, true},
+      {TCommand::ViewFitRows1, true, false},
   };
   auto expectTab = [&](bool onChanged) {
     for (const TRow& r : rows)
@@ -253,7 +257,8 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
     // With text on the clipboard only the writable one can paste.
     EXPECT_EQ(Main->Action(TCommand::EditPasteInsert1)->Enabled(), onChanged);
     EXPECT_EQ(Main->Action(TCommand::EditPasteWrite1)->Enabled(), onChanged);
-    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), onChanged ? L"8" : L"16");
+    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), onChanged ? L"8" : IntToStr(plain->HexEdit->BytesPerRow()));
+    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Enabled(), onChanged);
     EXPECT_EQ(Main->TBTComboBoxCharset->ItemIndex(), onChanged ? 1 : 0);
     EXPECT_EQ(Main->TBTComboBoxOffsetBase->ItemIndex(), onChanged ? 2 : 0);
   };
