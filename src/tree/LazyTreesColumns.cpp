@@ -547,7 +547,7 @@ bool TLTHeader::FindSplitterColumn(TTreePoint p, TColumnIndex& column) const {
     } else {
       match = p.X > fixed && edge - b < p.X && p.X < edge + a;
     }
-    if (match && c.Options().Contains(coResizable)) {
+    if (match && c.Options().Contains(coResizable) && owner_->HeaderSplitterAllowed(p, *it)) {
       column = *it;
       return true;
     }

@@ -83,6 +83,8 @@ class TLTHeaderOwner {
   virtual void HeaderFrameChanged() {}
   // Repaints one column's cell (nullptr: the whole header).
   virtual void InvalidateHeader(TColumnIndex column, bool expandToBorder) {}
+  // Sizing events: a column splitter under the mouse may be refused.
+  virtual bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) { return true; }
 };
 
 class TLazyTreeColumns;

@@ -11,11 +11,14 @@ void FillColor(HDC dc, const RECT& r, TColor color) {
   DeleteObject(b);
 }
 
-// A canvas over a DC for the length of one event; it gives the DC back with
-// the objects it had.
+// A canvas over a DC for the length of one event, in the header's font; it
+// gives the DC back with the objects it had.
 class TEventCanvas {
  public:
-  explicit TEventCanvas(HDC dc) { canvas_.SetHandle(dc); }
+  TEventCanvas(HDC dc, TFont* font) {
+    canvas_.SetHandle(dc);
+    canvas_.Font()->Assign(*font);
+  }
   ~TEventCanvas() { canvas_.SetHandle(nullptr); }
   TCanvas* operator->() { return &canvas_; }
   TCanvas* Get() { return &canvas_; }
@@ -38,6 +41,13 @@ void TBaseLazyTree::EraseRowBackground(TCanvas* canvas, PLazyNode node, const RE
   // The default look is the tree's colour; a full-row selection goes over it.
   if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : color_);
   if (OnAfterItemErase) OnAfterItemErase(this, canvas, node, r);
+}
+
+void TBaseLazyTree::DoBeforeCellPaint(TCanvas* canvas, PLazyNode node, TColumnIndex column, const RECT& cellRect,
+                                      RECT& contentRect) {
+  if (!OnBeforeCellPaint) return;
+  canvas->Font()->Assign(*TControl::Font());
+  OnBeforeCellPaint(this, canvas, node, column, cpmPaint, cellRect, contentRect);
 }
 
 bool TBaseLazyTree::DoPaintBackground(TCanvas* canvas, const RECT& r) {
@@ -72,7 +82,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
     info.DropMark = columns.DropBefore ? dmmLeft : dmmRight;
   const bool ownerDraw = Header().Options().Contains(hoOwnerDraw) && OnHeaderDraw && !HeaderAdvancedOwnerDraw();
   if (!ownerDraw || column.Style != vsOwnerDraw) return false;
-  TEventCanvas canvas(dc);
+  TEventCanvas canvas(dc, TControl::Font());
   info.TargetCanvas = canvas.Get();
   OnHeaderDraw(&Header(), canvas.Get(), &column, r, hot, pressed, info.DropMark);
   info.TargetCanvas = nullptr;
@@ -82,7 +92,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
 THeaderPaintElements TBaseLazyTree::QueryHeaderElements(HDC dc, THeaderPaintInfo& info) {
   THeaderPaintElements elements;
   if (!HeaderAdvancedOwnerDraw()) return elements;
-  TEventCanvas canvas(dc);
+  TEventCanvas canvas(dc, TControl::Font());
   info.TargetCanvas = canvas.Get();
   OnHeaderDrawQueryElements(&Header(), info, elements);
   info.TargetCanvas = nullptr;
@@ -93,7 +103,7 @@ void TBaseLazyTree::DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeader
   if (elements.Empty() || !HeaderAdvancedOwnerDraw()) return;
   const int saved = SaveDC(dc);
   {
-    TEventCanvas canvas(dc);
+    TEventCanvas canvas(dc, TControl::Font());
     info.TargetCanvas = canvas.Get();
     OnAdvancedHeaderDraw(&Header(), info, elements);
     info.TargetCanvas = nullptr;

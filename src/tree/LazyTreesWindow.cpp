@@ -352,14 +352,14 @@ void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
     si.nMax = static_cast<int>(vBarUnits_);
     si.nPage = static_cast<UINT>(std::max<int64_t>(1, (clientHeight_ + 1) / vScale_));
     si.nPos = static_cast<int>(-offsetY_ / vScale_);
-    ShowScrollBar(handle_, SB_VERT, TRUE);
+    DoShowScrollBar(SB_VERT, true);  // window events
     SetScrollInfo(handle_, SB_VERT, &si, doRepaint);
   } else {
     vScale_ = 1;
     vBarUnits_ = 0;
     si.fMask = SIF_ALL;
     SetScrollInfo(handle_, SB_VERT, &si, FALSE);
-    ShowScrollBar(handle_, SB_VERT, FALSE);
+    DoShowScrollBar(SB_VERT, false);  // window events
   }
 }
 
@@ -375,12 +375,12 @@ void TBaseLazyTree::UpdateHorizontalScrollBar(bool doRepaint) {
     si.nMax = static_cast<int>(std::min<int64_t>(rangeX_, INT32_MAX));
     si.nPage = static_cast<UINT>(clientWidth_ + 1);
     si.nPos = static_cast<int>(-offsetX_);
-    ShowScrollBar(handle_, SB_HORZ, TRUE);
+    DoShowScrollBar(SB_HORZ, true);  // window events
     SetScrollInfo(handle_, SB_HORZ, &si, doRepaint);
   } else {
     si.fMask = SIF_ALL;
     SetScrollInfo(handle_, SB_HORZ, &si, FALSE);
-    ShowScrollBar(handle_, SB_HORZ, FALSE);
+    DoShowScrollBar(SB_HORZ, false);  // window events
   }
 }
 
@@ -537,7 +537,12 @@ void TBaseLazyTree::WndProc(TMessage& m) {
         TColumnIndex c;
         if (Header().Options().Contains(hoColumnResize) && hp.Y >= 0 && hp.Y < Header().Height() &&
             Header().FindSplitterColumn(hp, c)) {
-          ::SetCursor(Screen->Cursors(crHeaderSplit));
+          ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));  // sizing events
+          m.Result = 1;
+          return;
+        }
+        if (LOWORD(m.LParam) == HTCLIENT && OnGetCursor) {  // window events
+          ::SetCursor(Screen->Cursors(ClientCursor()));
           m.Result = 1;
           return;
         }
@@ -985,12 +990,7 @@ void TBaseLazyTree::HeaderContextMenu(POINT screen) {
   menu->Popup(screen.x, screen.y);
 }
 
-void TBaseLazyTree::AutoFitColumns() {
-  TLazyTreeColumns& columns = Header().Columns();
-  for (int i = 0; i < columns.Count(); ++i)
-    if (columns[i].Visible())
-      columns[i].SetWidth(GetMaxColumnWidth(i, columns[i].Options().Contains(coSmartResize)));
-}
+void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(smaUseColumnOption, ColumnNone, ColumnNone); }
 
 void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick) {
   TLTHeader& header = Header();
@@ -998,8 +998,7 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
   TColumnIndex splitter;
   if (header.Options().Contains(hoColumnResize) && header.FindSplitterColumn(p, splitter)) {
     if (doubleClick && header.Options().Contains(hoDblClickResize)) {
-      const bool smart = columns[splitter].Options().Contains(coSmartResize);
-      columns[splitter].SetWidth(GetMaxColumnWidth(splitter, smart));
+      ColumnWidthDblClickResize(splitter, p, shift);  // sizing events
       return;
     }
     if (OnBeforeColumnWidthTracking) OnBeforeColumnWidthTracking(&header, splitter, shift);
@@ -1102,7 +1101,8 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     header.States.Exclude(hsDragging);
     HeaderDragImage()->EndDrag();  // column drag image
     const TColumnIndex dragged = columns.DragIndex;
-    if (!cancel && columns.IsValidColumn(dragged) && columns.IsValidColumn(columns.DropTarget)) {
+    if (!cancel && columns.IsValidColumn(dragged) && columns.IsValidColumn(columns.DropTarget) &&
+        HeaderPointInWindow(p)) {  // window events
       const TColumnPosition old = columns[dragged].Position();
       TColumnPosition to = columns[columns.DropTarget].Position() + (columns.DropBefore ? 0 : 1);
       if (to > old) --to;
@@ -1110,6 +1110,8 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
         columns[dragged].SetPosition(to);
         if (OnHeaderDragged) OnHeaderDragged(&header, dragged, static_cast<int>(old));
       }
+    } else if (!cancel && columns.IsValidColumn(dragged)) {
+      HeaderDraggedOut(dragged, p);  // window events
     }
     columns.DragIndex = columns.DropTarget = ColumnNone;
   } else if (!cancel && wasCaptured) {
@@ -1148,7 +1150,7 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
   InvalidateHeader(ColumnNone, false);
 }
 
-int TBaseLazyTree::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) {
+int TBaseLazyTree::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) {
   TLazyTreeCore& tree = *core_;
   int64_t top = 0;
   PLazyNode node = useSmartColumnWidth ? tree.GetNodeAt(0, 0, true, top) : tree.GetFirstVisible();

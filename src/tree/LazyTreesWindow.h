@@ -20,7 +20,7 @@
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesHints.h"
-#include "tree/LazyTreesPaintEvents.h"
+#include "tree/LazyTreesOwnerEvents.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -484,6 +484,49 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeaderPaintElements elements);
   // True when the owner painted the strip behind the buttons.
   bool HeaderBackgroundByOwner(HDC dc, const RECT& r);
+  TLTBeforeCellPaintEvent OnBeforeCellPaint;
+  // Fires OnBeforeCellPaint in cpmPaint mode with the tree's font on the canvas.
+  void DoBeforeCellPaint(TCanvas* canvas, PLazyNode node, TColumnIndex column, const RECT& cellRect,
+                         RECT& contentRect);
+
+  // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------
+  std::function<void(TBaseLazyTree* Sender, int Bar, bool Show)> OnShowScrollBar;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, POINT DropPosition)> OnHeaderDraggedOut;
+  std::function<void(TBaseLazyTree* Sender, TCursor& Cursor)> OnGetCursor;
+  // Before each level's piece of a node's tree lines; PosX is the piece's left.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, int Level, int& PosX)> OnBeforeDrawTreeLine;
+  // Shows or hides a scroll bar, then tells the owner.
+  void DoShowScrollBar(int bar, bool show);
+  // A column dropped outside the tree (a header point, reported on the screen).
+  void HeaderDraggedOut(TColumnIndex column, TTreePoint p);
+  // A column is dropped only inside the tree's window.
+  bool HeaderPointInWindow(TTreePoint p) const;
+  // The cursor over the client area: the hot cursor over a hot node, else
+  // the control's, as the owner wants it.
+  TCursor ClientCursor();
+
+  // ---- Sizing events (LazyTreesSizingEvents.cpp) ---------------------------
+  std::function<void(TLTHeader* Sender, POINT P, TColumnIndex Column, bool& Allowed)> OnCanSplitterResizeColumn;
+  std::function<void(TLTHeader* Sender, HCURSOR& Cursor)> OnGetHeaderCursor;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TShiftState Shift, POINT P, bool& Allowed)>
+      OnColumnWidthDblClickResize;
+  std::function<void(TLTHeader* Sender, TSmartAutoFitType& SmartAutoFitType)> OnBeforeAutoFitColumns;
+  std::function<void(TLTHeader* Sender)> OnAfterAutoFitColumns;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, TSmartAutoFitType& SmartAutoFitType, bool& Allowed)>
+      OnBeforeAutoFitColumn;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column)> OnAfterAutoFitColumn;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, bool& UseSmartColumnWidth)> OnBeforeGetMaxColumnWidth;
+  std::function<void(TLTHeader* Sender, TColumnIndex Column, int& MaxWidth)> OnAfterGetMaxColumnWidth;
+  // Fits the visible, resizable columns at the display positions
+  // rangeStart..rangeEnd (negative end: to the last) to their content.
+  void AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd);
+  // A double click on a column's splitter fits it unless the owner refuses.
+  void ColumnWidthDblClickResize(TColumnIndex column, TTreePoint p, TShiftState shift);
+  // The cursor over a column splitter, as the owner wants it.
+  HCURSOR HeaderCursor(HCURSOR cursor);
+  bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) override;
+  // The widest content of a column, without the events.
+  int MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth);
 
  private:
   bool HandleHintMessage(TMessage& m);
@@ -532,7 +575,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
   // Painting pieces.
   void PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
-  void DrawTreeLines(HDC dc, const TLineImage& image, int cellLeft, int height, int vAlign);
+  void DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height, int vAlign);
   void DrawExpandButton(HDC dc, PLazyNode node, int x, int y);
   void DrawHeaderCell(HDC dc, TColumnIndex column, RECT r, bool hot, bool pressed);
 

@@ -79,13 +79,18 @@ void TBaseLazyTree::Paint() {
             {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
 }
 
-void TBaseLazyTree::DrawTreeLines(HDC dc, const TLineImage& image, int cellLeft, int height, int vAlign) {
+void TBaseLazyTree::DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height,
+                                  int vAlign) {
   const COLORREF color = ColorToRGB(Colors.TreeLineColor);
   const int indent = core_->Indent();
   const int64_t phase = 0;
   for (size_t i = 0; i < image.size(); ++i) {
-    const int x = cellLeft + static_cast<int>(i) * indent + indent / 2;
-    const int right = cellLeft + static_cast<int>(i + 1) * indent;
+    // Window events: the owner may move a level's piece.
+    int posX = cellLeft + static_cast<int>(i) * indent;
+    if (OnBeforeDrawTreeLine)
+      OnBeforeDrawTreeLine(this, node, static_cast<int>(i) + (core_->PaintOptions().Contains(toShowRoot) ? 0 : 1), posX);
+    const int x = posX + indent / 2;
+    const int right = posX + indent;
     auto vertical = [&](int top, int bottom) {
       if (LineStyle == lsSolid) {
         for (int y = top; y < bottom; ++y) SetPixelV(dc, x, y, color);
@@ -218,11 +223,12 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
       --info.CellRect.bottom;
       --info.ContentRect.bottom;
     }
+    DoBeforeCellPaint(canvas, node, column, info.CellRect, info.ContentRect);  // paint events
     const bool isMain = column == mainColumn;
     info.ContentRect.left += tree.Margin();
     if (isMain) {
       if (tree.PaintOptions().Contains(toShowTreeLines))
-        DrawTreeLines(dc, lineImage, info.CellRect.left, height, vAlign);
+        DrawTreeLines(dc, node, lineImage, info.CellRect.left, height, vAlign);
       if (tree.PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
           !(node->States.Contains(vsAllChildrenHidden) && tree.AutoOptions().Contains(toAutoHideButtons)))
         DrawExpandButton(dc, node, info.CellRect.left + ButtonX(std::max(levels, 1)), buttonTop);

@@ -2,7 +2,7 @@
 // (index, hex, text, right-aligned size) with full-row selection and hot
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
-// "tree_gallery [--classic] [--actions=end,sort,resize,drag] [--seconds=N]"
+// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw] [--seconds=N]"
 // runs the actions one after the other and quits after N seconds.
 #include <windows.h>
 
@@ -149,6 +149,49 @@ class TFormTreeGallery : public TForm {
   TSplitter* splitter_;
 };
 
+// Owner-drawn look: banded rows erased by the owner; in the header the
+// owner paints the first button's background, the last one's caption and
+// the strip right of the columns, and the tree the rest.
+void OwnerDrawnLook(TLazyStringTree* list) {
+  list->OnBeforeItemErase = [](TBaseLazyTree*, TCanvas*, PLazyNode node, const RECT&, TColor& color,
+                               TItemEraseAction& action) {
+    if (node->Index % 2 == 0) return;
+    color = static_cast<TColor>(RGB(236, 242, 250));
+    action = eaColor;
+  };
+  list->OnHeaderDrawQueryElements = [](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements& elements) {
+    if (!info.Column || info.Column->Index() == 0) elements = {hpeBackground};
+    else if (info.Column->Index() == 3) elements = {hpeText};
+  };
+  list->OnAdvancedHeaderDraw = [](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    TCanvas* canvas = info.TargetCanvas;
+    const RECT r = info.PaintRectangle;
+    if (elements.Contains(hpeBackground) && !info.Column) {
+      canvas->Brush()->SetColor(static_cast<TColor>(RGB(255, 244, 214)));
+      canvas->FillRect(r);
+    } else if (elements.Contains(hpeBackground)) {
+      // A vertical gradient, darker while pressed.
+      const int steps = std::max<int>(r.bottom - r.top, 1);
+      for (int i = 0; i < steps; ++i) {
+        const int shade = (info.IsDownIndex ? 120 : info.IsHoverIndex ? 200 : 170) + 60 * i / steps;
+        canvas->Brush()->SetColor(static_cast<TColor>(RGB(shade / 2, shade * 3 / 4, std::min(shade, 255))));
+        canvas->FillRect({r.left, r.top + i, r.right, r.top + i + 1});
+      }
+    }
+    if (elements.Contains(hpeText)) {
+      SetBkMode(canvas->Handle(), TRANSPARENT);
+      canvas->Font()->SetColor(static_cast<TColor>(RGB(160, 40, 40)));
+      canvas->Font()->SetStyle(fsItalic);
+      // Right-aligned: the longer caption grows to the left.
+      RECT text = info.TextRectangle;
+      text.left = r.left + 2;
+      canvas->TextRect(text, info.Column->Text() + L" (bytes)", tfRight | tfVerticalCenter | tfSingleLine);
+    }
+  };
+  list->Header().SetOptions(list->Header().Options() + hoOwnerDraw);
+  list->Invalidate();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -195,6 +238,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       list->Header().Columns()[2].SetWidth(360);
     } else if (a == L"drag") {
       list->Header().Columns()[1].SetPosition(3);
+    } else if (a == L"ownerdraw") {
+      OwnerDrawnLook(list);
     }
   };
   TTimer quit(nullptr);

@@ -1,14 +1,7 @@
 // The owner's say in painting, on a memory DIB: the order of the paint,
 // row and erase events against the cells, rows the owner draws or erases
 // itself, the room below the last row, and owner-drawn header buttons.
-#include <gtest/gtest.h>
-#include <windows.h>
-
-#include <string>
-#include <vector>
-
-#include "gui/GuiTestUtil.h"
-#include "tree/LazyTreesWindow.h"
+#include "TreeOwnerEventsFixture.h"
 
 using namespace guitest;
 
@@ -18,24 +11,9 @@ constexpr COLORREF Red = RGB(255, 0, 0), Lime = RGB(0, 255, 0), Blue = RGB(0, 0,
                    Fuchsia = RGB(255, 0, 255);
 
 // Two 150-px columns, a 24-px header, three rows on white.
-class TreePaintEvents : public ::testing::Test {
+class TreePaintEvents : public TreeOwnerEventsFixture {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 420, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->SetColor(clWhite);
-    for (int i = 0; i < 2; ++i) tree_->Header().Columns().Add().SetWidth(150);
-    tree_->Header().SetHeight(24);
-    tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-    tree_->SetRootNodeCount(3);
-    form_->Show();
-    Settle();
-  }
-  void TearDown() override { delete form_; }
-  int RowHeight() { return static_cast<int>(tree_->Tree().DefaultNodeHeight()); }
+  void SetUp() override { Build(2, 150, {}, 3); }
   std::string Row(PLazyNode node) { return std::to_string(node->Index); }
   // The rows alone, painted straight into a bitmap first filled fuchsia.
   std::unique_ptr<TBitmap> PaintRows() {
@@ -53,9 +31,6 @@ class TreePaintEvents : public ::testing::Test {
     tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
     return bmp;
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
-  std::vector<std::string> log_;
 };
 
 }  // namespace
@@ -71,6 +46,10 @@ TEST_F(TreePaintEvents, PaintRowAndEraseEventsFireInOrderAroundTheCells) {
   };
   tree_->OnAfterItemErase = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) {
     log_.push_back("erased " + Row(n));
+  };
+  tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, TColumnIndex c, TLTCellPaintMode mode,
+                                 const RECT&, RECT&) {
+    log_.push_back("cell " + Row(n) + "." + std::to_string(c) + (mode == cpmPaint ? " paint" : " margin"));
   };
   tree_->OnAfterCellPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, TColumnIndex c, const RECT&) {
     log_.push_back("cell " + Row(n) + "." + std::to_string(c));
@@ -88,8 +67,9 @@ TEST_F(TreePaintEvents, PaintRowAndEraseEventsFireInOrderAroundTheCells) {
   // The item rectangle spans the client width (the columns are narrower).
   const std::string size = std::to_string(client.right) + "x" + std::to_string(RowHeight());
   for (std::string r : {"0", "1", "2"})
-    expected.insert(expected.end(), {"item " + r + " " + size, "erase " + r, "erased " + r, "cell " + r + ".0",
-                                     "cell " + r + ".1", "item done " + r});
+    expected.insert(expected.end(), {"item " + r + " " + size, "erase " + r, "erased " + r, "cell " + r + ".0 paint",
+                                     "cell " + r + ".0", "cell " + r + ".1 paint", "cell " + r + ".1",
+                                     "item done " + r});
   expected.push_back("below " + std::to_string(3 * RowHeight()));
   expected.push_back("painted");
   EXPECT_EQ(log_, expected);
@@ -130,6 +110,34 @@ TEST_F(TreePaintEvents, TheOwnerErasesOrDrawsRowsAndTheRoomBelowThemItself) {
   tree_->OnPaintBackground = nullptr;
   bmp = PaintRows();
   EXPECT_EQ(PixelOf(bmp.get(), 200, 3 * h + 20), RGB(255, 255, 255));
+}
+
+TEST_F(TreePaintEvents, TheOwnerPaintsUnderACellAndNarrowsItsContent) {
+  tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode, TColumnIndex, TVSTTextType, String& s) { s = L"WWW"; };
+  const int h = RowHeight();
+  auto plain = PaintRows();
+  const RECT firstCell{0, 0, 150, h};
+  ASSERT_GT(CountColor(plain.get(), {0, 0, 40, h}, RGB(0, 0, 0)), 0);  // the text starts near the left
+  std::vector<RECT> cells;
+  tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode n, TColumnIndex c, TLTCellPaintMode,
+                                 const RECT& cell, RECT& content) {
+    if (n->Index != 0 || c != 0) return;
+    cells.push_back(cell);
+    canvas->Brush()->SetColor(clLime);
+    canvas->FillRect(cell);
+    content.left += 40;
+  };
+  auto bmp = PaintRows();
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].left, firstCell.left);
+  EXPECT_EQ(cells[0].right, firstCell.right);
+  // The owner's colour stays under the cell (the tree lines of the first
+  // indent are drawn over it); the text begins 40 px later.
+  const int indent = static_cast<int>(tree_->Tree().Indent());
+  EXPECT_EQ(CountColor(bmp.get(), {indent, 0, 40, h}, Lime), (40 - indent) * h);
+  EXPECT_GT(CountColor(bmp.get(), {0, 0, indent, h}, Lime), indent * h / 2);
+  EXPECT_GT(CountColor(bmp.get(), {40, 0, 150, h}, RGB(0, 0, 0)), 0);
+  EXPECT_EQ(CountColor(bmp.get(), {0, h, 150, 2 * h}, Lime), 0);
 }
 
 TEST_F(TreePaintEvents, OnlyOwnerDrawnColumnsGoToTheHeaderDrawEvent) {

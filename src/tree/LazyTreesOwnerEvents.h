@@ -1,6 +1,7 @@
 #pragma once
-// Events of the tree's painting: the whole paint, each row's paint and
-// erase, the room below the last row, and the header's owner-drawn buttons.
+// Types of the events through which the tree's owner takes part: the
+// tree's painting (the whole paint, each row's paint and erase, the room
+// below the last row), owner-drawn header buttons, and fitting columns.
 #include <windows.h>
 
 #include <functional>
@@ -25,6 +26,13 @@ using TLTItemPaintEvent =
 using TLTBeforeItemEraseEvent =
     std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, PLazyNode Node, const RECT& ItemRect,
                        TColor& ItemColor, TItemEraseAction& EraseAction)>;
+// Before a cell's content: cpmPaint paints (the owner may narrow
+// ContentRect); cpmGetContentMargin only measures.
+enum class TLTCellPaintMode : uint8_t { cpmPaint, cpmGetContentMargin };
+using enum TLTCellPaintMode;
+using TLTBeforeCellPaintEvent =
+    std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, PLazyNode Node, TColumnIndex Column,
+                       TLTCellPaintMode CellPaintMode, const RECT& CellRect, RECT& ContentRect)>;
 // Handled true: the owner painted the room below the last row.
 using TLTPaintBackgroundEvent =
     std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, const RECT& R, bool& Handled)>;
@@ -54,3 +62,8 @@ using TLTHeaderPaintQueryElementsEvent =
     std::function<void(TLTHeader* Sender, THeaderPaintInfo& PaintInfo, THeaderPaintElements& Elements)>;
 using TLTAdvancedHeaderPaintEvent =
     std::function<void(TLTHeader* Sender, THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements)>;
+
+// Which nodes fitting looks at: those in view for every column, all visible
+// nodes for every column, or per column as its coSmartResize says.
+enum class TSmartAutoFitType : uint8_t { smaAllColumns, smaNoColumn, smaUseColumnOption };
+using enum TSmartAutoFitType;
