@@ -13,15 +13,6 @@ using namespace guitest;
 
 namespace {
 
-std::unique_ptr<TBitmap> GrabScreen(RECT r) {
-  auto b = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
-  HDC screen = GetDC(nullptr);
-  BitBlt(b->Canvas()->Handle(), 0, 0, b->Width(), b->Height(), screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return b;
-}
-
 // Pixels that differ between the screen (from its top-left corner) and a
 // painting, inside `r` (painting coordinates).
 int Differences(TBitmap* screen, TBitmap* painting, RECT r) {

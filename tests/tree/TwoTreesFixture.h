@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "TreeScreen.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -35,15 +36,6 @@ class TwoTrees : public ::testing::Test {
   void TearDown() override {
     delete form_;
     OleUninitialize();
-  }
-  POINT ScreenOf(TBaseLazyTree* t, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(t->Handle(), &p);
-    return p;
-  }
-  POINTL ScreenL(TBaseLazyTree* t, int x, int y) {
-    const POINT p = ScreenOf(t, x, y);
-    return {p.x, p.y};
   }
   RECT ClientOnScreen(TBaseLazyTree* t) {
     RECT c{0, 0, t->ClientWidth(), t->ClientHeight()};
