@@ -20,6 +20,7 @@
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesHints.h"
+#include "tree/LazyTreesPaintEvents.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
@@ -454,6 +455,35 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void PaintHeaderGlyph(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
   // Whether a header point lies on the glyph of a column's check box.
   bool HeaderCheckBoxAt(TColumnIndex column, TTreePoint p);
+
+  // ---- Paint events and owner-drawn headers (LazyTreesPaintEvents.cpp) ----
+  TLTPaintEvent OnBeforePaint, OnAfterPaint;
+  TLTBeforeItemPaintEvent OnBeforeItemPaint;
+  TLTItemPaintEvent OnAfterItemPaint, OnAfterItemErase;
+  TLTBeforeItemEraseEvent OnBeforeItemErase;
+  TLTPaintBackgroundEvent OnPaintBackground;
+  // Under hoOwnerDraw: OnHeaderDraw paints whole vsOwnerDraw buttons; with
+  // both advanced events assigned, the owner names the parts of any button
+  // (and of the strip right of the last one) it paints itself instead.
+  TLTHeaderPaintEvent OnHeaderDraw;
+  TLTHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+  TLTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+  // True when OnBeforeItemPaint took the row.
+  bool DoBeforeItemPaint(TCanvas* canvas, PLazyNode node, const RECT& itemRect);
+  // The row's background through OnBeforeItemErase and OnAfterItemErase.
+  void EraseRowBackground(TCanvas* canvas, PLazyNode node, const RECT& r);
+  // True when OnPaintBackground painted the room below the last row.
+  bool DoPaintBackground(TCanvas* canvas, const RECT& r);
+  bool HeaderAdvancedOwnerDraw() const;
+  // The paint info of a button; true when OnHeaderDraw painted all of it.
+  bool HeaderButtonByOwner(HDC dc, TColumnIndex column, const RECT& r, bool hot, bool pressed,
+                           THeaderPaintInfo& info);
+  // The parts of a button (or of the strip: no column) the owner paints.
+  THeaderPaintElements QueryHeaderElements(HDC dc, THeaderPaintInfo& info);
+  // Hands parts to OnAdvancedHeaderDraw with the DC's state kept.
+  void DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeaderPaintElements elements);
+  // True when the owner painted the strip behind the buttons.
+  bool HeaderBackgroundByOwner(HDC dc, const RECT& r);
 
  private:
   bool HandleHintMessage(TMessage& m);
