@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "TreeMouseInput.h"
-#include "gui/GuiTestUtil.h"
-#include "tree/LazyTreesWindow.h"
+#include "TwoTreesFixture.h"
 
 using namespace guitest;
 
@@ -20,23 +19,10 @@ const char* StateName(TDragState s) {
   return s == dsDragEnter ? "enter" : s == dsDragLeave ? "leave" : "move";
 }
 
-class ControlDrag : public ::testing::Test {
+class ControlDrag : public TwoTrees {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    form_ = new TForm(nullptr);
-    form_->SetBounds(20, 20, 560, 320);
-    for (int i = 0; i < 2; ++i) {
-      TLazyStringTree* t = trees_[i] = new TLazyStringTree(form_);
-      t->SetParent(form_);
-      t->SetBounds(i * 280, 0, 260, 280);
-      t->Tree().OnGetText = [](TLazyTreeCore* s, PLazyNode n, TColumnIndex, TVSTTextType, String& text) {
-        text = L"node " + std::to_wstring(n->Index);
-      };
-      t->Tree().SetRootNodeCount(i == 0 ? 5 : 10);
-    }
-    a_ = trees_[0];
-    b_ = trees_[1];
+    TwoTrees::SetUp();
     a_->DragType = dtVCL;
     a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
     a_->OnStartDrag = [this](TBaseLazyTree*, TDragObject*&) { log_.push_back("a start"); };
@@ -45,19 +31,11 @@ class ControlDrag : public ::testing::Test {
       endPoint_ = {x, y};
     };
     a_->OnNodeClick = [this](TBaseLazyTree*, const THitInfo&) { ++clicks_; };
-    form_->Show();
-    Settle();
   }
   void TearDown() override {
     LeftButton(false);
     Settle();
-    delete form_;
-    OleUninitialize();
-  }
-  POINT ScreenOf(TBaseLazyTree* t, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(t->Handle(), &p);
-    return p;
+    TwoTrees::TearDown();
   }
   // The centre of a row's text.
   POINT RowPoint(TBaseLazyTree* t, int row) { return ScreenOf(t, 45, row * 18 + 9); }
@@ -90,9 +68,6 @@ class ControlDrag : public ::testing::Test {
   bool VCLStatesClear(TBaseLazyTree* t) {
     return !t->Core().TreeStates().Intersects({tsVCLDragPending, tsVCLDragging, tsUserDragObject});
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* trees_[2] = {};
-  TLazyStringTree *a_ = nullptr, *b_ = nullptr;
   std::vector<std::string> log_;
   POINT endPoint_{-1, -1};
   int clicks_ = 0;
@@ -171,7 +146,7 @@ TEST_F(ControlDrag, AReleaseBeforeTheThresholdIsAClickOnTheNode) {
   EXPECT_EQ(log_, (std::vector<std::string>{"a start", "a end none"}));
   // The tree's own release handling ran once: the node was clicked and is selected.
   EXPECT_EQ(clicks_, 1);
-  EXPECT_TRUE(a_->Core().Selected(a_->Core().GetFirst()->NextSibling->NextSibling));
+  EXPECT_TRUE(a_->Core().Selected(Row(a_, 2)));
   EXPECT_TRUE(VCLStatesClear(a_));
   EXPECT_NE(GetCapture(), a_->Handle());
 }

@@ -7,21 +7,11 @@
 
 #include <string>
 
-#include "gui/GuiTestUtil.h"
-#include "tree/LazyTreesWindow.h"
+#include "TwoTreesFixture.h"
 
 using namespace guitest;
 
 namespace {
-
-std::unique_ptr<TBitmap> GrabScreen(RECT r) {
-  auto b = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
-  HDC screen = GetDC(nullptr);
-  BitBlt(b->Canvas()->Handle(), 0, 0, b->Width(), b->Height(), screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return b;
-}
 
 // Pixels that differ between the screen (from its top-left corner) and a
 // painting, inside `r` (painting coordinates).
@@ -36,42 +26,25 @@ int Differences(TBitmap* screen, TBitmap* painting, RECT r) {
 // Lets the windows' pixels reach the screen.
 void LetTheScreenCatchUp() { WaitFor([] { return false; }, 300); }
 
-class DragPicture : public ::testing::Test {
+class DragPicture : public TwoTrees {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    form_ = new TForm(nullptr);
-    form_->SetBounds(20, 20, 560, 320);
-    for (int i = 0; i < 2; ++i) {
-      TLazyStringTree* t = trees_[i] = new TLazyStringTree(form_);
-      t->SetParent(form_);
-      t->SetBounds(i * 280, 0, 260, 280);
-      t->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& text) {
-        text = L"node number " + std::to_wstring(n->Index);
-      };
-      t->Tree().SetRootNodeCount(12);
-    }
-    a_ = trees_[0];
-    b_ = trees_[1];
+    TwoTrees::SetUp();
     b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
                         bool& accept) { accept = true; };
-    form_->Show();
-    SetFocus(form_->Handle());
-    Settle();
+  }
+  // a's picture of its row 1 with the mouse at `hotSpot`; false when the
+  // system's helper draws it instead.
+  bool PreparePicture(POINT hotSpot) {
+    a_->Core().AddToSelection(Row(a_, 1));
+    data_ = a_->CreateDataObject(false);
+    a_->PrepareDragImage(hotSpot, data_);
+    return !a_->DragImage()->States().Contains(disSystemSupport);
   }
   void TearDown() override {
-    delete form_;
-    OleUninitialize();
-  }
-  POINTL ScreenL(TBaseLazyTree* t, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(t->Handle(), &p);
-    return {p.x, p.y};
-  }
-  RECT ClientOnScreen(TBaseLazyTree* t) {
-    RECT c{0, 0, t->ClientWidth(), t->ClientHeight()};
-    MapWindowPoints(t->Handle(), nullptr, reinterpret_cast<POINT*>(&c), 2);
-    return c;
+    a_->DragImage()->EndDrag();
+    if (data_) data_->Release();
+    TwoTrees::TearDown();
   }
   // The picture's rectangle in b's client coordinates.
   RECT PictureInB() {
@@ -79,23 +52,14 @@ class DragPicture : public ::testing::Test {
     MapWindowPoints(nullptr, b_->Handle(), reinterpret_cast<POINT*>(&r), 2);
     return r;
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* trees_[2] = {};
-  TLazyStringTree *a_ = nullptr, *b_ = nullptr;
+  IDataObject* data_ = nullptr;
 };
 
 TEST_F(DragPicture, StaysOverATreeThatRepaintsUnderItAndLeavesNoDropMarkBehind) {
-  PLazyNode first = a_->Core().GetFirst();
-  a_->Core().AddToSelection(first->NextSibling);
-  IDataObject* data = a_->CreateDataObject(false);
-  a_->PrepareDragImage({60, 18 + 9}, data);
+  if (!PreparePicture({60, 18 + 9})) GTEST_SKIP() << "the system's helper draws the picture here";
   TLTDragImage* image = a_->DragImage();
-  if (image->States().Contains(disSystemSupport)) {
-    data->Release();
-    GTEST_SKIP() << "the system's helper draws the picture here";
-  }
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  ASSERT_EQ(b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 60, 18 + 9), &effect), S_OK);
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 60, 18 + 9), &effect), S_OK);
   ASSERT_TRUE(image->Visible());
   // Down row by row: each step moves the drop target under the picture.
   for (int row = 2; row <= 6; ++row) {
@@ -122,8 +86,6 @@ TEST_F(DragPicture, StaysOverATreeThatRepaintsUnderItAndLeavesNoDropMarkBehind) 
   auto screen = GrabScreen(ClientOnScreen(b_));
   auto own = Paint(b_);
   EXPECT_EQ(Differences(screen.get(), own.get(), {0, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
-  image->EndDrag();
-  data->Release();
 }
 
 TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsAfterward) {
@@ -133,17 +95,11 @@ TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsA
   b_->Tree().TreeOptions().SetAutoOptions(options);
   b_->AutoScrollDelay = 0;
   Settle();
-  a_->Core().AddToSelection(a_->Core().GetFirst()->NextSibling);
-  IDataObject* data = a_->CreateDataObject(false);
-  a_->PrepareDragImage({60, 18 + 9}, data);
+  if (!PreparePicture({60, 18 + 9})) GTEST_SKIP() << "the system's helper draws the picture here";
   TLTDragImage* image = a_->DragImage();
-  if (image->States().Contains(disSystemSupport)) {
-    data->Release();
-    GTEST_SKIP() << "the system's helper draws the picture here";
-  }
   const int y = b_->ClientHeight() - 4;  // in the lower scroll zone
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  ASSERT_EQ(b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 60, y), &effect), S_OK);
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 60, y), &effect), S_OK);
   for (int i = 0; i < 4; ++i) {
     effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
     b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 60 + i, y), &effect);
@@ -174,30 +130,22 @@ TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsA
                    client.bottom - frame.top};
   const int all = Differences(frameAfter.get(), frameBefore.get(), {0, 0, frameAfter->Width(), frameAfter->Height()});
   EXPECT_EQ(all - Differences(frameAfter.get(), frameBefore.get(), inner), 0);
-  image->EndDrag();
-  data->Release();
 }
 
 TEST_F(DragPicture, ANodeOpeningUnderThePictureKeepsItAndShowsItsChildrenAfterward) {
   // b's row 1 has children; the drag opens it after a short delay.
-  PLazyNode second = b_->Core().GetFirst()->NextSibling;
+  PLazyNode second = Row(b_, 1);
   b_->Core().SetChildCount(second, 4);
   auto options = b_->Tree().AutoOptions();
   options.Include(toAutoDropExpand);
   b_->Tree().TreeOptions().SetAutoOptions(options);
   b_->AutoExpandDelay = 50;
   Settle();
-  a_->Core().AddToSelection(a_->Core().GetFirst()->NextSibling);
-  IDataObject* data = a_->CreateDataObject(false);
   // The picture reaches past b's left and top edges.
-  a_->PrepareDragImage({100, 30}, data);
+  if (!PreparePicture({100, 30})) GTEST_SKIP() << "the system's helper draws the picture here";
   TLTDragImage* image = a_->DragImage();
-  if (image->States().Contains(disSystemSupport)) {
-    data->Release();
-    GTEST_SKIP() << "the system's helper draws the picture here";
-  }
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  ASSERT_EQ(b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 40, 3 * 18 + 9), &effect), S_OK);
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 40, 3 * 18 + 9), &effect), S_OK);
   effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
   b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 41, 1 * 18 + 9), &effect);
   ASSERT_TRUE(WaitFor([&] { return second->States.Contains(vsExpanded); }));
@@ -214,8 +162,6 @@ TEST_F(DragPicture, ANodeOpeningUnderThePictureKeepsItAndShowsItsChildrenAfterwa
   screen = GrabScreen(ClientOnScreen(b_));
   own = Paint(b_);
   EXPECT_EQ(Differences(screen.get(), own.get(), {0, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
-  image->EndDrag();
-  data->Release();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TreeMouseInput.h"
+#include "TreeScreen.h"
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
@@ -59,22 +60,12 @@ class DragTree : public TLazyStringTree {
   }
 };
 
-// What the screen shows in a rectangle (screen coordinates).
-std::unique_ptr<TBitmap> Grab(RECT r) {
-  auto b = std::make_unique<TBitmap>(r.right - r.left, r.bottom - r.top, pf32bit);
-  HDC screen = GetDC(nullptr);
-  BitBlt(b->Canvas()->Handle(), 0, 0, b->Width(), b->Height(), screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  GdiFlush();
-  return b;
-}
-
 // What the screen shows of a window's client area.
 std::unique_ptr<TBitmap> GrabClient(HWND w) {
   RECT c;
   GetClientRect(w, &c);
   MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
-  return Grab(c);
+  return GrabScreen(c);
 }
 
 int DifferentPixels(TBitmap* a, TBitmap* b) {
@@ -88,7 +79,7 @@ int DifferentPixels(TBitmap* a, TBitmap* b) {
 
 COLORREF ScreenPixel(int x, int y) {
   RECT r{x, y, x + 1, y + 1};
-  return PixelOf(Grab(r).get(), 0, 0);
+  return PixelOf(GrabScreen(r).get(), 0, 0);
 }
 
 class TreeDrag : public ::testing::Test {
@@ -117,15 +108,6 @@ class TreeDrag : public ::testing::Test {
   void TearDown() override {
     delete form_;
     OleUninitialize();
-  }
-  POINT ScreenOf(TBaseLazyTree* t, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(t->Handle(), &p);
-    return p;
-  }
-  POINTL ScreenL(TBaseLazyTree* t, int x, int y) {
-    POINT p = ScreenOf(t, x, y);
-    return {p.x, p.y};
   }
   void AcceptDrops(DragTree* t) {
     t->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
@@ -156,7 +138,7 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   b_->SetBounds(280, 0, 260, 280);
   b_->Clear();
   Settle();
-  auto before = Grab(area);
+  auto before = GrabScreen(area);
   const COLORREF back = ScreenPixel(at.x + 20, at.y + 15);
   TLTDragImage image(b_);
   image.Transparency = 128;
@@ -193,15 +175,15 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   EXPECT_TRUE(image.DragTo({at.x + 23, at.y + 13}, false));
   image.HideDragImage();
   EXPECT_FALSE(image.Visible());
-  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
   // Hidden, it draws nothing but still follows the mouse, so it comes back under it.
   EXPECT_TRUE(image.DragTo({at.x + 33, at.y + 13}, false));
-  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
   image.ShowDragImage();
   EXPECT_EQ(image.GetDragImageRect().left, at.x + 3 + 10);
   image.EndDrag();
   EXPECT_TRUE(image.States().Empty());
-  EXPECT_EQ(DifferentPixels(before.get(), Grab(area).get()), 0);
+  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
 }
 
 TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {

@@ -1,0 +1,53 @@
+#pragma once
+// Two string trees side by side on a form, OLE ready: the fixture of the
+// Wine tests that drag between trees. Rows are 18 px; node n reads
+// "node number n".
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "TreeScreen.h"
+#include "gui/GuiTestUtil.h"
+#include "tree/LazyTreesWindow.h"
+
+class TwoTrees : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    form_ = new TForm(nullptr);
+    form_->SetBounds(20, 20, 560, 320);
+    for (int i = 0; i < 2; ++i) {
+      TLazyStringTree* t = trees_[i] = new TLazyStringTree(form_);
+      t->SetParent(form_);
+      t->SetBounds(i * 280, 0, 260, 280);
+      t->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& text) {
+        text = L"node number " + std::to_wstring(n->Index);
+      };
+      t->Tree().SetRootNodeCount(12);
+    }
+    a_ = trees_[0];
+    b_ = trees_[1];
+    form_->Show();
+    SetFocus(form_->Handle());
+    guitest::Settle();
+  }
+  void TearDown() override {
+    delete form_;
+    OleUninitialize();
+  }
+  RECT ClientOnScreen(TBaseLazyTree* t) {
+    RECT c{0, 0, t->ClientWidth(), t->ClientHeight()};
+    MapWindowPoints(t->Handle(), nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return c;
+  }
+  PLazyNode Row(TLazyStringTree* t, int row) {
+    PLazyNode n = t->Core().GetFirst();
+    while (row-- > 0) n = n->NextSibling;
+    return n;
+  }
+  TForm* form_ = nullptr;
+  TLazyStringTree* trees_[2] = {};
+  TLazyStringTree *a_ = nullptr, *b_ = nullptr;
+};
