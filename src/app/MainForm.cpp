@@ -456,11 +456,10 @@ void TFormMain::WndProc(TMessage& m) {
       ProcessCommandLineMessage(m);
       return;
     case WM_KOV_OPENFILE:
-      try {
-        OpenFileDocument(reinterpret_cast<const wchar_t*>(m.WParam), (m.LParam & 1) != 0, -1);
-      } catch (const Exception& e) {
-        Application->HandleException(&e);
-      }
+      // Files are opened where they are chosen, so this message never comes
+      // from here; from another program its name pointer points nowhere in
+      // this process: dropped.
+      m.Result = 0;
       return;
     case WM_KOV_OPENDISKIMAGE:
       if (!AcceptDiskImageMessage(m)) return;

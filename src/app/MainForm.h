@@ -90,6 +90,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   static void CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t);
   // This program's own command line as a WM_KOV_COMMANDLINE message.
   void PostCommandLine(bool post);
+  // Command lines posted as WM_KOV_COMMANDLINE and not yet handled. The
+  // message is taken only with a list of these: from another program its
+  // pointer points nowhere in this process.
+  std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
+  bool PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
 
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }

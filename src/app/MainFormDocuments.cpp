@@ -114,10 +114,19 @@ void TFormMain::PostCommandLine(bool post) {
     throw;
   }
   if (post) {
-    if (!PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list), 0)) delete list;
+    PostCommandLineList(std::unique_ptr<std::vector<String>>(list), 0);
   } else {
+    postedCommandLines_.emplace_back(list);
     SendMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list), 0);
   }
+}
+
+bool TFormMain::PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver) {
+  std::vector<String>* raw = list.get();
+  postedCommandLines_.push_back(std::move(list));
+  if (PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(raw), handedOver)) return true;
+  postedCommandLines_.pop_back();
+  return false;
 }
 
 void TFormMain::CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t) {
@@ -130,16 +139,19 @@ void TFormMain::CommandLineReceived(const String& workingDir, const String& comm
     GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
     list->push_back(self);
     for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
-    if (PostMessageW(FormMain->Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list.get()), 1))
-      list.release();
+    FormMain->PostCommandLineList(std::move(list), 1);
   } catch (const Exception& e) {
     Application->HandleException(&e);
   }
 }
 
 void TFormMain::ProcessCommandLineMessage(TMessage& m) {
-  std::unique_ptr<std::vector<String>> list(reinterpret_cast<std::vector<String>*>(m.WParam));
   m.Result = 0;
+  const auto posted = std::find_if(postedCommandLines_.begin(), postedCommandLines_.end(),
+                                   [&](const auto& p) { return reinterpret_cast<WPARAM>(p.get()) == m.WParam; });
+  if (posted == postedCommandLines_.end()) return;
+  std::unique_ptr<std::vector<String>> list = std::move(*posted);
+  postedCommandLines_.erase(posted);
   if (!SettingsLoaded || !list || list->size() < 2) return;
   if (m.LParam == 0) {
     if (CommandLineProcessed) return;

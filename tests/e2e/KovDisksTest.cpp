@@ -57,8 +57,11 @@ TEST_F(KovDisks, ADiskImageIsSteppedSectorBySectorAndAnEditIsSaved) {
   ASSERT_NE(main, nullptr);
   Front(main);
 
-  // An open-disk-image message that this window did not post (its pointer
-  // means nothing here) is dropped: the command after it runs, nothing opens.
+  // Command-line and open messages that this window did not post (their
+  // pointers mean nothing here) are dropped: the command after them runs,
+  // nothing opens.
+  PostMessageW(main, WM_APP, 0x12345678, 1);
+  PostMessageW(main, WM_APP + 1, 0x12345678, 1);
   PostMessageW(main, WM_APP + 2, 0x12345678, 512 * 2 + 1);
   Command(main, TCommand::ExtrasOpenDiskImage1);
   HWND files = WaitForBox();
