@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KovWindows.h"
+#include "gui/RealPointer.h"
 #include "PortableCopy.h"
 
 #include "app/CommandTable.h"
@@ -151,15 +152,7 @@ inline void AltKey(HWND main, WORD vk) {
 
 // Real mouse input, as a user's hand gives it: the pointer moved to a point
 // of the screen (and waited for: it moves on its own time), a button.
-inline void MouseAt(POINT p) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
-  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
+inline void MouseAt(POINT p) { guitest::MovePointerTo(p); }
 inline void LeftButton(bool down) {
   INPUT in{};
   in.type = INPUT_MOUSE;

@@ -83,17 +83,6 @@ void PutWindowsText(const wchar_t* text) {
   CloseClipboard();
 }
 
-String WindowsText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<busy>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 // The store is free again: a copy or paste that left it open would make this fail.
 bool StoreClosed() {
   TXmClipboard* clip = GetXmClipboard();
@@ -190,7 +179,7 @@ TEST_F(HexEditEditing, CopyWithoutSelectionLeavesStoreAndClipboard) {
   edit_->SetSelStart(10);
   edit_->CopyToClipboard();
   EXPECT_EQ(GetXmClipboard()->GetSize(), 3);
-  EXPECT_EQ(WindowsText(), L"store");
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), L"store");
 }
 
 TEST_F(HexEditEditing, LargeCopyPutsTwoMiBAsHexTextAndEverythingInTheStore) {
@@ -206,7 +195,7 @@ TEST_F(HexEditEditing, LargeCopyPutsTwoMiBAsHexTextAndEverythingInTheStore) {
   EXPECT_EQ(progress.Closes, 1);
   EXPECT_EQ(progress.LastPosition, progress.Max);
   // The hex text of the first 2 MiB, grouped as the view shows it from offset 2.
-  String text = WindowsText();
+  String text = guitest::ClipboardUnicodeText();
   EXPECT_EQ(text, edit_->Formats().BytesToGroupedHexText(bytes.data() + 2, 2, static_cast<int>(limit), 0));
   // Two bytes complete the first group, then groups of four, then a tail of two.
   EXPECT_EQ(text.size(), 5u + (limit - 4) / 4 * 9 + 4u);
@@ -232,7 +221,7 @@ TEST_F(HexEditEditing, TextColumnCopyReplacesNulAndReportsItOnce) {
     reports.push_back(message);
   };
   edit_->CopyToClipboard();
-  EXPECT_EQ(WindowsText(), String(L"A\uFFFDB"));
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), String(L"A\uFFFDB"));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], LoadStr(SNulReplaced));
   EXPECT_NE(reports[0].find(L"replaced by \uFFFD."), String::npos);
@@ -271,7 +260,7 @@ TEST_F(HexEditEditing, FilteredCopyWithoutHandlerWarnsInABoxAfterClosingTheStore
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(message, LoadStr(SNulReplaced));
   EXPECT_TRUE(storeFree);
-  EXPECT_EQ(WindowsText(), String(L"\uFFFDA"));
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), String(L"\uFFFDA"));
 }
 
 TEST_F(HexEditEditing, CopyOfUndefinedBytesFailsAndEndsTheStore) {
@@ -303,7 +292,7 @@ TEST_F(HexEditEditing, CancelledCopyEndsTheStoreAndLeavesTheWindowsClipboard) {
     EXPECT_EQ(progress.Closes, 1);
   }
   EXPECT_EQ(GetXmClipboard()->GetSize(), 0);
-  EXPECT_EQ(WindowsText(), L"before");
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), L"before");
   ExpectReleased();
   // A cut whose copy is cancelled keeps the bytes.
   CountSizeQuestions();
@@ -326,7 +315,7 @@ TEST_F(HexEditEditing, CutAsksOnceCopiesThenDeletes) {
   EXPECT_EQ(asked_, 1);
   EXPECT_EQ(Data(), (std::vector<uint8_t>{0, 1, 5, 6, 7, 8, 9}));
   EXPECT_EQ(GetXmClipboard()->GetSize(), 3);
-  EXPECT_EQ(WindowsText(), L"02 03 04");
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), L"02 03 04");
   EXPECT_EQ(edit_->SelStart(), 2);
   EXPECT_EQ(edit_->SelLength(), 0);
   // A refused question cuts nothing, not even to the clipboard.

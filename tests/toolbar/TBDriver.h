@@ -14,6 +14,7 @@
 
 #include "gui/Controls.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RealPointer.h"
 #include "toolbar/TBDock.h"
 
 namespace tbtest {
@@ -82,13 +83,7 @@ class TDriver {
   }
 
   void MoveTo(POINT p) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
-    in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
+    guitest::MovePointerTo(p);
     Settle();
   }
   void Button(DWORD flags) {
