@@ -1,98 +1,13 @@
 // Kov.exe's tools used as a user uses them: checksums of a file shown below
 // the documents, two files compared, a file split and joined again, an
 // export, and files wiped (or kept when the user says no).
-#include "KovDriver.h"
-
-#include <commctrl.h>
-
-#include <functional>
-#include <vector>
+#include "KovToolsSession.h"
 
 namespace {
 
 using namespace e2e;
 
-std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
-  std::vector<uint8_t> v(count);
-  for (size_t i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    v[i] = static_cast<uint8_t>(seed >> 16);
-  }
-  return v;
-}
-bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-class KovTools : public KovSession {
- protected:
-  HWND Main() {
-    HWND main = KovSession::Main();
-    if (main) Front(main);
-    return main;
-  }
-  // A visible top-level window of the program with that title.
-  HWND WaitForForm(const String& title) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = FindWindowW(nullptr, title.c_str());
-      DWORD pid = 0;
-      if (found) GetWindowThreadProcessId(found, &pid);
-      return found && pid == pid_ && IsWindowVisible(found);
-    });
-    return found;
-  }
-  // A list view row: its image and the texts of its columns.
-  struct TRow {
-    int Image = -1;
-    std::vector<String> Texts;
-  };
-  std::vector<TRow> ListRows(HWND list, int columns) {
-    std::vector<TRow> rows;
-    Remote([&](void* remote, HANDLE process) {
-      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-      auto* item = static_cast<LVITEMW*>(remote);
-      auto* text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + 256);
-      for (int i = 0; i < count; ++i) {
-        TRow row;
-        for (int c = 0; c < columns; ++c) {
-          LVITEMW local{};
-          local.mask = LVIF_TEXT | LVIF_IMAGE;
-          local.iItem = i;
-          local.iSubItem = c;
-          local.pszText = text;
-          local.cchTextMax = 1000;
-          WriteProcessMemory(process, item, &local, sizeof local, nullptr);
-          SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item));
-          wchar_t buffer[1001] = {};
-          ReadProcessMemory(process, text, buffer, 2000, nullptr);
-          ReadProcessMemory(process, item, &local, sizeof local, nullptr);
-          if (c == 0) row.Image = local.iImage;
-          row.Texts.push_back(buffer);
-        }
-        rows.push_back(row);
-      }
-    });
-    return rows;
-  }
-  // Texts of a list box's items.
-  std::vector<String> ListBoxItems(HWND list) {
-    std::vector<String> items;
-    // The system carries the text of a list box item across processes.
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t buffer[512] = {};
-      if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 500) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
-      items.push_back(buffer);
-    }
-    return items;
-  }
-  void Remote(const std::function<void(void*, HANDLE)>& use) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
-    void* remote = VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT, PAGE_READWRITE);
-    use(remote, process);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-  }
-};
+class KovTools : public KovToolsSession {};
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   const String data = File(L"digits.bin");
