@@ -17,35 +17,10 @@ TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
 
-  Command(main, TCommand::AnalyseChecksum1);
-  HWND dialog = WaitForForm(L"Generate checksums");
-  ASSERT_NE(dialog, nullptr);
-  HWND algorithms = ChildWindow(dialog, L"ListBox");
-  ASSERT_NE(algorithms, nullptr);
-  const std::vector<String> names = ListBoxItems(algorithms);
-  SendMessageW(algorithms, LB_SETSEL, FALSE, -1);
-  for (const wchar_t* want : {L"CRC-32", L"MD-5"}) {
-    const auto at = std::find(names.begin(), names.end(), want);
-    ASSERT_NE(at, names.end()) << StringToUtf8(want) << " among " << names.size();
-    SendMessageW(algorithms, LB_SETSEL, TRUE, at - names.begin());
-  }
   // The expected MD-5, typed in lower case with blanks.
-  HWND compare = ChildWindow(dialog, L"CheckBox", L"Compare with checksum:");
-  ASSERT_NE(compare, nullptr);
-  SendMessageW(compare, BM_CLICK, 0, 0);
-  HWND expected = ChildWindow(dialog, L"Edit");
-  ASSERT_NE(expected, nullptr);
-  SetText(expected, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b");
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
-  Click(ok);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
-
-  HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(main, L"ListView")) != nullptr; })) << "no checksum list";
   std::vector<TRow> rows;
-  ASSERT_TRUE(WaitUntil([&] { return (rows = ListRows(list, 4)).size() == 2; }));
+  ASSERT_NO_FATAL_FAILURE(
+      GenerateChecksums(main, {L"CRC-32", L"MD-5"}, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b", rows));
   EXPECT_EQ(rows[0].Texts[1], L"CRC-32");
   EXPECT_EQ(rows[0].Texts[2], L"CBF43926");
   EXPECT_EQ(rows[0].Image, 1);  // not the expected value
@@ -67,18 +42,8 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   HWND main = Main();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
-  Command(main, TCommand::FileOpen1);
-  HWND open = WaitForBox();
-  ASSERT_NE(open, nullptr);
-  ChooseFileName(open, folder_ + L"two.bin");
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"two.bin") != String::npos; })) << StringToUtf8(TitleOf(main));
-
-  Command(main, TCommand::CompareFiles1);
-  HWND dialog = WaitForForm(L"Compare");
-  ASSERT_NE(dialog, nullptr);
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  Click(ok);
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
+  ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
   // The first difference is selected in both; the status shows the active one.
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
   SaveScreenshot(L"compare");
@@ -130,35 +95,12 @@ TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
 
   // Parts of 2 KiB named after part.bin; the file to split is the active
   // document's.
-  Command(main, TCommand::FileOpSplit1);
-  HWND split = WaitForForm(L"Split file");
-  ASSERT_NE(split, nullptr);
-  HWND base = ChildWindow(split, L"TEdit");
-  HWND size = ChildWindow(split, L"TXmNumEdit");
-  ASSERT_TRUE(base && size);
-  SetText(base, folder_ + L"part.bin");
-  SetText(size, L"2");
-  Click(ChildWindow(split, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(split) || !IsWindowVisible(split); }));
+  ASSERT_NO_FATAL_FAILURE(Split(main, folder_ + L"part.bin", L"2"));
   EXPECT_EQ(FileBytes(parts[0]), std::vector<uint8_t>(source.begin(), source.begin() + 2048));
   EXPECT_EQ(FileBytes(parts[1]), std::vector<uint8_t>(source.begin() + 2048, source.begin() + 4096));
   EXPECT_EQ(FileBytes(parts[2]), std::vector<uint8_t>(source.begin() + 4096, source.end()));
 
-  Command(main, TCommand::FileOpConcat1);
-  HWND concat = WaitForForm(L"Concatenate files");
-  ASSERT_NE(concat, nullptr);
-  for (const String& part : parts) {
-    Click(ChildWindow(concat, L"TButton", L"&Add..."));
-    HWND dialog = WaitForBox();
-    ASSERT_NE(dialog, nullptr);
-    ChooseFileName(dialog, part);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-  }
-  HWND output = ChildWindow(concat, L"TEdit");
-  ASSERT_NE(output, nullptr);
-  SetText(output, joined);
-  Click(ChildWindow(concat, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(concat) || !IsWindowVisible(concat); }));
+  ASSERT_NO_FATAL_FAILURE(Concatenate(main, {parts[0], parts[1], parts[2]}, joined));
   EXPECT_EQ(FileBytes(joined), source);
   CloseAndExpectExitCode0(main);
 }

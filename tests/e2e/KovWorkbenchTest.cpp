@@ -133,37 +133,11 @@ TEST_F(KovWorkbench, ChecksumsEqualThoseOfTheHostToolsAndAnExpectedDigestMatches
   ASSERT_EQ(sha256.size(), 64u) << refs.Output;
   ASSERT_EQ(md5.size(), 32u) << refs.Output;
 
-  Command(main, TCommand::AnalyseChecksum1);
-  HWND dialog = WaitForForm(L"Generate checksums");
-  ASSERT_NE(dialog, nullptr);
-  HWND algorithms = ChildWindow(dialog, L"ListBox");
-  ASSERT_NE(algorithms, nullptr);
-  const std::vector<String> names = ListBoxItems(algorithms);
-  SendMessageW(algorithms, LB_SETSEL, FALSE, -1);
-  for (const wchar_t* want : {L"CRC-32", L"SHA-256", L"MD-5"}) {
-    const auto at = std::find(names.begin(), names.end(), want);
-    ASSERT_NE(at, names.end()) << StringToUtf8(want) << " among " << names.size();
-    SendMessageW(algorithms, LB_SETSEL, TRUE, at - names.begin());
-  }
   // The published SHA-256 as a user pastes it: lower case, in groups.
   std::string typed;
   for (size_t i = 0; i < sha256.size(); i += 8) typed += (i ? " " : "") + sha256.substr(i, 8);
-  HWND compare = ChildWindow(dialog, L"CheckBox", L"Compare with checksum:");
-  ASSERT_NE(compare, nullptr);
-  SendMessageW(compare, BM_CLICK, 0, 0);
-  HWND expected = ChildWindow(dialog, L"Edit");
-  ASSERT_NE(expected, nullptr);
-  SetText(expected, Utf8ToString(typed));
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
-  Click(ok);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
-
-  HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(main, L"ListView")) != nullptr; })) << "no checksum list";
   std::vector<TRow> rows;
-  ASSERT_TRUE(WaitUntil([&] { return (rows = ListRows(list, 4)).size() == 3; }, kLong));
+  ASSERT_NO_FATAL_FAILURE(GenerateChecksums(main, {L"CRC-32", L"SHA-256", L"MD-5"}, Utf8ToString(typed), rows, kLong));
   struct {
     const wchar_t* Name;
     String Value;
@@ -189,18 +163,8 @@ TEST_F(KovWorkbench, CompareFindsTheOneChangedByteInBothAndF6FindsNoFurther) {
   WriteBytes(File(L"c.bin"), changed);
   HWND main = StartOnCopy();
   ASSERT_NE(main, nullptr);
-  Command(main, TCommand::FileOpen1);
-  HWND open = WaitForBox();
-  ASSERT_NE(open, nullptr);
-  ChooseFileName(open, folder_ + L"c.bin");
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"c.bin") != String::npos; })) << StringToUtf8(TitleOf(main));
-
-  Command(main, TCommand::CompareFiles1);
-  HWND dialog = WaitForForm(L"Compare");
-  ASSERT_NE(dialog, nullptr);
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  Click(ok);
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"c.bin"));
+  ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
   // Each document has the changed byte selected: the status shows the
   // active one's, so each is made active in turn.
   auto onTheChange = [&] { return StatusShows(main, L"Offset(h): 2DC6C0") && StatusShows(main, L"Length(h): 1"); };
@@ -270,34 +234,11 @@ TEST_F(KovWorkbench, ThreePartsJoinToTheSourceInCmpAndAreWipedAfterwards) {
   const String joined = File(L"joined.bin");
 
   // 1700 KiB parts: two full ones and the rest.
-  Command(main, TCommand::FileOpSplit1);
-  HWND split = WaitForForm(L"Split file");
-  ASSERT_NE(split, nullptr);
-  HWND base = ChildWindow(split, L"TEdit");
-  HWND size = ChildWindow(split, L"TXmNumEdit");
-  ASSERT_TRUE(base && size);
-  SetText(base, folder_ + L"part.bin");
-  SetText(size, L"1700");
-  Click(ChildWindow(split, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(split) || !IsWindowVisible(split); }, kLong));
+  ASSERT_NO_FATAL_FAILURE(Split(main, folder_ + L"part.bin", L"1700", kLong));
   const int64_t sizes[] = {1740800, 1740800, kSize - 2 * 1740800};
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Finished(parts[i], sizes[i])) << i;
 
-  Command(main, TCommand::FileOpConcat1);
-  HWND concat = WaitForForm(L"Concatenate files");
-  ASSERT_NE(concat, nullptr);
-  for (const String& part : parts) {
-    Click(ChildWindow(concat, L"TButton", L"&Add..."));
-    HWND dialog = WaitForBox();
-    ASSERT_NE(dialog, nullptr);
-    ChooseFileName(dialog, part);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-  }
-  HWND output = ChildWindow(concat, L"TEdit");
-  ASSERT_NE(output, nullptr);
-  SetText(output, joined);
-  Click(ChildWindow(concat, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(concat) || !IsWindowVisible(concat); }, kLong));
+  ASSERT_NO_FATAL_FAILURE(Concatenate(main, {parts[0], parts[1], parts[2]}, joined, kLong));
   ASSERT_TRUE(WaitUntil([&] { return Finished(joined, kSize); }, kLong));
   const TRun same = RunOnHost("cmp joined.bin w.bin");
   ASSERT_TRUE(same.Ended);
