@@ -117,6 +117,8 @@ TCommandState TFormMain::CommandState() {
   s.OffsetBase = edit->OffsetBase();
   s.VisibleColumns = edit->VisibleColumns();
   s.ByteGroupSize = edit->ByteGroupSize();
+  s.CanPasteInsert = edit->CanPasteInsert();
+  s.CanPasteOverwrite = edit->CanPaste();
   return s;
 }
 

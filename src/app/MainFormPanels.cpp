@@ -18,19 +18,17 @@ constexpr int kSpecialEditorsWidth = 375;
 constexpr int kResultsHeight = 220;
 
 TTBTDockablePanel* MakePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
-                             bool visible, bool& firstResize) {
+                             bool& firstResize) {
   auto* panel = new TTBTDockablePanel(form);
-  // Hidden before its window exists: hidden later, while the main window is
-  // not shown yet, the window would keep its visible style in a dock of no
-  // height.
-  panel->SetVisible(visible);
   panel->SetName(name);
   panel->SetCaption(caption);
   panel->SetSupportedDocks(dkStandardDock | dkMultiDock);
   // Floating, the panel takes the client size it first had docked and shown
-  // (not the size it is made with); a size read from the settings stays.
-  panel->OnResize = [panel, &firstResize](TObject*) {
-    if (!firstResize || !panel->HandleAllocated() || !panel->Docked() || !panel->Visible()) return;
+  // (not the size it is made with, nor one it is given while the main window
+  // is still being built); a size read from the settings stays.
+  panel->OnResize = [form, panel, &firstResize](TObject*) {
+    if (!firstResize || !panel->HandleAllocated() || !panel->Docked() || !panel->Visible() || !form->Showing())
+      return;
     const int width = panel->ClientWidth(), height = panel->ClientHeight();
     if (width <= 0 || height <= 0) return;
     firstResize = false;
@@ -50,15 +48,16 @@ bool IsPanelName(const String& name) { return name == L"SpecialEditorsPanel" || 
 
 void TFormMain::CreatePanels() {
   SpecialEditorsPanel = MakePanel(this, TBTDockRight, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel),
-                                  true, SpecialEditorsPanelFirstResize);
+                                  SpecialEditorsPanelFirstResize);
   SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
   CreateDataInspectorPanel();
 
-  // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel =
-      MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), false, ResultsPanelFirstResize);
+      MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
   MakeResultsPanel();
+  // Hidden until a checksum run or "Search all" shows it.
+  ResultsPanel->SetVisible(false);
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();

@@ -126,9 +126,9 @@ TFormOptions::TFormOptions(TComponent* owner) : TXmForm(owner) {
   SetCaption(LoadStr(SOptionsCaption));
   SetBorderStyle(bsDialog);
   Position = poScreenCenter;
-  SetClientSize(496, 460);
+  SetClientSize(496, 490);
 
-  PageControlOptions = AddControl<TPageControl>(this, this, L"PageControlOptions", 8, 8, 480, 408);
+  PageControlOptions = AddControl<TPageControl>(this, this, L"PageControlOptions", 8, 8, 480, 438);
   TabSheetGeneral = AddPage(this, PageControlOptions, L"TabSheetGeneral", SOptionsPageGeneral);
   TabSheetFormat = AddPage(this, PageControlOptions, L"TabSheetFormat", SOptionsPageFormat);
   TabSheetView = AddPage(this, PageControlOptions, L"TabSheetView", SOptionsPageView);
@@ -140,7 +140,7 @@ TFormOptions::TFormOptions(TComponent* owner) : TXmForm(owner) {
   BuildDataInspectorPage();
   BuildExportPage();
 
-  AddOkCancelButtons(this, 332, 426, ButtonOK, ButtonCancel);
+  AddOkCancelButtons(this, 332, 456, ButtonOK, ButtonCancel);
   ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(); };
   LoadDataTypes(false);
 }
@@ -166,19 +166,20 @@ void TFormOptions::BuildGeneralPage() {
   CheckBoxWarnFilteredSelText =
       AddCheck(this, notes, L"CheckBoxWarnFilteredSelText", SOptionsWarnFilteredSelText, 12, 83, 430);
 
-  auto* security = AddGroup(this, page, L"GroupBoxSecurity", SOptionsSecurity, 8, 118, 224, 92);
-  CheckBoxDiskReadOnly = AddCheck(this, security, L"CheckBoxDiskReadOnly", SOptionsDiskReadOnly, 12, 20, 206);
-  CheckBoxMakeBackups = AddCheck(this, security, L"CheckBoxMakeBackups", SOptionsMakeBackups, 12, 41, 206);
+  auto* security = AddGroup(this, page, L"GroupBoxSecurity", SOptionsSecurity, 8, 118, 456, 46);
+  CheckBoxDiskReadOnly = AddCheck(this, security, L"CheckBoxDiskReadOnly", SOptionsDiskReadOnly, 12, 20, 220);
+  CheckBoxMakeBackups = AddCheck(this, security, L"CheckBoxMakeBackups", SOptionsMakeBackups, 244, 20, 200);
 
-  GroupBoxExplorer = AddGroup(this, page, L"GroupBoxExplorer", SOptionsExplorer, 240, 118, 224, 92);
-  CheckBoxExplorerOpen = AddCheck(this, GroupBoxExplorer, L"CheckBoxExplorerOpen", SOptionsExplorerOpen, 12, 20, 206);
+  // As wide as the page: an installed copy's caption ends in "(not portable)".
+  GroupBoxExplorer = AddGroup(this, page, L"GroupBoxExplorer", SOptionsExplorer, 8, 170, 456, 70);
+  CheckBoxExplorerOpen = AddCheck(this, GroupBoxExplorer, L"CheckBoxExplorerOpen", SOptionsExplorerOpen, 12, 20, 220);
   CheckBoxExplorerOpenReadOnly =
-      AddCheck(this, GroupBoxExplorer, L"CheckBoxExplorerOpenReadOnly", SOptionsExplorerOpenReadOnly, 12, 41, 206);
-  ButtonCustomizeExplorer = AddControl<TButton>(this, GroupBoxExplorer, L"ButtonCustomizeExplorer", 12, 62, 200, 23);
+      AddCheck(this, GroupBoxExplorer, L"CheckBoxExplorerOpenReadOnly", SOptionsExplorerOpenReadOnly, 12, 43, 220);
+  ButtonCustomizeExplorer = AddControl<TButton>(this, GroupBoxExplorer, L"ButtonCustomizeExplorer", 244, 30, 200, 23);
   ButtonCustomizeExplorer->SetCaption(LoadStr(SOptionsCustomizeExplorer));
   ButtonCustomizeExplorer->OnClick = [this](TObject*) { ButtonCustomizeExplorerClick(); };
 
-  auto* misc = AddGroup(this, page, L"GroupBoxMisc", SOptionsMisc, 8, 216, 456, 70);
+  auto* misc = AddGroup(this, page, L"GroupBoxMisc", SOptionsMisc, 8, 246, 456, 70);
   CheckBoxFirstMaximized = AddCheck(this, misc, L"CheckBoxFirstMaximized", SOptionsFirstMaximized, 12, 20, 250);
   CheckBoxMultipleInstances =
       AddCheck(this, misc, L"CheckBoxMultipleInstances", SOptionsMultipleInstances, 12, 43, 250);
@@ -188,7 +189,7 @@ void TFormOptions::BuildGeneralPage() {
   themeLabel->FocusControl = ComboBoxTheme;
   ComboBoxTheme->OnChange = [this](TObject*) { ThemeChosen(); };
 
-  RadioGroupPersistence = AddControl<TRadioGroup>(this, page, L"RadioGroupPersistence", 8, 292, 456, 82);
+  RadioGroupPersistence = AddControl<TRadioGroup>(this, page, L"RadioGroupPersistence", 8, 322, 456, 82);
   RadioGroupPersistence->SetCaption(LoadStr(SOptionsPersistence));
   for (int id : {SOptionsPreserve, SOptionsPreserveThenReadOnly, SOptionsDiscard})
     RadioGroupPersistence->Items().Add(LoadStr(id));
@@ -295,8 +296,8 @@ void TFormOptions::BuildViewPage() {
 
 void TFormOptions::BuildDataInspectorPage() {
   auto* group =
-      AddGroup(this, TabSheetDataInspector, L"GroupBoxDataTypes", SOptionsDataTypes, 8, 6, 456, 366);
-  ListBoxDatatypes = AddControl<TCheckListBox>(this, group, L"ListBoxDatatypes", 12, 20, 320, 334);
+      AddGroup(this, TabSheetDataInspector, L"GroupBoxDataTypes", SOptionsDataTypes, 8, 6, 456, 396);
+  ListBoxDatatypes = AddControl<TCheckListBox>(this, group, L"ListBoxDatatypes", 12, 20, 320, 364);
   auto button = [&](const wchar_t* name, int caption, int top) {
     auto* b = AddControl<TButton>(this, group, name, 344, top, 100, 25);
     b->SetCaption(LoadStr(caption));
@@ -356,7 +357,7 @@ void TFormOptions::DoShow() {
     const THexViewSettings& v = s.View;
     RadioGroupPersistence->SetItemIndex(static_cast<int>(g_host->PersistenceType()));
     GroupBoxExplorer->SetCaption(LoadStr(SOptionsExplorer) +
-                                 (g_host->PortableSettings() ? L" " + LoadStr(SOptionsNotPortable) : String()));
+                                 (g_host->PortableSettings() ? String() : L" " + LoadStr(SOptionsNotPortable)));
 
     shownTheme_ = ActiveThemeName();
     TStringList themes;

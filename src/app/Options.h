@@ -42,8 +42,8 @@ class TOptionsHost {
   virtual const TPluginManager* Plugins() { return nullptr; }
   virtual TLineLengthLimits SRecordLimits() { return {1, 255, 16}; }
   virtual TLineLengthLimits IntelHexLimits() { return {1, 255, 16}; }
-  // True when the settings are stored beside the program (portable copy):
-  // the Explorer entries are then marked "(not portable)".
+  // True when the settings are stored beside the program (portable copy).
+  // An installed copy marks its Explorer entries "(not portable)".
   virtual bool PortableSettings() { return false; }
 };
 

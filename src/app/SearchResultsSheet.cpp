@@ -214,10 +214,3 @@ void TSearchResultsSheet::DrawRuns(TCanvas* canvas, TPaintedRow& row, int column
     left += widths[i];
   }
 }
-
-int TSearchResultsSheet::RunsWidth(TCanvas* canvas, const TExcerptSplit& runs) {
-  TPaintedRow row;
-  row.Row.HexRuns = runs;
-  const int* widths = Widths(canvas, row, srcHex);
-  return widths[0] + widths[1] + widths[2];
-}

@@ -33,9 +33,6 @@ class TSearchResultsSheet : public TTabSheet {
   // the hits does nothing); "Find again" goes on from it.
   void SelectHit(int row);
 
-  // The pixel width of a cell's runs with the hit in bold, as drawn.
-  int RunsWidth(TCanvas* canvas, const TExcerptSplit& runs);
-
  private:
   // A row as one paint uses it: the texts, and each excerpt column's run
   // widths once measured (-1 until then).

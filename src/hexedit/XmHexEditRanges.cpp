@@ -1,5 +1,7 @@
 #include "hexedit/XmHexEditRanges.h"
 
+#include <algorithm>
+
 #include "rtl/RtlStrings.h"
 
 void TAttributes::Changed() {
@@ -53,7 +55,7 @@ TFormat::TFormat(int64_t startOffset, int64_t length, TAttributes* attributes)
 }
 
 void TFormat::Assign(const TFormat& source) {
-  startOffset_ = source.startOffset_;
+  SetStartOffset(source.GetStartOffset());
   length_ = source.length_;
   if (!owned_) {
     owned_ = std::make_unique<TAttributes>();
@@ -62,24 +64,59 @@ void TFormat::Assign(const TFormat& source) {
   attributes_->Assign(*source.attributes_);
 }
 
+void TFormat::Rebase(const int64_t* shift) {
+  const int64_t start = GetStartOffset();
+  shift_ = shift;
+  SetStartOffset(start);
+}
+
 TFormats::TFormats(TDataSize dataSize) : dataSize_(std::move(dataSize)) { AddWhole(); }
 
-void TFormats::AddWhole() { items_.push_back(std::make_unique<TFormat>(0, dataSize_(), nullptr)); }
+void TFormats::AddWhole() { PutAtEditPoint(std::make_unique<TFormat>(0, dataSize_(), nullptr)); }
+
+void TFormats::Clear() {
+  head_.clear();
+  tail_.clear();
+  tailShift_ = 0;
+}
+
+void TFormats::MoveEditPoint(size_t index) {
+  // Each format is pushed before it is popped: a failed allocation loses none.
+  while (head_.size() > index) {
+    tail_.push_back(std::move(head_.back()));
+    head_.pop_back();
+    tail_.back()->Rebase(&tailShift_);
+  }
+  while (head_.size() < index && !tail_.empty()) {
+    head_.push_back(std::move(tail_.back()));
+    tail_.pop_back();
+    head_.back()->Rebase(nullptr);
+  }
+}
+
+void TFormats::DropAfterEditPoint(size_t count) {
+  tail_.resize(tail_.size() - std::min(count, tail_.size()));
+}
+
+void TFormats::PutAtEditPoint(std::unique_ptr<TFormat> format) {
+  format->Rebase(nullptr);
+  head_.push_back(std::move(format));
+}
 
 TFormat* TFormats::GetItem(int index) const {
   if (index < 0 || index >= Count()) throw EListError(Format(LoadStr(SListIndexError), {index}));
-  return items_[static_cast<size_t>(index)].get();
+  return Item(index);
 }
 
 int TFormats::Reset() {
-  items_.clear();
+  Clear();
   AddWhole();
   return 0;
 }
 
 bool TFormats::FindFormatByOffset(int64_t offset, int& index) const {
   index = -1;
-  if (items_.empty()) return false;
+  if (Count() == 0) return false;
   if (IsEmpty()) {
     index = 0;
     return true;
@@ -91,7 +128,7 @@ bool TFormats::FindFormatByOffset(int64_t offset, int& index) const {
   int low = 0, high = Count() - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    const TFormat& f = *items_[static_cast<size_t>(middle)];
+    const TFormat& f = *Item(middle);
     if (offset < f.GetStartOffset()) {
       high = middle - 1;
     } else if (offset >= f.GetStartOffset() + f.GetLength()) {
@@ -107,14 +144,15 @@ bool TFormats::FindFormatByOffset(int64_t offset, int& index) const {
 void TFormats::SplitAt(int64_t offset) {
   int index;
   if (!FindFormatByOffset(offset, index)) return;
-  TFormat& old = *items_[static_cast<size_t>(index)];
+  TFormat& old = *Item(index);
   if (offset <= old.GetStartOffset() || offset >= old.GetStartOffset() + old.GetLength()) return;
   auto tail = std::make_unique<TFormat>();
   tail->Assign(old);
-  old.SetLength(offset - old.GetStartOffset());
   tail->SetStartOffset(offset);
-  tail->SetLength(tail->GetLength() - old.GetLength());
-  items_.insert(items_.begin() + index + 1, std::move(tail));
+  tail->SetLength(old.GetStartOffset() + old.GetLength() - offset);
+  MoveEditPoint(static_cast<size_t>(index) + 1);
+  PutAtEditPoint(std::move(tail));
+  old.SetLength(offset - old.GetStartOffset());
 }
 
 int TFormats::SetFormat(std::unique_ptr<TFormat>& format) {
@@ -132,8 +170,10 @@ int TFormats::SetFormat(std::unique_ptr<TFormat>& format) {
   if (!FindFormatByOffset(start, first)) return -1;
   if (!FindFormatByOffset(end, last)) return -1;
   if (end == size) ++last;
-  items_[static_cast<size_t>(first)] = std::move(format);
-  if (last - 1 > first) items_.erase(items_.begin() + first + 1, items_.begin() + last);
+  // The format at First and every one up to End go.
+  MoveEditPoint(static_cast<size_t>(first));
+  DropAfterEditPoint(static_cast<size_t>(std::max(last - first, 1)));
+  PutAtEditPoint(std::move(format));
   return first;
 }
 
@@ -142,22 +182,22 @@ int TFormats::InsertFormat(std::unique_ptr<TFormat>& format) {
       format->GetLength() > dataSize_() - format->GetStartOffset())
     return -1;
   const int64_t start = format->GetStartOffset(), length = format->GetLength();
-  if (items_.empty()) return -1;
-  const TFormat& lastItem = *items_.back();
+  if (Count() == 0) return -1;
+  const TFormat& lastItem = *Item(Count() - 1);
   const int64_t coveredEnd = lastItem.GetStartOffset() + lastItem.GetLength();
   if (start > coveredEnd) return -1;
   int index;
   if (start == coveredEnd) {
     // An append; an empty list's zero-length format covers nothing and goes.
-    if (IsEmpty()) items_.clear();
+    if (IsEmpty()) Clear();
     index = Count();
   } else {
     SplitAt(start);
     if (!FindFormatByOffset(start, index)) return -1;
   }
-  items_.insert(items_.begin() + index, std::move(format));
-  for (size_t i = static_cast<size_t>(index) + 1; i < items_.size(); ++i)
-    items_[i]->SetStartOffset(items_[i]->GetStartOffset() + length);
+  MoveEditPoint(static_cast<size_t>(index));
+  PutAtEditPoint(std::move(format));
+  tailShift_ += length;
   return index;
 }
 
@@ -167,14 +207,16 @@ void TFormats::DeleteRange(int64_t first, int64_t last) {
   SplitAt(last + 1);
   int firstIndex;
   if (!FindFormatByOffset(first, firstIndex)) return;
-  const int64_t count = last - first + 1;
-  for (int i = Count() - 1; i >= firstIndex; --i) {
-    TFormat& f = *items_[static_cast<size_t>(i)];
-    if (f.GetStartOffset() >= first && f.GetStartOffset() + f.GetLength() - 1 <= last)
-      items_.erase(items_.begin() + i);
-    else
-      f.SetStartOffset(f.GetStartOffset() - count);
+  // After the splits the formats inside First..Last follow one another from
+  // FirstIndex; every later one moves down.
+  MoveEditPoint(static_cast<size_t>(firstIndex));
+  size_t inside = 0;
+  for (auto f = tail_.rbegin(); f != tail_.rend(); ++f) {
+    if ((*f)->GetStartOffset() < first || (*f)->GetStartOffset() + (*f)->GetLength() - 1 > last) break;
+    ++inside;
   }
+  DropAfterEditPoint(inside);
+  tailShift_ -= last - first + 1;
   // Deleting every byte leaves empty data, which holds one empty format.
-  if (items_.empty()) items_.push_back(std::make_unique<TFormat>(0, 0, nullptr));
+  if (Count() == 0) PutAtEditPoint(std::make_unique<TFormat>(0, 0, nullptr));
 }

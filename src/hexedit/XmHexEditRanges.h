@@ -64,6 +64,8 @@ class TModifiedAttributes : public TAttributes {
 // One coloured range. It either owns its attributes or shares an object that
 // outlives it (the control's ModifiedAttributes).
 class TFormat : public TObject {
+  friend class TFormats;
+
  public:
   TFormat();
   // Shares attributes; with nullptr the format makes its own default ones.
@@ -71,33 +73,49 @@ class TFormat : public TObject {
   TFormat(const TFormat&) = delete;
   TFormat& operator=(const TFormat&) = delete;
 
-  int64_t GetStartOffset() const { return startOffset_; }
+  int64_t GetStartOffset() const { return startOffset_ + (shift_ ? *shift_ : 0); }
   int64_t GetLength() const { return length_; }
   TAttributes* GetAttributes() const { return attributes_; }
   bool OwnsAttributes() const { return owned_ != nullptr; }
-  void SetStartOffset(int64_t value) { startOffset_ = value; }
+  void SetStartOffset(int64_t value) { startOffset_ = value - (shift_ ? *shift_ : 0); }
   void SetLength(int64_t value) { length_ = value; }
   // Copies the range and the attribute values into this format's own
   // attributes object; the object itself is never shared by Assign.
   void Assign(const TFormat& source);
 
  private:
+  // Keeps the absolute start while the format moves to or from a list's
+  // moved part (nullptr: not moved).
+  void Rebase(const int64_t* shift);
+
+  // Relative to *shift_ while the format lies in a list's moved part, so that
+  // moving every later format is one addition there.
   int64_t startOffset_ = 0;
+  const int64_t* shift_ = nullptr;
   int64_t length_ = 0;
   std::unique_ptr<TAttributes> owned_;
   TAttributes* attributes_ = nullptr;
 };
 
+// The list is split at its last edit point into a head, held in order, and a
+// tail held in reverse order (the format next to the edit point last). The
+// tail's start offsets are kept relative to one shift, so an insertion or
+// deletion moves every later format in one step and edits that follow each
+// other closely (typing, replacing every hit, undoing that) cost only the
+// distance between them rather than the length of the list.
 class TFormats : public TObject {
  public:
   using TDataSize = std::function<int64_t()>;
   // One format over [0, data size) with its own default attributes.
   explicit TFormats(TDataSize dataSize);
+  // The formats of the tail point at this list's shift.
+  TFormats(const TFormats&) = delete;
+  TFormats& operator=(const TFormats&) = delete;
 
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(head_.size() + tail_.size()); }
   // Raises EListError outside the list.
   TFormat* GetItem(int index) const;
-  bool IsEmpty() const { return items_.size() == 1 && items_[0]->GetLength() == 0; }
+  bool IsEmpty() const { return Count() == 1 && Item(0)->GetLength() == 0; }
 
   // Puts Format over its range, replacing what was there. Takes ownership and
   // answers its index, or answers -1 and leaves Format to the caller when the
@@ -117,8 +135,22 @@ class TFormats : public TObject {
   void SplitAt(int64_t offset);
 
  private:
+  using TItems = std::vector<std::unique_ptr<TFormat>>;
+  TFormat* Item(int index) const {
+    const size_t i = static_cast<size_t>(index);
+    return i < head_.size() ? head_[i].get() : tail_[tail_.size() - 1 - (i - head_.size())].get();
+  }
   void AddWhole();
+  void Clear();
+  // Makes the head hold exactly Index formats.
+  void MoveEditPoint(size_t index);
+  // Frees the Count formats that follow the edit point.
+  void DropAfterEditPoint(size_t count);
+  // Puts Format at the edit point, the new last format of the head.
+  void PutAtEditPoint(std::unique_ptr<TFormat> format);
 
   TDataSize dataSize_;
-  std::vector<std::unique_ptr<TFormat>> items_;
+  TItems head_;
+  TItems tail_;
+  int64_t tailShift_ = 0;
 };

@@ -67,6 +67,8 @@ class TTBTColorPaletteViewer : public TTBTItemViewer {
   void Leaving() override;
   void MouseDown(TShiftState Shift, int X, int Y, bool& MouseDownOnMenu) override;
   void MouseMove(int X, int Y) override;
+  // In a toolbar the cell under the mouse lights up as in a menu.
+  void MouseHover(int X, int Y) override { MouseMove(X, Y); }
   void MouseUp(int X, int Y, bool MouseWasDownOnMenu) override;
   void Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsHoverItem, bool IsPushed,
              bool UseDisabledShadow) override;

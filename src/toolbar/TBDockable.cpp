@@ -523,8 +523,12 @@ bool TTBCustomDockableWindow::ShouldBeVisible() {
 void TTBCustomDockableWindow::UpdateVisibility() {
   if (!HandleAllocated()) return;
   const bool should = ShouldBeVisible();
-  bool is = IsWindowVisible(handle_) != 0;
-  if (FFloating && FFloatParent) is = FFloatParent->HandleAllocated() && IsWindowVisible(FFloatParent->Handle());
+  // The window's own style, not IsWindowVisible: every child of a form not
+  // yet shown reads as invisible, so one hidden then would keep its style
+  // and appear with the form.
+  auto ownStyle = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+  bool is = ownStyle(handle_);
+  if (FFloating && FFloatParent) is = FFloatParent->HandleAllocated() && ownStyle(FFloatParent->Handle());
   if (is != should) {
     ShowingChanged();
   } else if (FFloating && is) {

@@ -384,8 +384,11 @@ void TTBCustomToolbar::MouseMove(TShiftState Shift, int X, int Y) {
   TPoint tp = p;
   FView->UpdateSelection(&tp, true);
   String hint;
-  if (TTBItemViewer* sel = FView->Selected())
+  if (TTBItemViewer* sel = FView->Selected()) {
     if (!(sel->Item()->EffectiveOptions() & tboLongHintInMenuOnly)) hint = sel->Item()->Hint();
+    const TPoint vp = sel->ScreenToClient(tp);
+    sel->MouseHover(vp.x, vp.y);
+  }
   Hint = hint;
   if (!trackingLeave_) trackingLeave_ = CallTrackMouseEvent(handle_, TME_LEAVE);
 }

@@ -218,6 +218,7 @@ void TTBItemViewer::HandleAccSelect(bool AExecute) {
 
 void TTBItemViewer::KeyDown(WORD&, TShiftState) {}
 void TTBItemViewer::MouseMove(int, int) {}
+void TTBItemViewer::MouseHover(int, int) {}
 void TTBItemViewer::MouseWheel(int, int, int, bool&) {}
 
 void TTBItemViewer::LosingCapture() {

@@ -58,6 +58,11 @@ class TTBItemViewer : public TObject {
   // tboImageAboveCaption).
   virtual bool CaptionShown();
 
+  // The mouse moved over this selected viewer of a toolbar outside its
+  // loop (in the loop MouseMove comes instead). Nothing in the base; an item
+  // with parts of its own that light up under the mouse follows it here.
+  virtual void MouseHover(int X, int Y);
+
   // ---- Operations the themed layer calls ----
   bool ImageShown();
   // The item's Images, else the SubMenuImages of the shown parent items up

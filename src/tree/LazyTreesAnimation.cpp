@@ -8,6 +8,7 @@ TToggleAnimationPlan PlanToggleAnimation(const TToggleAnimationInput& in) {
   TToggleAnimationPlan p;
   const int64_t w = in.ClientWidth, h = in.ClientHeight;
   if (w <= 0 || h <= 0 || in.HeightDelta == 0) return p;
+  if (in.ChildrenAbove) return PlanToggleAnimationAbove(in);
   if (!in.Expanding) {
     const int64_t removed = -in.HeightDelta;
     // Scrolled down, taller than the window, and the collapse would leave

@@ -26,10 +26,17 @@ struct TToggleAnimationInput {
   int64_t OffsetY = 0, RangeY = 0;
   bool Advanced = false;            // toAdvancedAnimatedToggle
   bool AutoScrollOnExpand = false;  // toAutoScrollOnExpand
+  // Children shown above their parent (LazyTreesAnimationAbove.cpp).
+  bool ChildrenAbove = false;  // toChildrenAbove
 };
 
 // The strips to slide; R1 always carries the larger distance.
 TToggleAnimationPlan PlanToggleAnimation(const TToggleAnimationInput& in);
+// Children shown above their parent: the mirrored plan. The part above the
+// row slides, and the offset moves by the children's height so that the row
+// keeps its place; where the offset cannot move that far, the row and what
+// is below it slide by the rest.
+TToggleAnimationPlan PlanToggleAnimationAbove(const TToggleAnimationInput& in);
 
 // How far the second strip moves in a step of the first: rounded (half to
 // even) with the rounding error carried, so both arrive together.

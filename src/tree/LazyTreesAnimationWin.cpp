@@ -43,6 +43,7 @@ void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t height
   in.RangeY = rangeY_;
   in.Advanced = core_->AnimationOptions().Contains(toAdvancedAnimatedToggle);
   in.AutoScrollOnExpand = core_->AutoOptions().Contains(toAutoScrollOnExpand);
+  in.ChildrenAbove = core_->PaintOptions().Contains(toChildrenAbove);
   const TToggleAnimationPlan plan = PlanToggleAnimation(in);
   if (!plan.Run) return;
   auto toRect = [](const TTreeRect& r) {

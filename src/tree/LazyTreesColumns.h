@@ -145,9 +145,13 @@ class TLazyTreeColumn {
   // The fraction of a pixel a spring column is owed.
   float SpringRest() const { return springRest_; }
 
+  // Header and column streams.
+  void SaveToStream(TStream* stream) const;
+
  private:
   friend class TLazyTreeColumns;
   friend class TLTHeader;
+  friend struct TLTHeaderStreamer;
   void Changed();
   TLazyTreeColumns* owner_;
   TColumnIndex index_ = 0;
@@ -208,9 +212,16 @@ class TLazyTreeColumns {
   bool DropBefore = false;
   bool CheckBoxHit = false;
 
+  // Header and column streams: every column, the display order and the
+  // default width. A stream that is short, foreign or holds values no
+  // collection can have raises and leaves the columns as they were.
+  void SaveToStream(TStream* stream) const;
+  void LoadFromStream(TStream* stream, int version);
+
  private:
   friend class TLazyTreeColumn;
   friend class TLTHeader;
+  friend struct TLTHeaderStreamer;
   void Update(TLazyTreeColumn* item);
   void SyncPositionArray();
   void MovePositionEntry(TLazyTreeColumn& column, TColumnPosition newPos);
@@ -235,6 +246,18 @@ TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, i
 
 struct TLTFixedAreaConstraints {
   int MaxHeightPercent = 0, MaxWidthPercent = 0, MinHeightPercent = 0, MinWidthPercent = 0;
+};
+
+// Header and column streams: the header's own font, as the stream carries
+// it (colour as stored by the class library, height as TFont's, pitch and
+// style as the library's ordinals and bits).
+struct TLTHeaderFont {
+  TLTColor Color = static_cast<int32_t>(0xFF000008);  // clWindowText
+  int Height = -11;
+  String Name = L"Tahoma";
+  uint8_t Pitch = 0;
+  uint32_t Style = 0;
+  bool operator==(const TLTHeaderFont&) const = default;
 };
 
 class TLTHeader {
@@ -289,9 +312,20 @@ class TLTHeader {
   // last call (the first call only records the width).
   void DistributeSpringWidth();
 
+  // Header and column streams. Version 6 is written; versions up to 6 and
+  // streams without the version marker are read. Reading checks the whole
+  // stream before it changes anything: a short or foreign stream raises,
+  // leaves the header and its columns as they were and the stream where it
+  // started.
+  TLTHeaderFont Font;
+  bool ParentFont = false;
+  void SaveToStream(TStream* stream) const;
+  void LoadFromStream(TStream* stream);
+
  private:
   friend class TLazyTreeColumns;
   friend class TLazyTreeColumn;
+  friend struct TLTHeaderStreamer;
   void ApplySortColumn(TColumnIndex value);
   TLTHeaderOwner* owner_;
   TLazyTreeColumns columns_;

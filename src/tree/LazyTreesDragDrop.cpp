@@ -34,7 +34,7 @@ DWORD Propose(TBaseLazyTree* self, TBaseLazyTree* source, TShiftState shift, DWO
 
 // The tree's drop target and drop source. The tree detaches itself before
 // it goes; OLE may hold the object a little longer.
-class TLTDragManager final : public IDropTarget, public IDropSource {
+class TLTDragManager final : public IDropTarget, public IDropSource, public ILTDragManager {
  public:
   explicit TLTDragManager(TBaseLazyTree* owner) : owner_(owner) {
     // The system's drop target helper shows the shell's drag images over the tree.
@@ -54,6 +54,8 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
       *out = static_cast<IDropTarget*>(this);
     } else if (riid == IID_IDropSource) {
       *out = static_cast<IDropSource*>(this);
+    } else if (riid == IID_ILTDragManager) {
+      *out = static_cast<ILTDragManager*>(this);
     } else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -75,6 +77,9 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
     BOOL full = FALSE;
     SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
     fullDragging_ = full != FALSE;
+    isDropTarget_ = true;
+    dataObject_ = data;
+    dragSource_ = TBaseLazyTree::TreeOfDataObject(data);
     try {
       HRESULT r = owner_->OleDragEnter(data, keys, {pt.x, pt.y}, *effect);
       if (helper_ && fullDragging_) {
@@ -104,11 +109,14 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
   HRESULT STDMETHODCALLTYPE DragLeave() override {
     if (!owner_) return S_OK;
     if (helper_ && fullDragging_) helper_->DragLeave();
+    HRESULT r;
     try {
-      return owner_->OleDragLeave();
+      r = owner_->OleDragLeave();
     } catch (...) {
-      return E_UNEXPECTED;
+      r = E_UNEXPECTED;
     }
+    ForgetDrag();
+    return r;
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
@@ -119,8 +127,10 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
         POINT p{pt.x, pt.y};
         helper_->Drop(data, &p, *effect);
       }
+      ForgetDrag();
       return r;
     } catch (...) {
+      ForgetDrag();
       return E_UNEXPECTED;
     }
   }
@@ -135,12 +145,36 @@ class TLTDragManager final : public IDropTarget, public IDropSource {
   }
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
+  // ILTDragManager.
+  void STDMETHODCALLTYPE ForceDragLeave() override {
+    if (helper_ && fullDragging_) helper_->DragLeave();
+  }
+  IDataObject* STDMETHODCALLTYPE GetDataObject() override {
+    if (dataObject_) {
+      dataObject_->AddRef();
+      return dataObject_;
+    }
+    return owner_ ? owner_->CreateDataObject(false) : nullptr;
+  }
+  TBaseLazyTree* STDMETHODCALLTYPE GetDragSource() override { return dragSource_; }
+  BOOL STDMETHODCALLTYPE GetDropTargetHelperSupported() override { return helper_ != nullptr; }
+  BOOL STDMETHODCALLTYPE GetIsDropTarget() override { return isDropTarget_; }
+
  private:
   // The portable rule under another name (the member hides it).
   static TDragContinue QueryContinueDrag(BOOL escape, bool left, bool right) {
     return ::QueryContinueDrag(escape != FALSE, left, right);
   }
+  void ForgetDrag() {
+    isDropTarget_ = false;
+    dataObject_ = nullptr;
+    dragSource_ = nullptr;
+  }
   TBaseLazyTree* owner_;
+  // The drag now over the tree (the data object is not held).
+  bool isDropTarget_ = false;
+  IDataObject* dataObject_ = nullptr;
+  TBaseLazyTree* dragSource_ = nullptr;
   IDropTargetHelper* helper_ = nullptr;
   bool fullDragging_ = false;
   std::atomic<ULONG> refs_{1};
@@ -164,6 +198,7 @@ void TBaseLazyTree::UpdateDropTargetRegistration() {
 }
 
 void TBaseLazyTree::ReleaseDragManager() {
+  if (customDragManager_) std::exchange(customDragManager_, nullptr)->Release();
   if (!dragManager_) return;
   if (TWinControl::HandleAllocated()) RevokeDragDrop(handle_);
   dragManager_->Detach();
@@ -219,12 +254,15 @@ HRESULT TBaseLazyTree::OleDragEnter(IDataObject* dataObject, DWORD keyState, POI
   } else {
     effect = DROPEFFECT_NONE;
   }
-  // The dragged picture comes along into this tree.
-  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) image->ShowDragImage();
+  // The dragged picture comes along into this tree, over its drop target's new look.
+  if (TLTDragImage* image = OwnDragImageOf(dragSource_)) {
+    if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+    image->ShowDragImage();
+  }
   return S_OK;
 }
 
-HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect) {
+HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect, TDragState state) {
   TBaseLazyTree* sourceTree = dragSource_;
   TLTDragImage* image = OwnDragImageOf(sourceTree);
   const TShiftState shift = ShiftOfKeys(keyState);
@@ -307,11 +345,9 @@ HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect) {
   }
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   if (imageWillMove) image->DragTo(pt, false);
-  // A picture taken away for a repaint comes back where the mouse is now.
-  if (image && std::exchange(pendingShow_, false)) image->ShowDragImage();
   effect = Propose(this, dragSource_, shift, effect);
   bool accept = false;
-  if (OnDragOver) OnDragOver(this, dragSource_, shift, dsDragMove, client, lastDropMode_, effect, accept);
+  if (OnDragOver) OnDragOver(this, dragSource_, shift, state, client, lastDropMode_, effect, accept);
   if (!accept) effect = DROPEFFECT_NONE;
   if (scrolled) effect |= DROPEFFECT_SCROLL;
   return S_OK;
@@ -377,7 +413,11 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   if (core_->SelectedCount() == 0) return;
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   core_->DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
-  IDataObject* data = CreateDataObject(false);
+  TDragObject* dragObject = nullptr;
+  DoStartDrag(dragObject);
+  delete dragObject;
+  IDataObject* data = DragManager()->GetDataObject();
+  if (!data) data = CreateDataObject(false);  // an application's manager that has none
   PrepareDragImage(p, data);
   lastDropMode_ = dmOnNode;
   DWORD allowed = AllowedDropEffects(DragOperations.Contains(doCopy), DragOperations.Contains(doMove),
@@ -387,6 +427,11 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   HRESULT hr = SHDoDragDrop(TWinControl::HandleAllocated() ? handle_ : nullptr, data, DropSource(), allowed, &effect);
   if (hr == E_NOTIMPL || hr == E_INVALIDARG) DoDragDrop(data, DropSource(), allowed, &effect);
   data->Release();
+  DragManager()->ForceDragLeave();
+  POINT cursor;
+  GetCursorPos(&cursor);
+  if (TWinControl::HandleAllocated()) cursor = ScreenToClient(cursor);
+  DoEndDrag(this, cursor.x, cursor.y);
   DragImage()->EndDrag();
   if (effect == DROPEFFECT_MOVE && core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
     core_->DeleteSelectedNodes();
@@ -394,6 +439,7 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
 }
 
 bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
+  if (HandleControlDragMessage(m)) return true;
   switch (m.Msg) {
     case WM_TIMER:
       if (m.WParam != static_cast<WPARAM>(ExpandTimer)) return false;
@@ -410,7 +456,10 @@ bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
       if (!hit.HitNode || hit.HitPositions.Contains(hiOnItemButton)) return false;
       bool allowed = false;
       OnDragAllowed(this, hit.HitNode, hit.HitColumn, allowed);
-      if (allowed) {
+      if (allowed && DragType == dtVCL) {
+        pressPoint_ = p;
+        BeginDrag(false, -1);
+      } else if (allowed) {
         dragPending_ = true;
         dragPressPoint_ = p;
         core_->DoStateChange({tsOLEDragPending});

@@ -25,6 +25,21 @@ struct TScreenDC {
 
 uint32_t* Pixels(TBitmap* b) { return reinterpret_cast<uint32_t*>(b->ScanLine(0)); }
 
+// A message nobody posts.
+constexpr UINT NeverPosted = WM_APP + 0x3A17;
+
+// The picture reads and writes the screen itself, while a window's painting
+// may reach the screen only when its thread next looks for a message (Wine
+// hands window pixels over then); painting that arrived after the picture
+// was drawn would cover it, and a background read before it would be stale.
+// So the thread looks once (for a message that never comes) before the
+// picture touches the screen.
+void LetPaintingReachTheScreen() {
+  GdiFlush();
+  MSG m;
+  PeekMessageW(&m, nullptr, NeverPosted, NeverPosted, PM_NOREMOVE);
+}
+
 // Moves the pixels of `scroll` by (dx, dy) inside the bitmap, as ScrollDC
 // would, without relying on the screen driver for a memory bitmap.
 void ScrollPixels(TBitmap* b, const RECT& scroll, int dx, int dy) {
@@ -119,7 +134,7 @@ void TLTDragImage::PrepareDrag(TBitmap* dragImage, POINT imagePosition, POINT ho
 void TLTDragImage::ShowDragImage() {
   if (states_ != TLTDragImageStates{disHidden, disInDrag, disPrepared}) return;
   states_ -= TLTDragImageStates{disHidden};
-  GdiFlush();
+  LetPaintingReachTheScreen();
   TScreenDC screen;
   const SIZE s = ImageSize();
   BitBlt(back_->Canvas()->Handle(), 0, 0, s.cx, s.cy, screen.dc, position_.x, position_.y, SRCCOPY);
@@ -158,6 +173,7 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
   DragDeltas(MoveRestriction, last_.x, last_.y, p.x, p.y, dx, dy);
   if (dx == 0 && dy == 0 && !forceRepaint) return false;
   if (Visible()) {
+    LetPaintingReachTheScreen();
     TScreenDC screen;
     const SIZE s = ImageSize();
     HDC back = back_->Canvas()->Handle();
@@ -215,7 +231,12 @@ void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visible
     OffsetRgn(clip, -position_.x, -position_.y);
   }
   if (IntersectRect(&part, &r, &image)) {
-    if (clip) SelectClipRgn(back, clip);
+    // Rows are painted whole: the clip keeps the last one off the frame below.
+    HRGN partClip = CreateRectRgn(part.left - image.left, part.top - image.top, part.right - image.left,
+                                  part.bottom - image.top);
+    if (clip) CombineRgn(partClip, partClip, clip, RGN_AND);
+    SelectClipRgn(back, partClip);
+    DeleteObject(partClip);
     tree->PaintTree(canvas, part, {part.left - image.left, part.top - image.top},
                     {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
     SelectClipRgn(back, nullptr);
@@ -244,7 +265,7 @@ void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visible
   }
   if (clip) DeleteObject(clip);
   if (reshowDragImage) {
-    GdiFlush();
+    LetPaintingReachTheScreen();
     TScreenDC screen;
     BlendAndShow(screen.dc);
   }
@@ -314,16 +335,21 @@ void TBaseLazyTree::RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bo
   if (!TWinControl::HandleAllocated() || !sourceTree) return;
   RECT client{0, 0, clientWidth_, clientHeight_};
   if (!IntersectRect(&r, &r, &client)) return;
-  TLTDragImage* image = sourceTree->DragImage();
-  // The picture goes while the tree repaints under it, and takes the new
-  // pixels as its background when it comes back.
-  const bool shown = image->Visible();
-  image->HideDragImage();
+  // The tree repaints the whole area, under the picture too: the window's
+  // pixels stay right wherever the picture goes next. The picture's saved
+  // background takes the new pixels from the tree's own painting.
   InvalidateRect(handle_, &r, FALSE);
   if (updateNCArea) RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
   UpdateWindow(handle_);
-  if (shown && reshowDragImage) image->ShowDragImage();
-  if (shown && !reshowDragImage) pendingShow_ = true;
+  TLTDragImage* image = sourceTree->DragImage();
+  if (!image->Visible()) return;
+  // Only what the tree shows of itself (windows over it keep their pixels).
+  HRGN visible = CreateRectRgn(0, 0, 0, 0);
+  HDC dc = GetDCEx(handle_, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
+  const bool clipped = GetRandomRgn(dc, visible, SYSRGN) == 1;
+  ReleaseDC(handle_, dc);
+  image->RecaptureBackground(this, r, clipped ? visible : nullptr, updateNCArea, reshowDragImage);
+  DeleteObject(visible);
 }
 
 void TBaseLazyTree::ExpandDropTarget() {
@@ -335,7 +361,12 @@ void TBaseLazyTree::ExpandDropTarget() {
   if (image) image->HideDragImage();
   core_->ToggleNode(target);
   UpdateWindow(handle_);
-  if (image) image->ShowDragImage();
+  if (!image) return;
+  image->ShowDragImage();
+  // The screen under the tree may not show its new rows yet (the toggle
+  // moved pixels the window had not handed over): its part of the picture's
+  // background comes from the tree's own painting.
+  RepaintAroundDragImage(dragSource_, {0, 0, clientWidth_, clientHeight_}, false, true);
 }
 
 TLTDragImage* TBaseLazyTree::OwnDragImageOf(TBaseLazyTree* source) {

@@ -201,6 +201,9 @@ void TBaseLazyTree::InvalidateToBottom(PLazyNode node) {
     return;
   }
   TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
+  // Children shown above their parent: the area starts above them.
+  if (core_->PaintOptions().Contains(toChildrenAbove) && node->States.Contains(vsExpanded))
+    r.Top -= static_cast<int64_t>(node->TotalHeight) - node->NodeHeight;
   if (r.Top >= clientHeight_) return;
   RECT rc{0, static_cast<LONG>(std::max<int64_t>(r.Top, 0)), clientWidth_, clientHeight_};
   InvalidateRect(handle_, &rc, FALSE);

@@ -20,9 +20,13 @@
 #include "tree/LazyTreesAutoScroll.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesHints.h"
+#include "tree/LazyTreesPaintEvents.h"
 #include "tree/LazyTreesStyledScrollBarsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 #include "tree/LazyTreesView.h"
+// Control drags and the drag manager.
+#include "gui/ControlDrag.h"
+#include "tree/LazyTreesDragManager.h"
 
 class TBaseLazyTree;
 // Node editing: the editor of a cell (LazyTreesEdit.h).
@@ -255,7 +259,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // The steps of a drag over the tree (screen points), as the drop target
   // runs them.
   HRESULT OleDragEnter(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
-  HRESULT OleDragOver(DWORD keyState, POINT pt, DWORD& effect);
+  HRESULT OleDragOver(DWORD keyState, POINT pt, DWORD& effect, TDragState state = dsDragMove);
   HRESULT OleDragLeave();
   HRESULT OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect);
   TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
@@ -263,6 +267,29 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void ExecuteOleDrag(POINT clientPt);
   // toAcceptOLEDrop registers the window as a drop target.
   void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
+  // ---- Control drags and the drag manager (LazyTreesControlDrag.cpp) -------
+  // dtVCL: a press on a node the application lets go starts the class
+  // library's drag between controls; targets answer CM_DRAG.
+  TLTDragType DragType = dtOLE;
+  // May supply a drag object: a control drag carries it (it stays the
+  // handler's); an OLE drag has none and frees it.
+  std::function<void(TBaseLazyTree* Sender, TDragObject*& DragObject)> OnStartDrag;
+  // Where a drag from this tree ended: the target (null when nothing took
+  // it) and the point in its client coordinates.
+  std::function<void(TBaseLazyTree* Sender, TControl* Target, int X, int Y)> OnEndDrag;
+  // May supply the drag manager (with one reference, which the tree keeps).
+  std::function<void(TBaseLazyTree* Sender, ILTDragManager*& DragManager)> OnCreateDragManager;
+  // Created on first use, kept for the tree's life.
+  ILTDragManager* DragManager();
+  // Starts a drag of the selection from the last press: at once, or once
+  // the mouse has moved past the threshold.
+  void BeginDrag(bool immediate, int threshold = -1);
+  bool Dragging();
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DoEndDrag(TControl* target, int x, int y);
+  virtual void DragCanceled();
+  // Ends the mouse state a drag left: the button still down is released at the cursor.
+  void FinishDrag();
   // ---- Check boxes (LazyTreesCheckBoxes.cpp) ------------------------------
   TCheckImageKind CheckImageKind() const { return checkImageKind_; }
   void SetCheckImageKind(TCheckImageKind value);
@@ -429,6 +456,35 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Whether a header point lies on the glyph of a column's check box.
   bool HeaderCheckBoxAt(TColumnIndex column, TTreePoint p);
 
+  // ---- Paint events and owner-drawn headers (LazyTreesPaintEvents.cpp) ----
+  TLTPaintEvent OnBeforePaint, OnAfterPaint;
+  TLTBeforeItemPaintEvent OnBeforeItemPaint;
+  TLTItemPaintEvent OnAfterItemPaint, OnAfterItemErase;
+  TLTBeforeItemEraseEvent OnBeforeItemErase;
+  TLTPaintBackgroundEvent OnPaintBackground;
+  // Under hoOwnerDraw: OnHeaderDraw paints whole vsOwnerDraw buttons; with
+  // both advanced events assigned, the owner names the parts of any button
+  // (and of the strip right of the last one) it paints itself instead.
+  TLTHeaderPaintEvent OnHeaderDraw;
+  TLTHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+  TLTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+  // True when OnBeforeItemPaint took the row.
+  bool DoBeforeItemPaint(TCanvas* canvas, PLazyNode node, const RECT& itemRect);
+  // The row's background through OnBeforeItemErase and OnAfterItemErase.
+  void EraseRowBackground(TCanvas* canvas, PLazyNode node, const RECT& r);
+  // True when OnPaintBackground painted the room below the last row.
+  bool DoPaintBackground(TCanvas* canvas, const RECT& r);
+  bool HeaderAdvancedOwnerDraw() const;
+  // The paint info of a button; true when OnHeaderDraw painted all of it.
+  bool HeaderButtonByOwner(HDC dc, TColumnIndex column, const RECT& r, bool hot, bool pressed,
+                           THeaderPaintInfo& info);
+  // The parts of a button (or of the strip: no column) the owner paints.
+  THeaderPaintElements QueryHeaderElements(HDC dc, THeaderPaintInfo& info);
+  // Hands parts to OnAdvancedHeaderDraw with the DC's state kept.
+  void DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeaderPaintElements elements);
+  // True when the owner painted the strip behind the buttons.
+  bool HeaderBackgroundByOwner(HDC dc, const RECT& r);
+
  private:
   bool HandleHintMessage(TMessage& m);
   LRESULT HintShow(THintInfo& info);
@@ -552,7 +608,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Drag image and drag-over scrolling.
   std::unique_ptr<TLTDragImage> dragImage_, headerDragImage_;
   uint32_t dragScrollStart_ = 0;
-  bool pendingShow_ = false;
   // Wheel panning.
   bool HandlePanningMessage(TMessage& m);
   bool CanPanHorizontally();
@@ -569,6 +624,19 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   PLazyNode heightTrackNode_ = nullptr;
   TColumnIndex heightTrackColumn_ = ColumnNone;
   POINT heightTrackPoint_{};
+  // Control drags and the drag manager.
+  bool HandleControlDragMessage(TMessage& m);
+  LRESULT ControlDragMessage(TDragMessage message, TDragRec& rec);
+  struct TControlDragEvents final : IControlDragSource {
+    TBaseLazyTree* Tree;
+    explicit TControlDragEvents(TBaseLazyTree* tree) : Tree(tree) {}
+    void DoStartDrag(TDragObject*& dragObject) override { Tree->DoStartDrag(dragObject); }
+    void DoEndDrag(TControl* target, int x, int y) override { Tree->DoEndDrag(target, x, y); }
+    void DragCanceled() override { Tree->DragCanceled(); }
+  } controlDragEvents_{this};
+  ILTDragManager* customDragManager_ = nullptr;  // from OnCreateDragManager, one reference held
+  PLazyNode controlDragTarget_ = nullptr;
+  DWORD controlDragEffect_ = 0;
 };
 
 // The string tree: texts asked for through events, painted by the cell

@@ -157,8 +157,11 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   const bool drawSelection = options.Contains(poDrawSelection) && selected;
   // The row's background, and the full-row selection under everything.
   const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + offsetX_);
+  // Paint events: the owner may paint the row itself, or erase it its own way.
+  const RECT itemRect{0, 0, static_cast<LONG>(std::max<int64_t>(rangeX_, clientWidth_)), height};
+  if (DoBeforeItemPaint(canvas, node, itemRect)) return;
   RECT row{rowLeft, 0, rowLeft + width, height};
-  Fill(dc, row, color_);
+  EraseRowBackground(canvas, node, row);
   // Drag images: the selected rows only.
   if (options.Contains(poSelectedOnly) && !selected) return;
   if (drawSelection && fullRow) {
@@ -272,6 +275,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
       DeleteObject(clip);
     }
   }
+  // Paint events.
+  if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, itemRect);
   if (node == tree.DropTargetNode() && tree.PaintOptions().Contains(toShowDropmark) &&
       options.Contains(poDrawDropMark)) {
     RECT mark{rowLeft, height - 2, rowLeft + width, height};
@@ -283,6 +288,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   TLazyTreeCore& tree = *core_;
   if (tree.HasState(tsPainting)) return;
   tree.DoStateChange({tsPainting});
+  // Paint events.
+  if (OnBeforePaint) OnBeforePaint(this, target);
   if (tree.PaintOptions().Contains(toAlwaysHideSelection) ||
       (!Focused() && tree.PaintOptions().Contains(toHideSelection)))
     options.Exclude(poDrawSelection);
@@ -316,7 +323,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
     node = tree.GetNextVisible(node);
   }
   // Below the last row: the tree's colour, the columns' own colours.
-  if (y < targetBottom) {
+  const RECT below{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
+  if (y < targetBottom && !DoPaintBackground(target, below)) {  // paint events
     RECT rest{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
     Fill(targetDc, rest, color_);
     if (Header().UseColumns()) {
@@ -355,6 +363,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
     DrawTextW(targetDc, emptyListMessage_.c_str(), static_cast<int>(emptyListMessage_.size()), &r,
               DT_LEFT | DT_NOCLIP | DT_WORDBREAK);
   }
+  // Paint events.
+  if (OnAfterPaint) OnAfterPaint(this, target);
   tree.DoStateChange({}, {tsPainting});
 }
 
@@ -370,8 +380,14 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   const bool last = index == columns.GetLastVisibleColumn();
   // The last button has no right border.
   const UINT rightBorder = last ? 0 : BF_RIGHT;
-  HTHEME theme = themed ? OpenThemeData(handle_, L"HEADER") : nullptr;
-  if (theme) {
+  // Owner-drawn headers: the whole button, or the parts the owner asks for.
+  THeaderPaintInfo paintInfo;
+  if (HeaderButtonByOwner(dc, index, r, hot, pressed, paintInfo)) return;
+  const THeaderPaintElements requested = QueryHeaderElements(dc, paintInfo);
+  HTHEME theme = themed && !requested.Contains(hpeBackground) ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  if (requested.Contains(hpeBackground)) {
+    DoAdvancedHeaderDraw(dc, paintInfo, {hpeBackground});
+  } else if (theme) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, pressed ? HIS_PRESSED : hot ? HIS_HOT : HIS_NORMAL, &r, nullptr);
     CloseThemeData(theme);
   } else {
@@ -412,7 +428,7 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   RECT caption{static_cast<LONG>(content.left + layout.Caption.Left), static_cast<LONG>(content.top + layout.Caption.Top),
                static_cast<LONG>(content.left + layout.Caption.Right),
                static_cast<LONG>(content.top + layout.Caption.Bottom)};
-  if (!column.Text().empty()) {
+  if (!column.Text().empty() && !requested.Contains(hpeText)) {
     String s = column.Text();
     if (text.cx > caption.right - caption.left) {
       // Shortened with an ellipsis to the room there is.
@@ -437,8 +453,9 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   }
   // Header check boxes: drawn unless the sort glyph would cover them.
   PaintHeaderGlyph(dc, index, content, layout.Glyph,
-                   showSort && layout.Glyph.X + glyph.cx > layout.SortGlyph.X && column.BiDiMode() == bdLeftToRight);
-  if (showSort && SharedUtilityImages) {
+                   (showSort && layout.Glyph.X + glyph.cx > layout.SortGlyph.X && column.BiDiMode() == bdLeftToRight) ||
+                       requested.Contains(hpeHeaderGlyph));
+  if (showSort && SharedUtilityImages && !requested.Contains(hpeSortGlyph)) {
     const bool descending = Header().SortDirection() == sdDescending;
     const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);
     ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, static_cast<int>(content.left + layout.SortGlyph.X),
@@ -446,11 +463,18 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   }
   // The drop mark of a column drag.
   if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
-      column.Options().Contains(coShowDropMark) && SharedUtilityImages) {
+      column.Options().Contains(coShowDropMark) && SharedUtilityImages && !requested.Contains(hpeDropMark)) {
     const int y = (r.top + r.bottom - 16) / 2;
     ImageList_Draw(SharedUtilityImages->Handle(), columns.DropBefore ? 0 : 1, dc,
                    columns.DropBefore ? r.left : r.right - 16, y, ILD_TRANSPARENT);
   }
+  // Owner-drawn headers: the parts the owner asked for, where the button put them.
+  paintInfo.PaintRectangle = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  paintInfo.TextRectangle = caption;
+  paintInfo.GlyphPos = {static_cast<LONG>(content.left + layout.Glyph.X), static_cast<LONG>(content.top + layout.Glyph.Y)};
+  paintInfo.SortGlyphPos = {static_cast<LONG>(content.left + layout.SortGlyph.X),
+                            static_cast<LONG>(content.top + layout.SortGlyph.Y)};
+  DoAdvancedHeaderDraw(dc, paintInfo, requested - THeaderPaintElements{hpeBackground});
 }
 
 void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
@@ -462,11 +486,13 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   HDC dc = buffer.Ensure(width, height);
   HGDIOBJ oldFont = SelectObject(dc, TControl::Font()->Handle());
   RECT all{0, 0, width, height};
-  HTHEME theme = core_->HasState(tsUseThemes) ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  // Owner-drawn headers: the owner may paint the strip behind the buttons.
+  const bool ownBackground = HeaderBackgroundByOwner(dc, all);
+  HTHEME theme = !ownBackground && core_->HasState(tsUseThemes) ? OpenThemeData(handle_, L"HEADER") : nullptr;
   if (theme) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
     CloseThemeData(theme);
-  } else {
+  } else if (!ownBackground) {
     Fill(dc, all, header.Background);
   }
   TLazyTreeColumns& columns = header.Columns();

@@ -24,6 +24,7 @@ class TTestOptionsHost : public TOptionsHost {
   }
   bool MultipleInstances() override { return Multiple; }
   void SetMultipleInstances(bool value) override { Multiple = value; }
+  bool PortableSettings() override { return Portable; }
   TXmPersistenceType PersistenceType() override { return Persistence; }
   void SetPersistenceType(TXmPersistenceType type) override { Persistence = type; }
   TSettingsStore& Store() override { return StoreInMemory; }
@@ -36,6 +37,7 @@ class TTestOptionsHost : public TOptionsHost {
   TMainSettings Values;
   int Applied = 0;
   bool Multiple = false;
+  bool Portable = false;
   TXmPersistenceType Persistence = ptPreserve;
   apptest::TMemorySettingsStore StoreInMemory;
   TDataInspector Inspector;
@@ -215,6 +217,39 @@ TEST_F(OptionsDialog, CancelRestoresATriedTheme) {
   EXPECT_FALSE(Run(TFormOptions::pgGeneral, script));
   EXPECT_EQ(ActiveThemeName(), L"Default");
   EXPECT_EQ(host_.Applied, 0);
+}
+
+TEST_F(OptionsDialog, AnInstalledCopyMarksTheExplorerEntriesNotPortableInACaptionThatFits) {
+  const String plain = LoadStr(SOptionsExplorer);
+  const String marked = plain + L" " + LoadStr(SOptionsNotPortable);
+  for (bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable" : "installed");
+    host_.Portable = portable;
+    TFormOptions* f = GetFormOptions();
+    String caption;
+    int textWidth = 0, boxWidth = 0, buttonRight = 0;
+    TScript script;
+    script.Do([&] {
+      TGroupBox* box = f->GroupBoxExplorer;
+      caption = box->Caption();
+      HDC dc = GetDC(box->Handle());
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box->Handle(), WM_GETFONT, 0, 0)));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, marked.c_str(), static_cast<int>(marked.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(box->Handle(), dc);
+      textWidth = size.cx;
+      boxWidth = box->Width();
+      buttonRight = f->ButtonCustomizeExplorer->Left() + f->ButtonCustomizeExplorer->Width();
+      if (!portable) SaveScreenshot(f->Handle(), L"OptionsExplorerCaption");
+      ClickButton(f->ButtonCancel);
+    });
+    EXPECT_FALSE(Run(TFormOptions::pgGeneral, script));
+    EXPECT_EQ(caption, portable ? plain : marked);
+    // The longer caption fits with the frame's indent on both sides.
+    EXPECT_LE(textWidth + 2 * 10, boxWidth) << textWidth;
+    EXPECT_LE(buttonRight, boxWidth - 8);
+  }
 }
 
 TEST_F(OptionsDialog, AClickIntoThePreviewSelectsTheElementUnderTheMouse) {

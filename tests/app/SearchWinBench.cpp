@@ -6,7 +6,8 @@
 // - "Search all" collecting 1,000,000 hits, the sheet's refill, the memory
 //   per hit, and painting a page of rows at the end of the list;
 // - "Replace all" of 100,000 hits (2 bytes by 3) as the replace dialog runs
-//   it, without its questions, and the undo of it.
+//   it, without its questions, the undo of it, and the replace again after
+//   that undo.
 //   scripts/bench app_search_win_bench [--filter=TEXT] [--samples=N]
 #include <windows.h>
 #include <psapi.h>
@@ -234,9 +235,13 @@ KOV_BENCHMARK(SearchAllOfAMillionHits);
 namespace {
 
 // 100,000 hits of "AB" 10 bytes apart, each replaced by 3 bytes as one undo
-// step, then that step undone. Each is timed with the other done untimed
-// before it, so every sample starts from the same data.
-void ReplaceAllOf100000Hits(kovbench::TRun& run, bool timeUndo) {
+// step, and that step undone. Every sample works on a document just opened
+// on the file, as a user's first replace does: the edits of an earlier
+// sample would leave their pieces and ranges behind (measured on their own
+// by the third benchmark).
+enum class TReplaceTimed { Replace, Undo, ReplaceAgain };
+
+void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   constexpr int kHits = 100000;
   std::vector<uint8_t> bytes(10 * kHits, '.');
   for (size_t i = 0; i < bytes.size(); i += 10) {
@@ -244,47 +249,69 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, bool timeUndo) {
     bytes[i + 5] = 'B';
   }
   TTempFolder folder;
+  const String file = folder.Write(L"replace.bin", bytes);
   TTestMainWindow main;
   main.Show();
-  TFormHexView* doc = TFormHexView::CreateFromFile(folder.Write(L"replace.bin", bytes), false);
-  Settle();
-  TXmHexEdit* edit = doc->HexEdit;
-  // The dialog asks about the size once before its run; here nobody is asked.
-  doc->EnableStreamResizeConfirmation(false);
-  Prepare(doc, {'A', 'B'}, true);
   const std::vector<uint8_t> replacement = {0x11, 0x22, 0x33};
+  TFormHexView* doc = nullptr;
+  bool replacedUndone = true;
   int64_t replaced = 0;
+  // A new document for each sample; the one before is left unmodified.
+  auto open = [&] {
+    if (doc && !replacedUndone) doc->HexEdit->Undo();
+    if (doc) doc->EnableStreamResizeConfirmation(true);
+    doc = TFormHexView::CreateFromFile(file, false);
+    Settle();
+    // The dialog asks about the size once before its run; here nobody is asked.
+    doc->EnableStreamResizeConfirmation(false);
+    Prepare(doc, {'A', 'B'}, true);
+    replacedUndone = true;
+  };
   auto replaceAll = [&] {
-    TStreamLock lock(edit->DataStream(), true, loInternal);
+    TStreamLock lock(doc->HexEdit->DataStream(), true, loInternal);
     TSearchRunCallbacks callbacks(doc->Searcher.get(), nullptr);
     replaced = ReplaceEveryHit(doc, 0, 2, replacement).Count;
+    replacedUndone = false;
   };
-  auto undo = [&] { edit->Undo(); };
-  bool done = false;
-  if (timeUndo) {
-    run.Measure(undo, replaceAll);
-  } else {
-    run.Measure(
-        [&] {
-          replaceAll();
-          done = true;
-        },
-        [&] {
-          if (done) undo();
-          done = false;
-        });
+  auto undo = [&] {
+    doc->HexEdit->Undo();
+    replacedUndone = true;
+  };
+  switch (timed) {
+    case TReplaceTimed::Replace:
+      run.Measure(replaceAll, open);
+      break;
+    case TReplaceTimed::Undo:
+      run.Measure(undo, [&] {
+        open();
+        replaceAll();
+      });
+      break;
+    case TReplaceTimed::ReplaceAgain:
+      open();
+      run.Measure(replaceAll, [&] {
+        if (!replacedUndone) undo();
+      });
+      break;
   }
   char note[300];
   snprintf(note, sizeof note, "%lld of %d hits replaced per run; data %lld bytes after the last %s",
-           static_cast<long long>(replaced), kHits, static_cast<long long>(edit->DataSize()),
-           timeUndo ? "undo (1,000,000 expected)" : "replace (1,100,000 expected)");
+           static_cast<long long>(replaced), kHits, static_cast<long long>(doc->HexEdit->DataSize()),
+           timed == TReplaceTimed::Undo ? "undo (1,000,000 expected)" : "replace (1,100,000 expected)");
   run.Note(note);
+  if (timed == TReplaceTimed::ReplaceAgain)
+    run.Note("on one document, each run after the undo of the one before (the first run on fresh data)");
+  if (!replacedUndone) doc->HexEdit->Undo();
   doc->EnableStreamResizeConfirmation(true);
 }
 
-void ReplaceAll100000Hits2By3(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, false); }
+void ReplaceAll100000Hits2By3(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, TReplaceTimed::Replace); }
 KOV_BENCHMARK(ReplaceAll100000Hits2By3);
-void UndoOfReplaceAll100000Hits(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, true); }
+void UndoOfReplaceAll100000Hits(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, TReplaceTimed::Undo); }
 KOV_BENCHMARK(UndoOfReplaceAll100000Hits);
+void ReplaceAll100000HitsAgainAfterItsUndo(kovbench::TRun& run) {
+  ReplaceAllOf100000Hits(run, TReplaceTimed::ReplaceAgain);
+}
+KOV_BENCHMARK(ReplaceAll100000HitsAgainAfterItsUndo);
 
 }  // namespace

@@ -149,6 +149,33 @@ inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
+// Real mouse input, as a user's hand gives it: the pointer moved to a point
+// of the screen (and waited for: it moves on its own time), a button.
+inline void MouseAt(POINT p) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
+  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+}
+inline void LeftButton(bool down) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof in);
+}
+inline void LeftClickAt(POINT p) {
+  MouseAt(p);
+  WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  }, 2000);
+  LeftButton(true);
+  LeftButton(false);
+}
+
 // A visible top-level window of process `pid` that `wanted` accepts (given
 // the window and its class name), or null.
 inline HWND TopWindowOf(DWORD pid, const std::function<bool(HWND w, const String& cls)>& wanted) {

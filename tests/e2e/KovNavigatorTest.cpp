@@ -1,10 +1,11 @@
 // Kov.exe's Navigator toolbar with disk images: the sector box set by the
 // user moves the caret and follows the caret; sector numbers past 2^32
-// are shown and set whole. (The count label is painted only: another
-// process cannot read it back under Wine.)
+// are shown and set whole; the count label and the items' enabled states,
+// read as a screen reader reads them, follow the active document.
 #include "KovDriver.h"
 #include "ToolbarBoxes.h"
 
+#include <oleacc.h>
 #include <winioctl.h>
 
 #include <vector>
@@ -29,9 +30,113 @@ void SparseFile(const String& name, int64_t size) {
   CloseHandle(f);
 }
 
-class KovNavigator : public KovSession {};
+// Written out: the import library's IID_IAccessible resolves to a function
+// thunk under mingw-w64.
+constexpr GUID kIIDAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// A toolbar item as the toolbar's accessibility object tells it to a
+// screen reader (the items are drawn, not windows): its name and whether
+// it is available, that is enabled and taking input (a label never is).
+struct TAccItem {
+  String Name;
+  bool Available = false;
+  bool operator==(const TAccItem&) const = default;
+};
+std::vector<TAccItem> AccessibleItems(HWND toolbar) {
+  std::vector<TAccItem> items;
+  IAccessible* view = nullptr;
+  if (!toolbar || FAILED(AccessibleObjectFromWindow(toolbar, static_cast<DWORD>(OBJID_CLIENT), kIIDAccessible,
+                                                    reinterpret_cast<void**>(&view))) || !view)
+    return items;
+  long count = 0;
+  view->get_accChildCount(&count);
+  for (long i = 1; i <= count; ++i) {
+    VARIANT child{};
+    child.vt = VT_I4;
+    child.lVal = i;
+    IDispatch* dispatch = nullptr;
+    IAccessible* item = nullptr;
+    if (view->get_accChild(child, &dispatch) == S_OK && dispatch) {
+      dispatch->QueryInterface(kIIDAccessible, reinterpret_cast<void**>(&item));
+      dispatch->Release();
+    }
+    if (!item) continue;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    TAccItem found;
+    BSTR name = nullptr;
+    if (item->get_accName(self, &name) == S_OK && name) found.Name = name;
+    SysFreeString(name);
+    VARIANT state{};
+    if (item->get_accState(self, &state) == S_OK && state.vt == VT_I4)
+      found.Available = (state.lVal & STATE_SYSTEM_UNAVAILABLE) == 0;
+    item->Release();
+    items.push_back(found);
+  }
+  view->Release();
+  return items;
+}
+
+std::string Dump(const std::vector<TAccItem>& items) {
+  std::string s;
+  for (const TAccItem& i : items) s += " [" + StringToUtf8(i.Name) + (i.Available ? "]" : ", unavailable]");
+  return s;
+}
+
+class KovNavigator : public KovSession {
+ protected:
+  void SetUp() override {
+    KovSession::SetUp();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    KovSession::TearDown();
+  }
+  // The Navigator toolbar's items (none while it is hidden).
+  std::vector<TAccItem> NavigatorItems(HWND main) { return AccessibleItems(ChildWindow(main, L"", L"Navigator")); }
+};
 
 }  // namespace
+
+TEST_F(KovNavigator, TheCountLabelAndTheItemsFollowTheActiveDocument) {
+  WriteAll(File(L"plain.bin"), std::string(100, 'x'));
+  const String big = File(L"big.img"), small = File(L"small.img");
+  WriteAll(big, std::string(1000000, '\x42'));
+  WriteAll(small, std::string(4096, '\x43'));
+  Start(L"plain.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  OpenDiskImage(main, big, L"512", true);
+  OpenDiskImage(main, small, L"1024", true);
+
+  // Tabs: the file, the 1,000,000-byte image (1,954 sectors of 512, the
+  // last one short), the 4,096-byte one (4 of 1,024). The sector box is
+  // enabled with an image in front; with the file the toolbar is hidden.
+  using Items = std::vector<TAccItem>;
+  const struct {
+    TCommand activate;  // None: the document just opened
+    Items shown;        // empty: the toolbar hidden
+  } cases[] = {
+      {TCommand::None, {{L"Sector position", false}, {L"", true}, {L"of 4", false}}},
+      {TCommand::ActivateMDIChild1, {}},
+      {TCommand::ActivateMDIChild3, {{L"Sector position", false}, {L"", true}, {L"of 4", false}}},
+      {TCommand::ActivateMDIChild2, {{L"Sector position", false}, {L"", true}, {L"of 1,954", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.activate));
+    if (c.activate != TCommand::None) Command(main, c.activate);
+    EXPECT_TRUE(WaitUntil([&] {
+      PostMessageW(main, WM_NULL, 0, 0);
+      return NavigatorItems(main) == c.shown;
+    })) << Dump(NavigatorItems(main));
+  }
+  SaveScreenshot(L"inspector-e2e-navigator");
+  CloseAndExpectExitCode0(main);
+}
 
 TEST_F(KovNavigator, SectorNumbersPast2To32AreShownAndSetWhole) {
   // One-byte sectors of a 5,000,000,000-byte image.

@@ -84,28 +84,11 @@ int ClientWidth(HWND w) {
   return r.right;
 }
 
-// Real mouse input, as a user's hand gives it.
-void MouseAt(POINT p) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
-  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
-
 // The window holding the mouse in the program's thread of `w`.
 HWND CaptureOf(HWND w) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
-}
-void LeftButton(bool down) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &in, sizeof in);
 }
 void KeyInput(WORD vk, bool down) {
   INPUT in{};
@@ -174,6 +157,23 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   ASSERT_TRUE(WaitUntil([&] {
     return (panel = Panel(main, L"Special editors")) && (grid = ChildWindow(main, L"TXmPropertyGrid"));
   }));
+  // "Results", hidden until used, is hidden itself, not kept showing in a
+  // dock of no height.
+  struct Hidden {
+    bool found = false, visibleStyle = false;
+  } results;
+  EnumChildWindows(
+      main,
+      [](HWND w, LPARAM l) -> BOOL {
+        if (TitleOf(w) != L"Results") return TRUE;
+        auto* r = reinterpret_cast<Hidden*>(l);
+        r->found = true;
+        r->visibleStyle = (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&results));
+  EXPECT_TRUE(results.found);
+  EXPECT_FALSE(results.visibleStyle);
   // The grid lives in the panel, the panel at the right of the documents,
   // 375 pixels wide inside its frame.
   EXPECT_TRUE(IsChild(panel, grid));

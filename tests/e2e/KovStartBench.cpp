@@ -3,13 +3,19 @@
 // first painted hex edit (its window shown with nothing left to paint), with
 // a 1 KiB file, a 100 GiB sparse file and no file at all. Then a byte typed
 // at 50 GiB and saved in place, beside the same at the start of a 1 KiB file.
+// Then the data inspector in the main window: a caret key in the hex edit up
+// to the inspector grid's repaint, beside the hex edit's own step, and how
+// often the grid refreshes while an arrow key is held.
 #include <windows.h>
 
 #include <psapi.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/CommandTable.h"
 #include "KovWindows.h"
@@ -234,10 +240,223 @@ void TypeAndSaveIn1KiB(kovbench::TRun& run) {
   TypeAndSave(run, MakeFile(L"small.bin", 1024), 0x10, "a byte at 16 of a 1 KiB file");
 }
 
+// ----- The data inspector in the main window -----
+
+HWND ChildOfClass(HWND parent, const wchar_t* cls) {
+  struct Data {
+    const wchar_t* cls;
+    HWND found;
+  } d{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* d = reinterpret_cast<Data*>(l);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (String(name) != d->cls) return TRUE;
+        d->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&d));
+  return d.found;
+}
+
+String TextOf(HWND w) {
+  wchar_t text[256] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &copied);
+  return text;
+}
+
+double Now() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Waits until the window has nothing left to paint and its thread has ended
+// what it was doing (a message sent then comes back only after a paint
+// under way).
+bool PaintedAndIdle(HWND w) {
+  for (const DWORD start = GetTickCount(); GetUpdateRect(w, nullptr, FALSE);)
+    if (GetTickCount() - start > kTimeout) return false;
+  DWORD_PTR unused = 0;
+  return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused) != 0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Kov.exe with a 64 KiB file whose neighbouring bytes all differ, so the
+// inspector's first row ("Binary (8 bit)") changes at every caret step. A
+// click on that row's value makes the grid's in-place editor, which the
+// grid's refresh fills with the row's new value: its text changing is the
+// refresh seen from outside. The keyboard focus then goes back to the hex
+// edit, where a user's arrow keys go.
+struct TInspectedKov {
+  TKov kov;
+  HWND grid = nullptr, editor = nullptr;
+  const char* failure = nullptr;
+
+  TInspectedKov() {
+    if (!PrepareSettings()) {
+      failure = "the copy's first run wrote no settings";
+      return;
+    }
+    const String file = Folder() + L"inspected.bin";
+    std::vector<uint8_t> bytes(1 << 16);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+    if (!kov.Start(L"\"" + file + L"\"") || !kov.WaitPainted(true)) {
+      failure = "no painted document";
+      return;
+    }
+    grid = ChildOfClass(kov.main, L"TXmPropertyGrid");
+    if (!grid) {
+      failure = "no inspector grid in the main window";
+      return;
+    }
+    RECT r{};
+    GetClientRect(grid, &r);
+    DWORD_PTR unused = 0;
+    SendMessageTimeoutW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, kTimeout, &unused);
+    SendMessageTimeoutW(grid, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, kTimeout, &unused);
+    for (const DWORD start = GetTickCount(); !editor && GetTickCount() - start < 5000; Sleep(1))
+      editor = ChildOfClass(grid, L"TXmInplaceEdit");
+    if (!editor || TextOf(editor).empty()) {
+      failure = "the inspector grid made no in-place editor";
+      return;
+    }
+    SetForegroundWindow(kov.main);
+    SendMessageTimeoutW(kov.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28), SMTO_NORMAL, kTimeout, &unused);
+    SendMessageTimeoutW(kov.edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28), SMTO_NORMAL, kTimeout, &unused);
+    if (!PaintedAndIdle(kov.main) || !PaintedAndIdle(grid)) failure = "the main window never became idle";
+  }
+  ~TInspectedKov() { kov.End(); }
+  // Waits (up to `ms`) for the editor to show something other than `old`.
+  bool Refreshed(const String& old, DWORD ms) {
+    for (const DWORD start = GetTickCount();;) {
+      if (TextOf(editor) != old) return true;
+      if (GetTickCount() - start > ms) return false;
+    }
+  }
+};
+
+constexpr LPARAM kRightDown = 0x014D0001, kRightRepeat = 0x414D0001, kRightUp = static_cast<LPARAM>(0xC14D0001u);
+
+// 1,000 Right-arrow keys, each sent to the hex edit (handled before the send
+// returns) and followed to: the hex edit repainted (its own step); the
+// grid's refresh (the editor's new text); the grid repainted.
+void InspectorCaretKeyToRepaint(kovbench::TRun& run) {
+  TInspectedKov k;
+  if (k.failure) return run.Fail(k.failure);
+  std::vector<double> own, refresh, repaint;
+  int missed = 0;
+  auto step = [&] {
+    const String before = TextOf(k.editor);
+    DWORD_PTR unused = 0;
+    const double t0 = Now();
+    SendMessageTimeoutW(k.kov.edit, WM_KEYDOWN, VK_RIGHT, kRightDown, SMTO_NORMAL, kTimeout, &unused);
+    SendMessageTimeoutW(k.kov.edit, WM_KEYUP, VK_RIGHT, kRightUp, SMTO_NORMAL, kTimeout, &unused);
+    PaintedAndIdle(k.kov.edit);
+    const double t1 = Now();
+    const bool changed = k.Refreshed(before, 2000);
+    const double t2 = Now();
+    PaintedAndIdle(k.grid);
+    const double t3 = Now();
+    if (!changed) {
+      ++missed;
+      return;
+    }
+    own.push_back(t1 - t0);
+    refresh.push_back(t2 - t0);
+    repaint.push_back(t3 - t0);
+  };
+  for (int i = 0; i < 1000 && missed < 20; ++i) step();
+  if (repaint.empty() || missed >= 20) return run.Fail("the inspector showed no new value after a caret key");
+  char note[512];
+  std::snprintf(note, sizeof note,
+                "%zu caret keys (%d without a new value): key to the grid repainted median %.2f ms, 99th "
+                "percentile %.2f ms; key to the grid's refresh median %.2f ms, 99th %.2f ms; the hex edit's own "
+                "step (key handled, hex edit repainted) median %.2f ms, 99th %.2f ms",
+                repaint.size(), missed, Percentile(repaint, 0.5), Percentile(repaint, 0.99), Percentile(refresh, 0.5),
+                Percentile(refresh, 0.99), Percentile(own, 0.5), Percentile(own, 0.99));
+  run.Note(note);
+  // The harness's own figures: one key to the grid repainted per sample.
+  run.Measure(step);
+}
+
+// A held Right arrow at the keyboard's repeat rate (the system setting,
+// about 30 a second at its fastest): repeats posted as the system posts
+// them for 3 seconds, the grid's refreshes counted by watching its editor.
+// Then 200 repeats posted at once, as a busy program finds them queued: a
+// refresh per idle time, not per key.
+void InspectorRefreshesWhileAKeyIsHeld(kovbench::TRun& run) {
+  TInspectedKov k;
+  if (k.failure) return run.Fail(k.failure);
+  DWORD speed = 31;
+  SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
+  // 0 is about 2.5 repeats a second, 31 about 30.
+  const double rate = 2.5 + 27.5 * std::min<DWORD>(speed, 31) / 31.0, period = 1000.0 / rate;
+  auto watch = [&](double until, int& refreshes) {
+    String shown = TextOf(k.editor);
+    while (Now() < until) {
+      const String now = TextOf(k.editor);
+      if (now != shown) ++refreshes, shown = now;
+      Sleep(1);
+    }
+  };
+  int keys = 0, refreshes = 0;
+  const double start = Now(), seconds = 3;
+  for (double next = start; next < start + seconds * 1000; next += period, ++keys) {
+    PostMessageW(k.kov.edit, WM_KEYDOWN, VK_RIGHT, keys ? kRightRepeat : kRightDown);
+    watch(next + period, refreshes);
+  }
+  PostMessageW(k.kov.edit, WM_KEYUP, VK_RIGHT, kRightUp);
+  const double held = (Now() - start) / 1000;
+  watch(Now() + 500, refreshes);
+
+  // The burst: watched until the caret has made all its steps (the status
+  // bar's offset) and a further half second.
+  auto caret = [&]() -> int64_t {
+    const std::vector<String> status = e2e::StatusTexts(k.kov.main, k.kov.pid);
+    const size_t colon = status.empty() ? String::npos : status[0].find(L": ");
+    return colon == String::npos ? -1 : std::wcstoll(status[0].c_str() + colon + 2, nullptr, 16);
+  };
+  int burstRefreshes = 0;
+  constexpr int kBurst = 200;
+  const int64_t from = caret();
+  const double burstStart = Now();
+  for (int i = 0; i < kBurst; ++i) PostMessageW(k.kov.edit, WM_KEYDOWN, VK_RIGHT, i ? kRightRepeat : kRightDown);
+  PostMessageW(k.kov.edit, WM_KEYUP, VK_RIGHT, kRightUp);
+  for (String shown = TextOf(k.editor); caret() != from + kBurst;) {
+    if (TextOf(k.editor) != shown) ++burstRefreshes, shown = TextOf(k.editor);
+    if (from < 0 || Now() - burstStart > kTimeout) return run.Fail("the queued keys never moved the caret");
+  }
+  const double burstMs = Now() - burstStart;
+  watch(Now() + 500, burstRefreshes);
+  char note[400];
+  std::snprintf(note, sizeof note,
+                "held key: %d repeats in %.2f s (%.1f/s, keyboard speed setting %lu) gave %d grid refreshes "
+                "(%.1f/s); %d repeats queued at once, handled in %.0f ms, gave %d refreshes",
+                keys, held, keys / held, static_cast<unsigned long>(speed), refreshes, refreshes / held, kBurst,
+                burstMs, burstRefreshes);
+  run.Note(note);
+}
+
 KOV_BENCHMARK(StartEmpty);
 KOV_BENCHMARK(StartWith1KiB);
 KOV_BENCHMARK(StartWith100GiB);
 KOV_BENCHMARK(TypeAndSaveIn1KiB);
 KOV_BENCHMARK(TypeAndSaveAt50GiB);
+KOV_BENCHMARK(InspectorCaretKeyToRepaint);
+KOV_BENCHMARK(InspectorRefreshesWhileAKeyIsHeld);
 
 }  // namespace

@@ -74,6 +74,16 @@ TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
   Command(main, TCommand::FileExportAs32BitIntelHex);
   HWND dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
+  // The name box shows the proposed name: the document's, with the format's extension.
+  String proposed;
+  EXPECT_TRUE(WaitUntil([&] {
+    wchar_t text[MAX_PATH] = {};
+    DWORD_PTR copied = 0;
+    if (HWND edit = ChildWindow(dialog, L"Edit"))
+      SendMessageTimeoutW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    proposed = text;
+    return proposed == L"x.hex";
+  })) << StringToUtf8(proposed);
   ChooseFileName(dialog, out);
   ASSERT_TRUE(WaitUntil([&] { return ReadAll(out).find(":00000001FF") != std::string::npos; }));
   const std::string hex = ReadAll(out);

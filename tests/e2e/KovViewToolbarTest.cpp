@@ -16,14 +16,6 @@ HWND EditBytesPerRow(HWND main) { return EditToolbarBox(main, L"View", 0, 3); }
 
 void Enter(HWND edit) { PostMessageW(edit, WM_CHAR, VK_RETURN, 1); }
 
-// A visible top-level window of the process other than `main` and its
-// message boxes: an open drop-down list.
-HWND PopupOf(HWND main) {
-  return TopWindowOf(ProcessOf(main), [main](HWND w, const String& cls) {
-    return w != main && cls != L"#32770" && (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  });
-}
-
 class KovViewToolbar : public KovSession {
  protected:
   HWND OpenSixteenKilobytes() {
@@ -87,11 +79,11 @@ TEST_F(KovViewToolbar, TypedBytesPerRowSetTheRowWidthAndBadOnesAreRefused) {
   edit = EditBytesPerRow(main);
   ASSERT_NE(edit, nullptr);
   PostMessageW(edit, WM_KEYDOWN, VK_F4, 1);
-  EXPECT_TRUE(WaitUntil([&] { return PopupOf(main) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return DroppedListOf(main) != nullptr; }));
   SaveScreenshot(L"view-boxes-combo");
   if (const char* pause = getenv("KOV_VIEW_PAUSE_MS")) Sleep(atoi(pause));  // time for a screenshot
   PostMessageW(edit, WM_KEYDOWN, VK_F4, 1);
-  EXPECT_TRUE(WaitUntil([&] { return PopupOf(main) == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return DroppedListOf(main) == nullptr; }));
   Enter(edit);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit); }));
   Key(main, VK_DOWN);
@@ -110,7 +102,7 @@ TEST_F(KovViewToolbar, TheOffsetBaseListSwitchesTheBaseAndTheBoxesFollowTheDocum
   // is "dec".
   ASSERT_NE(ClickToolbarBox(main, L"View", 2, 3), nullptr);
   HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = PopupOf(main)) != nullptr; })) << "the list did not open";
+  ASSERT_TRUE(WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; })) << "the list did not open";
   PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
   PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(d): 16"); }));

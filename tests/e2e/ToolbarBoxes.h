@@ -100,6 +100,14 @@ inline HWND EditToolbarBox(HWND main, const wchar_t* caption, size_t index, size
   return edit;
 }
 
+// The open drop-down list of a box: a visible topmost window of the
+// program other than `main` and its message boxes (null when closed).
+inline HWND DroppedListOf(HWND main) {
+  return TopWindowOf(ProcessOf(main), [main](HWND w, const String& cls) {
+    return w != main && cls != L"#32770" && (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  });
+}
+
 // The control's text (asked of it: the window's own caption is not kept
 // for another process).
 inline String TextOf(HWND w) {

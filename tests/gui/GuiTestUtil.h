@@ -120,6 +120,18 @@ struct TTestForm {
   T* get() { return Form.get(); }
 };
 
+// The clipboard's text ("<no clipboard>" when it cannot be opened).
+inline String ClipboardUnicodeText() {
+  String text;
+  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
 // Collects exceptions that reach the application instead of showing a box.
 struct TExceptionCatcher {
   std::vector<String> Messages;

@@ -344,6 +344,208 @@ TEST(RangesTest, RandomEditsKeepTheListInStepWithAByteModel) {
   }
 }
 
+// The list as plain records, edited the obvious way: what TFormats must
+// answer after any sequence of edits, index for index.
+struct Model {
+  int64_t size;
+  std::vector<R> items;
+  explicit Model(int64_t dataSize) : size(dataSize), items{{0, dataSize, N}} {}
+
+  int Find(int64_t offset) const {
+    if (items.size() == 1 && items[0].length == 0) return 0;
+    if (offset == size) return static_cast<int>(items.size()) - 1;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (offset >= items[i].start && offset < items[i].start + items[i].length) return static_cast<int>(i);
+    return -1;
+  }
+  void Split(int64_t offset) {
+    const int i = Find(offset);
+    if (i < 0) return;
+    R& r = items[static_cast<size_t>(i)];
+    if (offset <= r.start || offset >= r.start + r.length) return;
+    const R tail{offset, r.start + r.length - offset, r.fore};
+    r.length = offset - r.start;
+    items.insert(items.begin() + i + 1, tail);
+  }
+  void Move(size_t from, int64_t delta) {
+    for (size_t i = from; i < items.size(); ++i) items[i].start += delta;
+  }
+  int Set(int64_t start, int64_t length, TRangeColor fore) {
+    Split(start);
+    Split(start + length);
+    const int first = Find(start);
+    size_t end = static_cast<size_t>(first);
+    while (end < items.size() && items[end].start < start + length) ++end;
+    items.erase(items.begin() + first, items.begin() + static_cast<std::ptrdiff_t>(end));
+    items.insert(items.begin() + first, R{start, length, fore});
+    return first;
+  }
+  // Size is already the new one.
+  int Insert(int64_t start, int64_t length, TRangeColor fore) {
+    const int64_t covered = items.back().start + items.back().length;
+    int index;
+    if (start == covered) {
+      if (items.size() == 1 && items[0].length == 0) items.clear();
+      index = static_cast<int>(items.size());
+    } else {
+      Split(start);
+      index = Find(start);
+    }
+    items.insert(items.begin() + index, R{start, length, fore});
+    Move(static_cast<size_t>(index) + 1, length);
+    return index;
+  }
+  // Size is still the old one.
+  void Delete(int64_t first, int64_t last) {
+    Split(first);
+    Split(last + 1);
+    const size_t from = static_cast<size_t>(Find(first));
+    size_t end = from;
+    while (end < items.size() && items[end].start + items[end].length - 1 <= last) ++end;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(end));
+    Move(from, -(last - first + 1));
+    if (items.empty()) items.push_back({0, 0, N});
+  }
+};
+
+// Long sequences of splits, insertions, deletions and placed ranges, each
+// step checked against the model: in the order a replace of every hit and
+// its undo make them (forwards, then backwards), as a walk that edits near
+// the last edit, and anywhere at random. The edit point of the list moves
+// with every pattern; the lists grow to hundreds of formats.
+TEST(RangesTest, EditSequencesMatchAPlainModelStepByStep) {
+  enum TPattern { pReplaceThenUndo, pNearbyWalk, pAnywhere };
+  struct Case {
+    const char* name;
+    TPattern pattern;
+    uint32_t seed;
+  };
+  const Case cases[] = {
+      {"replace every hit, then undo it", pReplaceThenUndo, 1},
+      {"edits near the last one", pNearbyWalk, 77},
+      {"edits near the last one, other seed", pNearbyWalk, 4242},
+      {"edits anywhere", pAnywhere, 9001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t seed = c.seed;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    Ranges r{3000};
+    Model m{3000};
+    int step = 0;
+    TRangeColor colour = 0x1000;
+    auto check = [&]() {
+      const std::vector<R> list = r.List();
+      ASSERT_EQ(list, m.items) << "step " << step;
+      int64_t covered = 0;
+      for (const R& item : list) covered = item.start == covered ? covered + item.length : -1;
+      ASSERT_EQ(covered, m.size) << "gap or overlap at step " << step;
+      // Lookups at both ends of a few formats, through the moved part too.
+      for (int k = 0; k < 4 && m.size > 0; ++k) {
+        const int64_t offset = next(static_cast<uint32_t>(m.size + 1));
+        int index = -7;
+        ASSERT_TRUE(r.formats.FindFormatByOffset(offset, index)) << offset;
+        ASSERT_EQ(index, m.Find(offset)) << "step " << step << " offset " << offset;
+      }
+    };
+    auto insert = [&](int64_t start, int64_t length) {
+      ++colour;
+      r.size += length;
+      m.size += length;
+      ASSERT_EQ(r.Insert(start, length, colour), m.Insert(start, length, colour));
+    };
+    auto erase = [&](int64_t first, int64_t last) {
+      r.formats.DeleteRange(first, last);
+      m.Delete(first, last);
+      r.size -= last - first + 1;
+      m.size -= last - first + 1;
+    };
+    auto set = [&](int64_t start, int64_t length) {
+      ++colour;
+      ASSERT_EQ(r.Set(start, length, colour), m.Set(start, length, colour));
+    };
+    auto split = [&](int64_t offset) {
+      r.formats.SplitAt(offset);
+      m.Split(offset);
+    };
+    if (c.pattern == pReplaceThenUndo) {
+      // 2 bytes by 3 at every 10th byte, then the records replayed backwards.
+      std::vector<int64_t> hits;
+      for (int64_t p = 4; p + 2 <= m.size; p += 11) {
+        erase(p, p + 1);
+        insert(p, 3);
+        hits.push_back(p);
+        ++step;
+        check();
+        if (HasFatalFailure()) return;
+      }
+      for (auto p = hits.rbegin(); p != hits.rend(); ++p) {
+        erase(*p, *p + 2);
+        check();
+        insert(*p, 2);
+        ++step;
+        check();
+        if (HasFatalFailure()) return;
+      }
+      EXPECT_EQ(r.size, 3000);
+      continue;
+    }
+    int64_t at = m.size / 2;
+    for (step = 0; step < 1000; ++step) {
+      if (c.pattern == pNearbyWalk) {
+        at = std::clamp<int64_t>(at + static_cast<int64_t>(next(41)) - 20, 0, m.size);
+      } else {
+        at = next(static_cast<uint32_t>(m.size + 1));
+      }
+      const int64_t room = m.size - at;
+      switch (next(4)) {
+        case 0:
+          insert(at, 1 + next(6));
+          break;
+        case 1:
+          if (room > 0) erase(at, at + next(static_cast<uint32_t>(std::min<int64_t>(room, 5))));
+          break;
+        case 2:
+          if (room > 0) set(at, 1 + next(static_cast<uint32_t>(std::min<int64_t>(room, 9))));
+          break;
+        default:
+          split(at);
+          break;
+      }
+      check();
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(r.formats.Count(), 150) << "the sequence should build a long list";
+  }
+}
+
+// A format fetched once keeps answering its place while edits before it move it.
+TEST(RangesTest, AFetchedFormatFollowsEditsBeforeIt) {
+  Ranges r{100};
+  Prepare(r);
+  const TFormat* a = r.formats.GetItem(1);
+  const TFormat* last = r.formats.GetItem(2);
+  r.size = 104;
+  ASSERT_EQ(r.Insert(5, 4, X), 1);
+  EXPECT_EQ(a->GetStartOffset(), 14);
+  EXPECT_EQ(last->GetStartOffset(), 34);
+  r.formats.DeleteRange(0, 2);
+  r.size = 101;
+  EXPECT_EQ(a->GetStartOffset(), 11);
+  EXPECT_EQ(last->GetStartOffset(), 31);
+  // Setting a start answers that start, wherever the format lies in the list.
+  TFormat* moved = r.formats.GetItem(4);
+  moved->SetStartOffset(40);
+  EXPECT_EQ(moved->GetStartOffset(), 40);
+  moved->SetStartOffset(31);
+  r.formats.SplitAt(1);
+  EXPECT_EQ(a->GetStartOffset(), 11);
+  EXPECT_EQ(r.List(), (std::vector<R>{{0, 1, N}, {1, 1, N}, {2, 4, X}, {6, 5, N}, {11, 20, A}, {31, 70, N}}));
+}
+
 TEST(RangesTest, FormatSharesOrOwnsAttributes) {
   TModifiedAttributes shared;
   {

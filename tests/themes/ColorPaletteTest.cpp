@@ -2,13 +2,15 @@
 // swatches, the chosen colour's cell drawn as a button, keys and a real click
 // choosing a colour (OnChange, OnClick, the menu closed), a click between
 // cells keeping the menu open, and a colour set's size and lifetime reaching
-// the palette.
+// the palette. On a real toolbar its cells follow the mouse as in a menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTColorPalette.h"
+#include "themes/TBTToolbar.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -19,6 +21,20 @@ using namespace tbtest;
 using namespace themestest;
 
 namespace {
+
+// The pixels of a cell's button ring (between its edge and its swatch), in
+// the viewer's coordinates, for which `counted` holds.
+int CountRing(int index, int cols, const std::function<bool(int, int)>& counted) {
+  const TPaletteRect c = PaletteCellRect(index, cols);
+  int n = 0;
+  for (int y = c.Top; y < c.Bottom; ++y)
+    for (int x = c.Left; x < c.Right; ++x) {
+      const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
+                            y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
+      if (!inSwatch && counted(x, y)) ++n;
+    }
+  return n;
+}
 
 class ColorPalette : public TCanvasTest {
  protected:
@@ -73,18 +89,9 @@ class ColorPalette : public TCanvasTest {
     Reset(RectWidth(b), RectHeight(b));
     v->Paint(Canvas(), MakeRect(0, 0, RectWidth(b), RectHeight(b)), hover, false, false);
   }
-  // The pixels of a cell's button ring (between its edge and its swatch)
-  // that are not the background.
+  // The pixels of a cell's button ring that are not the background.
   int RingPainted(int index) {
-    const TPaletteRect c = PaletteCellRect(index, Palette->ColCount());
-    int n = 0;
-    for (int y = c.Top; y < c.Bottom; ++y)
-      for (int x = c.Left; x < c.Right; ++x) {
-        const bool inSwatch = x >= c.Left + kPaletteSwatchInset && x < c.Right - kPaletteSwatchInset &&
-                              y >= c.Top + kPaletteSwatchInset && y < c.Bottom - kPaletteSwatchInset;
-        if (!inSwatch && At(x, y) != kBackground) ++n;
-      }
-    return n;
+    return CountRing(index, Palette->ColCount(), [this](int x, int y) { return At(x, y) != kBackground; });
   }
   POINT CellOnScreen(int index, int dx = 0) {
     TTBItemViewer* v = Bar->View->OpenViewerView()->Find(Palette);
@@ -266,4 +273,79 @@ TEST_F(ColorPalette, FollowsItsColourSetsSizeAndFallsBackToTheDefaultSetWhenItGo
   EXPECT_EQ(Palette->ColCount(), 8);
   EXPECT_EQ(Palette->RowCount(), 5);
   EXPECT_EQ(Palette->CellName(kOrange), L"Orange");
+}
+
+TEST_F(ColorPalette, OnAToolbarTheCellUnderTheMouseLightsUpWithoutAPress) {
+  for (const wchar_t* theme : {L"Default", L"Zudadez2"}) {
+    SCOPED_TRACE(std::string(theme, theme + wcslen(theme)));
+    SetActiveTheme(theme);
+    auto* bar = new TTBTToolbar(Form);
+    bar->SetParent(Form);
+    bar->SetBounds(0, 40, 200, 100);
+    auto* palette = new TTBTColorPalette(bar);
+    bar->Items()->Add(palette);
+    palette->SetColor(RGB(255, 102, 0));  // Orange, cell 9
+    Settle();
+    auto viewer = [&] { return dynamic_cast<TTBTColorPaletteViewer*>(bar->View()->Find(palette)); };
+    auto cell = [&](int index) {
+      const TPaletteRect c = PaletteCellRect(index, palette->ColCount());
+      const RECT b = viewer()->BoundsRect();
+      POINT p{b.left + (c.Left + c.Right) / 2, b.top + (c.Top + c.Bottom) / 2};
+      ClientToScreen(bar->Handle(), &p);
+      return p;
+    };
+    // Ring pixels of cell `index` that differ from its right neighbour's:
+    // only a cell drawn as a button has any.
+    auto lit = [&](int index) {
+      auto shot = Paint(bar);
+      const RECT b = viewer()->BoundsRect();
+      return CountRing(index, palette->ColCount(), [&](int x, int y) {
+        const int sx = b.left + x, sy = b.top + y;
+        return PixelOf(shot.get(), sx, sy) != PixelOf(shot.get(), sx + kPaletteCellSize, sy);
+      });
+    };
+    int hotOverRed = -2, hotOverSecond = -2, hotAway = -2, litRed = -1, litSecond = -1, litRedAfter = -1;
+    bool selected = false, buttonUp = false;
+    const POINT away = [&] {
+      POINT p{300, 250};
+      ClientToScreen(Form->Handle(), &p);
+      return p;
+    }();
+    Expect(Drive([&](TDriver& d) {
+      d.MoveTo(away);
+      d.MoveTo(d.OnMainPoint([&] { return cell(kRed); }));
+      d.WaitFor([&] { return viewer()->HotIndex() == kRed; }, "the red cell hot");
+      d.OnMain([&] {
+        hotOverRed = viewer()->HotIndex();
+        selected = bar->View()->Selected() == viewer();
+        buttonUp = GetKeyState(VK_LBUTTON) >= 0 && !(bar->View()->State() & vsModal);
+        UpdateWindow(bar->Handle());
+        litRed = lit(kRed);
+        return 0;
+      });
+      d.MoveTo(d.OnMainPoint([&] { return cell(kRed + 2); }));
+      d.WaitFor([&] { return viewer()->HotIndex() == kRed + 2; }, "the second cell hot");
+      d.OnMain([&] {
+        hotOverSecond = viewer()->HotIndex();
+        litSecond = lit(kRed + 2);
+        litRedAfter = lit(kRed);
+        return 0;
+      });
+      d.MoveTo(away);
+      d.WaitFor([&] { return viewer()->HotIndex() == -1; }, "no cell hot");
+      hotAway = static_cast<int>(d.OnMain([&] { return viewer()->HotIndex(); }));
+    }));
+    EXPECT_EQ(hotOverRed, kRed);
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(buttonUp);
+    EXPECT_GT(litRed, 0);
+    EXPECT_EQ(hotOverSecond, kRed + 2);
+    EXPECT_GT(litSecond, 0);
+    EXPECT_EQ(litRedAfter, 0);
+    EXPECT_EQ(hotAway, -1);
+    // Nothing was chosen by hovering.
+    EXPECT_EQ(ColorToRGB(palette->Color()), RGB(255, 102, 0));
+    delete bar;
+    Settle();
+  }
 }

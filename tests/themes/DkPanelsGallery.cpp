@@ -2,8 +2,9 @@
 // family, "Special editors" and "Results" panels) under a theme, to be
 // looked at. Modes: docked; float (Results floating); combo (the
 // bytes-per-row list opened by a real click); palette (a colour palette
-// submenu on the View toolbar opened by a real click, a cell hot).
-// Usage: themes_dkpanels_gallery [theme] [docked|float|combo|palette] [seconds] [ready-file]
+// submenu on the View toolbar opened by a real click, a cell hot); barpalette
+// (a colour palette on a toolbar of its own, the mouse resting on a cell).
+// Usage: themes_dkpanels_gallery [theme] [docked|float|combo|palette|barpalette] [seconds] [ready-file]
 // The ready file is written once the scene shows what the mode asks for: a
 // cold Wine start maps no window for seconds, so a screenshot taken at a
 // fixed delay can catch an empty screen. Wait for the file, then take it.
@@ -25,6 +26,7 @@ namespace {
 dkscene::TScene g_scene;
 TTBTSubmenuItem* g_colours = nullptr;
 TTBTColorPalette* g_palette = nullptr;
+TTBTToolbar* g_paletteBar = nullptr;
 String g_mode, g_readyFile;
 DWORD g_shownAt = 0;
 
@@ -35,6 +37,10 @@ bool SceneReady() {
   if (g_mode == L"palette") {
     TTBView* menu = g_scene.View->View()->OpenViewerView();
     auto* v = menu ? dynamic_cast<TTBTColorPaletteViewer*>(menu->Find(g_palette)) : nullptr;
+    return v && v->HotIndex() == 10;
+  }
+  if (g_mode == L"barpalette") {
+    auto* v = dynamic_cast<TTBTColorPaletteViewer*>(g_paletteBar->View()->Find(g_palette));
     return v && v->HotIndex() == 10;
   }
   return true;
@@ -90,6 +96,17 @@ void CALLBACK HoverCell(HWND, UINT, UINT_PTR id, DWORD) {
   SendInput(1, &in, sizeof(INPUT));
 }
 
+void CALLBACK HoverBarCell(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  const TPaletteRect c = PaletteCellRect(10, g_palette->ColCount());
+  const POINT p = ItemPoint(g_paletteBar, g_palette, (c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  SetCursorPos(p.x, p.y);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_MOVE;
+  SendInput(1, &in, sizeof(INPUT));
+}
+
 void CALLBACK OpenColours(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   ClickAt(ItemPoint(g_scene.View, g_colours, 8, 8));
@@ -118,6 +135,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     g_colours->Add(g_palette);
     dkscene::AddItem(s.Form, g_colours, L"More colours...");
   }
+  if (mode == L"barpalette") {
+    g_paletteBar = dkscene::AddBar(s.Form, s.Top, 1, L"Colours");
+    g_palette = new TTBTColorPalette(s.Form);
+    g_palette->SetColor(RGB(255, 102, 0));
+    g_paletteBar->Items()->Add(g_palette);
+  }
   s.Form->SetCaption(L"Panels: " + theme);
   s.Form->Show();
   SetForegroundWindow(s.Form->Handle());
@@ -131,6 +154,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (!g_readyFile.empty()) SetTimer(nullptr, 0, 100, PollReady);
   if (mode == L"combo") SetTimer(nullptr, 0, 800, OpenCombo);
   if (mode == L"palette") SetTimer(nullptr, 0, 800, OpenColours);
+  if (mode == L"barpalette") SetTimer(nullptr, 0, 800, HoverBarCell);
   SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
   const int code = Application->Run();
   TBTShutdown();

@@ -229,6 +229,41 @@ TEST_F(Docks, AFloatingToolbarHidesWithItsMinimisedFormAndReturnsOnRestore) {
   EXPECT_TRUE(Form->Palette->Visible());
 }
 
+TEST_F(Docks, WindowsHiddenBeforeTheirFormShowsStayHiddenAndTakeNoRoom) {
+  delete Form;
+  Form = new TFormDocks(Application, false);
+  Form->AfterConstruction();
+  // The windows exist and carry their visible style before the form shows.
+  Form->Tools->HandleNeeded();
+  Form->Navigator->HandleNeeded();
+  const HWND tools = Form->Tools->Handle(), navigator = Form->Navigator->Handle();
+  ASSERT_FALSE(IsWindowVisible(Form->Handle()));
+  ASSERT_TRUE(GetWindowLongW(tools, GWL_STYLE) & WS_VISIBLE);
+  ASSERT_TRUE(GetWindowLongW(navigator, GWL_STYLE) & WS_VISIBLE);
+  Form->Tools->SetVisible(false);
+  Form->Navigator->SetVisible(false);
+  Form->Show();
+  SetForegroundWindow(Form->Handle());
+  Settle();
+  auto styleVisible = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(styleVisible(tools));
+  EXPECT_FALSE(IsWindowVisible(tools));
+  EXPECT_FALSE(styleVisible(navigator));
+  EXPECT_EQ(Form->RightDock->Width(), 0);
+  TTBDock* top = Form->TopDock;
+  EXPECT_EQ(top->Height(), RowThickness(top, 0) + RowThickness(top, 1));
+  // Shown again, each takes its place in its dock.
+  Form->Tools->SetVisible(true);
+  Form->Navigator->SetVisible(true);
+  Settle();
+  EXPECT_TRUE(IsWindowVisible(tools));
+  EXPECT_TRUE(IsWindowVisible(navigator));
+  EXPECT_EQ(Form->RightDock->Width(), Form->Tools->Width());
+  EXPECT_GT(Form->Tools->Width(), 0);
+  EXPECT_EQ(top->Height(), RowThickness(top, 0) + RowThickness(top, 1) + RowThickness(top, 2));
+  EXPECT_GT(RowThickness(top, 2), 0);
+}
+
 TEST_F(Docks, DoubleClicksUndockAndDockAgainWhereTheWindowWas) {
   TTBToolbar* bar = Form->ViewBar;
   const int row = bar->DockRow(), pos = bar->DockPos();

@@ -27,17 +27,6 @@ class TMemoryCRCStore : public TCustomCRCSettingsStore {
   std::map<String, bool> bools;
 };
 
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 void SelectAlgorithms(TFormChecksumGen* f, std::initializer_list<const wchar_t*> names) {
   for (int i = 0; i < f->ListBoxAlgorithms->Count(); ++i) f->ListBoxAlgorithms->SetSelected(i, false);
   for (const wchar_t* n : names) f->ListBoxAlgorithms->SetSelected(f->ListBoxAlgorithms->Items().IndexOf(n), true);
@@ -233,9 +222,9 @@ TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
   panel->ListViewChecksums->Items()[0]->SetSelected(true);
   panel->ListViewChecksums->Items()[2]->SetSelected(true);
   panel->CopySelected();
-  EXPECT_EQ(ClipboardText(), rows[0].Result + L"\r\n" + rows[2].Result);
+  EXPECT_EQ(ClipboardUnicodeText(), rows[0].Result + L"\r\n" + rows[2].Result);
   panel->CopySelectedWithDetails();
-  EXPECT_EQ(ClipboardText(), L"CRC-32 (Ethernet and PKZIP): " + rows[0].Result + L"\r\nMD-5: " + rows[2].Result);
+  EXPECT_EQ(ClipboardUnicodeText(), L"CRC-32 (Ethernet and PKZIP): " + rows[0].Result + L"\r\nMD-5: " + rows[2].Result);
 
   // Deleting a row deselects its algorithm: a refresh does not bring it back.
   panel->ListViewChecksums->Items()[2]->SetSelected(false);

@@ -12,17 +12,6 @@ using namespace toolsdialogstest;
 
 namespace {
 
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return L"<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
 String WindowText(HWND w) {
   wchar_t buf[1024] = {};
   GetWindowTextW(w, buf, 1024);
@@ -158,11 +147,11 @@ TEST_F(ExportCommands, CopyCommandsPutTheSelectionAndTheOffsetOnTheClipboard) {
   edit->SetSelStart(2);
   edit->SetSelLength(3);
   commands_.CopyAsSourceCode(2);
-  EXPECT_NE(ClipboardText().find(L"0x43, 0x44, 0x45"), String::npos) << StringToUtf8(ClipboardText());
+  EXPECT_NE(ClipboardUnicodeText().find(L"0x43, 0x44, 0x45"), String::npos) << StringToUtf8(ClipboardUnicodeText());
   commands_.CopyAsView(1);
-  EXPECT_NE(ClipboardText().find(L"43 44 45"), String::npos) << StringToUtf8(ClipboardText());
+  EXPECT_NE(ClipboardUnicodeText().find(L"43 44 45"), String::npos) << StringToUtf8(ClipboardUnicodeText());
   edit->SetSelStart(0x1A);  // past the end: clamped to 8
   edit->SetSelStart(7);
   commands_.CopyOffset();
-  EXPECT_EQ(ClipboardText(), L"7");
+  EXPECT_EQ(ClipboardUnicodeText(), L"7");
 }

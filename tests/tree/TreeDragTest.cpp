@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeMouseInput.h"
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
@@ -376,21 +377,6 @@ TEST_F(TreeDrag, ACollapsedNodeUnderTheDragOpensAfterTheDelayOnly) {
 }
 
 // The real mouse: the system's drag loop runs while a timer moves the mouse.
-void MouseTo(POINT screen) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>((screen.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN));
-  in.mi.dy = static_cast<LONG>((screen.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN));
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof(in));
-}
-
-void LeftButton(bool down) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &in, sizeof(in));
-}
 
 // The steps of a drag, run from a timer while the drag loop owns the thread.
 struct TDragScript {
@@ -445,8 +431,11 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
         scrolledTo = b_->OffsetY();
         return b_->OffsetY() <= -2 * b_->ScrollBarOptions.VerticalIncrement;
       },
-      [&] {  // a look at the scrolled tree under the picture, when asked for
-        if (holdStart == 0) holdStart = GetTickCount();
+      [&] {  // a look at the scrolled tree under the picture, when asked for, away from the edge
+        if (holdStart == 0) {
+          holdStart = GetTickCount();
+          if (holdMs > 0) MouseTo(ScreenOf(b_, 60, h / 2));
+        }
         if (GetTickCount() - holdStart < holdMs / 2) return false;
         holdStart = 0;
         return true;
@@ -684,6 +673,41 @@ TEST_F(ToggleAnimationTest, EveryKindOfToggleEndsInTheLayoutWithoutAnimation) {
   };
   for (const Step& s : steps) {
     for (DragTree* t : trees_) {
+      if (s.offsetBefore != 0) t->SetOffsetXY(0, s.offsetBefore);
+      RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
+      t->Tree().ToggleNode(Nth(t, s.node));
+    }
+    ExpectSameScreen(s.what);
+  }
+}
+
+// Children shown above their parent: the mirrored slides end alike too.
+TEST_F(ToggleAnimationTest, WithChildrenAboveEveryToggleEndsInTheLayoutWithoutAnimation) {
+  for (DragTree* t : trees_) {
+    auto paint = t->Tree().PaintOptions();
+    paint.Include(toChildrenAbove);
+    t->Tree().TreeOptions().SetPaintOptions(paint);
+  }
+  Settle();
+  ExpectSameScreen("start");
+  struct Step {
+    const char* what;
+    int node;
+    int64_t offsetBefore;
+    bool autoScrollOnExpand;
+  } steps[] = {
+      {"open at the top, scrolling into view: the row and the rest go down", 2, 0, true},
+      {"close at the top: the row and the rest go up", 2, 0, true},
+      {"open scrolled: the rows above go up, the row stays", 6, -60, false},
+      {"close scrolled: the rows above come down, the row stays", 6, -60, false},
+      {"open near the end", 25, -9999, false},
+      {"close at the end", 25, -9999, false},
+      {"open at the top", 6, 0, false},
+      {"close scrolled a little: the rows above come down, the row goes up", 6, -20, false},
+  };
+  for (const Step& s : steps) {
+    for (DragTree* t : trees_) {
+      t->SetAuto(toAutoScrollOnExpand, s.autoScrollOnExpand);
       if (s.offsetBefore != 0) t->SetOffsetXY(0, s.offsetBefore);
       RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
       t->Tree().ToggleNode(Nth(t, s.node));

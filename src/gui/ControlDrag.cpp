@@ -1,0 +1,152 @@
+#include "gui/ControlDrag.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct TDragRun {
+  TWinControl* Source = nullptr;
+  IControlDragSource* Events = nullptr;
+  TDragObject* Object = nullptr;
+  std::unique_ptr<TDragObject> Own;  // when the source supplied none
+  POINT Start{};
+  int ThresholdX = 0, ThresholdY = 0;
+  bool Dragging = false;
+  TControl* Target = nullptr;
+  bool Accepted = false;
+};
+// One drag at a time, on the thread of the controls.
+std::optional<TDragRun> run;
+
+LRESULT SendDrag(TControl* target, TDragMessage message, POINT p, TControl** found = nullptr) {
+  TDragRec rec;
+  rec.Pos = p;
+  rec.Source = run->Object;
+  const LRESULT r = target->Perform(CM_DRAG, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&rec));
+  if (found) *found = rec.Target;
+  return r;
+}
+
+// The control under the screen point that takes drags, or null.
+TControl* FindDragTarget(POINT p) {
+  for (HWND w = WindowFromPoint(p); w; w = GetParent(w)) {
+    if (TWinControl* control = TWinControl::FindControl(w)) {
+      TControl* target = nullptr;
+      SendDrag(control, dmFindTarget, p, &target);
+      return target;
+    }
+  }
+  return nullptr;
+}
+
+void DragTo(POINT p) {
+  run->Object->DragPos = p;
+  TControl* target = FindDragTarget(p);
+  if (target != run->Target) {
+    if (run->Target) SendDrag(run->Target, dmDragLeave, p);
+    run->Target = target;
+    run->Object->DragTarget = target;
+    run->Accepted = target && SendDrag(target, dmDragEnter, p) != 0;
+  }
+  if (run->Target) run->Accepted = SendDrag(run->Target, dmDragMove, p) != 0;
+  SetCursor(LoadCursorW(nullptr, run->Accepted ? IDC_ARROW : IDC_NO));
+}
+
+POINT ClientOf(TControl* control, POINT screen) {
+  const POINT origin = control->ClientOrigin();
+  return {screen.x - origin.x, screen.y - origin.y};
+}
+
+// Ends the drag: a drop on an accepting target, else a leave; the source
+// hears of the end once the drag is over (its handlers may start another).
+void Finish(POINT p, bool cancelled) {
+  TDragRun r = std::move(*run);
+  const bool drop = !cancelled && r.Dragging && r.Target && r.Accepted;
+  if (r.Target) SendDrag(r.Target, drop ? dmDragDrop : dmDragLeave, p);
+  run.reset();
+  TControl* target = drop ? r.Target : nullptr;
+  const POINT c = ClientOf(target ? target : r.Source, p);
+  if (cancelled) r.Events->DragCanceled();
+  r.Events->DoEndDrag(target, c.x, c.y);
+}
+
+POINT ScreenOfMessage(TWinControl* source, const TMessage& m) {
+  POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+  ClientToScreen(source->Handle(), &p);
+  return p;
+}
+
+}  // namespace
+
+void BeginControlDrag(TWinControl* source, IControlDragSource* events, bool immediate, int threshold) {
+  if (run || !source || !events) return;
+  run.emplace();
+  run->Source = source;
+  run->Events = events;
+  GetCursorPos(&run->Start);
+  run->ThresholdX = threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : threshold;
+  run->ThresholdY = threshold < 0 ? GetSystemMetrics(SM_CYDRAG) : threshold;
+  TDragObject* object = nullptr;
+  events->DoStartDrag(object);
+  if (!run) return;  // the handler cancelled it
+  if (!object) {
+    run->Own = std::make_unique<TDragControlObject>(source);
+    object = run->Own.get();
+  }
+  run->Object = object;
+  run->Object->DragPos = run->Start;
+  if (immediate) {
+    run->Dragging = true;
+    DragTo(run->Start);
+  }
+}
+
+bool ControlDragMessage(TWinControl* source, TMessage& m) {
+  if (!run || run->Source != source) return false;
+  switch (m.Msg) {
+    case WM_MOUSEMOVE: {
+      const POINT p = ScreenOfMessage(source, m);
+      if (!run->Dragging) {
+        if (std::abs(p.x - run->Start.x) < run->ThresholdX && std::abs(p.y - run->Start.y) < run->ThresholdY)
+          return true;
+        run->Dragging = true;
+      }
+      DragTo(p);
+      m.Result = 0;
+      return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      Finish(ScreenOfMessage(source, m), false);
+      m.Result = 0;
+      return true;
+    case WM_KEYDOWN:
+      if (m.WParam != VK_ESCAPE) return run->Dragging;  // keys do nothing while dragging
+      CancelControlDrag();
+      m.Result = 0;
+      return true;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: the drag cannot go on.
+      if (reinterpret_cast<HWND>(m.LParam) != source->Handle()) CancelControlDrag();
+      return false;
+    case WM_CANCELMODE:
+      CancelControlDrag();
+      return false;
+    default: return false;
+  }
+}
+
+TDragObject* ControlDragObject() { return run ? run->Object : nullptr; }
+
+bool ControlDragging() { return run && run->Dragging; }
+
+void CancelControlDrag() {
+  if (!run) return;
+  POINT p;
+  GetCursorPos(&p);
+  Finish(p, true);
+}

@@ -1,0 +1,153 @@
+// The class library's drag between controls (DragType dtVCL): the tree as
+// its source (the drag starts on a press the application allows, and its
+// end releases the mouse state the drag swallowed) and as its target (the
+// same drop modes, effects and events as an OLE drag, without a data
+// object); and the drag manager an application may replace.
+#include <ole2.h>
+
+#include <utility>
+
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+// The key state of the keyboard and mouse now, as a drop target gets it.
+DWORD KeyStateNow() {
+  DWORD keys = 0;
+  auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  if (down(VK_SHIFT)) keys |= MK_SHIFT;
+  if (down(VK_CONTROL)) keys |= MK_CONTROL;
+  if (down(VK_MENU)) keys |= 0x20;  // MK_ALT
+  if (down(VK_LBUTTON)) keys |= MK_LBUTTON;
+  if (down(VK_RBUTTON)) keys |= MK_RBUTTON;
+  if (down(VK_MBUTTON)) keys |= MK_MBUTTON;
+  return keys;
+}
+}  // namespace
+
+ILTDragManager* TBaseLazyTree::DragManager() {
+  if (!customDragManager_ && OnCreateDragManager) OnCreateDragManager(this, customDragManager_);
+  if (customDragManager_) return customDragManager_;
+  ILTDragManager* own = nullptr;  // the tree's own
+  DropSource()->QueryInterface(IID_ILTDragManager, reinterpret_cast<void**>(&own));
+  own->Release();  // the tree holds it
+  return own;
+}
+
+void TBaseLazyTree::BeginDrag(bool immediate, int threshold) {
+  if (DragType == dtVCL) {
+    core_->DoStateChange({tsVCLDragPending});
+    BeginControlDrag(this, &controlDragEvents_, immediate, threshold);
+    return;
+  }
+  if (core_->TreeStates().Intersects({tsOLEDragPending, tsOLEDragging})) return;
+  if (immediate) {
+    ExecuteOleDrag(pressPoint_);
+    return;
+  }
+  dragPending_ = true;
+  dragPressPoint_ = pressPoint_;
+  core_->DoStateChange({tsOLEDragPending});
+}
+
+bool TBaseLazyTree::Dragging() {
+  return core_->TreeStates().Intersects({tsOLEDragPending, tsOLEDragging}) ||
+         (ControlDragging() && core_->TreeStates().Intersects({tsVCLDragPending, tsVCLDragging}));
+}
+
+void TBaseLazyTree::DoStartDrag(TDragObject*& dragObject) {
+  if (OnStartDrag) OnStartDrag(this, dragObject);
+  if (dragObject) core_->DoStateChange({tsUserDragObject});
+}
+
+void TBaseLazyTree::DoEndDrag(TControl* target, int x, int y) {
+  if (OnEndDrag) OnEndDrag(this, target, x, y);
+  FinishDrag();
+}
+
+void TBaseLazyTree::DragCanceled() { FinishDrag(); }
+
+void TBaseLazyTree::FinishDrag() {
+  if (!core_->TreeStates().Intersects({tsOLEDragging, tsVCLDragPending, tsVCLDragging, tsVCLDragFinished})) return;
+  core_->DoStateChange({}, {tsVCLDragPending, tsVCLDragging, tsUserDragObject, tsVCLDragFinished});
+  if (!TWinControl::HandleAllocated()) return;
+  POINT p;
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  const UINT up = (GetKeyState(VK_RBUTTON) & 0x8000)   ? WM_RBUTTONUP
+                  : (GetKeyState(VK_MBUTTON) & 0x8000) ? WM_MBUTTONUP
+                                                       : WM_LBUTTONUP;
+  SendMessageW(handle_, up, 0, MAKELPARAM(p.x, p.y));
+}
+
+bool TBaseLazyTree::HandleControlDragMessage(TMessage& m) {
+  if (m.Msg == CM_DRAG) {
+    m.Result = ControlDragMessage(static_cast<TDragMessage>(m.WParam), *reinterpret_cast<TDragRec*>(m.LParam));
+    return true;
+  }
+  // While a drag from this tree runs, the mouse belongs to it.
+  return ::ControlDragMessage(this, m);
+}
+
+LRESULT TBaseLazyTree::ControlDragMessage(TDragMessage message, TDragRec& rec) {
+  if (rec.Docking) return 0;
+  // The control the drag carries, unless the source supplied its own object.
+  auto* controlObject = dynamic_cast<TDragControlObject*>(rec.Source);
+  TBaseLazyTree* source = controlObject ? dynamic_cast<TBaseLazyTree*>(controlObject->Control) : nullptr;
+  auto repaintTarget = [this] {
+    if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
+  };
+  switch (message) {
+    case dmDragEnter:
+    case dmDragLeave:
+    case dmDragMove: {
+      TDragState state = dsDragMove;
+      if (message == dmDragEnter) {
+        core_->DoStateChange({tsVCLDragging});
+        state = dsDragEnter;
+        dragScrollStart_ = 0;
+      } else if (message == dmDragLeave) {
+        core_->DoStateChange({tsVCLDragFinished}, {tsVCLDragging});
+        state = dsDragLeave;
+      }
+      dragSource_ = source;
+      DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+      OleDragOver(KeyStateNow(), rec.Pos, effect, state);
+      effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
+      controlDragTarget_ = core_->DropTargetNode();
+      controlDragEffect_ = effect;
+      if (message == dmDragLeave) {
+        repaintTarget();
+        core_->SetDropTargetNode(nullptr);
+        dragSource_ = nullptr;
+      }
+      return effect;
+    }
+    case dmDragDrop: {
+      repaintTarget();
+      core_->SetDropTargetNode(controlDragTarget_);
+      struct TClear {
+        TBaseLazyTree* t;
+        ~TClear() {
+          if (PLazyNode target = t->core_->DropTargetNode()) t->InvalidateNode(target);
+          t->core_->SetDropTargetNode(nullptr);
+          t->dragSource_ = nullptr;
+          t->core_->DoStateChange({}, {tsVCLDragging});
+        }
+      } clear{this};
+      const DWORD keys = KeyStateNow();
+      TShiftState shift = KeysToShiftState(keys) & (ssShift | ssCtrl | ssAlt);
+      shift |= ssLeft;
+      DWORD effect = controlDragEffect_;
+      if (OnDragDrop)
+        OnDragDrop(this, source, nullptr, {}, shift, TWinControl::HandleAllocated() ? ScreenToClient(rec.Pos) : rec.Pos,
+                   effect, lastDropMode_);
+      return 0;
+    }
+    case dmFindTarget:
+      rec.Target = this;
+      if (core_->HasState(tsVCLDragPending))
+        core_->DoStateChange({tsVCLDragging}, {tsVCLDragPending, tsEditPending, tsClearPending});
+      return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,114 @@
+// The owner's say in painting: rows it draws or erases itself, the room
+// below the last row, and header buttons or parts of them.
+#include <windows.h>
+
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+void FillColor(HDC dc, const RECT& r, TColor color) {
+  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// A canvas over a DC for the length of one event; it gives the DC back with
+// the objects it had.
+class TEventCanvas {
+ public:
+  explicit TEventCanvas(HDC dc) { canvas_.SetHandle(dc); }
+  ~TEventCanvas() { canvas_.SetHandle(nullptr); }
+  TCanvas* operator->() { return &canvas_; }
+  TCanvas* Get() { return &canvas_; }
+
+ private:
+  TCanvas canvas_;
+};
+}  // namespace
+
+bool TBaseLazyTree::DoBeforeItemPaint(TCanvas* canvas, PLazyNode node, const RECT& itemRect) {
+  bool customDraw = false;
+  if (OnBeforeItemPaint) OnBeforeItemPaint(this, canvas, node, itemRect, customDraw);
+  return customDraw;
+}
+
+void TBaseLazyTree::EraseRowBackground(TCanvas* canvas, PLazyNode node, const RECT& r) {
+  TColor color = color_;
+  TItemEraseAction action = eaDefault;
+  if (OnBeforeItemErase) OnBeforeItemErase(this, canvas, node, r, color, action);
+  // The default look is the tree's colour; a full-row selection goes over it.
+  if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : color_);
+  if (OnAfterItemErase) OnAfterItemErase(this, canvas, node, r);
+}
+
+bool TBaseLazyTree::DoPaintBackground(TCanvas* canvas, const RECT& r) {
+  bool handled = false;
+  if (OnPaintBackground) OnPaintBackground(this, canvas, r, handled);
+  return handled;
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+bool TBaseLazyTree::HeaderAdvancedOwnerDraw() const {
+  return const_cast<TBaseLazyTree*>(this)->Header().Options().Contains(hoOwnerDraw) && OnAdvancedHeaderDraw &&
+         OnHeaderDrawQueryElements;
+}
+
+bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& r, bool hot, bool pressed,
+                                        THeaderPaintInfo& info) {
+  TLazyTreeColumns& columns = Header().Columns();
+  TLazyTreeColumn& column = columns[index];
+  info = {};
+  info.Column = &column;
+  info.PaintRectangle = r;
+  info.IsHoverIndex = hot;
+  info.IsDownIndex = pressed;
+  info.IsEnabled = column.Options().Contains(coEnabled) && TControl::Enabled();
+  info.ShowHeaderGlyph = HeaderGlyphSize(index).cx > 0;
+  info.ShowSortGlyph = index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
+  info.ShowRightBorder = index != columns.GetLastVisibleColumn();
+  if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
+      column.Options().Contains(coShowDropMark))
+    info.DropMark = columns.DropBefore ? dmmLeft : dmmRight;
+  const bool ownerDraw = Header().Options().Contains(hoOwnerDraw) && OnHeaderDraw && !HeaderAdvancedOwnerDraw();
+  if (!ownerDraw || column.Style != vsOwnerDraw) return false;
+  TEventCanvas canvas(dc);
+  info.TargetCanvas = canvas.Get();
+  OnHeaderDraw(&Header(), canvas.Get(), &column, r, hot, pressed, info.DropMark);
+  info.TargetCanvas = nullptr;
+  return true;
+}
+
+THeaderPaintElements TBaseLazyTree::QueryHeaderElements(HDC dc, THeaderPaintInfo& info) {
+  THeaderPaintElements elements;
+  if (!HeaderAdvancedOwnerDraw()) return elements;
+  TEventCanvas canvas(dc);
+  info.TargetCanvas = canvas.Get();
+  OnHeaderDrawQueryElements(&Header(), info, elements);
+  info.TargetCanvas = nullptr;
+  return elements;
+}
+
+void TBaseLazyTree::DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeaderPaintElements elements) {
+  if (elements.Empty() || !HeaderAdvancedOwnerDraw()) return;
+  const int saved = SaveDC(dc);
+  {
+    TEventCanvas canvas(dc);
+    info.TargetCanvas = canvas.Get();
+    OnAdvancedHeaderDraw(&Header(), info, elements);
+    info.TargetCanvas = nullptr;
+  }
+  RestoreDC(dc, saved);
+}
+
+bool TBaseLazyTree::HeaderBackgroundByOwner(HDC dc, const RECT& r) {
+  if (!HeaderAdvancedOwnerDraw()) return false;
+  THeaderPaintInfo info;
+  info.PaintRectangle = r;
+  info.IsEnabled = TControl::Enabled();
+  const THeaderPaintElements elements = QueryHeaderElements(dc, info);
+  if (!elements.Contains(hpeBackground)) return false;
+  info.PaintRectangle = r;
+  DoAdvancedHeaderDraw(dc, info, {hpeBackground});
+  return true;
+}

@@ -1,0 +1,344 @@
+// The program's real main window inside the test process: which control a
+// shared key (Ctrl+C, Del) reaches, the check marks and the View toolbar
+// following the active tab, the stored view values the boxes show without a
+// document, and the insert-mode panel of the status bar.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/AppSettingsStore.h"
+#include "app/MainForm.h"
+#include "foundation/XmAppOptions.h"
+#include "foundation/XmApplication.h"
+#include "foundation/XmConfigStores.h"
+#include "foundation/XmStartupTools.h"
+#include "foundation/XmStatusBar.h"
+#include "foundation/XmTabControl.h"
+#include "gui/GuiTestUtil.h"
+#include "gui/ScriptedSteps.h"
+#include "gui/StdCtrls.h"
+#include "hexedit/HexView.h"
+#include "hexedit/XmHexEdit.h"
+#include "themes/TBTComboItems.h"
+#include "themes/TBTItems.h"
+#include "themes/TBTStartup.h"
+#include "tools/ChecksumGen.h"
+#include "tools/ChecksumPanel.h"
+
+namespace {
+
+using namespace guitest;
+
+String TempFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, path);
+  String folder = String(path) + L"kov-mainform-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteFileBytes(const String& name, const std::string& bytes) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+void SetClipboardText(const String& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(h);
+  SetClipboardData(CF_UNICODETEXT, h);
+  CloseClipboard();
+}
+
+std::string Bytes(TXmHexEdit* edit) {
+  std::string b(static_cast<size_t>(edit->DataSize()), '\0');
+  edit->DataStream()->SetPosition(0);
+  b.resize(static_cast<size_t>(std::max(edit->DataStream()->Read(b.data(), static_cast<int32_t>(b.size())), 0)));
+  return b;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!TXmApplication::Initialized()) TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DE}", rkFinal);
+    TBTStartup();
+  }
+  static void TearDownTestSuite() { TBTShutdown(); }
+
+  void SetUp() override {
+    XmConfigQuestion = [](const String&, const String&, unsigned) { return IDCANCEL; };
+    Folder = TempFolder();
+    RemoveSettings();
+  }
+  void TearDown() override {
+    if (Main) {
+      // Changed documents go without their question.
+      for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
+      Settle();
+      Main->Free();
+      if (Application->MainForm() == Main) Application->SetMainForm(nullptr);
+      Main = nullptr;
+    }
+    FreeAppOptions();
+    RemoveSettings();
+  }
+  // The settings file of this program's portable copy, which the window
+  // writes when it goes.
+  static void RemoveSettings() {
+    const String ini = XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\KovMainFormTest.ini";
+    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(ini.c_str());
+  }
+
+  void Start() {
+    Main = new TFormMain(Application);
+    Main->Show();
+    Settle();
+  }
+  TFormHexView* Open(const wchar_t* name, const std::string& bytes, bool readOnly = false) {
+    const String file = Folder + name;
+    WriteFileBytes(file, bytes);
+    TFormHexView* doc = Main->OpenFileDocument(file, readOnly, -1);
+    Settle();
+    return doc;
+  }
+  // The idle pass sets the actions' states and the toolbar boxes.
+  void Idle() {
+    Settle();
+    bool done = false;
+    if (Application->OnIdle) Application->OnIdle(Application, done);
+  }
+  void ShowTab(int index) {
+    Main->RunCommand(static_cast<TCommand>(static_cast<int>(TCommand::ActivateMDIChild1) + index));
+    Idle();
+  }
+
+  String Folder;
+  TFormMain* Main = nullptr;
+};
+
+// ----- Ctrl+C and Del reach the focused control ----------------------------
+
+enum class TFocusOn { HexEdit, TextBox, ChecksumList };
+
+TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
+  Start();
+  TFormHexView* doc = Open(L"keys.bin", "ABCDEFGH");
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  // Deleting changes the file's size: the question is answered with OK.
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+
+  // A text box of the main window beside the document.
+  auto* box = new TEdit(Main);
+  box->SetParent(Main);
+  box->SetAlign(alTop);
+
+  // One checksum row over the document, made through the checksum dialog.
+  TScript script;
+  script.Then([] {
+    TFormChecksumGen* f = GetFormChecksumGen();
+    if (!f->Visible()) return false;
+    for (int i = 0; i < f->ListBoxAlgorithms->Count(); ++i) f->ListBoxAlgorithms->SetSelected(i, false);
+    f->ListBoxAlgorithms->SetSelected(f->ListBoxAlgorithms->Items().IndexOf(L"CRC-32"), true);
+    f->ActionOK->Update();
+    PostMessageW(f->ButtonOK->Handle(), BM_CLICK, 0, 0);
+    return true;
+  });
+  Main->RunCommand(TCommand::AnalyseChecksum1);
+  ASSERT_FALSE(script.TimedOut());
+  Settle();
+  TChecksumPanel* checksums = nullptr;
+  ASSERT_NE(Main->TabSheetChecksums, nullptr);
+  for (int i = 0; i < Main->TabSheetChecksums->ControlCount(); ++i)
+    if (auto* p = dynamic_cast<TChecksumPanel*>(Main->TabSheetChecksums->Controls(i))) checksums = p;
+  ASSERT_NE(checksums, nullptr);
+  ASSERT_EQ(checksums->Rows().size(), 1u);
+  TListView* list = checksums->ListViewChecksums;
+
+  struct TKeyCase {
+    TFocusOn focus;
+    WORD key;
+    TShiftState shift;
+    const char* bytesAfter;    // the document's bytes afterwards
+    const wchar_t* clipboard;  // the clipboard afterwards
+    const wchar_t* boxText;    // the text box afterwards
+    size_t checksumRows;       // rows left in the checksum list
+  };
+  // Each case starts from bytes 2..4 selected, "world" selected in the box
+  // and the checksum row selected; the row's text is the CRC-32 of all
+  // eight bytes.
+  const TKeyCase cases[] = {
+      {TFocusOn::HexEdit, 'C', ssCtrl, "ABCDEFGH", L"43 44 45", L"hello world", 1},
+      {TFocusOn::HexEdit, VK_DELETE, 0, "ABFGH", L"before", L"hello world", 1},
+      {TFocusOn::TextBox, 'C', ssCtrl, "ABCDEFGH", L"world", L"hello world", 1},
+      {TFocusOn::TextBox, VK_DELETE, 0, "ABCDEFGH", L"before", L"hello ", 1},
+      {TFocusOn::ChecksumList, 'C', ssCtrl, "ABCDEFGH", L"68DCB61C", L"hello world", 1},
+      {TFocusOn::ChecksumList, VK_DELETE, 0, "ABCDEFGH", L"before", L"hello world", 0},
+  };
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "focus " << static_cast<int>(c.focus) << ", key " << c.key);
+    while (edit->CanUndo()) edit->Undo();
+    ASSERT_EQ(Bytes(edit), "ABCDEFGH");
+    edit->SetSelStart(2);
+    edit->SetSelLength(3);
+    box->SetText(L"hello world");
+    SendMessageW(box->Handle(), EM_SETSEL, 6, 11);
+    ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    HWND target = c.focus == TFocusOn::HexEdit   ? edit->Handle()
+                  : c.focus == TFocusOn::TextBox ? box->Handle()
+                                                 : list->Handle();
+    SetFocus(target);
+    Idle();
+    ASSERT_EQ(GetFocus(), target);
+    SetClipboardText(L"before");
+
+    PostKey(target, c.key, c.shift);
+    Settle();
+
+    EXPECT_EQ(Bytes(edit), c.bytesAfter);
+    EXPECT_EQ(ClipboardUnicodeText(), c.clipboard);
+    EXPECT_EQ(box->GetText(), c.boxText);
+    EXPECT_EQ(checksums->Rows().size(), c.checksumRows);
+  }
+}
+
+// ----- Checks and the View toolbar follow the active tab ----------------------
+
+TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
+  Start();
+  TFormHexView* plain = Open(L"plain.bin", std::string(64, 'x'), true);
+  TFormHexView* changed = Open(L"changed.bin", std::string(64, 'y'));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(changed, nullptr);
+  changed->SetEncoding(1);
+  changed->HexEdit->SetOffsetBase(obOct);
+  changed->HexEdit->SetVisibleColumns(vcHex);
+  changed->HexEdit->SetByteGroupSize(4);
+  changed->HexEdit->SetBytesPerRow(8);
+  for (TFormHexView* doc : {plain, changed}) {
+    doc->HexEdit->SetSelStart(0);
+    doc->HexEdit->SetSelLength(4);
+  }
+  SetClipboardText(L"4142");
+  changed->HexEdit->SetFocus();
+
+  struct TRow {
+    TCommand command;
+    bool plainChecked, changedChecked;
+  };
+  const TRow rows[] = {
+      {TCommand::EncodingWindowsAnsi1, true, false}, {TCommand::EncodingOEM, false, true},
+      {TCommand::OffsetBaseHexadecimal1, true, false}, {TCommand::OffsetBaseOctal1, false, true},
+      {TCommand::ViewHexAndText1, true, false},      {TCommand::ViewHex1, false, true},
+      {TCommand::SetByteGroupSizeTo1, true, false},  {TCommand::SetByteGroupSizeTo4, false, true},
+  };
+  auto expectTab = [&](bool onChanged) {
+    for (const TRow& r : rows)
+      EXPECT_EQ(Main->Action(r.command)->Checked(), onChanged ? r.changedChecked : r.plainChecked)
+          << CommandInfo(r.command).Name << (onChanged ? " on the changed document" : " on the plain one");
+    // The plain document is read-only: its selection cannot be deleted.
+    EXPECT_EQ(Main->Action(TCommand::EditDelete1)->Enabled(), onChanged);
+    EXPECT_TRUE(Main->Action(TCommand::EditCopy1)->Enabled());
+    // With text on the clipboard only the writable one can paste.
+    EXPECT_EQ(Main->Action(TCommand::EditPasteInsert1)->Enabled(), onChanged);
+    EXPECT_EQ(Main->Action(TCommand::EditPasteWrite1)->Enabled(), onChanged);
+    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), onChanged ? L"8" : L"16");
+    EXPECT_EQ(Main->TBTComboBoxCharset->ItemIndex(), onChanged ? 1 : 0);
+    EXPECT_EQ(Main->TBTComboBoxOffsetBase->ItemIndex(), onChanged ? 2 : 0);
+  };
+
+  Idle();
+  ASSERT_EQ(Main->ActiveHexView(), changed);
+  expectTab(true);
+  ShowTab(0);
+  ASSERT_EQ(Main->ActiveHexView(), plain);
+  plain->HexEdit->SetFocus();
+  Idle();
+  expectTab(false);
+  ShowTab(1);
+  ASSERT_EQ(Main->ActiveHexView(), changed);
+  changed->HexEdit->SetFocus();
+  Idle();
+  expectTab(true);
+}
+
+// ----- The boxes without a document: the stored values -----------------------
+
+TEST_F(MainWindow, WithoutADocumentTheViewBoxesShowTheStoredValuesAndAreDisabled) {
+  {
+    bool created = false;
+    GetAppOptions().ChooseStorage(created);
+    TAppOptionsSettingsStore store(GetAppOptions());
+    store.WriteInt64(L"\\", L"BytesPerRow", 24);
+    store.WriteInt64(L"\\", L"Charset", 3);
+    store.WriteInt64(L"\\", L"OffsetBase", 1);
+  }
+  // The values go to the file; the window reads them from there.
+  FreeAppOptions();
+  Start();
+  Idle();
+  EXPECT_EQ(Main->Settings.View.BytesPerRow, 24);
+  EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), L"24");
+  EXPECT_EQ(Main->TBTComboBoxCharset->ItemIndex(), 3);
+  EXPECT_EQ(Main->TBTComboBoxOffsetBase->ItemIndex(), 1);
+  for (TTBCustomItem* box : {static_cast<TTBCustomItem*>(Main->TBTComboBoxBytesPerRow),
+                             static_cast<TTBCustomItem*>(Main->TBTComboBoxCharset),
+                             static_cast<TTBCustomItem*>(Main->TBTComboBoxOffsetBase)})
+    EXPECT_FALSE(box->Enabled()) << StringToUtf8(box->Name());
+
+  // A new document takes them too.
+  Main->RunCommand(TCommand::FileNew1);
+  Idle();
+  ASSERT_NE(Main->ActiveHexView(), nullptr);
+  EXPECT_EQ(Main->ActiveHexView()->HexEdit->BytesPerRow(), 24);
+  EXPECT_EQ(Main->ActiveHexView()->HexEdit->OffsetBase(), obDec);
+  EXPECT_TRUE(Main->Action(TCommand::EncodingEBCDIC1)->Checked());
+  EXPECT_TRUE(Main->TBTComboBoxBytesPerRow->Enabled());
+}
+
+// ----- Insert and overwrite on the status bar -------------------------------
+
+TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
+  Start();
+  TFormHexView* doc = Open(L"mode.bin", "0123");
+  ASSERT_NE(doc, nullptr);
+  HWND bar = Main->StatusBar1->Handle();
+  auto doubleClick = [&](int panel) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(bar, SB_GETRECT, panel, reinterpret_cast<LPARAM>(&r)));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(bar, WM_LBUTTONUP, 0, at);
+    SendMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(bar, WM_LBUTTONUP, 0, at);
+    Settle();
+  };
+  const bool before = doc->HexEdit->InsertMode();
+  const String textBefore = Main->StatusBar1->Panel(4).Text;
+  struct TStep {
+    int panel;
+    bool toggles;
+  };
+  // The panel beside it leaves the mode alone; the mode panel flips it
+  // each time, and its text follows.
+  bool mode = before;
+  for (const TStep& s : {TStep{3, false}, TStep{4, true}, TStep{4, true}}) {
+    doubleClick(s.panel);
+    if (s.toggles) mode = !mode;
+    EXPECT_EQ(doc->HexEdit->InsertMode(), mode) << "after panel " << s.panel;
+    EXPECT_EQ(Main->StatusBar1->Panel(4).Text == textBefore, mode == before) << "after panel " << s.panel;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Kov.exe's toolbars clicked with the real mouse from outside: the Standard
+// toolbar's Save and Undo buttons act on the document, and the View
+// toolbar's character-set list changes how the text column reads the bytes.
+#include "KovDriver.h"
+#include "ToolbarBoxes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// The Standard toolbar's buttons in order (its separators hold no image).
+enum TStandardButton { sbNew, sbOpen, sbSave, sbSaveAll, sbPrint, sbUndo, sbRedo, sbCut, sbCopy, sbPaste, sbFind,
+                       sbReplace, sbCount };
+
+// The images on a toolbar: runs of columns where some pixel of the middle
+// rows differs from its row's background, at least 6 columns wide (a
+// separator's or grip's line is narrower). The background of a row is the
+// colour of its last column. An enabled button's image has colour; a
+// disabled one is drawn in greys.
+struct TToolbarImage {
+  int Left = 0, Right = 0;
+  bool Coloured = false;
+  int Centre() const { return (Left + Right) / 2; }
+};
+std::vector<TToolbarImage> ToolbarImages(HWND toolbar) {
+  RECT r{};
+  GetClientRect(toolbar, &r);
+  std::vector<TToolbarImage> images;
+  const int w = r.right, h = r.bottom;
+  if (w <= 0 || h <= 16) return images;
+  POINT origin{0, 0};
+  ClientToScreen(toolbar, &origin);
+  const TScreenCopy pixels(origin.x, origin.y, w, h);
+  auto differs = [&](int x, int y) { return pixels.Pixel(x, y) != pixels.Pixel(w - 1, y); };
+  auto ink = [&](int x) {
+    for (int y = h / 2 - 6; y <= h / 2 + 6; ++y)
+      if (differs(x, y)) return true;
+    return false;
+  };
+  for (int x = 0; x < w;) {
+    if (!ink(x)) {
+      ++x;
+      continue;
+    }
+    TToolbarImage image;
+    image.Left = x;
+    while (x < w && ink(x)) ++x;
+    image.Right = x;
+    if (x - image.Left < 6) continue;
+    for (int cx = image.Left; cx < image.Right; ++cx)
+      for (int y = h / 2 - 8; y <= h / 2 + 8; ++y) {
+        const uint32_t p = pixels.Pixel(cx, y);
+        const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        if (std::max({red, green, blue}) - std::min({red, green, blue}) > 40) image.Coloured = true;
+      }
+    images.push_back(image);
+  }
+  return images;
+}
+
+// Real mouse input, as a user's hand gives it.
+void MouseInput(DWORD flags, POINT p = {}) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  if (flags & MOUSEEVENTF_MOVE) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
+    in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
+    flags |= MOUSEEVENTF_ABSOLUTE;
+  }
+  in.mi.dwFlags = flags;
+  SendInput(1, &in, sizeof in);
+}
+bool MoveMouse(POINT p) {
+  MouseInput(MOUSEEVENTF_MOVE, p);
+  return WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  }, 2000);
+}
+
+// The clipboard's text (empty when it holds none).
+String ClipboardText() {
+  String text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+class KovStandardToolbar : public KovSession {
+ protected:
+  HWND StartOn(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+    WriteBytes(File(name), bytes);
+    File(String(name) + L".bak");
+    Start(name);
+    HWND main = Main();
+    if (!main) return nullptr;
+    Front(main);
+    EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+    return main;
+  }
+  // A click with the real pointer on button `index` of the Standard
+  // toolbar, once it shows enabled. The pointer is first moved off the
+  // toolbar, so that no hot button's frame joins two images.
+  ::testing::AssertionResult ClickButton(HWND main, TStandardButton index) {
+    HWND toolbar = ChildWindow(main, L"", L"Standard");
+    if (!toolbar) return ::testing::AssertionFailure() << "no Standard toolbar";
+    RECT r{};
+    GetWindowRect(main, &r);
+    MoveMouse({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    std::vector<TToolbarImage> images;
+    WaitUntil([&] {
+      PostMessageW(main, WM_NULL, 0, 0);
+      images = ToolbarImages(toolbar);
+      return images.size() == sbCount && images[index].Coloured;
+    }, 5000);
+    if (images.size() != sbCount) return ::testing::AssertionFailure() << images.size() << " images on the toolbar";
+    if (!images[index].Coloured) return ::testing::AssertionFailure() << "button " << index << " stays disabled";
+    GetClientRect(toolbar, &r);
+    POINT at{images[index].Centre(), r.bottom / 2};
+    ClientToScreen(toolbar, &at);
+    if (!MoveMouse(at)) return ::testing::AssertionFailure() << "the pointer did not arrive";
+    MouseInput(MOUSEEVENTF_LEFTDOWN);
+    MouseInput(MOUSEEVENTF_LEFTUP);
+    return ::testing::AssertionSuccess();
+  }
+  // Whether button `index` shows disabled.
+  bool ShowsDisabled(HWND main, TStandardButton index) {
+    HWND toolbar = ChildWindow(main, L"", L"Standard");
+    const std::vector<TToolbarImage> images = toolbar ? ToolbarImages(toolbar) : std::vector<TToolbarImage>{};
+    return images.size() == sbCount && !images[index].Coloured;
+  }
+  bool Modified(HWND main) { return StatusShows(main, L"* Modified *"); }
+};
+
+}  // namespace
+
+TEST_F(KovStandardToolbar, SaveAndUndoButtonsActOnTheDocument) {
+  const std::vector<uint8_t> original = Kilobyte();
+  HWND main = StartOn(L"t.bin", original);
+  ASSERT_NE(main, nullptr);
+  const String file = File(L"t.bin");
+
+  // Save: the typed bytes reach the disk, the original goes to the backup.
+  Type(main, "4142");
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbSave));
+  ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  std::vector<uint8_t> expected = original;
+  expected[0] = 0x41;
+  expected[1] = 0x42;
+  EXPECT_EQ(FileBytes(file), expected);
+  EXPECT_EQ(FileBytes(file + L".bak"), original);
+
+  // Undo takes a typed digit back: the document is as saved again, and the
+  // Save button, disabled then, writes nothing.
+  Type(main, "7");
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbUndo));
+  EXPECT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  SaveScreenshot(L"mainform-tests-standard");
+  EXPECT_TRUE(WaitUntil([&] { return ShowsDisabled(main, sbSave) && ShowsDisabled(main, sbUndo); }));
+  EXPECT_EQ(FileBytes(file), expected);
+
+  // Typed again and saved through the button: the backup holds the first save.
+  Type(main, "99");
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbSave));
+  ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  EXPECT_EQ(FileBytes(file + L".bak"), expected);
+  EXPECT_NE(FileBytes(file), expected);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovStandardToolbar, TheCharacterSetListChangesTheTextColumn) {
+  // Three bytes that read differently in each character set.
+  HWND main = StartOn(L"c.bin", {0xC1, 0xC2, 0xC3});
+  ASSERT_NE(main, nullptr);
+  // The caret to the text column: a copy gives the characters.
+  Key(main, VK_TAB);
+  Command(main, TCommand::EditSelectAll1);
+  auto copied = [&] {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    Command(main, TCommand::EditCopy1);
+    String text;
+    WaitUntil([&] { return !(text = ClipboardText()).empty(); });
+    return text;
+  };
+  struct TCharset {
+    int steps;  // Down presses in the list from the set before
+    const wchar_t* text;
+  };
+  const TCharset sets[] = {
+      {0, L"\u00C1\u00C2\u00C3"},  // Windows (ANSI)
+      {1, L"\u2534\u252C\u251C"},  // DOS/IBM-ASCII (OEM)
+      {1, L"\u00A1\u00AC\u221A"},  // Macintosh
+      {1, L"ABC"},                 // EBCDIC
+  };
+  for (const TCharset& set : sets) {
+    SCOPED_TRACE(StringToUtf8(set.text));
+    if (set.steps > 0) {
+      ASSERT_NE(ClickToolbarBox(main, L"View", 1, 3), nullptr);
+      HWND list = nullptr;
+      ASSERT_TRUE(WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; })) << "the list did not open";
+      if (set.text == sets[3].text) {
+        // Once the list shows its entries (dark text on white).
+        RECT lr{};
+        GetWindowRect(list, &lr);
+        WaitUntil([&] {
+          const TScreenCopy shot(lr.left, lr.top, lr.right - lr.left, lr.bottom - lr.top);
+          for (int y = 2; y < lr.bottom - lr.top - 2; ++y)
+            for (int x = 2; x < lr.right - lr.left - 2; ++x)
+              if (shot.Pixel(x, y) == 0) return true;
+          return false;
+        }, 2000);
+        SaveScreenshot(L"mainform-tests-charset");
+      }
+      for (int i = 0; i < set.steps; ++i) PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+      ASSERT_TRUE(WaitUntil([&] { return DroppedListOf(main) == nullptr; }));
+    }
+    EXPECT_EQ(copied(), set.text);
+  }
+  CloseAndExpectExitCode0(main);
+}

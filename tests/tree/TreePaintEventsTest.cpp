@@ -1,0 +1,223 @@
+// The owner's say in painting, on a memory DIB: the order of the paint,
+// row and erase events against the cells, rows the owner draws or erases
+// itself, the room below the last row, and owner-drawn header buttons.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/GuiTestUtil.h"
+#include "tree/LazyTreesWindow.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr COLORREF Red = RGB(255, 0, 0), Lime = RGB(0, 255, 0), Blue = RGB(0, 0, 255),
+                   Fuchsia = RGB(255, 0, 255);
+
+// Two 150-px columns, a 24-px header, three rows on white.
+class TreePaintEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = new TForm(nullptr);
+    form_->SetBounds(0, 0, 420, 300);
+    tree_ = new TLazyStringTree(form_);
+    tree_->SetParent(form_);
+    tree_->SetAlign(alClient);
+    tree_->SetColor(clWhite);
+    for (int i = 0; i < 2; ++i) tree_->Header().Columns().Add().SetWidth(150);
+    tree_->Header().SetHeight(24);
+    tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+    tree_->SetRootNodeCount(3);
+    form_->Show();
+    Settle();
+  }
+  void TearDown() override { delete form_; }
+  int RowHeight() { return static_cast<int>(tree_->Tree().DefaultNodeHeight()); }
+  std::string Row(PLazyNode node) { return std::to_string(node->Index); }
+  // The rows alone, painted straight into a bitmap first filled fuchsia.
+  std::unique_ptr<TBitmap> PaintRows() {
+    RECT client;
+    GetClientRect(tree_->Handle(), &client);
+    auto bmp = std::make_unique<TBitmap>(client.right, client.bottom, pf32bit);
+    bmp->Canvas()->Brush()->SetColor(clFuchsia);
+    bmp->Canvas()->FillRect(client);
+    tree_->PaintTree(bmp->Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection});
+    return bmp;
+  }
+  // The header alone, painted into a bitmap the width of the client.
+  std::unique_ptr<TBitmap> PaintHeaderBitmap() {
+    auto bmp = std::make_unique<TBitmap>(400, 24, pf32bit);
+    tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
+    return bmp;
+  }
+  TForm* form_ = nullptr;
+  TLazyStringTree* tree_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST_F(TreePaintEvents, PaintRowAndEraseEventsFireInOrderAroundTheCells) {
+  tree_->OnBeforePaint = [&](TBaseLazyTree*, TCanvas*) { log_.push_back("paint"); };
+  tree_->OnAfterPaint = [&](TBaseLazyTree*, TCanvas*) { log_.push_back("painted"); };
+  tree_->OnBeforeItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT& r, bool&) {
+    log_.push_back("item " + Row(n) + " " + std::to_string(r.right) + "x" + std::to_string(r.bottom));
+  };
+  tree_->OnBeforeItemErase = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&, TColor&, TItemEraseAction&) {
+    log_.push_back("erase " + Row(n));
+  };
+  tree_->OnAfterItemErase = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) {
+    log_.push_back("erased " + Row(n));
+  };
+  tree_->OnAfterCellPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, TColumnIndex c, const RECT&) {
+    log_.push_back("cell " + Row(n) + "." + std::to_string(c));
+  };
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) {
+    log_.push_back("item done " + Row(n));
+  };
+  tree_->OnPaintBackground = [&](TBaseLazyTree*, TCanvas*, const RECT& r, bool&) {
+    log_.push_back("below " + std::to_string(r.top));
+  };
+  Paint(tree_);
+  std::vector<std::string> expected{"paint"};
+  RECT client;
+  GetClientRect(tree_->Handle(), &client);
+  // The item rectangle spans the client width (the columns are narrower).
+  const std::string size = std::to_string(client.right) + "x" + std::to_string(RowHeight());
+  for (std::string r : {"0", "1", "2"})
+    expected.insert(expected.end(), {"item " + r + " " + size, "erase " + r, "erased " + r, "cell " + r + ".0",
+                                     "cell " + r + ".1", "item done " + r});
+  expected.push_back("below " + std::to_string(3 * RowHeight()));
+  expected.push_back("painted");
+  EXPECT_EQ(log_, expected);
+}
+
+TEST_F(TreePaintEvents, TheOwnerErasesOrDrawsRowsAndTheRoomBelowThemItself) {
+  const int h = RowHeight();
+  // Row 0 erased in lime, row 1 drawn by the owner, row 2 not erased.
+  tree_->OnBeforeItemErase = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&, TColor& color,
+                                 TItemEraseAction& action) {
+    log_.push_back("erase " + Row(n));
+    if (n->Index == 0) {
+      color = clLime;
+      action = eaColor;
+    } else if (n->Index == 2) {
+      action = eaNone;
+    }
+  };
+  tree_->OnBeforeItemPaint = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode n, const RECT& r, bool& custom) {
+    if (n->Index != 1) return;
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(r);
+    custom = true;
+  };
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) {
+    log_.push_back("item done " + Row(n));
+  };
+  tree_->OnPaintBackground = [&](TBaseLazyTree*, TCanvas*, const RECT&, bool& handled) { handled = true; };
+  auto bmp = PaintRows();
+  // Right of the text in column 1: lime, red, and in row 2 anything but the tree's white.
+  EXPECT_EQ(PixelOf(bmp.get(), 380, h / 2), Lime);
+  EXPECT_EQ(CountColor(bmp.get(), {0, h, 400, 2 * h}, Red), 400 * h);
+  EXPECT_NE(PixelOf(bmp.get(), 380, 2 * h + h / 2), RGB(255, 255, 255));
+  // A row the owner drew has no erase and no after-paint of its own.
+  EXPECT_EQ(log_, (std::vector<std::string>{"erase 0", "item done 0", "erase 2", "item done 2"}));
+  // Below the rows the bitmap's fuchsia is left: the owner said it painted there.
+  EXPECT_EQ(PixelOf(bmp.get(), 200, 3 * h + 20), Fuchsia);
+  tree_->OnPaintBackground = nullptr;
+  bmp = PaintRows();
+  EXPECT_EQ(PixelOf(bmp.get(), 200, 3 * h + 20), RGB(255, 255, 255));
+}
+
+TEST_F(TreePaintEvents, OnlyOwnerDrawnColumnsGoToTheHeaderDrawEvent) {
+  TLazyTreeColumns& columns = tree_->Header().Columns();
+  columns[1].Style = vsOwnerDraw;
+  std::vector<RECT> rects;
+  tree_->OnHeaderDraw = [&](TLTHeader*, TCanvas* canvas, TLazyTreeColumn* column, const RECT& r, bool hover,
+                            bool pressed, TLTDropMarkMode mark) {
+    log_.push_back("draw " + std::to_string(column->Index()) + (hover ? " hot" : "") + (pressed ? " down" : "") +
+                   (mark == dmmNone ? "" : " mark"));
+    rects.push_back(r);
+    canvas->Brush()->SetColor(clBlue);
+    canvas->FillRect(r);
+  };
+  // Without hoOwnerDraw the event is not asked.
+  auto plain = PaintHeaderBitmap();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(CountColor(plain.get(), {0, 0, 400, 24}, Blue), 0);
+
+  tree_->Header().SetOptions(tree_->Header().Options() + hoOwnerDraw + hoHotTrack);
+  columns.HoverIndex = 1;
+  columns.DownIndex = 1;
+  auto bmp = PaintHeaderBitmap();
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw 1 hot down"}));
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].left, 150);
+  EXPECT_EQ(rects[0].right, 300);
+  EXPECT_EQ(CountColor(bmp.get(), {150, 0, 300, 24}, Blue), 150 * 24);
+  // The text column keeps the standard look, the strip its background.
+  EXPECT_EQ(CountColor(bmp.get(), {0, 0, 150, 24}, Blue), 0);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 150; ++x) ASSERT_EQ(PixelOf(bmp.get(), x, y), PixelOf(plain.get(), x, y)) << x << "," << y;
+}
+
+TEST_F(TreePaintEvents, TheOwnerPaintsTheHeaderPartsItAsksFor) {
+  TLTHeader& header = tree_->Header();
+  TLazyTreeColumns& columns = header.Columns();
+  columns[0].SetText(L"Offset");
+  columns[1].SetText(L"Size");
+  header.SetOptions(header.Options() + hoShowSortGlyphs);
+  header.SetSortColumn(1);
+  auto plain = PaintHeaderBitmap();
+  // Column 0: its caption; column 1: its background and sort glyph; the
+  // strip right of the last column: its background.
+  tree_->OnHeaderDrawQueryElements = [&](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements& elements) {
+    log_.push_back("ask " + (info.Column ? std::to_string(info.Column->Index()) : std::string("strip")));
+    if (!info.Column) elements = {hpeBackground};
+    else if (info.Column->Index() == 0) elements = {hpeText};
+    else elements = {hpeBackground, hpeSortGlyph};
+  };
+  std::vector<THeaderPaintInfo> infos;
+  tree_->OnAdvancedHeaderDraw = [&](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    std::string what = info.Column ? std::to_string(info.Column->Index()) : std::string("strip");
+    for (auto [e, name] : {std::pair{hpeBackground, " background"}, {hpeText, " text"}, {hpeSortGlyph, " sort"}})
+      if (elements.Contains(e)) what += name;
+    log_.push_back("draw " + what);
+    infos.push_back(info);
+    if (elements.Contains(hpeBackground)) {
+      info.TargetCanvas->Brush()->SetColor(info.Column ? clBlue : clLime);
+      info.TargetCanvas->FillRect(info.PaintRectangle);
+    }
+  };
+  // Without hoOwnerDraw nobody is asked.
+  auto unasked = PaintHeaderBitmap();
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(CountColor(unasked.get(), {0, 0, 400, 24}, Lime), 0);
+
+  header.SetOptions(header.Options() + hoOwnerDraw);
+  auto bmp = PaintHeaderBitmap();
+  EXPECT_EQ(log_, (std::vector<std::string>{"ask strip", "draw strip background", "ask 0", "draw 0 text", "ask 1",
+                                            "draw 1 background", "draw 1 sort"}));
+  ASSERT_EQ(infos.size(), 4u);
+  // Column 0: the tree drew the button but left the caption to the owner,
+  // who is told where the layout put it.
+  const RECT text = infos[1].TextRectangle;
+  EXPECT_GE(text.left, 2);
+  EXPECT_LE(text.right, 148);
+  EXPECT_GT(CountColor(plain.get(), text, RGB(0, 0, 0)), 10);
+  EXPECT_EQ(CountColor(bmp.get(), text, RGB(0, 0, 0)), 0);
+  EXPECT_EQ(CountColor(bmp.get(), {text.right, 0, 150, 24}, Blue), 0);
+  // Column 1: the owner's background over the whole button, and the sort
+  // glyph's place left to the owner.
+  EXPECT_TRUE(infos[3].ShowSortGlyph);
+  EXPECT_GE(infos[3].SortGlyphPos.x, 150);
+  const RECT sortGlyph{infos[3].SortGlyphPos.x, infos[3].SortGlyphPos.y, infos[3].SortGlyphPos.x + 16,
+                       infos[3].SortGlyphPos.y + 16};
+  EXPECT_EQ(CountColor(bmp.get(), sortGlyph, Blue), 16 * 16);
+  EXPECT_LT(CountColor(plain.get(), sortGlyph, PixelOf(plain.get(), 299 - 20, 1)), 16 * 16);
+  // The strip right of the columns: the owner's lime.
+  EXPECT_EQ(CountColor(bmp.get(), {300, 0, 400, 24}, Lime), 100 * 24);
+}
