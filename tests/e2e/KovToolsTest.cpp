@@ -1,98 +1,13 @@
 // Kov.exe's tools used as a user uses them: checksums of a file shown below
 // the documents, two files compared, a file split and joined again, an
 // export, and files wiped (or kept when the user says no).
-#include "KovDriver.h"
-
-#include <commctrl.h>
-
-#include <functional>
-#include <vector>
+#include "KovToolsSession.h"
 
 namespace {
 
 using namespace e2e;
 
-std::vector<uint8_t> Bytes(size_t count, uint32_t seed) {
-  std::vector<uint8_t> v(count);
-  for (size_t i = 0; i < count; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    v[i] = static_cast<uint8_t>(seed >> 16);
-  }
-  return v;
-}
-bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-class KovTools : public KovSession {
- protected:
-  HWND Main() {
-    HWND main = KovSession::Main();
-    if (main) Front(main);
-    return main;
-  }
-  // A visible top-level window of the program with that title.
-  HWND WaitForForm(const String& title) {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = FindWindowW(nullptr, title.c_str());
-      DWORD pid = 0;
-      if (found) GetWindowThreadProcessId(found, &pid);
-      return found && pid == pid_ && IsWindowVisible(found);
-    });
-    return found;
-  }
-  // A list view row: its image and the texts of its columns.
-  struct TRow {
-    int Image = -1;
-    std::vector<String> Texts;
-  };
-  std::vector<TRow> ListRows(HWND list, int columns) {
-    std::vector<TRow> rows;
-    Remote([&](void* remote, HANDLE process) {
-      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-      auto* item = static_cast<LVITEMW*>(remote);
-      auto* text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + 256);
-      for (int i = 0; i < count; ++i) {
-        TRow row;
-        for (int c = 0; c < columns; ++c) {
-          LVITEMW local{};
-          local.mask = LVIF_TEXT | LVIF_IMAGE;
-          local.iItem = i;
-          local.iSubItem = c;
-          local.pszText = text;
-          local.cchTextMax = 1000;
-          WriteProcessMemory(process, item, &local, sizeof local, nullptr);
-          SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item));
-          wchar_t buffer[1001] = {};
-          ReadProcessMemory(process, text, buffer, 2000, nullptr);
-          ReadProcessMemory(process, item, &local, sizeof local, nullptr);
-          if (c == 0) row.Image = local.iImage;
-          row.Texts.push_back(buffer);
-        }
-        rows.push_back(row);
-      }
-    });
-    return rows;
-  }
-  // Texts of a list box's items.
-  std::vector<String> ListBoxItems(HWND list) {
-    std::vector<String> items;
-    // The system carries the text of a list box item across processes.
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t buffer[512] = {};
-      if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 500) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
-      items.push_back(buffer);
-    }
-    return items;
-  }
-  void Remote(const std::function<void(void*, HANDLE)>& use) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid_);
-    void* remote = VirtualAllocEx(process, nullptr, 8192, MEM_COMMIT, PAGE_READWRITE);
-    use(remote, process);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-  }
-};
+class KovTools : public KovToolsSession {};
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   const String data = File(L"digits.bin");
@@ -102,35 +17,10 @@ TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
 
-  Command(main, TCommand::AnalyseChecksum1);
-  HWND dialog = WaitForForm(L"Generate checksums");
-  ASSERT_NE(dialog, nullptr);
-  HWND algorithms = ChildWindow(dialog, L"ListBox");
-  ASSERT_NE(algorithms, nullptr);
-  const std::vector<String> names = ListBoxItems(algorithms);
-  SendMessageW(algorithms, LB_SETSEL, FALSE, -1);
-  for (const wchar_t* want : {L"CRC-32", L"MD-5"}) {
-    const auto at = std::find(names.begin(), names.end(), want);
-    ASSERT_NE(at, names.end()) << StringToUtf8(want) << " among " << names.size();
-    SendMessageW(algorithms, LB_SETSEL, TRUE, at - names.begin());
-  }
   // The expected MD-5, typed in lower case with blanks.
-  HWND compare = ChildWindow(dialog, L"CheckBox", L"Compare with checksum:");
-  ASSERT_NE(compare, nullptr);
-  SendMessageW(compare, BM_CLICK, 0, 0);
-  HWND expected = ChildWindow(dialog, L"Edit");
-  ASSERT_NE(expected, nullptr);
-  SetText(expected, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b");
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
-  Click(ok);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
-
-  HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = ChildWindow(main, L"ListView")) != nullptr; })) << "no checksum list";
   std::vector<TRow> rows;
-  ASSERT_TRUE(WaitUntil([&] { return (rows = ListRows(list, 4)).size() == 2; }));
+  ASSERT_NO_FATAL_FAILURE(
+      GenerateChecksums(main, {L"CRC-32", L"MD-5"}, L"25 f9 e7 94 32 3b 45 38 85 f5 18 1f 1b 62 4d 0b", rows));
   EXPECT_EQ(rows[0].Texts[1], L"CRC-32");
   EXPECT_EQ(rows[0].Texts[2], L"CBF43926");
   EXPECT_EQ(rows[0].Image, 1);  // not the expected value
@@ -152,18 +42,8 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   HWND main = Main();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
-  Command(main, TCommand::FileOpen1);
-  HWND open = WaitForBox();
-  ASSERT_NE(open, nullptr);
-  ChooseFileName(open, folder_ + L"two.bin");
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"two.bin") != String::npos; })) << StringToUtf8(TitleOf(main));
-
-  Command(main, TCommand::CompareFiles1);
-  HWND dialog = WaitForForm(L"Compare");
-  ASSERT_NE(dialog, nullptr);
-  HWND ok = ChildWindow(dialog, L"Button", L"OK");
-  ASSERT_NE(ok, nullptr);
-  Click(ok);
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
+  ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
   // The first difference is selected in both; the status shows the active one.
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
   SaveScreenshot(L"compare");
@@ -225,35 +105,12 @@ TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
 
   // Parts of 2 KiB named after part.bin; the file to split is the active
   // document's.
-  Command(main, TCommand::FileOpSplit1);
-  HWND split = WaitForForm(L"Split file");
-  ASSERT_NE(split, nullptr);
-  HWND base = ChildWindow(split, L"TEdit");
-  HWND size = ChildWindow(split, L"TXmNumEdit");
-  ASSERT_TRUE(base && size);
-  SetText(base, folder_ + L"part.bin");
-  SetText(size, L"2");
-  Click(ChildWindow(split, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(split) || !IsWindowVisible(split); }));
+  ASSERT_NO_FATAL_FAILURE(Split(main, folder_ + L"part.bin", L"2"));
   EXPECT_EQ(FileBytes(parts[0]), std::vector<uint8_t>(source.begin(), source.begin() + 2048));
   EXPECT_EQ(FileBytes(parts[1]), std::vector<uint8_t>(source.begin() + 2048, source.begin() + 4096));
   EXPECT_EQ(FileBytes(parts[2]), std::vector<uint8_t>(source.begin() + 4096, source.end()));
 
-  Command(main, TCommand::FileOpConcat1);
-  HWND concat = WaitForForm(L"Concatenate files");
-  ASSERT_NE(concat, nullptr);
-  for (const String& part : parts) {
-    Click(ChildWindow(concat, L"TButton", L"&Add..."));
-    HWND dialog = WaitForBox();
-    ASSERT_NE(dialog, nullptr);
-    ChooseFileName(dialog, part);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-  }
-  HWND output = ChildWindow(concat, L"TEdit");
-  ASSERT_NE(output, nullptr);
-  SetText(output, joined);
-  Click(ChildWindow(concat, L"TButton", L"OK"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(concat) || !IsWindowVisible(concat); }));
+  ASSERT_NO_FATAL_FAILURE(Concatenate(main, {parts[0], parts[1], parts[2]}, joined));
   EXPECT_EQ(FileBytes(joined), source);
   CloseAndExpectExitCode0(main);
 }
