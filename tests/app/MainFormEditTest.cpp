@@ -6,12 +6,34 @@
 #include <gtest/gtest.h>
 
 #include "MainFormFixture.h"
+#include "app/FillSelection.h"
+#include "app/InsertBytes.h"
 #include "themes/TBExtItems.h"
 #include "themes/TBTToolbar.h"
 
 namespace {
 
 using namespace mainformtest;
+
+// The focus into the control, then its text replaced, as if typed.
+void TypeText(TWinControl* c, const String& text) {
+  c->SetFocus();
+  SetWindowTextW(c->Handle(), text.c_str());
+}
+
+void ClickButton(TButton* b) { PostMessageW(b->Handle(), BM_CLICK, 0, 0); }
+
+std::string FileBytes(const String& name) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<cannot open>";
+  std::string b(4096, '\0');
+  DWORD n = 0;
+  ReadFile(h, b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
+  CloseHandle(h);
+  b.resize(n);
+  return b;
+}
 
 // ----- Del in the bytes-per-row box ----------------------------------------
 
@@ -61,6 +83,113 @@ TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
   EXPECT_FALSE(edit->Modified());
   // The edited text is the one taken.
   EXPECT_EQ(edit->BytesPerRow(), 6);
+}
+
+// ----- Insert bytes over a selection, undone in one step ------------------
+
+TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
+  Start();
+  TFormHexView* doc = Open(L"insert.bin", "ABCDEFGH");
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  edit->SetSelStart(2);
+  edit->SetSelLength(4);
+  edit->SetFocus();
+  Idle();
+  ASSERT_TRUE(Main->Action(TCommand::EditInsertBytes1)->Enabled());
+
+  TFormInsertBytes* f = GetFormInsertBytes();
+  TScript script;
+  script.Then([&] { return f->Showing(); }).Do([&] {
+    f->RadioButtonHexValues->SetChecked(true);
+    TypeText(f->EditHexValues, L"AB");
+    TypeText(f->NumEditByteCount, L"2");
+    ClickButton(f->ButtonOK);
+  });
+  Main->RunCommand(TCommand::EditInsertBytes1);
+  ASSERT_FALSE(script.TimedOut());
+  Idle();
+  EXPECT_EQ(Bytes(edit), "AB\xAB\xABGH");
+  EXPECT_EQ(edit->DataSize(), 6);
+
+  ASSERT_TRUE(Main->Action(TCommand::EditUndo1)->Enabled());
+  Main->RunCommand(TCommand::EditUndo1);
+  Idle();
+  EXPECT_EQ(Bytes(edit), "ABCDEFGH");
+  EXPECT_EQ(edit->DataSize(), 8);
+  EXPECT_FALSE(edit->CanUndo());
+  EXPECT_FALSE(edit->Modified());
+}
+
+// ----- A fill refused by another writer of the file -----------------------
+
+TEST_F(MainWindow, AFillRefusedByAnotherWriterTellsOnceAndTheFileStaysUsable) {
+  Start();
+  TFormHexView* doc = Open(L"fill.bin", std::string(16, '\0'));
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  const String file = Folder + L"fill.bin";
+  edit->SetSelStart(8);
+  edit->SetSelLength(8);
+  edit->SetFocus();
+  Idle();
+
+  HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  TFormFillSelection* f = GetFormFillSelection();
+  f->ButtonZeroBytesClick();
+  std::vector<String> boxes;
+  bool stayed = false;
+  int quietTicks = 0;
+  TScript script;
+  auto answerBox = [&] {
+    HWND box = FindThreadDialog();
+    if (!box) return false;
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    boxes.push_back(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  script.Then([&] { return f->Showing(); })
+      .Do([&] {
+        f->RadioButtonHexValues->SetChecked(true);
+        TypeText(f->EditHexValues, L"AA");
+        ClickButton(f->ButtonOK);
+      })
+      .Then(answerBox)
+      // A while for a second box to show, which it must not.
+      .Then([&] {
+        answerBox();
+        return ++quietTicks > 30;
+      })
+      .Do([&] { stayed = f->Showing(); })
+      .Do([&] { ClickButton(f->ButtonCancel); });
+  Main->RunCommand(TCommand::EditFillSelection1);
+  ASSERT_FALSE(script.TimedOut());
+  Idle();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(Bytes(edit), std::string(16, '\0'));
+  EXPECT_FALSE(edit->Modified());
+  EXPECT_EQ(edit->DataStream()->LockCount(), 0);
+
+  // Once the other writer is gone, an edit and a save work.
+  CloseHandle(writer);
+  edit->SetSelStart(0);
+  edit->SetSelLength(0);
+  SetFocus(edit->Handle());
+  PostKey(edit->Handle(), '7');
+  Idle();
+  ASSERT_TRUE(edit->Modified());
+  Main->RunCommand(TCommand::FileSave1);
+  Idle();
+  EXPECT_FALSE(edit->Modified());
+  const std::string disk = FileBytes(file);
+  ASSERT_FALSE(disk.empty());
+  EXPECT_EQ(static_cast<uint8_t>(disk[0]), 0x70);
+  EXPECT_EQ(disk.substr(1), std::string(disk.size() - 1, '\0'));
 }
 
 }  // namespace
