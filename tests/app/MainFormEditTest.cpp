@@ -8,6 +8,7 @@
 #include "MainFormFixture.h"
 #include "app/FillSelection.h"
 #include "app/InsertBytes.h"
+#include "app/SectorSize.h"
 #include "themes/TBExtItems.h"
 #include "themes/TBTToolbar.h"
 
@@ -190,6 +191,70 @@ TEST_F(MainWindow, AFillRefusedByAnotherWriterTellsOnceAndTheFileStaysUsable) {
   ASSERT_FALSE(disk.empty());
   EXPECT_EQ(static_cast<uint8_t>(disk[0]), 0x70);
   EXPECT_EQ(disk.substr(1), std::string(disk.size() - 1, '\0'));
+}
+
+// ----- The sector size asked when a disk image is opened ------------------
+
+// Chooses the file in the open dialog of this thread once it shows.
+std::function<bool()> ChooseInFileDialog(const String& file) {
+  return [file] {
+    HWND dlg = FindThreadDialog();
+    if (!dlg) return false;
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    SetWindowTextW(edit, file.c_str());
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
+TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
+  Start();
+  const String image = Folder + L"disk.img";
+  WriteFileBytes(image, std::string(4096, 'd'));
+  struct TCase {
+    bool escape;     // Esc, or OK
+    bool posted;     // the image's opening is queued to the window
+    size_t documents;
+  };
+  for (const TCase& c : {TCase{true, false, 0}, TCase{false, true, 1}}) {
+    SCOPED_TRACE(c.escape ? "Esc" : "OK");
+    TFormSectorSize* f = nullptr;
+    TScript script;
+    script.Then(ChooseInFileDialog(image))
+        .Then([&] {
+          f = GetFormSectorSize();
+          return f->Showing();
+        })
+        .Do([&] {
+          if (c.escape) {
+            PostMessageW(f->ComboBoxSectorSize->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(f->ComboBoxSectorSize->Handle(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+          } else {
+            ClickButton(f->ButtonOK);
+          }
+        });
+    Main->RunCommand(TCommand::ExtrasOpenDiskImage1);
+    ASSERT_FALSE(script.TimedOut());
+    // Nothing has pumped the queue since the dialogs closed.
+    MSG msg;
+    EXPECT_EQ(PeekMessageW(&msg, Main->Handle(), WM_KOV_OPENDISKIMAGE, WM_KOV_OPENDISKIMAGE, PM_NOREMOVE) != 0,
+              c.posted);
+    Idle();
+    EXPECT_EQ(Main->Documents.size(), c.documents);
+  }
 }
 
 }  // namespace
