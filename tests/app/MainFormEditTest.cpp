@@ -1,6 +1,7 @@
 // The real main window's editing paths: a key typed in a toolbar box stays
 // in the box, inserting over a selection undone in one step, a fill refused
-// by another writer of the file.
+// by another writer of the file, and Esc in the sector size asked for a disk
+// image.
 #include <windows.h>
 
 #include <gtest/gtest.h>
