@@ -7,125 +7,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "app/AppSettingsStore.h"
-#include "app/MainForm.h"
-#include "foundation/XmAppOptions.h"
-#include "foundation/XmApplication.h"
-#include "foundation/XmConfigStores.h"
-#include "foundation/XmStartupTools.h"
-#include "foundation/XmStatusBar.h"
-#include "foundation/XmTabControl.h"
-#include "gui/GuiTestUtil.h"
-#include "gui/ScriptedSteps.h"
-#include "gui/StdCtrls.h"
-#include "hexedit/HexView.h"
-#include "hexedit/XmHexEdit.h"
-#include "themes/TBTComboItems.h"
-#include "themes/TBTItems.h"
-#include "themes/TBTStartup.h"
+#include "MainFormFixture.h"
 #include "tools/ChecksumGen.h"
 #include "tools/ChecksumPanel.h"
 
 namespace {
 
-using namespace guitest;
-
-String TempFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, path);
-  String folder = String(path) + L"kov-mainform-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
-
-void WriteFileBytes(const String& name, const std::string& bytes) {
-  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-void SetClipboardText(const String& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(h);
-  SetClipboardData(CF_UNICODETEXT, h);
-  CloseClipboard();
-}
-
-std::string Bytes(TXmHexEdit* edit) {
-  std::string b(static_cast<size_t>(edit->DataSize()), '\0');
-  edit->DataStream()->SetPosition(0);
-  b.resize(static_cast<size_t>(std::max(edit->DataStream()->Read(b.data(), static_cast<int32_t>(b.size())), 0)));
-  return b;
-}
-
-class MainWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!TXmApplication::Initialized()) TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DE}", rkFinal);
-    TBTStartup();
-  }
-  static void TearDownTestSuite() { TBTShutdown(); }
-
-  void SetUp() override {
-    XmConfigQuestion = [](const String&, const String&, unsigned) { return IDCANCEL; };
-    Folder = TempFolder();
-    RemoveSettings();
-  }
-  void TearDown() override {
-    if (Main) {
-      // Changed documents go without their question.
-      for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
-      Settle();
-      Main->Free();
-      if (Application->MainForm() == Main) Application->SetMainForm(nullptr);
-      Main = nullptr;
-    }
-    FreeAppOptions();
-    RemoveSettings();
-  }
-  // The settings file of this program's portable copy, which the window
-  // writes when it goes.
-  static void RemoveSettings() {
-    const String ini = XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\KovMainFormTest.ini";
-    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(ini.c_str());
-  }
-
-  void Start() {
-    Main = new TFormMain(Application);
-    Main->Show();
-    Settle();
-  }
-  TFormHexView* Open(const wchar_t* name, const std::string& bytes, bool readOnly = false) {
-    const String file = Folder + name;
-    WriteFileBytes(file, bytes);
-    TFormHexView* doc = Main->OpenFileDocument(file, readOnly, -1);
-    Settle();
-    return doc;
-  }
-  // The idle pass sets the actions' states and the toolbar boxes.
-  void Idle() {
-    Settle();
-    bool done = false;
-    if (Application->OnIdle) Application->OnIdle(Application, done);
-  }
-  void ShowTab(int index) {
-    Main->RunCommand(static_cast<TCommand>(static_cast<int>(TCommand::ActivateMDIChild1) + index));
-    Idle();
-  }
-
-  String Folder;
-  TFormMain* Main = nullptr;
-};
+using namespace mainformtest;
 
 // ----- Ctrl+C and Del reach the focused control ----------------------------
 

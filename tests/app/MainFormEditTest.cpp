@@ -1,0 +1,261 @@
+// The real main window's editing paths: a key typed in a toolbar box stays
+// in the box, inserting over a selection undone in one step, a fill refused
+// by another writer of the file, and Esc in the sector size asked for a disk
+// image.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "MainFormFixture.h"
+#include "app/FillSelection.h"
+#include "app/InsertBytes.h"
+#include "app/SectorSize.h"
+#include "themes/TBExtItems.h"
+#include "themes/TBTToolbar.h"
+
+namespace {
+
+using namespace mainformtest;
+
+// The focus into the control, then its text replaced, as if typed.
+void TypeText(TWinControl* c, const String& text) {
+  c->SetFocus();
+  SetWindowTextW(c->Handle(), text.c_str());
+}
+
+void ClickButton(TButton* b) { PostMessageW(b->Handle(), BM_CLICK, 0, 0); }
+
+std::string FileBytes(const String& name) {
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<cannot open>";
+  std::string b(4096, '\0');
+  DWORD n = 0;
+  ReadFile(h, b.data(), static_cast<DWORD>(b.size()), &n, nullptr);
+  CloseHandle(h);
+  b.resize(n);
+  return b;
+}
+
+// ----- Del in the bytes-per-row box ----------------------------------------
+
+TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
+  Start();
+  TFormHexView* doc = Open(L"box.bin", "ABCDEFGH");
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  // A Del reaching the document would delete without asking.
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  edit->SetBytesPerRow(16);
+  edit->SetSelStart(2);
+  edit->SetSelLength(3);
+  edit->SetFocus();
+  Idle();
+  ASSERT_EQ(Main->TBTComboBoxBytesPerRow->Text(), L"16");
+
+  TTBTComboBoxItem* box = Main->TBTComboBoxBytesPerRow;
+  auto* viewer = dynamic_cast<TTBEditItemViewer*>(Main->ViewToolbar->View()->Find(box));
+  ASSERT_NE(viewer, nullptr);
+  // Once the box's edit exists: the caret before "16", Del, then Enter to
+  // take the text; all through the editing loop's queue.
+  String typed;
+  bool began = false;
+  box->OnBeginEdit = [&](TTBEditItem*, TTBEditItemViewer*, TEdit* e) {
+    began = true;
+    const HWND w = e->Handle();
+    SetModifiers(0);
+    PostMessageW(w, EM_SETSEL, 0, 0);
+    PostMessageW(w, WM_KEYDOWN, VK_DELETE, 1);
+    PostMessageW(w, WM_KEYUP, VK_DELETE, 0xC0000001);
+    PostMessageW(w, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
+  };
+  box->OnChange = [&](TObject*, const String& text) { typed = text; };
+  Main->ViewToolbar->View()->SetSelected(viewer);
+  viewer->DoExecute();
+  box->OnBeginEdit = nullptr;
+  box->OnChange = nullptr;
+  Idle();
+
+  ASSERT_TRUE(began);
+  EXPECT_EQ(typed, L"6");
+  EXPECT_EQ(Bytes(edit), "ABCDEFGH");
+  EXPECT_EQ(edit->SelStart(), 2);
+  EXPECT_EQ(edit->SelLength(), 3);
+  EXPECT_FALSE(edit->Modified());
+  // The edited text is the one taken.
+  EXPECT_EQ(edit->BytesPerRow(), 6);
+}
+
+// ----- Insert bytes over a selection, undone in one step ------------------
+
+TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
+  Start();
+  TFormHexView* doc = Open(L"insert.bin", "ABCDEFGH");
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  edit->SetSelStart(2);
+  edit->SetSelLength(4);
+  edit->SetFocus();
+  Idle();
+  ASSERT_TRUE(Main->Action(TCommand::EditInsertBytes1)->Enabled());
+
+  TFormInsertBytes* f = GetFormInsertBytes();
+  TScript script;
+  script.Then([&] { return f->Showing(); }).Do([&] {
+    f->RadioButtonHexValues->SetChecked(true);
+    TypeText(f->EditHexValues, L"AB");
+    TypeText(f->NumEditByteCount, L"2");
+    ClickButton(f->ButtonOK);
+  });
+  Main->RunCommand(TCommand::EditInsertBytes1);
+  ASSERT_FALSE(script.TimedOut());
+  Idle();
+  EXPECT_EQ(Bytes(edit), "AB\xAB\xABGH");
+  EXPECT_EQ(edit->DataSize(), 6);
+
+  ASSERT_TRUE(Main->Action(TCommand::EditUndo1)->Enabled());
+  Main->RunCommand(TCommand::EditUndo1);
+  Idle();
+  EXPECT_EQ(Bytes(edit), "ABCDEFGH");
+  EXPECT_EQ(edit->DataSize(), 8);
+  EXPECT_FALSE(edit->CanUndo());
+  EXPECT_FALSE(edit->Modified());
+}
+
+// ----- A fill refused by another writer of the file -----------------------
+
+TEST_F(MainWindow, AFillRefusedByAnotherWriterTellsOnceAndTheFileStaysUsable) {
+  Start();
+  TFormHexView* doc = Open(L"fill.bin", std::string(16, '\0'));
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  const String file = Folder + L"fill.bin";
+  edit->SetSelStart(8);
+  edit->SetSelLength(8);
+  edit->SetFocus();
+  Idle();
+
+  HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  TFormFillSelection* f = GetFormFillSelection();
+  f->ButtonZeroBytesClick();
+  std::vector<String> boxes;
+  bool stayed = false;
+  int quietTicks = 0;
+  TScript script;
+  auto answerBox = [&] {
+    HWND box = FindThreadDialog();
+    if (!box) return false;
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    boxes.push_back(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  script.Then([&] { return f->Showing(); })
+      .Do([&] {
+        f->RadioButtonHexValues->SetChecked(true);
+        TypeText(f->EditHexValues, L"AA");
+        ClickButton(f->ButtonOK);
+      })
+      .Then(answerBox)
+      // A while for a second box to show, which it must not.
+      .Then([&] {
+        answerBox();
+        return ++quietTicks > 30;
+      })
+      .Do([&] { stayed = f->Showing(); })
+      .Do([&] { ClickButton(f->ButtonCancel); });
+  Main->RunCommand(TCommand::EditFillSelection1);
+  ASSERT_FALSE(script.TimedOut());
+  Idle();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(Bytes(edit), std::string(16, '\0'));
+  EXPECT_FALSE(edit->Modified());
+  EXPECT_EQ(edit->DataStream()->LockCount(), 0);
+
+  // Once the other writer is gone, an edit and a save work.
+  CloseHandle(writer);
+  edit->SetSelStart(0);
+  edit->SetSelLength(0);
+  SetFocus(edit->Handle());
+  PostKey(edit->Handle(), '7');
+  Idle();
+  ASSERT_TRUE(edit->Modified());
+  Main->RunCommand(TCommand::FileSave1);
+  Idle();
+  EXPECT_FALSE(edit->Modified());
+  const std::string disk = FileBytes(file);
+  ASSERT_FALSE(disk.empty());
+  EXPECT_EQ(static_cast<uint8_t>(disk[0]), 0x70);
+  EXPECT_EQ(disk.substr(1), std::string(disk.size() - 1, '\0'));
+}
+
+// ----- The sector size asked when a disk image is opened ------------------
+
+// Chooses the file in the open dialog of this thread once it shows.
+std::function<bool()> ChooseInFileDialog(const String& file) {
+  return [file] {
+    HWND dlg = FindThreadDialog();
+    if (!dlg) return false;
+    HWND edit = nullptr;
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM l) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    SetWindowTextW(edit, file.c_str());
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
+TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
+  Start();
+  const String image = Folder + L"disk.img";
+  WriteFileBytes(image, std::string(4096, 'd'));
+  struct TCase {
+    bool escape;     // Esc, or OK
+    bool posted;     // the image's opening is queued to the window
+    size_t documents;
+  };
+  for (const TCase& c : {TCase{true, false, 0}, TCase{false, true, 1}}) {
+    SCOPED_TRACE(c.escape ? "Esc" : "OK");
+    TFormSectorSize* f = nullptr;
+    TScript script;
+    script.Then(ChooseInFileDialog(image))
+        .Then([&] {
+          f = GetFormSectorSize();
+          return f->Showing();
+        })
+        .Do([&] {
+          if (c.escape) {
+            PostMessageW(f->ComboBoxSectorSize->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(f->ComboBoxSectorSize->Handle(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+          } else {
+            ClickButton(f->ButtonOK);
+          }
+        });
+    Main->RunCommand(TCommand::ExtrasOpenDiskImage1);
+    ASSERT_FALSE(script.TimedOut());
+    // Nothing has pumped the queue since the dialogs closed.
+    MSG msg;
+    EXPECT_EQ(PeekMessageW(&msg, Main->Handle(), WM_KOV_OPENDISKIMAGE, WM_KOV_OPENDISKIMAGE, PM_NOREMOVE) != 0,
+              c.posted);
+    Idle();
+    EXPECT_EQ(Main->Documents.size(), c.documents);
+  }
+}
+
+}  // namespace
