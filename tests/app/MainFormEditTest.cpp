@@ -10,6 +10,7 @@
 #include "app/FillSelection.h"
 #include "app/InsertBytes.h"
 #include "app/SectorSize.h"
+#include "gui/FileNameBox.h"
 #include "themes/TBExtItems.h"
 #include "themes/TBTToolbar.h"
 
@@ -201,19 +202,7 @@ std::function<bool()> ChooseInFileDialog(const String& file) {
   return [file] {
     HWND dlg = FindThreadDialog();
     if (!dlg) return false;
-    HWND edit = nullptr;
-    EnumChildWindows(
-        dlg,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
-            *reinterpret_cast<HWND*>(l) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    HWND edit = guitest::FileNameBox(dlg);
     if (!edit) return false;
     SetWindowTextW(edit, file.c_str());
     PostMessageW(dlg, WM_COMMAND, IDOK, 0);

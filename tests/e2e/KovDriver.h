@@ -8,6 +8,7 @@
 
 #include "KovWindows.h"
 #include "gui/RealPointer.h"
+#include "gui/FileNameBox.h"
 #include "PortableCopy.h"
 
 #include "app/CommandTable.h"
@@ -264,19 +265,7 @@ class KovSession : public PortableCopy {
   // Types the name into the file dialog and confirms it; answers Yes when
   // asked whether to replace an existing file.
   void ChooseFileName(HWND dialog, const String& name) {
-    HWND edit = nullptr;
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
-            *reinterpret_cast<HWND*>(l) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    HWND edit = guitest::FileNameBox(dialog);
     ASSERT_NE(edit, nullptr) << "no file name box";
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));

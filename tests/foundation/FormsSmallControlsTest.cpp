@@ -5,6 +5,7 @@
 
 #include "foundation/XmFileDialogs.h"
 #include "foundation/XmSmallControls.h"
+#include "gui/FileNameBox.h"
 #include "gui/GuiTestUtil.h"
 
 using namespace guitest;
@@ -445,19 +446,7 @@ TEST(FileDialogs, AnOpenDialogReturnsTheChosenFile) {
     if (++ticks > 200) t.SetEnabled(false);
     HWND dlg = FindThreadDialog();
     if (!dlg) return;
-    HWND edit = nullptr;
-    EnumChildWindows(
-        dlg,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) == L"Edit" && IsWindowVisible(w)) {
-            *reinterpret_cast<HWND*>(l) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    HWND edit = guitest::FileNameBox(dlg);
     if (!edit) return;
     t.SetEnabled(false);
     SetWindowTextW(edit, L"chosen.bin");
