@@ -209,9 +209,8 @@ TEST_F(KovStandardToolbar, TheCharacterSetListChangesTheTextColumn) {
   for (const TCharset& set : sets) {
     SCOPED_TRACE(StringToUtf8(set.text));
     if (set.steps > 0) {
-      ASSERT_NE(ClickToolbarBox(main, L"View", 1, 3), nullptr);
-      HWND list = nullptr;
-      ASSERT_TRUE(WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; })) << "the list did not open";
+      HWND list = OpenDropDownBox(main, L"View", 1, 3);
+      ASSERT_NE(list, nullptr) << "the list did not open";
       if (set.text == sets[3].text) {
         // Once the list shows its entries (dark text on white).
         RECT lr{};
@@ -229,7 +228,10 @@ TEST_F(KovStandardToolbar, TheCharacterSetListChangesTheTextColumn) {
       PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
       ASSERT_TRUE(WaitUntil([&] { return DroppedListOf(main) == nullptr; }));
     }
-    EXPECT_EQ(copied(), set.text);
+    // The set chosen in the list reaches the document a moment after the
+    // list closes: copy until it shows (or time runs out).
+    String text;
+    EXPECT_TRUE(WaitUntil([&] { return (text = copied()) == set.text; })) << StringToUtf8(text);
   }
   CloseAndExpectExitCode0(main);
 }

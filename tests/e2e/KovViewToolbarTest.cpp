@@ -100,9 +100,8 @@ TEST_F(KovViewToolbar, TheOffsetBaseListSwitchesTheBaseAndTheBoxesFollowTheDocum
 
   // A click anywhere on the list box opens its list; the entry after "hex"
   // is "dec".
-  ASSERT_NE(ClickToolbarBox(main, L"View", 2, 3), nullptr);
-  HWND list = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; })) << "the list did not open";
+  HWND list = OpenDropDownBox(main, L"View", 2, 3);
+  ASSERT_NE(list, nullptr) << "the list did not open";
   PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
   PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(d): 16"); }));

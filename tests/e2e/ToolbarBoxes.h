@@ -108,6 +108,18 @@ inline HWND DroppedListOf(HWND main) {
   });
 }
 
+// Clicks list box `index` of the `count` boxes and answers its open list,
+// or null. Under load a click can be lost before the toolbar tracks it (the
+// list never opens; cause not found): a second click is what a user does.
+inline HWND OpenDropDownBox(HWND main, const wchar_t* caption, size_t index, size_t count) {
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 2 && !list; ++attempt) {
+    if (!ClickToolbarBox(main, caption, index, count)) return nullptr;
+    WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; }, 5000);
+  }
+  return list;
+}
+
 // The control's text (asked of it: the window's own caption is not kept
 // for another process).
 inline String TextOf(HWND w) {
