@@ -194,13 +194,18 @@ void TBaseLazyTree::UpdateDropTargetRegistration() {
   if (!TWinControl::HandleAllocated()) return;
   // Registering twice fails harmlessly; revoking an unregistered window too.
   RevokeDragDrop(handle_);
-  if (core_->MiscOptions().Contains(toAcceptOLEDrop)) RegisterDragDrop(handle_, DropTarget());
+  if (core_->MiscOptions().Contains(toAcceptOLEDrop)) {
+    IDropTarget* target = RegisteredDropTarget();
+    RegisterDragDrop(handle_, target);
+    target->Release();
+  }
 }
 
 void TBaseLazyTree::ReleaseDragManager() {
+  // The window may be registered with an application's manager alone.
+  if (TWinControl::HandleAllocated() && (dragManager_ || customDragManager_)) RevokeDragDrop(handle_);
   if (customDragManager_) std::exchange(customDragManager_, nullptr)->Release();
   if (!dragManager_) return;
-  if (TWinControl::HandleAllocated()) RevokeDragDrop(handle_);
   dragManager_->Detach();
   dragManager_->Release();
   dragManager_ = nullptr;
@@ -447,23 +452,9 @@ bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
       m.Result = 0;
       return true;
     case WM_LBUTTONDOWN: {
-      // A press on a node the application lets go starts a pending drag.
+      // A press that may start a drag leaves one pending (DragMode).
       dragPending_ = false;
-      if (!OnDragAllowed) return false;
-      POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-      THitInfo hit;
-      GetHitTestInfoAt(p.x, p.y, true, hit);
-      if (!hit.HitNode || hit.HitPositions.Contains(hiOnItemButton)) return false;
-      bool allowed = false;
-      OnDragAllowed(this, hit.HitNode, hit.HitColumn, allowed);
-      if (allowed && DragType == dtVCL) {
-        pressPoint_ = p;
-        BeginDrag(false, -1);
-      } else if (allowed) {
-        dragPending_ = true;
-        dragPressPoint_ = p;
-        core_->DoStateChange({tsOLEDragPending});
-      }
+      DragStartOnPress({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
       return false;
     }
     case WM_MOUSEMOVE: {

@@ -14,6 +14,10 @@ class TBaseLazyTree;
 enum class TLTDragType : uint8_t { dtOLE, dtVCL };
 using enum TLTDragType;
 
+// Drag start: a press asks the application (OnDragAllowed), or starts at once.
+enum class TDragMode : uint8_t { dmManual, dmAutomatic };
+using enum TDragMode;
+
 // {C4B25559-14DA-446B-8901-0C879000EB16}
 inline constexpr IID IID_ILTDragManager = {0xC4B25559, 0x14DA, 0x446B, {0x89, 0x01, 0x0C, 0x87, 0x90, 0x00, 0xEB, 0x16}};
 

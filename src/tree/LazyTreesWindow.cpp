@@ -115,7 +115,7 @@ void TBaseLazyTree::CreateHandleDone() {
 
 void TBaseLazyTree::DestroyWnd() {
   // Drag and drop.
-  if (dragManager_) RevokeDragDrop(handle_);
+  if (dragManager_ || customDragManager_) RevokeDragDrop(handle_);
   core_->WindowDestroyed();
   TCustomControl::DestroyWnd();
 }

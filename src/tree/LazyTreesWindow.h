@@ -290,6 +290,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   virtual void DragCanceled();
   // Ends the mouse state a drag left: the button still down is released at the cursor.
   void FinishDrag();
+  // ---- Drag start and drop target registration (LazyTreesDragStart.cpp) ----
+  // dmAutomatic: a press on a node's label (or its row under full-row drag)
+  // starts a drag without asking OnDragAllowed.
+  TDragMode DragMode = dmManual;
   // ---- Check boxes (LazyTreesCheckBoxes.cpp) ------------------------------
   TCheckImageKind CheckImageKind() const { return checkImageKind_; }
   void SetCheckImageKind(TCheckImageKind value);
@@ -614,6 +618,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TDropMode lastDropMode_ = dmNowhere;
   bool dragPending_ = false;
   POINT dragPressPoint_{};
+  // Drag start and drop target registration.
+  void DragStartOnPress(POINT p);
+  IDropTarget* RegisteredDropTarget();  // one reference for the caller
   // Check boxes.
   TCheckImageKind checkImageKind_ = ckSystemDefault;
   TImageList* customCheckImages_ = nullptr;
