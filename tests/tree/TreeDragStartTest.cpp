@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "BlockDataObject.h"
 #include "TwoTreesFixture.h"
 
 using namespace guitest;
@@ -223,6 +225,74 @@ TEST(TreeDragManagerTest, AnApplicationsDragManagerIsTheWindowsDropTarget) {
   EXPECT_EQ(dropped, 1);
   delete form;  // the window is revoked before the manager goes
   OleUninitialize();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the system's drag source helper takes a picture for a data object
+// that stores what it is given (Wine has the class, but its
+// InitializeFromBitmap answers E_NOTIMPL).
+bool SystemHelperTakesPictures(IDataObject* data) {
+  IDragSourceHelper* helper = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                              reinterpret_cast<void**>(&helper))))
+    return false;
+  SHDRAGIMAGE info{};
+  info.sizeDragImage = {8, 8};
+  HDC screen = GetDC(nullptr);
+  info.hbmpDragImage = CreateCompatibleBitmap(screen, 8, 8);
+  ReleaseDC(nullptr, screen);
+  const bool taken = SUCCEEDED(helper->InitializeFromBitmap(&info, data));
+  if (!taken) DeleteObject(info.hbmpDragImage);
+  helper->Release();
+  return taken;
+}
+
+TEST_F(TreeDragStart, ThePictureIsTheSystemHelpersWhenItTakesItElseTheTreesOwn) {
+  a_->SetSelected(Row(a_, 0), true);
+  TBitmap picture(40, 20, pf32bit);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  RECT all{0, 0, 40, 20};
+  FillRect(picture.Canvas()->Handle(), &all, picture.Canvas()->Brush()->Handle());
+  IDataObject* probe = a_->CreateDataObject(false);
+  const bool systemTakes = SystemHelperTakesPictures(probe);
+  probe->Release();
+  const TLTDragImageStates own{disHidden, disInDrag, disPrepared}, system{disSystemSupport};
+  // A data object that stores nothing makes the helper fail on every
+  // system: the tree falls back to its own picture.
+  auto* refusing = new TBlockDataObject;
+  refusing->Set(RegisterClipboardFormatW(L"Virtual Tree Data"), std::string(8, '\0'));
+  IDataObject* trees = a_->CreateDataObject(false);
+  struct Case {
+    const char* what;
+    IDataObject* data;
+    TLTDragImageStates expected;
+  } cases[] = {
+      {"no data object (a column drag)", nullptr, own},
+      {"a data object refusing the helper's picture", refusing, own},
+      {"the tree's data object", trees, systemTakes ? system : own},
+  };
+  const POINT at = ScreenOf(b_, 60, 60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLTDragImage* image = a_->DragImage();
+    image->PrepareDrag(&picture, at, {at.x + 20, at.y + 10}, c.data);
+    EXPECT_EQ(image->States(), c.expected);
+    image->ShowDragImage();
+    // Only the own picture is drawn by the tree.
+    EXPECT_EQ(image->Visible(), c.expected == own);
+    if (c.expected == own) {
+      const RECT r = image->GetDragImageRect();
+      EXPECT_EQ(r.right - r.left, 40);
+      EXPECT_EQ(r.bottom - r.top, 20);
+    }
+    image->EndDrag();
+    EXPECT_TRUE(image->States().Empty());
+  }
+  trees->Release();
+  refusing->Release();
 }
 
 }  // namespace
