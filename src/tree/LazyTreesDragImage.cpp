@@ -60,6 +60,20 @@ bool OffersFormat(IDataObject* data, CLIPFORMAT format) {
   FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   return data->QueryGetData(&fe) == S_OK;
 }
+
+// Copies the screen rectangle (sx, sy, w, h) into `target` at (tx, ty), only
+// the part that lies on the screen: under Wine a read reaching past the
+// screen's edge fails whole, and the picture's saved background would then
+// put stale pixels back over frames and captions no window repaints.
+void CaptureScreen(HDC target, int tx, int ty, HDC screen, int sx, int sy, int w, int h) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const RECT desktop{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const RECT wanted{sx, sy, sx + w, sy + h};
+  RECT part;
+  if (!IntersectRect(&part, &wanted, &desktop)) return;
+  BitBlt(target, tx + part.left - sx, ty + part.top - sy, part.right - part.left, part.bottom - part.top, screen,
+         part.left, part.top, SRCCOPY);
+}
 }  // namespace
 
 TLTDragImage::TLTDragImage(TBaseLazyTree* owner) : owner_(owner) {}
@@ -137,7 +151,7 @@ void TLTDragImage::ShowDragImage() {
   LetPaintingReachTheScreen();
   TScreenDC screen;
   const SIZE s = ImageSize();
-  BitBlt(back_->Canvas()->Handle(), 0, 0, s.cx, s.cy, screen.dc, position_.x, position_.y, SRCCOPY);
+  CaptureScreen(back_->Canvas()->Handle(), 0, 0, screen.dc, position_.x, position_.y, s.cx, s.cy);
   BlendAndShow(screen.dc);
 }
 
@@ -182,7 +196,7 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
       if (forceRepaint && owner_ && owner_->HandleAllocated()) UpdateWindow(owner_->Handle());
       position_.x -= dx;
       position_.y -= dy;
-      BitBlt(back, 0, 0, s.cx, s.cy, screen.dc, position_.x, position_.y, SRCCOPY);
+      CaptureScreen(back, 0, 0, screen.dc, position_.x, position_.y, s.cx, s.cy);
     } else {
       const TDragStrips strips = ComputeDragStrips(s.cx, s.cy, dx, dy);
       auto restore = [&](const TDragStrip& r) {
@@ -191,7 +205,7 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
       };
       auto capture = [&](const TDragStrip& r) {
         if (!r.Empty())
-          BitBlt(back, r.X, r.Y, r.Width, r.Height, screen.dc, position_.x + r.X, position_.y + r.Y, SRCCOPY);
+          CaptureScreen(back, r.X, r.Y, screen.dc, position_.x + r.X, position_.y + r.Y, r.Width, r.Height);
       };
       restore(strips.RestoreColumn);
       restore(strips.RestoreRow);

@@ -35,7 +35,9 @@ class TreeDragStart : public TwoTrees {
     SendMessageW(a_->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
     const bool started = a_->Core().HasState(pending);
     // An OLE drag counts as one from the press; a control drag once it passes its threshold.
-    if (pending == tsOLEDragPending) EXPECT_EQ(a_->Dragging(), started);
+    if (pending == tsOLEDragPending) {
+      EXPECT_EQ(a_->Dragging(), started);
+    }
     SendMessageW(a_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     Settle();
     return started;
@@ -293,6 +295,55 @@ TEST_F(TreeDragStart, ThePictureIsTheSystemHelpersWhenItTakesItElseTheTreesOwn) 
   }
   trees->Release();
   refusing->Release();
+}
+
+}  // namespace
+
+namespace {
+
+int DifferentPixels(TBitmap* x, TBitmap* y) {
+  int n = 0;
+  for (int row = 0; row < x->Height(); ++row)
+    for (int col = 0; col < x->Width(); ++col) n += PixelOf(x, col, row) != PixelOf(y, col, row);
+  return n;
+}
+
+TEST_F(TreeDragStart, APictureReachingPastTheScreensEdgeGivesTheScreenBackUnderIt) {
+  // The form at the top of the screen: its caption and frames are what no
+  // window repaints when a drag leaves stale pixels there.
+  form_->SetBounds(20, 0, 560, 320);
+  Settle();
+  const RECT onScreen{20, 0, 220, 120};
+  WaitFor([] { return false; }, 300);
+  auto before = GrabScreen(onScreen);
+  TBitmap picture(100, 80, pf32bit);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  RECT all{0, 0, 100, 80};
+  FillRect(picture.Canvas()->Handle(), &all, picture.Canvas()->Brush()->Handle());
+  struct Case {
+    const char* what;
+    POINT shownAt;  // the picture's top-left corner
+    POINT moveBy;   // a move of the mouse after showing it
+  } cases[] = {
+      {"shown across the top edge", {40, -30}, {0, 0}},
+      {"moved across the top edge by strips", {40, 10}, {5, -30}},
+      {"moved across the left edge by strips", {30, 10}, {-40, 3}},
+      {"jumping across the top edge", {40, 10}, {0, -90}},
+  };
+  TLTDragImage* image = a_->DragImage();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POINT hot{c.shownAt.x + 50, c.shownAt.y + 40};
+    image->PrepareDrag(&picture, c.shownAt, hot, nullptr);
+    image->ShowDragImage();
+    ASSERT_TRUE(image->Visible());
+    if (c.moveBy.x || c.moveBy.y) image->DragTo({hot.x + c.moveBy.x, hot.y + c.moveBy.y}, false);
+    image->HideDragImage();
+    image->EndDrag();
+    WaitFor([] { return false; }, 100);
+    auto after = GrabScreen(onScreen);
+    EXPECT_EQ(DifferentPixels(before.get(), after.get()), 0);
+  }
 }
 
 }  // namespace
