@@ -1,5 +1,6 @@
-// F1 over the tree: the help context of the focused node (or of the nearest
-// parent node that has one), else the tree's or a parent control's.
+// The tree's help and menu keys: F1 shows the help context of the focused
+// node (or of the nearest parent node that has one), else the tree's or a
+// parent control's; the menu key without a node menu asks for the control's.
 #include "gui/Forms.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -19,4 +20,12 @@ bool TBaseLazyTree::HandleHelpKey(WORD key) {
   if (context == 0) return false;
   Application->HelpContext(context);
   return true;
+}
+
+void TBaseLazyTree::ContextMenuFromKey() {
+  if (core_->HasState(tsPopupMenuShown) || !handle_) return;
+  SendMessageW(handle_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_), MAKELPARAM(-1, -1));
+  // Where the system also turns the key into a request, that one is
+  // swallowed.
+  core_->DoStateChange({tsPopupMenuShown});
 }

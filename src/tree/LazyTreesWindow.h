@@ -536,6 +536,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   int NodeHelpContext();
   // F1 with an OnGetHelpContext handler; true when a context was shown.
   bool HandleHelpKey(WORD key);
+  // The menu key without a node menu: the keyboard's request for the
+  // control's menu (OnContextPopup, PopupMenu), made once.
+  void ContextMenuFromKey();
   std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType)> OnBeforeTreeExport, OnAfterTreeExport,
       OnBeforeHeaderExport, OnAfterHeaderExport;
   std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType, TLazyTreeColumn* Column)> OnBeforeColumnExport,

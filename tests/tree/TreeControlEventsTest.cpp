@@ -142,6 +142,51 @@ TEST_F(TreeControlEvents, ContextPopupComesOnlyWhenNoNodeMenuWasShown) {
   EXPECT_EQ(log_, (std::vector<std::string>{"popup -1,-1"}));
 }
 
+// The context-menu key shows the focused node's menu, or else (no node
+// menu) the request goes on as from the keyboard: OnContextPopup with
+// (-1, -1), then the tree's own menu. A node menu shown earlier does not
+// swallow a later request.
+TEST_F(TreeControlEvents, TheMenuKeyShowsTheNodeMenuOrElseTheTreesOwn) {
+  auto* nodeMenu = new TRecordingMenu(form_, &log_, "node");
+  auto* treeMenu = new TRecordingMenu(form_, &log_, "tree");
+  tree_->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode n, TColumnIndex, POINT, bool& askParent, TCustomPopupMenu*& m) {
+    if (n == child_) m = nodeMenu;
+    askParent = false;
+  };
+  tree_->OnContextPopup = [&](TObject*, POINT p, bool&) {
+    log_.push_back("popup " + std::to_string(p.x) + "," + std::to_string(p.y));
+  };
+  const int rowH = RowHeight();
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Step> steps = {
+      {"key on the child", [&] { tree_->SetFocusedNode(child_); SendKey(W(), VK_APPS); }, {"node menu"}},
+      {"key on the parent", [&] { tree_->SetFocusedNode(parent_); SendKey(W(), VK_APPS); }, {"popup -1,-1"}},
+      {"click on the child", [&] { RightClick(30, rowH + rowH / 2); }, {"node menu"}},
+      {"a request after it", [&] {
+         SendMessageW(W(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(W()), MAKELPARAM(-1, -1));
+       }, {"popup -1,-1"}},
+      {"key on the child again", [&] { tree_->SetFocusedNode(child_); SendKey(W(), VK_APPS); }, {"node menu"}},
+      {"key on the parent after it", [&] { tree_->SetFocusedNode(parent_); SendKey(W(), VK_APPS); },
+       {"popup -1,-1"}},
+  };
+  for (const Step& step : steps) {
+    log_.clear();
+    step.act();
+    Settle();
+    EXPECT_EQ(log_, step.expected) << step.name;
+  }
+  // With a menu of its own the tree shows it after the event.
+  tree_->SetPopupMenu(treeMenu);
+  log_.clear();
+  SendKey(W(), VK_APPS);
+  Settle();
+  EXPECT_EQ(log_, (std::vector<std::string>{"popup -1,-1", "tree menu"}));
+}
+
 // OnMouseWheel sees the whole message first; Handled keeps the tree still,
 // otherwise the notches and then the tree's own scrolling follow.
 TEST_F(TreeControlEvents, MouseWheelHandledStopsTheTreesScrolling) {
