@@ -52,6 +52,17 @@ class TreeControlEvents : public TreeOwnerEventsFixture {
     SendMessageW(W(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
     Settle();
   }
+  // A node menu for the child alone ("node menu" in the log); returns the
+  // menu the tree may take as its own ("tree menu").
+  TCustomPopupMenu* UseMenus() {
+    auto* nodeMenu = new TRecordingMenu(form_, &log_, "node");
+    tree_->OnGetPopupMenu = [this, nodeMenu](TBaseLazyTree*, PLazyNode n, TColumnIndex, POINT, bool& askParent,
+                                             TCustomPopupMenu*& m) {
+      if (n == child_) m = nodeMenu;
+      askParent = false;
+    };
+    return new TRecordingMenu(form_, &log_, "tree");
+  }
   PLazyNode parent_ = nullptr, child_ = nullptr;
 };
 
@@ -113,12 +124,7 @@ TEST_F(TreeControlEvents, F1ShowsTheHelpContextOfTheNearestNodeOrControl) {
 // may keep the tree's own menu from showing; from the keyboard it gets
 // (-1, -1).
 TEST_F(TreeControlEvents, ContextPopupComesOnlyWhenNoNodeMenuWasShown) {
-  auto* nodeMenu = new TRecordingMenu(form_, &log_, "node");
-  auto* treeMenu = new TRecordingMenu(form_, &log_, "tree");
-  tree_->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode n, TColumnIndex, POINT, bool& askParent, TCustomPopupMenu*& m) {
-    if (n == child_) m = nodeMenu;
-    askParent = false;
-  };
+  TCustomPopupMenu* treeMenu = UseMenus();
   bool handle = false;
   tree_->OnContextPopup = [&](TObject* s, POINT p, bool& handled) {
     EXPECT_EQ(s, tree_);
@@ -147,12 +153,7 @@ TEST_F(TreeControlEvents, ContextPopupComesOnlyWhenNoNodeMenuWasShown) {
 // (-1, -1), then the tree's own menu. A node menu shown earlier does not
 // swallow a later request.
 TEST_F(TreeControlEvents, TheMenuKeyShowsTheNodeMenuOrElseTheTreesOwn) {
-  auto* nodeMenu = new TRecordingMenu(form_, &log_, "node");
-  auto* treeMenu = new TRecordingMenu(form_, &log_, "tree");
-  tree_->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode n, TColumnIndex, POINT, bool& askParent, TCustomPopupMenu*& m) {
-    if (n == child_) m = nodeMenu;
-    askParent = false;
-  };
+  TCustomPopupMenu* treeMenu = UseMenus();
   tree_->OnContextPopup = [&](TObject*, POINT p, bool&) {
     log_.push_back("popup " + std::to_string(p.x) + "," + std::to_string(p.y));
   };
