@@ -134,6 +134,12 @@ bool TBaseLazyTree::HandlePopupMenuMessage(TMessage& m) {
     }
     return false;  // the control's own handling follows
   }
+  if (m.Msg == WM_CONTEXTMENU) {
+    // A menu request ends what a click left pending: an edit, a drag, a
+    // selection to clear.
+    if (core_->HasState(tsEditPending)) KillTreeTimer(2);
+    core_->DoStateChange({}, {tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
+  }
   if (m.Msg == WM_CONTEXTMENU && core_->HasState(tsPopupMenuShown)) {
     // The node's menu was shown for this click already; the next request
     // is a new one.

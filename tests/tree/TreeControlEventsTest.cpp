@@ -188,6 +188,24 @@ TEST_F(TreeControlEvents, TheMenuKeyShowsTheNodeMenuOrElseTheTreesOwn) {
   EXPECT_EQ(log_, (std::vector<std::string>{"popup -1,-1", "tree menu"}));
 }
 
+// A menu request ends an edit a click on the focused cell left pending.
+TEST_F(TreeControlEvents, AMenuRequestCancelsAPendingEdit) {
+  tree_->TreeOptions().SetMiscOptions(tree_->Tree().MiscOptions() + toEditable + toEditOnClick);
+  tree_->EditDelay = 10;
+  tree_->SetFocus();
+  const PLazyNode row = tree_->Tree().GetNextSibling(parent_);
+  tree_->SetFocusedNode(row);
+  const TTreeRect r = tree_->Tree().GetDisplayRect(row, 0, true);
+  const int x = static_cast<int>(r.Left) + 5, y = static_cast<int>((r.Top + r.Bottom) / 2);
+  Click(W(), x, y);
+  SendMessageW(W(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(W()), MAKELPARAM(-1, -1));
+  Settle();
+  EXPECT_FALSE(tree_->IsEditing());
+  // Without the request the same click edits.
+  Click(W(), x, y);
+  EXPECT_TRUE(WaitFor([&] { return tree_->IsEditing(); }));
+}
+
 // OnMouseWheel sees the whole message first; Handled keeps the tree still,
 // otherwise the notches and then the tree's own scrolling follow.
 TEST_F(TreeControlEvents, MouseWheelHandledStopsTheTreesScrolling) {
