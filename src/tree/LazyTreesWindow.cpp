@@ -809,6 +809,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  // Help key.
+  if (HandleHelpKey(key)) {
+    key = 0;
+    return;
+  }
   // Focus keys and the menu key.
   if (HandleFocusKey(key, shift)) {
     key = 0;

@@ -528,6 +528,27 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // The widest content of a column, without the events.
   int MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth);
 
+  // ---- Help key and export events ----------------------------------------
+  // F1 asks for the focused node's help context, then its parents'.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, int& HelpContext)> OnGetHelpContext;
+  // The context F1 shows: from the nodes, else the tree's or the nearest
+  // parent control's; 0 for none.
+  int NodeHelpContext();
+  // F1 with an OnGetHelpContext handler; true when a context was shown.
+  bool HandleHelpKey(WORD key);
+  // The menu key without a node menu: the keyboard's request for the
+  // control's menu (OnContextPopup, PopupMenu), made once.
+  void ContextMenuFromKey();
+  std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType)> OnBeforeTreeExport, OnAfterTreeExport,
+      OnBeforeHeaderExport, OnAfterHeaderExport;
+  std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType, TLazyTreeColumn* Column)> OnBeforeColumnExport,
+      OnColumnExport, OnAfterColumnExport;
+  // OnBeforeNodeExport false leaves the node out.
+  std::function<bool(TBaseLazyTree* Sender, TLTExportType ExportType, PLazyNode Node)> OnBeforeNodeExport, OnNodeExport,
+      OnAfterNodeExport;
+  // Hands the export events above to an exporter's layout.
+  void ConnectExportEvents(TContentExportLayout& layout);
+
  private:
   bool HandleHintMessage(TMessage& m);
   LRESULT HintShow(THintInfo& info);
@@ -707,6 +728,8 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TContentExportLayout ExportLayout();
   // A new global block with the content in a clipboard format, or 0.
   HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
+  // Custom export: the export events walk the nodes of a source.
+  void ContentToCustom(TVSTTextSourceType source);
   // Node editing: the font (as OnPaintText leaves it), text rectangle and
   // text of a cell, for its editor.
   void GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
