@@ -455,6 +455,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
   // Hints and tooltips.
   if (HandleHintMessage(m)) return;
+  // Header height tracking: the header sees its bottom edge before the rows do.
+  if (HandleHeaderHeightMessage(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();

@@ -528,6 +528,24 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // The widest content of a column, without the events.
   int MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth);
 
+  // ---- Header height tracking (LazyTreesHeaderHeight.cpp) ------------------
+  // Points are client points (the header lies at negative y).
+  std::function<void(TLTHeader* Sender, POINT P, bool& Allowed)> OnCanSplitterResizeHeader;
+  std::function<void(TLTHeader* Sender, TShiftState Shift)> OnBeforeHeaderHeightTracking;
+  // P.Y is the distance below the header's bottom edge; the height grows by it.
+  std::function<void(TLTHeader* Sender, POINT& P, TShiftState Shift, bool& Allowed)> OnHeaderHeightTracking;
+  std::function<void(TLTHeader* Sender)> OnAfterHeaderHeightTracking;
+  std::function<void(TLTHeader* Sender, POINT& P, TShiftState Shift, bool& Allowed)> OnHeaderHeightDblClickResize;
+  // hoHeightResize, and the owner does not refuse the edge at p.
+  bool HeightSplitterAllowed(TTreePoint p);
+
+ private:
+  bool HandleHeaderHeightMessage(TMessage& m);
+  void EndHeaderHeightTracking(bool releaseCapture);
+  POINT heightTrackStart_{};
+
+ public:
+
  private:
   bool HandleHintMessage(TMessage& m);
   LRESULT HintShow(THintInfo& info);
