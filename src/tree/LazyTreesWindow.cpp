@@ -126,6 +126,8 @@ void TBaseLazyTree::FontChanged() {
     FontMetricsChanged(TControl::Font()->Handle());
     core_->FitDefaultNodeHeight();
   }
+  // The header's own font.
+  HeaderParentFontChanged();
 }
 
 // ---------------------------------------------------------------------------

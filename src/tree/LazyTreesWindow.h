@@ -539,10 +539,25 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // hoHeightResize, and the owner does not refuse the edge at p.
   bool HeightSplitterAllowed(TTreePoint p);
 
+  // ---- The header's own font (LazyTreesHeaderFont.cpp) --------------------
+  // What the header paints with: the tree's font under ParentFont, else the
+  // header's Font.
+  TFont* HeaderFont();
+  // A new header font; the header no longer follows the tree's.
+  void SetHeaderFont(const TLTHeaderFont& value);
+  // Turning it on copies the tree's font into the header's.
+  void SetHeaderParentFont(bool value);
+  // The header font changed: under toAutoChangeScale the header grows to fit it.
+  void HeaderFontChanged();
+  // The tree's font changed: a header with ParentFont takes it.
+  void HeaderParentFontChanged();
+
  private:
   bool HandleHeaderHeightMessage(TMessage& m);
   void EndHeaderHeightTracking(bool releaseCapture);
   POINT heightTrackStart_{};
+  // The header's own font.
+  std::unique_ptr<TFont> headerFont_;
 
  public:
 
