@@ -47,6 +47,9 @@ using TLTColor = int32_t;
 constexpr TLTColor TreeColorWindow = static_cast<int32_t>(0xFF000005);
 constexpr TLTColor TreeColorBtnFace = static_cast<int32_t>(0xFF00000F);
 
+// Header images: the list lives on the Windows side; the header only names it.
+class TImageList;
+
 struct TTreePoint {
   int64_t X = 0, Y = 0;
 };
@@ -85,6 +88,8 @@ class TLTHeaderOwner {
   virtual void InvalidateHeader(TColumnIndex column, bool expandToBorder) {}
   // Sizing events: a column splitter under the mouse may be refused.
   virtual bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) { return true; }
+  // Header images: the header's image list was replaced (`old` before).
+  virtual void HeaderImagesChanged(TImageList* old) {}
 };
 
 class TLazyTreeColumns;
@@ -324,11 +329,22 @@ class TLTHeader {
   void SaveToStream(TStream* stream) const;
   void LoadFromStream(TStream* stream);
 
+  // Header images: the columns' ImageIndex glyphs under hoShowImages.
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* value) {
+    if (images_ == value) return;
+    TImageList* old = images_;
+    images_ = value;
+    owner_->HeaderImagesChanged(old);
+  }
+
  private:
   friend class TLazyTreeColumns;
   friend class TLazyTreeColumn;
   friend struct TLTHeaderStreamer;
   void ApplySortColumn(TColumnIndex value);
+  // Header images.
+  TImageList* images_ = nullptr;
   TLTHeaderOwner* owner_;
   TLazyTreeColumns columns_;
   int height_ = 19, defaultHeight_ = 19, minHeight_ = 10, maxHeight_ = 10000;

@@ -1124,6 +1124,8 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     // A click needs the press and the release on one column.
     if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
       TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
+      // Header images: a click on the glyph is on the icon.
+      if (HeaderImageAt(up, p)) info.HitPosition.Include(hhiOnIcon);
       // Header check boxes: a click on the box advances it and does not sort.
       const bool onCheckBox = HeaderCheckBoxAt(up, p);
       if (onCheckBox) {

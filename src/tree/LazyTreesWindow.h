@@ -552,12 +552,24 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // The tree's font changed: a header with ParentFont takes it.
   void HeaderParentFontChanged();
 
+  // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
+  void HeaderImagesChanged(TImageList* old) override;
+  // The size of a column's image glyph ((0, 0): none shown).
+  TTreeSize HeaderImageSize(TColumnIndex column);
+  // Draws a column's image glyph (greyed when disabled) unless covered and
+  // remembers where it went.
+  void PaintHeaderImage(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
+  // Whether a header point lies on the glyph the column drew last.
+  bool HeaderImageAt(TColumnIndex column, TTreePoint p);
+
  private:
   bool HandleHeaderHeightMessage(TMessage& m);
   void EndHeaderHeightTracking(bool releaseCapture);
   POINT heightTrackStart_{};
   // The header's own font.
   std::unique_ptr<TFont> headerFont_;
+  // Header images.
+  std::unique_ptr<TChangeLink> headerImageLink_;
 
  public:
 

@@ -427,7 +427,8 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   // Header check boxes: the glyph takes its room, and a press on it leaves the button up.
   const TTreeSize glyph = HeaderGlyphSize(index);
   TLTHeaderCellLayout layout =
-      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{});
+      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{},
+                       index == Header().MainColumn());  // header images: the main column's glyph stays put
   if (pressed) {
     OffsetRect(&content, 1, 1);
   }
