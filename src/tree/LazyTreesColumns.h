@@ -90,6 +90,9 @@ class TLTHeaderOwner {
   virtual bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) { return true; }
   // Header images: the header's image list was replaced (`old` before).
   virtual void HeaderImagesChanged(TImageList* old) {}
+  // Animated resize: shows a column going from oldWidth to newWidth before
+  // the width is set (a tree without a window shows nothing).
+  virtual void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {}
 };
 
 class TLazyTreeColumns;
@@ -154,6 +157,8 @@ class TLazyTreeColumn {
 
   // Header and column streams.
   void SaveToStream(TStream* stream) const;
+  // Animated resize: back to the width before the last change.
+  void RestoreLastWidth();
 
  private:
   friend class TLazyTreeColumns;
@@ -224,6 +229,11 @@ class TLazyTreeColumns {
   // collection can have raises and leaves the columns as they were.
   void SaveToStream(TStream* stream) const;
   void LoadFromStream(TStream* stream, int version);
+
+  // Animated resize: the width goes to newWidth (within the column's
+  // limits), shown sliding unless hoDisableAnimatedResize or
+  // coDisableAnimatedResize turns that off.
+  void AnimatedResize(TColumnIndex column, int newWidth);
 
  private:
   friend class TLazyTreeColumn;
@@ -318,6 +328,9 @@ class TLTHeader {
   // coAutoSpring columns share the change of the header's width since the
   // last call (the first call only records the width).
   void DistributeSpringWidth();
+  // Animated resize: from the last position to the first, every visible,
+  // resizable column goes back to its last width.
+  void RestoreColumns();
 
   // Header and column streams. Version 6 is written; versions up to 6 and
   // streams without the version marker are read. Reading checks the whole

@@ -994,7 +994,7 @@ void TBaseLazyTree::HeaderContextMenu(POINT screen) {
   menu->Popup(screen.x, screen.y);
 }
 
-void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(smaUseColumnOption, ColumnNone, ColumnNone); }
+void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(true, smaUseColumnOption, ColumnNone, ColumnNone); }
 
 void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick) {
   TLTHeader& header = Header();

@@ -519,7 +519,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   std::function<void(TLTHeader* Sender, TColumnIndex Column, int& MaxWidth)> OnAfterGetMaxColumnWidth;
   // Fits the visible, resizable columns at the display positions
   // rangeStart..rangeEnd (negative end: to the last) to their content.
-  void AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd);
+  void AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd) {
+    AutoFitColumns(false, type, rangeStart, rangeEnd);
+  }
+  // Animated resize: each fitted column slides to its width.
+  void AutoFitColumns(bool animated, TSmartAutoFitType type, int rangeStart, int rangeEnd);
   // A double click on a column's splitter fits it unless the owner refuses.
   void ColumnWidthDblClickResize(TColumnIndex column, TTreePoint p, TShiftState shift);
   // The cursor over a column splitter, as the owner wants it.
@@ -561,6 +565,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void PaintHeaderImage(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
   // Whether a header point lies on the glyph the column drew last.
   bool HeaderImageAt(TColumnIndex column, TTreePoint p);
+
+  // ---- Animated resize (LazyTreesAnimatedResizeWin.cpp) --------------------
+  void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) override;
 
  private:
   bool HandleHeaderHeightMessage(TMessage& m);
