@@ -10,9 +10,26 @@ void TBaseLazyTree::HeaderImagesChanged(TImageList* old) {
       if (!IsDestroying()) InvalidateHeader(ColumnNone, false);
     };
   }
-  if (old) old->UnRegisterChanges(headerImageLink_.get());
-  if (TImageList* list = Header().Images()) list->RegisterChanges(headerImageLink_.get());
+  // A list being freed has dropped its links already and must not be touched.
+  if (old && !headerImagesFreed_) {
+    old->UnRegisterChanges(headerImageLink_.get());
+    old->RemoveFreeNotification(this);
+  }
+  if (TImageList* list = Header().Images()) {
+    list->RegisterChanges(headerImageLink_.get());
+    list->FreeNotification(this);
+  }
   if (!IsLoading() && !IsDestroying()) InvalidateHeader(ColumnNone, false);
+}
+
+void TBaseLazyTree::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  // A freed list leaves the header without images rather than with a dangling one.
+  if (operation == opRemove && component && component == Header().Images()) {
+    headerImagesFreed_ = true;
+    Header().SetImages(nullptr);
+    headerImagesFreed_ = false;
+  }
 }
 
 TTreeSize TBaseLazyTree::HeaderImageSize(TColumnIndex column) {

@@ -558,6 +558,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
 
   // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
   void HeaderImagesChanged(TImageList* old) override;
+  void Notification(TComponent* component, TOperation operation) override;
   // The size of a column's image glyph ((0, 0): none shown).
   TTreeSize HeaderImageSize(TColumnIndex column);
   // Draws a column's image glyph (greyed when disabled) unless covered and
@@ -577,6 +578,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   std::unique_ptr<TFont> headerFont_;
   // Header images.
   std::unique_ptr<TChangeLink> headerImageLink_;
+  bool headerImagesFreed_ = false;
 
  public:
 

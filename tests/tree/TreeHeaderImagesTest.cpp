@@ -139,3 +139,18 @@ TEST_F(TreeHeaderImages, AClickOnTheGlyphIsOnTheIcon) {
   EXPECT_EQ(hits[0], (TLTHeaderHitPositions{hhiOnColumn, hhiOnIcon}));
   EXPECT_EQ(hits[1], TLTHeaderHitPositions{hhiOnColumn});
 }
+
+TEST_F(TreeHeaderImages, AFreedListLeavesTheHeaderWithoutImages) {
+  Columns()[0].SetImageIndex(0);
+  auto* list = new TImageList(16, 16);
+  TBitmap strip(16, 16, pf24bit);
+  strip.Canvas()->Brush()->SetColor(clLime);
+  strip.Canvas()->FillRect({0, 0, 16, 16});
+  list->AddMasked(&strip, clFuchsia);
+  tree_->Header().SetImages(list);
+  EXPECT_EQ(BoxOf(*PaintHeaderBitmap(), Lime, 0, 150).count, 256);
+  delete list;
+  EXPECT_EQ(tree_->Header().Images(), nullptr);
+  EXPECT_EQ(BoxOf(*PaintHeaderBitmap(), Lime, 0, 150).count, 0);
+  Settle();  // the repaint it asked for
+}
