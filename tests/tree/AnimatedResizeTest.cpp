@@ -72,10 +72,10 @@ TEST(AnimatedResize, NothingSlidesWhenAStepMovesNoPixelOrTheColumnEndsPastTheCli
   EXPECT_TRUE(PlanAnimatedResize(150, header, 400, 300, 100, 70).Frames.empty());
   EXPECT_TRUE(PlanAnimatedResize(400, header, 400, 300, 100, 300).Frames.empty());
   // Growing near the right end: the strips stop at the client's edge.
-  const TLTResizeAnimation near = PlanAnimatedResize(380, header, 400, 300, 100, 420);
-  EXPECT_EQ(near.StepSize, 10);
-  EXPECT_EQ(near.Frames.size(), 2u);
-  EXPECT_EQ(near.Fill, (TTreeRect{380, 24, 390, 324}));
+  const TLTResizeAnimation atEdge = PlanAnimatedResize(380, header, 400, 300, 100, 420);
+  EXPECT_EQ(atEdge.StepSize, 10);
+  EXPECT_EQ(atEdge.Frames.size(), 2u);
+  EXPECT_EQ(atEdge.Fill, (TTreeRect{380, 24, 390, 324}));
 }
 
 TEST(AnimatedResize, TheColumnIsShownSlidingToItsLimitedWidthThenSet) {
