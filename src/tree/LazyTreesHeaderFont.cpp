@@ -57,14 +57,8 @@ void TBaseLazyTree::HeaderFontChanged() {
     int spacing = 0;
     for (TColumnIndex c = 0; c < header.Columns().Count(); ++c)
       spacing = std::max(spacing, header.Columns()[c].Spacing());
-    // The caption's height measured on a screen DC, with room around it.
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, HeaderFont()->Handle());
-    SIZE q{};
-    GetTextExtentPoint32W(dc, L"Q", 1, &q);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    header.SetHeight(std::max<int>(q.cy + spacing + spacing / 2, header.Height()));
+    // The caption's height, with room around it.
+    header.SetHeight(std::max(FontTextHeight(HeaderFont()) + spacing + spacing / 2, header.Height()));
   }
   InvalidateHeader(ColumnNone, false);
 }
