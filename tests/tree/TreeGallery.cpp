@@ -263,7 +263,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     } else if (a == L"header") {
       HeaderLook(list);
     } else if (a == L"fit") {
-      list->AutoFitColumns(true, smaUseColumnOption, 0, 2);  // animated
+      list->AutoFitColumns(true, smaAllColumns, 0, 2);  // animated, to the rows in view
     }
   };
   TTimer quit(nullptr);
