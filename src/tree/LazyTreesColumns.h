@@ -93,6 +93,8 @@ class TLTHeaderOwner {
   // Animated resize: shows a column going from oldWidth to newWidth before
   // the width is set (a tree without a window shows nothing).
   virtual void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {}
+  // The header's own font: its Font changed (a stream read a new one).
+  virtual void HeaderFontChanged() {}
 };
 
 class TLazyTreeColumns;

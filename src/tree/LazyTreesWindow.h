@@ -552,7 +552,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Turning it on copies the tree's font into the header's.
   void SetHeaderParentFont(bool value);
   // The header font changed: under toAutoChangeScale the header grows to fit it.
-  void HeaderFontChanged();
+  void HeaderFontChanged() override;
   // The tree's font changed: a header with ParentFont takes it.
   void HeaderParentFontChanged();
 

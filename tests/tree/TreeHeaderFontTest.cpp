@@ -124,3 +124,26 @@ TEST_F(TreeHeaderFont, ALargerFontGrowsTheHeaderOnlyUnderAutoChangeScale) {
   GetClientRect(W(), &c);
   EXPECT_LE(c.bottom, (w.bottom - w.top) - grown);
 }
+
+TEST_F(TreeHeaderFont, AStreamedFontIsPaintedAndGrowsTheHeaderUnderAutoChangeScale) {
+  auto& options = tree_->TreeOptions();
+  options.SetAutoOptions(options.AutoOptions() - toAutoChangeScale);
+  tree_->SetHeaderFont(Font(-40, clRed));
+  tree_->Header().SetHeight(20);
+  TMemoryStream s;
+  tree_->Header().SaveToStream(&s);
+
+  tree_->SetHeaderFont(Font(-11, clBlue));
+  options.SetAutoOptions(options.AutoOptions() + toAutoChangeScale);
+  s.SetPosition(0);
+  tree_->Header().LoadFromStream(&s);
+  EXPECT_EQ(tree_->Header().Font.Height, -40);
+  TFont big;
+  big.SetName(L"Tahoma");
+  big.SetHeight(-40);
+  // The default spacing is 3: the text, 3 and 1.
+  EXPECT_EQ(tree_->Header().Height(), FontTextHeight(&big) + 3 + 1);
+  auto bmp = PaintHeaderBitmap();
+  EXPECT_EQ(InkOf(*bmp, Bluish).count, 0);
+  EXPECT_GT(InkOf(*bmp, Reddish).Height(), 20);
+}
