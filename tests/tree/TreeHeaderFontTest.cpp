@@ -36,6 +36,7 @@ class TreeHeaderFont : public TreeOwnerEventsFixture {
  protected:
   void SetUp() override {
     Build(2, 150, {}, 0);
+    tree_->Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});  // the classic look
     for (TColumnIndex c = 0; c < 2; ++c) Columns()[c].SetText(L"Wide");
     tree_->Header().SetHeight(40);
     tree_->Font()->SetName(L"Tahoma");

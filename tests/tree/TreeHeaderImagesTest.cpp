@@ -35,6 +35,7 @@ class TreeHeaderImages : public TreeOwnerEventsFixture {
  protected:
   void SetUp() override {
     Build(2, 150, {hoShowImages}, 0);
+    tree_->Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});  // the classic look
     for (TColumnIndex c = 0; c < 2; ++c) Columns()[c].SetText(L"Name");
     TBitmap strip(32, 16, pf24bit);
     strip.Canvas()->Brush()->SetColor(clLime);
@@ -153,4 +154,22 @@ TEST_F(TreeHeaderImages, AFreedListLeavesTheHeaderWithoutImages) {
   EXPECT_EQ(tree_->Header().Images(), nullptr);
   EXPECT_EQ(BoxOf(*PaintHeaderBitmap(), Lime, 0, 150).count, 0);
   Settle();  // the repaint it asked for
+}
+
+TEST_F(TreeHeaderImages, AHotColumnKeepsItsGlyphAndTakesTheHotCaptionColour) {
+  Columns()[0].SetImageIndex(0);
+  tree_->Header().SetOptions(tree_->Header().Options() + hoHotTrack);
+  tree_->Colors.HeaderHotColor = clRed;
+  Columns().HoverIndex = 0;
+  auto bmp = PaintHeaderBitmap();
+  Columns().HoverIndex = ColumnNone;
+  const TBox glyph = BoxOf(*bmp, Lime, 0, 150);
+  EXPECT_EQ(glyph.count, 256);
+  EXPECT_EQ(glyph.left, 4);
+  // The caption in the hot colour, after the glyph; the other column's stays black.
+  const TBox hot = BoxOf(*bmp, Red, 0, 150);
+  EXPECT_GT(hot.count, 10);
+  EXPECT_GE(hot.left, 23);
+  EXPECT_EQ(BoxOf(*bmp, Black, 0, 150).count, 0);
+  EXPECT_GT(BoxOf(*bmp, Black, 150, 300).count, 10);
 }
