@@ -85,7 +85,6 @@ bool TBaseLazyTree::HandleHeaderHeightMessage(TMessage& m) {
         return true;
       }
       if (!HeightSplitterAllowed(p)) return false;
-      heightTrackStart_ = ToPoint(p);
       if (header.Columns().HoverIndex != ColumnNone) {
         header.Columns().HoverIndex = ColumnNone;
         InvalidateHeader(ColumnNone, false);

@@ -573,7 +573,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
  private:
   bool HandleHeaderHeightMessage(TMessage& m);
   void EndHeaderHeightTracking(bool releaseCapture);
-  POINT heightTrackStart_{};
   // The header's own font.
   std::unique_ptr<TFont> headerFont_;
   // Header images.
