@@ -1014,6 +1014,8 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
     const TColumnIndex column = columns.ColumnFromPosition(p);
     TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, column,
                           {column >= 0 ? hhiOnColumn : hhiNoWhere}};
+    // Header images: a double click on the glyph is on the icon.
+    if (HeaderImageAt(column, p)) info.HitPosition.Include(hhiOnIcon);
     if (doubleClick) {
       if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
       return;

@@ -127,13 +127,22 @@ TEST_F(TreeHeaderImages, ADisabledColumnsGlyphIsGreyedAndAPressedOneMoves) {
   EXPECT_EQ(pressed.top, enabled.top + 1);
 }
 
-TEST_F(TreeHeaderImages, AClickOnTheGlyphIsOnTheIcon) {
+TEST_F(TreeHeaderImages, AClickOrDoubleClickOnTheGlyphIsOnTheIcon) {
   Columns()[0].SetImageIndex(0);
   PaintHeaderBitmap();
   std::vector<TLTHeaderHitPositions> hits;
   tree_->OnHeaderClick = [&](TLTHeader*, const TLTHeaderHitInfo& info) { hits.push_back(info.HitPosition); };
   for (int x : {10, 80}) {
     HeaderDown(x);
+    HeaderUp(x);
+  }
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0], (TLTHeaderHitPositions{hhiOnColumn, hhiOnIcon}));
+  EXPECT_EQ(hits[1], TLTHeaderHitPositions{hhiOnColumn});
+  hits.clear();
+  tree_->OnHeaderDblClick = tree_->OnHeaderClick;
+  for (int x : {10, 80}) {
+    HeaderDown(x, true);
     HeaderUp(x);
   }
   ASSERT_EQ(hits.size(), 2u);
