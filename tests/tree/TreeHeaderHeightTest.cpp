@@ -231,18 +231,7 @@ TEST_F(TreeHeaderHeight, ADoubleClickOnTheEdgeSetsTheSmallestHeight) {
 TEST_F(TreeHeaderHeight, TheEdgeShowsTheHeightCursorTheOwnerMayChange) {
   const HCURSOR split = Screen->Cursors(crVertSplit);
   ASSERT_NE(split, nullptr);
-  auto cursorAt = [&](int y) {
-    POINT s{50, y};
-    ClientToScreen(W(), &s);
-    SetCursorPos(s.x, s.y);
-    EXPECT_TRUE(WaitFor([&] {
-      POINT c;
-      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
-    }, 1000));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(y < 0 ? HTBORDER : HTCLIENT, WM_MOUSEMOVE));
-    return GetCursor();
-  };
+  auto cursorAt = [&](int y) { return CursorAt(50, y); };
   EXPECT_EQ(cursorAt(-2), split);
   EXPECT_EQ(cursorAt(1), split);
   EXPECT_NE(cursorAt(-3), split);
