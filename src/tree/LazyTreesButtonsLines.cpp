@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesResources.h"
@@ -135,9 +136,18 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
           DrawTriangleButton(*minusBM_, false);
           DrawTriangleButton(*plusBM_, true);
         } else if (ButtonFillMode == fmShaded) {
-          for (auto [b, name] : {std::pair{minusBM_.get(), L"LT_XPBUTTONMINUS"}, {plusBM_.get(), L"LT_XPBUTTONPLUS"}}) {
+          for (auto [b, name, plus] : {std::tuple{minusBM_.get(), L"LT_XPBUTTONMINUS", false},
+                                       std::tuple{plusBM_.get(), L"LT_XPBUTTONPLUS", true}}) {
             const TColor transparent = b->TransparentColor;
-            b->LoadFromResourceName(TreeResourceModule(), name);
+            try {
+              b->LoadFromResourceName(TreeResourceModule(), name);
+            } catch (const Exception&) {
+              // A module without the pictures still gets buttons.
+              const TColor window = clWindow;
+              FillButtonBitmap(*b);
+              DrawRectangleButton(*b, ColorToRGB(Colors.TreeLineColor), &window,
+                                  ColorToRGB(TControl::Font()->Color()), plus);
+            }
             b->Transparent = true;
             b->TransparentColor = transparent;
           }
