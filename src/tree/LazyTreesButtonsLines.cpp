@@ -368,6 +368,29 @@ void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowO
                  static_cast<int>(ColorToRGB(color)));
 }
 
+bool TBaseLazyTree::SelectionBandBlended() {
+  return RubberBandActive() && BlendingAvailable &&
+         (DrawSelectionMode == smBlendedRectangle || core_->HasState(tsUseThemes));
+}
+
+void TBaseLazyTree::DrawSelectionBand(HDC dc, int windowOrgX, int width, int height) {
+  const TTreeRect band = RubberBand();
+  // The band in the bitmap's logical coordinates (client x, y from the row's top).
+  const RECT r{static_cast<LONG>(band.Left + offsetX_), static_cast<LONG>(band.Top + offsetY_ - paintRowTop_),
+               static_cast<LONG>(band.Right + offsetX_), static_cast<LONG>(band.Bottom + offsetY_ - paintRowTop_)};
+  if (IsRectEmpty(&r)) return;
+  const RECT target{windowOrgX, 0, windowOrgX + width, height};
+  RECT part;
+  if (IntersectRect(&part, &r, &target)) {
+    OffsetRect(&part, -windowOrgX, 0);
+    AlphaBlendRect(nullptr, dc, part, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
+                   static_cast<int>(ColorToRGB(Colors.SelectionRectangleBlendColor)));
+  }
+  HBRUSH border = CreateSolidBrush(ColorToRGB(Colors.SelectionRectangleBorderColor));
+  FrameRect(dc, &r, border);
+  DeleteObject(border);
+}
+
 // ---------------------------------------------------------------------------
 // Images
 

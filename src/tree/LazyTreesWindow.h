@@ -541,6 +541,13 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // A selection rectangle of a row bitmap: filled, or blended under
   // toUseBlendedSelection (`windowOrgX` is the bitmap's window origin).
   void PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth);
+  // The rubber band blended and framed (smBlendedRectangle, or under
+  // themes) instead of a dotted frame.
+  bool SelectionBandBlended();
+  // The band's part over a row bitmap `width` x `height` whose window origin
+  // is (`windowOrgX`, 0) and which shows the client row starting at the
+  // paint's current row top.
+  void DrawSelectionBand(HDC dc, int windowOrgX, int width, int height);
 
  private:
   void EnsureButtonAndLineImages();

@@ -244,6 +244,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       paintRowTop_ = y - targetPos.y + window.top;
       SetBrushOrgEx(dc, window.left & 1, static_cast<int>((paintRowTop_ - offsetY_) & 1), nullptr);
       PaintRow(&rowCanvas, node, width, window.left, options);
+      // Blended rubber band.
+      if (SelectionBandBlended()) DrawSelectionBand(dc, window.left, width, height);
       rowCanvas.Refresh();
       SetWindowOrgEx(dc, 0, 0, nullptr);
       BitBlt(targetDc, targetPos.x, static_cast<int>(y), width, height, dc, 0, 0, SRCCOPY);
@@ -278,8 +280,20 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       }
     }
   }
+  // Blended rubber band: over the room below the rows too.
+  if (SelectionBandBlended() && y < targetBottom) {
+    const int top = static_cast<int>(std::max<int64_t>(y, targetPos.y)), h = targetBottom - top;
+    TRowBuffer below(targetDc);
+    HDC dc = below.Ensure(width, h);
+    BitBlt(dc, 0, 0, width, h, targetDc, targetPos.x, top, SRCCOPY);
+    SetWindowOrgEx(dc, window.left, 0, nullptr);
+    paintRowTop_ = top - targetPos.y + window.top;
+    DrawSelectionBand(dc, window.left, width, h);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    BitBlt(targetDc, targetPos.x, top, width, h, dc, 0, 0, SRCCOPY);
+  }
   // The rubber band over the rows it covers.
-  if (RubberBandActive()) {
+  if (RubberBandActive() && !SelectionBandBlended()) {
     TTreeRect band = RubberBand();
     RECT r{static_cast<LONG>(band.Left + offsetX_ - window.left + targetPos.x),
            static_cast<LONG>(band.Top + offsetY_ - window.top + targetPos.y),

@@ -377,3 +377,34 @@ TEST_F(TreeButtonsLines, ContentMarginsComeFromTheCellPaintEventsMeasuringPass) 
   ReleaseDC(tree_->Handle(), dc);
   EXPECT_EQ(CountColor(&screen, {0, 0, screen.Width(), screen.Height()}, Lime), 0);
 }
+
+TEST_F(TreeButtonsLines, ABlendedRubberBandTintsWhatItCoversAndFramesIt) {
+  tree_->SetColor(clWhite);
+  tree_->SetRootNodeCount(3);
+  const int h = RowHeight();
+  tree_->Colors.SelectionRectangleBlendColor = clBlue;
+  tree_->Colors.SelectionRectangleBorderColor = clRed;
+  // From inside the first row to below the last one, right of the texts.
+  tree_->StartRubberBand(300, 5, {});
+  tree_->UpdateRubberBand(350, 3 * h + 20);
+  ASSERT_TRUE(tree_->RubberBandActive());
+  tree_->DrawSelectionMode = smDottedRectangle;
+  auto dotted = PaintRows();
+  EXPECT_EQ(PixelOf(dotted.get(), 325, h + 5), White);
+  tree_->DrawSelectionMode = smBlendedRectangle;
+  auto blended = PaintRows();
+  // Inside, in a row and in the room below the rows: half white, half blue.
+  for (int y : {h + 5, 3 * h + 10}) {
+    const COLORREF p = PixelOf(blended.get(), 325, y);
+    EXPECT_NEAR(GetRValue(p), 127, 1) << y;
+    EXPECT_EQ(GetBValue(p), 255) << y;
+  }
+  // Framed on all four sides, untouched outside.
+  EXPECT_EQ(PixelOf(blended.get(), 300, h + 5), Red);
+  EXPECT_EQ(PixelOf(blended.get(), 349, h + 5), Red);
+  EXPECT_EQ(PixelOf(blended.get(), 325, 5), Red);
+  EXPECT_EQ(PixelOf(blended.get(), 325, 3 * h + 19), Red);
+  EXPECT_EQ(PixelOf(blended.get(), 360, h + 5), White);
+  EXPECT_EQ(PixelOf(blended.get(), 325, 3), White);
+  tree_->EndRubberBand();
+}
