@@ -548,6 +548,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // is (`windowOrgX`, 0) and which shows the client row starting at the
   // paint's current row top.
   void DrawSelectionBand(HDC dc, int windowOrgX, int width, int height);
+  // The drop mark of a drag over a row `r`: a bar with bevelled ends at the
+  // top (dmAbove) or the bottom (dmBelow); nothing for other modes.
+  void PaintDropMark(HDC dc, const RECT& r, TDropMode mode);
 
  private:
   void EnsureButtonAndLineImages();

@@ -202,8 +202,10 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, itemRect);
   if (node == tree.DropTargetNode() && tree.PaintOptions().Contains(toShowDropmark) &&
       options.Contains(poDrawDropMark)) {
-    RECT mark{rowLeft, height - 2, rowLeft + width, height};
-    Fill(dc, mark, Colors.DropMarkColor);
+    // Drop mark.
+    RECT markRect = itemRect;
+    OffsetRect(&markRect, static_cast<int>(offsetX_), 0);
+    PaintDropMark(dc, markRect, lastDropMode_);
   }
 }
 

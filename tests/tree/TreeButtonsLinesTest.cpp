@@ -408,3 +408,29 @@ TEST_F(TreeButtonsLines, ABlendedRubberBandTintsWhatItCoversAndFramesIt) {
   EXPECT_EQ(PixelOf(blended.get(), 325, 3), White);
   tree_->EndRubberBand();
 }
+
+TEST_F(TreeButtonsLines, DropMarksAreBarsWithBevelledEndsAboveOrBelow) {
+  tree_->Colors.DropMarkColor = clRed;
+  const RECT row{0, 0, 100, 18};
+  struct Case {
+    TDropMode mode;
+    std::vector<POINT> marked, clear;
+  };
+  const Case cases[] = {
+      // A bar two pixels high 2 px in from the row's ends, the ends reaching
+      // four more pixels into the row.
+      {dmAbove, {{3, 0}, {50, 0}, {50, 1}, {96, 0}, {3, 4}, {96, 4}}, {{0, 0}, {99, 0}, {50, 3}, {50, 17}}},
+      {dmBelow, {{3, 16}, {50, 16}, {50, 15}, {96, 16}, {3, 12}, {96, 12}}, {{0, 16}, {99, 16}, {50, 13}, {50, 0}}},
+      {dmOnNode, {}, {{50, 0}, {50, 17}, {3, 4}}},
+      {dmNowhere, {}, {{50, 0}, {50, 17}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TBitmap bmp(100, 18, pf32bit);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(row);
+    tree_->PaintDropMark(bmp.Canvas()->Handle(), row, c.mode);
+    for (POINT p : c.marked) EXPECT_EQ(PixelOf(&bmp, p.x, p.y), Red) << p.x << "," << p.y;
+    for (POINT p : c.clear) EXPECT_EQ(PixelOf(&bmp, p.x, p.y), White) << p.x << "," << p.y;
+  }
+}
