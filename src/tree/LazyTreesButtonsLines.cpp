@@ -422,6 +422,43 @@ TTreeSize TBaseLazyTree::NodeImageSize(PLazyNode) {
   return images_ ? TTreeSize{images_->Width(), images_->Height()} : TTreeSize{};
 }
 
+void TBaseLazyTree::PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted,
+                               TImageList* overlayList, int overlay, int x, int y) {
+  const TLTPaintOptions paint = core_->PaintOptions();
+  const bool selected = core_->Selected(node);
+  const bool cut = node->States.Contains(vsCutOrCopy) && core_->HasState(tsCutPending);
+  const bool paintedFocused = Focused() || paint.Contains(toGhostedIfUnfocused);
+  const bool enabled = !node->States.Contains(vsDisabled) && TControl::Enabled();
+  TColor blend = color_;
+  if (selected && !ghosted && !cut)
+    blend = paintedFocused || paint.Contains(toPopupMode) ? Colors.FocusedSelectionColor
+                                                          : Colors.UnfocusedSelectionColor;
+  UINT style = ILD_TRANSPARENT;
+  if (overlay >= 0 && overlay < 15) style |= INDEXTOOVERLAYMASK(overlay + 1);
+  const TLTSelectionOptions selection = core_->SelectionOptions();
+  const bool blended =
+      paint.Contains(toUseBlendedImages) && paintedFocused &&
+      (ghosted || (selected && !selection.Contains(toFullRowSelect) && !core_->MiscOptions().Contains(toGridExtensions)) || cut);
+  if (blended) {
+    if (selected && !ghosted) blend = clDefault;
+  }
+  const UINT blendStyle = blended ? ILD_BLEND50 : 0;
+  if (enabled)
+    ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend), style | blendStyle);
+  else
+    DrawImageDisabled(dc, list, index, x, y);
+  // Overlays beyond the list's overlay slots are drawn as images of their own.
+  if (overlay >= 15)
+    ImageList_DrawEx(overlayList->Handle(), overlay, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT, style);
+}
+
+void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  DrawImageSaturated(list, &canvas, x, y, index);
+  canvas.SetHandle(nullptr);
+}
+
 void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign,
                                     RECT& content) {
   bool ghosted = false;
@@ -430,7 +467,7 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
     TImageList* list = DoGetImageIndex(node, ikState, column, ghosted, index);
     if (!list) list = stateImages_;
     if (index >= 0) {
-      ImageList_Draw(list->Handle(), index, dc, content.left, vAlign - list->Height() / 2, ILD_TRANSPARENT);
+      PaintImage(dc, node, list, index, ghosted, nullptr, -1, content.left, vAlign - list->Height() / 2);
       content.left += list->Width() + 2;
     }
   }
@@ -446,11 +483,7 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
   if (!overlayList) overlayList = images_;
   // An overlay that is the image itself is no overlay.
   if (overlay == index && overlayList == list) overlay = -1;
-  const int x = content.left, y = vAlign - list->Height() / 2;
-  UINT style = ILD_TRANSPARENT;
-  if (overlay >= 0 && overlay < 15) style |= INDEXTOOVERLAYMASK(overlay + 1);
-  ImageList_Draw(list->Handle(), index, dc, x, y, style | (ghosted ? ILD_BLEND50 : 0));
-  if (overlay >= 15) ImageList_Draw(overlayList->Handle(), overlay, dc, x, y, ILD_TRANSPARENT);
+  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, content.left, vAlign - list->Height() / 2);
   content.left += list->Width() + 2;
 }
 

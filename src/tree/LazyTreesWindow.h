@@ -556,6 +556,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void EnsureButtonAndLineImages();
   void FillButtonBitmap(TBitmap& bitmap);
   void PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign, RECT& content);
+  // One image of a cell: blended half towards the selection or tree colour
+  // when ghosted, cut or selected (toUseBlendedImages), greyed when disabled.
+  void PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted, TImageList* overlayList,
+                  int overlay, int x, int y);
+  void DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y);
   // The picture under a row or the room below the rows; `clientTop` is the
   // client y of r's top.
   void PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gui/GuiTestUtil.h"
@@ -433,4 +434,58 @@ TEST_F(TreeButtonsLines, DropMarksAreBarsWithBevelledEndsAboveOrBelow) {
     for (POINT p : c.marked) EXPECT_EQ(PixelOf(&bmp, p.x, p.y), Red) << p.x << "," << p.y;
     for (POINT p : c.clear) EXPECT_EQ(PixelOf(&bmp, p.x, p.y), White) << p.x << "," << p.y;
   }
+}
+
+TEST_F(TreeButtonsLines, GhostedImagesAreBlendedAndDisabledOnesGreyed) {
+  TBitmap red(16, 16, pf24bit);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect({0, 0, 16, 16});
+  TImageList images(16, 16);
+  images.AddMasked(&red, clFuchsia);
+  tree_->SetColor(clWhite);
+  tree_->SetImages(&images);
+  TLazyTreeCore& t = T();
+  t.TreeOptions().SetPaintOptions(t.PaintOptions() - toShowTreeLines + toGhostedIfUnfocused);
+  t.OnInitNode = [](TLazyTreeCore*, PLazyNode, PLazyNode node, TLazyNodeInitStates& states) {
+    if (node->Index == 2) states.Include(ivsDisabled);
+  };
+  tree_->OnGetImageIndex = [](TBaseLazyTree*, PLazyNode node, TLTImageKind kind, TColumnIndex, bool& ghosted,
+                              int& index) {
+    if (kind == ikOverlay) return;
+    index = 0;
+    ghosted = node->Index == 1;
+  };
+  tree_->SetRootNodeCount(3);
+  const int h = RowHeight();
+  // Each row's image: how many pixels are pure red, how many lie on the way
+  // from red to the tree's white (the system blends or dithers), how many are grey.
+  auto image = [&](TBitmap* bmp, int row) {
+    int vAlign = 0, buttonTop = 0;
+    tree_->ComputeVerticalAlignment(t.GetFirst(), true, false, vAlign, buttonTop);
+    const int left = static_cast<int>(t.Indent() + t.Margin()), top = row * h + vAlign - 8;
+    const RECT r{left, top, left + 16, top + 16};
+    int between = 0, grey = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF p = PixelOf(bmp, x, y);
+        between += GetRValue(p) == 255 && GetGValue(p) > 60 && GetGValue(p) == GetBValue(p);
+        grey += p != White && GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p);
+      }
+    return std::tuple{CountColor(bmp, r, Red), between, grey};
+  };
+  auto bmp = PaintRows();
+  EXPECT_EQ(image(bmp.get(), 0), std::make_tuple(256, 0, 0));
+  // Half towards the tree's colour.
+  auto [ghostedRed, ghostedBetween, ghostedGrey] = image(bmp.get(), 1);
+  EXPECT_LT(ghostedRed, 256);
+  EXPECT_EQ(ghostedRed + ghostedBetween, 256);
+  // Grey, not red.
+  auto [disabledRed, disabledBetween, disabledGrey] = image(bmp.get(), 2);
+  EXPECT_EQ(disabledRed + disabledBetween, 0);
+  EXPECT_GT(disabledGrey, 128);
+  // Without blended images a ghosted image is drawn as it is.
+  t.TreeOptions().SetPaintOptions(t.PaintOptions() - toUseBlendedImages);
+  bmp = PaintRows();
+  EXPECT_EQ(image(bmp.get(), 1), std::make_tuple(256, 0, 0));
+  tree_->SetImages(nullptr);
 }
