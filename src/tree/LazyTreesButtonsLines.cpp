@@ -357,7 +357,17 @@ void TBaseLazyTree::PaintBackgroundPicture(HDC dc, const RECT& r, int64_t client
 
 void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth) {
   if (!(BlendingAvailable && core_->PaintOptions().Contains(toUseBlendedSelection))) {
-    FillSolid(dc, r, color);
+    const bool focusedLook = Focused() || core_->PaintOptions().Contains(toPopupMode);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    HPEN pen = CreatePen(PS_SOLID, 1,
+                         ColorToRGB(focusedLook ? Colors.FocusedSelectionBorderColor
+                                                : Colors.UnfocusedSelectionBorderColor));
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, SelectionCurveRadius, SelectionCurveRadius);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
     return;
   }
   // The row bitmap's pixels: the rectangle moved by the window origin.

@@ -503,6 +503,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   int BackgroundOffsetX = 0, BackgroundOffsetY = 0;
   // Alpha of a blended selection (toUseBlendedSelection), 0..255.
   int SelectionBlendFactor = 128;
+  // Corner radius of a selection drawn as a framed rectangle.
+  int SelectionCurveRadius = 0;
   // lsCustomStyle: the owner may hand another 8-row pattern.
   std::function<void(TBaseLazyTree* Sender, TLTLineStyleBits& Bits)> OnGetLineStyle;
   // The owner draws the six button bitmaps (filled with the transparent
@@ -538,8 +540,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Lines with the line brush in the DC's text colour over the tree colour.
   void DrawDottedHorizontalLine(HDC dc, int left, int right, int top);
   void DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor);
-  // A selection rectangle of a row bitmap: filled, or blended under
-  // toUseBlendedSelection (`windowOrgX` is the bitmap's window origin).
+  // A selection rectangle of a row bitmap: framed in the selection border
+  // colour with SelectionCurveRadius, or blended under toUseBlendedSelection
+  // (`windowOrgX` is the bitmap's window origin).
   void PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth);
   // The rubber band blended and framed (smBlendedRectangle, or under
   // themes) instead of a dotted frame.

@@ -489,3 +489,31 @@ TEST_F(TreeButtonsLines, GhostedImagesAreBlendedAndDisabledOnesGreyed) {
   EXPECT_EQ(image(bmp.get(), 1), std::make_tuple(256, 0, 0));
   tree_->SetImages(nullptr);
 }
+
+TEST_F(TreeButtonsLines, ASelectionIsFramedInItsBorderColourWithRoundedCorners) {
+  tree_->SetColor(clWhite);
+  tree_->Colors.FocusedSelectionColor = clBlue;
+  tree_->Colors.FocusedSelectionBorderColor = clRed;
+  TLazyTreeCore& t = T();
+  t.TreeOptions().SetPaintOptions(t.PaintOptions() - toShowTreeLines + toPopupMode);
+  t.TreeOptions().SetSelectionOptions(t.SelectionOptions() + toFullRowSelect);
+  tree_->SetRootNodeCount(3);
+  tree_->SetSelected(t.GetNext(t.GetFirst()), true);
+  const int h = RowHeight();
+  RECT client;
+  GetClientRect(tree_->Handle(), &client);
+  auto bmp = PaintRows();
+  // The whole row: a red frame around blue.
+  EXPECT_EQ(PixelOf(bmp.get(), 200, h), Red);
+  EXPECT_EQ(PixelOf(bmp.get(), 200, 2 * h - 1), Red);
+  EXPECT_EQ(PixelOf(bmp.get(), 0, h + 5), Red);
+  EXPECT_EQ(PixelOf(bmp.get(), client.right - 1, h + 5), Red);
+  EXPECT_EQ(PixelOf(bmp.get(), 200, h + 5), Blue);
+  EXPECT_EQ(PixelOf(bmp.get(), 200, h - 1), White);
+  // Rounded: the corner pixel is left to the row's background.
+  EXPECT_EQ(PixelOf(bmp.get(), 0, h), Red);
+  tree_->SelectionCurveRadius = 8;
+  bmp = PaintRows();
+  EXPECT_EQ(PixelOf(bmp.get(), 0, h), White);
+  EXPECT_EQ(PixelOf(bmp.get(), 200, h), Red);
+}
