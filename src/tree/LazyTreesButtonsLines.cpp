@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <tuple>
+#include <vector>
 
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesResources.h"
@@ -22,12 +22,6 @@ void FillSolid(HDC dc, const RECT& r, TColor color) {
   HBRUSH b = CreateSolidBrush(ColorToRGB(color));
   FillRect(dc, &r, b);
   DeleteObject(b);
-}
-
-std::string KeyOf(std::initializer_list<int64_t> values) {
-  std::string key;
-  for (int64_t v : values) key += std::to_string(v) + ",";
-  return key;
 }
 
 // A framed square (filled or hollow) with a minus, and a plus when asked.
@@ -180,12 +174,17 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
 }
 
 void TBaseLazyTree::EnsureButtonAndLineImages() {
-  const std::string buttons =
-      KeyOf({static_cast<int>(ButtonStyle), static_cast<int>(ButtonFillMode), ColorToRGB(Colors.TreeLineColor),
-             ColorToRGB(color_), ColorToRGB(clWindow), ColorToRGB(TControl::Font()->Color()),
-             core_->HasState(tsUseThemes), core_->HasState(tsUseExplorerTheme), static_cast<bool>(OnPrepareButtonBitmaps),
-             TWinControl::HandleAllocated()});
-  const std::string lines = KeyOf({static_cast<int>(LineStyle), static_cast<bool>(OnGetLineStyle)});
+  const std::vector<int64_t> buttons{static_cast<int>(ButtonStyle),
+                                     static_cast<int>(ButtonFillMode),
+                                     ColorToRGB(Colors.TreeLineColor),
+                                     ColorToRGB(color_),
+                                     ColorToRGB(clWindow),
+                                     ColorToRGB(TControl::Font()->Color()),
+                                     core_->HasState(tsUseThemes),
+                                     core_->HasState(tsUseExplorerTheme),
+                                     static_cast<bool>(OnPrepareButtonBitmaps),
+                                     TWinControl::HandleAllocated()};
+  const std::vector<int64_t> lines{static_cast<int>(LineStyle), static_cast<bool>(OnGetLineStyle)};
   const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle;
   if (!needButtons && !needLines) return;
   buttonKey_ = buttons;
@@ -245,14 +244,14 @@ void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
 // Tree lines
 
 void TBaseLazyTree::DrawDottedHorizontalLine(HDC dc, int left, int right, int top) {
-  EnsureButtonAndLineImages();
+  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
   SetBkColor(dc, ColorToRGB(color_));
   const RECT r{std::min(left, right), top, std::max(left, right) + 1, top + 1};
   FillRect(dc, &r, dottedBrush_.Handle);
 }
 
 void TBaseLazyTree::DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor) {
-  EnsureButtonAndLineImages();
+  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
   TColor gaps = color_;
   if (useSelectedBkColor)
     gaps = Focused() || core_->PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor

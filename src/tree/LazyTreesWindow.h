@@ -574,7 +574,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
       if (Handle) DeleteObject(Handle);
     }
   } dottedBrush_;
-  std::string buttonKey_, lineKey_;
+  // What the bitmaps and the brush were built from.
+  std::vector<int64_t> buttonKey_, lineKey_;
   // Of the paint running: whether rows show the picture, the client y of
   // the row being painted.
   bool paintBackground_ = false;
