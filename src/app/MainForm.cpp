@@ -486,7 +486,11 @@ void TFormMain::WndProc(TMessage& m) {
         // Command ids as menus carry them (and as tests and other tools post
         // them): 100 + the command's index.
         const UINT id = LOWORD(m.WParam);
-        if (id >= 100 && id < 100 + CommandCount) RunCommand(static_cast<TCommand>(id - 100));
+        // While a dialog or a progress run holds the program, the window is
+        // disabled and such a message comes from elsewhere: run inside that
+        // run, a command could replace the stream it works on.
+        if (id >= 100 && id < 100 + CommandCount && IsWindowEnabled(Handle()))
+          RunCommand(static_cast<TCommand>(id - 100));
         m.Result = 0;
         return;
       }

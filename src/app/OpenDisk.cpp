@@ -26,6 +26,8 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   DiskTreeView->SetParent(this);
   DiskTreeView->SetBounds(8, 26, 544, 240);
   DiskTreeView->SetAnchors(akLeft | akTop | akRight | akBottom);
+  // The header keeps to the list's own font.
+  DiskTreeView->SetHeaderParentFont(true);
   TLTHeader& h = DiskTreeView->Header();
   const struct {
     int Caption, Width;

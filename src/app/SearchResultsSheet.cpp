@@ -75,6 +75,8 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
   list->SetName(L"ListViewSearchResults");
   list->SetParent(this);
   list->SetAlign(alClient);
+  // The header keeps to the list's own font.
+  list->SetHeaderParentFont(true);
   TLTHeader& h = list->Header();
   const struct {
     int Caption, Width;

@@ -112,6 +112,9 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  if ((width != width_ || height != height_) && !CanResize(width, height)) return;
+  width = std::max(width, 0);  // the handler's size too
+  height = std::max(height, 0);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   bool resized = width != width_ || height != height_;
   Invalidate();
@@ -417,6 +420,10 @@ void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
 }
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) {
   bool handled = false;
+  if (OnMouseWheel) {
+    OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
+  }
   wheelAccumulator_ += wheelDelta;
   while (wheelAccumulator_ <= -WHEEL_DELTA || wheelAccumulator_ >= WHEEL_DELTA) {
     if (wheelAccumulator_ < 0) {
@@ -441,6 +448,14 @@ bool TControl::DoMouseWheelUp(TShiftState shift, POINT mousePos) {
 }
 void TControl::Resize() {
   if (OnResize) OnResize(this);
+}
+void TControl::DoContextPopup(POINT mousePos, bool& handled) {
+  if (OnContextPopup) OnContextPopup(this, mousePos, handled);
+}
+bool TControl::CanResize(int& newWidth, int& newHeight) {
+  bool resize = true;
+  if (OnCanResize) OnCanResize(this, newWidth, newHeight, resize);
+  return resize;
 }
 void TControl::FontChanged() {}
 
@@ -779,6 +794,9 @@ void TWinControl::ApplyBoundsToWindow() {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
+  height = std::max(height, 0);
+  if ((width != width_ || height != height_) && !CanResize(width, height)) return;
+  width = std::max(width, 0);  // the handler's size too
   height = std::max(height, 0);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   if (handle_ && !IsIconic(handle_) && !IsZoomed(handle_)) {
@@ -1277,6 +1295,17 @@ void TWinControl::WndProc(TMessage& m) {
           return;
         }
       break;
+    case WM_WINDOWPOSCHANGING: {
+      // A size from outside (the user's frame, the system): the handler of
+      // OnCanResize has its say as for SetBounds.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(m.LParam);
+      if (pos && !(pos->flags & SWP_NOSIZE) && (pos->cx != width_ || pos->cy != height_)) {
+        int w = pos->cx, h = pos->cy;
+        if (CanResize(w, h)) pos->cx = w, pos->cy = h;
+        else pos->flags |= SWP_NOSIZE;
+      }
+      break;
+    }
     case WM_SIZE:
     case WM_MOVE:
       DefaultHandler(m);
@@ -1419,8 +1448,20 @@ void TWinControl::WndProc(TMessage& m) {
         ::ScreenToClient(handle_, &c);
         if (TControl* child = ControlAtPos(c); child && !dynamic_cast<TWinControl*>(child)) target = child;
       }
-      TCustomPopupMenu* menu = target->PopupMenu();
-      if (!menu && target != this) menu = popupMenu_, target = this;
+      // A handler of the control (or of this one, when the control has no
+      // menu) may take the request.
+      bool handled = false;
+      target->DoContextPopup(fromKeyboard ? POINT{-1, -1} : target->ScreenToClient(p), handled);
+      TCustomPopupMenu* menu = handled ? nullptr : target->PopupMenu();
+      if (!handled && !menu && target != this) {
+        target = this;
+        DoContextPopup(fromKeyboard ? POINT{-1, -1} : ScreenToClient(p), handled);
+        if (!handled) menu = popupMenu_;
+      }
+      if (handled) {
+        m.Result = 1;
+        return;
+      }
       if (menu && menu->AutoPopup) {
         if (fromKeyboard) p = target->ClientToScreen({0, 0});
         SendMessageW(handle_, WM_CANCELMODE, 0, 0);

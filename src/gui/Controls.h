@@ -77,6 +77,15 @@ using TKeyPressEvent = std::function<void(TObject*, wchar_t&)>;
 // One notch of the wheel; the point is in screen coordinates. Setting
 // Handled stops the control's own scrolling.
 using TMouseWheelUpDownEvent = std::function<void(TObject*, TShiftState, POINT, bool& handled)>;
+// Context menu, whole wheel message and size requests.
+// The whole wheel message before it is split into notches; the point is in
+// screen coordinates, and Handled stops the notches and the scrolling.
+using TMouseWheelEvent = std::function<void(TObject*, TShiftState, int wheelDelta, POINT, bool& handled)>;
+// The point is in client coordinates, (-1, -1) when asked from the keyboard;
+// Handled shows no menu and stops the request going to the parent.
+using TContextPopupEvent = std::function<void(TObject*, POINT mousePos, bool& handled)>;
+// The new size may be changed; Resize false keeps the control as it is.
+using TCanResizeEvent = std::function<void(TObject*, int& newWidth, int& newHeight, bool& resize)>;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
@@ -212,6 +221,11 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
   TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
+  // Context menu, whole wheel message, size requests and help.
+  TContextPopupEvent OnContextPopup;
+  TMouseWheelEvent OnMouseWheel;
+  TCanResizeEvent OnCanResize;
+  int HelpContext = 0;
 
   virtual void Click();
 
@@ -226,6 +240,9 @@ class TControl : public TComponent {
   virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos);
   virtual bool DoMouseWheelDown(TShiftState shift, POINT mousePos);
   virtual bool DoMouseWheelUp(TShiftState shift, POINT mousePos);
+  // Context menu and size requests: OnContextPopup and OnCanResize.
+  virtual void DoContextPopup(POINT mousePos, bool& handled);
+  virtual bool CanResize(int& newWidth, int& newHeight);
   virtual void Resize();
   virtual void FontChanged();
   virtual void Changed() {}

@@ -812,6 +812,7 @@ bool TApplication::IsShortCut(WORD key, TShiftState shift, TWinControl* focused)
 }
 
 void TApplication::DispatchOne(MSG& msg) {
+  CancelHintOnMessage(msg);
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     HWND h = msg.hwnd;
     TWinControl* c = nullptr;

@@ -173,6 +173,11 @@ THintManager* g_manager = nullptr;
 
 }  // namespace
 
+void CancelHintOnMessage(const MSG& msg) {
+  if (g_manager && g_manager->Shown && g_manager->ShownWindow && g_manager->ShownWindow->IsHintMsg(msg))
+    g_manager->Cancel();
+}
+
 String GetShortHint(const String& hint) {
   const size_t bar = hint.find(L'|');
   return bar == String::npos ? hint : hint.substr(0, bar);
@@ -188,6 +193,12 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
     DeleteObject(f);
   }
   Font()->SetColor(clInfoText);
+}
+
+bool THintWindow::IsHintMsg(const MSG& Msg) {
+  const UINT m = Msg.message;
+  return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m > WM_MOUSEMOVE && m <= WM_MOUSELAST) ||
+         (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) || m == WM_COMMAND;
 }
 
 void THintWindow::CreateParams(TCreateParams& Params) {

@@ -41,6 +41,9 @@ class THintWindow : public TCustomControl {
   virtual void ActivateHint(RECT Rect, const String& Hint);
   void ReleaseHint();
   bool HintShown();
+  // Whether a message on its way through the application closes the shown
+  // hint: keys, mouse buttons and the wheel, the non-client mouse, commands.
+  virtual bool IsHintMsg(const MSG& Msg);
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -50,6 +53,10 @@ class THintWindow : public TCustomControl {
 
 // The part of a hint before '|' (the short hint that hint windows show).
 String GetShortHint(const String& hint);
+
+// Closes the shown hint when its window takes the message as closing it
+// (the application's message loops ask for each message).
+void CancelHintOnMessage(const MSG& msg);
 
 // The hint window the application shows (nullptr while hints are off).
 THintWindow* ApplicationHintWindow();

@@ -47,6 +47,9 @@ using TLTColor = int32_t;
 constexpr TLTColor TreeColorWindow = static_cast<int32_t>(0xFF000005);
 constexpr TLTColor TreeColorBtnFace = static_cast<int32_t>(0xFF00000F);
 
+// Header images: the list lives on the Windows side; the header only names it.
+class TImageList;
+
 struct TTreePoint {
   int64_t X = 0, Y = 0;
 };
@@ -85,6 +88,13 @@ class TLTHeaderOwner {
   virtual void InvalidateHeader(TColumnIndex column, bool expandToBorder) {}
   // Sizing events: a column splitter under the mouse may be refused.
   virtual bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) { return true; }
+  // Header images: the header's image list was replaced (`old` before).
+  virtual void HeaderImagesChanged(TImageList* old) {}
+  // Animated resize: shows a column going from oldWidth to newWidth before
+  // the width is set (a tree without a window shows nothing).
+  virtual void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {}
+  // The header's own font: its Font changed (a stream read a new one).
+  virtual void HeaderFontChanged() {}
 };
 
 class TLazyTreeColumns;
@@ -149,6 +159,8 @@ class TLazyTreeColumn {
 
   // Header and column streams.
   void SaveToStream(TStream* stream) const;
+  // Animated resize: back to the width before the last change.
+  void RestoreLastWidth();
 
  private:
   friend class TLazyTreeColumns;
@@ -219,6 +231,11 @@ class TLazyTreeColumns {
   // collection can have raises and leaves the columns as they were.
   void SaveToStream(TStream* stream) const;
   void LoadFromStream(TStream* stream, int version);
+
+  // Animated resize: the width goes to newWidth (within the column's
+  // limits), shown sliding unless hoDisableAnimatedResize or
+  // coDisableAnimatedResize turns that off.
+  void AnimatedResize(TColumnIndex column, int newWidth);
 
  private:
   friend class TLazyTreeColumn;
@@ -313,6 +330,9 @@ class TLTHeader {
   // coAutoSpring columns share the change of the header's width since the
   // last call (the first call only records the width).
   void DistributeSpringWidth();
+  // Animated resize: from the last position to the first, every visible,
+  // resizable column goes back to its last width.
+  void RestoreColumns();
 
   // Header and column streams. Version 6 is written; versions up to 6 and
   // streams without the version marker are read. Reading checks the whole
@@ -324,11 +344,22 @@ class TLTHeader {
   void SaveToStream(TStream* stream) const;
   void LoadFromStream(TStream* stream);
 
+  // Header images: the columns' ImageIndex glyphs under hoShowImages.
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* value) {
+    if (images_ == value) return;
+    TImageList* old = images_;
+    images_ = value;
+    owner_->HeaderImagesChanged(old);
+  }
+
  private:
   friend class TLazyTreeColumns;
   friend class TLazyTreeColumn;
   friend struct TLTHeaderStreamer;
   void ApplySortColumn(TColumnIndex value);
+  // Header images.
+  TImageList* images_ = nullptr;
   TLTHeaderOwner* owner_;
   TLazyTreeColumns columns_;
   int height_ = 19, defaultHeight_ = 19, minHeight_ = 10, maxHeight_ = 10000;

@@ -526,3 +526,28 @@ std::string ContentToClipboardBytes(TLazyStringTreeCore& tree, const TContentExp
   }
   return r;
 }
+
+// ---------------------------------------------------------------------------
+// Custom export.
+
+void ContentToCustom(TLazyStringTreeCore& tree, const TContentExportLayout& layout, TVSTTextSourceType source) {
+  TExportOperation operation(tree);
+  if (layout.OnBeforeTreeExport) layout.OnBeforeTreeExport(etCustom);
+  if (!layout.Columns.empty()) {
+    if (layout.OnBeforeHeaderExport) layout.OnBeforeHeaderExport(etCustom);
+    for (const TExportColumn& c : layout.Columns) {
+      if (layout.OnBeforeColumnExport) layout.OnBeforeColumnExport(etCustom, c.Index);
+      if (layout.OnColumnExport) layout.OnColumnExport(etCustom, c.Index);
+      if (layout.OnAfterColumnExport) layout.OnAfterColumnExport(etCustom, c.Index);
+    }
+    if (layout.OnAfterHeaderExport) layout.OnAfterHeaderExport(etCustom);
+  }
+  TSourceWalk walk{tree, source};
+  for (PLazyNode n = walk.First(); n && !tree.OperationCanceled(); n = walk.Next(n)) {
+    if (!CanExportNode(tree, n) || !PassesNodeEvent(layout, etCustom, n)) continue;
+    const bool written = !layout.OnNodeExport || layout.OnNodeExport(etCustom, n);
+    if (layout.OnAfterNodeExport) layout.OnAfterNodeExport(etCustom, n);
+    if (!written) break;
+  }
+  if (layout.OnAfterTreeExport) layout.OnAfterTreeExport(etCustom);
+}

@@ -63,6 +63,11 @@ struct TContentExportLayout {
   std::function<void(TLTExportType, PLazyNode)> OnAfterNodeExport;
   // The paint-text pass; it may change the font a cell is written in.
   std::function<void(PLazyNode, TColumnIndex, TVSTTextType, TExportFont&)> OnPaintText;
+  // Custom export: the owner writes the columns and nodes it is handed.
+  std::function<void(TLTExportType)> OnBeforeTreeExport, OnAfterTreeExport;
+  std::function<void(TLTExportType, TColumnIndex)> OnColumnExport;
+  // False ends the walk (the owner could not write the node).
+  std::function<bool(TLTExportType, PLazyNode)> OnNodeExport;
 };
 
 String ContentToHTML(TLazyStringTreeCore& tree, const TContentExportLayout& layout, TVSTTextSourceType source,
@@ -80,6 +85,11 @@ enum class TContentFormat : uint8_t { cfNone, cfText, cfUnicodeText, cfCSV, cfRT
 // cfNone.
 std::string ContentToClipboardBytes(TLazyStringTreeCore& tree, const TContentExportLayout& layout,
                                     TContentFormat format, TVSTTextSourceType source);
+
+// Custom export: the same walk, filters and header, column and node events
+// as the other exporters (etCustom), between OnBeforeTreeExport and
+// OnAfterTreeExport, with OnColumnExport and OnNodeExport doing the writing.
+void ContentToCustom(TLazyStringTreeCore& tree, const TContentExportLayout& layout, TVSTTextSourceType source);
 
 // Escapes & < > " so that no text can add markup to the document.
 String HTMLEscape(const String& s);

@@ -12,8 +12,9 @@ void TBaseLazyTree::SyncColumnCheckState(TColumnIndex column) {
 
 TTreeSize TBaseLazyTree::HeaderGlyphSize(TColumnIndex column) {
   TLazyTreeColumns& columns = Header().Columns();
-  if (!columns.IsValidColumn(column) || !Header().Options().Contains(hoShowImages) || !columns[column].CheckBox)
-    return {};
+  if (!columns.IsValidColumn(column) || !Header().Options().Contains(hoShowImages)) return {};
+  // Header images: other columns show their image.
+  if (!columns[column].CheckBox) return HeaderImageSize(column);
   TImageList* list = CheckImages();
   return list ? TTreeSize{list->Width(), list->Height()} : TTreeSize{};
 }
@@ -21,6 +22,8 @@ TTreeSize TBaseLazyTree::HeaderGlyphSize(TColumnIndex column) {
 void TBaseLazyTree::PaintHeaderGlyph(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph,
                                      bool covered) {
   TLazyTreeColumn& c = Header().Columns()[column];
+  // Header images: other columns draw their image.
+  if (!c.CheckBox) return PaintHeaderImage(dc, column, content, glyph, covered);
   const TTreeSize size = HeaderGlyphSize(column);
   c.HasImage = size.cx > 0 && !covered;
   if (!c.HasImage) return;

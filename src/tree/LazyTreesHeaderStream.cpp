@@ -339,7 +339,10 @@ struct TLTHeaderStreamer {
       h.options_ = saved;
       h.SetOptions(r.Options);
       h.Style = r.Style;
+      // The header's own font: a new one may grow the header and repaints it.
+      const bool newFont = !(h.Font == r.Font);
       h.Font = r.Font;
+      if (newFont) h.owner_->HeaderFontChanged();
       // Older streams carry no main and sort column: the ones kept are
       // brought into the new column range.
       h.SetMainColumn(r.MainColumn.value_or(h.mainColumn_));

@@ -46,7 +46,7 @@ class TLazyTreeHintWindow : public THintWindow {
   void ActivateHint(RECT Rect, const String& AHint) override;
   // Whether a message closes the visible hint: the mouse's non-client moves
   // and keys never do.
-  bool IsHintMsg(const MSG& Msg);
+  bool IsHintMsg(const MSG& Msg) override;
 
   const TLTHintData& HintData() const { return data_; }
   int TextHeight() const { return textHeight_; }

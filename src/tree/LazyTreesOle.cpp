@@ -574,6 +574,8 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
     if (n > 0) WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), r.data(), n, nullptr, nullptr);
     return r;
   };
+  // Export events.
+  ConnectExportEvents(l);
   return l;
 }
 

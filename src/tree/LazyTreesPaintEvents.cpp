@@ -84,7 +84,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
     info.DropMark = columns.DropBefore ? dmmLeft : dmmRight;
   const bool ownerDraw = Header().Options().Contains(hoOwnerDraw) && OnHeaderDraw && !HeaderAdvancedOwnerDraw();
   if (!ownerDraw || column.Style != vsOwnerDraw) return false;
-  TEventCanvas canvas(dc, TControl::Font());
+  TEventCanvas canvas(dc, HeaderFont());
   info.TargetCanvas = canvas.Get();
   OnHeaderDraw(&Header(), canvas.Get(), &column, r, hot, pressed, info.DropMark);
   info.TargetCanvas = nullptr;
@@ -94,7 +94,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
 THeaderPaintElements TBaseLazyTree::QueryHeaderElements(HDC dc, THeaderPaintInfo& info) {
   THeaderPaintElements elements;
   if (!HeaderAdvancedOwnerDraw()) return elements;
-  TEventCanvas canvas(dc, TControl::Font());
+  TEventCanvas canvas(dc, HeaderFont());
   info.TargetCanvas = canvas.Get();
   OnHeaderDrawQueryElements(&Header(), info, elements);
   info.TargetCanvas = nullptr;
@@ -105,7 +105,7 @@ void TBaseLazyTree::DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeader
   if (elements.Empty() || !HeaderAdvancedOwnerDraw()) return;
   const int saved = SaveDC(dc);
   {
-    TEventCanvas canvas(dc, TControl::Font());
+    TEventCanvas canvas(dc, HeaderFont());
     info.TargetCanvas = canvas.Get();
     OnAdvancedHeaderDraw(&Header(), info, elements);
     info.TargetCanvas = nullptr;

@@ -40,10 +40,10 @@ void TBaseLazyTree::ColumnWidthDblClickResize(TColumnIndex column, TTreePoint p,
                                 allowed);
   if (!allowed) return;
   const int position = static_cast<int>(Header().Columns()[column].Position());
-  AutoFitColumns(smaUseColumnOption, position, position);
+  AutoFitColumns(true, smaUseColumnOption, position, position);  // animated resize
 }
 
-void TBaseLazyTree::AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd) {
+void TBaseLazyTree::AutoFitColumns(bool animated, TSmartAutoFitType type, int rangeStart, int rangeEnd) {
   TLTHeader& header = Header();
   TLazyTreeColumns& columns = header.Columns();
   const int start = std::max(0, rangeStart);
@@ -62,7 +62,10 @@ void TBaseLazyTree::AutoFitColumns(TSmartAutoFitType type, int rangeStart, int r
     if (!allowed || tree.OperationCanceled()) continue;
     const bool smart = type == smaAllColumns ||
                        (type == smaUseColumnOption && columns[index].Options().Contains(coSmartResize));
-    columns[index].SetWidth(GetMaxColumnWidth(index, smart));
+    const int width = GetMaxColumnWidth(index, smart);
+    // Animated resize.
+    if (animated) columns.AnimatedResize(index, width);
+    else columns[index].SetWidth(width);
     if (OnAfterAutoFitColumn) OnAfterAutoFitColumn(&header, index);
   }
   if (OnAfterAutoFitColumns) OnAfterAutoFitColumns(&header);

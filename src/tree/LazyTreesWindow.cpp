@@ -126,6 +126,8 @@ void TBaseLazyTree::FontChanged() {
     FontMetricsChanged(TControl::Font()->Handle());
     core_->FitDefaultNodeHeight();
   }
+  // The header's own font.
+  HeaderParentFontChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -456,6 +458,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
   // Hints and tooltips.
   if (HandleHintMessage(m)) return;
+  // Header height tracking: the header sees its bottom edge before the rows do.
+  if (HandleHeaderHeightMessage(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -810,6 +814,11 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  // Help key.
+  if (HandleHelpKey(key)) {
+    key = 0;
+    return;
+  }
   // Focus keys and the menu key.
   if (HandleFocusKey(key, shift)) {
     key = 0;
@@ -991,7 +1000,7 @@ void TBaseLazyTree::HeaderContextMenu(POINT screen) {
   menu->Popup(screen.x, screen.y);
 }
 
-void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(smaUseColumnOption, ColumnNone, ColumnNone); }
+void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(true, smaUseColumnOption, ColumnNone, ColumnNone); }
 
 void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick) {
   TLTHeader& header = Header();
@@ -1011,6 +1020,8 @@ void TBaseLazyTree::HeaderPress(TTreePoint p, TShiftState shift, bool doubleClic
     const TColumnIndex column = columns.ColumnFromPosition(p);
     TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, column,
                           {column >= 0 ? hhiOnColumn : hhiNoWhere}};
+    // Header images: a double click on the glyph is on the icon.
+    if (HeaderImageAt(column, p)) info.HitPosition.Include(hhiOnIcon);
     if (doubleClick) {
       if (OnHeaderDblClick) OnHeaderDblClick(&header, info);
       return;
@@ -1121,6 +1132,8 @@ void TBaseLazyTree::HeaderRelease(TTreePoint p, TShiftState shift, bool cancel) 
     // A click needs the press and the release on one column.
     if (up >= 0 && up == columns.DownIndex && columns[up].Options().Contains(coAllowClick)) {
       TLTHeaderHitInfo info{static_cast<int>(p.X), static_cast<int>(p.Y), mbLeft, shift, up, {hhiOnColumn}};
+      // Header images: a click on the glyph is on the icon.
+      if (HeaderImageAt(up, p)) info.HitPosition.Include(hhiOnIcon);
       // Header check boxes: a click on the box advances it and does not sort.
       const bool onCheckBox = HeaderCheckBoxAt(up, p);
       if (onCheckBox) {

@@ -612,7 +612,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   std::function<void(TLTHeader* Sender, TColumnIndex Column, int& MaxWidth)> OnAfterGetMaxColumnWidth;
   // Fits the visible, resizable columns at the display positions
   // rangeStart..rangeEnd (negative end: to the last) to their content.
-  void AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd);
+  void AutoFitColumns(TSmartAutoFitType type, int rangeStart, int rangeEnd) {
+    AutoFitColumns(false, type, rangeStart, rangeEnd);
+  }
+  // Animated resize: each fitted column slides to its width.
+  void AutoFitColumns(bool animated, TSmartAutoFitType type, int rangeStart, int rangeEnd);
   // A double click on a column's splitter fits it unless the owner refuses.
   void ColumnWidthDblClickResize(TColumnIndex column, TTreePoint p, TShiftState shift);
   // The cursor over a column splitter, as the owner wants it.
@@ -620,6 +624,75 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool HeaderSplitterAllowed(TTreePoint p, TColumnIndex column) override;
   // The widest content of a column, without the events.
   int MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth);
+
+  // ---- Help key and export events ----------------------------------------
+  // F1 asks for the focused node's help context, then its parents'.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, int& HelpContext)> OnGetHelpContext;
+  // The context F1 shows: from the nodes, else the tree's or the nearest
+  // parent control's; 0 for none.
+  int NodeHelpContext();
+  // F1 with an OnGetHelpContext handler; true when a context was shown.
+  bool HandleHelpKey(WORD key);
+  // The menu key without a node menu: the keyboard's request for the
+  // control's menu (OnContextPopup, PopupMenu), made once.
+  void ContextMenuFromKey();
+  std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType)> OnBeforeTreeExport, OnAfterTreeExport,
+      OnBeforeHeaderExport, OnAfterHeaderExport;
+  std::function<void(TBaseLazyTree* Sender, TLTExportType ExportType, TLazyTreeColumn* Column)> OnBeforeColumnExport,
+      OnColumnExport, OnAfterColumnExport;
+  // OnBeforeNodeExport false leaves the node out.
+  std::function<bool(TBaseLazyTree* Sender, TLTExportType ExportType, PLazyNode Node)> OnBeforeNodeExport, OnNodeExport,
+      OnAfterNodeExport;
+  // Hands the export events above to an exporter's layout.
+  void ConnectExportEvents(TContentExportLayout& layout);
+  // ---- Header height tracking (LazyTreesHeaderHeight.cpp) ------------------
+  // Points are client points (the header lies at negative y).
+  std::function<void(TLTHeader* Sender, POINT P, bool& Allowed)> OnCanSplitterResizeHeader;
+  std::function<void(TLTHeader* Sender, TShiftState Shift)> OnBeforeHeaderHeightTracking;
+  // P.Y is the distance below the header's bottom edge; the height grows by it.
+  std::function<void(TLTHeader* Sender, POINT& P, TShiftState Shift, bool& Allowed)> OnHeaderHeightTracking;
+  std::function<void(TLTHeader* Sender)> OnAfterHeaderHeightTracking;
+  std::function<void(TLTHeader* Sender, POINT& P, TShiftState Shift, bool& Allowed)> OnHeaderHeightDblClickResize;
+  // hoHeightResize, and the owner does not refuse the edge at p.
+  bool HeightSplitterAllowed(TTreePoint p);
+
+  // ---- The header's own font (LazyTreesHeaderFont.cpp) --------------------
+  // What the header paints with: the tree's font under ParentFont, else the
+  // header's Font.
+  TFont* HeaderFont();
+  // A new header font; the header no longer follows the tree's.
+  void SetHeaderFont(const TLTHeaderFont& value);
+  // Turning it on copies the tree's font into the header's.
+  void SetHeaderParentFont(bool value);
+  // The header font changed: under toAutoChangeScale the header grows to fit it.
+  void HeaderFontChanged() override;
+  // The tree's font changed: a header with ParentFont takes it.
+  void HeaderParentFontChanged();
+
+  // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
+  void HeaderImagesChanged(TImageList* old) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  // The size of a column's image glyph ((0, 0): none shown).
+  TTreeSize HeaderImageSize(TColumnIndex column);
+  // Draws a column's image glyph (greyed when disabled) unless covered and
+  // remembers where it went.
+  void PaintHeaderImage(HDC dc, TColumnIndex column, const RECT& content, TTreePoint glyph, bool covered);
+  // Whether a header point lies on the glyph the column drew last.
+  bool HeaderImageAt(TColumnIndex column, TTreePoint p);
+
+  // ---- Animated resize (LazyTreesAnimatedResizeWin.cpp) --------------------
+  void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) override;
+
+ private:
+  bool HandleHeaderHeightMessage(TMessage& m);
+  void EndHeaderHeightTracking(bool releaseCapture);
+  // The header's own font.
+  std::unique_ptr<TFont> headerFont_;
+  // Header images.
+  std::unique_ptr<TChangeLink> headerImageLink_;
+  bool headerImagesFreed_ = false;
+
+ public:
 
  private:
   bool HandleHintMessage(TMessage& m);
@@ -800,6 +873,8 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TContentExportLayout ExportLayout();
   // A new global block with the content in a clipboard format, or 0.
   HGLOBAL ContentToClipboard(UINT format, TVSTTextSourceType source);
+  // Custom export: the export events walk the nodes of a source.
+  void ContentToCustom(TVSTTextSourceType source);
   // Node editing: the font (as OnPaintText leaves it), text rectangle and
   // text of a cell, for its editor.
   void GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);

@@ -33,8 +33,11 @@ bool TBaseLazyTree::HandleFocusKey(WORD key, TShiftState shift) {
   const bool ctrl = (shift & ssCtrl) != 0;
   switch (key) {
     case VK_APPS: {
+      // A node menu shown before is not this one.
+      core_->DoStateChange({}, {tsPopupMenuShown});
       if (!focused) {
         ShowNodePopupMenu(nullptr, tree.FocusedColumn(), {-1, -1});
+        ContextMenuFromKey();
         return true;
       }
       // The middle of the focused cell's content, in its row's middle.
@@ -47,6 +50,7 @@ bool TBaseLazyTree::HandleFocusKey(WORD key, TShiftState shift) {
       const TTreeRect row = tree.GetDisplayRect(focused, ColumnNone, false);
       ShowNodePopupMenu(focused, column,
                         {static_cast<LONG>(text.Left + width / 2), static_cast<LONG>((row.Top + row.Bottom) / 2)});
+      ContextMenuFromKey();
       return true;
     }
     case VK_BACK:
@@ -130,8 +134,16 @@ bool TBaseLazyTree::HandlePopupMenuMessage(TMessage& m) {
     }
     return false;  // the control's own handling follows
   }
+  if (m.Msg == WM_CONTEXTMENU) {
+    // A menu request ends what a click left pending: an edit, a drag, a
+    // selection to clear.
+    if (core_->HasState(tsEditPending)) KillTreeTimer(2);
+    core_->DoStateChange({}, {tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
+  }
   if (m.Msg == WM_CONTEXTMENU && core_->HasState(tsPopupMenuShown)) {
-    // The node's menu was shown for this click already.
+    // The node's menu was shown for this click already; the next request
+    // is a new one.
+    core_->DoStateChange({}, {tsPopupMenuShown});
     m.Result = 0;
     return true;
   }

@@ -376,7 +376,8 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   // Header check boxes: the glyph takes its room, and a press on it leaves the button up.
   const TTreeSize glyph = HeaderGlyphSize(index);
   TLTHeaderCellLayout layout =
-      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{});
+      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{},
+                       index == Header().MainColumn());  // header images: the main column's glyph stays put
   if (pressed) {
     OffsetRect(&content, 1, 1);
   }
@@ -395,7 +396,7 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
     const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
     UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
     if (enabled) {
-      SetTextColor(dc, ColorToRGB(hot && !themed ? Colors.HeaderHotColor : TControl::Font()->Color()));
+      SetTextColor(dc, ColorToRGB(hot && !themed ? Colors.HeaderHotColor : HeaderFont()->Color()));
       DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
     } else {
       RECT shadow = caption;
@@ -439,7 +440,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   if (width <= 0 || height <= 0) return;
   TRowBuffer buffer(target);
   HDC dc = buffer.Ensure(width, height);
-  HGDIOBJ oldFont = SelectObject(dc, TControl::Font()->Handle());
+  HGDIOBJ oldFont = SelectObject(dc, HeaderFont()->Handle());  // the header's own font
   RECT all{0, 0, width, height};
   // Owner-drawn headers: the owner may paint the strip behind the buttons.
   const bool ownBackground = HeaderBackgroundByOwner(dc, all);

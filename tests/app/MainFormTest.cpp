@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MainFormFixture.h"
+#include "foundation/XmFormProgress.h"
 #include "tools/ChecksumGen.h"
 #include "tools/ChecksumPanel.h"
 
@@ -232,6 +233,50 @@ TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
     EXPECT_EQ(doc->HexEdit->InsertMode(), mode) << "after panel " << s.panel;
     EXPECT_EQ(Main->StatusBar1->Panel(4).Text == textBefore, mode == before) << "after panel " << s.panel;
   }
+}
+
+// ----- Commands from elsewhere while a progress run holds the program ----------
+
+// A progress run pumps messages: a command another program posts meanwhile
+// must not run inside it (Save as there replaced the stream the run was
+// working on, and its end then failed an assertion). It is dropped; once
+// the run is over, the same message runs.
+TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
+  Start();
+  TFormHexView* doc = Open(L"run.bin", "ABCDEFGH");
+  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = doc->HexEdit;
+  edit->SetSelStart(0);
+  edit->SetSelLength(0);
+  Idle();
+  const WPARAM selectAll = 100 + static_cast<WPARAM>(TCommand::EditSelectAll1);
+
+  InstallProgressWindow();
+  TFormProgress* progress = GetProgressForm();
+  double clock = 0;
+  const auto realClock = progress->Now;
+  progress->Now = [&] { return clock; };
+  bool ranInside = false;
+  {
+    TProgressRun run(L"Working", L"bytes", 0, 10, true);
+    EXPECT_FALSE(IsWindowEnabled(Main->Handle()));
+    PostMessageW(Main->Handle(), WM_COMMAND, selectAll, 0);
+    for (int i = 1; i <= 10; ++i) {
+      clock += 1.0 / 86400;  // a second on: past the window's update pause: each update pumps messages
+      UpdateProgress(L"Working", L"bytes", i, true);
+    }
+    ranInside = edit->SelLength() != 0;
+  }
+  progress->Now = realClock;
+  SetProgressHandler(nullptr);
+  Settle();
+  EXPECT_FALSE(ranInside);
+  EXPECT_EQ(edit->SelLength(), 0);
+  EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
+
+  PostMessageW(Main->Handle(), WM_COMMAND, selectAll, 0);
+  Settle();
+  EXPECT_EQ(edit->SelLength(), 8);
 }
 
 }  // namespace

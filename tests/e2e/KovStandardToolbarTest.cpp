@@ -61,6 +61,46 @@ std::vector<TToolbarImage> ToolbarImages(HWND toolbar) {
   return images;
 }
 
+// The pixels of a button: its image's columns and a few beside them, over
+// the toolbar's height, where its hot and pressed frames are drawn.
+std::vector<uint32_t> ButtonLook(HWND toolbar, const TToolbarImage& image) {
+  RECT r{};
+  GetClientRect(toolbar, &r);
+  const int left = std::max(0, image.Left - 4), right = std::min<int>(r.right, image.Right + 4);
+  POINT origin{left, 0};
+  ClientToScreen(toolbar, &origin);
+  const TScreenCopy pixels(origin.x, origin.y, right - left, r.bottom);
+  std::vector<uint32_t> look;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < right - left; ++x) look.push_back(pixels.Pixel(x, y));
+  return look;
+}
+
+// Whether the button of `image` shows hot: its frame, a line a few columns
+// beside the image on either side, stands out from the toolbar's background
+// in the middle rows (the image itself stays as it is).
+bool ShowsHot(HWND toolbar, const TToolbarImage& image) {
+  RECT r{};
+  GetClientRect(toolbar, &r);
+  const int w = r.right, h = r.bottom;
+  if (w <= 0 || h <= 16) return false;
+  POINT origin{0, 0};
+  ClientToScreen(toolbar, &origin);
+  const TScreenCopy pixels(origin.x, origin.y, w, h);
+  auto frame = [&](int x) {
+    if (x < 0 || x >= w) return false;
+    for (int y = h / 2 - 6; y <= h / 2 + 6; ++y)
+      if (pixels.Pixel(x, y) != pixels.Pixel(w - 1, y)) return true;
+    return false;
+  };
+  bool left = false, right = false;
+  for (int d = 1; d <= 7; ++d) {
+    left = left || frame(image.Left - d);
+    right = right || frame(image.Right - 1 + d);
+  }
+  return left && right;
+}
+
 // Real mouse input, as a user's hand gives it.
 void MouseInput(DWORD flags, POINT p = {}) {
   INPUT in{};
@@ -107,8 +147,12 @@ class KovStandardToolbar : public KovSession {
     return main;
   }
   // A click with the real pointer on button `index` of the Standard
-  // toolbar, once it shows enabled. The pointer is first moved off the
-  // toolbar, so that no hot button's frame joins two images.
+  // toolbar, once it shows enabled, given as a user's hand gives it: the
+  // button is pressed once it shows hot under the pointer, and released once
+  // it shows pressed. Pressed and released at once, the two could reach Kov
+  // before it had seen the pointer arrive, and under load such a click was
+  // lost. The pointer is first moved off the toolbar, so that no hot
+  // button's frame joins two images.
   ::testing::AssertionResult ClickButton(HWND main, TStandardButton index) {
     HWND toolbar = ChildWindow(main, L"", L"Standard");
     if (!toolbar) return ::testing::AssertionFailure() << "no Standard toolbar";
@@ -123,12 +167,25 @@ class KovStandardToolbar : public KovSession {
     }, 5000);
     if (images.size() != sbCount) return ::testing::AssertionFailure() << images.size() << " images on the toolbar";
     if (!images[index].Coloured) return ::testing::AssertionFailure() << "button " << index << " stays disabled";
+    const TToolbarImage image = images[index];
     GetClientRect(toolbar, &r);
-    POINT at{images[index].Centre(), r.bottom / 2};
+    POINT at{image.Centre(), r.bottom / 2};
     ClientToScreen(toolbar, &at);
-    if (!MoveMouse(at)) return ::testing::AssertionFailure() << "the pointer did not arrive";
+    // Now and then Kov shows no sign of the pointer's arrival: it is idle,
+    // the pointer is there, yet no button is hot, and a click then is
+    // lost (in about one run of twenty; under Wine the move seems not to
+    // reach it). A hand on the mouse moves on by a pixel, and so does this.
+    bool hot = false;
+    for (int moves = 0; moves < 6 && !hot; ++moves) {
+      if (!MoveMouse({at.x + moves % 2, at.y})) return ::testing::AssertionFailure() << "the pointer did not arrive";
+      hot = WaitUntil([&] { return ShowsHot(toolbar, image); }, 1000);
+    }
+    if (!hot) return ::testing::AssertionFailure() << "button " << index << " never showed hot under the pointer";
+    const std::vector<uint32_t> hotLook = ButtonLook(toolbar, image);
     MouseInput(MOUSEEVENTF_LEFTDOWN);
+    const bool pressed = WaitUntil([&] { return ButtonLook(toolbar, image) != hotLook; }, 5000);
     MouseInput(MOUSEEVENTF_LEFTUP);
+    if (!pressed) return ::testing::AssertionFailure() << "button " << index << " never showed pressed";
     return ::testing::AssertionSuccess();
   }
   // Whether button `index` shows disabled.

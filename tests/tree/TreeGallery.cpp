@@ -2,7 +2,8 @@
 // (index, hex, text, right-aligned size) with full-row selection and hot
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
-// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw,buttons,triangles] [--seconds=N]"
+// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,triangles]
+// [--seconds=N]"
 // runs the actions one after the other and quits after N seconds.
 #include <windows.h>
 
@@ -194,6 +195,26 @@ void OwnerDrawnLook(TLazyStringTree* list) {
   list->Invalidate();
 }
 
+// The header's own look: images beside the captions (one on a disabled
+// column), a bold header font, and a height dragged taller at the bottom
+// edge as a user would.
+void HeaderLook(TLazyStringTree* list) {
+  static std::unique_ptr<TImageList> images = MakeImages();
+  TLTHeader& h = list->Header();
+  h.SetImages(images.get());
+  h.SetOptions(h.Options() + hoShowImages + hoHeightResize + hoHeightDblClickResize);
+  for (TColumnIndex c = 0; c < 3; ++c) h.Columns()[c].SetImageIndex(c);
+  h.Columns()[1].SetOptions(h.Columns()[1].Options() - coEnabled);
+  list->SetHeaderFont({static_cast<TLTColor>(RGB(0, 0, 128)), -13, L"Tahoma", 0, fsBold});
+  HWND w = list->Handle();
+  POINT edge{150, -1};
+  ClientToScreen(w, &edge);
+  SendMessageW(w, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(edge.x, edge.y));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 0));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 12));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(150, 12));
+}
+
 // Buttons, lines and background: shaded buttons, solid lines, a tiled
 // picture scrolling with the rows and a blended full-row selection; or
 // triangles with dashed lines.
@@ -274,6 +295,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       list->Header().Columns()[1].SetPosition(3);
     } else if (a == L"ownerdraw") {
       OwnerDrawnLook(list);
+    } else if (a == L"header") {
+      HeaderLook(list);
+    } else if (a == L"fit") {
+      list->AutoFitColumns(true, smaAllColumns, 0, 2);  // animated, to the rows in view
     } else if (a == L"buttons" || a == L"triangles") {
       ButtonsLinesLook(form->Disks(), a == L"triangles");
     }

@@ -43,6 +43,20 @@ class TreeOwnerEventsFixture : public ::testing::Test {
   }
   void HeaderMoveTo(int x) { SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, -12)); }
   void HeaderUp(int x) { SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, -12)); }
+  // The cursor the tree sets with the mouse at a client point (the header
+  // at negative y): the header's is a border hit, the rows' a client one.
+  HCURSOR CursorAt(int x, int y) {
+    POINT s{x, y};
+    ClientToScreen(W(), &s);
+    SetCursorPos(s.x, s.y);
+    EXPECT_TRUE(guitest::WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+    }, 1000));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(y < 0 ? HTBORDER : HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  }
 
   TForm* form_ = nullptr;
   TLazyStringTree* tree_ = nullptr;

@@ -136,17 +136,7 @@ TEST_F(TreeSizingEvents, ARefusedSplitterNeitherTracksNorShowsTheSplitCursor) {
     EXPECT_NE(cursor, nullptr);
     cursor = mine;
   };
-  auto cursorAt = [&](int x) {
-    const POINT s = HeaderScreen(x);
-    SetCursorPos(s.x, s.y);
-    EXPECT_TRUE(WaitFor([&] {
-      POINT c;
-      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
-    }, 1000));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
-    return GetCursor();
-  };
+  auto cursorAt = [&](int x) { return CursorAt(x, -12); };
   EXPECT_EQ(cursorAt(199), mine);
   EXPECT_NE(cursorAt(99), mine);
 }
