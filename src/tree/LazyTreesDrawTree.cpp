@@ -42,15 +42,6 @@ int TCustomLazyDrawTree::DoGetNodeWidth(PLazyNode node, TColumnIndex column, TCa
   return width;
 }
 
-void TCustomLazyDrawTree::ApplyCellContentMargin(PLazyNode node, TColumnIndex column, TTreeRect& r) {
-  const POINT topLeft = ContentMarginOfCell(node, column, ccmtTopLeftOnly);
-  const POINT bottomRight = ContentMarginOfCell(node, column, ccmtBottomRightOnly);
-  r.Left += topLeft.x;
-  r.Top += topLeft.y;
-  r.Right -= bottomRight.x;
-  r.Bottom -= bottomRight.y;
-}
-
 void TCustomLazyDrawTree::DoPaintNode(TLTPaintInfo& info) {
   if (OnDrawNode) OnDrawNode(this, info);
 }

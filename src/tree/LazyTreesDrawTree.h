@@ -5,9 +5,6 @@
 // boxes, selection, editing through its own links) is the base tree's.
 #include "tree/LazyTreesWindow.h"
 
-enum class TLTCellContentMarginType : uint8_t { ccmtAllSides, ccmtTopLeftOnly, ccmtBottomRightOnly };
-using enum TLTCellContentMarginType;
-
 using TLTDrawNodeEvent = std::function<void(TBaseLazyTree* Sender, const TLTPaintInfo& PaintInfo)>;
 using TLTGetNodeWidthEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* HintCanvas, PLazyNode Node,
                                                 TColumnIndex Column, int& NodeWidth)>;
@@ -21,11 +18,10 @@ class TCustomLazyDrawTree : public TBaseLazyTree {
   ~TCustomLazyDrawTree() override;
 
   // (0, 0) without a handler; a nil canvas means the tree's.
-  virtual POINT ContentMarginOfCell(PLazyNode node, TColumnIndex column, TLTCellContentMarginType type,
-                                    TCanvas* canvas = nullptr);
+  POINT ContentMarginOfCell(PLazyNode node, TColumnIndex column, TLTCellContentMarginType type,
+                            TCanvas* canvas = nullptr) override;
   // Twice the text margin, or what OnGetNodeWidth makes of it.
   virtual int DoGetNodeWidth(PLazyNode node, TColumnIndex column, TCanvas* canvas = nullptr);
-  void ApplyCellContentMargin(PLazyNode node, TColumnIndex column, TTreeRect& r) override;
 
   TLTDrawNodeEvent OnDrawNode;
   TLTGetNodeWidthEvent OnGetNodeWidth;

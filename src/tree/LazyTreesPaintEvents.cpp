@@ -39,7 +39,9 @@ void TBaseLazyTree::EraseRowBackground(TCanvas* canvas, PLazyNode node, const RE
   TItemEraseAction action = eaDefault;
   if (OnBeforeItemErase) OnBeforeItemErase(this, canvas, node, r, color, action);
   // The default look is the tree's colour; a full-row selection goes over it.
-  if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : color_);
+  // Background picture: the default erase shows it.
+  if (action == eaDefault && paintBackground_) PaintBackgroundPicture(canvas->Handle(), r, paintRowTop_);
+  else if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : color_);
   if (OnAfterItemErase) OnAfterItemErase(this, canvas, node, r);
 }
 

@@ -166,7 +166,8 @@ TTreeSize TBaseLazyTree::StateImageSize() {
 int TBaseLazyTree::GetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted) {
   int index = -1;
   ghosted = false;
-  if (OnGetImageIndex) OnGetImageIndex(this, node, kind, column, ghosted, index);
+  // Images from the owner's lists: OnGetImageIndexEx goes first.
+  DoGetImageIndex(node, kind, column, ghosted, index);
   return index;
 }
 

@@ -27,6 +27,8 @@
 // Control drags and the drag manager.
 #include "gui/ControlDrag.h"
 #include "tree/LazyTreesDragManager.h"
+// Expand buttons, line brush, background picture.
+#include "tree/LazyTreesPaintRules.h"
 
 class TBaseLazyTree;
 // Node editing: the editor of a cell (LazyTreesEdit.h).
@@ -493,6 +495,97 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void DoBeforeCellPaint(TCanvas* canvas, PLazyNode node, TColumnIndex column, const RECT& cellRect,
                          RECT& contentRect);
 
+  // ---- Buttons, lines, background, blended selection, images (LazyTreesButtonsLines.cpp)
+  // The button bitmaps and the line brush follow these (and the colours,
+  // the font colour and the theme) on the next paint after a change.
+  TLTButtonStyle ButtonStyle = bsRectangle;
+  TLTButtonFillMode ButtonFillMode = fmTreeColor;
+  TLTLineMode LineMode = lmNormal;
+  // Shown under toShowBackground when not empty; tiled unless
+  // toStaticBackground, moved by the offsets.
+  TBitmap Background;
+  int BackgroundOffsetX = 0, BackgroundOffsetY = 0;
+  // Alpha of a blended selection (toUseBlendedSelection), 0..255.
+  int SelectionBlendFactor = 128;
+  // Corner radius of a selection drawn as a framed rectangle.
+  int SelectionCurveRadius = 0;
+  // lsCustomStyle: the owner may hand another 8-row pattern.
+  std::function<void(TBaseLazyTree* Sender, TLTLineStyleBits& Bits)> OnGetLineStyle;
+  // The owner draws the six button bitmaps (filled with the transparent
+  // colour) and may change their size.
+  std::function<void(TBaseLazyTree* Sender, TBitmap* PlusBM, TBitmap* PlusHotBM, TBitmap* PlusSelectedHotBM,
+                     TBitmap* MinusBM, TBitmap* MinusHotBM, TBitmap* MinusSelectedHotBM, TTreeSize& Size)>
+      OnPrepareButtonBitmaps;
+  // Like OnGetImageIndex, and the image list may change (it starts as the
+  // tree's: StateImages for ikState, else Images). Called instead of it.
+  std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind, TColumnIndex Column, bool& Ghosted,
+                     int& ImageIndex, TImageList*& ImageList)>
+      OnGetImageIndexEx;
+  void BuildButtonAndLineImages(bool needButtons, bool needLines);
+  // toThemeAware and toUseExplorerTheme switch the themed look (and the
+  // buttons with it).
+  void PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions toBeCleared) override;
+  // The bitmap painted for a button: the plus ones when collapsed.
+  TBitmap* ButtonBitmap(bool expanded, bool hot, bool selectedHot);
+  // A node's image index of a kind and the list it comes from (null: the
+  // tree's default list for the kind).
+  TImageList* DoGetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted, int& index);
+  TTreeSize NodeImageSize(PLazyNode node);
+  // A cell's content margins as OnBeforeCellPaint sets them in
+  // cpmGetContentMargin mode ((0, 0) without a handler).
+  virtual POINT ContentMarginOfCell(PLazyNode node, TColumnIndex column, TLTCellContentMarginType type,
+                                    TCanvas* canvas = nullptr);
+  void ApplyCellContentMargin(PLazyNode node, TColumnIndex column, TTreeRect& r) override;
+  // The background picture over `r` of `dc`, which lies at `offset` in the
+  // picture's space.
+  void PaintTiledBackground(HDC dc, POINT offset, const RECT& r);
+  void PaintStaticBackground(HDC dc, POINT offset, const RECT& r);
+  bool BackgroundShown(TLTInternalPaintOptions options);
+  // Lines with the line brush in the DC's text colour over the tree colour.
+  void DrawDottedHorizontalLine(HDC dc, int left, int right, int top);
+  void DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor);
+  // A selection rectangle of a row bitmap: framed in the selection border
+  // colour with SelectionCurveRadius, or blended under toUseBlendedSelection
+  // (`windowOrgX` is the bitmap's window origin).
+  void PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth);
+  // The rubber band blended and framed (smBlendedRectangle, or under
+  // themes) instead of a dotted frame.
+  bool SelectionBandBlended();
+  // The band's part over a row bitmap `width` x `height` whose window origin
+  // is (`windowOrgX`, 0) and which shows the client row starting at the
+  // paint's current row top.
+  void DrawSelectionBand(HDC dc, int windowOrgX, int width, int height);
+  // The drop mark of a drag over a row `r`: a bar with bevelled ends at the
+  // top (dmAbove) or the bottom (dmBelow); nothing for other modes.
+  void PaintDropMark(HDC dc, const RECT& r, TDropMode mode);
+
+ private:
+  void EnsureButtonAndLineImages();
+  void FillButtonBitmap(TBitmap& bitmap);
+  void PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign, RECT& content);
+  // One image of a cell: blended half towards the selection or tree colour
+  // when ghosted, cut or selected (toUseBlendedImages), greyed when disabled.
+  void PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted, TImageList* overlayList,
+                  int overlay, int x, int y);
+  void DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y);
+  // The picture under a row or the room below the rows; `clientTop` is the
+  // client y of r's top.
+  void PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop);
+  std::unique_ptr<TBitmap> plusBM_, minusBM_, hotPlusBM_, hotMinusBM_, selectedHotPlusBM_, selectedHotMinusBM_;
+  struct TOwnedBrush {
+    HBRUSH Handle = nullptr;
+    ~TOwnedBrush() {
+      if (Handle) DeleteObject(Handle);
+    }
+  } dottedBrush_;
+  // What the bitmaps and the brush were built from.
+  std::vector<int64_t> buttonKey_, lineKey_;
+  // Of the paint running: whether rows show the picture, the client y of
+  // the row being painted.
+  bool paintBackground_ = false;
+  int64_t paintRowTop_ = 0;
+
+ public:
   // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------
   std::function<void(TBaseLazyTree* Sender, int Bar, bool Show)> OnShowScrollBar;
   std::function<void(TLTHeader* Sender, TColumnIndex Column, POINT DropPosition)> OnHeaderDraggedOut;

@@ -79,73 +79,7 @@ void TBaseLazyTree::Paint() {
             {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
 }
 
-void TBaseLazyTree::DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height,
-                                  int vAlign) {
-  const COLORREF color = ColorToRGB(Colors.TreeLineColor);
-  const int indent = core_->Indent();
-  const int64_t phase = 0;
-  for (size_t i = 0; i < image.size(); ++i) {
-    // Window events: the owner may move a level's piece.
-    int posX = cellLeft + static_cast<int>(i) * indent;
-    if (OnBeforeDrawTreeLine)
-      OnBeforeDrawTreeLine(this, node, static_cast<int>(i) + (core_->PaintOptions().Contains(toShowRoot) ? 0 : 1), posX);
-    const int x = posX + indent / 2;
-    const int right = posX + indent;
-    auto vertical = [&](int top, int bottom) {
-      if (LineStyle == lsSolid) {
-        for (int y = top; y < bottom; ++y) SetPixelV(dc, x, y, color);
-      } else {
-        DottedVertical(dc, x, top, bottom, phase, color);
-      }
-    };
-    auto horizontal = [&] {
-      if (LineStyle == lsSolid) {
-        for (int xx = x; xx < right; ++xx) SetPixelV(dc, xx, vAlign, color);
-      } else {
-        DottedHorizontal(dc, x, right, vAlign, vAlign - x + (x & 1), color);
-      }
-    };
-    switch (image[i]) {
-      case ltTopDown: vertical(0, height); break;
-      case ltTopDownRight: vertical(0, height); horizontal(); break;
-      case ltRight: horizontal(); break;
-      case ltTopRight: vertical(0, vAlign); horizontal(); break;
-      case ltBottomRight: vertical(vAlign, height); horizontal(); break;
-      default: break;
-    }
-  }
-}
-
-void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
-  const bool expanded = node->States.Contains(vsExpanded);
-  if (core_->HasState(tsUseExplorerTheme)) {
-    if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
-      const bool hot = node == hotNode_ && hotButtonHit_;
-      RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
-      DrawThemeBackground(theme, dc, hot ? TVP_HOTGLYPH : TVP_GLYPH, expanded ? GLPS_OPENED : GLPS_CLOSED, &r,
-                          nullptr);
-      CloseThemeData(theme);
-      return;
-    }
-  }
-  // A framed square in the line colour with a minus, and a plus when closed.
-  RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
-  Fill(dc, r, color_);
-  HBRUSH frame = CreateSolidBrush(ColorToRGB(Colors.TreeLineColor));
-  FrameRect(dc, &r, frame);
-  DeleteObject(frame);
-  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(TControl::Font()->Color()));
-  HGDIOBJ old = SelectObject(dc, pen);
-  const int mid = ButtonWidth / 2;
-  MoveToEx(dc, x + 2, y + mid, nullptr);
-  LineTo(dc, x + ButtonWidth - 2, y + mid);
-  if (!expanded) {
-    MoveToEx(dc, x + mid, y + 2, nullptr);
-    LineTo(dc, x + mid, y + ButtonWidth - 2);
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
+// Tree lines and expand buttons: LazyTreesButtonsLines.cpp.
 
 void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
                              TLTInternalPaintOptions options) {
@@ -173,7 +107,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
     RECT sel{static_cast<LONG>(offsetX_), 0, useColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + offsetX_)
                                                         : std::max(contentRight, clientWidth_),
              height};
-    Fill(dc, sel, selectionColor);
+    // Blended selection.
+    PaintSelectionRect(dc, sel, selectionColor, rowLeft, width);
   }
   TLineImage lineImage;
   DetermineLineImage(node, lineImage);
@@ -236,27 +171,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
     }
     // Check boxes.
     if (isMain) info.ContentRect.left += PaintCheckSlot(dc, node, column, selected, info.ContentRect.left, vAlign);
-    // State and normal images.
-    bool ghosted = false;
-    if (stateImages_) {
-      const int index = GetImageIndex(node, ikState, column, ghosted);
-      if (index >= 0) {
-        ImageList_Draw(stateImages_->Handle(), index, dc, info.ContentRect.left,
-                       vAlign - stateImages_->Height() / 2, ILD_TRANSPARENT);
-        info.ContentRect.left += stateImages_->Width() + 2;
-      }
-    }
-    if (images_) {
-      const int index = GetImageIndex(node, selected ? ikSelected : ikNormal, column, ghosted);
-      if (index >= 0) {
-        bool overlayGhosted = false;
-        const int overlay = GetImageIndex(node, ikOverlay, column, overlayGhosted);
-        UINT style = ILD_TRANSPARENT | (ghosted ? ILD_BLEND50 : 0);
-        if (overlay >= 0 && overlay < 15) style |= INDEXTOOVERLAYMASK(overlay + 1);
-        ImageList_Draw(images_->Handle(), index, dc, info.ContentRect.left, vAlign - images_->Height() / 2, style);
-        info.ContentRect.left += images_->Width() + 2;
-      }
-    }
+    // State and normal images, from the owner's lists too.
+    PaintCellImages(dc, node, column, selected, vAlign, info.ContentRect);
     info.NodeWidth = tree.DoGetNodeWidth(node, column, canvas);
     // Selection and focus behind the content unless the whole row shows it.
     const bool columnSelected = !useColumns || column == tree.FocusedColumn() || fullRow;
@@ -265,7 +181,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
     if (info.Alignment == taRightJustify)
       textRect = {std::max<LONG>(info.ContentRect.right - info.NodeWidth, info.ContentRect.left), 0,
                   info.ContentRect.right, info.ContentRect.bottom};
-    if (drawSelection && !fullRow && columnSelected) Fill(dc, textRect, selectionColor);
+    // Blended selection.
+    if (drawSelection && !fullRow && columnSelected) PaintSelectionRect(dc, textRect, selectionColor, rowLeft, width);
     DoPaintNode(info);
     if (options.Contains(poDrawFocusRect) && focused && node == tree.FocusedNode() && columnSelected &&
         !tree.PaintOptions().Contains(toHideFocusRect) && (!useColumns || column == tree.FocusedColumn())) {
@@ -285,8 +202,10 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, itemRect);
   if (node == tree.DropTargetNode() && tree.PaintOptions().Contains(toShowDropmark) &&
       options.Contains(poDrawDropMark)) {
-    RECT mark{rowLeft, height - 2, rowLeft + width, height};
-    Fill(dc, mark, Colors.DropMarkColor);
+    // Drop mark.
+    RECT markRect = itemRect;
+    OffsetRect(&markRect, static_cast<int>(offsetX_), 0);
+    PaintDropMark(dc, markRect, lastDropMode_);
   }
 }
 
@@ -300,6 +219,9 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       (!Focused() && tree.PaintOptions().Contains(toHideSelection)))
     options.Exclude(poDrawSelection);
   if (tree.PaintOptions().Contains(toHideFocusRect)) options.Exclude(poDrawFocusRect);
+  // Buttons, lines, background: current before the rows measure them.
+  EnsureButtonAndLineImages();
+  paintBackground_ = BackgroundShown(options);
   HDC targetDc = target->Handle();
   const int width = window.right - window.left;
   const int targetBottom = targetPos.y + window.bottom - window.top;
@@ -319,7 +241,13 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       rowCanvas.SetHandle(dc);
       rowCanvas.Font()->Assign(*TControl::Font());
       SetWindowOrgEx(dc, window.left, 0, nullptr);
+      // Line brush and background: dots continue from row to row, the
+      // picture knows the row's place.
+      paintRowTop_ = y - targetPos.y + window.top;
+      SetBrushOrgEx(dc, window.left & 1, static_cast<int>((paintRowTop_ - offsetY_) & 1), nullptr);
       PaintRow(&rowCanvas, node, width, window.left, options);
+      // Blended rubber band.
+      if (SelectionBandBlended()) DrawSelectionBand(dc, window.left, width, height);
       rowCanvas.Refresh();
       SetWindowOrgEx(dc, 0, 0, nullptr);
       BitBlt(targetDc, targetPos.x, static_cast<int>(y), width, height, dc, 0, 0, SRCCOPY);
@@ -332,8 +260,17 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   const RECT below{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
   if (y < targetBottom && !DoPaintBackground(target, below)) {  // paint events
     RECT rest{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
-    Fill(targetDc, rest, color_);
-    if (Header().UseColumns()) {
+    // Background picture.
+    if (paintBackground_) {
+      RECT picture{0, 0, width, rest.bottom - rest.top};
+      TRowBuffer below(targetDc);
+      HDC dc = below.Ensure(width, picture.bottom);
+      PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
+      BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
+    } else {
+      Fill(targetDc, rest, color_);
+    }
+    if (Header().UseColumns() && !paintBackground_) {
       for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
         const TLazyTreeColumn& column = Header().Columns()[c];
         if (column.Options().Contains(coParentColor)) continue;
@@ -345,8 +282,20 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       }
     }
   }
+  // Blended rubber band: over the room below the rows too.
+  if (SelectionBandBlended() && y < targetBottom) {
+    const int top = static_cast<int>(std::max<int64_t>(y, targetPos.y)), h = targetBottom - top;
+    TRowBuffer below(targetDc);
+    HDC dc = below.Ensure(width, h);
+    BitBlt(dc, 0, 0, width, h, targetDc, targetPos.x, top, SRCCOPY);
+    SetWindowOrgEx(dc, window.left, 0, nullptr);
+    paintRowTop_ = top - targetPos.y + window.top;
+    DrawSelectionBand(dc, window.left, width, h);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    BitBlt(targetDc, targetPos.x, top, width, h, dc, 0, 0, SRCCOPY);
+  }
   // The rubber band over the rows it covers.
-  if (RubberBandActive()) {
+  if (RubberBandActive() && !SelectionBandBlended()) {
     TTreeRect band = RubberBand();
     RECT r{static_cast<LONG>(band.Left + offsetX_ - window.left + targetPos.x),
            static_cast<LONG>(band.Top + offsetY_ - window.top + targetPos.y),

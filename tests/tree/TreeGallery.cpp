@@ -2,7 +2,8 @@
 // (index, hex, text, right-aligned size) with full-row selection and hot
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
-// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw,header,fit] [--seconds=N]"
+// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,triangles]
+// [--seconds=N]"
 // runs the actions one after the other and quits after N seconds.
 #include <windows.h>
 
@@ -141,6 +142,8 @@ class TFormTreeGallery : public TForm {
     disks_->SetRootNodeCount(3);
   }
   TLazyStringTree* List() { return list_; }
+  // Buttons, lines and background actions.
+  TLazyStringTree* Disks() { return disks_; }
 
  private:
   std::unique_ptr<TImageList> images_;
@@ -212,6 +215,38 @@ void HeaderLook(TLazyStringTree* list) {
   SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(150, 12));
 }
 
+// Buttons, lines and background: shaded buttons, solid lines, a tiled
+// picture scrolling with the rows and a blended full-row selection; or
+// triangles with dashed lines.
+void ButtonsLinesLook(TLazyStringTree* disks, bool triangles) {
+  auto& options = disks->TreeOptions();
+  // The tree's own buttons, not the theme's glyphs.
+  options.SetPaintOptions(options.PaintOptions() - toThemeAware);
+  if (triangles) {
+    disks->ButtonStyle = bsTriangle;
+    disks->LineStyle = lsCustomStyle;
+    disks->OnGetLineStyle = [](TBaseLazyTree*, TLTLineStyleBits& bits) {
+      bits = {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF};  // long and short dashes
+    };
+    disks->Colors.TreeLineColor = static_cast<TColor>(RGB(40, 90, 160));
+  } else {
+    disks->ButtonFillMode = fmShaded;
+    disks->LineStyle = lsSolid;
+    disks->Background.SetSize(48, 48);
+    TCanvas* c = disks->Background.Canvas();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const int d = ((x / 12 + y / 12) % 2) * 10 + (x + y) / 8;
+        c->SetPixel(x, y, static_cast<TColor>(RGB(250 - d, 248 - d / 2, 236)));
+      }
+    options.SetPaintOptions(options.PaintOptions() + toShowBackground + toUseBlendedSelection + toPopupMode);
+    options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
+    PLazyNode volume = disks->Tree().GetFirstChild(disks->Tree().GetFirst());
+    disks->SetSelected(volume, true);
+  }
+  disks->Invalidate();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -264,6 +299,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       HeaderLook(list);
     } else if (a == L"fit") {
       list->AutoFitColumns(true, smaAllColumns, 0, 2);  // animated, to the rows in view
+    } else if (a == L"buttons" || a == L"triangles") {
+      ButtonsLinesLook(form->Disks(), a == L"triangles");
     }
   };
   TTimer quit(nullptr);

@@ -273,8 +273,25 @@ def panning_cursor(directions):
 PANNING = {"All": ["N", "S", "E", "W"], "NS": ["N", "S"], "EW": ["E", "W"]}
 
 
+# Shaded expand buttons: a 9 x 9 square framed in slate blue, white at the
+# top shading to a light grey-blue at the bottom, with a dark stroke.
+def shaded_button(plus):
+    px = canvas(9, 9)
+    for y in range(1, 8):
+        t = (y - 1) / 6.0
+        c = tuple(int(round(255 + (e - 255) * t)) for e in (198, 206, 222))
+        rect(px, 1, y, 7, y, c)
+    frame(px, 0, 0, 8, 8, (122, 142, 167), (122, 142, 167))
+    rect(px, 2, 4, 6, 4, (0, 0, 0))
+    if plus:
+        rect(px, 4, 2, 4, 6, (0, 0, 0))
+    return px
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
+    write_bmp(os.path.join(out, "LtXPButtonPlus.bmp"), shaded_button(True), 24)
+    write_bmp(os.path.join(out, "LtXPButtonMinus.bmp"), shaded_button(False), 24)
     styles = {
         "LtCheckLight.bmp": (GREY, False, False, False),
         "LtCheckDark.bmp": (BLACK, False, False, False),

@@ -1,0 +1,538 @@
+// The pieces a row is drawn with: the six expand-button bitmaps, the line
+// brush and the tree lines drawn with it, the background picture, blended
+// selection rectangles, images from the owner's lists and cell content
+// margins.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "tree/LazyTrees.UtilsWin.h"
+#include "tree/LazyTreesResources.h"
+#include "tree/LazyTreesWindow.h"
+
+namespace {
+void FillSolid(HDC dc, const RECT& r, TColor color) {
+  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// A framed square (filled or hollow) with a minus, and a plus when asked.
+void DrawRectangleButton(TBitmap& bitmap, COLORREF frame, const TColor* fill, COLORREF stroke, bool plus) {
+  HDC dc = bitmap.Canvas()->Handle();
+  const int w = bitmap.Width(), h = bitmap.Height();
+  HPEN pen = CreatePen(PS_SOLID, 1, frame);
+  HBRUSH brush = fill ? CreateSolidBrush(ColorToRGB(*fill)) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, 0, 0, w, h);
+  SelectObject(dc, oldBrush);
+  if (fill) DeleteObject(brush);
+  HPEN strokePen = CreatePen(PS_SOLID, 1, stroke);
+  SelectObject(dc, strokePen);
+  DeleteObject(pen);
+  const int mid = w / 2;
+  MoveToEx(dc, 2, mid, nullptr);
+  LineTo(dc, w - 2, mid);
+  if (plus) {
+    MoveToEx(dc, mid, 2, nullptr);
+    LineTo(dc, mid, w - 2);
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(strokePen);
+}
+
+void DrawTriangleButton(TBitmap& bitmap, bool plus) {
+  HDC dc = bitmap.Canvas()->Handle();
+  const POINT minus[3] = {{0, 2}, {8, 2}, {4, 6}};
+  const POINT closed[3] = {{2, 0}, {6, 4}, {2, 8}};
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Polygon(dc, plus ? closed : minus, 3);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+}
+
+void CopyButton(TBitmap& target, TBitmap& source) {
+  target.SetSize(source.Width(), source.Height());
+  BitBlt(target.Canvas()->Handle(), 0, 0, source.Width(), source.Height(), source.Canvas()->Handle(), 0, 0, SRCCOPY);
+  target.Transparent = source.Transparent;
+  target.TransparentColor = source.TransparentColor;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Button bitmaps and the line brush
+
+void TBaseLazyTree::FillButtonBitmap(TBitmap& bitmap) {
+  TColor fill = clFuchsia;
+  if (VistaOrLater && core_->HasState(tsUseThemes) && core_->PaintOptions().Contains(toUseExplorerTheme)) {
+    // Under the explorer look the glyph's edges blend into the main column.
+    const TColumnIndex main = Header().UseColumns() ? Header().MainColumn() : ColumnNone;
+    fill = main >= 0 && !Header().Columns()[main].Options().Contains(coParentColor)
+               ? static_cast<TColor>(Header().Columns()[main].Color())
+               : color_;
+  }
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(ButtonWidth, ButtonHeight);
+  bitmap.Transparent = true;
+  bitmap.TransparentColor = fill;
+  FillSolid(bitmap.Canvas()->Handle(), {0, 0, ButtonWidth, ButtonHeight}, fill);
+}
+
+void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
+  if (needButtons) {
+    SIZE size{9, 9};
+    HTHEME theme = nullptr;
+    if (core_->HasState(tsUseThemes) && TWinControl::HandleAllocated()) {
+      theme = OpenThemeData(handle_, L"TREEVIEW");
+      SIZE themed{};
+      if (theme && SUCCEEDED(GetThemePartSize(theme, nullptr, TVP_GLYPH, GLPS_OPENED, nullptr, TS_TRUE, &themed)) &&
+          themed.cx > 0 && themed.cy > 0 && themed.cx <= 100 && themed.cy <= 100)
+        size = themed;
+    }
+    ButtonWidth = size.cx;
+    ButtonHeight = size.cy;
+    for (auto* b : {&plusBM_, &minusBM_, &hotPlusBM_, &hotMinusBM_, &selectedHotPlusBM_, &selectedHotMinusBM_}) {
+      *b = std::make_unique<TBitmap>();
+      FillButtonBitmap(**b);
+    }
+    if (OnPrepareButtonBitmaps) {
+      TTreeSize s{ButtonWidth, ButtonHeight};
+      OnPrepareButtonBitmaps(this, plusBM_.get(), hotPlusBM_.get(), selectedHotPlusBM_.get(), minusBM_.get(),
+                             hotMinusBM_.get(), selectedHotMinusBM_.get(), s);
+      ButtonWidth = s.cx;
+      ButtonHeight = s.cy;
+    } else if (theme) {
+      RECT r{0, 0, ButtonWidth, ButtonHeight};
+      DrawThemeBackground(theme, plusBM_->Canvas()->Handle(), TVP_GLYPH, GLPS_CLOSED, &r, nullptr);
+      DrawThemeBackground(theme, minusBM_->Canvas()->Handle(), TVP_GLYPH, GLPS_OPENED, &r, nullptr);
+      if (core_->HasState(tsUseExplorerTheme)) {
+        for (TBitmap* b : {hotPlusBM_.get(), selectedHotPlusBM_.get()})
+          DrawThemeBackground(theme, b->Canvas()->Handle(), TVP_HOTGLYPH, GLPS_CLOSED, &r, nullptr);
+        for (TBitmap* b : {hotMinusBM_.get(), selectedHotMinusBM_.get()})
+          DrawThemeBackground(theme, b->Canvas()->Handle(), TVP_HOTGLYPH, GLPS_OPENED, &r, nullptr);
+      } else {
+        CopyButton(*hotPlusBM_, *plusBM_);
+        CopyButton(*selectedHotPlusBM_, *plusBM_);
+        CopyButton(*hotMinusBM_, *minusBM_);
+        CopyButton(*selectedHotMinusBM_, *minusBM_);
+      }
+    } else {
+      if (!core_->HasState(tsUseExplorerTheme)) {
+        if (ButtonStyle == bsTriangle) {
+          DrawTriangleButton(*minusBM_, false);
+          DrawTriangleButton(*plusBM_, true);
+        } else if (ButtonFillMode == fmShaded) {
+          for (auto [b, name, plus] : {std::tuple{minusBM_.get(), L"LT_XPBUTTONMINUS", false},
+                                       std::tuple{plusBM_.get(), L"LT_XPBUTTONPLUS", true}}) {
+            const TColor transparent = b->TransparentColor;
+            try {
+              b->LoadFromResourceName(TreeResourceModule(), name);
+            } catch (const Exception&) {
+              // A module without the pictures still gets buttons.
+              const TColor window = clWindow;
+              FillButtonBitmap(*b);
+              DrawRectangleButton(*b, ColorToRGB(Colors.TreeLineColor), &window,
+                                  ColorToRGB(TControl::Font()->Color()), plus);
+            }
+            b->Transparent = true;
+            b->TransparentColor = transparent;
+          }
+        } else {
+          const TColor window = clWindow;
+          const TColor* fill = ButtonFillMode == fmTreeColor     ? &color_
+                               : ButtonFillMode == fmWindowColor ? &window
+                                                                 : nullptr;
+          const COLORREF frame = ColorToRGB(Colors.TreeLineColor), stroke = ColorToRGB(TControl::Font()->Color());
+          DrawRectangleButton(*minusBM_, frame, fill, stroke, false);
+          DrawRectangleButton(*plusBM_, frame, fill, stroke, true);
+        }
+      }
+      CopyButton(*hotPlusBM_, *plusBM_);
+      CopyButton(*selectedHotPlusBM_, *plusBM_);
+      CopyButton(*hotMinusBM_, *minusBM_);
+      CopyButton(*selectedHotMinusBM_, *minusBM_);
+    }
+    if (theme) CloseThemeData(theme);
+  }
+  if (needLines) {
+    TLTLineStyleBits bits = LineStyle == lsSolid ? SolidLineBits() : DottedLineBits();
+    if (LineStyle == lsCustomStyle && OnGetLineStyle) OnGetLineStyle(this, bits);
+    if (dottedBrush_.Handle) DeleteObject(dottedBrush_.Handle);
+    // Monochrome rows are word-aligned: one word per row, the low byte the pixels.
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, bits.data());
+    dottedBrush_.Handle = CreatePatternBrush(pattern);
+    DeleteObject(pattern);
+  }
+}
+
+void TBaseLazyTree::EnsureButtonAndLineImages() {
+  const std::vector<int64_t> buttons{static_cast<int>(ButtonStyle),
+                                     static_cast<int>(ButtonFillMode),
+                                     ColorToRGB(Colors.TreeLineColor),
+                                     ColorToRGB(color_),
+                                     ColorToRGB(clWindow),
+                                     ColorToRGB(TControl::Font()->Color()),
+                                     core_->HasState(tsUseThemes),
+                                     core_->HasState(tsUseExplorerTheme),
+                                     static_cast<bool>(OnPrepareButtonBitmaps),
+                                     TWinControl::HandleAllocated()};
+  const std::vector<int64_t> lines{static_cast<int>(LineStyle), static_cast<bool>(OnGetLineStyle)};
+  const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle;
+  if (!needButtons && !needLines) return;
+  buttonKey_ = buttons;
+  lineKey_ = lines;
+  BuildButtonAndLineImages(needButtons, needLines);
+}
+
+void TBaseLazyTree::PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions toBeCleared) {
+  if (!TWinControl::HandleAllocated()) return;
+  const TLTPaintOptions changed = toBeSet + toBeCleared;
+  const bool themed = core_->HasState(tsUseThemes) || (toBeSet.Contains(toThemeAware) && IsThemeActive());
+  if (VistaOrLater && themed && changed.Contains(toUseExplorerTheme)) {
+    if (toBeSet.Contains(toUseExplorerTheme)) {
+      SetWindowTheme(handle_, L"explorer", nullptr);
+      core_->DoStateChange({tsUseExplorerTheme});
+    } else {
+      SetWindowTheme(handle_, nullptr, nullptr);
+      core_->DoStateChange({}, {tsUseExplorerTheme});
+    }
+  }
+  if (IsLoading() || !(changed.Contains(toThemeAware) || changed.Contains(toUseExplorerTheme))) return;
+  if (toBeSet.Contains(toThemeAware) && IsThemeActive()) core_->DoStateChange({tsUseThemes});
+  else if (toBeCleared.Contains(toThemeAware)) core_->DoStateChange({}, {tsUseThemes});
+  // The buttons follow on the next paint (their inputs changed).
+  RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_FRAME);
+}
+
+TBitmap* TBaseLazyTree::ButtonBitmap(bool expanded, bool hot, bool selectedHot) {
+  EnsureButtonAndLineImages();
+  if (expanded) return hot ? (selectedHot ? selectedHotMinusBM_ : hotMinusBM_).get() : minusBM_.get();
+  return hot ? (selectedHot ? selectedHotPlusBM_ : hotPlusBM_).get() : plusBM_.get();
+}
+
+void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
+  const bool expanded = node->States.Contains(vsExpanded);
+  const bool hot = node == hotNode_ && hotButtonHit_;
+  if (core_->HasState(tsUseExplorerTheme)) {
+    if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
+      RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
+      DrawThemeBackground(theme, dc, hot ? TVP_HOTGLYPH : TVP_GLYPH, expanded ? GLPS_OPENED : GLPS_CLOSED, &r,
+                          nullptr);
+      CloseThemeData(theme);
+      return;
+    }
+  }
+  TBitmap* b = ButtonBitmap(expanded, hot, core_->Selected(node));
+  if (!b || b->Empty()) return;
+  HDC source = b->Canvas()->Handle();
+  if (b->Transparent)
+    GdiTransparentBlt(dc, x, y, b->Width(), b->Height(), source, 0, 0, b->Width(), b->Height(),
+                      ColorToRGB(b->TransparentColor));
+  else
+    BitBlt(dc, x, y, b->Width(), b->Height(), source, 0, 0, SRCCOPY);
+}
+
+// ---------------------------------------------------------------------------
+// Tree lines
+
+void TBaseLazyTree::DrawDottedHorizontalLine(HDC dc, int left, int right, int top) {
+  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
+  SetBkColor(dc, ColorToRGB(color_));
+  const RECT r{std::min(left, right), top, std::max(left, right) + 1, top + 1};
+  FillRect(dc, &r, dottedBrush_.Handle);
+}
+
+void TBaseLazyTree::DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor) {
+  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
+  TColor gaps = color_;
+  if (useSelectedBkColor)
+    gaps = Focused() || core_->PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
+                                                                    : Colors.UnfocusedSelectionColor;
+  SetBkColor(dc, ColorToRGB(gaps));
+  const RECT r{left, std::min(top, bottom), left + 1, std::max(top, bottom) + 1};
+  FillRect(dc, &r, dottedBrush_.Handle);
+}
+
+void TBaseLazyTree::DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height,
+                                  int vAlign) {
+  const int indent = static_cast<int>(core_->Indent());
+  const bool bands = LineMode == lmBands;
+  TLineImage styles = image;
+  if (bands) {
+    const bool open = node->States.Contains(vsExpanded) && core_->GetFirstVisibleChild(node) != nullptr;
+    styles = BandLineImage(image, open);
+    --height;
+  }
+  const COLORREF oldText = SetTextColor(dc, ColorToRGB(bands ? Colors.GridLineColor : Colors.TreeLineColor));
+  const int mid = static_cast<int>(std::lrint(indent / 2.0));
+  const int lineY = vAlign - 1;
+  // Strokes end inside their level: the next level's first pixel belongs to
+  // what follows (an owner's cell background among them).
+  const int end = indent - 1;
+  for (size_t i = 0; i < styles.size(); ++i) {
+    // Window events: the owner may move a level's piece.
+    int x = cellLeft + static_cast<int>(i) * indent;
+    if (OnBeforeDrawTreeLine)
+      OnBeforeDrawTreeLine(this, node, static_cast<int>(i) + (core_->PaintOptions().Contains(toShowRoot) ? 0 : 1), x);
+    switch (styles[i]) {
+      case ltBottomRight:
+        DrawDottedVerticalLine(dc, lineY, height, x + mid, false);
+        DrawDottedHorizontalLine(dc, x + mid, x + end, lineY);
+        break;
+      case ltTopDown: DrawDottedVerticalLine(dc, 0, height, x + mid, false); break;
+      case ltTopDownRight:
+        DrawDottedVerticalLine(dc, 0, height, x + mid, false);
+        DrawDottedHorizontalLine(dc, x + mid, x + end, lineY);
+        break;
+      case ltRight: DrawDottedHorizontalLine(dc, x + mid, x + end, lineY); break;
+      case ltTopRight:
+        DrawDottedVerticalLine(dc, 0, lineY, x + mid, false);
+        DrawDottedHorizontalLine(dc, x + mid, x + end, lineY);
+        break;
+      case ltLeft: DrawDottedVerticalLine(dc, 0, height, x, false); break;
+      case ltLeftBottom:
+        DrawDottedVerticalLine(dc, 0, height, x, false);
+        DrawDottedHorizontalLine(dc, x, x + end, height);
+        break;
+      case ltNone: break;
+    }
+  }
+  SetTextColor(dc, oldText);
+}
+
+// ---------------------------------------------------------------------------
+// Background picture
+
+bool TBaseLazyTree::BackgroundShown(TLTInternalPaintOptions options) {
+  return core_->PaintOptions().Contains(toShowBackground) && options.Contains(poBackground) && !Background.Empty();
+}
+
+void TBaseLazyTree::PaintTiledBackground(HDC dc, POINT offset, const RECT& r) {
+  HDC source = Background.Canvas()->Handle();
+  for (const TLTBackgroundPiece& p :
+       TiledBackgroundPieces({r.left, r.top, r.right, r.bottom}, {offset.x, offset.y},
+                             {Background.Width(), Background.Height()}, {BackgroundOffsetX, BackgroundOffsetY}))
+    BitBlt(dc, static_cast<int>(p.Target.Left), static_cast<int>(p.Target.Top),
+           static_cast<int>(p.Target.Right - p.Target.Left), static_cast<int>(p.Target.Bottom - p.Target.Top), source,
+           static_cast<int>(p.Source.X), static_cast<int>(p.Source.Y), SRCCOPY);
+}
+
+void TBaseLazyTree::PaintStaticBackground(HDC dc, POINT offset, const RECT& r) {
+  FillSolid(dc, r, color_);
+  TLTBackgroundPiece p;
+  if (!StaticBackgroundPiece({r.left, r.top, r.right, r.bottom}, {offset.x, offset.y},
+                             {Background.Width(), Background.Height()}, {BackgroundOffsetX, BackgroundOffsetY}, p))
+    return;
+  const int w = static_cast<int>(p.Target.Right - p.Target.Left), h = static_cast<int>(p.Target.Bottom - p.Target.Top);
+  HDC source = Background.Canvas()->Handle();
+  // Transparent pixels keep what is below.
+  if (Background.Transparent && Background.TransparentColor != clNone)
+    GdiTransparentBlt(dc, static_cast<int>(p.Target.Left), static_cast<int>(p.Target.Top), w, h, source,
+                      static_cast<int>(p.Source.X), static_cast<int>(p.Source.Y), w, h,
+                      ColorToRGB(Background.TransparentColor));
+  else
+    BitBlt(dc, static_cast<int>(p.Target.Left), static_cast<int>(p.Target.Top), w, h, source,
+           static_cast<int>(p.Source.X), static_cast<int>(p.Source.Y), SRCCOPY);
+}
+
+void TBaseLazyTree::PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop) {
+  // Tiled pictures scroll with the rows; a static one stays with the window.
+  if (core_->PaintOptions().Contains(toStaticBackground))
+    PaintStaticBackground(dc, {0, static_cast<LONG>(clientTop)}, r);
+  else
+    PaintTiledBackground(dc, {static_cast<LONG>(-offsetX_), static_cast<LONG>(clientTop - offsetY_)}, r);
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth) {
+  if (!(BlendingAvailable && core_->PaintOptions().Contains(toUseBlendedSelection))) {
+    const bool focusedLook = Focused() || core_->PaintOptions().Contains(toPopupMode);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    HPEN pen = CreatePen(PS_SOLID, 1,
+                         ColorToRGB(focusedLook ? Colors.FocusedSelectionBorderColor
+                                                : Colors.UnfocusedSelectionBorderColor));
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, SelectionCurveRadius, SelectionCurveRadius);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    return;
+  }
+  // The row bitmap's pixels: the rectangle moved by the window origin.
+  OffsetRect(&r, -windowOrgX, 0);
+  r.left = std::max<LONG>(r.left, 0);
+  r.right = std::min<LONG>(r.right, maxWidth);
+  AlphaBlendRect(nullptr, dc, r, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
+                 static_cast<int>(ColorToRGB(color)));
+}
+
+bool TBaseLazyTree::SelectionBandBlended() {
+  return RubberBandActive() && BlendingAvailable &&
+         (DrawSelectionMode == smBlendedRectangle || core_->HasState(tsUseThemes));
+}
+
+void TBaseLazyTree::DrawSelectionBand(HDC dc, int windowOrgX, int width, int height) {
+  const TTreeRect band = RubberBand();
+  // The band in the bitmap's logical coordinates (client x, y from the row's top).
+  const RECT r{static_cast<LONG>(band.Left + offsetX_), static_cast<LONG>(band.Top + offsetY_ - paintRowTop_),
+               static_cast<LONG>(band.Right + offsetX_), static_cast<LONG>(band.Bottom + offsetY_ - paintRowTop_)};
+  if (IsRectEmpty(&r)) return;
+  const RECT target{windowOrgX, 0, windowOrgX + width, height};
+  RECT part;
+  if (IntersectRect(&part, &r, &target)) {
+    OffsetRect(&part, -windowOrgX, 0);
+    AlphaBlendRect(nullptr, dc, part, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
+                   static_cast<int>(ColorToRGB(Colors.SelectionRectangleBlendColor)));
+  }
+  HBRUSH border = CreateSolidBrush(ColorToRGB(Colors.SelectionRectangleBorderColor));
+  FrameRect(dc, &r, border);
+  DeleteObject(border);
+}
+
+void TBaseLazyTree::PaintDropMark(HDC dc, const RECT& r, TDropMode mode) {
+  if (mode != dmAbove && mode != dmBelow) return;
+  const LONG L = r.left, T = r.top, R = r.right, B = r.bottom;
+  const POINT above[6] = {{L + 2, T}, {R - 2, T}, {R - 2, T + 6}, {R - 6, T + 2}, {L + 6, T + 2}, {L + 2, T + 6}};
+  const POINT below[6] = {{L + 2, B - 1}, {R - 2, B - 1}, {R - 2, B - 8}, {R - 7, B - 3}, {L + 7, B - 3}, {L + 2, B - 8}};
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(Colors.DropMarkColor));
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN)), oldBrush = SelectObject(dc, brush);
+  Polygon(dc, mode == dmAbove ? above : below, 6);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
+// ---------------------------------------------------------------------------
+// Images
+
+TImageList* TBaseLazyTree::DoGetImageIndex(PLazyNode node, TLTImageKind kind, TColumnIndex column, bool& ghosted,
+                                           int& index) {
+  if (OnGetImageIndexEx) {
+    TImageList* list = kind == ikState ? stateImages_ : images_;
+    OnGetImageIndexEx(this, node, kind, column, ghosted, index, list);
+    return list;
+  }
+  if (OnGetImageIndex) OnGetImageIndex(this, node, kind, column, ghosted, index);
+  return nullptr;
+}
+
+TTreeSize TBaseLazyTree::NodeImageSize(PLazyNode) {
+  return images_ ? TTreeSize{images_->Width(), images_->Height()} : TTreeSize{};
+}
+
+void TBaseLazyTree::PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted,
+                               TImageList* overlayList, int overlay, int x, int y) {
+  const TLTPaintOptions paint = core_->PaintOptions();
+  const bool selected = core_->Selected(node);
+  const bool cut = node->States.Contains(vsCutOrCopy) && core_->HasState(tsCutPending);
+  const bool paintedFocused = Focused() || paint.Contains(toGhostedIfUnfocused);
+  const bool enabled = !node->States.Contains(vsDisabled) && TControl::Enabled();
+  TColor blend = color_;
+  if (selected && !ghosted && !cut)
+    blend = paintedFocused || paint.Contains(toPopupMode) ? Colors.FocusedSelectionColor
+                                                          : Colors.UnfocusedSelectionColor;
+  UINT style = ILD_TRANSPARENT;
+  if (overlay >= 0 && overlay < 15) style |= INDEXTOOVERLAYMASK(overlay + 1);
+  const TLTSelectionOptions selection = core_->SelectionOptions();
+  const bool blended =
+      paint.Contains(toUseBlendedImages) && paintedFocused &&
+      (ghosted || (selected && !selection.Contains(toFullRowSelect) && !core_->MiscOptions().Contains(toGridExtensions)) || cut);
+  if (blended) {
+    if (selected && !ghosted) blend = clDefault;
+  }
+  const UINT blendStyle = blended ? ILD_BLEND50 : 0;
+  if (enabled)
+    ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend), style | blendStyle);
+  else
+    DrawImageDisabled(dc, list, index, x, y);
+  // Overlays beyond the list's overlay slots are drawn as images of their own.
+  if (overlay >= 15)
+    ImageList_DrawEx(overlayList->Handle(), overlay, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT, style);
+}
+
+void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  DrawImageSaturated(list, &canvas, x, y, index);
+  canvas.SetHandle(nullptr);
+}
+
+void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign,
+                                    RECT& content) {
+  bool ghosted = false;
+  int index = -1;
+  if (stateImages_) {
+    TImageList* list = DoGetImageIndex(node, ikState, column, ghosted, index);
+    if (!list) list = stateImages_;
+    if (index >= 0) {
+      PaintImage(dc, node, list, index, ghosted, nullptr, -1, content.left, vAlign - list->Height() / 2);
+      content.left += list->Width() + 2;
+    }
+  }
+  if (!images_) return;
+  ghosted = false;
+  index = -1;
+  TImageList* list = DoGetImageIndex(node, selected ? ikSelected : ikNormal, column, ghosted, index);
+  if (!list) list = images_;
+  if (index < 0) return;
+  bool overlayGhosted = false;
+  int overlay = -1;
+  TImageList* overlayList = DoGetImageIndex(node, ikOverlay, column, overlayGhosted, overlay);
+  if (!overlayList) overlayList = images_;
+  // An overlay that is the image itself is no overlay.
+  if (overlay == index && overlayList == list) overlay = -1;
+  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, content.left, vAlign - list->Height() / 2);
+  content.left += list->Width() + 2;
+}
+
+// ---------------------------------------------------------------------------
+// Content margins
+
+POINT TBaseLazyTree::ContentMarginOfCell(PLazyNode node, TColumnIndex column, TLTCellContentMarginType type,
+                                         TCanvas* canvas) {
+  if (!OnBeforeCellPaint || !node) return {0, 0};
+  const TTreeRect d = core_->GetDisplayRect(node, column, true);
+  const RECT cell{static_cast<LONG>(d.Left), static_cast<LONG>(d.Top), static_cast<LONG>(d.Right),
+                  static_cast<LONG>(d.Bottom)};
+  RECT content = cell;
+  TCanvas* c = canvas ? canvas : Canvas();
+  c->Font()->Assign(*TControl::Font());
+  // Whatever the handler draws while measuring never shows.
+  RECT update{};
+  const bool suspend = TWinControl::HandleAllocated() && IsWindowVisible(handle_) && core_->UpdateCount() == 0;
+  if (suspend) {
+    GetUpdateRect(handle_, &update, FALSE);
+    SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+  }
+  OnBeforeCellPaint(this, c, node, column, cpmGetContentMargin, cell, content);
+  if (suspend) {
+    SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+    if (!IsRectEmpty(&update)) InvalidateRect(handle_, &update, FALSE);
+  }
+  switch (type) {
+    case ccmtTopLeftOnly: return {content.left - cell.left, content.top - cell.top};
+    case ccmtBottomRightOnly: return {cell.right - content.right, cell.bottom - content.bottom};
+    case ccmtAllSides: break;
+  }
+  return {content.left - cell.left + cell.right - content.right, content.top - cell.top + cell.bottom - content.bottom};
+}
+
+void TBaseLazyTree::ApplyCellContentMargin(PLazyNode node, TColumnIndex column, TTreeRect& r) {
+  const POINT topLeft = ContentMarginOfCell(node, column, ccmtTopLeftOnly);
+  const POINT bottomRight = ContentMarginOfCell(node, column, ccmtBottomRightOnly);
+  r.Left += topLeft.x;
+  r.Top += topLeft.y;
+  r.Right -= bottomRight.x;
+  r.Bottom -= bottomRight.y;
+}
