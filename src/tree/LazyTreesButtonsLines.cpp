@@ -354,13 +354,13 @@ void TBaseLazyTree::PaintBackgroundPicture(HDC dc, const RECT& r, int64_t client
 // ---------------------------------------------------------------------------
 // Selection
 
-void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth) {
+void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth, TColor border) {
   if (!(BlendingAvailable && core_->PaintOptions().Contains(toUseBlendedSelection))) {
     const bool focusedLook = Focused() || core_->PaintOptions().Contains(toPopupMode);
+    if (border == clNone)
+      border = focusedLook ? Colors.FocusedSelectionBorderColor : Colors.UnfocusedSelectionBorderColor;
     HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-    HPEN pen = CreatePen(PS_SOLID, 1,
-                         ColorToRGB(focusedLook ? Colors.FocusedSelectionBorderColor
-                                                : Colors.UnfocusedSelectionBorderColor));
+    HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(border));
     HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
     RoundRect(dc, r.left, r.top, r.right, r.bottom, SelectionCurveRadius, SelectionCurveRadius);
     SelectObject(dc, oldBrush);

@@ -547,7 +547,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // A selection rectangle of a row bitmap: framed in the selection border
   // colour with SelectionCurveRadius, or blended under toUseBlendedSelection
   // (`windowOrgX` is the bitmap's window origin).
-  void PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth);
+  // `border` clNone: the selection's border colour of the focused or unfocused look.
+  void PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth, TColor border = clNone);
   // The rubber band blended and framed (smBlendedRectangle, or under
   // themes) instead of a dotted frame.
   bool SelectionBandBlended();

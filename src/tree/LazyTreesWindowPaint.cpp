@@ -91,9 +91,15 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
   const bool fullRow = tree.SelectionOptions().Contains(toFullRowSelect);
   const bool useColumns = Header().UseColumns();
   const TColumnIndex mainColumn = useColumns ? Header().MainColumn() : ColumnNone;
-  const TColor selectionColor = focused || tree.PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
-                                                                                      : Colors.UnfocusedSelectionColor;
-  const bool drawSelection = options.Contains(poDrawSelection) && selected;
+  // The drop target of a drag onto the node (or a selected one) shows in the
+  // drop target colours instead; above or below it, it shows no selection.
+  const bool dropTarget = node == tree.DropTargetNode();
+  const bool dropHighlight = dropTarget && (lastDropMode_ == dmOnNode || selected);
+  const TColor selectionColor = dropTarget ? Colors.DropTargetColor
+                                : focused || tree.PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
+                                                                                        : Colors.UnfocusedSelectionColor;
+  const TColor selectionBorder = dropTarget ? Colors.DropTargetBorderColor : clNone;
+  const bool drawSelection = options.Contains(poDrawSelection) && (dropTarget ? dropHighlight : selected);
   // The row's background, and the full-row selection under everything.
   const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + offsetX_);
   // Paint events: the owner may paint the row itself, or erase it its own way.
@@ -108,7 +114,7 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
                                                         : std::max(contentRight, clientWidth_),
              height};
     // Blended selection.
-    PaintSelectionRect(dc, sel, selectionColor, rowLeft, width);
+    PaintSelectionRect(dc, sel, selectionColor, rowLeft, width, selectionBorder);
   }
   TLineImage lineImage;
   DetermineLineImage(node, lineImage);
@@ -182,7 +188,8 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
       textRect = {std::max<LONG>(info.ContentRect.right - info.NodeWidth, info.ContentRect.left), 0,
                   info.ContentRect.right, info.ContentRect.bottom};
     // Blended selection.
-    if (drawSelection && !fullRow && columnSelected) PaintSelectionRect(dc, textRect, selectionColor, rowLeft, width);
+    if (drawSelection && !fullRow && columnSelected)
+      PaintSelectionRect(dc, textRect, selectionColor, rowLeft, width, selectionBorder);
     DoPaintNode(info);
     if (options.Contains(poDrawFocusRect) && focused && node == tree.FocusedNode() && columnSelected &&
         !tree.PaintOptions().Contains(toHideFocusRect) && (!useColumns || column == tree.FocusedColumn())) {

@@ -32,6 +32,11 @@ class DragPicture : public TwoTrees {
     TwoTrees::SetUp();
     b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
                         bool& accept) { accept = true; };
+    // The row under the picture is the drop target: in the selection's
+    // colour, as by default, it would look like the picture of a's
+    // selected row.
+    b_->Colors.DropTargetColor = clYellow;
+    b_->Colors.DropTargetBorderColor = clYellow;
   }
   // a's picture of its row 1 with the mouse at `hotSpot`; false when the
   // system's helper draws it instead.

@@ -325,6 +325,59 @@ TEST_F(TreeDrop, ProposedEffectsFollowSourceAndKeys) {
   fromA->Release();
 }
 
+// The node a drag is over shows in the drop target colour when the drop
+// would land on it, or when it is selected; above or below an unselected
+// one, it shows none. Its text takes the selection text colour in the same
+// cases, so without the colour it would vanish on the tree's own.
+TEST_F(TreeDrop, TheDropTargetRowShowsInTheDropTargetColours) {
+  b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
+                      bool& accept) { accept = true; };
+  b_->SetColor(clWhite);
+  b_->Colors.DropTargetColor = clLime;
+  b_->Colors.DropTargetBorderColor = clLime;
+  b_->Colors.DropMarkColor = clRed;
+  PLazyNode target = b_->Tree().GetFirst();
+  const TTreeRect r = b_->Tree().GetDisplayRect(target, ColumnNone, true);
+  const RECT label{static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right),
+                   static_cast<LONG>(r.Bottom)};
+  const int h = static_cast<int>(b_->Tree().DefaultNodeHeight());
+  SelectA();
+  IDataObject* fromA = a_->CreateDataObject(false);
+  struct Case {
+    POINT at;
+    bool selected;
+    TDropMode mode;
+    bool coloured;
+  } cases[] = {
+      {{(label.left + label.right) / 2, h / 2}, false, dmOnNode, true},
+      {{200, 2}, false, dmAbove, false},
+      {{200, h - 2}, false, dmBelow, false},
+      {{200, 2}, true, dmAbove, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (c.selected ? " selected" : ""));
+    b_->SetSelected(target, c.selected);
+    const POINTL p = ScreenOf(b_, c.at.x, c.at.y);
+    DWORD effect = DROPEFFECT_COPY;
+    ASSERT_EQ(Target()->DragEnter(fromA, MK_LBUTTON, p, &effect), S_OK);
+    ASSERT_EQ(Target()->DragOver(MK_LBUTTON, p, &effect), S_OK);
+    ASSERT_EQ(b_->Core().DropTargetNode(), target);
+    EXPECT_EQ(b_->LastDropMode(), c.mode);
+    RECT client;
+    GetClientRect(b_->Handle(), &client);
+    TBitmap bmp(client.right, client.bottom, pf32bit);
+    b_->PaintTree(bmp.Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection, poDrawDropMark});
+    const int lime = CountColor(&bmp, {0, 0, client.right, h}, RGB(0, 255, 0));
+    if (c.coloured)
+      EXPECT_GT(lime, (label.right - label.left) * h / 2);
+    else
+      EXPECT_EQ(lime, 0);
+    EXPECT_EQ(CountColor(&bmp, {0, h, client.right, client.bottom}, RGB(0, 255, 0)), 0);
+    ASSERT_EQ(Target()->DragLeave(), S_OK);
+  }
+  fromA->Release();
+}
+
 TEST_F(TreeDrop, ADropHandsTheFormatsToOnDragDrop) {
   SelectA();
   b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
