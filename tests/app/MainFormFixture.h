@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppSettingsStore.h"
+#include "gui/ClipboardText.h"
 #include "app/MainForm.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
@@ -47,15 +48,7 @@ inline void WriteFileBytes(const String& name, const std::string& bytes) {
   CloseHandle(h);
 }
 
-inline void SetClipboardText(const String& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(h);
-  SetClipboardData(CF_UNICODETEXT, h);
-  CloseClipboard();
-}
+inline void SetClipboardText(const String& text) { ASSERT_TRUE(guitest::PutClipboardText(text)); }
 
 inline std::string Bytes(TXmHexEdit* edit) {
   std::string b(static_cast<size_t>(edit->DataSize()), '\0');

@@ -15,6 +15,7 @@
 
 #include "data/XmClipboard.h"
 #include "foundation/XmStartupTools.h"
+#include "gui/RetriedStart.h"
 
 namespace {
 
@@ -66,21 +67,7 @@ class THelper {
  public:
   explicit THelper(const String& args) {
     String exe = XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"data_clipboard_helper.exe";
-    String cmd = L"\"" + exe + L"\" " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    // A loaded Wine server now and then refuses a process start for a moment; a test
-    // about the clipboard should not fail on that, so the start is tried again.
-    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
-      if (attempt) Sleep(200);
-      if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-      } else {
-        error_ = GetLastError();
-      }
-    }
+    process_ = guitest::StartRetried(L"\"" + exe + L"\" " + args, &error_);
   }
   ~THelper() {
     if (process_) {

@@ -3,6 +3,7 @@
 // toolbar's character-set list changes how the text column reads the bytes.
 #include "KovDriver.h"
 #include "ToolbarBoxes.h"
+#include "gui/ClipboardText.h"
 
 #include <algorithm>
 #include <vector>
@@ -233,6 +234,25 @@ TEST_F(KovStandardToolbar, SaveAndUndoButtonsActOnTheDocument) {
   ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
   EXPECT_EQ(FileBytes(file + L".bak"), expected);
   EXPECT_NE(FileBytes(file), expected);
+  CloseAndExpectExitCode0(main);
+}
+
+// The Paste button, enabled by another program's text on the clipboard (in
+// Kov.exe it never was: only Ctrl+V pasted), inserts the bytes its hex
+// digits name at the caret.
+TEST_F(KovStandardToolbar, ThePasteButtonInsertsTheBytesOfTheClipboardsHexDigits) {
+  WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
+  const std::vector<uint8_t> original = Kilobyte();
+  HWND main = StartOn(L"v.bin", original);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(guitest::PutClipboardText(L"41 42 43"));
+  ASSERT_TRUE(ClickButton(main, sbPaste));
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbSave));
+  ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  std::vector<uint8_t> expected{0x41, 0x42, 0x43};
+  expected.insert(expected.end(), original.begin(), original.end());
+  EXPECT_EQ(FileBytes(File(L"v.bin")), expected);
   CloseAndExpectExitCode0(main);
 }
 

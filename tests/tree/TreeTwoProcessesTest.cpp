@@ -13,6 +13,7 @@
 #include "CaptionTree.h"
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RetriedStart.h"
 
 using namespace guitest;
 
@@ -32,18 +33,7 @@ class TPeer {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring exe = self;
     exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"tree_clipboard_peer.exe";
-    std::wstring cmd = L"\"" + exe + L"\" " + args + L" " + readyName_ + L" " + quitName_;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    // A loaded Wine server now and then refuses a process start for a moment.
-    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
-      if (attempt) Sleep(200);
-      if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
-      }
-    }
+    process_ = StartRetried(L"\"" + exe + L"\" " + args + L" " + readyName_ + L" " + quitName_);
   }
   ~TPeer() {
     SetEvent(quit_);
