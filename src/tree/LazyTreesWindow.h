@@ -585,6 +585,12 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // the row being painted.
   bool paintBackground_ = false;
   int64_t paintRowTop_ = 0;
+  // Full vertical grid lines (LazyTreesFullGridLines.cpp)
+  // The grid lines down the room below the rows, `rest` in target
+  // coordinates, tree x 0 at target x `originX`; the window's origin y is
+  // `originY` in tree y.
+  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, int64_t originY,
+                              TLTInternalPaintOptions options);
 
  public:
   // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------

@@ -517,3 +517,66 @@ TEST_F(TreeButtonsLines, ASelectionIsFramedInItsBorderColourWithRoundedCorners) 
   EXPECT_EQ(PixelOf(bmp.get(), 0, h), White);
   EXPECT_EQ(PixelOf(bmp.get(), 200, h), Red);
 }
+
+TEST_F(TreeButtonsLines, FullVerticalGridLinesRunDownTheRoomBelowTheRows) {
+  TLTHeader& header = tree_->Header();
+  for (int i = 0; i < 2; ++i) header.Columns().Add().SetWidth(100);
+  header.Columns()[0].SetColor(static_cast<TColor>(Pink));
+  header.SetAutoSizeIndex(1);
+  tree_->Colors.GridLineColor = static_cast<TColor>(Red);
+  tree_->SetRootNodeCount(2);
+  TLazyTreeCore& t = T();
+  const TLTPaintOptions base = t.PaintOptions() - toShowTreeLines;
+  RECT client;
+  GetClientRect(tree_->Handle(), &client);
+  const int rowsBottom = 2 * RowHeight();
+  // Red dots down a column's last pixel below the rows.
+  auto dotsBelow = [&](TBitmap* bmp, TColumnIndex c) {
+    int64_t left, right;
+    header.Columns().GetColumnBounds(c, left, right);
+    const int x = static_cast<int>(right - 1);
+    return CountColor(bmp, {x, rowsBottom, x + 1, client.bottom}, Red);
+  };
+  struct Case {
+    const char* name;
+    bool full, vertical, autoResize, gridLines;
+    bool line0, line1;
+  };
+  const Case cases[] = {
+      {"full lines", true, true, false, true, true, true},
+      {"rows only", false, true, false, true, false, false},
+      {"no vertical lines", true, false, false, true, false, false},
+      {"auto-sized last column", true, true, true, true, true, false},
+      {"paint without grid lines", true, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLTPaintOptions paint = base;
+    if (c.full) paint.Include(toFullVertGridLines);
+    if (c.vertical) paint.Include(toShowVertGridLines);
+    t.TreeOptions().SetPaintOptions(paint);
+    header.SetOptions(c.autoResize ? header.Options() + hoAutoResize : header.Options() - hoAutoResize);
+    TLTInternalPaintOptions options{poBackground, poColumnColor, poDrawSelection};
+    if (c.gridLines) options.Include(poGridLines);
+    auto bmp = std::make_unique<TBitmap>(client.right, client.bottom, pf32bit);
+    tree_->PaintTree(bmp->Canvas(), client, {0, 0}, options);
+    const int room = client.bottom - rowsBottom;
+    // Dotted: every other pixel, the gaps in the tree's colour.
+    const int expected[] = {c.line0 ? room / 2 : 0, c.line1 ? room / 2 : 0};
+    for (TColumnIndex col = 0; col < 2; ++col) {
+      SCOPED_TRACE(col);
+      EXPECT_NEAR(dotsBelow(bmp.get(), col), expected[col], 1);
+    }
+    int64_t left, right;
+    header.Columns().GetColumnBounds(0, left, right);
+    const int y = rowsBottom + 10;
+    if (c.line0) {
+      const COLORREF a = PixelOf(bmp.get(), static_cast<int>(right - 1), y),
+                     b = PixelOf(bmp.get(), static_cast<int>(right - 1), y + 1);
+      EXPECT_TRUE((a == Red && b == Cream) || (a == Cream && b == Red)) << std::hex << a << " " << b;
+    }
+    // The column's own colour still fills its strip up to the line.
+    EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 2), y), Pink);
+    EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(left), y), Pink);
+  }
+}
