@@ -462,7 +462,7 @@ TEST_F(TreeButtonsLines, GhostedImagesAreBlendedAndDisabledOnesGreyed) {
   auto image = [&](TBitmap* bmp, int row) {
     int vAlign = 0, buttonTop = 0;
     tree_->ComputeVerticalAlignment(t.GetFirst(), true, false, vAlign, buttonTop);
-    const int left = static_cast<int>(t.Indent() + t.Margin()), top = row * h + vAlign - 8;
+    const int left = static_cast<int>(t.Indent() + t.Margin()) - 1, top = row * h + vAlign - 8;
     const RECT r{left, top, left + 16, top + 16};
     int between = 0, grey = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -579,4 +579,39 @@ TEST_F(TreeButtonsLines, FullVerticalGridLinesRunDownTheRoomBelowTheRows) {
     EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 2), y), Pink);
     EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(left), y), Pink);
   }
+}
+
+TEST_F(TreeButtonsLines, ImagesStartOnePixelLeftOfTheContentAndLeaveTwoAfterThem) {
+  auto square = [](COLORREF colour) {
+    auto b = std::make_unique<TBitmap>(16, 16, pf24bit);
+    b->Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
+    b->Canvas()->FillRect({0, 0, 16, 16});
+    return b;
+  };
+  TImageList states(16, 16), images(16, 16);
+  states.AddMasked(square(Lime).get(), clFuchsia);
+  images.AddMasked(square(Red).get(), clFuchsia);
+  tree_->SetStateImages(&states);
+  tree_->SetImages(&images);
+  T().TreeOptions().SetPaintOptions(T().PaintOptions() - toShowTreeLines);
+  tree_->SetRootNodeCount(1);
+  tree_->OnGetImageIndex = [](TBaseLazyTree*, PLazyNode, TLTImageKind kind, TColumnIndex, bool&, int& index) {
+    if (kind == ikState || kind == ikNormal) index = 0;
+  };
+  auto bmp = PaintRows();
+  // Where the content starts: the margin and one level of indentation.
+  const int content = T().Margin() + T().Indent();
+  const int y = RowHeight() / 2;
+  struct Case {
+    int x;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {content - 2, Cream}, {content - 1, Lime}, {content + 14, Lime},      // the state image
+      {content + 15, Cream}, {content + 16, Cream},                           // two pixels apart
+      {content + 17, Red},   {content + 32, Red},  {content + 33, Cream},     // the normal image
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelOf(bmp.get(), c.x, y), c.colour) << c.x - content;
+  tree_->SetImages(nullptr);
+  tree_->SetStateImages(nullptr);
 }
