@@ -587,10 +587,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   int64_t paintRowTop_ = 0;
   // Full vertical grid lines (LazyTreesFullGridLines.cpp)
   // The grid lines down the room below the rows, `rest` in target
-  // coordinates, tree x 0 at target x `originX`; the window's origin y is
-  // `originY` in tree y.
-  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, int64_t originY,
-                              TLTInternalPaintOptions options);
+  // coordinates, client x 0 at target x `originX`.
+  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, TLTInternalPaintOptions options);
 
  public:
   // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------

@@ -288,7 +288,7 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
         Fill(targetDc, strip, column.Color());
       }
       // Full vertical grid lines.
-      PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, targetPos.y - window.top + offsetY_, options);
+      PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, options);
     }
   }
   // Blended rubber band: over the room below the rows too.

@@ -571,9 +571,9 @@ TEST_F(TreeButtonsLines, FullVerticalGridLinesRunDownTheRoomBelowTheRows) {
     header.Columns().GetColumnBounds(0, left, right);
     const int y = rowsBottom + 10;
     if (c.line0) {
-      const COLORREF a = PixelOf(bmp.get(), static_cast<int>(right - 1), y),
-                     b = PixelOf(bmp.get(), static_cast<int>(right - 1), y + 1);
-      EXPECT_TRUE((a == Red && b == Cream) || (a == Cream && b == Red)) << std::hex << a << " " << b;
+      // Like each row's own line, it starts with a dot.
+      EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 1), rowsBottom), Red);
+      EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 1), rowsBottom + 1), Cream);
     }
     // The column's own colour still fills its strip up to the line.
     EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 2), y), Pink);
