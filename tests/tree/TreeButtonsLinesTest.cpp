@@ -19,6 +19,14 @@ namespace {
 constexpr COLORREF Red = RGB(255, 0, 0), Lime = RGB(0, 255, 0), Blue = RGB(0, 0, 255), Black = RGB(0, 0, 0),
                    White = RGB(255, 255, 255), Cream = RGB(255, 255, 200), Pink = RGB(255, 200, 200);
 
+// A 16 x 16 image of one colour added to `list`.
+void AddSquare(TImageList& list, COLORREF colour) {
+  TBitmap b(16, 16, pf24bit);
+  b.Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
+  b.Canvas()->FillRect({0, 0, 16, 16});
+  list.AddMasked(&b, clFuchsia);
+}
+
 // A 420 x 300 form with a header-less string tree on cream, its texts empty.
 class TreeButtonsLines : public ::testing::Test {
  protected:
@@ -295,15 +303,9 @@ TEST_F(TreeButtonsLines, ABlendedSelectionLiesBetweenTheTreeAndSelectionColours)
 }
 
 TEST_F(TreeButtonsLines, TheExEventHandsImagesFromItsOwnList) {
-  auto strip = [](COLORREF colour) {
-    auto b = std::make_unique<TBitmap>(16, 16, pf24bit);
-    b->Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
-    b->Canvas()->FillRect({0, 0, 16, 16});
-    return b;
-  };
   TImageList own(16, 16), other(16, 16);
-  own.AddMasked(strip(Red).get(), clFuchsia);
-  other.AddMasked(strip(Lime).get(), clFuchsia);
+  AddSquare(own, Red);
+  AddSquare(other, Lime);
   tree_->SetImages(&own);
   T().TreeOptions().SetPaintOptions(T().PaintOptions() - toShowTreeLines);
   tree_->SetRootNodeCount(2);
@@ -582,15 +584,9 @@ TEST_F(TreeButtonsLines, FullVerticalGridLinesRunDownTheRoomBelowTheRows) {
 }
 
 TEST_F(TreeButtonsLines, ImagesStartOnePixelLeftOfTheContentAndLeaveTwoAfterThem) {
-  auto square = [](COLORREF colour) {
-    auto b = std::make_unique<TBitmap>(16, 16, pf24bit);
-    b->Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
-    b->Canvas()->FillRect({0, 0, 16, 16});
-    return b;
-  };
   TImageList states(16, 16), images(16, 16);
-  states.AddMasked(square(Lime).get(), clFuchsia);
-  images.AddMasked(square(Red).get(), clFuchsia);
+  AddSquare(states, Lime);
+  AddSquare(images, Red);
   tree_->SetStateImages(&states);
   tree_->SetImages(&images);
   T().TreeOptions().SetPaintOptions(T().PaintOptions() - toShowTreeLines);
