@@ -476,7 +476,8 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
     TImageList* list = DoGetImageIndex(node, ikState, column, ghosted, index);
     if (!list) list = stateImages_;
     if (index >= 0) {
-      PaintImage(dc, node, list, index, ghosted, nullptr, -1, content.left, vAlign - list->Height() / 2);
+      // Images start one pixel left of the content and leave two after it.
+      PaintImage(dc, node, list, index, ghosted, nullptr, -1, content.left - 1, vAlign - list->Height() / 2);
       content.left += list->Width() + 2;
     }
   }
@@ -492,7 +493,7 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
   if (!overlayList) overlayList = images_;
   // An overlay that is the image itself is no overlay.
   if (overlay == index && overlayList == list) overlay = -1;
-  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, content.left, vAlign - list->Height() / 2);
+  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, content.left - 1, vAlign - list->Height() / 2);
   content.left += list->Width() + 2;
 }
 

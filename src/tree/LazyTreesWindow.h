@@ -585,6 +585,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // the row being painted.
   bool paintBackground_ = false;
   int64_t paintRowTop_ = 0;
+  // Full vertical grid lines (LazyTreesFullGridLines.cpp)
+  // The grid lines down the room below the rows, `rest` in target
+  // coordinates, client x 0 at target x `originX`.
+  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, TLTInternalPaintOptions options);
 
  public:
   // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------

@@ -287,6 +287,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
                    static_cast<LONG>(targetPos.x + r - window.left), rest.bottom};
         Fill(targetDc, strip, column.Color());
       }
+      // Full vertical grid lines.
+      PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, options);
     }
   }
   // Blended rubber band: over the room below the rows too.

@@ -19,6 +19,14 @@ namespace {
 constexpr COLORREF Red = RGB(255, 0, 0), Lime = RGB(0, 255, 0), Blue = RGB(0, 0, 255), Black = RGB(0, 0, 0),
                    White = RGB(255, 255, 255), Cream = RGB(255, 255, 200), Pink = RGB(255, 200, 200);
 
+// A 16 x 16 image of one colour added to `list`.
+void AddSquare(TImageList& list, COLORREF colour) {
+  TBitmap b(16, 16, pf24bit);
+  b.Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
+  b.Canvas()->FillRect({0, 0, 16, 16});
+  list.AddMasked(&b, clFuchsia);
+}
+
 // A 420 x 300 form with a header-less string tree on cream, its texts empty.
 class TreeButtonsLines : public ::testing::Test {
  protected:
@@ -295,15 +303,9 @@ TEST_F(TreeButtonsLines, ABlendedSelectionLiesBetweenTheTreeAndSelectionColours)
 }
 
 TEST_F(TreeButtonsLines, TheExEventHandsImagesFromItsOwnList) {
-  auto strip = [](COLORREF colour) {
-    auto b = std::make_unique<TBitmap>(16, 16, pf24bit);
-    b->Canvas()->Brush()->SetColor(static_cast<TColor>(colour));
-    b->Canvas()->FillRect({0, 0, 16, 16});
-    return b;
-  };
   TImageList own(16, 16), other(16, 16);
-  own.AddMasked(strip(Red).get(), clFuchsia);
-  other.AddMasked(strip(Lime).get(), clFuchsia);
+  AddSquare(own, Red);
+  AddSquare(other, Lime);
   tree_->SetImages(&own);
   T().TreeOptions().SetPaintOptions(T().PaintOptions() - toShowTreeLines);
   tree_->SetRootNodeCount(2);
@@ -462,7 +464,7 @@ TEST_F(TreeButtonsLines, GhostedImagesAreBlendedAndDisabledOnesGreyed) {
   auto image = [&](TBitmap* bmp, int row) {
     int vAlign = 0, buttonTop = 0;
     tree_->ComputeVerticalAlignment(t.GetFirst(), true, false, vAlign, buttonTop);
-    const int left = static_cast<int>(t.Indent() + t.Margin()), top = row * h + vAlign - 8;
+    const int left = static_cast<int>(t.Indent() + t.Margin()) - 1, top = row * h + vAlign - 8;
     const RECT r{left, top, left + 16, top + 16};
     int between = 0, grey = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -516,4 +518,96 @@ TEST_F(TreeButtonsLines, ASelectionIsFramedInItsBorderColourWithRoundedCorners) 
   bmp = PaintRows();
   EXPECT_EQ(PixelOf(bmp.get(), 0, h), White);
   EXPECT_EQ(PixelOf(bmp.get(), 200, h), Red);
+}
+
+TEST_F(TreeButtonsLines, FullVerticalGridLinesRunDownTheRoomBelowTheRows) {
+  TLTHeader& header = tree_->Header();
+  for (int i = 0; i < 2; ++i) header.Columns().Add().SetWidth(100);
+  header.Columns()[0].SetColor(static_cast<TColor>(Pink));
+  header.SetAutoSizeIndex(1);
+  tree_->Colors.GridLineColor = static_cast<TColor>(Red);
+  tree_->SetRootNodeCount(2);
+  TLazyTreeCore& t = T();
+  const TLTPaintOptions base = t.PaintOptions() - toShowTreeLines;
+  RECT client;
+  GetClientRect(tree_->Handle(), &client);
+  const int rowsBottom = 2 * RowHeight();
+  // Red dots down a column's last pixel below the rows.
+  auto dotsBelow = [&](TBitmap* bmp, TColumnIndex c) {
+    int64_t left, right;
+    header.Columns().GetColumnBounds(c, left, right);
+    const int x = static_cast<int>(right - 1);
+    return CountColor(bmp, {x, rowsBottom, x + 1, client.bottom}, Red);
+  };
+  struct Case {
+    const char* name;
+    bool full, vertical, autoResize, gridLines;
+    bool line0, line1;
+  };
+  const Case cases[] = {
+      {"full lines", true, true, false, true, true, true},
+      {"rows only", false, true, false, true, false, false},
+      {"no vertical lines", true, false, false, true, false, false},
+      {"auto-sized last column", true, true, true, true, true, false},
+      {"paint without grid lines", true, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLTPaintOptions paint = base;
+    if (c.full) paint.Include(toFullVertGridLines);
+    if (c.vertical) paint.Include(toShowVertGridLines);
+    t.TreeOptions().SetPaintOptions(paint);
+    header.SetOptions(c.autoResize ? header.Options() + hoAutoResize : header.Options() - hoAutoResize);
+    TLTInternalPaintOptions options{poBackground, poColumnColor, poDrawSelection};
+    if (c.gridLines) options.Include(poGridLines);
+    auto bmp = std::make_unique<TBitmap>(client.right, client.bottom, pf32bit);
+    tree_->PaintTree(bmp->Canvas(), client, {0, 0}, options);
+    const int room = client.bottom - rowsBottom;
+    // Dotted: every other pixel, the gaps in the tree's colour.
+    const int expected[] = {c.line0 ? room / 2 : 0, c.line1 ? room / 2 : 0};
+    for (TColumnIndex col = 0; col < 2; ++col) {
+      SCOPED_TRACE(col);
+      EXPECT_NEAR(dotsBelow(bmp.get(), col), expected[col], 1);
+    }
+    int64_t left, right;
+    header.Columns().GetColumnBounds(0, left, right);
+    const int y = rowsBottom + 10;
+    if (c.line0) {
+      // Like each row's own line, it starts with a dot.
+      EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 1), rowsBottom), Red);
+      EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 1), rowsBottom + 1), Cream);
+    }
+    // The column's own colour still fills its strip up to the line.
+    EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(right - 2), y), Pink);
+    EXPECT_EQ(PixelOf(bmp.get(), static_cast<int>(left), y), Pink);
+  }
+}
+
+TEST_F(TreeButtonsLines, ImagesStartOnePixelLeftOfTheContentAndLeaveTwoAfterThem) {
+  TImageList states(16, 16), images(16, 16);
+  AddSquare(states, Lime);
+  AddSquare(images, Red);
+  tree_->SetStateImages(&states);
+  tree_->SetImages(&images);
+  T().TreeOptions().SetPaintOptions(T().PaintOptions() - toShowTreeLines);
+  tree_->SetRootNodeCount(1);
+  tree_->OnGetImageIndex = [](TBaseLazyTree*, PLazyNode, TLTImageKind kind, TColumnIndex, bool&, int& index) {
+    if (kind == ikState || kind == ikNormal) index = 0;
+  };
+  auto bmp = PaintRows();
+  // Where the content starts: the margin and one level of indentation.
+  const int content = T().Margin() + T().Indent();
+  const int y = RowHeight() / 2;
+  struct Case {
+    int x;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {content - 2, Cream}, {content - 1, Lime}, {content + 14, Lime},      // the state image
+      {content + 15, Cream}, {content + 16, Cream},                           // two pixels apart
+      {content + 17, Red},   {content + 32, Red},  {content + 33, Cream},     // the normal image
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelOf(bmp.get(), c.x, y), c.colour) << c.x - content;
+  tree_->SetImages(nullptr);
+  tree_->SetStateImages(nullptr);
 }
