@@ -41,10 +41,8 @@ std::string FileBytes(const String& name) {
 // ----- Del in the bytes-per-row box ----------------------------------------
 
 TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
-  Start();
-  TFormHexView* doc = Open(L"box.bin", "ABCDEFGH");
-  ASSERT_NE(doc, nullptr);
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = StartOn(L"box.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
   // A Del reaching the document would delete without asking.
   Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
   edit->SetBytesPerRow(16);
@@ -91,10 +89,8 @@ TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
 // ----- Insert bytes over a selection, undone in one step ------------------
 
 TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
-  Start();
-  TFormHexView* doc = Open(L"insert.bin", "ABCDEFGH");
-  ASSERT_NE(doc, nullptr);
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = StartOn(L"insert.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
   Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
   edit->SetSelStart(2);
   edit->SetSelLength(4);
@@ -128,10 +124,8 @@ TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
 // ----- A fill refused by another writer of the file -----------------------
 
 TEST_F(MainWindow, AFillRefusedByAnotherWriterTellsOnceAndTheFileStaysUsable) {
-  Start();
-  TFormHexView* doc = Open(L"fill.bin", std::string(16, '\0'));
-  ASSERT_NE(doc, nullptr);
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = StartOn(L"fill.bin", std::string(16, '\0'));
+  ASSERT_NE(edit, nullptr);
   const String file = Folder + L"fill.bin";
   edit->SetSelStart(8);
   edit->SetSelLength(8);

@@ -102,6 +102,13 @@ class MainWindow : public ::testing::Test {
     Settle();
     return doc;
   }
+  // The window started with one document of these bytes: its hex edit, or
+  // null when it did not open.
+  TXmHexEdit* StartOn(const wchar_t* name, const std::string& bytes) {
+    Start();
+    TFormHexView* doc = Open(name, bytes);
+    return doc ? doc->HexEdit : nullptr;
+  }
   // The idle pass sets the actions' states and the toolbar boxes.
   void Idle() {
     Settle();

@@ -21,10 +21,8 @@ using namespace mainformtest;
 enum class TFocusOn { HexEdit, TextBox, ChecksumList };
 
 TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
-  Start();
-  TFormHexView* doc = Open(L"keys.bin", "ABCDEFGH");
-  ASSERT_NE(doc, nullptr);
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = StartOn(L"keys.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
   // Deleting changes the file's size: the question is answered with OK.
   Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
 
@@ -204,9 +202,8 @@ TEST_F(MainWindow, WithoutADocumentTheViewBoxesShowTheStoredValuesAndAreDisabled
 // ----- Insert and overwrite on the status bar -------------------------------
 
 TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
-  Start();
-  TFormHexView* doc = Open(L"mode.bin", "0123");
-  ASSERT_NE(doc, nullptr);
+  TXmHexEdit* edit = StartOn(L"mode.bin", "0123");
+  ASSERT_NE(edit, nullptr);
   HWND bar = Main->StatusBar1->Handle();
   auto doubleClick = [&](int panel) {
     RECT r{};
@@ -218,7 +215,7 @@ TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
     SendMessageW(bar, WM_LBUTTONUP, 0, at);
     Settle();
   };
-  const bool before = doc->HexEdit->InsertMode();
+  const bool before = edit->InsertMode();
   const String textBefore = Main->StatusBar1->Panel(4).Text;
   struct TStep {
     int panel;
@@ -230,7 +227,7 @@ TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
   for (const TStep& s : {TStep{3, false}, TStep{4, true}, TStep{4, true}}) {
     doubleClick(s.panel);
     if (s.toggles) mode = !mode;
-    EXPECT_EQ(doc->HexEdit->InsertMode(), mode) << "after panel " << s.panel;
+    EXPECT_EQ(edit->InsertMode(), mode) << "after panel " << s.panel;
     EXPECT_EQ(Main->StatusBar1->Panel(4).Text == textBefore, mode == before) << "after panel " << s.panel;
   }
 }
@@ -242,10 +239,8 @@ TEST_F(MainWindow, ADoubleClickOnTheModePanelTogglesInsertAndOverwrite) {
 // working on, and its end then failed an assertion). It is dropped; once
 // the run is over, the same message runs.
 TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
-  Start();
-  TFormHexView* doc = Open(L"run.bin", "ABCDEFGH");
-  ASSERT_NE(doc, nullptr);
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = StartOn(L"run.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
   edit->SetSelStart(0);
   edit->SetSelLength(0);
   Idle();
