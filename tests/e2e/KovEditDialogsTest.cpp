@@ -3,6 +3,7 @@
 // offset base, the options dialog across a restart; checked on the status
 // bar, in the view and in the bytes on disk.
 #include "KovDriver.h"
+#include "gui/ClipboardText.h"
 
 #include <algorithm>
 
@@ -132,17 +133,7 @@ class KovEditDialogs : public KovSession {
     }
     act();
     String text;
-    WaitUntil([&] {
-      if (!OpenClipboard(nullptr)) return false;
-      if (HANDLE clip = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* p = static_cast<const wchar_t*>(GlobalLock(clip))) {
-          text = p;
-          GlobalUnlock(clip);
-        }
-      }
-      CloseClipboard();
-      return text == expected;
-    });
+    WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
     if (text == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
   }

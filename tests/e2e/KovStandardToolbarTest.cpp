@@ -6,6 +6,7 @@
 #include "gui/ClipboardText.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,34 +27,49 @@ struct TToolbarImage {
   bool Coloured = false;
   int Centre() const { return (Left + Right) / 2; }
 };
-std::vector<TToolbarImage> ToolbarImages(HWND toolbar) {
-  RECT r{};
-  GetClientRect(toolbar, &r);
-  std::vector<TToolbarImage> images;
-  const int w = r.right, h = r.bottom;
-  if (w <= 0 || h <= 16) return images;
-  POINT origin{0, 0};
-  ClientToScreen(toolbar, &origin);
-  const TScreenCopy pixels(origin.x, origin.y, w, h);
-  auto differs = [&](int x, int y) { return pixels.Pixel(x, y) != pixels.Pixel(w - 1, y); };
-  auto ink = [&](int x) {
-    for (int y = h / 2 - 6; y <= h / 2 + 6; ++y)
-      if (differs(x, y)) return true;
+// The toolbar's client area as on the screen. A column has ink when some
+// pixel of the middle rows differs from its row's background.
+struct TToolbarPixels {
+  explicit TToolbarPixels(HWND toolbar) {
+    RECT r{};
+    GetClientRect(toolbar, &r);
+    W = r.right;
+    H = r.bottom;
+    if (Empty()) return;
+    POINT origin{0, 0};
+    ClientToScreen(toolbar, &origin);
+    Pixels = std::make_unique<TScreenCopy>(origin.x, origin.y, W, H);
+  }
+  bool Empty() const { return W <= 0 || H <= 16; }
+  uint32_t Pixel(int x, int y) const { return Pixels->Pixel(x, y); }
+  bool Ink(int x) const {
+    if (Empty() || x < 0 || x >= W) return false;
+    for (int y = H / 2 - 6; y <= H / 2 + 6; ++y)
+      if (Pixel(x, y) != Pixel(W - 1, y)) return true;
     return false;
-  };
+  }
+  int W = 0, H = 0;
+  std::unique_ptr<TScreenCopy> Pixels;
+};
+
+std::vector<TToolbarImage> ToolbarImages(HWND toolbar) {
+  std::vector<TToolbarImage> images;
+  const TToolbarPixels t(toolbar);
+  if (t.Empty()) return images;
+  const int w = t.W, h = t.H;
   for (int x = 0; x < w;) {
-    if (!ink(x)) {
+    if (!t.Ink(x)) {
       ++x;
       continue;
     }
     TToolbarImage image;
     image.Left = x;
-    while (x < w && ink(x)) ++x;
+    while (x < w && t.Ink(x)) ++x;
     image.Right = x;
     if (x - image.Left < 6) continue;
     for (int cx = image.Left; cx < image.Right; ++cx)
       for (int y = h / 2 - 8; y <= h / 2 + 8; ++y) {
-        const uint32_t p = pixels.Pixel(cx, y);
+        const uint32_t p = t.Pixel(cx, y);
         const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
         if (std::max({red, green, blue}) - std::min({red, green, blue}) > 40) image.Coloured = true;
       }
@@ -81,58 +97,23 @@ std::vector<uint32_t> ButtonLook(HWND toolbar, const TToolbarImage& image) {
 // beside the image on either side, stands out from the toolbar's background
 // in the middle rows (the image itself stays as it is).
 bool ShowsHot(HWND toolbar, const TToolbarImage& image) {
-  RECT r{};
-  GetClientRect(toolbar, &r);
-  const int w = r.right, h = r.bottom;
-  if (w <= 0 || h <= 16) return false;
-  POINT origin{0, 0};
-  ClientToScreen(toolbar, &origin);
-  const TScreenCopy pixels(origin.x, origin.y, w, h);
-  auto frame = [&](int x) {
-    if (x < 0 || x >= w) return false;
-    for (int y = h / 2 - 6; y <= h / 2 + 6; ++y)
-      if (pixels.Pixel(x, y) != pixels.Pixel(w - 1, y)) return true;
-    return false;
-  };
+  const TToolbarPixels t(toolbar);
+  if (t.Empty()) return false;
   bool left = false, right = false;
   for (int d = 1; d <= 7; ++d) {
-    left = left || frame(image.Left - d);
-    right = right || frame(image.Right - 1 + d);
+    left = left || t.Ink(image.Left - d);
+    right = right || t.Ink(image.Right - 1 + d);
   }
   return left && right;
 }
 
-// Real mouse input, as a user's hand gives it.
-void MouseInput(DWORD flags, POINT p = {}) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  if (flags & MOUSEEVENTF_MOVE) {
-    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = static_cast<LONG>((static_cast<int64_t>(p.x) * 65536 + sw - 1) / sw);
-    in.mi.dy = static_cast<LONG>((static_cast<int64_t>(p.y) * 65536 + sh - 1) / sh);
-    flags |= MOUSEEVENTF_ABSOLUTE;
-  }
-  in.mi.dwFlags = flags;
-  SendInput(1, &in, sizeof in);
-}
+// The real pointer moved as a user's hand moves it, once it has arrived.
 bool MoveMouse(POINT p) {
-  MouseInput(MOUSEEVENTF_MOVE, p);
+  guitest::MovePointerTo(p);
   return WaitUntil([&] {
     POINT now{};
     return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
   }, 2000);
-}
-
-// The clipboard's text (empty when it holds none).
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) text = p;
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
 }
 
 class KovStandardToolbar : public KovSession {
@@ -183,9 +164,9 @@ class KovStandardToolbar : public KovSession {
     }
     if (!hot) return ::testing::AssertionFailure() << "button " << index << " never showed hot under the pointer";
     const std::vector<uint32_t> hotLook = ButtonLook(toolbar, image);
-    MouseInput(MOUSEEVENTF_LEFTDOWN);
+    guitest::PressPointerButtons(MOUSEEVENTF_LEFTDOWN);
     const bool pressed = WaitUntil([&] { return ButtonLook(toolbar, image) != hotLook; }, 5000);
-    MouseInput(MOUSEEVENTF_LEFTUP);
+    guitest::PressPointerButtons(MOUSEEVENTF_LEFTUP);
     if (!pressed) return ::testing::AssertionFailure() << "button " << index << " never showed pressed";
     return ::testing::AssertionSuccess();
   }
@@ -270,7 +251,7 @@ TEST_F(KovStandardToolbar, TheCharacterSetListChangesTheTextColumn) {
     }
     Command(main, TCommand::EditCopy1);
     String text;
-    WaitUntil([&] { return !(text = ClipboardText()).empty(); });
+    WaitUntil([&] { return !(text = guitest::ReadClipboardText()).empty(); });
     return text;
   };
   struct TCharset {

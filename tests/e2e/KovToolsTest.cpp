@@ -2,6 +2,7 @@
 // the documents, two files compared, a file split and joined again, an
 // export, and files wiped (or kept when the user says no).
 #include "KovToolsSession.h"
+#include "gui/ClipboardText.h"
 
 namespace {
 
@@ -169,18 +170,7 @@ TEST_F(KovTools, SecureDeletionRemovesTheFileAndCancelKeepsIt) {
 }  // namespace
 
 // The clipboard's Unicode text, read from this process (one window station).
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-      text = StringToUtf8(p);
-      GlobalUnlock(h);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
+std::string ClipboardText() { return StringToUtf8(guitest::ReadClipboardText()); }
 
 TEST_F(KovTools, AnImportedIntelHexFileBecomesADocumentAndABrokenOneIsRefused) {
   const String good = File(L"in.hex"), bad = File(L"bad.hex"), out = File(L"out.bin");

@@ -1,5 +1,6 @@
 #pragma once
-// Text put on the system clipboard, as another program's copy puts it.
+// Text on the system clipboard: put there as another program's copy puts
+// it, and read back.
 #include <windows.h>
 
 #include <cstring>
@@ -20,6 +21,20 @@ inline bool PutClipboardText(const std::wstring& text) {
   }
   CloseClipboard();
   return h != nullptr;
+}
+
+// The clipboard's Unicode text; empty when it holds none or cannot be opened.
+inline std::wstring ReadClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 }  // namespace guitest

@@ -29,7 +29,18 @@ TEST(HintMessages, KeysClicksWheelNonClientMouseAndCommandsCloseAHint) {
 // Through the message loop: a posted key closes the application's hint, a
 // posted mouse move within the control does not.
 TEST(HintMessages, APostedKeyClosesTheShownHint) {
-  const bool hints = Application->ShowHint();
+  // The application's hint settings come back however the test ends.
+  struct TRestore {
+    bool show = Application->ShowHint();
+    decltype(Application->HintShowPause) showPause = Application->HintShowPause;
+    decltype(Application->HintHidePause) hidePause = Application->HintHidePause;
+    ~TRestore() {
+      Application->CancelHint();
+      Application->SetShowHint(show);
+      Application->HintShowPause = showPause;
+      Application->HintHidePause = hidePause;
+    }
+  } restore;
   Application->SetShowHint(true);
   Application->HintShowPause = 30;
   Application->HintHidePause = 5000;
@@ -56,6 +67,4 @@ TEST(HintMessages, APostedKeyClosesTheShownHint) {
   PostMessageW(panel->Handle(), WM_KEYDOWN, VK_SHIFT, 1);
   Application->ProcessMessages();
   EXPECT_FALSE(shown());
-  Application->CancelHint();
-  Application->SetShowHint(hints);
 }

@@ -18,4 +18,13 @@ inline void MovePointerTo(POINT p) {
   SendInput(1, &in, sizeof in);
 }
 
+// Mouse buttons pressed or released where the pointer is
+// (MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, ...).
+inline void PressPointerButtons(DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  SendInput(1, &in, sizeof in);
+}
+
 }  // namespace guitest

@@ -6,6 +6,7 @@
 #include "data/XmClipboard.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/HexEditStrings.h"
+#include "gui/ClipboardText.h"
 #include "hexedit/HexEditTestFixture.h"
 
 using namespace hexedittest;
@@ -72,16 +73,7 @@ void PutInStore(const std::vector<uint8_t>& bytes) {
 }
 
 // Puts text on the Windows clipboard as another program would (the store ends).
-void PutWindowsText(const wchar_t* text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  std::memcpy(GlobalLock(g), text, bytes);
-  GlobalUnlock(g);
-  SetClipboardData(CF_UNICODETEXT, g);
-  CloseClipboard();
-}
+void PutWindowsText(const wchar_t* text) { ASSERT_TRUE(guitest::PutClipboardText(text)); }
 
 // The store is free again: a copy or paste that left it open would make this fail.
 bool StoreClosed() {

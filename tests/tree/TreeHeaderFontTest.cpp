@@ -43,11 +43,6 @@ class TreeHeaderFont : public TreeOwnerEventsFixture {
     tree_->Font()->SetHeight(-11);
     tree_->Font()->SetColor(clBlue);
   }
-  std::unique_ptr<TBitmap> PaintHeaderBitmap() {
-    auto bmp = std::make_unique<TBitmap>(400, tree_->Header().Height(), pf32bit);
-    tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
-    return bmp;
-  }
   static TLTHeaderFont Font(int height, TColor color) {
     TLTHeaderFont f;
     f.Name = L"Tahoma";

@@ -51,11 +51,6 @@ class TreeHeaderImages : public TreeOwnerEventsFixture {
     tree_->Header().SetImages(nullptr);
     TreeOwnerEventsFixture::TearDown();
   }
-  std::unique_ptr<TBitmap> PaintHeaderBitmap() {
-    auto bmp = std::make_unique<TBitmap>(400, 24, pf32bit);
-    tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
-    return bmp;
-  }
   TImageList images_{16, 16};
 };
 

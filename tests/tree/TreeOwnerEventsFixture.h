@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,12 @@ class TreeOwnerEventsFixture : public ::testing::Test {
   }
   void HeaderMoveTo(int x) { SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, -12)); }
   void HeaderUp(int x) { SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, -12)); }
+  // The header painted into a bitmap 400 px wide.
+  std::unique_ptr<TBitmap> PaintHeaderBitmap() {
+    auto bmp = std::make_unique<TBitmap>(400, tree_->Header().Height(), pf32bit);
+    tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
+    return bmp;
+  }
   // The cursor the tree sets with the mouse at a client point (the header
   // at negative y): the header's is a border hit, the rows' a client one.
   HCURSOR CursorAt(int x, int y) {

@@ -25,12 +25,6 @@ class TreePaintEvents : public TreeOwnerEventsFixture {
     tree_->PaintTree(bmp->Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection});
     return bmp;
   }
-  // The header alone, painted into a bitmap the width of the client.
-  std::unique_ptr<TBitmap> PaintHeaderBitmap() {
-    auto bmp = std::make_unique<TBitmap>(400, 24, pf32bit);
-    tree_->PaintHeader(bmp->Canvas()->Handle(), 0, 0);
-    return bmp;
-  }
 };
 
 }  // namespace
