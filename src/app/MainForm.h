@@ -94,7 +94,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // message is taken only with a list of these: from another program its
   // pointer points nowhere in this process.
   std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
-  bool PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
+  void PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
 
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }

@@ -99,34 +99,29 @@ bool TFormMain::CloseAll() {
 // ----- Command lines ---------------------------------------------------------------
 
 void TFormMain::PostCommandLine(bool post) {
-  auto* list = new std::vector<String>();
-  try {
-    wchar_t folder[MAX_PATH * 2] = {};
-    GetCurrentDirectoryW(MAX_PATH * 2, folder);
-    list->push_back(folder);
-    std::vector<String> params = SplitCommandLine(GetCommandLineW());
-    wchar_t self[MAX_PATH * 2] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-    list->push_back(self);
-    for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
-  } catch (...) {
-    delete list;
-    throw;
-  }
+  auto list = std::make_unique<std::vector<String>>();
+  wchar_t folder[MAX_PATH * 2] = {};
+  GetCurrentDirectoryW(MAX_PATH * 2, folder);
+  list->push_back(folder);
+  std::vector<String> params = SplitCommandLine(GetCommandLineW());
+  wchar_t self[MAX_PATH * 2] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+  list->push_back(self);
+  for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
   if (post) {
-    PostCommandLineList(std::unique_ptr<std::vector<String>>(list), 0);
-  } else {
-    postedCommandLines_.emplace_back(list);
-    SendMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(list), 0);
+    PostCommandLineList(std::move(list), 0);
+    return;
   }
+  const WPARAM raw = reinterpret_cast<WPARAM>(list.get());
+  postedCommandLines_.push_back(std::move(list));
+  SendMessageW(Handle(), WM_KOV_COMMANDLINE, raw, 0);
 }
 
-bool TFormMain::PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver) {
+void TFormMain::PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver) {
   std::vector<String>* raw = list.get();
   postedCommandLines_.push_back(std::move(list));
-  if (PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(raw), handedOver)) return true;
-  postedCommandLines_.pop_back();
-  return false;
+  if (!PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(raw), handedOver))
+    postedCommandLines_.pop_back();
 }
 
 void TFormMain::CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t) {

@@ -213,7 +213,6 @@ void TBaseLazyTree::PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions
 }
 
 TBitmap* TBaseLazyTree::ButtonBitmap(bool expanded, bool hot, bool selectedHot) {
-  EnsureButtonAndLineImages();
   if (expanded) return hot ? (selectedHot ? selectedHotMinusBM_ : hotMinusBM_).get() : minusBM_.get();
   return hot ? (selectedHot ? selectedHotPlusBM_ : hotPlusBM_).get() : plusBM_.get();
 }
@@ -359,14 +358,15 @@ void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowO
     const bool focusedLook = Focused() || core_->PaintOptions().Contains(toPopupMode);
     if (border == clNone)
       border = focusedLook ? Colors.FocusedSelectionBorderColor : Colors.UnfocusedSelectionBorderColor;
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
-    HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(border));
-    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    // The DC's own brush and pen: nothing made per row.
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH)), oldPen = SelectObject(dc, GetStockObject(DC_PEN));
+    const COLORREF oldBrushColor = SetDCBrushColor(dc, ColorToRGB(color)),
+                   oldPenColor = SetDCPenColor(dc, ColorToRGB(border));
     RoundRect(dc, r.left, r.top, r.right, r.bottom, SelectionCurveRadius, SelectionCurveRadius);
+    SetDCBrushColor(dc, oldBrushColor);
+    SetDCPenColor(dc, oldPenColor);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
     return;
   }
   // The row bitmap's pixels: the rectangle moved by the window origin.

@@ -44,8 +44,6 @@ void TBaseLazyTree::BeginDrag(bool immediate, int threshold) {
     ExecuteOleDrag(pressPoint_);
     return;
   }
-  dragPending_ = true;
-  dragPressPoint_ = pressPoint_;
   core_->DoStateChange({tsOLEDragPending});
 }
 
@@ -115,11 +113,7 @@ LRESULT TBaseLazyTree::ControlDragMessage(TDragMessage message, TDragRec& rec) {
       effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
       controlDragTarget_ = core_->DropTargetNode();
       controlDragEffect_ = effect;
-      if (message == dmDragLeave) {
-        repaintTarget();
-        core_->SetDropTargetNode(nullptr);
-        dragSource_ = nullptr;
-      }
+      if (message == dmDragLeave) ClearDropTarget();
       return effect;
     }
     case dmDragDrop: {
@@ -128,9 +122,7 @@ LRESULT TBaseLazyTree::ControlDragMessage(TDragMessage message, TDragRec& rec) {
       struct TClear {
         TBaseLazyTree* t;
         ~TClear() {
-          if (PLazyNode target = t->core_->DropTargetNode()) t->InvalidateNode(target);
-          t->core_->SetDropTargetNode(nullptr);
-          t->dragSource_ = nullptr;
+          t->ClearDropTarget();
           t->core_->DoStateChange({}, {tsVCLDragging});
         }
       } clear{this};

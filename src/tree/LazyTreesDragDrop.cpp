@@ -403,19 +403,26 @@ HRESULT TBaseLazyTree::OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt
       result = S_OK;
     }
   }
-  if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
-  core_->SetDropTargetNode(nullptr);
-  dragSource_ = nullptr;
+  ClearDropTarget();
   dragData_ = nullptr;
   return result;
 }
 
+void TBaseLazyTree::ClearDropTarget() {
+  KillTreeTimer(ExpandTimer);
+  if (PLazyNode target = core_->DropTargetNode()) InvalidateNode(target);
+  core_->SetDropTargetNode(nullptr);
+  dragSource_ = nullptr;
+}
+
 void TBaseLazyTree::ExecuteOleDrag(POINT p) {
-  dragPending_ = false;
   if (core_->HasState(tsOLEDragging)) return;
   CancelEditNode();
   if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) core_->AddToSelection(focused);
-  if (core_->SelectedCount() == 0) return;
+  if (core_->SelectedCount() == 0) {
+    core_->DoStateChange({}, {tsOLEDragPending});
+    return;
+  }
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
   core_->DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
   TDragObject* dragObject = nullptr;
@@ -453,24 +460,24 @@ bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
       return true;
     case WM_LBUTTONDOWN: {
       // A press that may start a drag leaves one pending (DragMode).
-      dragPending_ = false;
+      if (core_->HasState(tsOLEDragPending)) core_->DoStateChange({}, {tsOLEDragPending});
       DragStartOnPress({static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))});
       return false;
     }
     case WM_MOUSEMOVE: {
-      if (!dragPending_ || !(m.WParam & MK_LBUTTON)) return false;
+      // The pending state, which editing, keys and sizing rows also end.
+      if (!core_->HasState(tsOLEDragPending) || !(m.WParam & MK_LBUTTON)) return false;
       POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-      if (std::abs(p.x - dragPressPoint_.x) >= GetSystemMetrics(SM_CXDRAG) ||
-          std::abs(p.y - dragPressPoint_.y) >= GetSystemMetrics(SM_CYDRAG)) {
-        ExecuteOleDrag(dragPressPoint_);
+      if (std::abs(p.x - pressPoint_.x) >= GetSystemMetrics(SM_CXDRAG) ||
+          std::abs(p.y - pressPoint_.y) >= GetSystemMetrics(SM_CYDRAG)) {
+        ExecuteOleDrag(pressPoint_);
         return true;
       }
       return false;
     }
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-      if (dragPending_) core_->DoStateChange({}, {tsOLEDragPending});
-      dragPending_ = false;
+      if (core_->HasState(tsOLEDragPending)) core_->DoStateChange({}, {tsOLEDragPending});
       return false;
     default: return false;
   }

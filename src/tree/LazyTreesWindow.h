@@ -388,6 +388,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void PrepareDragImage(POINT hotSpot, IDataObject* dataObject);
   void RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bool updateNCArea, bool reshowDragImage);
   void ExpandDropTarget();
+  // The end of a drag over this tree: no expand pending, no drop target, no source.
+  void ClearDropTarget();
   // The picture of a drag from `source` that the tree draws (null when the system draws it).
   static TLTDragImage* OwnDragImageOf(TBaseLazyTree* source);
   // The column's button as the picture of a column drag (hot spot on the screen).
@@ -525,7 +527,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // toThemeAware and toUseExplorerTheme switch the themed look (and the
   // buttons with it).
   void PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions toBeCleared) override;
-  // The bitmap painted for a button: the plus ones when collapsed.
+  // The bitmap painted for a button: the plus ones when collapsed (made
+  // ready by PaintTree, once per paint).
   TBitmap* ButtonBitmap(bool expanded, bool hot, bool selectedHot);
   // A node's image index of a kind and the list it comes from (null: the
   // tree's default list for the kind).
@@ -787,8 +790,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TBaseLazyTree* dragSource_ = nullptr;
   IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
   TDropMode lastDropMode_ = dmNowhere;
-  bool dragPending_ = false;
-  POINT dragPressPoint_{};
   // Drag start and drop target registration.
   void DragStartOnPress(POINT p);
   IDropTarget* RegisteredDropTarget();  // one reference for the caller
