@@ -100,6 +100,33 @@ TEST_F(TreeDragStart, ThePressThatStartsADragFollowsDragModeTheHitAndTheOptions)
 
 // An application's drag manager that takes the drops over its tree and
 // hands them on, recording what reached it.
+// A drag a press left pending ends with whatever ends the pending state
+// (here a menu request): the mouse moving on past the threshold then starts
+// none, where the same move without the request does.
+TEST_F(TreeDragStart, AMoveStartsNoDragOnceAMenuRequestEndedThePendingOne) {
+  PLazyNode row1 = a_->Core().GetFirst()->NextSibling;
+  const TTreeRect label = a_->Core().GetDisplayRect(row1, ColumnNone, true);
+  const POINT onLabel{static_cast<int>(label.Left + 4), static_cast<int>((label.Top + label.Bottom) / 2)};
+  a_->DragMode = dmAutomatic;
+  int started = 0;
+  a_->OnStartDrag = [&](TBaseLazyTree*, TDragObject*&) { ++started; };
+  for (const bool menuRequest : {true, false}) {
+    SCOPED_TRACE(menuRequest ? "menu request" : "no menu request");
+    started = 0;
+    SendMessageW(a_->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onLabel.x, onLabel.y));
+    ASSERT_TRUE(a_->Core().HasState(tsOLEDragPending));
+    if (menuRequest) {
+      SendMessageW(a_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(a_->Handle()), MAKELPARAM(-1, -1));
+      EXPECT_FALSE(a_->Core().HasState(tsOLEDragPending));
+    }
+    const int away = onLabel.x + 4 * GetSystemMetrics(SM_CXDRAG) + 20;
+    SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away, onLabel.y));
+    SendMessageW(a_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(away, onLabel.y));
+    EXPECT_EQ(started, menuRequest ? 0 : 1);
+    EXPECT_FALSE(a_->Dragging());
+  }
+}
+
 class TAppDragManager final : public IDropTarget, public ILTDragManager {
  public:
   explicit TAppDragManager(TBaseLazyTree* tree) : tree_(tree) {}
