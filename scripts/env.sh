@@ -9,6 +9,11 @@ KOV_BUILD_ROOT=${KOV_BUILD_ROOT:-$KOV_ROOT/build}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KOV_ROOT}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
+# Without direct mode: its manifests find headers by path, and with several
+# checkouts sharing the cache an object built against another checkout's
+# headers was handed out (a Kov.exe linked from such objects crashed at
+# start). The preprocessed text is the key instead.
+export CCACHE_NODIRECT=1
 export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all
