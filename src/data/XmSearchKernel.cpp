@@ -54,9 +54,9 @@ int Commonness(uint8_t b) {
 }
 
 // What finding and verifying a candidate costs beside its comparisons, in
-// compared bytes: dense candidates hand the block to Two-Way even when each
-// fails at once.
-constexpr int64_t kCandidateCost = 8;
+// bytes the filter passes in the same time: dense candidates hand the block
+// to the wide filter or Two-Way even when each fails at once.
+constexpr int64_t kCandidateCost = 32;
 
 // The first (Back: last) of p[0..len) equal to one of the C keys, or -1.
 template <bool Back, int C>
@@ -109,11 +109,11 @@ int64_t FindAny(const uint8_t* keys, const uint8_t* p, int64_t len) {
   return -1;
 }
 
-// The candidate filter: window w passes when pa[w] is in set A and pb[w] in
-// set B (each given as C values). Forward it looks at windows w .. last and
-// returns the first passing one, backward at w down to last and returns the
-// last; -1 when none passes. Whole vectors only: `rest` is set to the window
-// where the caller's byte loop goes on.
+// The candidate filter: window w passes when the byte at p[i] + w is in set
+// i (given as C values) for each of the K positions. Forward it looks at
+// windows w .. last and returns the first passing one, backward at w down to
+// last and returns the last; -1 when none passes. Whole vectors only: `rest`
+// is set to the window where the caller's byte loop goes on.
 #if KOV_SEARCH_VECTORS
 
 template <int C>
@@ -125,33 +125,39 @@ inline __m128i Hits128(const uint8_t* p, const __m128i* v) {
   return e;
 }
 
-template <bool Back, int C>
-int64_t FilterSse2(const uint8_t* pa, const uint8_t* pb, const uint8_t* setA, const uint8_t* setB, int64_t w,
-                   int64_t last, int64_t& rest) {
-  __m128i va[C], vb[C];
-  for (int c = 0; c < C; ++c) {
-    va[c] = _mm_set1_epi8(static_cast<char>(setA[c]));
-    vb[c] = _mm_set1_epi8(static_cast<char>(setB[c]));
-  }
-  auto both = [&](int64_t at) { return _mm_and_si128(Hits128<C>(pa + at, va), Hits128<C>(pb + at, vb)); };
+template <int C, int K>
+inline __m128i All128(const uint8_t* const* p, int64_t at, const __m128i (*v)[3]) {
+  __m128i m = Hits128<C>(p[0] + at, v[0]);
+  for (int i = 1; i < K; ++i) m = _mm_and_si128(m, Hits128<C>(p[i] + at, v[i]));
+  return m;
+}
+
+template <bool Back, int C, int K>
+int64_t FilterSse2(const uint8_t* const* p, const std::array<uint8_t, 3>* sets, int64_t w, int64_t last,
+                   int64_t& rest) {
+  __m128i v[K][3];
+  for (int i = 0; i < K; ++i)
+    for (int c = 0; c < C; ++c) v[i][c] = _mm_set1_epi8(static_cast<char>(sets[i][static_cast<size_t>(c)]));
   auto mask = [](__m128i e) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(e))); };
   if constexpr (!Back) {
     for (; w + 63 <= last; w += 64) {
-      const __m128i a = both(w), b = both(w + 16), c = both(w + 32), d = both(w + 48);
+      const __m128i a = All128<C, K>(p, w, v), b = All128<C, K>(p, w + 16, v), c = All128<C, K>(p, w + 32, v),
+                    d = All128<C, K>(p, w + 48, v);
       if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) continue;
       return w + __builtin_ctzll(mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48);
     }
     for (; w + 15 <= last; w += 16)
-      if (const uint64_t m = mask(both(w))) return w + __builtin_ctzll(m);
+      if (const uint64_t m = mask(All128<C, K>(p, w, v))) return w + __builtin_ctzll(m);
   } else {
     for (; w - 63 >= last; w -= 64) {
       const int64_t s = w - 63;
-      const __m128i a = both(s), b = both(s + 16), c = both(s + 32), d = both(s + 48);
+      const __m128i a = All128<C, K>(p, s, v), b = All128<C, K>(p, s + 16, v), c = All128<C, K>(p, s + 32, v),
+                    d = All128<C, K>(p, s + 48, v);
       if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) continue;
       return s + 63 - __builtin_clzll(mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48);
     }
     for (; w - 15 >= last; w -= 16)
-      if (const uint64_t m = mask(both(w - 15))) return w - 15 + 63 - __builtin_clzll(m);
+      if (const uint64_t m = mask(All128<C, K>(p, w - 15, v))) return w - 15 + 63 - __builtin_clzll(m);
   }
   rest = w;
   return -1;
@@ -166,44 +172,60 @@ KOV_AVX2 inline __m256i Hits256(const uint8_t* p, const __m256i* v) {
   return e;
 }
 
-template <int C>
-KOV_AVX2 inline __m256i Both256(const uint8_t* pa, const uint8_t* pb, const __m256i* va, const __m256i* vb) {
-  return _mm256_and_si256(Hits256<C>(pa, va), Hits256<C>(pb, vb));
+template <int C, int K>
+KOV_AVX2 inline __m256i All256(const uint8_t* const* p, int64_t at, const __m256i (*v)[3]) {
+  __m256i m = Hits256<C>(p[0] + at, v[0]);
+  for (int i = 1; i < K; ++i) m = _mm256_and_si256(m, Hits256<C>(p[i] + at, v[i]));
+  return m;
 }
 
 KOV_AVX2 inline uint64_t Mask256(__m256i e) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(e)));
 }
 
-template <bool Back, int C>
-KOV_AVX2 int64_t FilterAvx2(const uint8_t* pa, const uint8_t* pb, const uint8_t* setA, const uint8_t* setB,
-                            int64_t w, int64_t last, int64_t& rest) {
-  __m256i va[C], vb[C];
-  for (int c = 0; c < C; ++c) {
-    va[c] = _mm256_set1_epi8(static_cast<char>(setA[c]));
-    vb[c] = _mm256_set1_epi8(static_cast<char>(setB[c]));
-  }
+template <bool Back, int C, int K>
+KOV_AVX2 int64_t FilterAvx2(const uint8_t* const* p, const std::array<uint8_t, 3>* sets, int64_t w, int64_t last,
+                            int64_t& rest) {
+  __m256i v[K][3];
+  for (int i = 0; i < K; ++i)
+    for (int c = 0; c < C; ++c) v[i][c] = _mm256_set1_epi8(static_cast<char>(sets[i][static_cast<size_t>(c)]));
   if constexpr (!Back) {
     for (; w + 63 <= last; w += 64) {
-      const __m256i a = Both256<C>(pa + w, pb + w, va, vb), b = Both256<C>(pa + w + 32, pb + w + 32, va, vb);
+      const __m256i a = All256<C, K>(p, w, v), b = All256<C, K>(p, w + 32, v);
       if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
       return w + __builtin_ctzll(Mask256(a) | Mask256(b) << 32);
     }
     for (; w + 31 <= last; w += 32)
-      if (const uint64_t m = Mask256(Both256<C>(pa + w, pb + w, va, vb))) return w + __builtin_ctzll(m);
+      if (const uint64_t m = Mask256(All256<C, K>(p, w, v))) return w + __builtin_ctzll(m);
   } else {
     for (; w - 63 >= last; w -= 64) {
       const int64_t s = w - 63;
-      const __m256i a = Both256<C>(pa + s, pb + s, va, vb), b = Both256<C>(pa + s + 32, pb + s + 32, va, vb);
+      const __m256i a = All256<C, K>(p, s, v), b = All256<C, K>(p, s + 32, v);
       if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
       return s + 63 - __builtin_clzll(Mask256(a) | Mask256(b) << 32);
     }
     for (; w - 31 >= last; w -= 32)
-      if (const uint64_t m = Mask256(Both256<C>(pa + w - 31, pb + w - 31, va, vb)))
-        return w - 31 + 63 - __builtin_clzll(m);
+      if (const uint64_t m = Mask256(All256<C, K>(p, w - 31, v))) return w - 31 + 63 - __builtin_clzll(m);
   }
   rest = w;
   return -1;
+}
+
+template <bool Back, int K>
+int64_t FilterVectors(TSearchKernel::TVectorUnit unit, int width, const uint8_t* const* p,
+                      const std::array<uint8_t, 3>* sets, int64_t w, int64_t last, int64_t& rest) {
+  if (unit == TSearchKernel::vuAvx2) {
+    switch (width) {
+      case 1: return FilterAvx2<Back, 1, K>(p, sets, w, last, rest);
+      case 2: return FilterAvx2<Back, 2, K>(p, sets, w, last, rest);
+      default: return FilterAvx2<Back, 3, K>(p, sets, w, last, rest);
+    }
+  }
+  switch (width) {
+    case 1: return FilterSse2<Back, 1, K>(p, sets, w, last, rest);
+    case 2: return FilterSse2<Back, 2, K>(p, sets, w, last, rest);
+    default: return FilterSse2<Back, 3, K>(p, sets, w, last, rest);
+  }
 }
 
 #endif
@@ -284,6 +306,7 @@ void TSearchKernel::Prepare(const std::vector<uint8_t>& pattern, const std::arra
 
 void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
   filter_ = TFilter{};
+  wide_ = TFilter{};
   const int64_t n = static_cast<int64_t>(pattern_.size());
   const TVectorUnit unit = std::min(BestVectorUnit(), static_cast<TVectorUnit>(vectorUnitCap.load()));
   auto usable = [&](int64_t i) { return classSize[patternClasses_[static_cast<size_t>(i)]] <= 3; };
@@ -294,6 +317,7 @@ void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
   if (n < 2 || unit == vuScalar || !usable(key)) return;
   int64_t other = -1;
   int best = 0;
+  std::vector<int64_t> usablePositions;
   for (int64_t k = 0; k < n - 1; ++k) {
     const int64_t i = backward_ ? n - 1 - k : k;
     if (!usable(i)) continue;
@@ -305,58 +329,63 @@ void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
     }
   }
   if (other < 0) return;
-  filter_.On = true;
-  filter_.Unit = unit;
-  filter_.A = std::min(key, other);
-  filter_.B = std::max(key, other);
-  int counts[2] = {0, 0};
-  for (size_t b = 0; b < 256; ++b) {
-    const uint8_t cls = classes_[b];
-    if (cls == patternClasses_[static_cast<size_t>(filter_.A)]) {
-      filter_.SetA[static_cast<size_t>(counts[0]++)] = static_cast<uint8_t>(b);
-      filter_.Member[b] |= 1;
-    }
-    if (cls == patternClasses_[static_cast<size_t>(filter_.B)]) {
-      filter_.SetB[static_cast<size_t>(counts[1]++)] = static_cast<uint8_t>(b);
-      filter_.Member[b] |= 2;
-    }
+  SetFilter(filter_, unit, {std::min(key, other), std::max(key, other)});
+  // The wide filter, for data that lets many windows through the narrow
+  // one: eight positions spread over the pattern, the key among them.
+  for (int64_t i = 0; i < n; ++i)
+    if (usable(i)) usablePositions.push_back(i);
+  const int64_t u = static_cast<int64_t>(usablePositions.size());
+  if (u < 4) return;
+  std::vector<int64_t> spread;
+  for (int64_t j = 0; j < TFilter::MaxPositions; ++j)
+    spread.push_back(usablePositions[static_cast<size_t>(j * (u - 1) / (TFilter::MaxPositions - 1))]);
+  SetFilter(wide_, unit, spread);
+}
+
+void TSearchKernel::SetFilter(TFilter& filter, TVectorUnit unit, const std::vector<int64_t>& positions) const {
+  filter.On = true;
+  filter.Unit = unit;
+  filter.K = static_cast<int>(positions.size());
+  filter.Width = 1;
+  for (int i = 0; i < filter.K; ++i) {
+    const int64_t at = positions[static_cast<size_t>(i)];
+    filter.Positions[static_cast<size_t>(i)] = at;
+    std::array<uint8_t, 3>& set = filter.Sets[static_cast<size_t>(i)];
+    int count = 0;
+    for (size_t b = 0; b < 256; ++b)
+      if (classes_[b] == patternClasses_[static_cast<size_t>(at)]) {
+        set[static_cast<size_t>(count++)] = static_cast<uint8_t>(b);
+        filter.Member[b] |= static_cast<uint8_t>(1u << i);
+      }
+    filter.Width = std::max(filter.Width, count);
+    for (int c = count; c < 3; ++c) set[static_cast<size_t>(c)] = set[0];
   }
-  filter_.Width = std::max(counts[0], counts[1]);
-  for (int c = counts[0]; c < 3; ++c) filter_.SetA[static_cast<size_t>(c)] = filter_.SetA[0];
-  for (int c = counts[1]; c < 3; ++c) filter_.SetB[static_cast<size_t>(c)] = filter_.SetB[0];
 }
 
 template <bool Back>
-int64_t TSearchKernel::NextCandidate(const uint8_t* buf, int64_t w, int64_t last) const {
-  const uint8_t* pa = buf + filter_.A;
-  const uint8_t* pb = buf + filter_.B;
+int64_t TSearchKernel::NextCandidate(const TFilter& filter, const uint8_t* buf, int64_t w, int64_t last) {
+  std::array<const uint8_t*, TFilter::MaxPositions> p;
+  for (int i = 0; i < filter.K; ++i) p[static_cast<size_t>(i)] = buf + filter.Positions[static_cast<size_t>(i)];
 #if KOV_SEARCH_VECTORS
-  const uint8_t* a = filter_.SetA.data();
-  const uint8_t* b = filter_.SetB.data();
-  int64_t found;
-  if (filter_.Unit == vuAvx2) {
-    switch (filter_.Width) {
-      case 1: found = FilterAvx2<Back, 1>(pa, pb, a, b, w, last, w); break;
-      case 2: found = FilterAvx2<Back, 2>(pa, pb, a, b, w, last, w); break;
-      default: found = FilterAvx2<Back, 3>(pa, pb, a, b, w, last, w); break;
-    }
-  } else {
-    switch (filter_.Width) {
-      case 1: found = FilterSse2<Back, 1>(pa, pb, a, b, w, last, w); break;
-      case 2: found = FilterSse2<Back, 2>(pa, pb, a, b, w, last, w); break;
-      default: found = FilterSse2<Back, 3>(pa, pb, a, b, w, last, w); break;
-    }
-  }
+  const int64_t found =
+      filter.K == 2 ? FilterVectors<Back, 2>(filter.Unit, filter.Width, p.data(), filter.Sets.data(), w, last, w)
+                    : FilterVectors<Back, TFilter::MaxPositions>(filter.Unit, filter.Width, p.data(),
+                                                                 filter.Sets.data(), w, last, w);
   if (found >= 0) return found;
 #endif
   // The windows left over from whole vectors, one at a time.
-  const uint8_t* member = filter_.Member.data();
+  const uint8_t* member = filter.Member.data();
+  auto passes = [&](int64_t at) {
+    for (int i = 0; i < filter.K; ++i)
+      if (!(member[p[static_cast<size_t>(i)][at]] & (1u << i))) return false;
+    return true;
+  };
   if constexpr (!Back) {
     for (; w <= last; ++w)
-      if (member[pa[w]] & 1 && member[pb[w]] & 2) return w;
+      if (passes(w)) return w;
   } else {
     for (; w >= last; --w)
-      if (member[pa[w]] & 1 && member[pb[w]] & 2) return w;
+      if (passes(w)) return w;
   }
   return -1;
 }
@@ -461,13 +490,24 @@ int64_t TSearchKernel::TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparison
   return -1;
 }
 
+void TSearchKernel::GiveUpFilter(TBlockScan& scan, int64_t at) const {
+  // The wide filter gets its own budget; after it, Two-Way.
+  if (filter_.On && wide_.On && !scan.wide) {
+    scan.wide = true;
+    scan.work = 0;
+    scan.startAt = at;
+  } else {
+    scan.twoWay = true;
+  }
+}
+
 int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
   const int64_t n = static_cast<int64_t>(pattern_.size());
   const int64_t last = scan.hi - n;
   while (!scan.twoWay && at <= last) {
     // The next candidate window.
     if (filter_.On) {
-      const int64_t w = NextCandidate<false>(scan.buf, at, last);
+      const int64_t w = NextCandidate<false>(scan.wide ? wide_ : filter_, scan.buf, at, last);
       if (w < 0) {
         at = last + 1;
         return -1;
@@ -505,7 +545,7 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
     at += shiftOnMismatch_;
     // Candidates that cost more than the bytes they pass: the pattern and the
     // data defeat the filter and the shifts.
-    scan.twoWay = scan.work > 2 * (at - scan.startAt) + n;
+    if (scan.work > 2 * (at - scan.startAt) + n) GiveUpFilter(scan, at);
   }
   return scan.twoWay ? TwoWay<false>(scan, at, comparisons) : -1;
 }
@@ -515,7 +555,7 @@ int64_t TSearchKernel::ScanBackward(TBlockScan& scan, int64_t& at, int64_t& comp
   while (!scan.twoWay && at >= scan.lo) {
     // The next candidate window.
     if (filter_.On) {
-      const int64_t w = NextCandidate<true>(scan.buf, at, scan.lo);
+      const int64_t w = NextCandidate<true>(scan.wide ? wide_ : filter_, scan.buf, at, scan.lo);
       if (w < 0) {
         at = scan.lo - 1;
         return -1;
@@ -551,7 +591,7 @@ int64_t TSearchKernel::ScanBackward(TBlockScan& scan, int64_t& at, int64_t& comp
     if (m == n) return at;
     // The candidate's first byte shows the key character.
     at -= shiftOnMismatch_;
-    scan.twoWay = scan.work > 2 * (scan.startAt - at) + n;
+    if (scan.work > 2 * (scan.startAt - at) + n) GiveUpFilter(scan, at);
   }
   return scan.twoWay ? TwoWay<true>(scan, at, comparisons) : -1;
 }

@@ -33,6 +33,7 @@ class TSearchKernel {
     int64_t lo, hi;      // the searchable bytes of the block
     int64_t startAt;     // the first window, for the work budget
     int64_t work = 0;    // the cost of the candidates so far
+    bool wide = false;   // the wide filter took over
     bool twoWay = false;
     int64_t memory = 0;  // Two-Way: pattern prefix known to match the window
   };
@@ -61,22 +62,28 @@ class TSearchKernel {
   };
 
  private:
-  // Two pattern positions whose characters a candidate window must show.
+  // Pattern positions whose characters a candidate window must show.
   struct TFilter {
+    static constexpr int MaxPositions = 8;
     bool On = false;
     TVectorUnit Unit = vuScalar;
-    int64_t A = 0, B = 0;  // A < B
-    // Both sets padded to `Width` values by repeating their first.
+    int K = 0;  // 2 or MaxPositions
+    std::array<int64_t, MaxPositions> Positions{};
+    // Each position's byte values, padded to `Width` by repeating the first.
     int Width = 1;
-    std::array<uint8_t, 3> SetA{}, SetB{};
-    // Bit 0: the byte is in SetA, bit 1: in SetB.
+    std::array<std::array<uint8_t, 3>, MaxPositions> Sets{};
+    // Bit i: the byte is in set i.
     std::array<uint8_t, 256> Member{};
   };
   void ChooseFilter(const std::array<int, 256>& classSize);
+  void SetFilter(TFilter& filter, TVectorUnit unit, const std::vector<int64_t>& positions) const;
+  // Candidates cost too much: the narrow filter gives way to the wide one,
+  // the wide one to Two-Way.
+  void GiveUpFilter(TBlockScan& scan, int64_t at) const;
   // The next (Back: previous) window from `w` up to `last` (down to `last`)
   // that passes the filter, or -1.
   template <bool Back>
-  int64_t NextCandidate(const uint8_t* buf, int64_t w, int64_t last) const;
+  static int64_t NextCandidate(const TFilter& filter, const uint8_t* buf, int64_t w, int64_t last);
   template <bool Back>
   int64_t TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparisons) const;
   // The first (last) of p[0..len) in the set, or -1.
@@ -98,7 +105,9 @@ class TSearchKernel {
   // Each pattern character comes from one byte value only: only that byte
   // matches it.
   bool rawCompare_ = false;
-  TFilter filter_;
+  // Two positions, the key and a rare-looking one; eight when the data lets
+  // many windows through two.
+  TFilter filter_, wide_;
   // The byte values of the key character (the last pattern byte forward,
   // the first backward), looked for directly when there are at most three
   // and no filter applies (else the scan goes through the shift table).
