@@ -11,9 +11,11 @@
 // Candidates are the windows whose bytes at two chosen pattern positions show
 // the right characters, found many windows at a time with vector compares
 // and then verified. When candidates cost more than a small multiple of the
-// bytes they pass (the pattern and the data defeat the filter), the rest of
-// the block is searched with the Two-Way algorithm, so the work stays linear
-// in the data whatever the pattern and the bytes.
+// bytes they pass (the data shows those two characters too often), eight
+// positions are checked instead of two; when that fails too (the pattern and
+// the data defeat any filter), the rest of the block is searched with the
+// Two-Way algorithm, so the work stays linear in the data whatever the
+// pattern and the bytes.
 class TSearchKernel {
  public:
   // The instruction sets the candidate filter can use, best last.
@@ -31,7 +33,7 @@ class TSearchKernel {
   struct TBlockScan {
     const uint8_t* buf;
     int64_t lo, hi;      // the searchable bytes of the block
-    int64_t startAt;     // the first window, for the work budget
+    int64_t startAt;     // the first window of the current filter, for its budget
     int64_t work = 0;    // the cost of the candidates so far
     bool wide = false;   // the wide filter took over
     bool twoWay = false;
