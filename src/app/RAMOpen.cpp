@@ -11,6 +11,41 @@
 
 using RAMOpen::TProcessInfo;
 
+namespace RAMOpen {
+
+namespace {
+
+class TSystemProcessList : public TProcessList {
+ public:
+  TProcessesInfo Processes() override {
+    TProcessesInfo running;
+    GetProcessesInfo(true, running);
+    return running;
+  }
+  bool CanRead(uint32_t pid) override {
+    // The rights the document needs at least; the handle is not kept.
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!h) return false;
+    CloseHandle(h);
+    return true;
+  }
+  HICON SmallIcon(const String& fileName) override {
+    HICON small = nullptr;
+    ExecuteWithoutFsRedirection([&] { ExtractIconExCompat(fileName, 0, nullptr, &small, 1); });
+    return small;
+  }
+  bool IsWindows64Bit() override { return ::IsWindows64Bit(); }
+};
+
+}  // namespace
+
+TProcessList& SystemProcessList() {
+  static TSystemProcessList list;
+  return list;
+}
+
+}  // namespace RAMOpen
+
 TFormRAMOpen::TFormRAMOpen(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormRAMOpen");
   SetCaption(LoadStr(SRAMOpenCaption));
@@ -96,32 +131,27 @@ void TFormRAMOpen::FillList() {
   images_->Clear();
   processes_.clear();
 
-  TProcessesInfo running;
-  GetProcessesInfo(true, running);
   const DWORD self = GetCurrentProcessId();
-  for (const XmSysInfo::TProcessInfo& p : running) {
-    if (p.PID == self) continue;
-    // Only what can be read: the rights the document needs at least.
-    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.PID);
-    if (!h) continue;
-    CloseHandle(h);
+  for (const XmSysInfo::TProcessInfo& p : processList_->Processes()) {
+    // Only what can be read.
+    if (p.PID == self || !processList_->CanRead(p.PID)) continue;
     auto info = std::make_unique<TProcessInfo>();
     info->PID = p.PID;
     info->Name = ExtractNamePart(p.FileName, false);
     info->Bitness = p.ProcessBitness;
-    HICON small = nullptr;
-    ExecuteWithoutFsRedirection([&] { ExtractIconExCompat(p.FileName, 0, nullptr, &small, 1); });
+    HICON small = processList_->SmallIcon(p.FileName);
     info->ImageIndex = ImageList_ReplaceIcon(images_->Handle(), -1, small ? small : fallbackIcon_);
     if (small) DestroyIcon(small);
     processes_.push_back(std::move(info));
   }
 
+  const bool mark32 = processList_->IsWindows64Bit();
   ProcessListView->Items().BeginUpdate();
   for (size_t i = processes_.size(); i-- > 0;) {
     TProcessInfo* p = processes_[i].get();
     TListItem* item = ProcessListView->Items().Add();
     String caption = p->Name;
-    if (IsWindows64Bit() && p->Bitness == pb32) caption += L" " + LoadStr(SRAMOpen32Bit);
+    if (mark32 && p->Bitness == pb32) caption += L" " + LoadStr(SRAMOpen32Bit);
     item->SetCaption(caption);
     item->SubItems().Add(UIntToStr(p->PID));
     item->ImageIndex = p->ImageIndex;

@@ -19,6 +19,24 @@ class TProcessInfo : public TObject {
   TProcessBitness Bitness = pbUnknown;
   int ImageIndex = -1;
 };
+
+// The running processes as the dialog sees them: the system's on Windows;
+// tests hand in their own (32-bit processes, for one, where none can run).
+class TProcessList {
+ public:
+  virtual ~TProcessList() = default;
+  // The running processes with their full program paths.
+  virtual TProcessesInfo Processes() = 0;
+  // Whether the program may query the process and read its memory.
+  virtual bool CanRead(uint32_t pid) = 0;
+  // The first small icon of a program file, or null; the caller destroys it.
+  virtual HICON SmallIcon(const String& fileName) = 0;
+  // Whether 32-bit processes run beside 64-bit ones.
+  virtual bool IsWindows64Bit() = 0;
+};
+
+// The system's processes.
+TProcessList& SystemProcessList();
 }  // namespace RAMOpen
 
 class TFormRAMOpen : public TXmForm {
@@ -28,6 +46,8 @@ class TFormRAMOpen : public TXmForm {
 
   // The process of the selected item, or null.
   RAMOpen::TProcessInfo* SelectedProcess();
+  // Where the next showing reads the processes; null: the system's.
+  void SetProcessList(RAMOpen::TProcessList* list) { processList_ = list ? list : &RAMOpen::SystemProcessList(); }
 
   TXmListView* ProcessListView;
   TCheckBox* CheckBoxFoldUnaccessible;
@@ -45,6 +65,7 @@ class TFormRAMOpen : public TXmForm {
   std::unique_ptr<TImageList> images_;
   HICON fallbackIcon_ = nullptr;
   std::vector<std::unique_ptr<RAMOpen::TProcessInfo>> processes_;
+  RAMOpen::TProcessList* processList_ = &RAMOpen::SystemProcessList();
 };
 
 // The one dialog, created on first use and owned by the application.

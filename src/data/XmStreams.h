@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/XmSearchKernel.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
@@ -508,37 +509,10 @@ class TStreamSearcher : public TObject {
   void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
   void EndRun(TStreamSearchResult& result);
 
-  // Scanning one block. A scan starts at window `at` (the first byte of the
-  // place the pattern is tried at) and moves towards the end (forward) or the
-  // start (backward); it returns the window of the next match, or -1 with
-  // `at` set to the first window it did not try. Horspool runs first; when
-  // its candidates cost more than a small multiple of the bytes passed, the
-  // rest of the block is searched with the Two-Way algorithm, so the work
-  // stays linear in the data whatever the pattern and the bytes.
-  struct TBlockScan {
-    const uint8_t* buf;
-    int64_t lo, hi;      // the searchable bytes of the block
-    int64_t startAt;     // the first window, for the work budget
-    int64_t work = 0;    // the cost of the candidates so far
-    bool twoWay = false;
-    int64_t memory = 0;  // Two-Way: pattern prefix known to match the window
-  };
-  int64_t ScanForward(TBlockScan& scan, int64_t& at);
-  int64_t ScanBackward(TBlockScan& scan, int64_t& at);
-  template <bool Back>
-  int64_t TwoWay(TBlockScan& scan, int64_t& at);
-  // Up to three byte values that show one character.
-  struct TByteSet {
-    std::array<uint8_t, 3> Bytes{};
-    int Count = 0;  // 0: more than three
-  };
-  // The first (last) of p[0..len) in the set, or -1.
-  template <bool Back>
-  static int64_t FindBytes(const TByteSet& set, const uint8_t* p, int64_t len);
-  // Matching pattern bytes from q: count of leading (trailing) positions of
-  // t[0..len) that show the same character as the pattern.
-  int64_t MatchForward(const uint8_t* t, int64_t q, int64_t len) const;
-  int64_t MatchBackward(const uint8_t* t, int64_t q, int64_t len) const;
+  // Scanning one block (see TSearchKernel).
+  using TBlockScan = TSearchKernel::TBlockScan;
+  int64_t ScanForward(TBlockScan& scan, int64_t& at) { return kernel_.ScanForward(scan, at, comparisons_); }
+  int64_t ScanBackward(TBlockScan& scan, int64_t& at) { return kernel_.ScanBackward(scan, at, comparisons_); }
 
   std::vector<uint8_t> buffer_;
   bool caseSensitive_ = true;
@@ -549,25 +523,7 @@ class TStreamSearcher : public TObject {
   TFoundEvent onFound_;
   std::vector<uint8_t> pattern_;
   std::vector<int32_t> shift_;  // by mapped character
-  // The shift of each byte value's mapped character, for the scan.
-  std::array<int32_t, 256> byteShift_{};
-  // Each byte value's class: the lowest byte value that maps to the same
-  // character. Two bytes match when their classes are equal.
-  std::array<uint8_t, 256> classes_{};
-  std::vector<uint8_t> patternClasses_;
-  // Each pattern character comes from one byte value only: only that byte
-  // matches it.
-  bool rawCompare_ = false;
-  // The byte values of the key character, looked for directly when there
-  // are at most three (else the scan goes through the shift table).
-  TByteSet key_;
-  // The critical factorization of the pattern as the current direction
-  // reads it (reversed when backward): Two-Way compares the characters from
-  // `critical_` on first, then those before it.
-  int64_t critical_ = 0;
-  int64_t period_ = 1;
-  bool periodic_ = false;
-  TByteSet criticalChar_;  // the character at the critical position
+  TSearchKernel kernel_;
   int64_t comparisons_ = 0;
   TLockableStream* stream_ = nullptr;
   uint8_t searchMode_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <span>
 
@@ -326,6 +328,149 @@ TEST(StreamSearcher, OverlongPatternIsRefused) {
   TStreamSearcher s;
   std::vector<uint8_t> p(static_cast<size_t>(TStreamSearcher::MaxPatternLength + 1), 1);
   EXPECT_THROW(s.SetPattern(p), EStreamError);
+}
+
+// Runs a check once for every candidate filter this processor has (none,
+// SSE2, AVX2), so each vector path is compared with the same expectations.
+template <class F>
+void ForEachVectorUnit(F&& check) {
+  for (int u = TSearchKernel::vuScalar; u <= TSearchKernel::BestVectorUnit(); ++u) {
+    const auto unit = static_cast<TSearchKernel::TVectorUnit>(u);
+    const TSearchKernel::TVectorUnit previous = TSearchKernel::LimitVectorUnit(unit);
+    check(unit);
+    TSearchKernel::LimitVectorUnit(previous);
+  }
+}
+
+TEST(SearchKernel, FilterUsesTheBestUnitWhenThePatternHasTwoUsableCharacters) {
+  TCharMap identity, quarters;
+  GetIdentityCharMap(identity);
+  for (int b = 0; b < 256; ++b) quarters[static_cast<size_t>(b)] = static_cast<wchar_t>(b & 0x3F);
+  TSearchKernel k;
+  k.Prepare(Bytes("ab"), identity, false);
+  EXPECT_EQ(k.FilterUnit(), TSearchKernel::BestVectorUnit());
+  k.Prepare(Bytes("abcd"), identity, true);
+  EXPECT_EQ(k.FilterUnit(), TSearchKernel::BestVectorUnit());
+  // One byte: the key alone; four bytes per character: the shift table.
+  k.Prepare(Bytes("a"), identity, false);
+  EXPECT_EQ(k.FilterUnit(), TSearchKernel::vuScalar);
+  k.Prepare(Bytes("abcd"), quarters, false);
+  EXPECT_EQ(k.FilterUnit(), TSearchKernel::vuScalar);
+  const TSearchKernel::TVectorUnit previous = TSearchKernel::LimitVectorUnit(TSearchKernel::vuSse2);
+  k.Prepare(Bytes("abcd"), identity, false);
+  EXPECT_EQ(k.FilterUnit(), std::min(TSearchKernel::vuSse2, TSearchKernel::BestVectorUnit()));
+  TSearchKernel::LimitVectorUnit(previous);
+}
+
+// Needles of every length around the vector widths, put at the start, the
+// end, across the block boundary, overlapping each other and next to near
+// misses (the filter's two characters right, one in between wrong), found
+// forward and backward, exactly and through a folding map, with each unit.
+TEST(SearchKernel, NeedlesOfEveryLengthAtTheEdgesAndAcrossBlocks) {
+  const size_t size = 2 * TStreamSearcher::BlockSize + 5000;
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  const size_t lengths[] = {1, 2, 3, 4, 5, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 256, 1000};
+  for (size_t n : lengths)
+    for (bool folded : {false, true}) {
+      std::mt19937 rng(static_cast<unsigned>(n * 2 + folded));
+      std::vector<uint8_t> needle(n);
+      for (auto& b : needle) b = static_cast<uint8_t>('A' + rng() % 26);
+      std::vector<uint8_t> data = Noise(size, static_cast<unsigned>(n));
+      auto put = [&](size_t at) {
+        for (size_t i = 0; i < n; ++i) {
+          uint8_t b = needle[i];
+          // Folded: the text shows the needle's letters in either case.
+          if (folded && rng() % 2) b = static_cast<uint8_t>(b - 'A' + 'a');
+          data[at + i] = b;
+        }
+      };
+      put(0);
+      put(TStreamSearcher::BlockSize - n / 2);
+      put(TStreamSearcher::BlockSize + 3000);
+      put(TStreamSearcher::BlockSize + 3000 + n / 2 + 1);  // over the tail of the one before
+      put(2 * TStreamSearcher::BlockSize - 1);
+      put(size - n);
+      // Near misses: first and last byte right, one inside wrong.
+      if (n >= 3)
+        for (size_t at = 70000; at < 70000 + 50 * (n + 1); at += n + 1) {
+          put(at);
+          data[at + 1 + (at / (n + 1)) % (n - 2)] = '#';
+        }
+      for (bool backward : {false, true})
+        ForEachVectorUnit([&](TSearchKernel::TVectorUnit unit) {
+          Doc d(data);
+          TStreamSearcher s;
+          if (folded) {
+            s.SetCharMap(mac);
+            s.SetCaseSensitive(false);
+          }
+          s.SetPattern(needle);
+          const int64_t start = backward ? int64_t(size) : 0;
+          const std::vector<int64_t> hits = FindAll(s, d.edit.get(), backward, start);
+          EXPECT_EQ(hits, NaiveFindAll(data, needle, s.CharMap(), backward, start))
+              << "length " << n << " folded " << folded << " backward " << backward << " unit " << unit;
+          EXPECT_GE(hits.size(), n > 1 ? 5u : 6u) << "length " << n;
+        });
+    }
+}
+
+// Random data over small alphabets (so matches and candidates are many),
+// random needles (many cut from the data), random maps, both directions and
+// each unit, against trying every place. The seed is printed; set
+// KOV_SEARCH_SEED to replay one.
+TEST(SearchKernel, RandomSearchesAgreeWithANaiveSearch) {
+  unsigned seed = std::random_device{}();
+  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
+  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  std::mt19937 rng(seed);
+  TCharMap identity, mac, quarters;
+  TControlChars controls;
+  GetIdentityCharMap(identity);
+  GetBuiltInMacCharMap(mac, controls);
+  for (int b = 0; b < 256; ++b) quarters[static_cast<size_t>(b)] = static_cast<wchar_t>(b & 0x3F);
+  for (int round = 0; round < 300; ++round) {
+    const int alphabet = std::array{2, 3, 4, 26, 256}[rng() % 5];
+    // Small sizes try the vector loops' ends, where whole vectors stop.
+    const unsigned sizeKind = rng() % 10;
+    const size_t size = sizeKind == 0 ? 300000 : 1 + rng() % (sizeKind < 5 ? 200 : 5000);
+    std::vector<uint8_t> data(size);
+    for (auto& b : data) b = static_cast<uint8_t>(alphabet == 26 ? 'a' + rng() % 26 : rng() % alphabet);
+    const size_t n = 1 + (rng() % 4 == 0 ? rng() % 300 : rng() % 40);
+    std::vector<uint8_t> needle(n);
+    if (n <= size && rng() % 2) {
+      const size_t at = rng() % (size - n + 1);
+      needle.assign(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+    } else {
+      for (auto& b : needle) b = static_cast<uint8_t>(alphabet == 26 ? 'a' + rng() % 26 : rng() % alphabet);
+    }
+    const int mapKind = static_cast<int>(rng() % 3);
+    if (mapKind == 1)  // upper-case some letters: the folded map finds them
+      for (auto& b : data)
+        if (b >= 'a' && b <= 'z' && rng() % 2) b = static_cast<uint8_t>(b - 'a' + 'A');
+    if (mapKind == 2)
+      for (auto& b : data) b = static_cast<uint8_t>(b ^ (rng() % 4) << 6);
+    const bool backward = rng() % 2;
+    const int64_t start = backward ? static_cast<int64_t>(size - rng() % (size / 4 + 1))
+                                   : static_cast<int64_t>(rng() % (size / 4 + 1));
+    ForEachVectorUnit([&](TSearchKernel::TVectorUnit unit) {
+      Doc d(data);
+      TStreamSearcher s;
+      if (mapKind == 1) {
+        s.SetCharMap(mac);
+        s.SetCaseSensitive(false);
+      } else if (mapKind == 2) {
+        s.SetCharMap(quarters);
+      }
+      s.SetPattern(needle);
+      // Searching folds the searcher's map first.
+      const std::vector<int64_t> hits = FindAll(s, d.edit.get(), backward, start);
+      EXPECT_EQ(hits, NaiveFindAll(data, needle, s.CharMap(), backward, start))
+          << "seed " << seed << " round " << round << " unit " << unit << " alphabet " << alphabet << " size " << size
+          << " length " << n << " map " << mapKind << " backward " << backward << " start " << start;
+    });
+  }
 }
 
 TEST(CopyStreamRange, OverlappingMoveUpEqualsACopyThroughABuffer) {

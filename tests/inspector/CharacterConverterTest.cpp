@@ -176,16 +176,33 @@ TEST(Utf8CodePointConverter, TextToBytes) {
   EXPECT_EQ(ToHex(Store(c, L"\u20AC")), "E2 82 AC");
   EXPECT_EQ(ToHex(Store(c, L"\uFFFF")), "EF BF BF");
   EXPECT_EQ(ToHex(Store(c, L"")), "00");
-  EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(c, L"ab"); }),
-            "\"ab\" is not a valid \"UTF-8 code point\"-value");
-  // A supplementary character is two units and cannot be typed.
-  EXPECT_THROW(Store(c, L"\xD83D\xDE00"), EDTCInvalidConversion);
-  EXPECT_EQ(MessageOf<EConvertError>([&] { Store(c, String(1, wchar_t(0xD83D))); }),
-            "High surrogate char without a following low surrogate char at index: 0. Check that the string is "
-            "encoded properly");
-  EXPECT_EQ(MessageOf<EConvertError>([&] { Store(c, String(1, wchar_t(0xDE00))); }),
-            "Low surrogate char without a preceding high surrogate char at index: 0. Check that the string is "
-            "encoded properly");
+  // Every text that is no single character gives the one invalid-text error;
+  // a lone surrogate half says why.
+  struct Bad {
+    String text;
+    const char* reason;
+  };
+  const Bad bad[] = {
+      {L"ab", ""},
+      {L"\xD83D\xDE00", ""},  // a supplementary character is two units and cannot be typed
+      {String(1, wchar_t(0xD83D)),
+       "High surrogate char without a following low surrogate char at index: 0. Check that the string is encoded "
+       "properly"},
+      {String(1, wchar_t(0xDE00)),
+       "Low surrogate char without a preceding high surrogate char at index: 0. Check that the string is encoded "
+       "properly"},
+  };
+  for (const Bad& t : bad) {
+    try {
+      Store(c, t.text);
+      ADD_FAILURE() << t.reason << " converted";
+    } catch (const EDTCInvalidConversion& e) {
+      EXPECT_EQ(e.Message, L"\"" + t.text + L"\" is not a valid \"UTF-8 code point\"-value") << t.reason;
+      EXPECT_EQ(Narrow(e.InvalidityReason), t.reason);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << t.reason << ": another error: " << Narrow(e.Message);
+    }
+  }
 }
 
 TEST(Utf8CodePointConverter, Navigation) {
