@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KovDriver.h"
 #include "rtl/SysUtils.h"
 
 namespace e2e {
@@ -55,34 +56,21 @@ struct TAccItem {
   bool operator==(const TAccItem&) const = default;
 };
 
-inline std::vector<TAccItem> AccessibleItems(HWND toolbar) {
-  std::vector<TAccItem> items;
-  ForEachAccessibleChild(toolbar, [&](IAccessible* item, VARIANT self) {
-    TAccItem found;
-    BSTR name = nullptr;
-    if (item->get_accName(self, &name) == S_OK && name) found.Name = name;
-    SysFreeString(name);
-    VARIANT state{};
-    if (item->get_accState(self, &state) == S_OK && state.vt == VT_I4)
-      found.Available = (state.lVal & STATE_SYSTEM_UNAVAILABLE) == 0;
-    items.push_back(found);
-  });
-  return items;
-}
-
 inline std::string Dump(const std::vector<TAccItem>& items) {
   std::string s;
   for (const TAccItem& i : items) s += " [" + StringToUtf8(i.Name) + (i.Available ? "]" : ", unavailable]");
   return s;
 }
 
-// A menu line: its name (caption without "&", a tab and the shortcut), its
-// role and where it is on the screen.
+// An item of a toolbar or a menu: its name (in a menu the caption without
+// "&", a tab and the shortcut), its role, state and place on the screen.
 struct TAccMenuLine {
   String Name;
   long Role = 0;
+  long State = 0;
   RECT Bounds{};
   bool Available = false;
+  bool Submenu() const { return (State & STATE_SYSTEM_HASPOPUP) != 0; }
 };
 
 inline std::vector<TAccMenuLine> AccessibleMenuLines(HWND popup) {
@@ -95,13 +83,43 @@ inline std::vector<TAccMenuLine> AccessibleMenuLines(HWND popup) {
     VARIANT role{};
     if (item->get_accRole(self, &role) == S_OK && role.vt == VT_I4) line.Role = role.lVal;
     VARIANT state{};
-    if (item->get_accState(self, &state) == S_OK && state.vt == VT_I4)
+    if (item->get_accState(self, &state) == S_OK && state.vt == VT_I4) {
+      line.State = state.lVal;
       line.Available = (state.lVal & STATE_SYSTEM_UNAVAILABLE) == 0;
+    }
     long x = 0, y = 0, w = 0, h = 0;
     if (item->accLocation(&x, &y, &w, &h, self) == S_OK) line.Bounds = RECT{x, y, x + w, y + h};
     lines.push_back(line);
   });
   return lines;
 }
+
+inline std::vector<TAccItem> AccessibleItems(HWND toolbar) {
+  std::vector<TAccItem> items;
+  for (const TAccMenuLine& l : AccessibleMenuLines(toolbar)) items.push_back({l.Name, l.Available});
+  return items;
+}
+
+// The default action of child `index` (0-based) of the view in `window`:
+// a submenu item opens or closes its submenu.
+inline void AccessibleDefaultAction(HWND window, size_t index) {
+  size_t i = 0;
+  ForEachAccessibleChild(window, [&](IAccessible* item, VARIANT self) {
+    if (i++ == index) item->accDoDefaultAction(self);
+  });
+}
+
+// A session whose test thread reads the program's items through COM.
+class KovAccessibleSession : public KovSession {
+ protected:
+  void SetUp() override {
+    KovSession::SetUp();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    KovSession::TearDown();
+  }
+};
 
 }  // namespace e2e

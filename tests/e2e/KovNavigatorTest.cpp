@@ -31,16 +31,8 @@ void SparseFile(const String& name, int64_t size) {
   CloseHandle(f);
 }
 
-class KovNavigator : public KovSession {
+class KovNavigator : public KovAccessibleSession {
  protected:
-  void SetUp() override {
-    KovSession::SetUp();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  }
-  void TearDown() override {
-    CoUninitialize();
-    KovSession::TearDown();
-  }
   // The Navigator toolbar's items (none while it is hidden).
   std::vector<TAccItem> NavigatorItems(HWND main) { return AccessibleItems(ChildWindow(main, L"", L"Navigator")); }
 };
