@@ -19,6 +19,7 @@
 #include "foundation/XmTabControl.h"
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
+#include "themes/TBTThemes.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
@@ -563,6 +564,8 @@ void TFormMain::DoDestroy() {
 void TFormMain::LoadSettings() {
   LoadMainSettings(*store_, Settings, TLineLengthLimits{}, TLineLengthLimits{});
   Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
+  // The theme chosen in the options (an unknown name keeps the running one).
+  SetActiveTheme(Settings.Theme);
   SettingsLoaded = true;
 }
 

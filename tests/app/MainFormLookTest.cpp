@@ -129,7 +129,9 @@ TEST_F(MainWindowLook, TheTabPanelShowsTheTopDocksThemedBackgroundAndFollowsASwi
                 GetUpdateRect(Main->TabControl1->Handle(), &dirty, FALSE))
         << "the tab strip is not repainted";
     Settle();
-    if (theme == String(L"BandedDock")) ASSERT_TRUE(Main->TBTDockTop->ThemedBackground());
+    if (theme == String(L"BandedDock")) {
+      ASSERT_TRUE(Main->TBTDockTop->ThemedBackground());
+    }
     if (!Main->TBTDockTop->ThemedBackground()) continue;
     // The panel itself (the tabs lie on it) paints what the dock paints.
     const int w = panel->ClientWidth(), h = panel->ClientHeight();
@@ -146,4 +148,17 @@ TEST_F(MainWindowLook, TheTabPanelShowsTheTopDocksThemedBackgroundAndFollowsASwi
       for (int x = 0; x < w; ++x) differ += PixelOf(&shown, x, y) != PixelOf(&expected, x, y);
     EXPECT_EQ(differ, 0) << "of " << w * h << " pixels";
   }
+}
+
+TEST_F(MainWindowLook, TheThemeChosenInTheOptionsIsTheOneTheWindowStartsWith) {
+  const String ini = XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\KovMainFormTest.ini";
+  CreateDirectoryW((XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings").c_str(), nullptr);
+  HANDLE f = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const char text[] = "[\\]\r\nTheme=Zudadez2\r\n";
+  DWORD written = 0;
+  WriteFile(f, text, sizeof text - 1, &written, nullptr);
+  CloseHandle(f);
+  Start();
+  EXPECT_EQ(ActiveThemeName(), L"Zudadez2");
 }
