@@ -19,6 +19,7 @@
 #include "foundation/XmTabControl.h"
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
+#include "themes/TBTThemes.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
@@ -108,12 +109,14 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   DropFiles->SetTarget(this);
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
+  Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
 }
 
 TFormMain::~TFormMain() {
   destroying_ = true;
   Application->OnIdle = nullptr;
   Application->OnActivate = nullptr;
+  Application->OnDeactivate = nullptr;
   // The document windows go before the image lists and actions they show.
   // The window may be gone already: the documents are found among the forms.
   for (int i = Screen->FormCount() - 1; i >= 0; --i) {
@@ -198,9 +201,13 @@ void TFormMain::BuildImages() {
   AddDrawnImage(*imageListHexViews_, DrawProcessIcon);
   AddDrawnImage(*imageListHexViews_, DrawDiskIcon);
   AddDrawnImage(*imageListActions_, DrawRefreshIcon);
+  BuildCloseGlyph();
+}
+
+void TFormMain::BuildCloseGlyph() {
   // The close glyph of the message bar: the caption close button of the
   // current look.
-  closeGlyphImageIndex_ = AddDrawnImage(*imageListActions_, [](HDC dc, const RECT& r) {
+  auto draw = [](HDC dc, const RECT& r) {
     HTHEME theme = IsAppThemed() ? OpenThemeData(nullptr, L"WINDOW") : nullptr;
     if (theme) {
       DrawThemeBackground(theme, dc, WP_SMALLCLOSEBUTTON, CBS_NORMAL, &r, nullptr);
@@ -209,7 +216,19 @@ void TFormMain::BuildImages() {
       RECT c = r;
       DrawFrameControl(dc, &c, DFC_CAPTION, DFCS_CAPTIONCLOSE);
     }
-  });
+  };
+  if (closeGlyphImageIndex_ < 0) {
+    closeGlyphImageIndex_ = AddDrawnImage(*imageListActions_, draw);
+    return;
+  }
+  // A new look: the image is drawn again in its place, so that the index
+  // the documents hold stays right.
+  TImageList scratch(imageListActions_->Width(), imageListActions_->Height());
+  AddDrawnImage(scratch, draw);
+  HICON glyph = ImageList_GetIcon(scratch.Handle(), 0, ILD_NORMAL);
+  ImageList_ReplaceIcon(imageListActions_->Handle(), closeGlyphImageIndex_, glyph);
+  DestroyIcon(glyph);
+  imageListActions_->Change();
 }
 
 void TFormMain::CreateWnd() {
@@ -520,6 +539,7 @@ void TFormMain::WndProc(TMessage& m) {
 }
 
 void TFormMain::ApplicationActivated() {
+  DataInspectorActivationChanged(true);
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
     if (doc->RefreshPending) {
@@ -544,6 +564,8 @@ void TFormMain::DoDestroy() {
 void TFormMain::LoadSettings() {
   LoadMainSettings(*store_, Settings, TLineLengthLimits{}, TLineLengthLimits{});
   Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
+  // The theme chosen in the options (an unknown name keeps the running one).
+  SetActiveTheme(Settings.Theme);
   SettingsLoaded = true;
 }
 

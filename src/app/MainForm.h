@@ -355,6 +355,21 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void LoadPanelLayout();
   void FillPanelsMenu(TTBCustomItem* menu);
   std::vector<TTBCustomItem*> panelItems_;
+
+  // ----- The inspector's outline on activation (MainFormInspector.cpp), the tab strip's look (MainFormPanels.cpp) -----
+ public:
+  // Shows the data inspector's outline in the hex view only while the
+  // program is active.
+  void DataInspectorActivationChanged(bool active);
+
+ private:
+  // The tab panel paints the top dock's themed background and follows
+  // visual-style, setting and theme changes.
+  void SetUpTabStrip();
+  void PaintTabPanel(HDC dc);
+  void TabStripSystemChanged();
+  // The close glyph in the action images, added or drawn again in place.
+  void BuildCloseGlyph();
   // ----- View toolbar: bytes per row, fit rows, character set, offset base (MainFormViewToolbar.cpp) -----
  public:
   class TTBTComboBoxItem* TBTComboBoxBytesPerRow = nullptr;

@@ -172,3 +172,13 @@ uint8_t TFormMain::DataInspectorArrayNavigation() {
 void TFormMain::PopupDataInspectorMenu(POINT screenPos) {
   PopupCommandMenu(std::array{TCommand::DataInspectorOptions1}, screenPos);
 }
+
+void TFormMain::DataInspectorActivationChanged(bool active) {
+  if (!DataInspectorFrame) return;
+  // The outline marks what the panel shows; with the program in the
+  // background it would only hide the bytes under it.
+  if (active)
+    DataInspectorFrame->GridActiveRowChange();
+  else if (TXmHexEdit* edit = ActiveHexEdit())
+    edit->SetHighlightLength(0);
+}

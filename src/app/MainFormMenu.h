@@ -101,6 +101,8 @@ inline constexpr auto MainMenuLayout = [] {
 
 // The documents' context menu.
 inline constexpr std::array DocumentMenuCommands{
-    TCommand::EditUndo1,      TCommand::None,           TCommand::EditCut1,          TCommand::EditCopy1,
-    TCommand::EditPasteInsert1, TCommand::EditPasteWrite1, TCommand::EditDelete1,     TCommand::None,
-    TCommand::EditSelectAll1, TCommand::EditSelectBlock1, TCommand::None,            TCommand::FileClose1};
+    TCommand::EditUndo1,        TCommand::None,
+    TCommand::EditCut1,         TCommand::EditCopy1,       TCommand::EditPasteInsert1, TCommand::EditPasteWrite1,
+    TCommand::EditDelete1,      TCommand::None,
+    TCommand::EditFillSelection1, TCommand::None,
+    TCommand::EditSelectBlock1, TCommand::EditSelectAll1,  TCommand::EditCopyOffset1};

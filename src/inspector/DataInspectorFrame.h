@@ -80,13 +80,15 @@ class TDataInspectorFrame : public TFrame {
   void DataInspectorGotoOffset(int64_t offset);
   bool CanStepArray(TItemNavigation step);
   void StepArray(TItemNavigation step);
+  // Outlines the active row's bytes in the hex view, unless the hex view
+  // has the keyboard.
+  void GridActiveRowChange();
 
  private:
   bool GridGetData(int32_t row, String& name, String& annotation, String& value, bool& isLink, uint32_t& style,
                    int32_t& color);
   bool GridSetData(int32_t row, const String& value);
   void GridItemClick(int32_t row, bool isLink, TXmPropertyGridHit hit);
-  void GridActiveRowChange();
   TByteOrder ChosenByteOrder() const;
 
   std::unique_ptr<TDataInspector> inspector_;

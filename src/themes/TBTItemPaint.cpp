@@ -152,11 +152,16 @@ void TTBTItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool Is
                    whole.bottom - m.BottomHeight};
   }
 
+  // A text's rectangle places it but does not clip it: the glyphs drawn
+  // can reach a few pixels past the extent the font reports (Wine draws
+  // "Bytes per row..." 3 pixels wider than it measures it), and a
+  // rectangle exactly that wide would cut off the last letters. The item's
+  // own bounds still clip.
   auto drawText = [&](RECT r, const String& text, UINT format, bool turned) {
     Canvas->Font()->SetColor(captionColor);
     bool paintDefault = true;
     PaintCaptionHook(Canvas, whole, r, turned, paintDefault);
-    if (paintDefault) theme->PaintCaption(Canvas, r, info, text, format, turned);
+    if (paintDefault) theme->PaintCaption(Canvas, r, info, text, format | DT_NOCLIP, turned);
   };
 
   if (toolbarStyle) {

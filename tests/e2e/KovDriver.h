@@ -151,6 +151,22 @@ inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
+// Real key input, as the keyboard gives it: a key going down or up, and a
+// press with `modifier` (0: none) held.
+inline void KeyInput(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+inline void Press(WORD vk, WORD modifier = 0) {
+  if (modifier) KeyInput(modifier, true);
+  KeyInput(vk, true);
+  KeyInput(vk, false);
+  if (modifier) KeyInput(modifier, false);
+}
+
 // Real mouse input, as a user's hand gives it: the pointer moved to a point
 // of the screen (and waited for: it moves on its own time), a button.
 inline void MouseAt(POINT p) { guitest::MovePointerTo(p); }
