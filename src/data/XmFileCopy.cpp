@@ -37,8 +37,7 @@ void WriteAt(HANDLE h, int64_t offset, const uint8_t* buffer, DWORD count) {
   if (put != count) RaiseOSError(ERROR_DISK_FULL);
 }
 
-// Whether `count` bytes (a whole number of 8-byte words but for the last
-// few) are all zero; stops at the first 64 bytes that are not.
+// Whether `count` bytes are all zero; stops at the first 64 that are not.
 bool AllZero(const uint8_t* bytes, size_t count) {
   size_t i = 0;
   for (; i + 64 <= count; i += 64) {
