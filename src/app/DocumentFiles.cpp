@@ -4,6 +4,7 @@
 
 #include "app/AppStrings.h"
 #include "data/DataStrings.h"
+#include "data/XmFileCopy.h"
 #include "data/XmFileStreams.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
@@ -166,32 +167,6 @@ String BackupFileName(const String& fileName) { return fileName + L".bak"; }
 
 namespace {
 
-struct TCopyProgress {
-  bool Started = false;
-  bool Cancelled = false;
-};
-
-DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
-                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
-  auto* p = static_cast<TCopyProgress*>(data);
-  // Nothing may leave this callback but its answer.
-  try {
-    const String caption = LoadStr(SCreatingBackup);
-    if (!p->Started) {
-      p->Started = true;
-      InitProgress(caption, String(), 0, total.QuadPart, true);
-    }
-    if (UpdateProgress(caption, String(), transferred.QuadPart, true) == prCancelled) {
-      p->Cancelled = true;
-      return PROGRESS_CANCEL;
-    }
-  } catch (...) {
-    p->Cancelled = true;
-    return PROGRESS_CANCEL;
-  }
-  return PROGRESS_CONTINUE;
-}
-
 // Source times onto the target: creation, last access, last write.
 void CopyFileTimes(HANDLE source, const String& target) {
   FILETIME created, accessed, written;
@@ -212,63 +187,41 @@ void CopyAttributesAndSecurity(const String& source, const String& backup) {
 void CopyToBackup(TFormHexView* doc, const String& backup) {
   const String& source = doc->FileName;
   auto* base = dynamic_cast<TLockableFileStream*>(doc->HexEdit->DataStream()->Base());
-  const bool handleOpen = base && base->GetFileHandle() != INVALID_HANDLE_VALUE;
   // A document with unsaved edits holds its file for writing and lets others
-  // only read: the system's copy cannot open it then, the copy goes through
-  // the document's own handle.
-  if (handleOpen && base->LockState() == lsWrite) {
-    CopyThroughStream(base, base->GetFileHandle(), backup);
-    CopyAttributesAndSecurity(source, backup);
-    return;
-  }
-  TCopyProgress progress;
-  BOOL cancel = FALSE;
-  BOOL copied = CopyFileExW(source.c_str(), backup.c_str(), CopyProgressRoutine, &progress, &cancel, 0);
-  DWORD error = copied ? ERROR_SUCCESS : GetLastError();
-  if (progress.Started) CloseProgress();
-  if (!copied) {
-    if (progress.Cancelled || error == ERROR_REQUEST_ABORTED) Abort();
-    // The document's own lock shares only reading: the copy goes through it.
-    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && handleOpen)
-      CopyThroughStream(base, base->GetFileHandle(), backup);
-    else
-      RaiseOSError(error);
-  } else if (handleOpen) {
-    CopyFileTimes(base->GetFileHandle(), backup);
+  // only read: the copy goes through the document's own handle.
+  if (base && base->GetFileHandle() != INVALID_HANDLE_VALUE) {
+    CopyOpenFile(base->GetFileHandle(), backup);
   } else {
-    HANDLE h = CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) RaiseLastOSError();
     THandleGuard guard(h);
-    CopyFileTimes(h, backup);
+    CopyOpenFile(h, backup);
   }
   CopyAttributesAndSecurity(source, backup);
 }
 
 }  // namespace
 
-void CopyThroughStream(TStream* source, HANDLE sourceHandle, const String& target) {
-  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+void CopyOpenFile(HANDLE source, const String& target) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(source, &size)) RaiseLastOSError();
+  HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseCreateError(target, GetLastError());
-  {
+  try {
     THandleGuard guard(h);
-    THandleStream out(h);
-    const int64_t size = source->GetSize();
-    const int64_t position = source->GetPosition();
-    struct TRestore {
-      TStream* S;
-      int64_t P;
-      ~TRestore() { S->SetPosition(P); }
-    } restore{source, position};
-    out.SetSize(size);
     const String caption = LoadStr(SCreatingBackup);
-    TProgressRun progress(caption, String(), 0, size, true);
-    CopyStreamRange(source, 0, &out, 0, size, [&](int64_t copied) {
-      if (UpdateProgress(caption, String(), copied, true) == prCancelled) Abort();
+    TProgressRun progress(caption, String(), 0, size.QuadPart, true);
+    CopyFileData(source, h, size.QuadPart, [&](int64_t done) {
+      if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
+  } catch (...) {
+    // Cancelled or failed: no half copy is left.
+    DeleteFileW(target.c_str());
+    throw;
   }
-  CopyFileTimes(sourceHandle, target);
+  CopyFileTimes(source, target);
 }
 
 void CopyFileSecurity(const String& source, const String& target) {

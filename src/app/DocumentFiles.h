@@ -75,10 +75,10 @@ void SaveSelectionToFile(TFormHexView* doc, const String& fileName, const std::v
 // the silent abort.
 void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles);
 String BackupFileName(const String& fileName);
-// Copies a file that the caller holds open through `source` (a locked file
-// stream) with its times and attributes, under the progress window; used
-// when the file cannot be opened a second time.
-void CopyThroughStream(TStream* source, HANDLE sourceHandle, const String& target);
+// Copies the file open through `source` (read access; its position is kept)
+// to `target` with its times, under the progress window, sparse where the
+// source is. Cancelled or failed, it leaves no target.
+void CopyOpenFile(HANDLE source, const String& target);
 // The owner, group and access lists of one file onto another, when the
 // process may read them; a file system without them is no failure.
 void CopyFileSecurity(const String& source, const String& target);

@@ -211,6 +211,7 @@ bool CalculatePositions(std::vector<TTBLayoutViewer>& v, const TTBLayoutParams& 
 
   // 7. Finishing lines: thickness across, right alignment.
   int totalW = std::max<int>(start.x, maxRight), totalH = std::max<int>(start.y, maxBottom);
+  const int unstretched = vertical ? totalH : totalW;
   if (wrap > 0 && !p.ChevronPopup) {
     if (vertical)
       totalH = std::max(totalH, wrap);
@@ -342,12 +343,16 @@ bool CalculatePositions(std::vector<TTBLayoutViewer>& v, const TTBLayoutParams& 
     vi.LineSep = lineSep[k] != 0;
   }
   r.BaseSize = vertical ? MakePoint(baseAcross, baseAlong) : MakePoint(baseAlong, baseAcross);
+  int contentW = vertical ? totalW : unstretched + m.right, contentH = vertical ? unstretched + m.bottom : totalH;
   if (r.BaseSize.x == 0 || r.BaseSize.y == 0) {
     r.BaseSize = MakePoint(kTBEmptyViewWidth, kTBEmptyViewHeight);
     totalW = std::max(totalW, kTBEmptyViewWidth);
     totalH = std::max(totalH, kTBEmptyViewHeight);
+    contentW = std::max(contentW, kTBEmptyViewWidth);
+    contentH = std::max(contentH, kTBEmptyViewHeight);
   }
   r.TotalSize = MakePoint(totalW, totalH);
+  r.ContentSize = MakePoint(contentW, contentH);
   r.WrappedLines = wrapped;
   return changed;
 }

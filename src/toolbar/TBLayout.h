@@ -55,6 +55,9 @@ struct TTBLayoutParams {
 struct TTBLayoutResult {
   TPoint BaseSize = MakePoint(0, 0);
   TPoint TotalSize = MakePoint(0, 0);
+  // TotalSize with the lines as long as their items make them, not
+  // stretched to the wrap width.
+  TPoint ContentSize = MakePoint(0, 0);
   // Height of everything laid out, before a popup's height limit.
   int ContentHeight = 0;
   int WrappedLines = 0;

@@ -58,10 +58,11 @@ void TTBToolbarView::DoUpdatePositions(TPoint& ASize) {
   --t->FDisableAlignArrange;
 }
 
-TPoint TTBToolbarView::LayoutSizeFor(const TTBViewSettings& Settings, TPoint StartSize, int& WrappedLines) {
+TPoint TTBToolbarView::LayoutSizeFor(const TTBViewSettings& Settings, TPoint StartSize, int& WrappedLines,
+                                     TPoint* ContentSize) {
   TPoint base = MakePoint(0, 0), total = StartSize;
   CalculatePositionsOfView(false, Settings.Orientation, Settings.WrapOffset, Settings.ChevronOffset,
-                           Settings.ChevronSize, base, total, WrappedLines);
+                           Settings.ChevronSize, base, total, WrappedLines, ContentSize);
   return total;
 }
 

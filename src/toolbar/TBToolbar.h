@@ -69,8 +69,10 @@ class TTBToolbarView : public TTBView {
   void InvalidatePositions() override;
   TTBCustomToolbar* Toolbar() const { return FToolbar; }
   // The content size the view would have with these settings; nothing
-  // moves and no viewer changes.
-  TPoint LayoutSizeFor(const TTBViewSettings& Settings, TPoint StartSize, int& WrappedLines);
+  // moves and no viewer changes. `ContentSize`: that size without the wrap
+  // width's stretch.
+  TPoint LayoutSizeFor(const TTBViewSettings& Settings, TPoint StartSize, int& WrappedLines,
+                       TPoint* ContentSize = nullptr);
 
  protected:
   TTBCustomToolbar* FToolbar;

@@ -8,11 +8,16 @@ void TTBCustomToolbar::GetWrapSizes(std::vector<TTBWrapSize>& List) {
   v->GetMargins(tbvoFloating, margins);
   // Hundreds of layouts of the same items: each is measured once.
   TTBMeasureOnce once(FView);
+  // A layout reports how wide its lines are, not the wrap width asked: the
+  // search then jumps over every width that gives the same layout, instead
+  // of laying out once per pixel.
   List = ::GetWrapSizes(margins.left + margins.right, [this](int width, int& lines) {
     TTBViewSettings s;
     s.Orientation = tbvoFloating;
     s.WrapOffset = width;
-    return FView->LayoutSizeFor(s, MakePoint(0, 0), lines);
+    TPoint content = MakePoint(0, 0);
+    const TPoint total = FView->LayoutSizeFor(s, MakePoint(0, 0), lines, &content);
+    return MakePoint(content.x, total.y);
   });
 }
 

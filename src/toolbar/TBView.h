@@ -231,10 +231,11 @@ class TTBView : public TComponent {
   void ParentItemNotification(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action, int Index,
                               TTBCustomItem* Item);
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // Measures the viewers and runs the layout with the view's own values.
+  // Measures the viewers and runs the layout with the view's own values;
+  // `AContentSize`: the size without the wrap width's stretch.
   bool CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation AOrientation, int AWrapOffset,
                                 int AChevronOffset, int AChevronSize, TPoint& ABaseSize, TPoint& TotalSize,
-                                int& AWrappedLines);
+                                int& AWrappedLines, TPoint* AContentSize = nullptr);
   void DrawItem(TTBItemViewer* Viewer, TCanvas* DrawCanvas, bool Offscreen);
   void RecordOpenPopup(TTBItemViewer* AViewer, TTBPopupWindow* AWindow);
 

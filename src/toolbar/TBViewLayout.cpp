@@ -41,7 +41,7 @@ TTBMeasureOnce::~TTBMeasureOnce() {
 
 bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation AOrientation, int AWrapOffset,
                                        int AChevronOffset, int AChevronSize, TPoint& ABaseSize, TPoint& TotalSize,
-                                       int& AWrappedLines) {
+                                       int& AWrappedLines, TPoint* AContentSize) {
   const bool designing = (ComponentState() & csDesigning) != 0;
   TTBCustomItem* chevron = GetChevronItem();
   // Measured on a screen-compatible DC with the view's font (made only when
@@ -164,6 +164,7 @@ bool TTBView::CalculatePositionsOfView(bool CanMoveControls, TTBViewOrientation 
   ABaseSize = r.BaseSize;
   TotalSize = r.TotalSize;
   AWrappedLines = r.WrappedLines;
+  if (AContentSize) *AContentSize = r.ContentSize;
   return changed;
 }
 

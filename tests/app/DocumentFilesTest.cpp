@@ -4,6 +4,7 @@
 
 #include "app/AppStrings.h"
 #include "app/PrintCommand.h"
+#include "data/XmFileCopy.h"
 #include "data/XmFileStreams.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/DocumentTestHost.h"
@@ -268,7 +269,7 @@ TEST_F(DocumentFiles, TheBackupHoldsTheStateBeforeEachSave) {
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
 }
 
-TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldIsTheSystemsCopy) {
+TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldKeepsItsTimesAndAttributes) {
   String f = Folder.Write(L"data.bin", Bytes(5000));
   SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
   FILETIME original = LastWrite(f);
@@ -326,13 +327,107 @@ TEST_F(DocumentFiles, AFileHeldForWritingIsCopiedThroughItsOwnHandle) {
   TLockableFileStream held(f);
   ASSERT_EQ(held.LockAll(true, 0), lrGranted);
   String copy = Folder.File(L"copy.bin");
-  CopyThroughStream(&held, held.GetFileHandle(), copy);
+  CopyOpenFile(held.GetFileHandle(), copy);
   held.Unlock();
   EXPECT_EQ(TTempFolder::Read(copy), Bytes(200000));
   EXPECT_TRUE(SameTime(LastWrite(copy), original));
   // The file's security goes along where the system keeps it; elsewhere
   // (Wine's file systems) that is no failure.
   EXPECT_NO_THROW(CopyFileSecurity(f, copy));
+}
+
+// A file of `size` zero bytes holding `data` at the given ranges, written
+// where they lie, and a stand-in that reports those ranges as allocated (the
+// file system under Wine cannot tell).
+class TSparseFile {
+ public:
+  TSparseFile(const TTempFolder& folder, const wchar_t* name, int64_t size, std::vector<TFileRange> data)
+      : Name(folder.Write(name, {})), Data(std::move(data)) {
+    HANDLE h = CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    for (const TFileRange& r : Data) {
+      LARGE_INTEGER at;
+      at.QuadPart = r.Offset;
+      SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+      std::vector<uint8_t> bytes = Bytes(static_cast<size_t>(r.Length), static_cast<uint8_t>(r.Offset));
+      DWORD put = 0;
+      WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    }
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    SetFilePointerEx(h, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    previous_ = SetAllocatedRangesQuery([this](HANDLE, int64_t) { return std::optional(Data); });
+  }
+  ~TSparseFile() { SetAllocatedRangesQuery(previous_); }
+  static int64_t Allocated(const String& f) {
+    HANDLE h = CreateFileW(f.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    FILE_STANDARD_INFO info{};
+    GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info);
+    CloseHandle(h);
+    return info.AllocationSize.QuadPart;
+  }
+  String Name;
+  std::vector<TFileRange> Data;
+
+ private:
+  TAllocatedRangesQuery previous_;
+};
+
+TEST_F(DocumentFiles, ASparseFilesBackupHasItsBytesAndItsHoles) {
+  const int64_t block = kFileCopyBlockSize;
+  TSparseFile f(Folder, L"sparse.bin", 8 * block, {{block + 5, 3000}, {4 * block - 9, 20}});
+  const std::vector<uint8_t> original = TTempFolder::Read(f.Name);
+  TFormHexView* doc = Open(f.Name);
+  TypeHex(doc, L"41");
+  {
+    TCancellingProgress progress;
+    MakeBackupFile(doc, true);
+    EXPECT_EQ(progress.Max, 8 * block);
+    EXPECT_EQ(progress.Last, 8 * block);
+  }
+  EXPECT_TRUE(TTempFolder::Read(f.Name + L".bak") == original);
+  EXPECT_LE(TSparseFile::Allocated(f.Name + L".bak"), 2 * block);
+  doc->HexEdit->SaveChanges();
+  EXPECT_TRUE(TTempFolder::Read(f.Name) == Edited(original, 0x41));
+  EXPECT_TRUE(TTempFolder::Read(f.Name + L".bak") == original);
+}
+
+TEST_F(DocumentFiles, ACancelledSparseBackupLeavesNoHalfBackup) {
+  const int64_t block = kFileCopyBlockSize;
+  TSparseFile f(Folder, L"sparse.bin", 8 * block, {{0, block + 1}, {5 * block, block}});
+  const std::vector<uint8_t> original = TTempFolder::Read(f.Name);
+  TFormHexView* doc = Open(f.Name);
+  TypeHex(doc, L"41");
+  {
+    TCancellingProgress progress(2);
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+    // Stopped inside the copy, with a hole and data still to come.
+    EXPECT_EQ(progress.Last, block + 1);
+  }
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"sparse.bin"}));
+  EXPECT_TRUE(TTempFolder::Read(f.Name) == original);
+  EXPECT_TRUE(doc->HexEdit->Modified());
+}
+
+TEST_F(DocumentFiles, ABackupThatCannotBeWrittenIsReportedAndNothingIsLost) {
+  String f = Folder.Write(L"data.bin", Bytes(5000));
+  // A folder where the backup would go.
+  ASSERT_TRUE(CreateDirectoryW((f + L".bak").c_str(), nullptr));
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  {
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_NE(answer.Text.find(ExpandFileName(f + L".bak")), String::npos) << answer.Text;
+  }
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(5000));
+  EXPECT_TRUE(GetFileAttributesW((f + L".bak").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  RemoveDirectoryW((f + L".bak").c_str());
 }
 
 TEST_F(DocumentFiles, ThePrintableRegionQuestionNarrowsOrCancels) {

@@ -5,7 +5,9 @@
 // at 50 GiB and saved in place, beside the same at the start of a 1 KiB file.
 // Then the data inspector in the main window: a caret key in the hex edit up
 // to the inspector grid's repaint, beside the hex edit's own step, and how
-// often the grid refreshes while an arrow key is held.
+// often the grid refreshes while an arrow key is held. The starts are set
+// beside Wine's own notepad.exe started the same way (no file, 1 KiB) to its
+// first painted window, in the same run.
 #include <windows.h>
 
 #include <psapi.h>
@@ -68,14 +70,22 @@ String MakeFile(const wchar_t* name, int64_t size) {
   return path;
 }
 
+String Notepad() {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  return String(system) + L"\\notepad.exe";
+}
+
 struct TKov {
   HANDLE process = nullptr;
   DWORD pid = 0;
   HWND main = nullptr;
   HWND edit = nullptr;
+  // The reference: notepad, its main window and its edit control.
+  bool notepad = false;
 
   bool Start(const String& params) {
-    String cmd = L"\"" + Folder() + L"Kov.exe\" " + params;
+    String cmd = L"\"" + (notepad ? Notepad() : Folder() + L"Kov.exe") + L"\" " + params;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -91,6 +101,14 @@ struct TKov {
   bool WaitPainted(bool document) {
     for (const DWORD start = GetTickCount(); GetTickCount() - start < kTimeout;) {
       if (!main) main = FindMain();
+      if (notepad) {
+        edit = main ? FindWindowExW(main, nullptr, L"Edit", nullptr) : nullptr;
+        if (edit && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) && IsWindowVisible(edit) &&
+            !GetUpdateRect(edit, nullptr, FALSE))
+          return true;
+        if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
+        continue;
+      }
       HWND client = main ? FindWindowExW(main, nullptr, L"MDIClient", nullptr) : nullptr;
       if (client && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE)) {
         if (!document) return true;
@@ -105,8 +123,9 @@ struct TKov {
   HWND FindMain() const {
     struct Data {
       DWORD pid;
+      const wchar_t* child;
       HWND found;
-    } d{pid, nullptr};
+    } d{pid, notepad ? L"Edit" : L"MDIClient", nullptr};
     EnumWindows(
         [](HWND w, LPARAM l) -> BOOL {
           auto* d = reinterpret_cast<Data*>(l);
@@ -115,7 +134,7 @@ struct TKov {
           wchar_t cls[64] = {};
           GetClassNameW(w, cls, 64);
           if (owner == d->pid && !GetWindow(w, GW_OWNER) && String(cls) != L"#32770" &&
-              FindWindowExW(w, nullptr, L"MDIClient", nullptr)) {
+              FindWindowExW(w, nullptr, d->child, nullptr)) {
             d->found = w;
             return FALSE;
           }
@@ -168,30 +187,68 @@ bool PrepareSettings() {
   return true;
 }
 
-void StartTo(kovbench::TRun& run, const String& params, bool document, const char* what) {
-  if (!PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
+double Now();
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Medians (ms) of notepad's starts, and of Kov.exe's with 1 KiB.
+double g_notepadEmpty = 0, g_notepad1KiB = 0, g_kov1KiB = 0;
+
+// Starts to the first painted window; the median goes to `median`, and
+// `reference` (when set) is the start this one is set beside.
+void StartTo(kovbench::TRun& run, const String& params, bool document, const char* what, bool notepad = false,
+             double* median = nullptr, const double* reference = nullptr, const char* referenceName = "") {
+  if (!notepad && !PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
   SIZE_T bytes = 0;
   bool ok = true;
-  run.Measure([&] {
-    TKov kov;
-    ok = ok && kov.Start(params) && kov.WaitPainted(document);
-    bytes = kov.PrivateBytes();
-    kov.End();
-  });
+  std::vector<double> times;
+  TKov kov;
+  // Timed: the start to the first paint; the closing runs untimed before the
+  // next start.
+  run.Measure(
+      [&] {
+        kov.notepad = notepad;
+        const double start = Now();
+        ok = ok && kov.Start(params) && kov.WaitPainted(document);
+        times.push_back(Now() - start);
+        bytes = kov.PrivateBytes();
+      },
+      [&] { kov.End(); });
+  kov.End();
   if (!ok) return run.Fail(std::string("no painted window: ") + what);
-  char note[160];
-  std::snprintf(note, sizeof note, "%s; committed bytes of the last run: %.1f MiB", what, bytes / 1048576.0);
+  const double mine = Median(times);
+  if (median) *median = mine;
+  char note[300];
+  int n = std::snprintf(note, sizeof note, "%s; committed bytes of the last run: %.1f MiB", what, bytes / 1048576.0);
+  if (reference && *reference > 0)
+    std::snprintf(note + n, sizeof note - n, "; median %.1f ms, %.2fx %s's %.1f ms", mine, mine / *reference,
+                  referenceName, *reference);
   run.Note(note);
 }
 
-void StartEmpty(kovbench::TRun& run) { StartTo(run, L"", false, "no file: the main window painted"); }
+void StartNotepadEmpty(kovbench::TRun& run) {
+  StartTo(run, L"", true, "notepad.exe, no file: its window painted", true, &g_notepadEmpty);
+}
+
+void StartNotepadWith1KiB(kovbench::TRun& run) {
+  StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "notepad.exe, 1 KiB file: its window painted",
+          true, &g_notepad1KiB);
+}
+
+void StartEmpty(kovbench::TRun& run) {
+  StartTo(run, L"", false, "no file: the main window painted", false, nullptr, &g_notepadEmpty, "notepad");
+}
 
 void StartWith1KiB(kovbench::TRun& run) {
-  StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "1 KiB file: its hex edit painted");
+  StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "1 KiB file: its hex edit painted", false,
+          &g_kov1KiB, &g_notepad1KiB, "notepad");
 }
 
 void StartWith100GiB(kovbench::TRun& run) {
-  StartTo(run, L"\"" + MakeFile(L"huge.bin", kHugeSize) + L"\"", true, "100 GiB sparse file: its hex edit painted");
+  StartTo(run, L"\"" + MakeFile(L"huge.bin", kHugeSize) + L"\"", true, "100 GiB sparse file: its hex edit painted",
+          false, nullptr, &g_kov1KiB, "the 1 KiB start");
 }
 
 // A digit typed at `offset` of `file` and saved in place: from the save
@@ -463,6 +520,8 @@ void InspectorRefreshesWhileAKeyIsHeld(kovbench::TRun& run) {
   run.Note(note);
 }
 
+KOV_BENCHMARK(StartNotepadEmpty);
+KOV_BENCHMARK(StartNotepadWith1KiB);
 KOV_BENCHMARK(StartEmpty);
 KOV_BENCHMARK(StartWith1KiB);
 KOV_BENCHMARK(StartWith100GiB);

@@ -66,10 +66,38 @@ TEST(Layout, AButtonThatWouldCrossTheWrapLengthStartsANewLine) {
   EXPECT_TRUE(SameRect(v[6].BoundsRect, 0, 44, 30, 66));
   EXPECT_EQ(r.TotalSize.x, 100);  // a wrapped view is as long as its wrap length
   EXPECT_EQ(r.TotalSize.y, 66);
+  EXPECT_EQ(r.ContentSize.x, 90);  // its lines are as long as their items
+  EXPECT_EQ(r.ContentSize.y, 66);
   EXPECT_EQ(r.BaseSize.x, 210);
   EXPECT_EQ(r.BaseSize.y, 22);
   // The same input again changes nothing.
   EXPECT_FALSE(CalculatePositions(v, Toolbar(100), r));
+}
+
+TEST(Layout, TheContentSizeIsTheLengthOfTheLongestLineWithTheMarginsAlongAnyWrap) {
+  struct {
+    TTBViewOrientation orientation;
+    int wrap;
+    TPoint total, content;
+  } cases[] = {
+      // Floating margins (4, 2, 4, 1): 3 of 5 buttons in 100, lines 98 long.
+      {tbvoFloating, 110, MakePoint(110, 47), MakePoint(98, 47)},
+      {tbvoFloating, 0, MakePoint(158, 25), MakePoint(158, 25)},
+      // Vertical: columns of 3 in 80, 66 long.
+      {tbvoVertical, 80, MakePoint(60, 80), MakePoint(60, 66)},
+  };
+  for (const auto& c : cases) {
+    std::vector<TTBLayoutViewer> v(5, Button(30, 22));
+    TTBLayoutParams p = Toolbar(c.wrap);
+    p.Orientation = c.orientation;
+    if (c.orientation == tbvoFloating) p.Margins = MakeRect(4, 2, 4, 1);
+    TTBLayoutResult r;
+    CalculatePositions(v, p, r);
+    EXPECT_EQ(r.TotalSize.x, c.total.x) << c.wrap;
+    EXPECT_EQ(r.TotalSize.y, c.total.y) << c.wrap;
+    EXPECT_EQ(r.ContentSize.x, c.content.x) << c.wrap;
+    EXPECT_EQ(r.ContentSize.y, c.content.y) << c.wrap;
+  }
 }
 
 TEST(Layout, ASeparatorBetweenGroupsThatDoNotFitBecomesALineBreak) {

@@ -9,6 +9,7 @@
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
+#include "toolbar/TBToolbarRules.h"
 
 using namespace guitest;
 using namespace tbtest;
@@ -301,6 +302,37 @@ TEST_F(Toolbars, ATooLongToolbarKeepsItsFirstItemAndTheChevronListsTheRest) {
   // It has the first place now.
   EXPECT_TRUE(v->Find(buttons[1])->Show());
   EXPECT_FALSE(v->Find(buttons[4])->Show());
+}
+
+TEST_F(Toolbars, TheWrapLayoutsOfAFloatingToolbarAreThoseOfEveryWidthLaidOut) {
+  TTBToolbar* pal = Form->Palette;
+  // Groups that wrap as a whole and an item wider than the rest.
+  AddSeparator(Form, pal->Items());
+  Form->Item(pal->Items(), L"A much wider caption");
+  Form->Button(pal, L"Colour 9", 1);
+  AddSeparator(Form, pal->Items());
+  Form->Button(pal, L"Colour 10", 2);
+  auto* view = static_cast<TTBToolbarView*>(pal->View());
+  TRect margins = MakeRect(0, 0, 0, 0);
+  view->GetMargins(tbvoFloating, margins);
+  // Every width from the unwrapped one down, each laid out (the search
+  // never jumps: a layout comes out as wide as the width asked).
+  const std::vector<TTBWrapSize> everyWidth =
+      GetWrapSizes(margins.left + margins.right, [&](int width, int& lines) {
+        TTBViewSettings s;
+        s.Orientation = tbvoFloating;
+        s.WrapOffset = width;
+        return view->LayoutSizeFor(s, MakePoint(0, 0), lines);
+      });
+  std::vector<TTBWrapSize> layouts;
+  pal->GetWrapSizes(layouts);
+  ASSERT_GE(everyWidth.size(), 4u);
+  ASSERT_EQ(layouts.size(), everyWidth.size());
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    EXPECT_EQ(layouts[i].Size.x, everyWidth[i].Size.x) << i;
+    EXPECT_EQ(layouts[i].Size.y, everyWidth[i].Size.y) << i;
+    EXPECT_EQ(layouts[i].Unwrapped, everyWidth[i].Unwrapped) << i;
+  }
 }
 
 TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {

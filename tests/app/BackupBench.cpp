@@ -1,0 +1,200 @@
+// The backup copy before an in-place save, beside `cp --sparse=never` of the
+// same page-cached file in the same run, sample by sample (cp is started as
+// a Unix process under Wine): a 1 GiB file of random bytes, and an 8 GiB
+// sparse file with 16 MiB of data, copied once as the file system here
+// reports it (Wine cannot tell allocated ranges: a plain copy) and once with
+// the ranges a file system that tells would give.
+#include <windows.h>
+
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/DocumentFiles.h"
+#include "bench/KovBench.h"
+#include "data/XmFileCopy.h"
+#include "rtl/SysUtils.h"
+
+namespace {
+
+constexpr int64_t kMiB = int64_t(1) << 20;
+constexpr int64_t kDenseSize = 1024 * kMiB;
+constexpr int64_t kSparseSize = 8192 * kMiB;
+// Data ranges of the sparse file: 1 MiB every 512 MiB.
+constexpr int64_t kSparseStride = 512 * kMiB;
+
+String Folder() {
+  static String folder = [] {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    String f = Format(L"%sKovBackupBench%d\\", {String(temp), int(GetCurrentProcessId())});
+    CreateDirectoryW(f.c_str(), nullptr);
+    return f;
+  }();
+  // Gigabytes are not left behind.
+  static struct TCleanUp {
+    String Path;
+    ~TCleanUp() {
+      for (const wchar_t* name : {L"dense.bin", L"sparse.bin", L"kov.bak", L"cp.bak", L"cp.done"})
+        DeleteFileW((Path + name).c_str());
+      RemoveDirectoryW(Path.c_str());
+    }
+  } cleanUp{folder};
+  return folder;
+}
+
+std::string UnixName(const String& name) {
+  using TUnixName = char*(CDECL*)(LPCWSTR);
+  static auto get = reinterpret_cast<TUnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!get) return {};
+  char* unix = get(name.c_str());
+  std::string result = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+bool WriteAt(HANDLE h, int64_t offset, const std::vector<uint8_t>& bytes) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD put = 0;
+  return WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, &o) && put == bytes.size();
+}
+
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    const uint64_t v = random();
+    memcpy(&bytes[i], &v, 8);
+  }
+  return bytes;
+}
+
+// The source files, made once.
+String Source(bool sparse) {
+  const String name = Folder() + (sparse ? L"sparse.bin" : L"dense.bin");
+  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return name;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  bool ok = true;
+  if (sparse) {
+    DWORD unused = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+    for (int64_t at = 0; ok && at < kSparseSize; at += kSparseStride)
+      ok = WriteAt(h, at + kSparseStride / 2, RandomBytes(kMiB, unsigned(at >> 20)));
+    LARGE_INTEGER end;
+    end.QuadPart = kSparseSize;
+    ok = ok && SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  } else {
+    for (int64_t at = 0; ok && at < kDenseSize; at += 64 * kMiB) ok = WriteAt(h, at, RandomBytes(64 * kMiB, unsigned(at >> 20)));
+  }
+  CloseHandle(h);
+  if (!ok) DeleteFileW(name.c_str());
+  return ok ? name : String();
+}
+
+std::vector<TFileRange> SparseRanges() {
+  std::vector<TFileRange> ranges;
+  for (int64_t at = 0; at < kSparseSize; at += kSparseStride) ranges.push_back({at + kSparseStride / 2, kMiB});
+  return ranges;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Now() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return double(c.QuadPart) / double(f.QuadPart);
+}
+
+// `cp --sparse=never` of `source` to `target`, started under Wine as a Unix
+// process; its time in seconds, or a negative one when it could not start.
+double TimeCp(const String& source, const String& target) {
+  const String marker = Folder() + L"cp.done";
+  const std::string from = UnixName(source), to = UnixName(target), done = UnixName(marker);
+  if (from.empty()) return -1;
+  const std::string script = "cp --sparse=never '" + from + "' '" + to + "'; echo $? > '" + done + "'";
+  DeleteFileW(marker.c_str());
+  const double start = Now();
+  String cmd = L"/bin/sh -c \"" + String(script.begin(), script.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(L"/bin/sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  // Wine gives no handle to wait on for a Unix process: its marker tells.
+  while (GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(1);
+  const double seconds = Now() - start;
+  DeleteFileW(marker.c_str());
+  return seconds;
+}
+
+// Each sample: cp's copy (timed here, before the harness's clock runs),
+// then the backup copy of the same file, so both meet the same state of
+// the page cache and the disk's write-back.
+void SideBySide(kovbench::TRun& run, const String& source, const char* what, bool knownRanges) {
+  const String target = Folder() + L"kov.bak", reference = Folder() + L"cp.bak";
+  if (source.empty()) return run.Fail("no source file");
+  if (UnixName(source).empty()) return run.Fail("no Unix file names (not under Wine)");
+  HANDLE h = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  TAllocatedRangesQuery previous;
+  if (knownRanges) previous = SetAllocatedRangesQuery([](HANDLE, int64_t) { return std::optional(SparseRanges()); });
+  std::vector<double> cp, kov;
+  bool ok = true;
+  run.Measure(
+      [&] {
+        const double start = Now();
+        CopyOpenFile(h, target);
+        kov.push_back(Now() - start);
+      },
+      [&] {
+        DeleteFileW(target.c_str());
+        const double seconds = TimeCp(source, reference);
+        ok = ok && seconds >= 0;
+        cp.push_back(seconds);
+        DeleteFileW(reference.c_str());
+      });
+  if (knownRanges) SetAllocatedRangesQuery(previous);
+  DeleteFileW(target.c_str());
+  CloseHandle(h);
+  if (!ok) return run.Fail("cp could not be started");
+  // Each sample's pair met the same machine: the median of their ratios is
+  // the steadier figure where other work shares the disk.
+  std::vector<double> ratios;
+  for (size_t i = 0; i < kov.size() && i < cp.size(); ++i)
+    if (kov[i] > 0) ratios.push_back(cp[i] / kov[i]);
+  char note[400];
+  const double mine = Median(kov), theirs = Median(cp);
+  std::snprintf(note, sizeof note,
+                "%s; over all %zu samples: median %.3f s beside cp --sparse=never's %.3f s: %.2fx cp's speed "
+                "(median of the samples' ratios %.2fx)",
+                what, kov.size(), mine, theirs, mine > 0 ? theirs / mine : 0.0, Median(ratios));
+  run.Note(note);
+}
+
+void Dense1GiB(kovbench::TRun& run) { SideBySide(run, Source(false), "backup copy of a 1 GiB random file", false); }
+void Sparse8GiB(kovbench::TRun& run) {
+  SideBySide(run, Source(true), "backup copy of an 8 GiB sparse file (16 MiB of data), ranges as this file system "
+                                "tells them", false);
+}
+void Sparse8GiBRangesKnown(kovbench::TRun& run) {
+  SideBySide(run, Source(true), "backup copy of the 8 GiB sparse file, its 16 data ranges known", true);
+}
+
+KOV_BENCHMARK(Dense1GiB);
+KOV_BENCHMARK(Sparse8GiB);
+KOV_BENCHMARK(Sparse8GiBRangesKnown);
+
+}  // namespace
