@@ -48,6 +48,17 @@ std::vector<uint8_t> Head(const String& name, size_t count, int64_t at = 0) {
   return v;
 }
 
+// A file of `size` zeros that takes no room on disk.
+void SparseFile(const String& name, int64_t size) {
+  HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  SetFilePointerEx(f, end, nullptr, FILE_BEGIN);
+  SetEndOfFile(f);
+  CloseHandle(f);
+}
+
 std::vector<uint8_t> Counting(size_t size) {
   std::vector<uint8_t> v(size);
   for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(i);
@@ -67,7 +78,8 @@ class KovFocus : public KovSession {
   }
   // The program's focused window and its parents' classes, for messages.
   std::string FocusChain(HWND main) {
-    GUITHREADINFO info{sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) return "?";
     std::string chain;
     for (HWND w = info.hwndFocus; w; w = GetParent(w)) {
@@ -136,13 +148,17 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterASaveWithItsBackupCopy) {
 }
 
 TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
+  // 1 GiB, sparse: the find runs long enough to show its window. Saved
+  // without a backup copy of it.
+  WriteAll(IniFile(), "[\\]\r\nMakeBackupFiles=0\r\n");
   const String data = File(L"large.bin");
-  File(L"large.bin.bak");
-  std::vector<uint8_t> bytes(64 << 20, 0);
-  const size_t at = bytes.size() - 100;
-  const char needle[] = "needle";
-  std::copy(needle, needle + 6, bytes.begin() + static_cast<ptrdiff_t>(at));
-  WriteBytes(data, bytes);
+  const int64_t at = (int64_t{1} << 30) - 100;
+  SparseFile(data, int64_t{1} << 30);
+  {
+    std::fstream f(data.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f.write("needle", 6);
+  }
   HWND main = StartOn(L"large.bin", L"large.bin");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -151,14 +167,14 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
   TypeKeys("needle");
   Press({VK_RETURN});
   // Found: the caret at the hit's start.
-  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): " + IntToHex(static_cast<int64_t>(at), 1)); }));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): " + IntToHex(at, 1)); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   Look(main, L"focus-after-find");
   // Right leaves the selected hit past its end.
   Press({VK_RIGHT});
   TypeKeys("77");
   Press({VK_CONTROL, 'S'});
-  EXPECT_TRUE(BytesBecome(data, static_cast<int64_t>(at), {'n', 'e', 'e', 'd', 'l', 'e', 0, 0x77, 0})) << FocusChain(main);
+  EXPECT_TRUE(BytesBecome(data, at, {'n', 'e', 'e', 'd', 'l', 'e', 0, 0x77, 0})) << FocusChain(main);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
 }
 
@@ -167,13 +183,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   // (saved without a backup copy of it).
   WriteAll(IniFile(), "[\\]\r\nMakeBackupFiles=0\r\n");
   const String data = File(L"huge.bin");
-  HANDLE f = CreateFileW(data.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size{};
-  size.QuadPart = int64_t{4} << 30;
-  SetFilePointerEx(f, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(f);
-  CloseHandle(f);
+  SparseFile(data, int64_t{4} << 30);
   HWND main = StartOn(L"huge.bin", L"huge.bin");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
