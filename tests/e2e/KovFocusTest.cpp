@@ -117,6 +117,14 @@ class KovFocus : public KovSession {
         timeout);
     return found;
   }
+  // Ctrl+F, the text typed into the find dialog, Enter.
+  void FindText(HWND main, const char* text) {
+    ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
+    Press({VK_CONTROL, 'F'});
+    ASSERT_TRUE(WaitUntil([&] { return FormOfProgram(main) != nullptr && GetForegroundWindow() != main; }));
+    TypeKeys(text);
+    Press({VK_RETURN});
+  }
   HWND StartOn(const String& params, const String& shownFile) {
     Start(params);
     HWND main = Main();
@@ -161,11 +169,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
   }
   HWND main = StartOn(L"large.bin", L"large.bin");
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  Press({VK_CONTROL, 'F'});
-  ASSERT_TRUE(WaitUntil([&] { return FormOfProgram(main) != nullptr && GetForegroundWindow() != main; }));
-  TypeKeys("needle");
-  Press({VK_RETURN});
+  ASSERT_NO_FATAL_FAILURE(FindText(main, "needle"));
   // Found: the caret at the hit's start.
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): " + IntToHex(at, 1)); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -186,11 +190,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   SparseFile(data, int64_t{4} << 30);
   HWND main = StartOn(L"huge.bin", L"huge.bin");
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  Press({VK_CONTROL, 'F'});
-  ASSERT_TRUE(WaitUntil([&] { return FormOfProgram(main) != nullptr && GetForegroundWindow() != main; }));
-  TypeKeys("absent");
-  Press({VK_RETURN});
+  ASSERT_NO_FATAL_FAILURE(FindText(main, "absent"));
   HWND progress = WaitForProgress(60000);
   ASSERT_NE(progress, nullptr) << "the search never showed its progress window";
   HWND cancel = ChildWindow(progress, L"Button");

@@ -33,6 +33,26 @@ HWND FindDialog(const String& caption) {
   return ctx.Found;
 }
 
+// An MDI frame as the application's main form, with a panel along its top;
+// freed and the main form restored at the end.
+struct TMdiFrame {
+  TCustomForm* OldMain = Application->MainForm();
+  TForm* Frame = new TForm(Application);
+  TPanel* Bar = new TPanel(Frame);
+  TMdiFrame() {
+    Application->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 600, 400);
+    Bar->SetParent(Frame);
+    Bar->SetHeight(30);
+    Bar->SetAlign(alTop);
+  }
+  ~TMdiFrame() {
+    delete Frame;
+    Application->SetMainForm(OldMain);
+  }
+};
+
 }  // namespace
 
 TEST(Form, ModalDialogEndsWithTheModalResultOfAPostedButtonClick) {
@@ -158,15 +178,8 @@ TEST(Form, EnterAndExitFollowTheFocus) {
 }
 
 TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
-  auto* frame = new TForm(Application);
-  TCustomForm* oldMain = Application->MainForm();
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(0, 0, 600, 400);
-  auto* bar = new TPanel(frame);
-  bar->SetParent(frame);
-  bar->SetHeight(30);
-  bar->SetAlign(alTop);
+  TMdiFrame mdi;
+  TForm* frame = mdi.Frame;
   frame->Show();
   ASSERT_NE(frame->ClientHandle(), nullptr);
   RECT cr;
@@ -191,8 +204,6 @@ TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
   delete a;
   EXPECT_EQ(frame->MDIChildCount(), 1);
   delete b;
-  delete frame;
-  Application->SetMainForm(oldMain);
 }
 
 TEST(Form, CtrlTabTurnsADialogsPagesWhereverItsFocusIs) {
@@ -231,7 +242,9 @@ TEST(Form, CtrlTabTurnsADialogsPagesWhereverItsFocusIs) {
     // Never left in a page that was hidden.
     HWND focus = GetFocus();
     EXPECT_TRUE(focus && IsWindowVisible(focus));
-    if (c.Focus == outside) EXPECT_EQ(focus, outside->Handle());
+    if (c.Focus == outside) {
+      EXPECT_EQ(focus, outside->Handle());
+    }
   }
   // Plain Tab still walks the controls; Ctrl+Alt+Tab is no page key.
   pages->SetActivePageIndex(0);
@@ -267,15 +280,9 @@ TEST(Form, AnActivatedMdiChildTakesTheKeyboardFromTheFrame) {
   // The frame's own control had the focus first; each document activated
   // then gets it for its first control, also when the frame is activated
   // again after another window.
-  auto* frame = new TForm(Application);
-  TCustomForm* oldMain = Application->MainForm();
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(0, 0, 600, 400);
-  auto* bar = new TPanel(frame);
-  bar->SetParent(frame);
-  bar->SetHeight(30);
-  bar->SetAlign(alTop);
+  TMdiFrame mdi;
+  TForm* frame = mdi.Frame;
+  TPanel* bar = mdi.Bar;
   auto* frameEdit = new TEdit(frame);
   frameEdit->SetParent(bar);
   frame->Show();
@@ -309,8 +316,6 @@ TEST(Form, AnActivatedMdiChildTakesTheKeyboardFromTheFrame) {
   EXPECT_EQ(GetFocus(), frameEdit->Handle());
   delete docs[0];
   delete docs[1];
-  delete frame;
-  Application->SetMainForm(oldMain);
 }
 
 TEST(Form, CloseActionFreeReleasesTheFormLater) {
