@@ -166,6 +166,9 @@ void TFormProgress::InitProgressUI(const String& caption, const String& text, in
   if (HandleAllocated()) EnableWindow(Handle(), TRUE);
   SetAllowClose(allowCancel);
   SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetPopupOwnerWindow()));
+  // A run armed again while it holds the program keeps the window saved
+  // before it (the focus is gone by now).
+  if (!FHasWindowList) FFocusedWindow = GetFocus();
   if (FHasWindowList) EnableTaskWindows(FWindowList);
   FWindowList = DisableTaskWindows(Handle());
   FHasWindowList = true;
@@ -274,6 +277,17 @@ void TFormProgress::CloseProgressUI() {
   SetModalResult(mrNone);
   SetEnabled(true);
   FArmed = false;
+  RestoreFocus();
+}
+
+void TFormProgress::RestoreFocus() {
+  HWND w = FFocusedWindow;
+  FFocusedWindow = nullptr;
+  // A window closed or hidden by the run, or one still disabled (an outer
+  // modal dialog's owner), gets nothing.
+  if (!w || !IsWindow(w) || !IsWindowVisible(w) || !IsWindowEnabled(w) || !IsWindowEnabled(GetAncestor(w, GA_ROOT)))
+    return;
+  if (GetFocus() != w) ::SetFocus(w);
 }
 
 void TFormProgress::WndProc(TMessage& m) {

@@ -73,6 +73,10 @@ class TFormProgress : public TForm, public TProgressHandler {
   // report reaching the end.
   bool FArmed = false;
   bool FEstimating = false;
+  // The window that had the keyboard when the run began: disabling the
+  // program takes the focus away, and re-enabling it gives nothing back.
+  HWND FFocusedWindow = nullptr;
+  void RestoreFocus();
 };
 
 // The single progress window, created on first use and owned by the application.

@@ -9,27 +9,6 @@ TXmTabControl::TXmTabControl(TComponent* owner)
 
 TXmTabControl::~TXmTabControl() { Destroying(); }
 
-int TXmTabControl::FindNextTab(int curTab, bool goForward, bool checkTabVisible) {
-  int count = Tabs().Count();
-  if (count == 0) return -1;
-  int i = curTab;
-  do {
-    if (goForward)
-      i = i + 1 >= count ? 0 : i + 1;
-    else
-      i = i <= 0 ? count - 1 : i - 1;
-  } while (checkTabVisible && !CanShowTab(i) && i != curTab);
-  return i == curTab ? -1 : i;
-}
-
-void TXmTabControl::SelectNextTab(bool goForward, bool checkTabVisible) {
-  int next = FindNextTab(TabIndex(), goForward, checkTabVisible);
-  if (next >= 0 && CanChange()) {
-    SetTabIndex(next);
-    Change();
-  }
-}
-
 void TXmTabControl::Change() {
   TCustomForm* form = ParentForm();
   TWinControl* active = form ? form->ActiveControl() : nullptr;
@@ -49,16 +28,4 @@ void TXmTabControl::PaintWindow(HDC dc) {
   FCanvas->UpdateTextFlags();
   FCanvas->Font()->Assign(*Font());
   DoPaint();
-}
-
-void TXmTabControl::WndProc(TMessage& m) {
-  if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
-    HWND focus = GetFocus();
-    if (Focused() || (focus && IsChild(Handle(), focus))) {
-      SelectNextTab(GetKeyState(VK_SHIFT) >= 0, true);
-      m.Result = 1;
-      return;
-    }
-  }
-  TTabControl::WndProc(m);
 }

@@ -490,7 +490,37 @@ void TCustomTabControl::ItemChanged(int index, const String& s) {
   SendMessageW(handle_, TCM_SETITEMW, index, reinterpret_cast<LPARAM>(&it));
 }
 
+int TCustomTabControl::FindNextTab(int curTab, bool goForward, bool checkTabVisible) {
+  int count = Tabs().Count();
+  if (count == 0) return -1;
+  int i = curTab;
+  do {
+    if (goForward)
+      i = i + 1 >= count ? 0 : i + 1;
+    else
+      i = i <= 0 ? count - 1 : i - 1;
+  } while (checkTabVisible && !CanShowTab(i) && i != curTab);
+  return i == curTab ? -1 : i;
+}
+
+void TCustomTabControl::SelectNextTab(bool goForward, bool checkTabVisible) {
+  int next = FindNextTab(TabIndex(), goForward, checkTabVisible);
+  if (next >= 0 && CanChange()) {
+    SetTabIndex(next);
+    Change();
+  }
+}
+
 void TCustomTabControl::WndProc(TMessage& m) {
+  if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+    // Ctrl+Tab belongs to the tab control that holds the focus.
+    HWND focus = GetFocus();
+    if (handle_ && focus && (focus == handle_ || IsChild(handle_, focus))) {
+      SelectNextTab(GetKeyState(VK_SHIFT) >= 0);
+      m.Result = 1;
+      return;
+    }
+  }
   if (m.Msg == CN_NOTIFY) {
     auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
     if (hdr->code == TCN_SELCHANGING) {
@@ -583,6 +613,9 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (page && page->pageControl_ != this) return;
   if (page == activePage_) return;
   TTabSheet* old = activePage_;
+  // The focus in the page going away moves on, not into a hidden window.
+  HWND focus = GetFocus();
+  const bool focusLeaves = old && old->HandleAllocated() && focus && IsChild(old->Handle(), focus);
   activePage_ = page;
   if (page) {
     SetTabIndex(page->PageIndex());
@@ -593,6 +626,13 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   }
   if (old) old->SetVisible(false);
   Realign();
+  if (focusLeaves) {
+    TWinControl* next = page ? page->FindNextControl(nullptr, true, true, false) : nullptr;
+    if (next && next->CanFocus())
+      next->SetFocus();
+    else if (CanFocus())
+      SetFocus();
+  }
 }
 
 int TPageControl::ActivePageIndex() { return activePage_ ? activePage_->PageIndex() : -1; }

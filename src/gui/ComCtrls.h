@@ -184,6 +184,11 @@ class TCustomTabControl : public TWinControl, protected TItemStrings::TSink {
   void UpdateTabImages();
   // Scrolls a tab row that does not fit by `delta` tabs (negative: back).
   void ScrollTabs(int delta);
+  // The tab after (before) `curTab`, wrapping around, skipping tabs that
+  // may not be shown when asked; -1 when there is no other.
+  int FindNextTab(int curTab, bool goForward, bool checkTabVisible);
+  // Ctrl+Tab's step: the next tab selected as a click selects it.
+  void SelectNextTab(bool goForward, bool checkTabVisible = true);
 
  protected:
   void SetTabImage(int index);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gui/ActnList.h"
+#include "gui/ComCtrls.h"
 #include "gui/GuiStrings.h"
 #include "gui/Hints.h"
 #include "rtl/WinClasses.h"
@@ -444,7 +445,28 @@ void TCustomForm::SetFocus() {
     ::SetFocus(Handle());
 }
 
+namespace {
+
+TCustomTabControl* FirstShowingTabControl(TWinControl* parent) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (!c || !c->Showing() || !c->Enabled()) continue;
+    if (auto* tabs = dynamic_cast<TCustomTabControl*>(c)) return tabs;
+    if (TCustomTabControl* inner = FirstShowingTabControl(c)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool TCustomForm::SetFocusedControl(TWinControl* c) {
+  if (c && formStyle_ == fsMDIChild && handle_) {
+    // The keyboard is in the MDI client now: the frame forgets its own
+    // control, or its next focus would take the keys from the document.
+    HWND client = GetParent(handle_);
+    auto* frame = dynamic_cast<TCustomForm*>(client ? FindControl(GetParent(client)) : nullptr);
+    if (frame && frame->formStyle_ == fsMDIForm) frame->SetFocusedControl(nullptr);
+  }
   if (focusedControl_ == c) return true;
   TWinControl* old = focusedControl_;
   focusedControl_ = c;
@@ -629,6 +651,16 @@ void TCustomForm::WndProc(TMessage& m) {
       }
       TWinControl::WndProc(m);
       if (m.Result) return;
+      if (key == VK_TAB && (shift & ssCtrl) && !(shift & ssAlt) && formStyle_ != fsMDIForm &&
+          formStyle_ != fsMDIChild) {
+        // A tabbed dialog turns its pages wherever its focus is (a tab
+        // control holding the focus took the key above).
+        if (TCustomTabControl* tabs = FirstShowingTabControl(this)) {
+          tabs->SelectNextTab(!(shift & ssShift));
+          m.Result = 1;
+          return;
+        }
+      }
       if ((key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && activeControl_ &&
           activeControl_->Parent()) {
         TWinControl* next = activeControl_->Parent()->FindNextControl(
@@ -640,11 +672,21 @@ void TCustomForm::WndProc(TMessage& m) {
       }
       return;
     }
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      TWinControl* c = activeControl_;
+      if (formStyle_ == fsMDIForm && c && c != this && c->CanFocus()) {
+        // The frame's own control had the keyboard last: straight back to
+        // it, not through the active document (which would take it).
+        ::SetFocus(c->Handle());
+        return;
+      }
       DefaultHandler(m);
-      if (activeControl_ && activeControl_ != this && activeControl_->CanFocus())
-        ::SetFocus(activeControl_->Handle());
+      // An MDI child is given the focus by its client when it is activated;
+      // one never focused before hands it to its first control.
+      if ((!c || !c->CanFocus()) && formStyle_ == fsMDIChild) c = FindNextControl(nullptr, true, true, false);
+      if (c && c != this && c->CanFocus()) ::SetFocus(c->Handle());
       return;
+    }
     case WM_NCCREATE:
       DefaultHandler(m);
       if (borderStyle_ == bsDialog && formStyle_ != fsMDIChild) {
@@ -822,9 +864,11 @@ void TApplication::DispatchOne(MSG& msg) {
     }
     if (c && c->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam)) return;
   }
+  // Ctrl+Tab and Ctrl+F4 switch and close documents only from the frame's
+  // own windows, never from a dialog in front of it.
   if (mainForm_ && mainForm_->FormStyle() == fsMDIForm && mainForm_->ClientHandle() &&
       (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-      TranslateMDISysAccel(mainForm_->ClientHandle(), &msg))
+      GetAncestor(msg.hwnd, GA_ROOT) == mainForm_->Handle() && TranslateMDISysAccel(mainForm_->ClientHandle(), &msg))
     return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);

@@ -14,6 +14,8 @@ namespace {
 bool g_redrawSuspended = false;
 // A maximise that must happen without flicker is under way.
 bool g_maximizePending = false;
+// The first document's maximise, posted when it was shown.
+HWND g_firstMaximize = nullptr;
 
 constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
 
@@ -193,6 +195,7 @@ void TFormMDIChild::SetVisible(bool value) {
       ReleaseCapture();
       SetMDIClientRedraw(true);
       g_maximizePending = true;
+      g_firstMaximize = Handle();
       PostMessageW(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
   }
@@ -270,10 +273,33 @@ void TFormMDIChild::WMMDIActivate(TMessage& m) {
     g_maximizePending = false;
     SetMDIClientRedraw(false);
   }
+  if (activated == Handle()) TakeFocus();
+}
+
+void TFormMDIChild::TakeFocus() {
+  // Only while the user works in the frame: a document activated behind a
+  // dialog or another program leaves the keyboard where it is.
+  if (GetActiveWindow() != GetAncestor(handle_, GA_ROOT)) return;
+  HWND focus = GetFocus();
+  if (focus && focus != handle_ && IsChild(handle_, focus)) return;
+  TWinControl* c = ActiveControl();
+  if (!c || !c->CanFocus()) c = FindNextControl(nullptr, true, true, false);
+  if (c && c->CanFocus()) ::SetFocus(c->Handle());
 }
 
 void TFormMDIChild::WMSysCommand(TMessage& m) {
   UINT command = static_cast<UINT>(m.WParam & 0xFFF0);
+  if (command == SC_MAXIMIZE && g_firstMaximize && g_firstMaximize == handle_) {
+    g_firstMaximize = nullptr;
+    // Documents opened since are in front: maximising this one would
+    // activate it. The active one is maximised instead (the others follow
+    // as they are activated), so the last document opened stays active.
+    TCustomForm* active = Host().MainForm()->ActiveMDIChild();
+    if (active && active != this && active->HandleAllocated()) {
+      m.Result = SendMessageW(active->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+      return;
+    }
+  }
   if (command == SC_MINIMIZE || command == SC_RESTORE) {
     SetMDIClientRedraw(true);
     SetClientBackground(clAppWorkSpace);
@@ -374,6 +400,7 @@ void TFormMDIChild::FormActivate() {
 void TFormMDIChild::FormClose(TCloseAction& action) { action = caFree; }
 
 void TFormMDIChild::FormDestroy() {
+  if (HandleAllocated() && g_firstMaximize == Handle()) g_firstMaximize = nullptr;
   TMainWindowServices* host = MainWindowServices();
   if (!host) return;
   TCustomForm* main = host->MainForm();

@@ -74,6 +74,9 @@ class TFormMDIChild : public TXmForm {
 
  private:
   void WMMDIActivate(TMessage& m);
+  // The activated document takes the keyboard (its last focused control,
+  // else its first).
+  void TakeFocus();
   void WMSysCommand(TMessage& m);
   void PanelBackgroundWndProc(TMessage& m);
   void PaintPanelBackgroundFrame(TMessage& m);

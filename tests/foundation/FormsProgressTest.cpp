@@ -195,6 +195,64 @@ TEST_F(ProgressFixture, TitleBarCloseActsAsCancelOnlyWhenCancellingIsAllowed) {
 
 #include "foundation/XmTaskManager.h"
 
+TEST_F(ProgressFixture, TheKeyboardGoesBackToItsControlWhenTheRunEnds) {
+  // The focus is on a window the form does not track as its active
+  // control: activating the form again after the shown window would pick
+  // the tracked one. Every way out gives the keyboard back.
+  enum class End { Normal, Cancel, Error };
+  struct Case {
+    End How;
+    bool Shown;
+  };
+  const Case cases[] = {{End::Normal, false}, {End::Normal, true}, {End::Cancel, true}, {End::Error, true}};
+  TTestForm<> form;
+  auto* tracked = new TEdit(form.get());
+  tracked->SetParent(form.get());
+  tracked->SetBounds(8, 8, 100, 21);
+  form->Show();
+  tracked->SetFocus();
+  HWND focused = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 40, 100, 21,
+                                 form->Handle(), nullptr, nullptr, nullptr);
+  ASSERT_NE(focused, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.How) * 2 + c.Shown);
+    SetFocus(focused);
+    ASSERT_EQ(GetFocus(), focused);
+    try {
+      At(0);
+      TProgressRun run(L"Saving...", L"", 0, 1000, true);
+      At(0.5);
+      UpdateProgress(L"Saving...", L"", 0, true);
+      At(0.65);
+      UpdateProgress(L"Saving...", L"", 10, true);
+      if (c.Shown) {
+        At(0.7);
+        P->TimerShowTimer(nullptr);
+        ASSERT_TRUE(IsWindowVisible(P->Handle()));
+        SetFocus(P->ButtonCancel->Handle());
+      }
+      if (c.How == End::Cancel) {
+        SendMessageW(P->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+        At(0.9);
+        ASSERT_EQ(UpdateProgress(L"Saving...", L"", 20, true), prCancelled);
+        // The run is closed here; the caller's end finds nothing to do.
+        EXPECT_EQ(GetFocus(), focused);
+        Abort();
+      }
+      if (c.How == End::Error) throw Exception(L"disk full");
+    } catch (const Exception&) {
+    }
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+    EXPECT_EQ(GetFocus(), focused);
+  }
+  // A window gone meanwhile is not looked for.
+  At(0);
+  InitProgress(L"Saving...", L"", 0, 1000, true);
+  DestroyWindow(focused);
+  CloseProgress();
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
 namespace {
 
 struct TFakeTask : IXmTask, IXmTaskExecutionProgressQuery {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/ComCtrls.h"
 #include "gui/Dialogs.h"
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
@@ -31,6 +32,26 @@ HWND FindDialog(const String& caption) {
       reinterpret_cast<LPARAM>(&ctx));
   return ctx.Found;
 }
+
+// An MDI frame as the application's main form, with a panel along its top;
+// freed and the main form restored at the end.
+struct TMdiFrame {
+  TCustomForm* OldMain = Application->MainForm();
+  TForm* Frame = new TForm(Application);
+  TPanel* Bar = new TPanel(Frame);
+  TMdiFrame() {
+    Application->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(0, 0, 600, 400);
+    Bar->SetParent(Frame);
+    Bar->SetHeight(30);
+    Bar->SetAlign(alTop);
+  }
+  ~TMdiFrame() {
+    delete Frame;
+    Application->SetMainForm(OldMain);
+  }
+};
 
 }  // namespace
 
@@ -157,15 +178,8 @@ TEST(Form, EnterAndExitFollowTheFocus) {
 }
 
 TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
-  auto* frame = new TForm(Application);
-  TCustomForm* oldMain = Application->MainForm();
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(0, 0, 600, 400);
-  auto* bar = new TPanel(frame);
-  bar->SetParent(frame);
-  bar->SetHeight(30);
-  bar->SetAlign(alTop);
+  TMdiFrame mdi;
+  TForm* frame = mdi.Frame;
   frame->Show();
   ASSERT_NE(frame->ClientHandle(), nullptr);
   RECT cr;
@@ -190,8 +204,118 @@ TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
   delete a;
   EXPECT_EQ(frame->MDIChildCount(), 1);
   delete b;
-  delete frame;
-  Application->SetMainForm(oldMain);
+}
+
+TEST(Form, CtrlTabTurnsADialogsPagesWhereverItsFocusIs) {
+  // A page control and a bare tab strip, each with the focus on one of its
+  // pages, on the strip itself and outside both.
+  TTestForm<> f;
+  auto* pages = new TPageControl(f.get());
+  pages->SetParent(f.get());
+  pages->SetBounds(8, 8, 300, 150);
+  TEdit* onPage[3];
+  for (int i = 0; i < 3; ++i) {
+    auto* sheet = new TTabSheet(f.get());
+    sheet->SetPageControl(pages);
+    sheet->SetCaption(Format(L"Page %d", {i}));
+    onPage[i] = new TEdit(f.get());
+    onPage[i]->SetParent(sheet);
+  }
+  auto* outside = new TEdit(f.get());
+  outside->SetParent(f.get());
+  outside->SetBounds(8, 200, 100, 21);
+  f->Show();
+  struct Case {
+    TWinControl* Focus;
+    TShiftState Shift;
+    int Expected;  // page after the key, from page 0
+  };
+  const Case cases[] = {{onPage[0], ssCtrl, 1}, {onPage[0], ssCtrl | ssShift, 2}, {pages, ssCtrl, 1},
+                        {outside, ssCtrl, 1},   {outside, ssCtrl | ssShift, 2}};
+  for (const Case& c : cases) {
+    pages->SetActivePageIndex(0);
+    c.Focus->SetFocus();
+    ASSERT_EQ(GetFocus(), c.Focus->Handle());
+    PostKey(c.Focus->Handle(), VK_TAB, c.Shift);
+    EXPECT_EQ(pages->ActivePageIndex(), c.Expected) << c.Expected;
+    EXPECT_EQ(pages->TabIndex(), c.Expected);
+    // Never left in a page that was hidden.
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus && IsWindowVisible(focus));
+    if (c.Focus == outside) {
+      EXPECT_EQ(focus, outside->Handle());
+    }
+  }
+  // Plain Tab still walks the controls; Ctrl+Alt+Tab is no page key.
+  pages->SetActivePageIndex(0);
+  outside->SetFocus();
+  PostKey(outside->Handle(), VK_TAB, ssCtrl | ssAlt);
+  EXPECT_EQ(pages->ActivePageIndex(), 0);
+}
+
+TEST(Form, CtrlTabTurnsABareTabStripWithOnChange) {
+  TTestForm<> f;
+  auto* tabs = new TTabControl(f.get());
+  tabs->SetParent(f.get());
+  tabs->SetBounds(8, 8, 300, 24);
+  for (const wchar_t* t : {L"Text", L"Hex", L"Integer"}) tabs->Tabs().Add(t);
+  auto* edit = new TEdit(f.get());
+  edit->SetParent(f.get());
+  edit->SetBounds(8, 40, 100, 21);
+  int changes = 0;
+  tabs->OnChange = [&](TObject*) { ++changes; };
+  f->Show();
+  tabs->SetTabIndex(0);
+  edit->SetFocus();
+  PostKey(edit->Handle(), VK_TAB, ssCtrl);
+  EXPECT_EQ(tabs->TabIndex(), 1);
+  PostKey(edit->Handle(), VK_TAB, ssCtrl | ssShift);
+  PostKey(edit->Handle(), VK_TAB, ssCtrl | ssShift);
+  EXPECT_EQ(tabs->TabIndex(), 2);  // wrapped around
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(GetFocus(), edit->Handle());
+}
+
+TEST(Form, AnActivatedMdiChildTakesTheKeyboardFromTheFrame) {
+  // The frame's own control had the focus first; each document activated
+  // then gets it for its first control, also when the frame is activated
+  // again after another window.
+  TMdiFrame mdi;
+  TForm* frame = mdi.Frame;
+  TPanel* bar = mdi.Bar;
+  auto* frameEdit = new TEdit(frame);
+  frameEdit->SetParent(bar);
+  frame->Show();
+  SetForegroundWindow(frame->Handle());
+  frameEdit->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return GetFocus() == frameEdit->Handle(); }));
+  TEdit* edits[2];
+  TForm* docs[2];
+  for (int i = 0; i < 2; ++i) {
+    docs[i] = new TForm(Application);
+    docs[i]->SetFormStyle(fsMDIChild);
+    edits[i] = new TEdit(docs[i]);
+    edits[i]->SetParent(docs[i]);
+    docs[i]->Show();
+  }
+  EXPECT_EQ(frame->ActiveMDIChild(), docs[1]);
+  docs[0]->BringToFront();
+  EXPECT_EQ(GetFocus(), edits[0]->Handle());
+  docs[1]->BringToFront();
+  EXPECT_EQ(GetFocus(), edits[1]->Handle());
+  TTestForm<> other;
+  other->Show();
+  SetActiveWindow(other->Handle());
+  ASSERT_NE(GetFocus(), edits[1]->Handle());
+  SetActiveWindow(frame->Handle());
+  EXPECT_EQ(GetFocus(), edits[1]->Handle());
+  // The frame's control, chosen again, is where the frame's activation goes.
+  frameEdit->SetFocus();
+  SetActiveWindow(other->Handle());
+  SetActiveWindow(frame->Handle());
+  EXPECT_EQ(GetFocus(), frameEdit->Handle());
+  delete docs[0];
+  delete docs[1];
 }
 
 TEST(Form, CloseActionFreeReleasesTheFormLater) {
