@@ -129,6 +129,8 @@ void TLazyTreeCore::TimerFired(int id) {
     DoChange(lastChangedNode_);
   else if (id == StructureChangeTimer)
     DoStructureChange(lastStructureChangeNode_, lastStructureChangeReason_);
+  else if (id == SearchTimer)
+    EndIncrementalSearch();
 }
 
 void TLazyTreeCore::WindowDestroyed() {
