@@ -9,34 +9,19 @@ namespace {
 
 // An image of a list as a menu item's picture: drawn on the menu's colour
 // and opaque, as menus draw 32-bit pictures either by copying them or by
-// blending them with their alpha.
+// blending them with their alpha. The menu takes a copy of its own.
 HBITMAP MenuItemImage(TImageList* images, int index) {
-  const int w = images->Width(), h = images->Height();
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP result = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!result) return nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) {
-    DeleteObject(result);
-    return nullptr;
-  }
-  HGDIOBJ old = SelectObject(dc, result);
-  const RECT r{0, 0, w, h};
-  FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
-  ImageList_Draw(images->Handle(), index, dc, 0, 0, ILD_TRANSPARENT);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  TBitmap picture(images->Width(), images->Height(), pf32bit);
+  TCanvas* canvas = picture.Canvas();
+  canvas->Brush()->SetColor(clMenu);
+  canvas->FillRect({0, 0, picture.Width(), picture.Height()});
+  ImageList_Draw(images->Handle(), index, canvas->Handle(), 0, 0, ILD_TRANSPARENT);
   GdiFlush();
-  auto* px = static_cast<uint32_t*>(bits);
-  for (int i = 0; i < w * h; ++i) px[i] |= 0xFF000000;
-  return result;
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.ScanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) row[x] |= 0xFF000000;
+  }
+  return static_cast<HBITMAP>(CopyImage(picture.Handle(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 }  // namespace

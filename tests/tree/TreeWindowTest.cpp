@@ -530,6 +530,7 @@ std::vector<COLORREF> ScreenOfWindow(HWND w) {
 TShownMenu* shownMenu = nullptr;
 
 void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!shownMenu) return;  // a tick left over from a menu that closed
   TShownMenu& s = *shownMenu;
   HWND w = FindWindowW(L"#32768", nullptr);
   if (!w || !IsWindowVisible(w)) {
@@ -574,6 +575,19 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+// A right click on the header at screen point `s`; returns what its menu
+// showed (the keys posted to it pick an item).
+TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {}) {
+  TShownMenu shown;
+  shown.keys = std::move(keys);
+  shownMenu = &shown;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
+  SendMessageW(w, WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  KillTimer(nullptr, timer);
+  shownMenu = nullptr;
+  return shown;
+}
+
 }  // namespace
 
 TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
@@ -584,11 +598,8 @@ TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
   std::vector<std::pair<TColumnIndex, bool>> changes;
   tree_->OnColumnVisibilityChanged = [&](TBaseLazyTree*, TColumnIndex c, bool v) { changes.emplace_back(c, v); };
   tree_->Header().Columns()[2].SetOptions(tree_->Header().Columns()[2].Options() - coVisible);
-  TShownMenu shown;
-  shownMenu = &shown;
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
-  POINT s = HeaderScreen(50);
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  const POINT s = HeaderScreen(50);
+  TShownMenu shown = ShowHeaderMenu(W(), s);
   ASSERT_EQ(shown.count, 5);
   EXPECT_EQ(shown.captions[0], L"&Resize All Columns To Fit");
   EXPECT_TRUE(shown.states[1] & MF_SEPARATOR);
@@ -599,11 +610,7 @@ TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
   EXPECT_TRUE(changes.empty());
 
   // Picked with the keyboard: the hidden column comes back.
-  shown = TShownMenu{};
-  shown.keys = {VK_UP, VK_RETURN};
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
-  KillTimer(nullptr, timer);
-  shownMenu = nullptr;
+  ShowHeaderMenu(W(), s, {VK_UP, VK_RETURN});
   EXPECT_TRUE(tree_->Header().Columns()[2].Visible());
   EXPECT_EQ(changes, (std::vector<std::pair<TColumnIndex, bool>>{{2, true}}));
 
@@ -629,11 +636,8 @@ TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
   tree_->Header().SetImages(&images);
   tree_->Header().Columns()[0].SetImageIndex(0);
   tree_->Header().Columns()[1].SetImageIndex(1);
-  TShownMenu shown;
-  shownMenu = &shown;
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
-  POINT s = HeaderScreen(50);
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  const POINT s = HeaderScreen(50);
+  TShownMenu shown = ShowHeaderMenu(W(), s);
   ASSERT_EQ(shown.count, 3);
   // Column 0: all lime; column 1: red, its clear corner in the menu's
   // colour; column 2 has no image and no picture.
@@ -653,10 +657,7 @@ TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
 
   // Without hoShowImages the items carry no pictures.
   tree_->Header().SetOptions(tree_->Header().Options() - hoShowImages);
-  shown = TShownMenu{};
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
-  KillTimer(nullptr, timer);
-  shownMenu = nullptr;
+  shown = ShowHeaderMenu(W(), s);
   ASSERT_EQ(shown.count, 3);
   for (const auto& p : shown.pictures) EXPECT_TRUE(p.empty());
   tree_->Header().SetImages(nullptr);
