@@ -820,6 +820,9 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  // Only this key's character may go to the search (a key without one,
+  // such as Delete, must not hand the search the next key's).
+  core_->DoStateChange({}, {tsIncrementalSearchPending});
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
     key = 0;

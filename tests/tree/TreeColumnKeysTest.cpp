@@ -156,15 +156,20 @@ TEST_F(TreeColumnKeys, TypedKeysSearchBackwardsAndTheSearchEndsOnTimeoutAndFocus
   tree_->SetFocusedNode(Row(4));
   Type(L"a");
   EXPECT_EQ(tree_->FocusedNode(), Row(2));  // "alpine", the first "a" above "delta"
-  Type(L"lph");
-  EXPECT_EQ(tree_->FocusedNode(), Row(0));  // "alpha"
-  EXPECT_EQ(T().SearchBuffer(), L"alph");
-  // Ctrl alone makes a shortcut: its character is not typed text.
+  Type(L"lp");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));  // still "alpine"
+  // Ctrl alone makes a shortcut: its character is not typed text, even
+  // after a key without a character of its own (Delete).
+  SendMessageW(W(), WM_KEYDOWN, VK_DELETE, 1);
   {
     TModifiers ctrl(ssCtrl);
-    SendMessageW(W(), WM_KEYDOWN, 'B', 1);
+    SendMessageW(W(), WM_KEYDOWN, 'H', 1);
   }
-  SendMessageW(W(), WM_CHAR, L'b', 1);
+  SendMessageW(W(), WM_CHAR, L'h', 1);
+  EXPECT_EQ(T().SearchBuffer(), L"alp");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+  Type(L"h");
+  EXPECT_EQ(tree_->FocusedNode(), Row(0));  // "alpha"
   EXPECT_EQ(T().SearchBuffer(), L"alph");
   // The focus leaving ends the search.
   SendMessageW(W(), WM_KILLFOCUS, 0, 0);
