@@ -136,6 +136,8 @@ void TLazyTreeCore::TimerFired(int id) {
 void TLazyTreeCore::WindowDestroyed() {
   host_->KillTreeTimer(ChangeTimer);
   host_->KillTreeTimer(StructureChangeTimer);
+  // Its timer goes with the window: a search left running would never end.
+  EndIncrementalSearch();
 }
 
 void TLazyTreeCore::DoStartOperation(TLTOperationKind kind) {

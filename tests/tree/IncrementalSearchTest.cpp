@@ -177,6 +177,10 @@ TEST_F(Search, TheTimerEndsTheSearchAndEachKeyRestartsIt) {
   // A new search from the last hit: none is left, so from the top.
   Type(L"a");
   EXPECT_EQ(Narrow(Name(tree_->FocusedNode())), "apple");
+  // The timer goes with a destroyed window, and the search with it.
+  tree_->WindowDestroyed();
+  EXPECT_FALSE(tree_->HasState(tsIncrementalSearching));
+  EXPECT_TRUE(tree_->SearchBuffer().empty());
 }
 
 TEST_F(Search, SwitchingTheSearchOffEndsItAndTypingThenDoesNothing) {
