@@ -21,9 +21,34 @@ TMenuItem::TMenuItem() : handle_(CreatePopupMenu()) {
 TMenuItem::~TMenuItem() {
   std::erase_if(WindowMenus(), [this](const auto& e) { return e.second == this; });
   DestroyMenu(handle_);
+  // Only after the menu: it draws them until then.
+  for (HBITMAP b : bitmaps_) DeleteObject(b);
 }
 
 int TMenuItem::Count() const { return GetMenuItemCount(handle_); }
+
+void TMenuItem::Append(UINT flags, UINT_PTR id, const String& caption) {
+  const bool separator = (flags & MF_SEPARATOR) != 0;
+  if (!AppendMenuW(handle_, flags, id, separator ? nullptr : caption.c_str())) RaiseLastOSError();
+}
+
+void TMenuItem::SetItemBitmap(int position, HBITMAP bitmap) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_BITMAP;
+  if (!GetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) {
+    if (bitmap) DeleteObject(bitmap);
+    RaiseLastOSError();
+  }
+  HBITMAP old = info.hbmpItem;
+  info.hbmpItem = bitmap;
+  if (!SetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) {
+    if (bitmap) DeleteObject(bitmap);
+    RaiseLastOSError();
+  }
+  if (bitmap) bitmaps_.push_back(bitmap);
+  if (old && std::erase(bitmaps_, old) > 0) DeleteObject(old);
+}
 
 TMenuItem* WindowMenu(const TCustomForm* form) {
   auto it = WindowMenus().find(form);

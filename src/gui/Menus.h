@@ -1,8 +1,11 @@
 #pragma once
 // A menu as the system keeps it (an HMENU) and a form's Window menu: the
-// popup menu an MDI frame's client fills with the list of its children. The
-// program draws its menus itself, so the menu is read, never shown.
+// popup menu an MDI frame's client fills with the list of its children.
+// Controls that show a system popup menu (the tree's column menu) fill one
+// with items that may carry a picture.
 #include <windows.h>
+
+#include <vector>
 
 #include "gui/Forms.h"
 
@@ -14,9 +17,15 @@ class TMenuItem : public TObject {
   TMenuItem& operator=(const TMenuItem&) = delete;
   HMENU Handle() const { return handle_; }
   int Count() const;
+  // Appends an item with AppendMenu's flags (MF_SEPARATOR: no caption).
+  void Append(UINT flags, UINT_PTR id, const String& caption);
+  // The item at `position` shows `bitmap` beside its caption (the item's
+  // hbmpItem). The menu owns the bitmap from then on; nullptr removes it.
+  void SetItemBitmap(int position, HBITMAP bitmap);
 
  private:
   HMENU handle_;
+  std::vector<HBITMAP> bitmaps_;
 };
 
 // The Window menu of an MDI frame form (nullptr: none). Setting it hands the

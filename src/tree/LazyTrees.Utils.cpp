@@ -1,6 +1,7 @@
 #include "tree/LazyTrees.Utils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -129,4 +130,15 @@ void BlendLineConstantColor(uint32_t* target, int count, uint32_t color, int alp
     }
     target[i] = out;
   }
+}
+
+int TreeMulDiv(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return -1;
+  const int64_t p = a * b;
+  // Half the divisor's size away from zero, whatever the signs.
+  const int64_t half = (c < 0 ? -c : c) / 2;
+  int64_t q = ((p < 0) != (c < 0)) ? -(((p < 0 ? -p : p) + half) / (c < 0 ? -c : c))
+                                   : ((p < 0 ? -p : p) + half) / (c < 0 ? -c : c);
+  if (q > INT32_MAX || q < INT32_MIN) return -1;
+  return static_cast<int>(q);
 }

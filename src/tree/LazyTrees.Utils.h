@@ -21,6 +21,10 @@ using enum TAlphaBlendKind;
 // A copy with Left <= Right and Top <= Bottom.
 TTreeRect OrderedRect(const TTreeRect& r);
 
+// a * b / c as the platform's MulDiv gives it: rounded half away from zero,
+// -1 for a zero divisor or a result beyond 32 bits.
+int TreeMulDiv(int64_t a, int64_t b, int64_t c);
+
 // The width of a piece of text in the font at hand.
 using TTextWidthFunc = std::function<int(std::wstring_view)>;
 // The width of a piece of text drawn with a given format (MeasureDrawText).

@@ -294,6 +294,29 @@ class TLazyTreeCore : public TObject {
   // selected are left out.
   void AddNodesToSelection(const TNodeArray& nodes);
   virtual void DeleteSelectedNodes();
+  // Toggles the selection of the visible nodes between two nodes (display
+  // order, either way round); the ends count as the range anchor says, so
+  // that moving the far end of a Shift range grows or shrinks it.
+  virtual void ToggleRangeSelection(PLazyNode startNode, PLazyNode endNode);
+  // Deselects the visible nodes between two nodes, both included.
+  virtual void UnselectRange(PLazyNode startNode, PLazyNode endNode);
+  // A missing range anchor becomes the first selected node, else the first node.
+  void EnsureRangeAnchor();
+
+  // ---- Incremental search (LazyTreesNavigationSearch.cpp) ---------------
+  TLTIncrementalSearch IncrementalSearch() const { return incrementalSearch_; }
+  // isNone ends a running search.
+  void SetIncrementalSearch(TLTIncrementalSearch value);
+  TLTSearchDirection IncrementalSearchDirection = sdForward;
+  TLTSearchStart IncrementalSearchStart = ssFocusedNode;
+  // How long the typed text lives after the last key (the search timer).
+  uint32_t IncrementalSearchTimeout = 1000;
+  const String& SearchBuffer() const { return searchBuffer_; }
+  // One typed character: 8 is backspace, 0 only restarts the timeout.
+  virtual void IncrementalSearchKey(wchar_t charCode);
+  // The timeout, the focus leaving or a cancelled mode ends the search.
+  void EndIncrementalSearch();
+  static constexpr int SearchTimer = 7;
 
   // ---- Sorting and moving -----------------------------------------------
   virtual void Sort(PLazyNode node, TColumnIndex column, TSortDirection direction, bool doInit = true);
@@ -541,6 +564,9 @@ class TLazyTreeCore : public TObject {
   PLazyNode lastSearchNode_ = nullptr;
   PLazyNode nextNodeToSelect_ = nullptr;
   int32_t lastSelectionLevel_ = -1;
+  // Incremental search.
+  TLTIncrementalSearch incrementalSearch_ = isNone;
+  String searchBuffer_;
 
  public:
   // The node fields that name nodes, for the window's parts (hot tracking,

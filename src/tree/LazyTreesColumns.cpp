@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tree/LazyTrees.Utils.h"
+
 // ---------------------------------------------------------------------------
 // Column
 
@@ -431,6 +433,18 @@ void TLTHeader::SetHeight(int value) {
   height_ = h;
   if (!owner_->TreeLoading() && !States.Contains(hsScaling)) owner_->HeaderFrameChanged();
   owner_->TreeInvalidate();
+}
+
+void TLTHeader::ApplyScale(int m, int d) {
+  if (!ParentFont) {
+    // Through the point size, as the font's Size property rounds it.
+    const int ppi = owner_->HeaderFontPixelsPerInch();
+    const int size = -TreeMulDiv(Font.Height, 72, ppi);
+    Font.Height = -TreeMulDiv(TreeMulDiv(size, m, d), ppi, 72);
+    owner_->HeaderFontChanged();
+  }
+  SetHeight(TreeMulDiv(height_, m, d));
+  for (TColumnIndex c = 0; c < columns_.Count(); ++c) columns_[c].SetWidth(TreeMulDiv(columns_[c].Width(), m, d));
 }
 
 void TLTHeader::SetDefaultHeight(int value) {

@@ -95,6 +95,8 @@ class TLTHeaderOwner {
   virtual void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {}
   // The header's own font: its Font changed (a stream read a new one).
   virtual void HeaderFontChanged() {}
+  // The resolution the header font's point size is taken at.
+  virtual int HeaderFontPixelsPerInch() { return 96; }
 };
 
 class TLazyTreeColumns;
@@ -343,6 +345,9 @@ class TLTHeader {
   bool ParentFont = false;
   void SaveToStream(TStream* stream) const;
   void LoadFromStream(TStream* stream);
+  // Scales by m/d (the platform's MulDiv): the own font's point size (not
+  // a parent font), the height, and each column's width through its setter.
+  void ApplyScale(int m, int d);
 
   // Header images: the columns' ImageIndex glyphs under hoShowImages.
   TImageList* Images() const { return images_; }

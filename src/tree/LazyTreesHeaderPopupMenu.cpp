@@ -1,6 +1,30 @@
 #include "tree/LazyTreesHeaderPopupMenu.h"
 
+#include <commctrl.h>
+
+#include "gui/Menus.h"
 #include "tree/LazyTreesWindow.h"
+
+namespace {
+
+// An image of a list as a menu item's picture: drawn on the menu's colour
+// and opaque, as menus draw 32-bit pictures either by copying them or by
+// blending them with their alpha. The menu takes a copy of its own.
+HBITMAP MenuItemImage(TImageList* images, int index) {
+  TBitmap picture(images->Width(), images->Height(), pf32bit);
+  TCanvas* canvas = picture.Canvas();
+  canvas->Brush()->SetColor(clMenu);
+  canvas->FillRect({0, 0, picture.Width(), picture.Height()});
+  ImageList_Draw(images->Handle(), index, canvas->Handle(), 0, 0, ILD_TRANSPARENT);
+  GdiFlush();
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.ScanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) row[x] |= 0xFF000000;
+  }
+  return static_cast<HBITMAP>(CopyImage(picture.Handle(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+}  // namespace
 
 void TLTHeaderPopupMenu::Popup(int x, int y) {
   TCustomPopupMenu::Popup(x, y);
@@ -9,18 +33,19 @@ void TLTHeaderPopupMenu::Popup(int x, int y) {
   BuildItems(tree->Header(), tree);
   if (!OnResizeToFit) OnResizeToFit = [tree] { tree->AutoFitColumns(); };
   DoPopup(this);
-  HMENU menu = ::CreatePopupMenu();
-  if (!menu) return;
+  TMenuItem menu;
+  TImageList* images = UseHeaderImages ? tree->Header().Images() : nullptr;
   for (size_t i = 0; i < Items.size(); ++i) {
     const TLTPopupItem& item = Items[i];
     UINT flags = item.Separator ? MF_SEPARATOR : MF_STRING;
     if (item.Checked) flags |= MF_CHECKED;
     if (!item.Enabled) flags |= MF_GRAYED;
-    ::AppendMenuW(menu, flags, i + 1, item.Separator ? nullptr : item.Caption.c_str());
+    menu.Append(flags, i + 1, item.Caption);
+    if (images && !item.Separator && item.ImageIndex >= 0 && item.ImageIndex < images->Count())
+      if (HBITMAP picture = MenuItemImage(images, item.ImageIndex)) menu.SetItemBitmap(static_cast<int>(i), picture);
   }
   // The command comes back here rather than as WM_COMMAND to the tree.
-  const int command = ::TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
+  const int command = ::TrackPopupMenuEx(menu.Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
                                          tree->Handle(), nullptr);
-  ::DestroyMenu(menu);
   if (command > 0) MenuItemClicked(tree->Header(), tree, static_cast<size_t>(command - 1));
 }

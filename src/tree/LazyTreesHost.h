@@ -63,6 +63,8 @@ class TLazyTreeHost {
   // Accessibility: after OnFocusChanged, and when the main column changed.
   virtual void NotifyAccessibleFocusChange() {}
   virtual void NotifyAccessibleNameChange() {}
+  // An incremental search found nothing (MessageBeep(0)).
+  virtual void Beep() {}
 
   // The window's part of an options change (drop target registration,
   // window re-creation, visual styles), after the model's part.

@@ -234,6 +234,72 @@ void TLazyTreeCore::AddNodesToSelection(const TNodeArray& nodes) {
   AddToSelection(nodes, static_cast<int32_t>(nodes.size()), false);
 }
 
+// Where a range given by the caller starts: the first top-level node for
+// none, the previous visible node for one that is not on screen.
+static PLazyNode RangeStart(TLazyTreeCore& tree, PLazyNode start) {
+  if (!start) return tree.GetFirst();
+  if (tree.GetFullyVisible(start)) return start;
+  PLazyNode p = tree.GetPreviousVisible(start);
+  return p ? p : tree.GetFirstVisible(nullptr, true);
+}
+
+void TLazyTreeCore::ToggleRangeSelection(PLazyNode startNode, PLazyNode endNode) {
+  if (SelectionLocked) return;
+  LT_ASSERT(endNode, L"EndNode must not be nil!");
+  startNode = RangeStart(*this, startNode);
+  if (!startNode || CompareNodeOrder(startNode, endNode, true) == 0) return;
+  PLazyNode first = startNode, last = endNode;
+  if (CompareNodeOrder(first, last, true) > 0) std::swap(first, last);
+  // The anchor's side of the range keeps its end: the range grows or
+  // shrinks from the far end only. Without an anchor the start is one.
+  PLazyNode anchor = rangeAnchor_ ? rangeAnchor_ : startNode;
+  const bool withFirst = CompareNodeOrder(first, anchor, true) < 0;
+  const bool withLast = CompareNodeOrder(last, anchor, true) > 0;
+  ClearScratchNodeList();
+  bool removed = false;
+  for (PLazyNode n = first; n; n = GetNextVisible(n, true)) {
+    if ((n != first || withFirst) && (n != last || withLast)) {
+      if (n->States.Contains(vsSelected)) {
+        DeleteFromSelection(n);
+        removed = true;
+      } else {
+        AddToScratchNodeList(n);
+      }
+    }
+    if (n == last) break;
+  }
+  PackSelection();
+  if (rangeAnchor_ && !rangeAnchor_->States.Contains(vsSelected)) AddToScratchNodeList(rangeAnchor_);
+  const bool added = tempNodeCount_ > 0 && AddToSelection(tempNodeCache_, tempNodeCount_, false);
+  ClearScratchNodeList();
+  if (removed && !added) host_->Invalidate();
+}
+
+void TLazyTreeCore::UnselectRange(PLazyNode startNode, PLazyNode endNode) {
+  if (SelectionLocked) return;
+  LT_ASSERT(endNode, L"EndNode must not be nil!");
+  startNode = RangeStart(*this, startNode);
+  if (!startNode) return;
+  PLazyNode first = startNode, last = endNode;
+  if (CompareNodeOrder(first, last, true) > 0) std::swap(first, last);
+  bool removed = false;
+  for (PLazyNode n = first; n; n = GetNextVisible(n, true)) {
+    if (n->States.Contains(vsSelected)) {
+      DeleteFromSelection(n);
+      removed = true;
+    }
+    if (n == last) break;
+  }
+  PackSelection();
+  if (removed) host_->Invalidate();
+}
+
+void TLazyTreeCore::EnsureRangeAnchor() {
+  if (rangeAnchor_) return;
+  rangeAnchor_ = GetFirstSelected();
+  if (!rangeAnchor_) rangeAnchor_ = GetFirst();
+}
+
 void TLazyTreeCore::SelectAll(bool visibleOnly) {
   if (!SelectionOptions().Contains(toMultiSelect) || SelectionLocked) return;
   ClearScratchNodeList();

@@ -154,6 +154,15 @@ using enum TLazyTreeState;
 using TLazyTreeStates = TEnumSet<TLazyTreeState, uint64_t>;
 static_assert(static_cast<int>(tsUseExplorerTheme) == 56);
 
+// Incremental search: the nodes a search walks, its direction and the node
+// it starts from.
+enum class TLTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
+using enum TLTIncrementalSearch;
+enum class TLTSearchDirection : uint8_t { sdForward, sdBackward };
+using enum TLTSearchDirection;
+enum class TLTSearchStart : uint8_t { ssAlwaysStartOver, ssLastHit, ssFocusedNode };
+using enum TLTSearchStart;
+
 enum class TChangeReason : uint8_t {
   crIgnore, crAccumulated, crChildAdded, crChildDeleted, crNodeAdded, crNodeCopied, crNodeMoved
 };

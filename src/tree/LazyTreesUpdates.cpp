@@ -129,11 +129,15 @@ void TLazyTreeCore::TimerFired(int id) {
     DoChange(lastChangedNode_);
   else if (id == StructureChangeTimer)
     DoStructureChange(lastStructureChangeNode_, lastStructureChangeReason_);
+  else if (id == SearchTimer)
+    EndIncrementalSearch();
 }
 
 void TLazyTreeCore::WindowDestroyed() {
   host_->KillTreeTimer(ChangeTimer);
   host_->KillTreeTimer(StructureChangeTimer);
+  // Its timer goes with the window: a search left running would never end.
+  EndIncrementalSearch();
 }
 
 void TLazyTreeCore::DoStartOperation(TLTOperationKind kind) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tree/LazyTrees.Utils.h"
+
 TLazyTreeView::TLazyTreeView() : header_(std::make_unique<TLTHeader>(this)) {}
 
 TLazyTreeView::~TLazyTreeView() {
@@ -290,11 +292,6 @@ int TLazyTreeView::DetermineLineImage(PLazyNode node, TLineImage& lineImage) {
   return selectLevel;
 }
 
-// MulDiv of the platform: the quotient rounded half away from zero.
-static int MulDivRounded(int64_t a, int64_t b, int64_t c) {
-  const int64_t p = a * b;
-  return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
-}
 
 void TLazyTreeView::ComputeVerticalAlignment(PLazyNode node, bool showImages, bool showStateImages, int& vAlign,
                                              int& buttonTop) {
@@ -307,13 +304,13 @@ void TLazyTreeView::ComputeVerticalAlignment(PLazyNode node, bool showImages, bo
       if (showImages) imageHeight = NormalImageSize().cy;
       else if (showStateImages) imageHeight = StateImageSize().cy;
       if (imageHeight > 0)
-        vAlign = MulDivRounded(height - imageHeight, node->Align, 100) +
+        vAlign = TreeMulDiv(height - imageHeight, node->Align, 100) +
                  imageHeight / 2;
       else if (core_->PaintOptions().Contains(toShowButtons))
-        vAlign = MulDivRounded(height - ButtonHeight, node->Align, 100) +
+        vAlign = TreeMulDiv(height - ButtonHeight, node->Align, 100) +
                  ButtonHeight / 2;
       else
-        vAlign = MulDivRounded(height, node->Align, 100);
+        vAlign = TreeMulDiv(height, node->Align, 100);
     }
   }
   buttonTop = vAlign - ButtonHeight / 2 - (ButtonHeight & 1);

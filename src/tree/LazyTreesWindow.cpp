@@ -497,7 +497,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
       return;
     case WM_TIMER:
       if (m.WParam == static_cast<WPARAM>(TLazyTreeCore::ChangeTimer) ||
-          m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer)) {
+          m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer) ||
+          m.WParam == static_cast<WPARAM>(TLazyTreeCore::SearchTimer)) {
         core_->TimerFired(static_cast<int>(m.WParam));
       } else if (m.WParam == HeaderHoverTimer) {
         // The hot look leaves when the mouse has left the header.
@@ -527,12 +528,14 @@ void TBaseLazyTree::WndProc(TMessage& m) {
     case WM_KILLFOCUS:
       TCustomControl::WndProc(m);
       if (m.Msg == WM_SETFOCUS) core_->EnsureNodeSelected();
+      else core_->EndIncrementalSearch();
       if (core_->SelectedCount() > 0 || core_->FocusedNode()) Invalidate();
       return;
     case WM_CANCELMODE:
       if (Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending}))
         HeaderRelease({}, 0, true);
       EndRubberBand();
+      core_->EndIncrementalSearch();
       break;
     case WM_SETCURSOR:
       if (LOWORD(m.LParam) == HTBORDER || LOWORD(m.LParam) == HTCLIENT) {
@@ -780,7 +783,16 @@ void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool range
   if (!node) return;
   TLazyTreeCore& tree = *core_;
   const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
-  if ((shift & ssShift) && multi) {
+  if ((shift & ssShift) && multi && rangeKey) {
+    // A page or an end at once: the nodes passed over toggle, so the range
+    // from the anchor grows or shrinks as the focus moves.
+    PLazyNode lastFocused = tree.FocusedNode() ? tree.FocusedNode() : tree.GetFirstVisible();
+    tree.EnsureRangeAnchor();
+    tree.SetFocusedNode(node);
+    PLazyNode focused = tree.FocusedNode();
+    if (focused && lastFocused) tree.ToggleRangeSelection(lastFocused, focused);
+    if (focused) tree.AddToSelection(focused);
+  } else if ((shift & ssShift) && multi) {
     PLazyNode anchor = tree.RangeAnchor() ? tree.RangeAnchor() : tree.FocusedNode();
     SelectRange(anchor, node, false);
     tree.SetFocusedNode(node);
@@ -792,7 +804,6 @@ void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool range
     tree.SetFocusedNode(node);
     if (tree.FocusedNode() == node) tree.AddToSelection(node);
   }
-  (void)rangeKey;
   ScrollIntoView(node, false, false);
   Invalidate();
 }
@@ -809,6 +820,9 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  // Only this key's character may go to the search (a key without one,
+  // such as Delete, must not hand the search the next key's).
+  core_->DoStateChange({}, {tsIncrementalSearchPending});
   if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
     HeaderRelease({}, 0, true);
     key = 0;
@@ -829,6 +843,7 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
     return;
   }
+  if (HandleSearchKey(key, shift)) return;
   TLazyTreeCore& tree = *core_;
   if (tree.RootNodeCount() == 0) return;
   PLazyNode focused = tree.FocusedNode();
@@ -901,28 +916,12 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TBaseLazyTree::KeyPress(wchar_t& key) {
+  // The character of a key that went to the search is typed text.
+  if (core_->HasState(tsIncrementalSearchPending)) {
+    core_->IncrementalSearchKey(key);
+    core_->DoStateChange({}, {tsIncrementalSearchPending});
+  }
   TCustomControl::KeyPress(key);
-  // Backspace edits a running incremental search.
-  if (key == L'\b' && SearchBackspace()) return;
-  if (IncrementalSearch == isNone || key < L' ' || core_->RootNodeCount() == 0) return;
-  const DWORD now = GetTickCount();
-  const bool fresh = searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout;
-  lastSearchTick_ = now;
-  if (fresh) searchBuffer_.clear();
-  searchBuffer_ += key;
-  // A growing text may still match the focused node; a new one starts after it.
-  PLazyNode start = core_->FocusedNode();
-  if (!start) start = core_->GetFirstVisible();
-  else if (fresh) start = core_->GetNextVisible(start) ? core_->GetNextVisible(start) : core_->GetFirstVisible();
-  PLazyNode n = start;
-  do {
-    if (core_->DoIncrementalSearch(n, searchBuffer_) == 0) {
-      FocusAndSelect(n, 0, false);
-      return;
-    }
-    n = core_->GetNextVisible(n);
-    if (!n) n = core_->GetFirstVisible();
-  } while (n && n != start);
 }
 
 // ---------------------------------------------------------------------------

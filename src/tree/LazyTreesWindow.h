@@ -41,8 +41,6 @@ enum class TLTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 using enum TLTLineStyle;
 enum class TLTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
 using enum TLTDrawSelectionMode;
-enum class TLTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
-using enum TLTIncrementalSearch;
 enum class TLTScrollBars : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The tree's configurable colours.
@@ -109,8 +107,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void SetEmptyListMessage(const String& value);
   TLTLineStyle LineStyle = lsDotted;
   TLTDrawSelectionMode DrawSelectionMode = smDottedRectangle;
-  TLTIncrementalSearch IncrementalSearch = isNone;
-  uint32_t IncrementalSearchTimeout = 1000;
+  // Incremental search (direction, start and timeout: Core()).
+  TLTIncrementalSearch IncrementalSearch() const { return core_->IncrementalSearch(); }
+  void SetIncrementalSearch(TLTIncrementalSearch value) { core_->SetIncrementalSearch(value); }
   bool WantTabs = false;
   TCursor HotCursor = crDefault;
   bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
@@ -678,6 +677,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void SetHeaderParentFont(bool value);
   // The header font changed: under toAutoChangeScale the header grows to fit it.
   void HeaderFontChanged() override;
+  int HeaderFontPixelsPerInch() override { return HeaderFont()->PixelsPerInch; }
   // The tree's font changed: a header with ParentFont takes it.
   void HeaderParentFontChanged();
 
@@ -775,9 +775,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   TColumnIndex pressedColumn_ = ColumnNone;
   int trackStartX_ = 0, trackStartWidth_ = 0;
   POINT dragStart_{};
-  // Incremental search.
-  String searchBuffer_;
-  DWORD lastSearchTick_ = 0;
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
@@ -823,8 +820,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool HandleFocusKey(WORD key, TShiftState shift);
   // Home and End by column, Shift+Alt+Page Up/Down by column.
   bool HandleColumnKey(WORD key, TShiftState shift);
-  // The backspace character in an incremental search; false outside one.
-  bool SearchBackspace();
+  // A key whose character goes to the incremental search (the main
+  // keyboard's signs read as the numeric pad's).
+  bool HandleSearchKey(WORD& key, TShiftState shift);
+  void Beep() override { MessageBeep(0); }
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
   // Drag image and drag-over scrolling.

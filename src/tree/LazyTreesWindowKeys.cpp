@@ -56,7 +56,10 @@ bool TBaseLazyTree::HandleFocusKey(WORD key, TShiftState shift) {
     case VK_BACK:
       if (tree.RootNodeCount() == 0) return false;
       // During a search the character edits the search instead.
-      if (!searchBuffer_.empty() && GetTickCount() - lastSearchTick_ <= IncrementalSearchTimeout) return true;
+      if (tree.HasState(tsIncrementalSearching)) {
+        tree.DoStateChange({tsIncrementalSearchPending});
+        return true;
+      }
       if (focused && focused->Parent != tree.RootNode()) FocusAndSelect(focused->Parent, 0, false);
       return true;
     case VK_TAB: {
@@ -215,39 +218,70 @@ bool TBaseLazyTree::HandleColumnKey(WORD key, TShiftState shift) {
 }
 
 // ---------------------------------------------------------------------------
-// Backspace in an incremental search: the text loses its last character and
-// the search looks backwards from the row before the focused one.
+// Keys whose character goes to the incremental search.
 
-bool TBaseLazyTree::SearchBackspace() {
-  TLazyTreeCore& tree = *core_;
-  if (IncrementalSearch == isNone || tree.RootNodeCount() == 0) return false;
-  const DWORD now = GetTickCount();
-  if (searchBuffer_.empty() || now - lastSearchTick_ > IncrementalSearchTimeout) {
-    // No search runs: only its clock starts again.
-    searchBuffer_.clear();
-    lastSearchTick_ = now;
-    return true;
+namespace {
+// The main keyboard's "*", "+", "-" and "/" act as the numeric pad's.
+WORD PadSignKey(WORD key) {
+  BYTE state[256];
+  if (!GetKeyboardState(state)) return key;
+  state[VK_CONTROL] = state[VK_LCONTROL] = state[VK_RCONTROL] = 0;
+  WORD ch = 0;
+  if (ToAscii(key, MapVirtualKeyW(key, MAPVK_VK_TO_VSC), state, &ch, 0) != 1) return key;
+  switch (ch & 0xFF) {
+    case '*':
+      return VK_MULTIPLY;
+    case '+':
+      return VK_ADD;
+    case '-':
+      return VK_SUBTRACT;
+    case '/':
+      return VK_DIVIDE;
   }
-  lastSearchTick_ = now;
-  searchBuffer_.pop_back();
-  if (searchBuffer_.empty()) return true;
-  PLazyNode start = tree.FocusedNode();
-  auto back = [&](PLazyNode n) {
-    PLazyNode p = n ? tree.GetPreviousVisible(n) : nullptr;
-    return p ? p : tree.GetLastVisible();
-  };
-  PLazyNode n = back(start);
-  while (n && n != start) {
-    if (tree.DoIncrementalSearch(n, searchBuffer_) == 0) {
-      tree.ClearSelection();
-      FocusAndSelect(n, 0, false);
-      return true;
-    }
-    n = back(n);
-    if (!start && n == tree.GetLastVisible()) break;  // without a focused node: one round
+  return key;
+}
+}  // namespace
+
+bool TBaseLazyTree::HandleSearchKey(WORD& key, TShiftState shift) {
+  switch (key) {
+    case VK_BACK:
+    case VK_TAB:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return false;
   }
-  if (!start || tree.DoIncrementalSearch(start, searchBuffer_) != 0) MessageBeep(0);
-  return true;
+  key = PadSignKey(key);
+  const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
+  bool toSearch;
+  switch (key) {
+    case VK_ESCAPE:
+    case VK_APPS:
+    case VK_F1:
+    case VK_F2:
+      return false;
+    case VK_SPACE:  // Ctrl+Space toggles the focused node's selection
+    case 'A':       // Ctrl+A selects all
+      toSearch = !ctrl;
+      break;
+    case VK_MULTIPLY:
+    case VK_ADD:
+    case VK_SUBTRACT:
+    case VK_DIVIDE:
+      // Expanding and collapsing keys, unless a search is typing them.
+      toSearch = core_->HasState(tsIncrementalSearching);
+      break;
+    default:
+      // Alt or Ctrl alone make shortcuts; both together type characters.
+      toSearch = key >= 32 && ctrl == alt;
+  }
+  if (toSearch) core_->DoStateChange({tsIncrementalSearchPending});
+  return toSearch;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
-// Context menus of controls and the change links of image lists.
+// Context menus of controls, pictures of system menu items and the change
+// links of image lists.
 #include <gtest/gtest.h>
 
 #include "gui/GuiTestUtil.h"
+#include "gui/Menus.h"
 #include "gui/PopupMenus.h"
 #include "gui/StdCtrls.h"
 
@@ -93,4 +95,36 @@ TEST(ImageListChanges, LinksHearOfEveryChangeUntilTheyGo) {
   delete list;  // the link is left without a list
   EXPECT_EQ(second->Sender(), nullptr);
   delete second;
+}
+
+TEST(MenuItemPictures, AnItemShowsItsPictureAndTheMenuFreesEachOneItWasGiven) {
+  auto bitmap = [] { return CreateBitmap(4, 4, 1, 32, nullptr); };
+  HBITMAP first = bitmap(), second = bitmap(), third = bitmap();
+  {
+    TMenuItem menu;
+    menu.Append(MF_STRING, 1, L"One");
+    menu.Append(MF_SEPARATOR, 0, L"");
+    menu.Append(MF_STRING | MF_CHECKED, 2, L"Two");
+    ASSERT_EQ(menu.Count(), 3);
+    menu.SetItemBitmap(0, first);
+    menu.SetItemBitmap(2, second);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_BITMAP | MIIM_STATE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), 2, TRUE, &info));
+    EXPECT_EQ(info.hbmpItem, second);
+    EXPECT_TRUE(info.fState & MFS_CHECKED);
+    // A new picture replaces the old one, which is freed.
+    menu.SetItemBitmap(0, third);
+    EXPECT_EQ(GetObjectType(first), 0u);
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), 0, TRUE, &info));
+    EXPECT_EQ(info.hbmpItem, third);
+    // An item that is not there: an error, and the picture is not kept.
+    HBITMAP stray = bitmap();
+    EXPECT_THROW(menu.SetItemBitmap(7, stray), Exception);
+    EXPECT_EQ(GetObjectType(stray), 0u);
+    EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_BITMAP));
+  }
+  EXPECT_EQ(GetObjectType(second), 0u);
+  EXPECT_EQ(GetObjectType(third), 0u);
 }

@@ -47,6 +47,14 @@ class TreeColumnKeys : public ::testing::Test {
     TModifiers m(shift);
     SendMessageW(W(), (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, (shift & ssAlt) ? (1 | (1 << 29)) : 1);
   }
+  // Typing as the keyboard does: the key, then its character.
+  void Type(const wchar_t* text) {
+    for (; *text; ++text) {
+      const WORD vk = *text == L'\b' ? VK_BACK : LOBYTE(VkKeyScanW(*text));
+      SendMessageW(W(), WM_KEYDOWN, vk, 1);
+      SendMessageW(W(), WM_CHAR, *text, 1);
+    }
+  }
   void Grid(bool on) {
     auto& options = tree_->TreeOptions();
     options.SetMiscOptions(on ? options.MiscOptions() + toGridExtensions : options.MiscOptions() - toGridExtensions);
@@ -119,24 +127,86 @@ TEST_F(TreeColumnKeys, ShiftAltPageKeysMoveTheFocusOnePageOfColumns) {
 }
 
 TEST_F(TreeColumnKeys, BackspaceShortensTheSearchAndLooksBackwards) {
-  tree_->IncrementalSearch = isVisibleOnly;
-  tree_->IncrementalSearchTimeout = 60000;
-  SendChars(W(), L"alpi");
+  tree_->SetIncrementalSearch(isVisibleOnly);
+  T().IncrementalSearchTimeout = 60000;
+  Type(L"alpi");
   ASSERT_EQ(tree_->FocusedNode(), Row(2));  // "alpine"
   // "alp": found before the focused row, the selection moving with it.
-  Key(VK_BACK);
-  SendMessageW(W(), WM_CHAR, L'\b', 1);
+  Type(L"\b");
   EXPECT_EQ(tree_->FocusedNode(), Row(0));
   EXPECT_TRUE(tree_->Selected(Row(0)));
   EXPECT_FALSE(tree_->Selected(Row(2)));
-  // The search goes on from the shortened text.
-  SendChars(W(), L"i");
+  // The search goes on from the shortened text; this key's timeout is short.
+  T().IncrementalSearchTimeout = 0;
+  Type(L"i");
   EXPECT_EQ(tree_->FocusedNode(), Row(2));
   // Once the search has timed out, Backspace is the parent key again and
   // the character searches nothing.
-  tree_->IncrementalSearchTimeout = 0;
   Settle();
-  Key(VK_BACK);
-  SendMessageW(W(), WM_CHAR, L'\b', 1);
+  EXPECT_FALSE(T().HasState(tsIncrementalSearching));
+  EXPECT_TRUE(T().SearchBuffer().empty());
+  Type(L"\b");
   EXPECT_EQ(tree_->FocusedNode(), Row(2));
+}
+
+TEST_F(TreeColumnKeys, TypedKeysSearchBackwardsAndTheSearchEndsOnTimeoutAndFocusLoss) {
+  tree_->SetIncrementalSearch(isAll);
+  T().IncrementalSearchDirection = sdBackward;
+  T().IncrementalSearchTimeout = 60000;
+  tree_->SetFocusedNode(Row(4));
+  Type(L"a");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));  // "alpine", the first "a" above "delta"
+  Type(L"lp");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));  // still "alpine"
+  // Ctrl alone makes a shortcut: its character is not typed text, even
+  // after a key without a character of its own (Delete).
+  SendMessageW(W(), WM_KEYDOWN, VK_DELETE, 1);
+  {
+    TModifiers ctrl(ssCtrl);
+    SendMessageW(W(), WM_KEYDOWN, 'H', 1);
+  }
+  SendMessageW(W(), WM_CHAR, L'h', 1);
+  EXPECT_EQ(T().SearchBuffer(), L"alp");
+  EXPECT_EQ(tree_->FocusedNode(), Row(2));
+  Type(L"h");
+  EXPECT_EQ(tree_->FocusedNode(), Row(0));  // "alpha"
+  EXPECT_EQ(T().SearchBuffer(), L"alph");
+  // The focus leaving ends the search.
+  SendMessageW(W(), WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(T().HasState(tsIncrementalSearching));
+  EXPECT_TRUE(T().SearchBuffer().empty());
+  // The search timer, a real one, ends it too.
+  T().IncrementalSearchDirection = sdForward;
+  T().IncrementalSearchTimeout = 50;
+  Type(L"g");
+  EXPECT_EQ(tree_->FocusedNode(), Row(3));
+  EXPECT_TRUE(T().HasState(tsIncrementalSearching));
+  EXPECT_TRUE(WaitFor([&] { return !T().HasState(tsIncrementalSearching); }));
+  EXPECT_TRUE(T().SearchBuffer().empty());
+}
+
+TEST_F(TreeColumnKeys, ShiftWithPageAndEndKeysTogglesTheRangeTheFocusCrosses) {
+  auto& options = tree_->TreeOptions();
+  options.SetSelectionOptions(options.SelectionOptions() + toMultiSelect);
+  auto selection = [&] {
+    std::vector<unsigned> out;
+    for (unsigned i = 0; i < 5; ++i)
+      if (tree_->Selected(Row(i))) out.push_back(i);
+    return out;
+  };
+  // Row 2 is the anchor; row 0 was added on its own.
+  tree_->SetFocusedNode(Row(2));
+  tree_->SetSelected(Row(2), true);
+  tree_->SetSelected(Row(0), true);
+  Key(VK_END, ssShift);
+  EXPECT_EQ(tree_->FocusedNode(), Row(4));
+  EXPECT_EQ(selection(), (std::vector<unsigned>{0, 2, 3, 4}));
+  // Back over the anchor: the rows below it leave, those above it toggle
+  // (row 0 off, row 1 on), and the focused row is selected.
+  Key(VK_HOME, ssShift);
+  EXPECT_EQ(tree_->FocusedNode(), Row(0));
+  EXPECT_EQ(selection(), (std::vector<unsigned>{0, 1, 2}));
+  Key(VK_NEXT, ssShift);
+  EXPECT_EQ(tree_->FocusedNode(), Row(4));
+  EXPECT_EQ(selection(), (std::vector<unsigned>{2, 3, 4}));
 }

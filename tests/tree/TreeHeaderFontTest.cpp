@@ -143,3 +143,37 @@ TEST_F(TreeHeaderFont, AStreamedFontIsPaintedAndGrowsTheHeaderUnderAutoChangeSca
   EXPECT_EQ(InkOf(*bmp, Bluish).count, 0);
   EXPECT_GT(InkOf(*bmp, Reddish).Height(), 20);
 }
+
+TEST_F(TreeHeaderFont, ApplyScaleGrowsTheFontTheHeaderRoomAndTheColumns) {
+  auto& options = tree_->TreeOptions();
+  options.SetAutoOptions(options.AutoOptions() - toAutoChangeScale);
+  tree_->SetHeaderFont(Font(-11, clRed));
+  tree_->Header().SetHeight(20);
+  const TInk before = InkOf(*PaintHeaderBitmap(), Reddish);
+  tree_->Header().ApplyScale(2, 1);
+  // The point size at the screen's resolution, twice over.
+  TFont expected;
+  expected.SetHeight(-11);
+  const int size = expected.Size();
+  expected.SetSize(size * 2);
+  EXPECT_EQ(tree_->Header().Font.Height, expected.Height());
+  EXPECT_EQ(tree_->Header().Height(), 40);
+  EXPECT_EQ(Columns()[0].Width(), 300);
+  EXPECT_EQ(Columns()[1].Width(), 300);
+  // The window gives the header its new room, and paints the larger font.
+  const RECT header = tree_->HeaderRect();
+  EXPECT_EQ(header.bottom - header.top, 40);
+  RECT w;
+  GetWindowRect(W(), &w);
+  POINT origin{0, 0};
+  ClientToScreen(W(), &origin);
+  EXPECT_EQ(origin.y - w.top, header.bottom);  // the client area starts below it
+  const TInk after = InkOf(*PaintHeaderBitmap(), Reddish);
+  EXPECT_GE(after.Height(), before.Height() * 2 - 2);
+  // Back by the inverse scale.
+  tree_->Header().ApplyScale(1, 2);
+  expected.SetSize(size);
+  EXPECT_EQ(tree_->Header().Font.Height, expected.Height());
+  EXPECT_EQ(tree_->Header().Height(), 20);
+  EXPECT_EQ(Columns()[0].Width(), 150);
+}

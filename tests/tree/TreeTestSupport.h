@@ -72,10 +72,11 @@ class TTestHost : public TLazyTreeHost {
     }
   }
   TColumnIndex MainColumn() override { return mainColumn; }
+  void Beep() override { ++beeps; }
 
   static constexpr int CharWidth = 7;
   bool handle = true, focused = false;
-  int invalidations = 0, nodeInvalidations = 0;
+  int invalidations = 0, nodeInvalidations = 0, beeps = 0;
   int clientHeight = 180, clientWidth = 300;
   int64_t offsetY = 0;
   TColumnIndex sortColumn = ColumnNone, mainColumn = ColumnNone;

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -493,10 +495,42 @@ struct TShownMenu {
   int ticks = 0;
   DWORD openedAt = 0;
   bool acted = false;
+  // Each item's picture (hbmpItem): its size and pixels (0xAARRGGBB, top
+  // row first); none: empty.
+  std::vector<SIZE> pictureSizes;
+  std::vector<std::vector<uint32_t>> pictures;
+  // Pixels of the menu window on the screen, by colour, once it was painted.
+  std::vector<COLORREF> screen;
+  bool grabbed = false;
 };
+
+std::vector<uint32_t> PixelsOf(HBITMAP b, SIZE& size) {
+  BITMAP bm{};
+  GetObjectW(b, sizeof(bm), &bm);
+  size = {bm.bmWidth, bm.bmHeight};
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> px(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, b, 0, static_cast<UINT>(bm.bmHeight), px.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return px;
+}
+
+std::vector<COLORREF> ScreenOfWindow(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  std::vector<COLORREF> out;
+  HDC screen = GetDC(nullptr);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(screen, x, y));
+  ReleaseDC(nullptr, screen);
+  return out;
+}
 TShownMenu* shownMenu = nullptr;
 
 void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!shownMenu) return;  // a tick left over from a menu that closed
   TShownMenu& s = *shownMenu;
   HWND w = FindWindowW(L"#32768", nullptr);
   if (!w || !IsWindowVisible(w)) {
@@ -511,8 +545,20 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
       GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
       s.captions.push_back(text);
       s.states.push_back(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_BITMAP;
+      GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+      SIZE size{};
+      s.pictures.push_back(info.hbmpItem ? PixelsOf(info.hbmpItem, size) : std::vector<uint32_t>{});
+      s.pictureSizes.push_back(size);
     }
     s.openedAt = GetTickCount();
+    return;  // painted by the next tick
+  }
+  if (!s.grabbed) {
+    s.grabbed = true;
+    s.screen = ScreenOfWindow(w);
   }
   // Held open for a screenshot when asked.
   const char* hold = getenv("KOV_TREE_MENU_HOLD_MS");
@@ -529,6 +575,19 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+// A right click on the header at screen point `s`; returns what its menu
+// showed (the keys posted to it pick an item).
+TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {}) {
+  TShownMenu shown;
+  shown.keys = std::move(keys);
+  shownMenu = &shown;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
+  SendMessageW(w, WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  KillTimer(nullptr, timer);
+  shownMenu = nullptr;
+  return shown;
+}
+
 }  // namespace
 
 TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
@@ -539,11 +598,8 @@ TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
   std::vector<std::pair<TColumnIndex, bool>> changes;
   tree_->OnColumnVisibilityChanged = [&](TBaseLazyTree*, TColumnIndex c, bool v) { changes.emplace_back(c, v); };
   tree_->Header().Columns()[2].SetOptions(tree_->Header().Columns()[2].Options() - coVisible);
-  TShownMenu shown;
-  shownMenu = &shown;
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
-  POINT s = HeaderScreen(50);
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
+  const POINT s = HeaderScreen(50);
+  TShownMenu shown = ShowHeaderMenu(W(), s);
   ASSERT_EQ(shown.count, 5);
   EXPECT_EQ(shown.captions[0], L"&Resize All Columns To Fit");
   EXPECT_TRUE(shown.states[1] & MF_SEPARATOR);
@@ -554,15 +610,55 @@ TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
   EXPECT_TRUE(changes.empty());
 
   // Picked with the keyboard: the hidden column comes back.
-  shown = TShownMenu{};
-  shown.keys = {VK_UP, VK_RETURN};
-  SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
-  KillTimer(nullptr, timer);
-  shownMenu = nullptr;
+  ShowHeaderMenu(W(), s, {VK_UP, VK_RETURN});
   EXPECT_TRUE(tree_->Header().Columns()[2].Visible());
   EXPECT_EQ(changes, (std::vector<std::pair<TColumnIndex, bool>>{{2, true}}));
 
   // Without the option and without a menu of its own, a right click shows nothing.
   tree_->Header().SetOptions(tree_->Header().Options() - hoAutoColumnPopupMenu);
   EXPECT_EQ(SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y)), 0);
+}
+
+TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
+  AddColumns({100, 100, 100});
+  ShowHeader(24);
+  tree_->Header().SetOptions(tree_->Header().Options() + hoAutoColumnPopupMenu + hoShowImages);
+  // A lime image and a red one whose top-left 4 x 4 corner is transparent.
+  TImageList images(16, 16);
+  TBitmap strip(32, 16, pf24bit);
+  strip.Canvas()->Brush()->SetColor(clLime);
+  strip.Canvas()->FillRect({0, 0, 16, 16});
+  strip.Canvas()->Brush()->SetColor(clRed);
+  strip.Canvas()->FillRect({16, 0, 32, 16});
+  strip.Canvas()->Brush()->SetColor(clFuchsia);
+  strip.Canvas()->FillRect({16, 0, 20, 4});
+  images.AddMasked(&strip, clFuchsia);
+  tree_->Header().SetImages(&images);
+  tree_->Header().Columns()[0].SetImageIndex(0);
+  tree_->Header().Columns()[1].SetImageIndex(1);
+  const POINT s = HeaderScreen(50);
+  TShownMenu shown = ShowHeaderMenu(W(), s);
+  ASSERT_EQ(shown.count, 3);
+  // Column 0: all lime; column 1: red, its clear corner in the menu's
+  // colour; column 2 has no image and no picture.
+  ASSERT_EQ(shown.pictureSizes[0].cx, 16);
+  ASSERT_EQ(shown.pictureSizes[0].cy, 16);
+  EXPECT_EQ(std::count(shown.pictures[0].begin(), shown.pictures[0].end(), 0xFF00FF00u), 256);
+  ASSERT_EQ(shown.pictures[1].size(), 256u);
+  EXPECT_EQ(shown.pictures[1][8 * 16 + 8], 0xFFFF0000u);
+  const COLORREF menu = GetSysColor(COLOR_MENU);
+  EXPECT_EQ(shown.pictures[1][1 * 16 + 1],
+            0xFF000000u | (GetRValue(menu) << 16) | (GetGValue(menu) << 8) | GetBValue(menu));
+  EXPECT_EQ(std::count(shown.pictures[1].begin(), shown.pictures[1].end(), 0xFFFF0000u), 256 - 16);
+  EXPECT_TRUE(shown.pictures[2].empty());
+  // And the menu on the screen shows them.
+  EXPECT_GE(std::count(shown.screen.begin(), shown.screen.end(), RGB(0, 255, 0)), 200);
+  EXPECT_GE(std::count(shown.screen.begin(), shown.screen.end(), RGB(255, 0, 0)), 200);
+
+  // Without hoShowImages the items carry no pictures.
+  tree_->Header().SetOptions(tree_->Header().Options() - hoShowImages);
+  shown = ShowHeaderMenu(W(), s);
+  ASSERT_EQ(shown.count, 3);
+  for (const auto& p : shown.pictures) EXPECT_TRUE(p.empty());
+  tree_->Header().SetImages(nullptr);
 }
