@@ -54,16 +54,24 @@ void Prepare(TFormHexView* doc, const std::vector<uint8_t>& pattern, bool caseSe
   s->SetStream(doc->HexEdit->DataStream());
 }
 
-void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
+// The file KOV_SEARCH_BENCH_FILE names, opened read-only in a document of
+// the shown main window; null (the run failed) without it.
+TFormHexView* OpenBenchFile(kovbench::TRun& run, TTestMainWindow& main) {
   wchar_t file[MAX_PATH] = {};
   if (!GetEnvironmentVariableW(L"KOV_SEARCH_BENCH_FILE", file, MAX_PATH)) {
     run.Fail("KOV_SEARCH_BENCH_FILE names no file");
-    return;
+    return nullptr;
   }
-  TTestMainWindow main;
   main.Show();
   TFormHexView* doc = TFormHexView::CreateFromFile(file, true);
   Settle();
+  return doc;
+}
+
+void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
+  TTestMainWindow main;
+  TFormHexView* doc = OpenBenchFile(run, main);
+  if (!doc) return;
   const char* text = caseSensitive ? "KOVNEEDL" : "kovneedl";
   Prepare(doc, std::vector<uint8_t>(text, text + 8), caseSensitive);
   const int64_t size = doc->HexEdit->DataSize();
@@ -139,15 +147,9 @@ class TTimedProgress : public TProgressHandler {
 // from the dialog shown to the hit selected. Beside it the same without the
 // progress window: what the window costs.
 void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
-  wchar_t file[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SEARCH_BENCH_FILE", file, MAX_PATH)) {
-    run.Fail("KOV_SEARCH_BENCH_FILE names no file");
-    return;
-  }
   TTestMainWindow main;
-  main.Show();
-  TFormHexView* doc = TFormHexView::CreateFromFile(file, true);
-  Settle();
+  TFormHexView* doc = OpenBenchFile(run, main);
+  if (!doc) return;
   if (progressWindow) InstallProgressWindow();
   TTimedProgress timed(GetProgressHandler());
   if (progressWindow) SetProgressHandler(&timed);

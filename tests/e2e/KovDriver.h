@@ -142,36 +142,6 @@ inline void LeftClickAt(POINT p) {
   LeftButton(false);
 }
 
-// A visible top-level window of process `pid` that `wanted` accepts (given
-// the window and its class name), or null.
-inline HWND TopWindowOf(DWORD pid, const std::function<bool(HWND w, const String& cls)>& wanted) {
-  struct Find {
-    DWORD pid;
-    const std::function<bool(HWND, const String&)>& wanted;
-    HWND found;
-  } find{pid, wanted, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (!f->wanted(w, cls)) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
-inline DWORD ProcessOf(HWND w) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  return pid;
-}
-
 // The popup menu a program shows (themed like its menu bar; the class gains
 // an "S" where the theme asks the system for its shadow), waited for.
 inline HWND VisiblePopupMenu(DWORD pid) {

@@ -195,24 +195,7 @@ class TFindSession {
     return false;
   }
   HWND TopWindow(const std::function<bool(HWND, const String&)>& wanted) {
-    struct Find {
-      DWORD pid;
-      const std::function<bool(HWND, const String&)>& wanted;
-      HWND found;
-    } find{kov_.pid, wanted, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(l);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          wchar_t cls[64] = {};
-          GetClassNameW(w, cls, 64);
-          if (owner != f->pid || !IsWindowVisible(w) || !f->wanted(w, cls)) return TRUE;
-          f->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
+    return e2e::TopWindowOf(kov_.pid, wanted);
   }
   HWND Dialog(const wchar_t* caption) {
     return TopWindow([caption](HWND w, const String&) {
@@ -261,23 +244,7 @@ class TFindSession {
       if (SendMessageW(check, BM_GETCHECK, 0, 0) != want) PostMessageW(check, BM_CLICK, 0, 0);
       if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == want; }, 5000)) return nullptr;
     }
-    // The pattern boxes' edit fields from the top.
-    std::vector<HWND> edits;
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) == L"Edit" && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edits));
-    std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
-      RECT ra{}, rb{};
-      GetWindowRect(a, &ra);
-      GetWindowRect(b, &rb);
-      return ra.top < rb.top;
-    });
+    const std::vector<HWND> edits = e2e::EditsFromTheTop(dialog);
     if (edits.size() < (replace ? 2u : 1u)) return nullptr;
     SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (const char* p = case_.pattern; *p; ++p) PostMessageW(edits[0], WM_CHAR, static_cast<WPARAM>(*p), 1);

@@ -5,7 +5,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <vector>
 
 #include "rtl/SysUtils.h"
@@ -118,6 +120,58 @@ inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {})
       },
       reinterpret_cast<LPARAM>(&want));
   return want.found;
+}
+
+// A visible top-level window of process `pid` that `wanted` accepts (given
+// the window and its class name), or null.
+inline HWND TopWindowOf(DWORD pid, const std::function<bool(HWND w, const String& cls)>& wanted) {
+  struct Find {
+    DWORD pid;
+    const std::function<bool(HWND, const String&)>& wanted;
+    HWND found;
+  } find{pid, wanted, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (!f->wanted(w, cls)) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+inline DWORD ProcessOf(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// The visible edit fields of a dialog from the top (a find dialog's
+// pattern, then its replacement).
+inline std::vector<HWND> EditsFromTheTop(HWND dialog) {
+  std::vector<HWND> edits;
+  EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (String(cls) == L"Edit" && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&edits));
+  std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top < rb.top;
+  });
+  return edits;
 }
 
 }  // namespace e2e
