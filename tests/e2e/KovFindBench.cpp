@@ -2,12 +2,13 @@
 // file in the same run. Kov.exe is started on a 1 GiB file of random bytes
 // (page-cached: written by this program, read again before every sample)
 // holding "NEEDLE-KOV" 100 bytes before its end and the 8 bytes "KOVRARE8" at
-// three places. Each case opens the dialog with its shortcut, chooses the
-// data type and options, types the pattern, presses Enter and is timed from
-// the Enter to the hit selected (the status bar shows its offset); Find
-// again (F3) from the start of the document, Replace all of the rare value
-// (to the message that reports it) and Search all (to the hit selected) are
-// timed the same way. The reference is `LC_ALL=C grep -c -F` (`-i` where case
+// three places. Each case opens the dialog with its command (what Ctrl+F and
+// Ctrl+R give), chooses the data type and options, types the pattern, clicks
+// the default button (what Enter does) and is timed from the click to the
+// hit selected (the status bar shows its offset); Find again (F3's command)
+// from the start of the document, Replace all of the rare value (to the
+// message that reports it) and Search all (to the hit selected) are timed
+// the same way. The reference is `LC_ALL=C grep -c -F` (`-i` where case
 // is ignored) of the same needle in the same file, run by a Unix shell that
 // Wine starts; the shell times grep itself and writes the figure to a file.
 //   scripts/bench kov_find_bench [--filter=TEXT] [--samples=N]
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "KovBenchProcess.h"
+#include "app/CommandTable.h"
 #include "bench/KovBench.h"
 #include "rtl/SysUtils.h"
 
@@ -116,7 +118,7 @@ double GrepMs(const char* options, const char* needle, int64_t& count) {
   DeleteFileW((Folder() + L"grep.txt").c_str());
   const String script = Format(
       L"a=$EPOCHREALTIME; n=$(LC_ALL=C grep -c -F %s %s '%s'); b=$EPOCHREALTIME; "
-      L"echo \"$n $a $b\" > '%s.tmp' && mv '%s.tmp' '%s'",
+      L"echo $n $a $b > '%s.tmp' && mv '%s.tmp' '%s'",
       {Utf8ToString(options), Utf8ToString(needle), data, out, out, out});
   String cmd = L"/bin/bash -c \"" + script + L"\"";
   STARTUPINFOW si{};
@@ -136,23 +138,6 @@ double GrepMs(const char* options, const char* needle, int64_t& count) {
   if (std::sscanf(text.c_str(), "%lld %lf %lf", &n, &a, &b) != 3) return -1;
   count = n;
   return (b - a) * 1000;
-}
-
-// A key pressed and released as the keyboard gives it, with Ctrl held when asked.
-void Press(WORD vk, bool ctrl = false) {
-  std::vector<INPUT> in;
-  auto key = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  if (ctrl) key(VK_CONTROL, false);
-  key(vk, false);
-  key(vk, true);
-  if (ctrl) key(VK_CONTROL, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) {
@@ -207,6 +192,8 @@ class TFindSession {
   HWND MessageBoxShown() {
     return TopWindow([](HWND, const String& cls) { return cls == L"#32770"; });
   }
+  // A command as its shortcut or menu item gives it to the main window.
+  void Command(TCommand c) { PostMessageW(kov_.main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
   void Front() {
     SetForegroundWindow(kov_.main);
     WaitFor([&] { return GetForegroundWindow() == kov_.main; }, 3000);
@@ -218,15 +205,21 @@ class TFindSession {
     PostMessageW(kov_.edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
     return WaitFor([&] { return !StatusShows(hit) && StatusShows(L"Offset(h): "); }, 20000);
   }
+  // Why the dialog could not be prepared.
+  const char* dialogFailure = nullptr;
+  HWND Failed(const char* why) {
+    dialogFailure = why;
+    return nullptr;
+  }
   // The dialog opened with its shortcut, the data type and options chosen
   // and the pattern typed.
   HWND OpenDialog() {
     const bool replace = case_.action == TAction::ReplaceAll;
-    Press(replace ? 'R' : 'F', true);
+    Command(replace ? TCommand::SearchReplace1 : TCommand::SearchFind1);
     HWND dialog = nullptr;
-    if (!WaitFor([&] { return (dialog = Dialog(replace ? L"Replace" : L"Find")) != nullptr; }, 20000)) return nullptr;
+    if (!WaitFor([&] { return (dialog = Dialog(replace ? L"Replace" : L"Find")) != nullptr; }, 20000)) return Failed("no dialog came up");
     HWND tabs = e2e::ChildWindow(dialog, L"TabControl");
-    if (!tabs) return nullptr;
+    if (!tabs) return Failed("no data-type tabs");
     if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != case_.tab) {
       e2e::RemoteBlock remote(kov_.pid, sizeof(RECT));
       SendMessageW(tabs, TCM_GETITEMRECT, case_.tab, reinterpret_cast<LPARAM>(remote.At()));
@@ -235,17 +228,17 @@ class TFindSession {
       const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
       PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
       PostMessageW(tabs, WM_LBUTTONUP, 0, at);
-      if (!WaitFor([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == case_.tab; }, 5000)) return nullptr;
+      if (!WaitFor([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == case_.tab; }, 5000)) return Failed("the tab was not chosen");
     }
     if (case_.tab == 0) {
-      HWND check = e2e::ChildWindow(dialog, L"Button", L"&Case sensitive");
-      if (!check) return nullptr;
+      HWND check = e2e::ChildWindow(dialog, L"CheckBox", L"&Case sensitive");
+      if (!check) return Failed("no case check box");
       const LRESULT want = case_.caseSensitive ? BST_CHECKED : BST_UNCHECKED;
       if (SendMessageW(check, BM_GETCHECK, 0, 0) != want) PostMessageW(check, BM_CLICK, 0, 0);
-      if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == want; }, 5000)) return nullptr;
+      if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == want; }, 5000)) return Failed("the case check box kept its state");
     }
     const std::vector<HWND> edits = e2e::EditsFromTheTop(dialog);
-    if (edits.size() < (replace ? 2u : 1u)) return nullptr;
+    if (edits.size() < (replace ? 2u : 1u)) return Failed("no pattern box");
     SendMessageW(edits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (const char* p = case_.pattern; *p; ++p) PostMessageW(edits[0], WM_CHAR, static_cast<WPARAM>(*p), 1);
     if (replace) {
@@ -253,7 +246,7 @@ class TFindSession {
       for (const char* p = case_.replacement; *p; ++p) PostMessageW(edits[1], WM_CHAR, static_cast<WPARAM>(*p), 1);
     }
     HWND ok = e2e::ChildWindow(dialog, L"Button", L"OK");
-    if (!ok || !WaitFor([&] { return IsWindowEnabled(ok) != FALSE; }, 5000)) return nullptr;
+    if (!ok || !WaitFor([&] { return IsWindowEnabled(ok) != FALSE; }, 5000)) return Failed("the OK button stayed disabled");
     SetForegroundWindow(dialog);
     WaitFor([&] { return GetForegroundWindow() == dialog; }, 3000);
     return dialog;
@@ -270,8 +263,9 @@ void Run(kovbench::TRun& run, const TCase& c) {
   HWND dialog = nullptr;
   // F3 continues the search a Find with the dialog's default options began.
   if (c.action == TAction::FindAgain) {
-    if (!s.CaretToStart(hit) || !(dialog = s.OpenDialog())) return run.Fail("the find dialog did not open");
-    Press(VK_RETURN);
+    if (!s.CaretToStart(hit)) return run.Fail("the caret did not go to the start");
+    if (!(dialog = s.OpenDialog())) return run.Fail(s.dialogFailure);
+    PostMessageW(e2e::ChildWindow(dialog, L"Button", L"OK"), BM_CLICK, 0, 0);
     if (!WaitFor([&] { return s.StatusShows(hit); })) return run.Fail("the first find selected no hit");
   }
   const SIZE_T bytesBefore = s.kov_.PrivateBytes();
@@ -287,19 +281,18 @@ void Run(kovbench::TRun& run, const TCase& c) {
     s.grepCount = count;
     if (c.action == TAction::ReplaceAll && s.kov_.main) {
       // The replacement made by the sample before is undone.
-      s.Front();
-      Press('Z', true);
+      s.Command(TCommand::EditUndo1);
       WaitFor([&] { return !s.StatusShows(L"* Modified *"); }, 20000);
     }
     if (!s.CaretToStart(hit)) failure = "the caret did not go to the start";
-    if (c.action != TAction::FindAgain && !(dialog = s.OpenDialog())) failure = "the dialog did not open";
+    else if (c.action != TAction::FindAgain && !(dialog = s.OpenDialog())) failure = s.dialogFailure;
   };
   auto operation = [&] {
     if (failure) return;
     started = Now();
     switch (c.action) {
-      case TAction::Find: Press(VK_RETURN); break;
-      case TAction::FindAgain: Press(VK_F3); break;
+      case TAction::Find: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"OK"), BM_CLICK, 0, 0); break;
+      case TAction::FindAgain: s.Command(TCommand::SearchFindAgain1); break;
       case TAction::ReplaceAll: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"Replace all"), BM_CLICK, 0, 0); break;
       case TAction::SearchAll: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"Search all"), BM_CLICK, 0, 0); break;
     }
