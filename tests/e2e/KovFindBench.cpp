@@ -199,11 +199,20 @@ class TFindSession {
     WaitFor([&] { return GetForegroundWindow() == kov_.main; }, 3000);
   }
   // The caret to the first row, no selection: the status no longer shows the hit.
-  bool CaretToStart(const String& hit) {
+  // The view scrolled to the top and the first row clicked: the status
+  // shows a caret offset within the first page.
+  bool CaretToStart() {
     Front();
+    PostMessageW(kov_.edit, WM_VSCROLL, SB_TOP, 0);
     PostMessageW(kov_.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28));
     PostMessageW(kov_.edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
-    return WaitFor([&] { return !StatusShows(hit) && StatusShows(L"Offset(h): "); }, 20000);
+    return WaitFor(
+        [&] {
+          for (const String& t : e2e::StatusTexts(kov_.main, kov_.pid))
+            if (t.rfind(L"Offset(h): ", 0) == 0) return t.size() <= 11 + 3;
+          return false;
+        },
+        20000);
   }
   // Why the dialog could not be prepared.
   const char* dialogFailure = nullptr;
@@ -263,7 +272,7 @@ void Run(kovbench::TRun& run, const TCase& c) {
   HWND dialog = nullptr;
   // F3 continues the search a Find with the dialog's default options began.
   if (c.action == TAction::FindAgain) {
-    if (!s.CaretToStart(hit)) return run.Fail("the caret did not go to the start");
+    if (!s.CaretToStart()) return run.Fail("the caret did not go to the start");
     if (!(dialog = s.OpenDialog())) return run.Fail(s.dialogFailure);
     PostMessageW(e2e::ChildWindow(dialog, L"Button", L"OK"), BM_CLICK, 0, 0);
     if (!WaitFor([&] { return s.StatusShows(hit); })) return run.Fail("the first find selected no hit");
@@ -284,7 +293,7 @@ void Run(kovbench::TRun& run, const TCase& c) {
       s.Command(TCommand::EditUndo1);
       WaitFor([&] { return !s.StatusShows(L"* Modified *"); }, 20000);
     }
-    if (!s.CaretToStart(hit)) failure = "the caret did not go to the start";
+    if (!s.CaretToStart()) failure = "the caret did not go to the start";
     else if (c.action != TAction::FindAgain && !(dialog = s.OpenDialog())) failure = s.dialogFailure;
   };
   auto operation = [&] {
