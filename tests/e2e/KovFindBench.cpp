@@ -299,11 +299,16 @@ void Run(kovbench::TRun& run, const TCase& c) {
   auto operation = [&] {
     if (failure) return;
     started = Now();
+    HWND allButton = e2e::ChildWindow(dialog, L"Button", c.action == TAction::ReplaceAll ? L"Replace &all" : L"Search &all");
+    if ((c.action == TAction::ReplaceAll || c.action == TAction::SearchAll) && !allButton) {
+      failure = "no \"all\" button";
+      return;
+    }
     switch (c.action) {
       case TAction::Find: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"OK"), BM_CLICK, 0, 0); break;
       case TAction::FindAgain: s.Command(TCommand::SearchFindAgain1); break;
-      case TAction::ReplaceAll: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"Replace all"), BM_CLICK, 0, 0); break;
-      case TAction::SearchAll: PostMessageW(e2e::ChildWindow(dialog, L"Button", L"Search all"), BM_CLICK, 0, 0); break;
+      case TAction::ReplaceAll:
+      case TAction::SearchAll: PostMessageW(allButton, BM_CLICK, 0, 0); break;
     }
     HWND box = nullptr;
     const bool done = c.action == TAction::ReplaceAll
