@@ -152,6 +152,13 @@ void TEditStream::ReadFromPieces(uint8_t* buffer, int64_t position, int64_t coun
     } else if (piece->Source) {
       TStream* src = piece->Source;
       int64_t basePos = piece->SourceOffset + off;
+      // Pieces that continue each other in the same source are read at once:
+      // an undo puts base bytes back as pieces of their own, and a read per
+      // piece is a system call per piece.
+      for (TEditPiece* next = nullptr; n < count; n += std::min(next->Length, count - n)) {
+        next = tree_.FindPiece(position + n);
+        if (!next || next->Source != src || next->SourceOffset != basePos + n) break;
+      }
       src->SetPosition(basePos);
       int32_t got = src->Read(buffer, static_cast<int32_t>(n));
       if (got < 0) got = 0;

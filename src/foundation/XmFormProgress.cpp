@@ -177,7 +177,9 @@ void TFormProgress::InitProgressUI(const String& caption, const String& text, in
 int TFormProgress::UpdateProgressUI(const String& caption, const String& text, int64_t position, int64_t min,
                                     int64_t max, bool allowCancel) {
   if (!FArmed && !FReinitForm) return position >= FMax ? prReachedMax : prContinue;
-  SetCaption(caption);
+  // Updates come for every block of a run: asking the window for its text
+  // (two round trips to the system) each time cost more than the work.
+  if (caption != text_) SetCaption(caption);
   SetText(text);
   double now = Now();
   if (now - FLastUpdateMoment < 0.1 * kSecond) return ModalResult();
@@ -189,7 +191,9 @@ int TFormProgress::UpdateProgressUI(const String& caption, const String& text, i
 
 int TFormProgress::UpdateProgressUI(const String& caption, const String& text, int64_t position, bool allowCancel) {
   if (!FArmed && !FReinitForm) return position >= FMax ? prReachedMax : prContinue;
-  SetCaption(caption);
+  // Updates come for every block of a run: asking the window for its text
+  // (two round trips to the system) each time cost more than the work.
+  if (caption != text_) SetCaption(caption);
   SetText(text);
   double now = Now();
   if (now - FLastUpdateMoment < 0.1 * kSecond) return ModalResult();

@@ -2,7 +2,8 @@
 // windows:
 // - an 8-byte pattern found at the end of a page-cached file (1 GiB, named
 //   by KOV_SEARCH_BENCH_FILE; its last 8 bytes are "KOVNEEDL" and nothing
-//   before matches), as bytes and as text ignoring case;
+//   before matches), as bytes and as text ignoring case, and through the
+//   find dialog with its default options and the progress window;
 // - "Search all" collecting 1,000,000 hits, the sheet's refill, the memory
 //   per hit, and painting a page of rows at the end of the list;
 // - "Replace all" of 100,000 hits (2 bytes by 3) as the replace dialog runs
@@ -19,6 +20,7 @@
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/SearchResultsSheet.h"
+#include "foundation/XmFormProgress.h"
 #include "bench/KovBench.h"
 #include "hexedit/DocumentTestHost.h"
 #include "tree/LazyTrees.Utils.h"
@@ -52,16 +54,24 @@ void Prepare(TFormHexView* doc, const std::vector<uint8_t>& pattern, bool caseSe
   s->SetStream(doc->HexEdit->DataStream());
 }
 
-void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
+// The file KOV_SEARCH_BENCH_FILE names, opened read-only in a document of
+// the shown main window; null (the run failed) without it.
+TFormHexView* OpenBenchFile(kovbench::TRun& run, TTestMainWindow& main) {
   wchar_t file[MAX_PATH] = {};
   if (!GetEnvironmentVariableW(L"KOV_SEARCH_BENCH_FILE", file, MAX_PATH)) {
     run.Fail("KOV_SEARCH_BENCH_FILE names no file");
-    return;
+    return nullptr;
   }
-  TTestMainWindow main;
   main.Show();
   TFormHexView* doc = TFormHexView::CreateFromFile(file, true);
   Settle();
+  return doc;
+}
+
+void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
+  TTestMainWindow main;
+  TFormHexView* doc = OpenBenchFile(run, main);
+  if (!doc) return;
   const char* text = caseSensitive ? "KOVNEEDL" : "kovneedl";
   Prepare(doc, std::vector<uint8_t>(text, text + 8), caseSensitive);
   const int64_t size = doc->HexEdit->DataSize();
@@ -83,6 +93,113 @@ void FindBytesAtTheEndOf1GiB(kovbench::TRun& run) { FindAtTheEnd(run, true); }
 KOV_BENCHMARK(FindBytesAtTheEndOf1GiB);
 void FindTextIgnoringCaseAtTheEndOf1GiB(kovbench::TRun& run) { FindAtTheEnd(run, false); }
 KOV_BENCHMARK(FindTextIgnoringCaseAtTheEndOf1GiB);
+
+// Times every call of the progress interface on its way to the handler
+// in force (the progress window): where a run's time goes beside the search.
+class TTimedProgress : public TProgressHandler {
+ public:
+  explicit TTimedProgress(TProgressHandler* inner) : inner_(inner) {}
+  void InitProgressUI(const String& caption, const String& text, int64_t min, int64_t max,
+                      bool allowCancel) override {
+    Timed(InitMs, [&] { inner_->InitProgressUI(caption, text, min, max, allowCancel); });
+  }
+  int UpdateProgressUI(const String& caption, const String& text, int64_t position, int64_t min, int64_t max,
+                       bool allowCancel) override {
+    int result = 0;
+    Update([&] { result = inner_->UpdateProgressUI(caption, text, position, min, max, allowCancel); });
+    return result;
+  }
+  int UpdateProgressUI(const String& caption, const String& text, int64_t position, bool allowCancel) override {
+    int result = 0;
+    Update([&] { result = inner_->UpdateProgressUI(caption, text, position, allowCancel); });
+    return result;
+  }
+  void CloseProgressUI() override { Timed(CloseMs, [&] { inner_->CloseProgressUI(); }); }
+
+  double InitMs = 0, UpdateMs = 0, CloseMs = 0, SlowUpdateMs = 0;
+  int Updates = 0, SlowUpdates = 0;
+
+ private:
+  template <class F>
+  static double Timed(double& sum, const F& f) {
+    LARGE_INTEGER fr, a, b;
+    QueryPerformanceFrequency(&fr);
+    QueryPerformanceCounter(&a);
+    f();
+    QueryPerformanceCounter(&b);
+    const double ms = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(fr.QuadPart);
+    sum += ms;
+    return ms;
+  }
+  // Updates that took a millisecond or more reached the window.
+  template <class F>
+  void Update(const F& f) {
+    const double ms = Timed(UpdateMs, f);
+    ++Updates;
+    if (ms >= 1) ++SlowUpdates, SlowUpdateMs += ms;
+  }
+  TProgressHandler* inner_;
+};
+
+// The find dialog run as Kov.exe runs it: the progress window in place,
+// the dialog's options as a new user finds them (text in the editor's
+// character set, case ignored), the pattern typed and OK clicked; timed
+// from the dialog shown to the hit selected. Beside it the same without the
+// progress window: what the window costs.
+void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
+  TTestMainWindow main;
+  TFormHexView* doc = OpenBenchFile(run, main);
+  if (!doc) return;
+  if (progressWindow) InstallProgressWindow();
+  TTimedProgress timed(GetProgressHandler());
+  if (progressWindow) SetProgressHandler(&timed);
+  TFormSearch* find = GetFormSearch();
+  TPatternHistory history;
+  find->SearchHistory = &history;
+  find->AttachDocument(doc);
+  TXmHexEdit* edit = doc->HexEdit;
+  const size_t bytesBefore = PrivateBytes();
+  size_t bytesAfter = 0;
+  run.Measure(
+      [&] {
+        find->OnShow = [find](TObject*) {
+          find->ComboBoxPattern->SetText(L"KOVNEEDL");
+          find->ComboBoxPatternChange();
+          PostMessageW(find->ButtonOK->Handle(), BM_CLICK, 0, 0);
+        };
+        find->ShowModal();
+        // The run comes as a posted message once the dialog has closed.
+        for (const DWORD start = GetTickCount(); edit->SelLength() == 0 && GetTickCount() - start < 120000;)
+          Application->ProcessMessages();
+        bytesAfter = PrivateBytes();
+      },
+      [&] {
+        edit->SetSelStart(0);
+        edit->SetSelLength(0);
+        Settle();
+      });
+  find->OnShow = nullptr;
+  char note[300];
+  snprintf(note, sizeof note,
+           "8 characters in the editor's character set, case ignored, through the find dialog %s the progress "
+           "window; found at %lld (size - 8 = %lld); committed bytes %.1f MiB before, %.1f MiB after the last run",
+           progressWindow ? "with" : "without", static_cast<long long>(edit->SelStart()), static_cast<long long>(edit->DataSize() - 8),
+           bytesBefore / 1048576.0, bytesAfter / 1048576.0);
+  run.Note(note);
+  if (progressWindow) {
+    snprintf(note, sizeof note,
+             "in the progress interface over all runs: opening %.0f ms, %d updates %.0f ms (%d of them reached the "
+             "window: %.0f ms), closing %.0f ms",
+             timed.InitMs, timed.Updates, timed.UpdateMs, timed.SlowUpdates, timed.SlowUpdateMs, timed.CloseMs);
+    run.Note(note);
+  }
+  SetProgressHandler(nullptr);
+  delete find;
+}
+void FindThroughTheDialogAtTheEndOf1GiB(kovbench::TRun& run) { FindThroughTheDialog(run, true); }
+KOV_BENCHMARK(FindThroughTheDialogAtTheEndOf1GiB);
+void FindThroughTheDialogWithoutTheProgressWindow(kovbench::TRun& run) { FindThroughTheDialog(run, false); }
+KOV_BENCHMARK(FindThroughTheDialogWithoutTheProgressWindow);
 
 double Now() {
   LARGE_INTEGER fr, t;

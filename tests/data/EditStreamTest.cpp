@@ -272,6 +272,68 @@ TEST(EditStream, EnumPiecesCutsOrReportsWholePieces) {
   EXPECT_EQ(whole, (std::vector<P>{{0, 5, true, 0}, {5, 3, false, 0}}));
 }
 
+// Base bytes put back piece by piece (as the undo of many small edits does)
+// are read with one read of the base per run that continues in the base;
+// a run ends where the next piece is inline, zeros or elsewhere in the base.
+TEST(EditStream, PiecesThatContinueEachOtherInTheBaseAreReadAtOnce) {
+  std::string content(4000, ' ');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  Fixture f(content);
+  f.edit->LockAll(true, loInternal);
+  for (int64_t p = 10; p < 3990; p += 10) {
+    f.edit->SetPosition(p);
+    f.edit->WriteBuffer("##", 2);
+  }
+  for (int64_t p = 10; p < 3990; p += 10) {
+    f.edit->SetPosition(p);
+    f.edit->ReplaceWithBase(p, 2);
+  }
+  f.edit->Unlock();
+  ASSERT_GT(f.edit->Tree().PieceCount(), 700u);
+  // Unreadable bytes inside the run keep their place in the document.
+  f.base->Holes = {{1234, 7}};
+  const struct {
+    int64_t from, count;
+    int reads;
+  } cases[] = {{0, 4000, 1}, {5, 20, 1}, {1230, 300, 1}, {3985, 15, 1}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buf(static_cast<size_t>(c.count), '.');
+    f.edit->SetPosition(c.from);
+    const int before = f.base->ReadCalls;
+    f.edit->LockAll(false, loInternal);
+    EXPECT_EQ(f.edit->Read(buf.data(), static_cast<int32_t>(c.count)), c.count);
+    f.edit->Unlock();
+    EXPECT_EQ(f.base->ReadCalls - before, c.reads) << "from " << c.from;
+    for (int64_t i = 0; i < c.count; ++i) {
+      const int64_t at = c.from + i;
+      const bool hole = at >= 1234 && at < 1241;
+      ASSERT_EQ(buf[static_cast<size_t>(i)], hole ? '.' : static_cast<uint8_t>(content[static_cast<size_t>(at)])) << at;
+    }
+    const bool holeInside = c.from < 1241 && c.from + c.count > 1234;
+    ASSERT_EQ(f.edit->GetUnAccessibleSectionCount(), holeInside ? 1 : 0) << "from " << c.from;
+    if (holeInside) EXPECT_EQ(f.edit->GetUnAccessibleSections(0), (TSection{1234, 7}));
+  }
+  f.base->Holes.clear();
+  // An inline piece and a jump in the base each end a run.
+  f.edit->LockAll(true, loInternal);
+  f.edit->SetPosition(100);
+  f.edit->WriteBuffer("XY", 2);
+  f.edit->SetPosition(200);
+  f.edit->Delete(50);
+  f.edit->Unlock();
+  std::vector<uint8_t> buf(400);
+  f.edit->SetPosition(0);
+  const int before = f.base->ReadCalls;
+  f.edit->LockAll(false, loInternal);
+  f.edit->ReadBuffer(buf.data(), 400);
+  f.edit->Unlock();
+  EXPECT_EQ(f.base->ReadCalls - before, 3);
+  std::string expected = content.substr(0, 400 + 50);
+  expected.replace(100, 2, "XY");
+  expected.erase(200, 50);
+  EXPECT_EQ(std::string(buf.begin(), buf.end()), expected);
+}
+
 TEST(EditStream, ReplaceWithBaseRelinksOnlyInlinePieces) {
   Fixture f("0123456789");
   f.edit->SetPosition(2);

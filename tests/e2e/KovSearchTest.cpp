@@ -35,27 +35,6 @@ class KovSearch : public KovSession {
     });
     return found;
   }
-  // The dialog's pattern boxes' edit fields from the top: the pattern, then
-  // the replacement.
-  std::vector<HWND> PatternEdits(HWND dialog) {
-    std::vector<HWND> edits;
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM l) -> BOOL {
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) == L"Edit" && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edits));
-    std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
-      RECT ra{}, rb{};
-      GetWindowRect(a, &ra);
-      GetWindowRect(b, &rb);
-      return ra.top < rb.top;
-    });
-    return edits;
-  }
   // Clicks a tab of the dialog's data-type tabs, as the mouse does.
   void ChooseTab(HWND dialog, int index) {
     HWND tabs = ChildWindow(dialog, L"TabControl");
@@ -73,7 +52,7 @@ class KovSearch : public KovSession {
   // Types the pattern (and the replacement) and clicks the button.
   void Run(HWND dialog, int tab, const char* pattern, const char* replacement, const wchar_t* button) {
     ChooseTab(dialog, tab);
-    const std::vector<HWND> edits = PatternEdits(dialog);
+    const std::vector<HWND> edits = EditsFromTheTop(dialog);
     ASSERT_GE(edits.size(), replacement ? 2u : 1u);
     SetText(edits[0], L"");
     for (const char* p = pattern; *p; ++p) PostMessageW(edits[0], WM_CHAR, static_cast<WPARAM>(*p), 1);

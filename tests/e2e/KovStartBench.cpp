@@ -10,7 +10,6 @@
 // first painted window, in the same run.
 #include <windows.h>
 
-#include <psapi.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -20,7 +19,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
-#include "KovWindows.h"
+#include "KovBenchProcess.h"
 #include "bench/KovBench.h"
 #include "rtl/SysUtils.h"
 
@@ -29,24 +28,7 @@ namespace {
 constexpr DWORD kTimeout = 60000;
 constexpr int64_t kHugeSize = int64_t(100) << 30;
 
-String Folder() {
-  static String folder = [] {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    String f = Format(L"%sKovStartBench%d\\", {String(temp), int(GetCurrentProcessId())});
-    CreateDirectoryW(f.c_str(), nullptr);
-    CreateDirectoryW((f + L"Settings").c_str(), nullptr);
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    String built(self);
-    built.resize(built.find_last_of(L'\\') + 1);
-    CopyFileW((built + L"Kov.exe").c_str(), (f + L"Kov.exe").c_str(), FALSE);
-    // A set override keeps the language choice from running.
-    SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
-    return f;
-  }();
-  return folder;
-}
+String Folder() { return e2e::BenchFolder(L"KovStartBench"); }
 
 // A file of `size` zero bytes (so that every digit typed changes one): 1 KiB
 // written, anything larger left sparse.
@@ -76,116 +58,18 @@ String Notepad() {
   return String(system) + L"\\notepad.exe";
 }
 
-struct TKov {
-  HANDLE process = nullptr;
-  DWORD pid = 0;
-  HWND main = nullptr;
-  HWND edit = nullptr;
-  // The reference: notepad, its main window and its edit control.
-  bool notepad = false;
-
-  bool Start(const String& params) {
-    String cmd = L"\"" + (notepad ? Notepad() : Folder() + L"Kov.exe") + L"\" " + params;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder().c_str(), &si, &pi))
-      return false;
-    CloseHandle(pi.hThread);
-    process = pi.hProcess;
-    pid = pi.dwProcessId;
-    return true;
-  }
-  // The main window, shown and painted; with `document`, also the active
-  // document's hex edit (the largest tab-stop child of the MDI child).
-  bool WaitPainted(bool document) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < kTimeout;) {
-      if (!main) main = FindMain();
-      if (notepad) {
-        edit = main ? FindWindowExW(main, nullptr, L"Edit", nullptr) : nullptr;
-        if (edit && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) && IsWindowVisible(edit) &&
-            !GetUpdateRect(edit, nullptr, FALSE))
-          return true;
-        if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
-        continue;
-      }
-      HWND client = main ? FindWindowExW(main, nullptr, L"MDIClient", nullptr) : nullptr;
-      if (client && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE)) {
-        if (!document) return true;
-        HWND child = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0));
-        edit = child ? e2e::LargestTabStop(child) : nullptr;
-        if (edit && IsWindowVisible(edit) && !GetUpdateRect(edit, nullptr, FALSE)) return true;
-      }
-      if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
-    }
-    return false;
-  }
-  HWND FindMain() const {
-    struct Data {
-      DWORD pid;
-      const wchar_t* child;
-      HWND found;
-    } d{pid, notepad ? L"Edit" : L"MDIClient", nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* d = reinterpret_cast<Data*>(l);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          wchar_t cls[64] = {};
-          GetClassNameW(w, cls, 64);
-          if (owner == d->pid && !GetWindow(w, GW_OWNER) && String(cls) != L"#32770" &&
-              FindWindowExW(w, nullptr, d->child, nullptr)) {
-            d->found = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&d));
-    return d.found;
-  }
-  SIZE_T PrivateBytes() const {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    // Wine fills in the committed bytes as the page-file usage only.
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-  }
-  // Closes the program; a document it asks about is not saved.
-  void End() {
-    if (!process) return;
-    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
-    CloseHandle(process);
-    *this = TKov{};
+// Kov.exe's copy in this benchmark's folder, or the reference: notepad, its
+// main window and its edit control.
+struct TKov : e2e::TKovProcess {
+  TKov() : TKovProcess(Folder()) {}
+  void SetNotepad(bool notepad) {
+    if (!notepad) return;
+    program = Notepad();
+    mainChild = L"Edit";
   }
 };
 
-// The settings of the copy, written once by a first run, with backups off
-// (a backup of 100 GiB would be timed instead of the save).
-bool PrepareSettings() {
-  static int ready = -1;
-  if (ready >= 0) return ready == 1;
-  TKov kov;
-  ready = 0;
-  if (!kov.Start(L"") || !kov.WaitPainted(false)) return false;
-  kov.End();
-  const String ini = Folder() + L"Settings\\Kov.ini";
-  HANDLE h = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  std::string text(GetFileSize(h, nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-  CloseHandle(h);
-  const size_t at = text.find("MakeBackupFiles=");
-  if (at == std::string::npos) return false;
-  text[at + 16] = '0';
-  h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
-  ready = 1;
-  return true;
-}
+bool PrepareSettings() { return e2e::PrepareBenchSettings(Folder()); }
 
 double Now();
 double Median(std::vector<double> v) {
@@ -209,7 +93,7 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   // next start.
   run.Measure(
       [&] {
-        kov.notepad = notepad;
+        kov.SetNotepad(notepad);
         const double start = Now();
         ok = ok && kov.Start(params) && kov.WaitPainted(document);
         times.push_back(Now() - start);

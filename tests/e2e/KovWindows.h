@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <vector>
 
 #include "rtl/SysUtils.h"
@@ -61,6 +64,114 @@ inline std::vector<String> StatusTexts(HWND main, DWORD pid) {
   if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   CloseHandle(process);
   return texts;
+}
+
+// Memory in another process for the messages whose data travels by
+// pointer.
+class RemoteBlock {
+ public:
+  RemoteBlock(DWORD pid, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid)),
+        at_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
+  ~RemoteBlock() {
+    if (at_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBlock(const RemoteBlock&) = delete;
+  RemoteBlock& operator=(const RemoteBlock&) = delete;
+  char* At(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+  void Put(size_t offset, const void* data, size_t count) {
+    SIZE_T done = 0;
+    WriteProcessMemory(process_, At(offset), data, count, &done);
+  }
+  void Get(size_t offset, void* data, size_t count) {
+    SIZE_T done = 0;
+    ReadProcessMemory(process_, At(offset), data, count, &done);
+  }
+
+ private:
+  HANDLE process_;
+  void* at_;
+};
+
+// A visible child window of `parent` whose class ends with `cls` (the
+// program's controls are subclasses, "TComboBox" of "ComboBox") and, when
+// given, with the text.
+inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+  struct Want {
+    String cls, text;
+    HWND found = nullptr;
+  } want{cls, text};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        wchar_t name[64] = {}, caption[256] = {};
+        GetClassNameW(w, name, 64);
+        GetWindowTextW(w, caption, 256);
+        const String found = name;
+        const bool kind = found.size() >= want->cls.size() &&
+                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
+        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
+          want->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+// A visible top-level window of process `pid` that `wanted` accepts (given
+// the window and its class name), or null.
+inline HWND TopWindowOf(DWORD pid, const std::function<bool(HWND w, const String& cls)>& wanted) {
+  struct Find {
+    DWORD pid;
+    const std::function<bool(HWND, const String&)>& wanted;
+    HWND found;
+  } find{pid, wanted, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->pid || !IsWindowVisible(w)) return TRUE;
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (!f->wanted(w, cls)) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+inline DWORD ProcessOf(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return pid;
+}
+
+// The visible edit fields of a dialog from the top (a find dialog's
+// pattern, then its replacement).
+inline std::vector<HWND> EditsFromTheTop(HWND dialog) {
+  std::vector<HWND> edits;
+  EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        if (String(cls) == L"Edit" && IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&edits));
+  std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top < rb.top;
+  });
+  return edits;
 }
 
 }  // namespace e2e

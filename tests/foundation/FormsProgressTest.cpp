@@ -50,6 +50,44 @@ TEST_F(ProgressFixture, UpdatesAreIgnoredAtFirstThenThrottledAndReportTheEnd) {
   EXPECT_EQ(P->Caption(), L"Saving...");
 }
 
+namespace {
+int g_textQueries = 0;
+HWND g_watched = nullptr;
+LRESULT CALLBACK CountTextQueries(int code, WPARAM w, LPARAM l) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && m->hwnd == g_watched && (m->message == WM_GETTEXT || m->message == WM_GETTEXTLENGTH))
+    ++g_textQueries;
+  return CallNextHookEx(nullptr, code, w, l);
+}
+}  // namespace
+
+// Updates come for every block a run reads: the unchanged caption costs no
+// question to the window, and a changed one is shown at once.
+TEST_F(ProgressFixture, UpdatesAskTheWindowNothingAndShowACaptionThatChanged) {
+  At(0);
+  InitProgress(L"Searching...", L"", 0, 100000, true);
+  g_watched = P->Handle();
+  g_textQueries = 0;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountTextQueries, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  for (int i = 0; i < 1000; ++i) {
+    At(0.5 + i * 0.001);  // throttled mostly, some updates reach the window
+    UpdateProgress(L"Searching...", L"", 1000 + i, 0, 100000, true);
+  }
+  const int queries = g_textQueries;
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(queries, 0);
+  At(2);
+  UpdateProgress(L"Replacing...", L"", 3000, 0, 100000, true);
+  wchar_t shown[64] = {};
+  GetWindowTextW(P->Handle(), shown, 64);
+  EXPECT_STREQ(shown, L"Replacing...");
+  At(2.01);  // throttled: the caption still follows
+  UpdateProgress(L"Searching...", L"", 3001, true);
+  GetWindowTextW(P->Handle(), shown, 64);
+  EXPECT_STREQ(shown, L"Searching...");
+}
+
 TEST_F(ProgressFixture, CancelEndsTheRunAndAFurtherUpdateOpensItAgain) {
   TTestForm<> other;
   other->Show();

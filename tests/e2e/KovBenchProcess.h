@@ -1,0 +1,155 @@
+#pragma once
+// Kov.exe started by a benchmark: a portable copy in a temporary folder of
+// the benchmark's own (settings beside it, backups off), a process whose main
+// window and active hex edit are waited for as painted, and ended again.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <string>
+
+#include "KovWindows.h"
+#include "rtl/SysUtils.h"
+
+namespace e2e {
+
+// The folder "<temp>\<name><pid>\" with a copy of the built Kov.exe and an
+// empty "Settings" folder, made on the first call.
+inline String BenchFolder(const wchar_t* name) {
+  static String folder;
+  if (!folder.empty()) return folder;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  folder = Format(L"%s%s%d\\", {String(temp), String(name), int(GetCurrentProcessId())});
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"Settings").c_str(), nullptr);
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  String built(self);
+  built.resize(built.find_last_of(L'\\') + 1);
+  CopyFileW((built + L"Kov.exe").c_str(), (folder + L"Kov.exe").c_str(), FALSE);
+  // A set override keeps the language choice from running.
+  SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
+  return folder;
+}
+
+struct TKovProcess {
+  static constexpr DWORD kTimeout = 60000;
+  String folder;
+  // The program started and the child class its main window is known by.
+  String program;
+  const wchar_t* mainChild = L"MDIClient";
+  HANDLE process = nullptr;
+  DWORD pid = 0;
+  HWND main = nullptr;
+  HWND edit = nullptr;
+
+  explicit TKovProcess(String benchFolder) : folder(std::move(benchFolder)), program(folder + L"Kov.exe") {}
+
+  bool Start(const String& params) {
+    String cmd = L"\"" + program + L"\" " + params;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+      return false;
+    CloseHandle(pi.hThread);
+    process = pi.hProcess;
+    pid = pi.dwProcessId;
+    return true;
+  }
+  // The main window, shown and painted; with `document`, also the active
+  // document's hex edit (the largest tab-stop child of the MDI child).
+  bool WaitPainted(bool document) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kTimeout;) {
+      if (!main) main = FindMain();
+      if (String(mainChild) != L"MDIClient") {
+        // Another program: its main window and that child, both painted.
+        edit = main ? FindWindowExW(main, nullptr, mainChild, nullptr) : nullptr;
+        if (edit && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) && IsWindowVisible(edit) &&
+            !GetUpdateRect(edit, nullptr, FALSE))
+          return true;
+        if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
+        continue;
+      }
+      HWND client = main ? FindWindowExW(main, nullptr, L"MDIClient", nullptr) : nullptr;
+      if (client && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE)) {
+        if (!document) return true;
+        HWND child = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0));
+        edit = child ? LargestTabStop(child) : nullptr;
+        if (edit && IsWindowVisible(edit) && !GetUpdateRect(edit, nullptr, FALSE)) return true;
+      }
+      if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
+    }
+    return false;
+  }
+  HWND FindMain() const {
+    struct Data {
+      DWORD pid;
+      const wchar_t* child;
+      HWND found;
+    } d{pid, mainChild, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* d = reinterpret_cast<Data*>(l);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          wchar_t cls[64] = {};
+          GetClassNameW(w, cls, 64);
+          if (owner == d->pid && !GetWindow(w, GW_OWNER) && String(cls) != L"#32770" &&
+              FindWindowExW(w, nullptr, d->child, nullptr)) {
+            d->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&d));
+    return d.found;
+  }
+  SIZE_T PrivateBytes() const {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    // Wine fills in the committed bytes as the page-file usage only.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+  }
+  // Closes the program; a document it asks about is not saved.
+  void End() {
+    if (!process) return;
+    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+    CloseHandle(process);
+    process = nullptr;
+    pid = 0;
+    main = edit = nullptr;
+  }
+};
+
+// The settings of the copy in `folder`, written once by a first run, with
+// backups off (a benchmark times the operation, not a copy of its file).
+inline bool PrepareBenchSettings(const String& folder) {
+  static int ready = -1;
+  if (ready >= 0) return ready == 1;
+  TKovProcess kov(folder);
+  ready = 0;
+  if (!kov.Start(L"") || !kov.WaitPainted(false)) return false;
+  kov.End();
+  const String ini = folder + L"Settings\\Kov.ini";
+  HANDLE h = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string text(GetFileSize(h, nullptr), '\0');
+  DWORD read = 0;
+  ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+  CloseHandle(h);
+  const size_t at = text.find("MakeBackupFiles=");
+  if (at == std::string::npos) return false;
+  text[at + 16] = '0';
+  h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(h);
+  ready = 1;
+  return true;
+}
+
+}  // namespace e2e
