@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "KovWindows.h"
@@ -149,6 +151,24 @@ inline void SaveScreenshot(const wchar_t* name) {
 inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+}
+
+// Real keys, as the keyboard gives them to the window in front: one key,
+// or keys held together (pressed in order, let go in reverse).
+inline void KeyInput(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+inline void Press(WORD vk) {
+  KeyInput(vk, true);
+  KeyInput(vk, false);
+}
+inline void Chord(std::initializer_list<WORD> keys) {
+  for (WORD k : keys) KeyInput(k, true);
+  for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) KeyInput(*k, false);
 }
 
 // Real mouse input, as a user's hand gives it: the pointer moved to a point

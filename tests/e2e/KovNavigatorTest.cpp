@@ -2,10 +2,10 @@
 // user moves the caret and follows the caret; sector numbers past 2^32
 // are shown and set whole; the count label and the items' enabled states,
 // read as a screen reader reads them, follow the active document.
+#include "AccessibleItems.h"
 #include "KovDriver.h"
 #include "ToolbarBoxes.h"
 
-#include <oleacc.h>
 #include <winioctl.h>
 
 #include <vector>
@@ -28,54 +28,6 @@ void SparseFile(const String& name, int64_t size) {
   EXPECT_TRUE(SetFilePointerEx(f, end, nullptr, FILE_BEGIN));
   EXPECT_TRUE(SetEndOfFile(f));
   CloseHandle(f);
-}
-
-// Written out: the import library's IID_IAccessible resolves to a function
-// thunk under mingw-w64.
-constexpr GUID kIIDAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
-
-// A toolbar item as the toolbar's accessibility object tells it to a
-// screen reader (the items are drawn, not windows): its name and whether
-// it is available, that is enabled and taking input (a label never is).
-struct TAccItem {
-  String Name;
-  bool Available = false;
-  bool operator==(const TAccItem&) const = default;
-};
-std::vector<TAccItem> AccessibleItems(HWND toolbar) {
-  std::vector<TAccItem> items;
-  IAccessible* view = nullptr;
-  if (!toolbar || FAILED(AccessibleObjectFromWindow(toolbar, static_cast<DWORD>(OBJID_CLIENT), kIIDAccessible,
-                                                    reinterpret_cast<void**>(&view))) || !view)
-    return items;
-  long count = 0;
-  view->get_accChildCount(&count);
-  for (long i = 1; i <= count; ++i) {
-    VARIANT child{};
-    child.vt = VT_I4;
-    child.lVal = i;
-    IDispatch* dispatch = nullptr;
-    IAccessible* item = nullptr;
-    if (view->get_accChild(child, &dispatch) == S_OK && dispatch) {
-      dispatch->QueryInterface(kIIDAccessible, reinterpret_cast<void**>(&item));
-      dispatch->Release();
-    }
-    if (!item) continue;
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    TAccItem found;
-    BSTR name = nullptr;
-    if (item->get_accName(self, &name) == S_OK && name) found.Name = name;
-    SysFreeString(name);
-    VARIANT state{};
-    if (item->get_accState(self, &state) == S_OK && state.vt == VT_I4)
-      found.Available = (state.lVal & STATE_SYSTEM_UNAVAILABLE) == 0;
-    item->Release();
-    items.push_back(found);
-  }
-  view->Release();
-  return items;
 }
 
 std::string Dump(const std::vector<TAccItem>& items) {

@@ -90,17 +90,6 @@ HWND CaptureOf(HWND w) {
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
 }
-void KeyInput(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &in, sizeof in);
-}
-void Press(WORD vk) {
-  KeyInput(vk, true);
-  KeyInput(vk, false);
-}
 
 class KovPanels : public KovSession {
  protected:
