@@ -16,8 +16,16 @@ namespace e2e {
 // thunk under mingw-w64.
 constexpr GUID kIIDAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-// Each item's accessibility object in the toolbar's order (the caller
-// initialises COM).
+// COM for the test's thread while it lives.
+struct TComApartment {
+  TComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~TComApartment() { CoUninitialize(); }
+  TComApartment(const TComApartment&) = delete;
+  TComApartment& operator=(const TComApartment&) = delete;
+};
+
+// Each item's accessibility object in the toolbar's order (with COM
+// initialised).
 inline void ForEachAccessibleItem(HWND toolbar, const std::function<void(IAccessible* item)>& visit) {
   IAccessible* view = nullptr;
   if (!toolbar || FAILED(AccessibleObjectFromWindow(toolbar, static_cast<DWORD>(OBJID_CLIENT), kIIDAccessible,

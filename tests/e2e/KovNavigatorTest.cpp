@@ -38,14 +38,7 @@ std::string Dump(const std::vector<TAccItem>& items) {
 
 class KovNavigator : public KovSession {
  protected:
-  void SetUp() override {
-    KovSession::SetUp();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  }
-  void TearDown() override {
-    CoUninitialize();
-    KovSession::TearDown();
-  }
+  TComApartment com_;
   // The Navigator toolbar's items (none while it is hidden).
   std::vector<TAccItem> NavigatorItems(HWND main) { return AccessibleItems(ChildWindow(main, L"", L"Navigator")); }
 };

@@ -39,14 +39,7 @@ enum class TWayOut { FileExit, AltF4, CloseMessage, SessionEnd };
 
 class KovPlacement : public KovSession {
  protected:
-  void SetUp() override {
-    KovSession::SetUp();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  }
-  void TearDown() override {
-    CoUninitialize();
-    KovSession::TearDown();
-  }
+  TComApartment com_;
 
   // Started on a file, its document shown.
   HWND StartOn(const String& file) {
@@ -68,8 +61,7 @@ class KovPlacement : public KovSession {
   }
 
   // Ends the program that way; the system's end of a session also ends the
-  // process, once the program has answered. A program that stays is ended,
-  // so the next start is a start of its own.
+  // process, once the program has answered.
   void Leave(HWND main, TWayOut way) {
     switch (way) {
       case TWayOut::FileExit: Command(main, TCommand::Exit1); break;
@@ -87,15 +79,7 @@ class KovPlacement : public KovSession {
         break;
       }
     }
-    const bool ended = WaitForSingleObject(process_, kTimeout) == WAIT_OBJECT_0;
-    EXPECT_TRUE(ended) << "the program did not end";
-    if (!ended) TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, kTimeout);
-    DWORD code = 1234;
-    GetExitCodeProcess(process_, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process_);
-    process_ = nullptr;
+    ExpectEndWithExitCode0();
   }
 
   // The size the settings hold and the one the next start comes up with.
