@@ -33,9 +33,39 @@ std::vector<String> Parameters() {
   return params;
 }
 
-}  // namespace
+// What stopped the program, in its own message box; where no window can be
+// made (no display), on the standard error output instead.
+void ReportFailure(const String& message) noexcept {
+  try {
+    const String title = Application && !Application->Title().empty() ? Application->Title() : String(L"Kov");
+    if (ShowMessageBox(message, title, MB_OK | MB_ICONERROR) != 0) return;
+  } catch (...) {
+  }
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (!err || err == INVALID_HANDLE_VALUE) return;
+  try {
+    const std::string text = StringToUtf8(L"Kov: " + message + L"\n");
+    DWORD written = 0;
+    WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  } catch (...) {
+  }
+}
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+// Reports the exception being handled.
+void ReportCurrentFailure() noexcept {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    ReportFailure(e.Message);
+  } catch (const std::exception& e) {
+    ReportFailure(Utf8ToString(e.what()));
+  } catch (...) {
+    ReportFailure(LoadStr(SUnexpectedError));
+  }
+}
+
+// The start, the message loop and the end.
+int RunProgram() {
   // The language is settled before any text is loaded; the language-choice
   // run ends here.
   int exitCode = 0;
@@ -76,13 +106,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
       main->PostCommandLine(true);
     }
     exitCode = Application->Run();
-    // The main window writes its settings as it goes, while the options
-    // still exist; its placement was stored when it was closed.
-    SetPlacementStore(nullptr);
+    // Freed while the options and the placement store still exist: its
+    // destroy handler keeps its placement, settings, docks and panels.
     main->Free();
     FreeConverterPlugins();
-  } catch (const Exception& e) {
-    ShowMessageBox(e.Message, Application ? Application->Title() : String(L"Kov"), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    ReportCurrentFailure();
     exitCode = 1;
   }
   // Forms freed from here on must not reach the options once they are gone.
@@ -91,4 +120,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   FreeAppOptions();
   TBTShutdown();
   return exitCode;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  // Every failure of the start, the run or the end comes here at the
+  // latest: reported, with a non-zero exit code, never as an abort.
+  try {
+    return RunProgram();
+  } catch (...) {
+    ReportCurrentFailure();
+  }
+  return 1;
 }

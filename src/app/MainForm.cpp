@@ -85,8 +85,8 @@ void DrawRefreshIcon(HDC dc, const RECT&) {
 TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
-  Position = poDefaultPosOnly;
-  SetBounds(0, 0, 800, 600);
+  // Without a stored placement the system places and sizes a new window.
+  Position = poDefault;
   SavePosition = true;
   NeverSaveMinimizedWindowState = true;
   SetFormStyle(fsMDIForm);
@@ -514,6 +514,14 @@ void TFormMain::WndProc(TMessage& m) {
         return;
       }
       break;
+    case WM_QUERYENDSESSION:
+      // As when the window closes: documents with changes are asked first.
+      m.Result = CloseQuery() ? TRUE : FALSE;
+      return;
+    case WM_ENDSESSION:
+      if (m.WParam) SessionEnding();
+      m.Result = 0;
+      return;
     case WM_DRAWITEM: {
       auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
       if (StatusBar1 && StatusBar1->HandleAllocated() && draw->hwndItem == StatusBar1->Handle()) {
@@ -570,8 +578,21 @@ void TFormMain::LoadSettings() {
 }
 
 void TFormMain::SaveSettings() {
+  StorePosition();
   SaveMainSettings(*store_, Settings);
   SaveToolbarLayout();
+}
+
+void TFormMain::SessionEnding() {
+  if (!SettingsLoaded) return;
+  try {
+    SaveSettings();
+  } catch (const Exception&) {
+    // No box while the session ends: nobody is there to answer it.
+  }
+  // A settings file is written when its store closes; a later use opens it
+  // again.
+  GetAppOptions().CloseStore();
 }
 
 bool TFormMain::AcceptsCommandLines() {

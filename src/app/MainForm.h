@@ -176,7 +176,12 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // shortened.
   std::vector<String> RecentMenuCaptions(bool files);
   void LoadSettings();
+  // The placement, the settings, the docks and panels: what every way out
+  // of the program keeps.
   void SaveSettings();
+  // The session ends and the system ends the process once this returns:
+  // what a close keeps is written now.
+  void SessionEnding();
   void ProcessCommandLineMessage(TMessage& m);
   void OpenRecentFile(int index);
   void OpenRecentDiskImage(int index);

@@ -57,7 +57,11 @@ void TMemoryPlacementStore::WriteText(const String& path, const String& name, co
 }
 void TMemoryPlacementStore::DeleteKey(const String& path) {
   if (Failing) throw EPlacementStoreError(L"store failure");
-  keys_.erase(LowerCase(path));
+  // With the keys below it, as the settings stores do.
+  String key = LowerCase(path);
+  keys_.erase(key);
+  if (key.empty() || key.back() != L'\\') key += L'\\';
+  std::erase_if(keys_, [&](const auto& k) { return k.first.starts_with(key); });
 }
 
 bool IsDesignDefaultFont(const TFont& font) {
@@ -101,6 +105,9 @@ TXmForm::~TXmForm() {
 void TXmForm::BeforeDestruction() {
   TForm::BeforeDestruction();
   DestroyHandle();  // stores the placement while the form is whole
+  // That placement is final: a window made again while the form's parts
+  // go is none the user placed.
+  FPositionLoaded = false;
 }
 
 void TXmForm::AfterConstruction() {
@@ -140,7 +147,10 @@ String TXmForm::PlacementPath() { return L"\\Position\\" + Name(); }
 
 void TXmForm::StorePosition() {
   TPlacementStore* store = g_store;
-  if (!store || !HandleAllocated()) return;
+  // A form never shown has no placement of the user's to keep (and must not
+  // overwrite the stored one); a form without a name has no key of its own:
+  // "\Position\" alone holds every form's placement.
+  if (!store || !HandleAllocated() || !FPositionLoaded || Name().empty()) return;
   try {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
@@ -169,7 +179,7 @@ void TXmForm::RestorePosition() {
   if (FPositionLoaded) return;
   FPositionLoaded = true;
   TPlacementStore* store = g_store;
-  if (!store || (ComponentState() & csDesigning)) return;
+  if (!store || (ComponentState() & csDesigning) || Name().empty()) return;
   try {
     String path = PlacementPath();
     if (!store->KeyExists(path)) return;

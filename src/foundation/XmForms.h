@@ -14,7 +14,8 @@ class TPlacementStore {
   virtual bool KeyExists(const String& path) = 0;
   virtual int64_t ReadInt64(const String& path, const String& name) = 0;
   virtual void WriteInt64(const String& path, const String& name, int64_t value) = 0;
-  // Removes the key with all its values; a missing key is no error.
+  // Removes the key with all its values and the keys below it; a missing
+  // key is no error.
   virtual void DeleteKey(const String& path) = 0;
 };
 

@@ -50,6 +50,10 @@ class TTBArrangedWindow : public ITBArrangedWindow {
   TPoint ClientSize() override { return MakePoint(W->ClientWidth(), W->ClientHeight()); }
   void SetLastRowSize(int Value) override { W->FLastRowSize = Value; }
   void SetBoundsInDock(const TRect& B, bool NeedArrange, int CurrentSizeAfter) override {
+    // A full-size window lays its items out along the whole row (a menu
+    // bar's MDI buttons at its right end): a new length lays them out anew.
+    if (W->FFullSize && (D->Vertical() ? RectHeight(B) != W->Height() : RectWidth(B) != W->Width()))
+      NeedArrange = true;
     if (NeedArrange) W->FArrangeNeeded = true;
     ++W->FUpdatingBounds;
     try {

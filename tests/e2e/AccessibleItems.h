@@ -100,6 +100,13 @@ inline std::vector<TAccItem> AccessibleItems(HWND toolbar) {
   return items;
 }
 
+// The items' rectangles on the screen.
+inline std::vector<RECT> AccessibleItemRects(HWND toolbar) {
+  std::vector<RECT> rects;
+  for (const TAccMenuLine& l : AccessibleMenuLines(toolbar)) rects.push_back(l.Bounds);
+  return rects;
+}
+
 // The default action of child `index` (0-based) of the view in `window`:
 // a submenu item opens or closes its submenu.
 inline void AccessibleDefaultAction(HWND window, size_t index) {

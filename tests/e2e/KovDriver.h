@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "KovWindows.h"
@@ -123,8 +125,9 @@ inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
 }
 
-// Real key input, as the keyboard gives it: a key going down or up, and a
-// press with `modifier` (0: none) held.
+// Real keys, as the keyboard gives them to the window in front: one key
+// (with `modifier` held, 0: none), or keys held together (pressed in order,
+// let go in reverse).
 inline void KeyInput(WORD vk, bool down) {
   INPUT in{};
   in.type = INPUT_KEYBOARD;
@@ -137,6 +140,10 @@ inline void Press(WORD vk, WORD modifier = 0) {
   KeyInput(vk, true);
   KeyInput(vk, false);
   if (modifier) KeyInput(modifier, false);
+}
+inline void Chord(std::initializer_list<WORD> keys) {
+  for (WORD k : keys) KeyInput(k, true);
+  for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) KeyInput(*k, false);
 }
 
 // Real mouse input, as a user's hand gives it: the pointer moved to a point

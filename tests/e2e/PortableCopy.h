@@ -85,7 +85,17 @@ class PortableCopy : public ::testing::Test {
   // Closes the main window and expects a clean end.
   void CloseAndExpectExitCode0(HWND main) {
     PostMessageW(main, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process_, 30000), WAIT_OBJECT_0);
+    ExpectEndWithExitCode0();
+  }
+  // Waits for the program's end and expects a clean one; a program that
+  // stays is ended, so that a next start is a start of its own.
+  void ExpectEndWithExitCode0() {
+    const bool ended = WaitForSingleObject(process_, 30000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the program did not end";
+    if (!ended) {
+      TerminateProcess(process_, 1);
+      WaitForSingleObject(process_, 30000);
+    }
     DWORD code = 1234;
     GetExitCodeProcess(process_, &code);
     EXPECT_EQ(code, 0u);

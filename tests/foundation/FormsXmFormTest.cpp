@@ -132,6 +132,26 @@ TEST_F(PlacementFixture, WithoutSavePositionTheStoredPlacementIsRemoved) {
   Store.Failing = false;
 }
 
+// "\Position\" alone is the key above every form's placement: neither a form
+// without a name nor one that never showed may touch what is stored.
+TEST_F(PlacementFixture, OnlyAShownFormWithANameStoresOrRemovesAPlacement) {
+  Store.WriteInt64(L"\\Position\\FormMain", L"Width", 1200);
+  {
+    auto nameless = MakeForm(L"");
+    nameless->Show();
+    nameless->SetBounds(10, 10, 200, 100);
+    nameless->Close();
+  }
+  {
+    auto neverShown = MakeForm(L"FormMain");
+    neverShown->SavePosition = true;
+    neverShown->Handle();
+  }
+  ASSERT_TRUE(Store.KeyExists(L"\\Position\\FormMain"));
+  EXPECT_EQ(Store.ReadInt64(L"\\Position\\FormMain", L"Width"), 1200);
+  EXPECT_FALSE(Store.KeyExists(L"\\Position\\"));
+}
+
 TEST(XmForm, ResizableDialogHasASizingFrameAndASizeCommand) {
   auto f = std::make_unique<TXmForm>(Application);
   f->SetResizableDialog(true);

@@ -251,6 +251,34 @@ TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
   EXPECT_LT(m->Width(), Form->TopDock->ClientWidth());
 }
 
+// A full-size bar lays its items out along the dock's whole length: an item
+// aligned to the right end (as a maximised MDI child's buttons are) follows
+// that end whether the dock grows or shrinks.
+TEST_F(Toolbars, AMenuBarsRightAlignedItemFollowsTheDocksEnd) {
+  struct TRightAligned : TTBCustomItem {
+    explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
+      FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
+    }
+  };
+  TTBToolbar* m = Form->MenuBar;
+  auto* item = new TRightAligned(Form);
+  item->SetCaption(L"End");
+  m->Items()->Add(item);
+  Settle();
+  auto gap = [&] { return m->ClientWidth() - m->View()->Find(item)->BoundsRect().right; };
+  const int before = gap();
+  EXPECT_GE(before, 0);
+  EXPECT_LT(before, RectWidth(m->View()->Find(item)->BoundsRect()));
+  for (const int grow : {300, -150, 200}) {
+    SCOPED_TRACE(grow);
+    const int width = m->Width();
+    Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + grow, Form->Height());
+    Settle();
+    ASSERT_EQ(m->Width(), width + grow);
+    EXPECT_EQ(gap(), before);
+  }
+}
+
 TEST_F(Toolbars, ATooLongToolbarKeepsItsFirstItemAndTheChevronListsTheRest) {
   // A dock only 40 pixels wide.
   auto* panel = new TPanel(Form);
