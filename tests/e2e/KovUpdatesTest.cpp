@@ -25,7 +25,7 @@ struct TUpdateCase {
   std::string Stable;    // the stable version file served
   bool Found;            // the version panel replaced the retrieval panel
   const wchar_t* Shown;  // in the change list, or in the error memo when not found
-  const wchar_t* Hidden; // not in the change list
+  std::vector<String> Hidden;  // not in the change list
   bool Download;         // Download enabled
 };
 
@@ -66,7 +66,7 @@ TEST_P(KovUpdates, FindUpdatesAsksTheSetServerAndShowsItsAnswer) {
     ASSERT_NE(changes, nullptr);
     String text;
     EXPECT_TRUE(WaitUntil([&] { return (text = WindowText(changes)).find(c.Shown) != String::npos; })) << StringToUtf8(text);
-    if (c.Hidden) EXPECT_EQ(text.find(c.Hidden), String::npos) << StringToUtf8(text);
+    for (const String& hidden : c.Hidden) EXPECT_EQ(text.find(hidden), String::npos) << StringToUtf8(text);
   } else {
     ASSERT_NE(error, nullptr);
     String text;
@@ -84,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, KovUpdates,
     ::testing::Values(
         // A newer version: its changes without the bullet marks, Download on.
-        TUpdateCase{"newer", "99.0.0.0\r\nKov 99\r\n\r\nhttps://127.0.0.1/kov.zip\r\n\r\n* First change\r\n- Detail\r\n",
-                    true, L"First change", L"* First change", true},
+        TUpdateCase{"newer", "99.0.0.0\r\nKov 99\r\nfinal\r\nhttps://127.0.0.1/kov.zip\r\n\r\n* First change\r\n- Detail\r\n",
+                    true, L"First change", {L"* First change", L"- Detail", L"kov.zip", L"99.0.0.0"}, true},
         // The same or an older version: nothing to get.
-        TUpdateCase{"older", "0.0.0.1\r\nKov\r\n\r\nhttps://127.0.0.1/kov.zip\r\n\r\n* Old change\r\n", true,
-                    L"No new version available!", L"Old change", false},
+        TUpdateCase{"older", "0.0.0.1\r\nKov\r\nfinal\r\nhttps://127.0.0.1/kov.zip\r\n\r\n* Old change\r\n", true,
+                    L"No new version available!", {L"Old change"}, false},
         // Not a version of four numbers: the error is shown.
-        TUpdateCase{"broken", "1.2\r\n\r\n", false, L"is not a version of four numbers", nullptr, false}),
+        TUpdateCase{"broken", "1.2\r\n\r\n", false, L"is not a version of four numbers", {}, false}),
     [](const ::testing::TestParamInfo<TUpdateCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
