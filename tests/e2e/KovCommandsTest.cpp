@@ -6,7 +6,6 @@
 
 #include "KovToolsSession.h"
 #include "ToolbarBoxes.h"
-#include "gui/ClipboardText.h"
 
 namespace {
 
@@ -31,6 +30,11 @@ void PressKey(WORD vk, std::initializer_list<WORD> held = {}) {
 }
 void PressKeys(WORD vk, int times, std::initializer_list<WORD> held = {}) {
   for (int i = 0; i < times; ++i) PressKey(vk, held);
+}
+// Digits and capital letters typed on the keyboard (their key codes are
+// their characters).
+void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) PressKey(static_cast<WORD>(*p));
 }
 
 std::vector<uint8_t> Text(const char* s) { return {s, s + std::strlen(s)}; }
@@ -86,24 +90,6 @@ class KovCommands : public KovToolsSession {
     if (!WaitUntil([&] { return GetGUIThreadInfoFocus(main) == FocusOf(main); })) return nullptr;
     return main;
   }
-  ::testing::AssertionResult StatusBecomes(HWND main, const String& text) {
-    if (WaitUntil([&] { return StatusShows(main, text); })) return ::testing::AssertionSuccess();
-    std::string shown;
-    for (const String& t : StatusTexts(main)) shown += "[" + StringToUtf8(t) + "] ";
-    return ::testing::AssertionFailure() << "status never showed " << StringToUtf8(text) << "; shows " << shown;
-  }
-  // Empties the clipboard, runs `act` and waits for the clipboard's text.
-  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-    act();
-    String text;
-    WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
-    if (text == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
-  }
   // Saves with Ctrl+S and waits for the file to hold `expected`.
   ::testing::AssertionResult SavedAs(HWND main, const String& file, const std::vector<uint8_t>& expected) {
     PressKey('S', {VK_CONTROL});
@@ -125,11 +111,14 @@ TEST_F(KovCommands, SaveAllWritesEveryChangedDocument) {
   const String a = File(L"a.bin"), b = File(L"b.bin");
   File(L"b.bin.bak");
   WriteBytes(b, Text("bbbb"));
-  Type(main, "41");
+  // Typed keys arrive on their own time: the caret past them tells.
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   OpenAnother(main, b);
   ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
-  Type(main, "4243");
+  TypeKeys("4243");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 2"));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   // Nothing is written before the command.
   EXPECT_EQ(FileBytes(a), Text("aaaa"));
@@ -169,44 +158,33 @@ TEST_F(KovCommands, CascadeAndBothTilesArrangeTheDocumentWindows) {
   OpenAnother(main, b);
   ASSERT_TRUE(WaitUntil([&] { return MdiChildren(main).size() == 2; })) << MdiChildren(main).size();
   RECT area{};
-
-  Command(main, TCommand::WindowTileHorizontally1);
   std::vector<TChild> c;
-  // One above the other, each as wide as the client area.
-  EXPECT_TRUE(WaitUntil([&] {
-    c = MdiChildren(main, &area);
-    return c.size() == 2 && c[0].Rect.left == 0 && c[1].Rect.left == 0 && c[0].Rect.right == area.right &&
-           c[1].Rect.right == area.right && c[0].Rect.top != c[1].Rect.top;
-  })) << "not tiled horizontally";
-  if (c.size() == 2) {
-    const RECT& upper = c[0].Rect.top < c[1].Rect.top ? c[0].Rect : c[1].Rect;
-    const RECT& lower = c[0].Rect.top < c[1].Rect.top ? c[1].Rect : c[0].Rect;
-    // (Wine's arrangement may leave a pixel between them and at the end.)
-    EXPECT_EQ(upper.top, 0);
-    EXPECT_LE(upper.bottom, lower.top);
-    EXPECT_LE(lower.top - upper.bottom, 1);
-    EXPECT_LE(lower.bottom, area.bottom);
-    EXPECT_LE(area.bottom - lower.bottom, 1);
+  // Tiled horizontally: one above the other, each as wide as the client
+  // area; vertically: side by side, each as high. Together they fill the
+  // area along the other axis (Wine's arrangement may leave a pixel between
+  // them and at the end).
+  for (const bool stacked : {true, false}) {
+    Command(main, stacked ? TCommand::WindowTileHorizontally1 : TCommand::WindowTileVertically1);
+    auto from = [&](const RECT& r) { return stacked ? r.top : r.left; };
+    auto to = [&](const RECT& r) { return stacked ? r.bottom : r.right; };
+    auto spans = [&](const RECT& r) {
+      return stacked ? r.left == 0 && r.right == area.right : r.top == 0 && r.bottom == area.bottom;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+      c = MdiChildren(main, &area);
+      return c.size() == 2 && spans(c[0].Rect) && spans(c[1].Rect) && from(c[0].Rect) != from(c[1].Rect);
+    })) << "not tiled, stacked: " << stacked;
+    if (c.size() == 2) {
+      const RECT& first = from(c[0].Rect) < from(c[1].Rect) ? c[0].Rect : c[1].Rect;
+      const RECT& second = from(c[0].Rect) < from(c[1].Rect) ? c[1].Rect : c[0].Rect;
+      EXPECT_EQ(from(first), 0);
+      EXPECT_LE(to(first), from(second));
+      EXPECT_LE(from(second) - to(first), 1);
+      EXPECT_LE(to(second), to(area));
+      EXPECT_LE(to(area) - to(second), 1);
+    }
+    Look(main, stacked ? L"commands-tile-horizontally" : L"commands-tile-vertically");
   }
-  Look(main, L"commands-tile-horizontally");
-
-  Command(main, TCommand::WindowTileVertically1);
-  // Side by side, each as high as the client area.
-  EXPECT_TRUE(WaitUntil([&] {
-    c = MdiChildren(main, &area);
-    return c.size() == 2 && c[0].Rect.top == 0 && c[1].Rect.top == 0 && c[0].Rect.bottom == area.bottom &&
-           c[1].Rect.bottom == area.bottom && c[0].Rect.left != c[1].Rect.left;
-  })) << "not tiled vertically";
-  if (c.size() == 2) {
-    const RECT& left = c[0].Rect.left < c[1].Rect.left ? c[0].Rect : c[1].Rect;
-    const RECT& right = c[0].Rect.left < c[1].Rect.left ? c[1].Rect : c[0].Rect;
-    EXPECT_EQ(left.left, 0);
-    EXPECT_LE(left.right, right.left);
-    EXPECT_LE(right.left - left.right, 1);
-    EXPECT_LE(right.right, area.right);
-    EXPECT_LE(area.right - right.right, 1);
-  }
-  Look(main, L"commands-tile-vertically");
 
   Command(main, TCommand::WindowCascade1);
   // Of one size, each further down and right than the one it covers, the

@@ -29,6 +29,8 @@ struct TUpdateCase {
   bool Download;         // Download enabled
 };
 
+void PrintTo(const TUpdateCase& c, std::ostream* os) { *os << c.Name; }
+
 class KovUpdates : public KovSession, public ::testing::WithParamInterface<TUpdateCase> {
  protected:
   void TearDown() override {
