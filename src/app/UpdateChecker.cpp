@@ -9,6 +9,7 @@
 #include "app/ExplorerAboutStrings.h"
 #include "app/ShellOpen.h"
 #include "app/UpdateCheck.h"
+#include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmHttp.h"
 
@@ -35,7 +36,13 @@ String LanguageSuffix() {
 
 void SetUpdateDownloader(TUpdateDownloader downloader) { g_downloader = std::move(downloader); }
 void SetUpdateBaseAddress(const String& address) { g_baseAddress = address; }
-String UpdateBaseAddress() { return g_baseAddress.value_or(KOV_UPDATE_BASE_URL); }
+// The settings key lets end-to-end tests point the real program at a server
+// they start; users have no reason to set it.
+String UpdateBaseAddress() {
+  if (g_baseAddress) return *g_baseAddress;
+  const String tested = GetAppOptions().ReadStringDef(L"\\Updates", L"TestBaseAddress", L"");
+  return tested.empty() ? String(KOV_UPDATE_BASE_URL) : tested;
+}
 
 TFormUpdateChecker::TFormUpdateChecker(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormUpdateChecker");

@@ -13,7 +13,8 @@
 using TUpdateDownloader = std::function<String(HWND parent, const String& agent, const String& url)>;
 void SetUpdateDownloader(TUpdateDownloader downloader);
 // The server address the "/updates/..." paths are appended to; the build
-// setting KOV_UPDATE_BASE_URL by default. Empty: every check fails with a
+// setting KOV_UPDATE_BASE_URL by default, the settings value
+// Updates\TestBaseAddress where a test set one. Empty: every check fails with a
 // message that says so.
 void SetUpdateBaseAddress(const String& address);
 String UpdateBaseAddress();

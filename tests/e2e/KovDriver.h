@@ -10,6 +10,7 @@
 
 #include "KovWindows.h"
 #include "gui/RealPointer.h"
+#include "gui/ClipboardText.h"
 #include "gui/FileNameBox.h"
 #include "PortableCopy.h"
 
@@ -204,6 +205,25 @@ class KovSession : public PortableCopy {
     for (const String& t : StatusTexts(main))
       if (t == text) return true;
     return false;
+  }
+  // Waits for the panel text; on failure the message lists what is shown.
+  ::testing::AssertionResult StatusBecomes(HWND main, const String& text) {
+    if (WaitUntil([&] { return StatusShows(main, text); })) return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const String& t : StatusTexts(main)) shown += "[" + StringToUtf8(t) + "] ";
+    return ::testing::AssertionFailure() << "status never showed " << StringToUtf8(text) << "; shows " << shown;
+  }
+  // Empties the clipboard, runs `act` and waits for the clipboard's text.
+  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    act();
+    String text;
+    WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
+    if (text == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
   }
   void Front(HWND main) {
     SetForegroundWindow(main);

@@ -106,13 +106,6 @@ class KovEditDialogs : public KovSession {
     ASSERT_TRUE(StatusBecomes(main, L"Offset(h): " + offset));
   }
   String data_;
-  // Waits for the panel text; on failure the message lists what is shown.
-  ::testing::AssertionResult StatusBecomes(HWND main, const String& text) {
-    if (WaitUntil([&] { return StatusShows(main, text); })) return ::testing::AssertionSuccess();
-    std::string shown;
-    for (const String& t : StatusTexts(main)) shown += "[" + StringToUtf8(t) + "] ";
-    return ::testing::AssertionFailure() << "status never showed " << StringToUtf8(text) << "; shows " << shown;
-  }
   // The program's visible form with that caption.
   HWND WaitForForm(const String& caption) {
     HWND found = nullptr;
@@ -124,18 +117,6 @@ class KovEditDialogs : public KovSession {
     });
     EXPECT_NE(found, nullptr) << "no form " << StringToUtf8(caption);
     return found;
-  }
-  // Empties the clipboard, runs `act` and waits for the clipboard's text.
-  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-    act();
-    String text;
-    WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
-    if (text == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
   }
   bool WaitHidden(HWND form) {
     return WaitUntil([&] { return !IsWindow(form) || !IsWindowVisible(form); });

@@ -1,0 +1,414 @@
+// Kov.exe's file, edit, view and window commands used as a user uses them:
+// real keys through the system's input queue, the result read from disk,
+// from the clipboard and from the windows shown.
+#include <algorithm>
+#include <initializer_list>
+
+#include "KovToolsSession.h"
+#include "ToolbarBoxes.h"
+
+namespace {
+
+using namespace e2e;
+
+// A key pressed and released through the system's input queue, with the
+// modifier keys given held down around it.
+void PressKey(WORD vk, std::initializer_list<WORD> held = {}) {
+  std::vector<INPUT> in;
+  auto add = [&](WORD key, bool down) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = key;
+    i.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    in.push_back(i);
+  };
+  for (WORD m : held) add(m, true);
+  add(vk, true);
+  add(vk, false);
+  for (auto it = held.end(); it != held.begin();) add(*--it, false);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+void PressKeys(WORD vk, int times, std::initializer_list<WORD> held = {}) {
+  for (int i = 0; i < times; ++i) PressKey(vk, held);
+}
+// Digits and capital letters typed on the keyboard (their key codes are
+// their characters).
+void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) PressKey(static_cast<WORD>(*p));
+}
+
+std::vector<uint8_t> Text(const char* s) { return {s, s + std::strlen(s)}; }
+std::string Shown(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The visible MDI children of the main window with their rectangles in the
+// MDI client's coordinates, in z order.
+struct TChild {
+  HWND Window;
+  RECT Rect;
+};
+std::vector<TChild> MdiChildren(HWND main, RECT* clientArea = nullptr) {
+  std::vector<TChild> children;
+  HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+  if (!client) return children;
+  if (clientArea) GetClientRect(client, clientArea);
+  for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    children.push_back({w, r});
+  }
+  return children;
+}
+
+// The window with the keyboard focus in the thread of `w`.
+HWND GetGUIThreadInfoFocus(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+class KovCommands : public KovToolsSession {
+ protected:
+  void SetUp() override {
+    KovToolsSession::SetUp();
+    // Growing or shrinking the data was allowed for good: cutting asks nothing.
+    WriteAll(IniFile(), "[\\]\r\nAllowStreamResizeAutoAnswer=1\r\n");
+  }
+  // Kov started on `name` holding `bytes`, its window in front and the
+  // caret at 0; null when that fails.
+  HWND StartOn(const String& name, const std::vector<uint8_t>& bytes) {
+    const String data = File(name);
+    File(name + L".bak");
+    WriteBytes(data, bytes);
+    Start(L"\"" + data + L"\"");
+    HWND main = Main();
+    if (!main || !WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]" && StatusShows(main, L"Offset(h): 0"); }))
+      return nullptr;
+    // The document's hex edit has the keys, the caret where it opened.
+    Front(main);
+    if (!WaitUntil([&] { return GetGUIThreadInfoFocus(main) == FocusOf(main); })) return nullptr;
+    return main;
+  }
+  // Saves with Ctrl+S and waits for the file to hold `expected`.
+  ::testing::AssertionResult SavedAs(HWND main, const String& file, const std::vector<uint8_t>& expected) {
+    PressKey('S', {VK_CONTROL});
+    if (WaitUntil([&] { return FileBytes(file) == expected && !StatusShows(main, L"* Modified *"); }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the file holds \"" << Shown(FileBytes(file)) << "\"";
+  }
+  static void Look(HWND main, const wchar_t* name) {
+    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(1000);
+    SaveScreenshot(name);
+  }
+};
+
+TEST_F(KovCommands, SaveAllWritesEveryChangedDocument) {
+  HWND main = StartOn(L"a.bin", Text("aaaa"));
+  ASSERT_NE(main, nullptr);
+  const String a = File(L"a.bin"), b = File(L"b.bin");
+  File(L"b.bin.bak");
+  WriteBytes(b, Text("bbbb"));
+  // Typed keys arrive on their own time: the caret past them tells.
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  OpenAnother(main, b);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
+  TypeKeys("4243");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 2"));
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  // Nothing is written before the command.
+  EXPECT_EQ(FileBytes(a), Text("aaaa"));
+  Command(main, TCommand::FileSaveAll1);
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(a) == Text("Aaaa") && FileBytes(b) == Text("BCbb"); }))
+      << Shown(FileBytes(a)) << " " << Shown(FileBytes(b));
+  EXPECT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, SaveSelectionProposesTheNameAndWritesOnlyTheSelectedBytes) {
+  HWND main = StartOn(L"data.bin", Text("ABCDEFGHIJKLMNOP"));
+  ASSERT_NE(main, nullptr);
+  const String out = File(L"data - Selection.bin");
+  PressKeys(VK_RIGHT, 2);
+  PressKeys(VK_RIGHT, 5, {VK_SHIFT});
+  ASSERT_TRUE(StatusBecomes(main, L"Length(h): 5"));
+  Command(main, TCommand::FileSaveSelection1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  HWND name = guitest::FileNameBox(dialog);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(TextOf(name), L"data - Selection.bin");
+  ChooseFileName(dialog, out);
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(out) == Text("CDEFG"); }));
+  // The document itself is neither changed nor saved.
+  EXPECT_EQ(FileBytes(File(L"data.bin")), Text("ABCDEFGHIJKLMNOP"));
+  EXPECT_FALSE(StatusShows(main, L"* Modified *"));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, CascadeAndBothTilesArrangeTheDocumentWindows) {
+  HWND main = StartOn(L"a.bin", Text("aaaa"));
+  ASSERT_NE(main, nullptr);
+  const String b = File(L"b.bin");
+  WriteBytes(b, Text("bbbb"));
+  OpenAnother(main, b);
+  ASSERT_TRUE(WaitUntil([&] { return MdiChildren(main).size() == 2; })) << MdiChildren(main).size();
+  RECT area{};
+  std::vector<TChild> c;
+  // Tiled horizontally: one above the other, each as wide as the client
+  // area; vertically: side by side, each as high. Together they fill the
+  // area along the other axis (Wine's arrangement may leave a pixel between
+  // them and at the end).
+  for (const bool stacked : {true, false}) {
+    Command(main, stacked ? TCommand::WindowTileHorizontally1 : TCommand::WindowTileVertically1);
+    auto from = [&](const RECT& r) { return stacked ? r.top : r.left; };
+    auto to = [&](const RECT& r) { return stacked ? r.bottom : r.right; };
+    auto spans = [&](const RECT& r) {
+      return stacked ? r.left == 0 && r.right == area.right : r.top == 0 && r.bottom == area.bottom;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+      c = MdiChildren(main, &area);
+      return c.size() == 2 && spans(c[0].Rect) && spans(c[1].Rect) && from(c[0].Rect) != from(c[1].Rect);
+    })) << "not tiled, stacked: " << stacked;
+    if (c.size() == 2) {
+      const RECT& first = from(c[0].Rect) < from(c[1].Rect) ? c[0].Rect : c[1].Rect;
+      const RECT& second = from(c[0].Rect) < from(c[1].Rect) ? c[1].Rect : c[0].Rect;
+      EXPECT_EQ(from(first), 0);
+      EXPECT_LE(to(first), from(second));
+      EXPECT_LE(from(second) - to(first), 1);
+      EXPECT_LE(to(second), to(area));
+      EXPECT_LE(to(area) - to(second), 1);
+    }
+    Look(main, stacked ? L"commands-tile-horizontally" : L"commands-tile-vertically");
+  }
+
+  Command(main, TCommand::WindowCascade1);
+  // Of one size, each further down and right than the one it covers, the
+  // active document on top.
+  EXPECT_TRUE(WaitUntil([&] {
+    c = MdiChildren(main, &area);
+    if (c.size() != 2) return false;
+    const RECT &top = c[0].Rect, &under = c[1].Rect;
+    return top.left > under.left && top.top > under.top && top.right - top.left == under.right - under.left &&
+           top.bottom - top.top == under.bottom - under.top && under.left == 0 && under.top == 0;
+  })) << "not cascaded";
+  if (c.size() == 2) {
+    HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), c[0].Window);
+  }
+  Look(main, L"commands-cascade");
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, F5ReadsTheFileAgainAfterAnotherProgramChangedIt) {
+  HWND main = StartOn(L"outside.bin", Text("ABCDEFGHIJKLMNOP"));
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  // Another program writes the file while Kov stays in front.
+  WriteBytes(File(L"outside.bin"), Text("abcdefghijklmnopqrstuvwxyz012345"));
+  PressKey(VK_F5);
+  PressKey('A', {VK_CONTROL});
+  EXPECT_TRUE(StatusBecomes(main, L"Length(h): 20"));
+  // What is shown is the new data: a copy of its first bytes (as hex text,
+  // from the hex column).
+  PressKey(VK_HOME, {VK_CONTROL});
+  PressKeys(VK_RIGHT, 3, {VK_SHIFT});
+  EXPECT_TRUE(ClipboardAfter([&] { PressKey('C', {VK_CONTROL}); }, L"61 62 63"));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, FitRowsFillsTheWindowWidthAndFollowsItsSize) {
+  HWND main = StartOn(L"wide.bin", Bytes(4096, 3));
+  ASSERT_NE(main, nullptr);
+  ShowWindow(main, SW_RESTORE);
+  SetWindowPos(main, nullptr, 0, 0, 1280, 600, SWP_NOZORDER);
+  // The bytes per row as End shows them: the offset of the first row's last
+  // byte, plus one.
+  // The bytes per row as End shows them: the offset after the first row's
+  // last byte.
+  auto rowLength = [&](int& length) {
+    PressKey(VK_HOME, {VK_CONTROL});
+    if (!WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }, 3000)) return false;
+    PressKey(VK_END);
+    return WaitUntil([&] {
+      for (const String& t : StatusTexts(main))
+        if (t.rfind(L"Offset(h): ", 0) == 0 && t != L"Offset(h): 0") {
+          length = StrToIntDef(L"$" + t.substr(11), -1);
+          return true;
+        }
+      return false;
+    }, 3000);
+  };
+  int length = 0;
+  ASSERT_TRUE(rowLength(length));
+  EXPECT_EQ(length, 16);
+  Command(main, TCommand::ViewFitRows1);
+  int wide = 0;
+  EXPECT_TRUE(WaitUntil([&] { return rowLength(wide) && wide > 16; })) << wide;
+  Look(main, L"commands-fit-rows");
+  // A narrower window holds fewer bytes per row.
+  SetWindowPos(main, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOMOVE);
+  int narrow = 0;
+  EXPECT_TRUE(WaitUntil([&] { return rowLength(narrow) && narrow < wide && narrow > 0; })) << narrow << " " << wide;
+  Look(main, L"commands-fit-rows-narrow");
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, CutPutsTheSelectionOnTheClipboardAndRemovesItFromTheFile) {
+  HWND main = StartOn(L"cut.bin", Text("ABCDEFGHIJKLMNOP"));
+  ASSERT_NE(main, nullptr);
+  PressKeys(VK_RIGHT, 4, {VK_SHIFT});
+  ASSERT_TRUE(StatusBecomes(main, L"Length(h): 4"));
+  EXPECT_TRUE(ClipboardAfter([&] { PressKey('X', {VK_CONTROL}); }, L"41 42 43 44"));
+  EXPECT_TRUE(SavedAs(main, File(L"cut.bin"), Text("EFGHIJKLMNOP")));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, PasteWriteOverwritesAtTheCaretAndKeepsTheLength) {
+  HWND main = StartOn(L"paste.bin", Text("ABCDEFGHIJKLMNOP"));
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(guitest::PutClipboardText(L"78 79 7A"));
+  PressKeys(VK_RIGHT, 2);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 2"));
+  PressKey('B', {VK_CONTROL});
+  EXPECT_TRUE(StatusBecomes(main, L"* Modified *"));
+  EXPECT_TRUE(SavedAs(main, File(L"paste.bin"), Text("ABxyzFGHIJKLMNOP")));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood) {
+  // "123456789": the check values of CRC-32 and MD-5.
+  HWND main = StartOn(L"sums.bin", Text("123456789"));
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  std::vector<TRow> rows;
+  GenerateChecksums(main, {L"CRC-32", L"MD-5"}, L"", rows);
+  if (HasFatalFailure()) return;
+  HWND list = ChildWindow(main, L"ListView");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].Texts.at(1), L"CRC-32");
+  EXPECT_EQ(LowerCase(rows[0].Texts.at(2)), L"cbf43926");
+  EXPECT_EQ(LowerCase(rows[1].Texts.at(2)), L"25f9e794323b453885f5181f1b624d0b");
+
+  // A click on the first row, Shift+Down to take the second too, Ctrl+C.
+  RemoteBlock remote(pid_, sizeof(RECT));
+  RECT first{LVIR_BOUNDS};
+  remote.Put(0, &first, sizeof first);
+  ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.At())));
+  remote.Get(0, &first, sizeof first);
+  POINT at{first.left + 150, (first.top + first.bottom) / 2};
+  ClientToScreen(list, &at);
+  LeftClickAt(at);
+  Look(main, L"commands-checksums");
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }))
+      << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " at " << at.x << "," << at.y;
+  PressKey(VK_DOWN, {VK_SHIFT});
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }));
+  EXPECT_TRUE(ClipboardAfter([&] { PressKey('C', {VK_CONTROL}); }, rows[0].Texts[2] + L"\r\n" + rows[1].Texts[2]));
+
+  // Delete with the first row alone selected removes it, and Refresh does
+  // not bring it back.
+  LeftClickAt(at);
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+  PressKey(VK_DELETE);
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
+  EXPECT_EQ(ListRows(list, 4).at(0).Texts.at(1), L"MD-5");
+  HWND refresh = ChildWindow(main, L"Button", L"Refresh");
+  ASSERT_NE(refresh, nullptr);
+  Click(refresh);
+  Sleep(500);
+  rows = ListRows(list, 4);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Texts.at(1), L"MD-5");
+  // The file is untouched.
+  EXPECT_EQ(FileBytes(File(L"sums.bin")), Text("123456789"));
+  CloseAndExpectExitCode0(main);
+}
+
+// The index of the options dialog's page in front.
+int OptionsPage(HWND options) {
+  HWND pages = ChildWindow(options, L"TabControl");
+  return pages ? static_cast<int>(SendMessageW(pages, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
+TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
+  HWND main = StartOn(L"rec.bin", Bytes(32, 5));
+  ASSERT_NE(main, nullptr);
+  const String out = File(L"rec.s19");
+  Command(main, TCommand::FileExportAsS19);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(TitleOf(dialog), L"Export as");
+  HWND button = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (button = ChildWindow(dialog, L"Button", L"Export options...")) != nullptr; }));
+  Click(button);
+  HWND options = WaitForForm(L"Options");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(OptionsPage(options), 4);  // "Export"
+  Look(main, L"commands-export-options");
+  HWND group = ChildWindow(options, L"GroupBox", L"Motorola S-Record");
+  ASSERT_NE(group, nullptr);
+  HWND bytesPerLine = ChildWindow(group, L"TXmNumEdit");
+  ASSERT_NE(bytesPerLine, nullptr);
+  RECT box{};
+  GetWindowRect(bytesPerLine, &box);
+  LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
+  PressKey(VK_END);
+  PressKeys(VK_BACK, 4);
+  PressKey('8');
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(bytesPerLine) == L"8"; })) << StringToUtf8(TextOf(bytesPerLine));
+  Click(ChildWindow(options, L"Button", L"OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(options) || !IsWindowVisible(options); }));
+  ChooseFileName(dialog, out);
+  // 32 bytes in S1 records of 8 data bytes: four records of count 0B.
+  std::string text;
+  ASSERT_TRUE(WaitUntil([&] { return (text = ReadAll(out)).find("S9") != std::string::npos; })) << text;
+  size_t records = 0;
+  for (size_t at = text.find("S1"); at != std::string::npos; at = text.find("S1", at + 1)) {
+    EXPECT_EQ(text.substr(at, 4), "S10B") << text;
+    ++records;
+  }
+  EXPECT_EQ(records, 4u) << text;
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, TheInspectorsOptionsOpenTheOptionsOnTheDataInspectorPage) {
+  HWND main = StartOn(L"insp.bin", Text("ABCD"));
+  ASSERT_NE(main, nullptr);
+  // The right button on the inspector's grid, "&Options..." by its letter.
+  HWND grid = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (grid = ChildWindow(main, L"TXmPropertyGrid")) != nullptr; }));
+  RECT r{};
+  GetClientRect(grid, &r);
+  POINT at{r.right / 2, r.bottom / 2};
+  ClientToScreen(grid, &at);
+  MouseAt(at);
+  ASSERT_TRUE(WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }, 2000));
+  guitest::PressPointerButtons(MOUSEEVENTF_RIGHTDOWN);
+  guitest::PressPointerButtons(MOUSEEVENTF_RIGHTUP);
+  ASSERT_TRUE(WaitUntil([&] {
+    return TopWindowOf(pid_, [](HWND, const String& cls) {
+             return cls == L"#32768" || cls.rfind(L"TTBTPopupWindow", 0) == 0;
+           }) != nullptr;
+  })) << "no context menu";
+  Look(main, L"commands-inspector-menu");
+  PressKey('O');
+  HWND options = WaitForForm(L"Options");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(OptionsPage(options), 3);  // "Data inspector"
+  Look(main, L"commands-inspector-options");
+  Click(ChildWindow(options, L"Button", L"Cancel"));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(options) || !IsWindowVisible(options); }));
+  CloseAndExpectExitCode0(main);
+}
+
+}  // namespace
