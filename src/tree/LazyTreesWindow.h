@@ -18,6 +18,7 @@
 #include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
+#include "tree/LazyTreesColors.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesHints.h"
 #include "tree/LazyTreesOwnerEvents.h"
@@ -43,18 +44,7 @@ enum class TLTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangl
 using enum TLTDrawSelectionMode;
 enum class TLTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
 using enum TLTIncrementalSearch;
-enum class TLTScrollBars : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// The tree's configurable colours.
-struct TLTColors {
-  TColor DisabledColor = clBtnShadow, DropMarkColor = clHighlight, DropTargetColor = clHighlight,
-         FocusedSelectionColor = clHighlight, GridLineColor = clBtnFace, TreeLineColor = clBtnShadow,
-         UnfocusedSelectionColor = clBtnFace, BorderColor = clBtnFace, HotColor = clWindowText,
-         FocusedSelectionBorderColor = clHighlight, UnfocusedSelectionBorderColor = clBtnFace,
-         DropTargetBorderColor = clHighlight, SelectionRectangleBlendColor = clHighlight,
-         SelectionRectangleBorderColor = clHighlight, HeaderHotColor = clBtnShadow,
-         SelectionTextColor = clHighlightText, UnfocusedColor = clBtnFace;
-};
 
 // Check boxes: which check image strip the tree draws.
 enum class TCheckImageKind : uint8_t {
@@ -62,11 +52,6 @@ enum class TCheckImageKind : uint8_t {
 };
 using enum TCheckImageKind;
 
-struct TScrollBarOptions {
-  bool AlwaysVisible = false;
-  TLTScrollBars ScrollBars = TLTScrollBars::ssBoth;
-  int HorizontalIncrement = 20, VerticalIncrement = 20;
-};
 
 // What the header's click events report.
 enum class TLTHeaderHitPosition : uint8_t { hhiNoWhere, hhiOnColumn, hhiOnIcon, hhiOnCheckbox };
@@ -99,8 +84,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   ~TBaseLazyTree() override;
 
   // ---- Properties --------------------------------------------------------
-  TLTColors Colors;
-  TScrollBarOptions ScrollBarOptions;
+  // Colours and scroll-bar settings (LazyTreesColors.cpp); what an
+  // application style paints of the tree.
+  TLTColors Colors{this};
+  TScrollBarOptions ScrollBarOptions{this};
+  TStyleElements StyleElements = AllStyleElements;
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* value);
   TImageList* StateImages() const { return stateImages_; }
@@ -114,7 +102,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool WantTabs = false;
   TCursor HotCursor = crDefault;
   bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
-  TColor BackGroundColor() const { return color_; }
+  TColor BackGroundColor() const { return Colors.BackGroundColor(); }
 
   // The model's common operations, for callers that see the window.
   uint32_t RootNodeCount() const { return core_->RootNodeCount(); }
@@ -731,6 +719,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
 
  private:
   friend class TTreeWindowAccess;
+  friend class TLTColors;
   // Messages by concern.
   bool HandleNonClientMessage(TMessage& m);
   bool HandleHeaderMouse(TMessage& m);
