@@ -9,6 +9,7 @@
 #include "gui/GuiTestUtil.h"
 #include "gui/TestStyle.h"
 #include "tree/LazyTreesWindow.h"
+#include "tree/TreeOwnerEventsFixture.h"
 
 using namespace guitest;
 
@@ -235,4 +236,59 @@ TEST(TreeStyleColors, AStyleSubstitutesTheColoursTheTableNames) {
   for (int i = 0; i < TLTColors::Count; ++i)
     EXPECT_EQ(tree.Colors.GetColor(static_cast<Index>(i)), tree.Colors.StoredColor(static_cast<Index>(i)));
   EXPECT_EQ(tree.Colors.BackGroundColor(), tree.Color());
+}
+
+// ---------------------------------------------------------------------------
+// Header buttons under an application style
+
+namespace {
+class TreeStyledHeader : public TreeOwnerEventsFixture {
+ protected:
+  void SetUp() override {
+    Build(3, 100, {hoHotTrack}, 2);
+    for (int i = 0; i < 3; ++i) Columns()[i].SetText(L"Wide");
+    style_.SetColor(thHeaderItemNormal, ecTextColor, static_cast<TColor>(CaptionInk));
+  }
+  static constexpr COLORREF CaptionInk = RGB(0, 200, 0);
+  // Pixels of a colour inside column `i` (100 px each).
+  static int InColumn(TBitmap& b, int i, COLORREF c) {
+    return CountColor(&b, {i * 100, 0, i * 100 + 100, b.Height()}, c);
+  }
+  TTestStyle style_;
+};
+}  // namespace
+
+TEST_F(TreeStyledHeader, ButtonsAreTheStylesPressedHotAndNormalElementsWithItsCaptionColour) {
+  const COLORREF pressed = TTestStyle::FillOf(GetElementDetails(thHeaderItemPressed)),
+                 hot = TTestStyle::FillOf(GetElementDetails(thHeaderItemHot)),
+                 normal = TTestStyle::FillOf(GetElementDetails(thHeaderItemNormal));
+  Columns().DownIndex = 0;
+  Columns().HoverIndex = 1;
+  std::unique_ptr<TBitmap> plain = PaintHeaderBitmap();
+  std::unique_ptr<TBitmap> styled;
+  {
+    TStyleScope scope(&style_);
+    styled = PaintHeaderBitmap();
+  }
+  Columns().DownIndex = ColumnNone;
+  Columns().HoverIndex = ColumnNone;
+  const int area = 100 * tree_->Header().Height();
+  // Each button is its element, covered only by the caption.
+  EXPECT_GT(InColumn(*styled, 0, pressed), area / 2);
+  EXPECT_GT(InColumn(*styled, 1, hot), area / 2);
+  EXPECT_GT(InColumn(*styled, 2, normal), area / 2);
+  EXPECT_EQ(InColumn(*styled, 0, hot) + InColumn(*styled, 0, normal), 0);
+  // Captions in the style's header text colour (the hot one through the hot colour's substitute).
+  for (int i = 0; i < 3; ++i) EXPECT_GT(InColumn(*styled, i, CaptionInk), 5) << i;
+  // The system look knows none of it.
+  for (COLORREF c : {pressed, hot, normal, CaptionInk}) EXPECT_EQ(CountColor(plain.get(), {0, 0, 300, 24}, c), 0);
+}
+
+TEST_F(TreeStyledHeader, AStyleThatLeavesTheClientAloneKeepsTheSystemButtons) {
+  tree_->StyleElements = seFont | seBorder;
+  TStyleScope scope(&style_);
+  std::unique_ptr<TBitmap> b = PaintHeaderBitmap();
+  EXPECT_EQ(CountColor(b.get(), {0, 0, 300, 24}, TTestStyle::FillOf(GetElementDetails(thHeaderItemNormal))), 0);
+  // The font is still the style's.
+  EXPECT_GT(InColumn(*b, 0, CaptionInk), 5);
 }
