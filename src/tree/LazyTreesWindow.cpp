@@ -110,6 +110,7 @@ void TBaseLazyTree::CreateHandleDone() {
   if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
   if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
   UpdateScrollBars(true);
+  AttachStyleHook();
 }
 
 void TBaseLazyTree::DestroyWnd() {

@@ -353,6 +353,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Styled scroll bars: a hook draws flat bars over the native ones.
   void SetStyledScrollBars(bool value);
   TLTStyledScrollBarsHook* StyledScrollBars() const { return styleHook_.get(); }
+  // The class name style hooks are registered under.
+  virtual String StyleClassName() const { return L"TBaseLazyTree"; }
+  // Under a custom style: the hook registered for the class, once.
+  void AttachStyleHook();
 
   // Node popup menus: OnGetPopupMenu gives a node's menu; with AskParent
   // left true a node without one takes its parent's.
@@ -893,4 +897,5 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
 class TLazyStringTree : public TCustomLazyStringTree {
  public:
   using TCustomLazyStringTree::TCustomLazyStringTree;
+  String StyleClassName() const override { return L"TLazyStringTree"; }
 };

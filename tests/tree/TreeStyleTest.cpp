@@ -292,3 +292,47 @@ TEST_F(TreeStyledHeader, AStyleThatLeavesTheClientAloneKeepsTheSystemButtons) {
   // The font is still the style's.
   EXPECT_GT(InColumn(*b, 0, CaptionInk), 5);
 }
+
+// ---------------------------------------------------------------------------
+// Styled scroll bars under an application style
+
+TEST(TreeStyledScrollBars, ATreeMadeUnderAStyleGetsTheRegisteredHookDrawnInTheStylesElements) {
+  TTestStyle style;
+  auto build = [](TForm*& form) {
+    form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* tree = new TLazyStringTree(form);
+    tree->SetParent(form);
+    tree->SetAlign(alClient);
+    tree->ScrollBarOptions.SetScrollBars(TLTScrollBars::ssVertical);
+    tree->SetRootNodeCount(200);
+    form->Show();
+    Settle();
+    return tree;
+  };
+  TForm* plainForm = nullptr;
+  EXPECT_EQ(build(plainForm)->StyledScrollBars(), nullptr);  // the system look: no hook
+  delete plainForm;
+
+  TStyleScope scope(&style);
+  TForm* form = nullptr;
+  TLazyStringTree* tree = build(form);
+  TLTStyledScrollBarsHook* hook = tree->StyledScrollBars();
+  ASSERT_NE(hook, nullptr);
+  // One bar window: the vertical bar's.
+  EXPECT_TRUE(IsWindowVisible(hook->BarWindow(true)));
+  EXPECT_FALSE(IsWindowVisible(hook->BarWindow(false)));
+  const TStyledScrollBar& bar = hook->VertBar();
+  const int w = static_cast<int>(bar.Rect.Right - bar.Rect.Left), h = static_cast<int>(bar.Rect.Bottom - bar.Rect.Top);
+  ASSERT_GT(w, 0);
+  TBitmap b(w, h, pf32bit);
+  hook->DrawBar(b.Canvas()->Handle(), true);
+  const RECT all{0, 0, w, h};
+  for (TThemedScrollBar e : {tsUpperTrackVertNormal, tsThumbBtnVertNormal, tsArrowBtnUpNormal, tsArrowBtnDownNormal})
+    EXPECT_GT(CountColor(&b, all, TTestStyle::FillOf(GetElementDetails(e))), 10) << int(e);
+  // The thumb sits where the native bar has it, at the top.
+  const TTreeRect thumb = hook->ThumbRect(true);
+  EXPECT_EQ(PixelOf(&b, w / 2, static_cast<int>((thumb.Top + thumb.Bottom) / 2 - bar.Rect.Top)),
+            TTestStyle::FillOf(GetElementDetails(tsThumbBtnVertNormal)));
+  delete form;
+}
