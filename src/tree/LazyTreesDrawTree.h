@@ -36,4 +36,5 @@ class TLazyDrawTree : public TCustomLazyDrawTree {
  public:
   using TCustomLazyDrawTree::TCustomLazyDrawTree;
   using TCustomLazyDrawTree::OnGetCellContentMargin;
+  String StyleClassName() const override { return L"TLazyDrawTree"; }
 };

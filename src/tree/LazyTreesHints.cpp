@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/StyleServices.h"
 #include "tree/LazyTrees.Utils.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesClipboardFormats.h"
@@ -402,6 +403,26 @@ bool TLazyTreeHintWindow::AnimationStep(uint32_t step, uint32_t stepSize) {
 
 void TLazyTreeHintWindow::Paint() { PaintHint(0, 0); }
 
+namespace {
+// The style's tooltip: a vertical gradient in its colours (the info
+// background where it has none), its text colour on the canvas font.
+void PaintStyledHintBackground(TCanvas* canvas, int w, int h) {
+  TCustomStyleServices* style = StyleServices();
+  const TThemedElementDetails hint = GetElementDetails(thHintNormal);
+  TColor top, bottom, text;
+  if (!style->GetElementColor(hint, ecGradientColor1, top)) top = clInfoBk;
+  if (!style->GetElementColor(hint, ecGradientColor2, bottom)) bottom = clInfoBk;
+  if (style->GetElementColor(hint, ecTextColor, text)) canvas->Font()->SetColor(text);
+  canvas->SelectObjects();
+  const COLORREF a = ColorToRGB(top), b = ColorToRGB(bottom);
+  auto channel = [](BYTE c) { return static_cast<COLOR16>(c << 8); };
+  TRIVERTEX v[2] = {{0, 0, channel(GetRValue(a)), channel(GetGValue(a)), channel(GetBValue(a)), 0},
+                    {w, h, channel(GetRValue(b)), channel(GetGValue(b)), channel(GetBValue(b)), 0}};
+  GRADIENT_RECT g{0, 1};
+  GradientFill(canvas->Handle(), v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+}
+}  // namespace
+
 void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
   TBaseLazyTree* tree = LiveTree();
   const int w = width_, h = height_;
@@ -426,25 +447,30 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
     if (kind == vhkOwnerDraw) {
       tree->DoDrawHint(canvas, data_.Node, r, data_.Column);
     } else {
-      canvas->Font()->SetColor(clInfoText);
-      canvas->Pen()->SetColor(clBlack);
-      canvas->Brush()->SetColor(clInfoBk);
-      canvas->SelectObjects();
-      HDC dc = canvas->Handle();
-      const TLTPaintOptions paint = tree->Core().PaintOptions();
-      HTHEME theme = tree->Core().HasState(tsUseThemes) ? OpenThemeData(tree->Handle(), L"TOOLTIP") : nullptr;
-      if (theme && paint.Contains(toUseExplorerTheme)) {
-        DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &r, nullptr);
-      } else if (theme) {
-        RECT larger = r;
-        InflateRect(&larger, 4, 4);
-        DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &larger, nullptr);
-        RECT edge = r;
-        DrawEdge(dc, &edge, BDR_RAISEDOUTER, BF_RECT);
+      if (IsCustomStyleActive()) {
+        PaintStyledHintBackground(canvas, w, h);
       } else {
-        canvas->Rectangle(r.left, r.top, r.right, r.bottom);
+        canvas->Font()->SetColor(clInfoText);
+        canvas->Pen()->SetColor(clBlack);
+        canvas->Brush()->SetColor(clInfoBk);
+        canvas->SelectObjects();
+        const TLTPaintOptions paint = tree->Core().PaintOptions();
+        HTHEME theme = tree->Core().HasState(tsUseThemes) ? OpenThemeData(tree->Handle(), L"TOOLTIP") : nullptr;
+        HDC dc = canvas->Handle();
+        if (theme && paint.Contains(toUseExplorerTheme)) {
+          DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &r, nullptr);
+        } else if (theme) {
+          RECT larger = r;
+          InflateRect(&larger, 4, 4);
+          DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &larger, nullptr);
+          RECT edge = r;
+          DrawEdge(dc, &edge, BDR_RAISEDOUTER, BF_RECT);
+        } else {
+          canvas->Rectangle(r.left, r.top, r.right, r.bottom);
+        }
+        if (theme) CloseThemeData(theme);
       }
-      if (theme) CloseThemeData(theme);
+      HDC dc = canvas->Handle();
       RECT text = r;
       InflateRect(&text, -1, -1);
       text.top = offset;

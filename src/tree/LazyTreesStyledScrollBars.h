@@ -5,18 +5,9 @@
 // states, the thumb drag's arithmetic.
 #include <cstdint>
 
+#include "gui/StyleElements.h"
 #include "tree/LazyTreesColumns.h"
 
-enum class TThemedScrollBar : uint8_t {
-  tsArrowBtnUpNormal, tsArrowBtnUpHot, tsArrowBtnUpPressed, tsArrowBtnUpDisabled,
-  tsArrowBtnDownNormal, tsArrowBtnDownHot, tsArrowBtnDownPressed, tsArrowBtnDownDisabled,
-  tsArrowBtnLeftNormal, tsArrowBtnLeftHot, tsArrowBtnLeftPressed, tsArrowBtnLeftDisabled,
-  tsArrowBtnRightNormal, tsArrowBtnRightHot, tsArrowBtnRightPressed, tsArrowBtnRightDisabled,
-  tsThumbBtnVertNormal, tsThumbBtnVertHot, tsThumbBtnVertPressed,
-  tsThumbBtnHorzNormal, tsThumbBtnHorzHot, tsThumbBtnHorzPressed,
-  tsUpperTrackVertNormal, tsUpperTrackHorzNormal
-};
-using enum TThemedScrollBar;
 
 enum class TStyledBarPart : uint8_t { sbpNone, sbpUpButton, sbpDownButton, sbpThumb, sbpTrack };
 using enum TStyledBarPart;

@@ -205,6 +205,13 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
   HBITMAP bmp = CreateCompatibleBitmap(dc, width, height);
   HGDIOBJ old = SelectObject(mem, bmp);
   const int64_t ox = -bar.Rect.Left, oy = -bar.Rect.Top;
+  if (DrawStyledBar(mem, bar, vertical, ox, oy)) {
+    BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return;
+  }
   const TLTColors& colors = tree_->Colors;
   const COLORREF track = ColorToRGB(colors.BorderColor), face = ColorToRGB(tree_->BackGroundColor());
   const COLORREF normal = ColorToRGB(colors.TreeLineColor), hot = ColorToRGB(colors.HotColor),
@@ -308,6 +315,13 @@ void TLTStyledScrollBarsHook::EndThumbDrag() {
 
 bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
   switch (m.Msg) {
+    case WM_PAINT:
+      // The tree became visible after its bars were placed (its parent showed).
+      if ((vert_.Visible && !IsWindowVisible(vertWindow_)) || (horz_.Visible && !IsWindowVisible(horzWindow_))) {
+        CalcScrollBarRects();
+        PlaceBarWindows();
+      }
+      return false;
     case WM_NCMOUSEMOVE: {
       const TTreePoint p = ClientPoint(m.LParam);
       if (PointInHeader({static_cast<LONG>(p.X), static_cast<LONG>(p.Y)})) return false;
@@ -443,3 +457,46 @@ void TBaseLazyTree::SetStyledScrollBars(bool value) {
 void TBaseLazyTree::UpdateStyledScrollBars() {
   if (styleHook_ && TWinControl::HandleAllocated()) SendMessageW(handle_, CM_UPDATESTYLEDSCROLLBARS, 0, 0);
 }
+
+bool TLTStyledScrollBarsHook::DrawStyledBar(HDC mem, const TStyledScrollBar& bar, bool vertical, int64_t ox,
+                                            int64_t oy) {
+  if (!IsCustomStyleActive() || !(tree_->StyleElements & seBorder)) return false;
+  TCustomStyleServices* style = StyleServices();
+  auto draw = [&](TThemedScrollBar element, const TTreeRect& r) {
+    const RECT rc = ToRect(r, ox, oy);
+    if (!IsRectEmpty(&rc)) style->DrawElement(mem, GetElementDetails(element), rc);
+  };
+  const TThemedScrollBar track = vertical ? tsUpperTrackVertNormal : tsUpperTrackHorzNormal;
+  draw(track, bar.Rect);
+  draw(track, bar.SliderTrackRect);
+  if (bar.Enabled) draw(bar.SliderState, ThumbRect(vertical));
+  // A disabled bar shows its disabled arrows.
+  const TThemedScrollBar upDisabled = vertical ? tsArrowBtnUpDisabled : tsArrowBtnLeftDisabled,
+                         downDisabled = vertical ? tsArrowBtnDownDisabled : tsArrowBtnRightDisabled;
+  draw(bar.Enabled ? bar.UpButtonState : upDisabled, bar.UpButtonRect);
+  draw(bar.Enabled ? bar.DownButtonState : downDisabled, bar.DownButtonRect);
+  return true;
+}
+
+void TBaseLazyTree::AttachStyleHook() {
+  if (styleHook_) return;
+  std::unique_ptr<TStyleHook> hook = CreateStyleHook(StyleClassName(), this);
+  if (auto* bars = dynamic_cast<TLTStyledScrollBarsHook*>(hook.get())) {
+    hook.release();
+    styleHook_.reset(bars);
+    UpdateStyledScrollBars();
+  }
+}
+
+namespace {
+// The string and draw trees take the styled bars under a custom style.
+const bool hooksRegistered = [] {
+  auto factory = [](TWinControl* control) -> std::unique_ptr<TStyleHook> {
+    auto* tree = dynamic_cast<TBaseLazyTree*>(control);
+    return tree ? std::make_unique<TLTStyledScrollBarsHook>(tree) : nullptr;
+  };
+  RegisterStyleHook(L"TLazyStringTree", factory);
+  RegisterStyleHook(L"TLazyDrawTree", factory);
+  return true;
+}();
+}  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "gui/Controls.h"
+#include "gui/StyleServices.h"
 #include "tree/LazyTreesStyledScrollBars.h"
 
 class TBaseLazyTree;
@@ -14,15 +15,17 @@ class TBaseLazyTree;
 // Sent by the tree after it changed its offsets or scroll bars.
 constexpr UINT CM_UPDATESTYLEDSCROLLBARS = 0xB802;
 
-class TLTStyledScrollBarsHook {
+// Registered as the style hook of the string and draw trees: a tree made
+// under a custom style gets it, drawn in the style's scroll-bar elements.
+class TLTStyledScrollBarsHook : public TStyleHook {
  public:
   explicit TLTStyledScrollBarsHook(TBaseLazyTree* tree);
-  ~TLTStyledScrollBarsHook();
+  ~TLTStyledScrollBarsHook() override;
   TLTStyledScrollBarsHook(const TLTStyledScrollBarsHook&) = delete;
   TLTStyledScrollBarsHook& operator=(const TLTStyledScrollBarsHook&) = delete;
 
   // A message of the tree before its own handling; true: handled here.
-  bool WndProc(TMessage& m);
+  bool WndProc(TMessage& m) override;
 
   void CalcScrollBarRects();
   void PlaceBarWindows();
@@ -47,6 +50,8 @@ class TLTStyledScrollBarsHook {
   void EndThumbDrag();
   void ReleaseButtons();
   HWND CreateBarWindow(bool vertical);
+  // The bar in the style's elements; false when no style draws it.
+  bool DrawStyledBar(HDC mem, const TStyledScrollBar& bar, bool vertical, int64_t ox, int64_t oy);
 
   TBaseLazyTree* tree_;
   TStyledScrollBar vert_{true}, horz_{false};

@@ -84,10 +84,9 @@ TBaseLazyTree::~TBaseLazyTree() {
 void TBaseLazyTree::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP;
-  if (ScrollBarOptions.ScrollBars == TLTScrollBars::ssVertical || ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth)
+  if (ScrollBarOptions.AllowsVertical())
     params.Style |= WS_VSCROLL;
-  if (ScrollBarOptions.ScrollBars == TLTScrollBars::ssHorizontal ||
-      ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth)
+  if (ScrollBarOptions.AllowsHorizontal())
     params.Style |= WS_HSCROLL;
   params.WindowClassStyle = CS_DBLCLKS;
   if (core_->MiscOptions().Contains(toFullRepaintOnResize)) params.WindowClassStyle |= CS_HREDRAW | CS_VREDRAW;
@@ -111,6 +110,7 @@ void TBaseLazyTree::CreateHandleDone() {
   if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
   if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
   UpdateScrollBars(true);
+  AttachStyleHook();
 }
 
 void TBaseLazyTree::DestroyWnd() {
@@ -344,13 +344,13 @@ void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
   TLazyTreeView::SetOffsetXY(offsetX_, offsetY_);
   if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
   const bool allowed =
-      ScrollBarOptions.ScrollBars == TLTScrollBars::ssVertical || ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth;
+      ScrollBarOptions.AllowsVertical();
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
-  if (allowed && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible)) {
+  if (allowed && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible())) {
     vScale_ = std::max<int64_t>(1, (rangeY_ + MaxBarUnits - 1) / MaxBarUnits);
     vBarUnits_ = rangeY_ / vScale_;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible ? SIF_DISABLENOSCROLL : 0);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible() ? SIF_DISABLENOSCROLL : 0);
     si.nMin = 0;
     si.nMax = static_cast<int>(vBarUnits_);
     si.nPage = static_cast<UINT>(std::max<int64_t>(1, (clientHeight_ + 1) / vScale_));
@@ -369,12 +369,11 @@ void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
 void TBaseLazyTree::UpdateHorizontalScrollBar(bool doRepaint) {
   UpdateRanges();
   if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
-  const bool allowed = ScrollBarOptions.ScrollBars == TLTScrollBars::ssHorizontal ||
-                       ScrollBarOptions.ScrollBars == TLTScrollBars::ssBoth;
+  const bool allowed = ScrollBarOptions.AllowsHorizontal();
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
-  if (allowed && (rangeX_ > clientWidth_ || ScrollBarOptions.AlwaysVisible)) {
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible ? SIF_DISABLENOSCROLL : 0);
+  if (allowed && (rangeX_ > clientWidth_ || ScrollBarOptions.AlwaysVisible())) {
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible() ? SIF_DISABLENOSCROLL : 0);
     si.nMax = static_cast<int>(std::min<int64_t>(rangeX_, INT32_MAX));
     si.nPage = static_cast<UINT>(clientWidth_ + 1);
     si.nPos = static_cast<int>(-offsetX_);

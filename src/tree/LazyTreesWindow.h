@@ -18,6 +18,7 @@
 #include "tree/LazyTreesExport.h"
 #include "tree/LazyTreesAccessibilityWin.h"
 #include "tree/LazyTreesAutoScroll.h"
+#include "tree/LazyTreesColors.h"
 #include "tree/LazyTreesHeaderPopupMenu.h"
 #include "tree/LazyTreesHints.h"
 #include "tree/LazyTreesOwnerEvents.h"
@@ -41,18 +42,6 @@ enum class TLTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 using enum TLTLineStyle;
 enum class TLTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
 using enum TLTDrawSelectionMode;
-enum class TLTScrollBars : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
-
-// The tree's configurable colours.
-struct TLTColors {
-  TColor DisabledColor = clBtnShadow, DropMarkColor = clHighlight, DropTargetColor = clHighlight,
-         FocusedSelectionColor = clHighlight, GridLineColor = clBtnFace, TreeLineColor = clBtnShadow,
-         UnfocusedSelectionColor = clBtnFace, BorderColor = clBtnFace, HotColor = clWindowText,
-         FocusedSelectionBorderColor = clHighlight, UnfocusedSelectionBorderColor = clBtnFace,
-         DropTargetBorderColor = clHighlight, SelectionRectangleBlendColor = clHighlight,
-         SelectionRectangleBorderColor = clHighlight, HeaderHotColor = clBtnShadow,
-         SelectionTextColor = clHighlightText, UnfocusedColor = clBtnFace;
-};
 
 // Check boxes: which check image strip the tree draws.
 enum class TCheckImageKind : uint8_t {
@@ -60,11 +49,6 @@ enum class TCheckImageKind : uint8_t {
 };
 using enum TCheckImageKind;
 
-struct TScrollBarOptions {
-  bool AlwaysVisible = false;
-  TLTScrollBars ScrollBars = TLTScrollBars::ssBoth;
-  int HorizontalIncrement = 20, VerticalIncrement = 20;
-};
 
 // What the header's click events report.
 enum class TLTHeaderHitPosition : uint8_t { hhiNoWhere, hhiOnColumn, hhiOnIcon, hhiOnCheckbox };
@@ -97,8 +81,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   ~TBaseLazyTree() override;
 
   // ---- Properties --------------------------------------------------------
-  TLTColors Colors;
-  TScrollBarOptions ScrollBarOptions;
+  // Colours and scroll-bar settings (LazyTreesColors.cpp); what an
+  // application style paints of the tree.
+  TLTColors Colors{this};
+  TScrollBarOptions ScrollBarOptions{this};
+  TStyleElements StyleElements = AllStyleElements;
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* value);
   TImageList* StateImages() const { return stateImages_; }
@@ -113,7 +100,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool WantTabs = false;
   TCursor HotCursor = crDefault;
   bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
-  TColor BackGroundColor() const { return color_; }
+  TColor BackGroundColor() const { return Colors.BackGroundColor(); }
 
   // The model's common operations, for callers that see the window.
   uint32_t RootNodeCount() const { return core_->RootNodeCount(); }
@@ -364,6 +351,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Styled scroll bars: a hook draws flat bars over the native ones.
   void SetStyledScrollBars(bool value);
   TLTStyledScrollBarsHook* StyledScrollBars() const { return styleHook_.get(); }
+  // The class name style hooks are registered under.
+  virtual String StyleClassName() const { return L"TBaseLazyTree"; }
+  // Under a custom style: the hook registered for the class, once.
+  void AttachStyleHook();
 
   // Node popup menus: OnGetPopupMenu gives a node's menu; with AskParent
   // left true a node without one takes its parent's.
@@ -731,6 +722,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
 
  private:
   friend class TTreeWindowAccess;
+  friend class TLTColors;
   // Messages by concern.
   bool HandleNonClientMessage(TMessage& m);
   bool HandleHeaderMouse(TMessage& m);
@@ -903,4 +895,5 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
 class TLazyStringTree : public TCustomLazyStringTree {
  public:
   using TCustomLazyStringTree::TCustomLazyStringTree;
+  String StyleClassName() const override { return L"TLazyStringTree"; }
 };

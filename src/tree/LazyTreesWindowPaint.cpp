@@ -348,9 +348,15 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   THeaderPaintInfo paintInfo;
   if (HeaderButtonByOwner(dc, index, r, hot, pressed, paintInfo)) return;
   const THeaderPaintElements requested = QueryHeaderElements(dc, paintInfo);
-  HTHEME theme = themed && !requested.Contains(hpeBackground) ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  // An application style that paints the client draws the buttons as its own elements.
+  const bool styled = IsCustomStyleActive() && (StyleElements & seClient);
+  HTHEME theme =
+      themed && !styled && !requested.Contains(hpeBackground) ? OpenThemeData(handle_, L"HEADER") : nullptr;
   if (requested.Contains(hpeBackground)) {
     DoAdvancedHeaderDraw(dc, paintInfo, {hpeBackground});
+  } else if (styled) {
+    StyleServices()->DrawElement(
+        dc, GetElementDetails(pressed ? thHeaderItemPressed : hot ? thHeaderItemHot : thHeaderItemNormal), r);
   } else if (theme) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, pressed ? HIS_PRESSED : hot ? HIS_HOT : HIS_NORMAL, &r, nullptr);
     CloseThemeData(theme);
@@ -405,7 +411,8 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
     const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
     UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
     if (enabled) {
-      SetTextColor(dc, ColorToRGB(hot && !themed ? Colors.HeaderHotColor : HeaderFont()->Color()));
+      SetTextColor(dc, ColorToRGB(hot && (!themed || IsCustomStyleActive()) ? Colors.HeaderHotColor
+                                                                             : Colors.HeaderFontColor()));
       DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
     } else {
       RECT shadow = caption;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "gui/GuiTestUtil.h"
+#include "gui/TestStyle.h"
 #include "tree/LazyTreesWindow.h"
 
 using namespace guitest;
@@ -263,4 +264,42 @@ TEST_F(TreeHints, ASlidingHintEndsWhollyDrawnAndLeavesTheAnimationState) {
   ReleaseDC(h, dc);
   EXPECT_EQ(top, PixelOf(image, image->Width() / 2, 0));
   EXPECT_EQ(bottomRow, PixelOf(image, 5, image->Height() - 1));
+}
+
+TEST_F(TreeHints, UnderAnApplicationStyleATooltipIsTheStylesGradientAndTextColour) {
+  TTestStyle style;
+  constexpr COLORREF Top = RGB(250, 0, 0), Bottom = RGB(0, 0, 250), Ink = RGB(0, 160, 0);
+  style.SetColor(thHintNormal, ecGradientColor1, static_cast<TColor>(Top));
+  style.SetColor(thHintNormal, ecGradientColor2, static_cast<TColor>(Bottom));
+  style.SetColor(thHintNormal, ecTextColor, static_cast<TColor>(Ink));
+  TStyleScope scope(&style);
+  tree_->HintMode = hmTooltip;
+  const POINT p = InText(Row(1), 1);
+  MoveTo(p.x, p.y);
+  ASSERT_TRUE(WaitForHint());
+  UpdateWindow(ShownHint());  // the hint paints its buffer
+  TBitmap* image = HintWindow()->DrawBuffer();
+  const int w = image->Width(), h = image->Height();
+  // Red at the top fading to blue at the bottom, no info background.
+  const COLORREF first = PixelOf(image, w - 2, 0), last = PixelOf(image, w - 2, h - 1);
+  EXPECT_GT(GetRValue(first), 200);
+  EXPECT_LT(GetBValue(first), 50);
+  EXPECT_GT(GetBValue(last), 200);
+  EXPECT_LT(GetRValue(last), 50);
+  EXPECT_EQ(CountColor(image, {0, 0, w, h}, ColorToRGB(clInfoBk)), 0);
+  // The text in the style's colour.
+  EXPECT_GT(CountColor(image, {0, 0, w, h}, Ink), 10);
+}
+
+TEST_F(TreeHints, UnderAnApplicationStyleWithoutGradientColoursATooltipFallsBackToTheInfoColour) {
+  TTestStyle style;
+  TStyleScope scope(&style);
+  tree_->HintMode = hmTooltip;
+  const POINT p = InText(Row(1), 1);
+  MoveTo(p.x, p.y);
+  ASSERT_TRUE(WaitForHint());
+  UpdateWindow(ShownHint());
+  TBitmap* image = HintWindow()->DrawBuffer();
+  EXPECT_EQ(PixelOf(image, image->Width() - 2, 0), ColorToRGB(clInfoBk));
+  EXPECT_EQ(PixelOf(image, image->Width() - 2, image->Height() - 1), ColorToRGB(clInfoBk));
 }

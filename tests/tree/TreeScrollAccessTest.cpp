@@ -295,7 +295,7 @@ TEST_F(TreeScrollWindow, DraggingTheStyledThumbScrollsTheTreeToItsEnd) {
 }
 
 TEST_F(TreeScrollWindow, AClickOnADisabledStyledBarShowsDisabledArrowsAndDragsNothing) {
-  tree_->ScrollBarOptions.AlwaysVisible = true;
+  tree_->ScrollBarOptions.SetAlwaysVisible(true);
   tree_->SetRootNodeCount(2);
   tree_->SetStyledScrollBars(true);
   tree_->UpdateScrollBars(true);
