@@ -312,8 +312,9 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   EXPECT_TRUE(ClipboardAfter([&] { PressKey('C', {VK_CONTROL}); }, rows[0].Texts[2] + L"\r\n" + rows[1].Texts[2]));
 
   // Delete with the first row alone selected removes it, and Refresh does
-  // not bring it back.
-  LeftClickAt(at);
+  // not bring it back. The click lands beside the first one, so that the
+  // two never make a double click.
+  LeftClickAt({at.x + 40, at.y});
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
   PressKey(VK_DELETE);
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));

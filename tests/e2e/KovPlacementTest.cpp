@@ -197,7 +197,11 @@ TEST_F(KovPlacement, AMaximisedDocumentsButtonsStayAtTheMenuBarsRightEnd) {
   const int gap = barRight() - close.right;
   EXPECT_LT(gap, close.right - close.left) << "the buttons are not at the bar's end at first";
 
-  for (const int width : {1300, 900, 1400}) {
+  // Wider, narrower and wider again than at the start, within the screen.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int widest = work.right - work.left;
+  for (const int width : {widest - 100, 700, widest}) {
     SCOPED_TRACE(width);
     Resize(main, width, 600);
     ASSERT_TRUE(WaitUntil([&] {
