@@ -97,7 +97,9 @@ kov_ensure_display() {
         kov_log "no display: started a private Xvfb on :$n"
         KOV_STARTED_PIDS+=("$pid")
         export DISPLAY=":$n"
-        KOV_PRIVATE_DISPLAY=1
+        # Exported: scripts started from here (the package check) must set
+        # up Wine for the same display.
+        export KOV_PRIVATE_DISPLAY=1
         return 0
       fi
       sleep 0.1
