@@ -60,8 +60,14 @@ TEST_P(KovUpdates, FindUpdatesAsksTheSetServerAndShowsItsAnswer) {
   // Both files are asked for, as the update checker.
   ASSERT_TRUE(WaitUntil([&] { return server_->requests >= 2; })) << server_->requests;
   EXPECT_NE(server_->lastRequest.find("Kov update checker"), std::string::npos) << server_->lastRequest;
-  HWND changes = ChildWindow(dialog, L"RichEdit");
-  HWND error = ChildWindow(dialog, L"Memo");
+  // The answer's panel shows only after the second request is answered and
+  // evaluated, which the request count above does not wait for.
+  HWND changes = nullptr, error = nullptr;
+  WaitUntil([&] {
+    changes = ChildWindow(dialog, L"RichEdit");
+    error = ChildWindow(dialog, L"Memo");
+    return (c.Found ? changes : error) != nullptr;
+  });
   HWND download = ChildWindow(dialog, L"Button", L"&Download");
   ASSERT_NE(download, nullptr);
   if (c.Found) {
