@@ -46,8 +46,9 @@ TLockResult TLockableStream::Lock(int64_t start, int64_t count, bool forWrite, T
     bool granted = forWrite ? lockState_ == lsWrite : lockState_ != lsNone;
     lockStack_.push_back(false);
     if (!granted) return lrNotGranted;
-    cachedSize_ = DoGetSize();
-    cachedPosition_ = std::min(cachedPosition_, cachedSize_);
+    // The size is the one read when the resource was opened, kept by this
+    // stream's own writes and resizes; asking again here would cost a call
+    // to the system for every block a long run reads.
     return lrGranted;
   }
   lockState_ = lsNone;

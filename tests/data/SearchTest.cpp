@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <span>
@@ -322,6 +324,43 @@ TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
   EXPECT_EQ(hits, (std::vector<int64_t>{1, 6, 12}));
   auto v = ReadAll(d.edit.get());
   EXPECT_EQ(std::string(v.begin(), v.end()), "xBBBxxBBBxxxBBB");
+}
+
+// Replace all as the replace dialog runs it: a write lock around the run, hits
+// straddling every block edge replaced in place. The base is asked for its
+// size when it opens, not for every block read under the lock (each asking
+// is a call to the system for a file).
+TEST(StreamSearcher, ReplaceAllUnderALockFindsHitsAcrossBlockEdgesAndAsksTheSizeOnce) {
+  constexpr int64_t kBlock = TStreamSearcher::BlockSize;
+  std::vector<uint8_t> content = Noise(static_cast<size_t>(8 * kBlock));
+  std::vector<int64_t> planted;
+  for (int64_t edge = kBlock; edge < 8 * kBlock; edge += kBlock) {
+    planted.push_back(edge - 3);
+    std::memcpy(content.data() + edge - 3, "KOVRARE8", 8);
+  }
+  Doc d(content);
+  TStreamSearcher s;
+  s.SetStream(d.edit.get());
+  s.SetPattern(Bytes("KOVRARE8"));
+  std::vector<int64_t> hits;
+  s.SetOnFound([&](TStreamSearchResult& r, int64_t& delta) {
+    hits.push_back(r.Position);
+    d.edit->SetPosition(r.Position);
+    d.edit->WriteBuffer("KOVRARE9", 8);
+    delta = 0;
+    return true;
+  });
+  d.edit->LockAll(true, loReportInDialog);
+  const int queriesBefore = d.base->SizeQueries;
+  TStreamSearchResult r;
+  s.FindFirst(r, 0);
+  const int queries = d.base->SizeQueries - queriesBefore;
+  d.edit->Unlock();
+  EXPECT_EQ(hits, planted);
+  EXPECT_LE(queries, 2);
+  auto v = ReadAll(d.edit.get());
+  for (int64_t at : planted) EXPECT_EQ(std::string(v.begin() + at, v.begin() + at + 8), "KOVRARE9");
+  EXPECT_EQ(std::count(v.begin(), v.end(), '9'), static_cast<std::ptrdiff_t>(planted.size()));
 }
 
 TEST(StreamSearcher, OverlongPatternIsRefused) {

@@ -3,7 +3,8 @@
 // (page-cached: written by this program, read again before every sample)
 // holding "NEEDLE-KOV" 100 bytes before its end and the 8 bytes "KOVRARE8" at
 // three places. Each case opens the dialog with its command (what Ctrl+F and
-// Ctrl+R give), chooses the data type and options, types the pattern, clicks
+// Ctrl+R give), chooses the data type and options, types the pattern (and
+// waits until the box holds every typed key), clicks
 // the default button (what Enter does) and is timed from the click to the
 // hit selected (the status bar shows its offset); Find again (F3's command)
 // from the start of the document, Replace all of the rare value (to the
@@ -146,6 +147,14 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) {
   return false;
 }
 
+// The box's text (asked of its window, which lives in Kov.exe) is `text`.
+bool BoxShows(HWND box, const char* text) {
+  wchar_t shown[128] = {};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(box, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(shown), SMTO_NORMAL, 5000, &ignored);
+  return String(shown) == Utf8ToString(text);
+}
+
 enum class TAction { Find, FindAgain, ReplaceAll, SearchAll };
 
 struct TCase {
@@ -254,6 +263,11 @@ class TFindSession {
       SendMessageW(edits[1], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
       for (const char* p = case_.replacement; *p; ++p) PostMessageW(edits[1], WM_CHAR, static_cast<WPARAM>(*p), 1);
     }
+    // Every typed key is in the box before the click: the clock runs from
+    // Enter, not from typing that is still queued.
+    if (!WaitFor([&] { return BoxShows(edits[0], case_.pattern); }, 20000) ||
+        (replace && !WaitFor([&] { return BoxShows(edits[1], case_.replacement); }, 20000)))
+      return Failed("the typed text did not reach the box");
     HWND ok = e2e::ChildWindow(dialog, L"Button", L"OK");
     if (!ok || !WaitFor([&] { return IsWindowEnabled(ok) != FALSE; }, 5000)) return Failed("the OK button stayed disabled");
     SetForegroundWindow(dialog);
