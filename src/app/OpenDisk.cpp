@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/AppStrings.h"
+#include "app/EditDialogControls.h"
 #include "foundation/XmAdmin.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiStrings.h"
@@ -74,23 +75,10 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   CheckBoxReadOnly->SetAnchors(akLeft | akBottom);
   CheckBoxReadOnly->SetChecked(true);
 
-  ButtonOK = new TButton(this);
-  ButtonOK->SetName(L"ButtonOK");
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption(LoadStr(SMsgDlgOK));
-  ButtonOK->SetBounds(396, 298, 75, 25);
+  AddOkCancelButtons(this, 396, 298, ButtonOK, ButtonCancel);
   ButtonOK->SetAnchors(akRight | akBottom);
-  ButtonOK->SetDefault(true);
   ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(); };
-
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetName(L"ButtonCancel");
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption(LoadStr(SMsgDlgCancel));
-  ButtonCancel->SetBounds(477, 298, 75, 25);
   ButtonCancel->SetAnchors(akRight | akBottom);
-  ButtonCancel->Cancel = true;
-  ButtonCancel->ModalResult = mrCancel;
 
   RunsAsAdministrator = [] { return IsAdministrator(); };
   ShowRightsMessage = [this](const String& text) {
@@ -99,6 +87,7 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
 }
 
 TFormDiskOpen::~TFormDiskOpen() {
+  ForgetDialog(this);
   // The nodes point into the list: they go first.
   DiskTreeView->Tree().OnFocusChanged = nullptr;
   DiskTreeView->Clear();
@@ -186,11 +175,7 @@ void TFormDiskOpen::ButtonOKClick() {
   SetModalResult(mrOk);
 }
 
-TFormDiskOpen* GetFormDiskOpen() {
-  static TFormDiskOpen* form = nullptr;
-  if (!form) form = new TFormDiskOpen(Application);
-  return form;
-}
+TFormDiskOpen* GetFormDiskOpen() { return GetDialog<TFormDiskOpen>(); }
 
 // ---------------------------------------------------------------------------
 
@@ -217,27 +202,15 @@ TFormCloneOrRestoreDisk::TFormCloneOrRestoreDisk(TComponent* owner) : TXmForm(ow
   };
   field(SCloneDiskSource, 8, LabelSource, ComboBoxSource, ButtonBrowseSource);
   field(SCloneDiskTarget, 56, LabelTarget, ComboBoxTarget, ButtonBrowseTarget);
-  ButtonOK = new TButton(this);
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption(LoadStr(SMsgDlgOK));
-  ButtonOK->SetBounds(256, 118, 75, 25);
+  AddOkCancelButtons(this, 256, 118, ButtonOK, ButtonCancel);
   ButtonOK->SetAnchors(akRight | akBottom);
-  ButtonOK->SetDefault(true);
   ButtonOK->ModalResult = mrOk;
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption(LoadStr(SMsgDlgCancel));
-  ButtonCancel->SetBounds(337, 118, 75, 25);
   ButtonCancel->SetAnchors(akRight | akBottom);
-  ButtonCancel->Cancel = true;
-  ButtonCancel->ModalResult = mrCancel;
 }
 
-TFormCloneOrRestoreDisk* GetFormCloneOrRestoreDisk() {
-  static TFormCloneOrRestoreDisk* form = nullptr;
-  if (!form) form = new TFormCloneOrRestoreDisk(Application);
-  return form;
-}
+TFormCloneOrRestoreDisk::~TFormCloneOrRestoreDisk() { ForgetDialog(this); }
+
+TFormCloneOrRestoreDisk* GetFormCloneOrRestoreDisk() { return GetDialog<TFormCloneOrRestoreDisk>(); }
 
 bool ExecuteOpenDisk(bool readOnlyByDefault, TOpenDiskChoice& choice) {
   TFormDiskOpen* form = GetFormDiskOpen();

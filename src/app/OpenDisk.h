@@ -68,6 +68,7 @@ TFormDiskOpen* GetFormDiskOpen();
 class TFormCloneOrRestoreDisk : public TXmForm {
  public:
   explicit TFormCloneOrRestoreDisk(TComponent* owner);
+  ~TFormCloneOrRestoreDisk() override;
   TLabel* LabelSource;
   TComboBox* ComboBoxSource;
   TButton* ButtonBrowseSource;

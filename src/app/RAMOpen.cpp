@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/AppStrings.h"
+#include "app/EditDialogControls.h"
 #include "foundation/XmSystem.h"
 #include "gui/GuiStrings.h"
 
@@ -83,23 +84,10 @@ TFormRAMOpen::TFormRAMOpen(TComponent* owner) : TXmForm(owner) {
   CheckBoxFoldUnaccessible->SetBounds(8, 343, 356, 17);
   CheckBoxFoldUnaccessible->SetAnchors(akLeft | akRight | akBottom);
 
-  ButtonOK = new TButton(this);
-  ButtonOK->SetName(L"ButtonOK");
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption(LoadStr(SMsgDlgOK));
-  ButtonOK->SetBounds(208, 366, 75, 25);
+  AddOkCancelButtons(this, 208, 366, ButtonOK, ButtonCancel);
   ButtonOK->SetAnchors(akRight | akBottom);
-  ButtonOK->SetDefault(true);
   ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(); };
-
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetName(L"ButtonCancel");
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption(LoadStr(SMsgDlgCancel));
-  ButtonCancel->SetBounds(289, 366, 75, 25);
   ButtonCancel->SetAnchors(akRight | akBottom);
-  ButtonCancel->Cancel = true;
-  ButtonCancel->ModalResult = mrCancel;
 
   images_ = std::make_unique<TImageList>(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
   ProcessListView->SmallImages = images_.get();
@@ -107,6 +95,7 @@ TFormRAMOpen::TFormRAMOpen(TComponent* owner) : TXmForm(owner) {
 }
 
 TFormRAMOpen::~TFormRAMOpen() {
+  ForgetDialog(this);
   if (fallbackIcon_) DestroyIcon(fallbackIcon_);
 }
 
@@ -177,11 +166,7 @@ void TFormRAMOpen::ButtonOKClick() {
   if (SelectedProcess()) SetModalResult(mrOk);
 }
 
-TFormRAMOpen* GetFormRAMOpen() {
-  static TFormRAMOpen* form = nullptr;
-  if (!form) form = new TFormRAMOpen(Application);
-  return form;
-}
+TFormRAMOpen* GetFormRAMOpen() { return GetDialog<TFormRAMOpen>(); }
 
 bool ExecuteOpenProcess(const TOpenProcessEvent& open) {
   TFormRAMOpen* form = GetFormRAMOpen();

@@ -1,5 +1,6 @@
 #include "app/Replace.h"
 
+#include "app/EditDialogControls.h"
 #include "app/SearchStrings.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
@@ -10,28 +11,6 @@
 bool TFormReplace::ReplaceTextGiven = false;
 
 namespace {
-
-class TBusyScope {
- public:
-  explicit TBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TBusyScope() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
-
-// Runs a function when the scope ends.
-template <class F>
-class TScopeExit {
- public:
-  explicit TScopeExit(F f) : f_(std::move(f)) {}
-  ~TScopeExit() { f_(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
- private:
-  F f_;
-};
 
 // The hex edit's replace bracket: one write lock, one size question and one
 // undo group, closed on every way out.
@@ -75,9 +54,9 @@ class TUpdateScope {
   TXmHexEdit* edit_;
 };
 
-void ShowInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
-
 }  // namespace
+
+TFormReplace::~TFormReplace() { ForgetDialog(this); }
 
 TFormReplace::TFormReplace(TComponent* owner) : TFormSearch(owner, L"FormReplace") {
   SetCaption(LoadStr(SReplaceCaption));
@@ -148,10 +127,10 @@ void TFormReplace::UpdateHistories() {
   if (!text.empty()) ComboBoxReplace->SetItemIndex(0);
 }
 
-void TFormReplace::PrepareSearch(TSearchButton button) {
-  TFormSearch::PrepareSearch(button);
-  TFormHexView* doc = ActiveSearchDocument();
-  doc->Searcher->ProgressCaption = LoadStr(SReplacing);
+void TFormReplace::PrepareSearch(TFormHexView* doc) {
+  TSearchSettings settings = Settings();
+  settings.ProgressCaption = LoadStr(SReplacing);
+  Search.Prepare(doc, settings);
   ReplacePattern = GetPattern(ComboBoxReplace->GetText(), true);
 }
 
@@ -194,7 +173,7 @@ void TFormReplace::Run(TSearchButton button) {
   ReplaceTextGiven = !ComboBoxReplace->GetText().empty();
   ReplaceCount = 0;
   doc->EnableStreamResizeConfirmation(false);
-  if (ReplacePattern.size() != Pattern.size() &&
+  if (ReplacePattern.size() != Search.Pattern().size() &&
       ShowMessageBox(LoadStr(SReplaceChangesFileSize), L"", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     Abort();
   TStreamLock lock(edit->DataStream(), true, loReportInDialog);
@@ -207,7 +186,7 @@ void TFormReplace::Run(TSearchButton button) {
     {
       TScopeExit collapse([edit] { edit->CollapseSelectionToEnd(); });
       doc->Searcher->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return PromptHitFound(hit, delta); });
-      FindFromStart();
+      Search.FindFromReplaceStart(doc);
     }
     if (ReplaceAllRest) ReplaceAll();
   } else if (button == sbAll) {
@@ -215,15 +194,6 @@ void TFormReplace::Run(TSearchButton button) {
   } else {
     ReplaceOnce();
   }
-}
-
-TStreamSearchResult TFormReplace::FindFromStart() {
-  TStreamSearchResult result;
-  result.Status = ssNotFound;
-  TFormHexView* doc = ActiveSearchDocument();
-  if (!doc) return result;
-  doc->Searcher->FindFirst(result, ReplaceStart(Direction(), doc->HexEdit->SelStart()));
-  return result;
 }
 
 TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
@@ -249,15 +219,15 @@ TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patt
 void TFormReplace::ReplaceAll() {
   TFormHexView* doc = ActiveSearchDocument();
   TXmHexEdit* edit = doc->HexEdit;
-  const TReplaceAllResult done = ReplaceEveryHit(doc, ReplaceStart(Direction(), edit->SelStart()),
-                                                 static_cast<int64_t>(Pattern.size()), ReplacePattern);
+  const TReplaceAllResult done =
+      ReplaceEveryHit(doc, Search.ReplaceStartOf(doc), static_cast<int64_t>(Search.Pattern().size()), ReplacePattern);
   ReplaceCount = done.Count;
   if (ReplaceCount > 0) {
     edit->SetSelStart(done.LastOffset + static_cast<int64_t>(ReplacePattern.size()));
     edit->ScrollToCaretCentered();
-    ShowInformation(Format(LoadStr(SReplacedOccurrences), {ReplaceCount, doc->LastSearchText}));
+    ShowSearchInformation(Format(LoadStr(SReplacedOccurrences), {ReplaceCount, doc->LastSearchText}));
   } else {
-    ShowInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
   }
 }
 
@@ -265,9 +235,9 @@ void TFormReplace::ReplaceOnce() {
   TFormHexView* doc = ActiveSearchDocument();
   TXmHexEdit* edit = doc->HexEdit;
   doc->Searcher->SetOnFound(nullptr);
-  const TStreamSearchResult result = FindFromStart();
+  const TStreamSearchResult result = Search.FindFromReplaceStart(doc);
   if (result.Status != ssFound) {
-    ShowInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
     return;
   }
   TUpdateScope update(edit);
@@ -296,7 +266,7 @@ bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
         edit->DeleteSelection();
       else
         edit->SetSelBytes(ReplacePattern);
-      delta = static_cast<int64_t>(ReplacePattern.size()) - static_cast<int64_t>(Pattern.size());
+      delta = static_cast<int64_t>(ReplacePattern.size()) - static_cast<int64_t>(Search.Pattern().size());
       return !SingleStep;
     case mrNo: return !SingleStep;
     case mrCancel: return false;
@@ -332,16 +302,6 @@ int ShowReplacePrompt(const String& text, POINT hitTop, POINT belowHit) {
   return box->ShowModal();
 }
 
-namespace {
-TFormReplace* formReplace = nullptr;
-}  // namespace
+TFormReplace* GetFormReplace() { return GetDialog<TFormReplace>(); }
 
-TFormReplace* GetFormReplace() {
-  if (!formReplace) {
-    formReplace = new TFormReplace(Application);
-    formReplace->OnDestroy = [](TObject*) { formReplace = nullptr; };
-  }
-  return formReplace;
-}
-
-TFormReplace* FormReplaceInstance() { return formReplace; }
+TFormReplace* FormReplaceInstance() { return DialogInstance<TFormReplace>(); }

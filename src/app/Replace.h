@@ -9,6 +9,7 @@ class TXmHexEdit;
 class TFormReplace : public TFormSearch {
  public:
   explicit TFormReplace(TComponent* owner);
+  ~TFormReplace() override;
 
   void ButtonOKClick(TSearchButton button) override;
   void Run(TSearchButton button) override;
@@ -27,11 +28,10 @@ class TFormReplace : public TFormSearch {
   void FillPatternBoxes() override;
   void DoClose(TCloseAction& action) override;
   void TabControlDatatypeChange() override;
-  void PrepareSearch(TSearchButton button) override;
+  void PrepareSearch(TFormHexView* doc) override;
   void UpdateHistories() override;
 
  private:
-  TStreamSearchResult FindFromStart();
   void ReplaceAll();
   void ReplaceOnce();
   bool PromptHitFound(TStreamSearchResult& hit, int64_t& delta);

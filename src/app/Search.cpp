@@ -1,7 +1,6 @@
 #include "app/Search.h"
 
-#include <optional>
-
+#include "app/EditDialogControls.h"
 #include "app/SearchStrings.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiStrings.h"
@@ -15,27 +14,14 @@ TFormHexView* ActiveSearchDocument() {
   return host ? host->ActiveDocument() : nullptr;
 }
 
-namespace {
-
-// Clears a flag when the scope ends.
-class TBusyScope {
- public:
-  explicit TBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TBusyScope() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
-
-void ShowInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
-
-}  // namespace
-
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
   SetName(name);
   SetCaption(LoadStr(SFindCaption));
   SetBorderStyle(bsDialog);
   Position = poMainFormCenter;
+  Search.OnShowSearchResults = [this] {
+    if (OnShowSearchResults) OnShowSearchResults();
+  };
 
   TabControlDatatype = new TXmTabControl(this);
   TabControlDatatype->SetName(L"TabControlDatatype");
@@ -71,25 +57,16 @@ TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner)
   RadioGroupSerachDirection->ItemsChanged();
   RadioGroupSerachDirection->SetItemIndex(1);
 
-  ButtonOK = new TButton(this);
-  ButtonOK->SetName(L"ButtonOK");
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption(LoadStr(SMsgDlgOK));
-  ButtonOK->SetDefault(true);
+  // Placed by LayoutBelow.
+  AddOkCancelButtons(this, 0, 0, ButtonOK, ButtonCancel);
   ButtonOK->ModalResult = mrOk;
   ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(sbOK); };
-  ButtonFindOrReplaceAll = new TButton(this);
-  ButtonFindOrReplaceAll->SetName(L"ButtonFindOrReplaceAll");
-  ButtonFindOrReplaceAll->SetParent(this);
+  ButtonFindOrReplaceAll = AddControl<TButton>(this, this, L"ButtonFindOrReplaceAll", 0, 0, 80, 25);
   ButtonFindOrReplaceAll->SetCaption(LoadStr(SSearchAllButton));
   ButtonFindOrReplaceAll->ModalResult = mrAll;
   ButtonFindOrReplaceAll->OnClick = [this](TObject*) { ButtonOKClick(sbAll); };
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetName(L"ButtonCancel");
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption(LoadStr(SMsgDlgCancel));
-  ButtonCancel->Cancel = true;
-  ButtonCancel->ModalResult = mrCancel;
+  // Tab goes from OK to the "all" button, then to Cancel.
+  ButtonFindOrReplaceAll->SetTabOrder(ButtonCancel->TabOrder());
 
   Frames = {new TFrameTextOptions(PanelOptions), new TFrameHexOptions(PanelOptions),
             new TFrameIntegerOptions(PanelOptions), new TFrameFloatOptions(PanelOptions)};
@@ -105,7 +82,7 @@ TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner)
   TabControlDatatypeChange();
 }
 
-TFormSearch::~TFormSearch() = default;
+TFormSearch::~TFormSearch() { ForgetDialog(this); }
 
 void TFormSearch::LayoutBelow(int top) {
   TFrameOptionsTemplate* frame = CurrentFrame();
@@ -149,16 +126,6 @@ std::vector<uint8_t> TFormSearch::GetPattern(const String& text, bool allowEmpty
   TFrameOptionsTemplate* frame = CurrentFrame();
   if (!frame) Abort();
   return frame->GetPattern(text, allowEmpty);
-}
-
-void TFormSearch::AttachDocument(TFormHexView* doc) {
-  Searcher = doc ? doc->Searcher.get() : nullptr;
-  PositionFromSelection = true;
-}
-
-void TFormSearch::ReverseDirection() {
-  if (TFormHexView* doc = ActiveSearchDocument()) doc->Searcher->ReverseDirection();
-  PositionFromSelection = true;
 }
 
 // Refills a combo box's list; its edit text stays (emptying the list would clear it).
@@ -206,50 +173,44 @@ void TFormSearch::ComboBoxPatternChange() {
 void TFormSearch::ButtonOKClick(TSearchButton button) {
   TFormHexView* doc = ActiveSearchDocument();
   const bool visible = Visible();
-  NewSearch = visible || (doc && doc->Searcher->Dirty());
   if (!doc) return;
-  Searcher = doc->Searcher.get();
-  if (NewSearch) {
-    try {
-      PositionFromSelection = false;
-      PrepareSearch(button);
-      UpdateHistories();
-    } catch (...) {
-      SetModalResult(mrNone);
-      throw;
-    }
+  try {
+    StartSearch(doc, visible || doc->Searcher->Dirty());
+  } catch (...) {
+    SetModalResult(mrNone);
+    throw;
   }
-  SearchStarted = true;
   if (visible)
     PostMessageW(Handle(), WM_SEARCH_RUN, button, 0);
   else
     Run(button);
 }
 
-void TFormSearch::PrepareSearch(TSearchButton) {
-  TFormHexView* doc = ActiveSearchDocument();
-  TStreamSearcher* s = doc->Searcher.get();
-  doc->LastSearchHitOffset = -1;
-  doc->LastSearchText = ComboBoxPattern->GetText();
+void TFormSearch::StartSearch(TFormHexView* doc, bool renew) {
+  if (renew) {
+    PrepareSearch(doc);
+    UpdateHistories();
+  } else {
+    Search.Continue();
+  }
+  SearchStarted = true;
+}
+
+TSearchSettings TFormSearch::Settings() {
   TFrameOptionsTemplate* frame = CurrentFrame();
   if (!frame) Abort();
-  s->SetCaseSensitive(frame->CaseSensitive());
-  TCharMap map;
-  // The plain map of the document's character set: the display map shows
-  // filtered bytes as dots and would make them all alike.
-  if (frame->UseCharMap())
-    map = doc->HexEdit->Encoding().CharMap();
-  else
-    GetIdentityCharMap(map);
-  s->SetCharMap(map);
-  s->SetBackward(Direction() == TSearchDirection::Backward);
-  Pattern = GetPattern(ComboBoxPattern->GetText(), false);
-  s->KeepProgressOnMatch = false;
-  s->SetPattern(Pattern);
-  s->SetSearchMode(frame->UseCharMap() && frame->AlternateSearchMode() ? 1 : 0);
-  s->ProgressCaption = LoadStr(SSearching);
-  s->SetStream(doc->HexEdit->DataStream());
+  TSearchSettings settings;
+  settings.Text = ComboBoxPattern->GetText();
+  settings.CaseSensitive = frame->CaseSensitive();
+  settings.UseCharMap = frame->UseCharMap();
+  settings.AlternateSearchMode = frame->AlternateSearchMode();
+  settings.Direction = Direction();
+  settings.Pattern = GetPattern(settings.Text, false);
+  settings.ProgressCaption = LoadStr(SSearching);
+  return settings;
 }
+
+void TFormSearch::PrepareSearch(TFormHexView* doc) { Search.Prepare(doc, Settings()); }
 
 void TFormSearch::UpdateHistories() {
   std::vector<String> items;
@@ -270,80 +231,8 @@ void TFormSearch::WndProc(TMessage& m) {
   TXmForm::WndProc(m);
 }
 
-void TFormSearch::Run(TSearchButton button) {
-  if (Busy) return;
-  TBusyScope busy(Busy);
-  const TStreamSearchResult result = DoSearch(button == sbAll);
-  TFormHexView* doc = ActiveSearchDocument();
-  if (!doc) return;
-  if (result.Status != ssFound) {
-    ShowInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
-    return;
-  }
-  if (button == sbAll) {
-    if (OnShowSearchResults) OnShowSearchResults();
-    if (HitCapReached) ShowInformation(Format(LoadStr(SHitCapReached), {TSearchResults::MaxCount}));
-  }
-}
+void TFormSearch::Run(TSearchButton button) { Search.Run(ActiveSearchDocument(), button == sbAll); }
 
-TStreamSearchResult TFormSearch::DoSearch(bool all) {
-  TStreamSearchResult result;
-  result.Status = ssNotFound;
-  HitCapReached = false;
-  TFormHexView* doc = ActiveSearchDocument();
-  if (!doc) return result;
-  TXmHexEdit* edit = doc->HexEdit;
-  TStreamSearcher* s = doc->Searcher.get();
-  // Every level taken is released, also when the lock is refused.
-  TStreamLock lock(edit->DataStream(), false, loReportInDialog);
-  lock.RequireGranted();
-  TSearchResults* results = doc->SearchResults.get();
-  std::optional<TSearchResultsUpdate> bracket;
-  TStreamSearcher::TFoundEvent onFound;
-  if (all) {
-    bracket.emplace(results);
-    onFound = [this, results](TStreamSearchResult& hit, int64_t& delta) {
-      delta = 0;
-      if (!results->Add(hit.Position, hit.Length)) {
-        HitCapReached = true;
-        return false;
-      }
-      return true;
-    };
-  }
-  TSearchRunCallbacks callbacks(s, std::move(onFound));
-  if (NewSearch) {
-    NewSearch = false;
-    s->FindFirst(result, NewSearchStart(Direction(), edit->SelStart(), edit->SelLength()));
-  } else {
-    s->FindNext(result, ContinuedSearchStart(edit->SelStart(), edit->SelLength(), doc->LastSearchHitOffset,
-                                             PositionFromSelection, s->Backward()));
-  }
-  // A hit over the cap is not one of the list's: the last listed one is selected.
-  if (HitCapReached && results->Count() > 0) {
-    const TSearchResult last = results->Items(results->Count() - 1);
-    result.Position = last.Offset;
-    result.Length = last.Length;
-  }
-  if (result.Status == ssFound) {
-    doc->LastSearchHitOffset = result.Position;
-    edit->SetSelStart(result.Position);
-    edit->SetSelLength(result.Length);
-    edit->ScrollToCaretCentered();
-  }
-  return result;
-}
+TFormSearch* GetFormSearch() { return GetDialog<TFormSearch>(); }
 
-namespace {
-TFormSearch* formSearch = nullptr;
-}  // namespace
-
-TFormSearch* GetFormSearch() {
-  if (!formSearch) {
-    formSearch = new TFormSearch(Application);
-    formSearch->OnDestroy = [](TObject*) { formSearch = nullptr; };
-  }
-  return formSearch;
-}
-
-TFormSearch* FormSearchInstance() { return formSearch; }
+TFormSearch* FormSearchInstance() { return DialogInstance<TFormSearch>(); }

@@ -1,22 +1,21 @@
 #pragma once
 // The find dialog: the pattern as text, hex values, an integer or a float,
-// the direction, and a run of the active document's searcher that selects
-// the next hit or collects every hit into the document's result list. The
-// replace dialog extends it; "Find again" drives it without showing it.
+// and the direction, handed with the active document to its search
+// controller, which selects the next hit or collects every hit into the
+// document's result list. The replace dialog extends it; "Find again" runs
+// its controller with the settings it holds, without showing it.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "app/OptionsTemplate.h"
 #include "app/RecentLists.h"
-#include "app/SearchGeometry.h"
+#include "app/SearchController.h"
 #include "app/SearchPatterns.h"
-#include "data/XmStreams.h"
 #include "foundation/XmForms.h"
 #include "foundation/XmTabControl.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
-#include "hexedit/SearchResults.h"
 
 class TFormHexView;
 
@@ -30,13 +29,16 @@ class TFormSearch : public TXmForm {
   explicit TFormSearch(TComponent* owner) : TFormSearch(owner, L"FormSearch") {}
   ~TFormSearch() override;
 
-  // Takes the document's searcher; the next continued run starts from the selection.
-  void AttachDocument(TFormHexView* doc);
-  // Flips the searcher's direction; the next run starts from the selection.
-  void ReverseDirection();
-  // OK and the "all" button: prepares when the search is new and runs (at
-  // once while hidden, after the dialog has closed while shown).
+  // The next continued run starts from the selection of the document now in front.
+  void AttachDocument(TFormHexView*) { Search.Attach(); }
+  // OK and the "all" button: starts the search and runs it (at once while
+  // hidden, after the dialog has closed while shown).
   virtual void ButtonOKClick(TSearchButton button);
+  // Prepares the document's search for the dialog's settings when `renew`
+  // (the pattern goes into the history), else continues the last one.
+  void StartSearch(TFormHexView* doc, bool renew);
+  // The settings the controls hold; raises EPatternError for a bad pattern.
+  TSearchSettings Settings();
   std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty);
   TFrameOptionsTemplate* CurrentFrame();
   TSearchDirection Direction();
@@ -59,6 +61,8 @@ class TFormSearch : public TXmForm {
   TPatternHistory* SearchHistory = nullptr;
   // Shows the results panel on its "Search" sheet after a "Search all" with hits.
   std::function<void()> OnShowSearchResults;
+  // This dialog's search; "Find again" runs the find dialog's.
+  TSearchController Search;
 
   // Set by the first search started through OK, shared with the replace dialog.
   static bool SearchStarted;
@@ -70,22 +74,13 @@ class TFormSearch : public TXmForm {
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
   virtual void TabControlDatatypeChange();
-  virtual void PrepareSearch(TSearchButton button);
+  virtual void PrepareSearch(TFormHexView* doc);
   virtual void UpdateHistories();
   // The pattern boxes from the histories when the dialog is shown.
   virtual void FillPatternBoxes();
-  // One run of the searcher over the active document; the hit is selected.
-  TStreamSearchResult DoSearch(bool all);
   // Lays out the controls under the pattern box from `top`.
   void LayoutBelow(int top);
 
-  bool Busy = false;
-  bool NewSearch = false;
-  bool PositionFromSelection = false;
-  TStreamSearcher* Searcher = nullptr;
-  std::vector<uint8_t> Pattern;
-  // "Search all" stopped at the result list's cap.
-  bool HitCapReached = false;
   int optionsTop_ = 0;
 };
 
@@ -97,39 +92,3 @@ TFormSearch* GetFormSearch();
 TFormSearch* FormSearchInstance();
 // The active document (null when none).
 TFormHexView* ActiveSearchDocument();
-
-// Sets a searcher's hit and end-of-run callbacks for one run and clears both
-// when the run ends, however it ends, so that no later run inherits them.
-class TSearchRunCallbacks {
- public:
-  TSearchRunCallbacks(TStreamSearcher* searcher, TStreamSearcher::TFoundEvent onFound,
-                      TStreamSearcher::TSearchDoneEvent onDone = nullptr)
-      : searcher_(searcher) {
-    searcher_->SetOnFound(std::move(onFound));
-    searcher_->OnSearchDone = std::move(onDone);
-  }
-  ~TSearchRunCallbacks() {
-    searcher_->SetOnFound(nullptr);
-    searcher_->OnSearchDone = nullptr;
-  }
-  TSearchRunCallbacks(const TSearchRunCallbacks&) = delete;
-  TSearchRunCallbacks& operator=(const TSearchRunCallbacks&) = delete;
-
- private:
-  TStreamSearcher* searcher_;
-};
-
-// Clears a result list and holds back its change notice until the scope ends.
-class TSearchResultsUpdate {
- public:
-  explicit TSearchResultsUpdate(TSearchResults* results) : results_(results) {
-    results_->BeginUpdate();
-    results_->Clear();
-  }
-  ~TSearchResultsUpdate() { results_->EndUpdate(); }
-  TSearchResultsUpdate(const TSearchResultsUpdate&) = delete;
-  TSearchResultsUpdate& operator=(const TSearchResultsUpdate&) = delete;
-
- private:
-  TSearchResults* results_;
-};

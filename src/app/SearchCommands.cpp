@@ -11,17 +11,20 @@ void ExecuteSearchFindAgain(bool reversed) {
     if (ActiveSearchDocument()) ExecuteSearchFind();
     return;
   }
-  if (!reversed) {
-    form->ButtonOKClick(sbOK);
-    return;
-  }
-  form->ReverseDirection();
+  TSearchController& search = form->Search;
+  if (reversed) search.ReverseDirection(ActiveSearchDocument());
   // The stored direction is the user's whatever the run does.
   struct TReverseBack {
-    TFormSearch* form;
-    ~TReverseBack() { form->ReverseDirection(); }
-  } back{form};
-  form->ButtonOKClick(sbOK);
+    TSearchController* search;
+    ~TReverseBack() {
+      if (search) search->ReverseDirection(ActiveSearchDocument());
+    }
+  } back{reversed ? &search : nullptr};
+  TFormHexView* doc = ActiveSearchDocument();
+  if (!doc) return;
+  // A document whose searcher is not set up for the dialog's settings takes them now.
+  form->StartSearch(doc, doc->Searcher->Dirty());
+  search.Run(doc, false);
 }
 
 void ExecuteSearchReplace() { GetFormReplace()->ShowModal(); }

@@ -1,0 +1,113 @@
+#include "app/SearchController.h"
+
+#include <optional>
+
+#include "app/SearchStrings.h"
+#include "foundation/XmMessageBoxes.h"
+#include "hexedit/HexView.h"
+
+void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
+
+void TSearchController::Prepare(TFormHexView* doc, const TSearchSettings& settings) {
+  newSearch_ = true;
+  positionFromSelection_ = false;
+  TStreamSearcher* s = doc->Searcher.get();
+  doc->LastSearchHitOffset = -1;
+  doc->LastSearchText = settings.Text;
+  s->SetCaseSensitive(settings.CaseSensitive);
+  TCharMap map;
+  // The plain map of the document's character set: the display map shows
+  // filtered bytes as dots and would make them all alike.
+  if (settings.UseCharMap)
+    map = doc->HexEdit->Encoding().CharMap();
+  else
+    GetIdentityCharMap(map);
+  s->SetCharMap(map);
+  direction_ = settings.Direction;
+  s->SetBackward(direction_ == TSearchDirection::Backward);
+  pattern_ = settings.Pattern;
+  s->KeepProgressOnMatch = false;
+  s->SetPattern(pattern_);
+  s->SetSearchMode(settings.UseCharMap && settings.AlternateSearchMode ? 1 : 0);
+  s->ProgressCaption = settings.ProgressCaption;
+  s->SetStream(doc->HexEdit->DataStream());
+}
+
+void TSearchController::ReverseDirection(TFormHexView* doc) {
+  if (doc) doc->Searcher->ReverseDirection();
+  positionFromSelection_ = true;
+}
+
+void TSearchController::Run(TFormHexView* doc, bool all) {
+  if (busy_) return;
+  TBusyScope busy(busy_);
+  const TStreamSearchResult result = Search(doc, all);
+  if (!doc) return;
+  if (result.Status != ssFound) {
+    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    return;
+  }
+  if (all) {
+    if (OnShowSearchResults) OnShowSearchResults();
+    if (hitCapReached_) ShowSearchInformation(Format(LoadStr(SHitCapReached), {TSearchResults::MaxCount}));
+  }
+}
+
+TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
+  TStreamSearchResult result;
+  result.Status = ssNotFound;
+  hitCapReached_ = false;
+  if (!doc) return result;
+  TXmHexEdit* edit = doc->HexEdit;
+  TStreamSearcher* s = doc->Searcher.get();
+  // Every level taken is released, also when the lock is refused.
+  TStreamLock lock(edit->DataStream(), false, loReportInDialog);
+  lock.RequireGranted();
+  TSearchResults* results = doc->SearchResults.get();
+  std::optional<TSearchResultsUpdate> bracket;
+  TStreamSearcher::TFoundEvent onFound;
+  if (all) {
+    bracket.emplace(results);
+    onFound = [this, results](TStreamSearchResult& hit, int64_t& delta) {
+      delta = 0;
+      if (!results->Add(hit.Position, hit.Length)) {
+        hitCapReached_ = true;
+        return false;
+      }
+      return true;
+    };
+  }
+  TSearchRunCallbacks callbacks(s, std::move(onFound));
+  if (newSearch_) {
+    newSearch_ = false;
+    s->FindFirst(result, NewSearchStart(direction_, edit->SelStart(), edit->SelLength()));
+  } else {
+    s->FindNext(result, ContinuedSearchStart(edit->SelStart(), edit->SelLength(), doc->LastSearchHitOffset,
+                                             positionFromSelection_, s->Backward()));
+  }
+  // A hit over the cap is not one of the list's: the last listed one is selected.
+  if (hitCapReached_ && results->Count() > 0) {
+    const TSearchResult last = results->Items(results->Count() - 1);
+    result.Position = last.Offset;
+    result.Length = last.Length;
+  }
+  if (result.Status == ssFound) {
+    doc->LastSearchHitOffset = result.Position;
+    edit->SetSelStart(result.Position);
+    edit->SetSelLength(result.Length);
+    edit->ScrollToCaretCentered();
+  }
+  return result;
+}
+
+int64_t TSearchController::ReplaceStartOf(TFormHexView* doc) const {
+  return ReplaceStart(direction_, doc->HexEdit->SelStart());
+}
+
+TStreamSearchResult TSearchController::FindFromReplaceStart(TFormHexView* doc) {
+  TStreamSearchResult result;
+  result.Status = ssNotFound;
+  if (!doc) return result;
+  doc->Searcher->FindFirst(result, ReplaceStartOf(doc));
+  return result;
+}

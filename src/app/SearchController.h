@@ -1,0 +1,116 @@
+#pragma once
+// Preparing and running a search over a document: the find dialog, the
+// replace dialog and "Find again" (F3, Shift+F3) hand it the document and
+// the settings and let it select the next hit or list every hit.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/SearchGeometry.h"
+#include "data/XmStreams.h"
+#include "hexedit/SearchResults.h"
+#include "rtl/SysUtils.h"
+
+class TFormHexView;
+
+// What one search looks for and how.
+struct TSearchSettings {
+  // The pattern as typed: named in the messages.
+  String Text;
+  std::vector<uint8_t> Pattern;
+  bool CaseSensitive = true;
+  // Bytes compare through the document's character set (text), else as they are.
+  bool UseCharMap = false;
+  bool AlternateSearchMode = false;
+  TSearchDirection Direction = TSearchDirection::Forward;
+  String ProgressCaption;
+};
+
+class TSearchController {
+ public:
+  // Sets the document's searcher up for the settings; the next run starts a
+  // new search from the selection.
+  void Prepare(TFormHexView* doc, const TSearchSettings& settings);
+  // The next run goes on from where the last one ended.
+  void Continue() { newSearch_ = false; }
+  // The next continued run starts from the document's selection.
+  void Attach() { positionFromSelection_ = true; }
+  // Flips the searcher's direction; the next run starts from the selection.
+  void ReverseDirection(TFormHexView* doc);
+  // One run over the document that selects the hit, or with `all` lists
+  // every hit; then "not found" and a reached hit cap are reported.
+  // Ignored while a run is going on.
+  void Run(TFormHexView* doc, bool all);
+  // The run itself, reporting nothing.
+  TStreamSearchResult Search(TFormHexView* doc, bool all);
+  // A run from where a replace begins (see ReplaceStart) with the caller's
+  // callbacks on the searcher; nothing is selected or reported.
+  TStreamSearchResult FindFromReplaceStart(TFormHexView* doc);
+  int64_t ReplaceStartOf(TFormHexView* doc) const;
+
+  const std::vector<uint8_t>& Pattern() const { return pattern_; }
+  TSearchDirection Direction() const { return direction_; }
+
+  // Shows the results panel on its "Search" sheet after a "Search all" with hits.
+  std::function<void()> OnShowSearchResults;
+
+ private:
+  bool busy_ = false;
+  bool newSearch_ = false;
+  bool positionFromSelection_ = false;
+  // "Search all" stopped at the result list's cap.
+  bool hitCapReached_ = false;
+  std::vector<uint8_t> pattern_;
+  TSearchDirection direction_ = TSearchDirection::Forward;
+};
+
+// Sets a searcher's hit and end-of-run callbacks for one run and clears both
+// when the run ends, however it ends, so that no later run inherits them.
+class TSearchRunCallbacks {
+ public:
+  TSearchRunCallbacks(TStreamSearcher* searcher, TStreamSearcher::TFoundEvent onFound,
+                      TStreamSearcher::TSearchDoneEvent onDone = nullptr)
+      : searcher_(searcher) {
+    searcher_->SetOnFound(std::move(onFound));
+    searcher_->OnSearchDone = std::move(onDone);
+  }
+  ~TSearchRunCallbacks() {
+    searcher_->SetOnFound(nullptr);
+    searcher_->OnSearchDone = nullptr;
+  }
+  TSearchRunCallbacks(const TSearchRunCallbacks&) = delete;
+  TSearchRunCallbacks& operator=(const TSearchRunCallbacks&) = delete;
+
+ private:
+  TStreamSearcher* searcher_;
+};
+
+// Clears a result list and holds back its change notice until the scope ends.
+class TSearchResultsUpdate {
+ public:
+  explicit TSearchResultsUpdate(TSearchResults* results) : results_(results) {
+    results_->BeginUpdate();
+    results_->Clear();
+  }
+  ~TSearchResultsUpdate() { results_->EndUpdate(); }
+  TSearchResultsUpdate(const TSearchResultsUpdate&) = delete;
+  TSearchResultsUpdate& operator=(const TSearchResultsUpdate&) = delete;
+
+ private:
+  TSearchResults* results_;
+};
+
+// Sets a flag for the life of a scope.
+class TBusyScope {
+ public:
+  explicit TBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TBusyScope() { flag_ = false; }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// An information box with the program's title.
+void ShowSearchInformation(const String& text);
