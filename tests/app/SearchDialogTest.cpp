@@ -1,6 +1,8 @@
 // The find and replace dialogs over real document windows: patterns from
 // every frame, continued searches, "Search all" into the result list,
 // replacing with undo, prompting, and the ends of every run.
+#include <algorithm>
+
 #include "app/Replace.h"
 #include "app/SearchCommands.h"
 #include "app/SearchResultsList.h"
@@ -400,6 +402,16 @@ TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOp
   };
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrCancel);
   EXPECT_EQ(box.Text, L"\"256\" is out of range representable with 8 bits.");
+}
+
+TEST_F(SearchDialog, TabGoesFromOkToTheAllButtonAndThenToCancel) {
+  for (TFormSearch* form : {Find, static_cast<TFormSearch*>(Replace)}) {
+    std::vector<TWinControl*> order;
+    form->GetTabOrderList(order);
+    auto at = [&](TWinControl* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+    EXPECT_EQ(at(form->ButtonFindOrReplaceAll), at(form->ButtonOK) + 1);
+    EXPECT_EQ(at(form->ButtonCancel), at(form->ButtonFindOrReplaceAll) + 1);
+  }
 }
 
 TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
