@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/DataStrings.h"
+#include "data/XmMemoryStream.h"
 
 // ---------------------------------------------------------------------------
 // TSectionStream
@@ -32,6 +33,20 @@ int64_t TSectionStream::SkipUnAccessibleBackward(bool, bool) {
   int64_t pos = GetPosition();
   if (pos < 0 || pos > GetSize()) throw ESectionStreamError(LoadStr(SSectionRangeError));
   return 0;
+}
+
+TSectionStream::TByteView TSectionStream::ViewBytes(int64_t, int64_t, bool) { return {}; }
+
+TSectionStream::TByteView ViewStreamBytes(TStream* stream, int64_t start, int64_t end, bool fromEnd) {
+  if (auto* sections = dynamic_cast<TSectionStream*>(stream)) return sections->ViewBytes(start, end, fromEnd);
+  const uint8_t* memory = nullptr;
+  if (auto* m = dynamic_cast<TMemoryStream*>(stream))
+    memory = m->Memory();
+  else if (auto* xm = dynamic_cast<TXmMemoryStream*>(stream))
+    memory = xm->Memory();
+  end = std::min(end, stream->GetSize());
+  if (!memory || start < 0 || start >= end) return {};
+  return {memory + start, end - start};
 }
 
 // ---------------------------------------------------------------------------

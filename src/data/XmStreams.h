@@ -42,6 +42,16 @@ class TSectionStream : public TStream {
   virtual int64_t SkipUnAccessibleForward(bool needRead, bool needWrite);
   virtual int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite);
 
+  // Bytes the stream holds in memory, to be read in place while it stays
+  // locked and unchanged: the longest such run within [start, end) that
+  // begins at `start` (fromEnd: that ends at `end`). Empty where the bytes
+  // have to be read (everywhere, unless a stream says otherwise).
+  struct TByteView {
+    const uint8_t* Data = nullptr;
+    int64_t Length = 0;
+  };
+  virtual TByteView ViewBytes(int64_t start, int64_t end, bool fromEnd);
+
   const bool Resizable;
 
  protected:
@@ -131,6 +141,10 @@ class TLockableStream : public TSectionStream {
   bool readFallback_ = false;
   bool changePending_ = false;
 };
+
+// The bytes of any stream held in memory (a memory stream's, or what a
+// section stream offers), as TSectionStream::ViewBytes describes.
+TSectionStream::TByteView ViewStreamBytes(TStream* stream, int64_t start, int64_t end, bool fromEnd);
 
 // Holds one lock of a lockable stream for a scope.
 class TStreamLock {
@@ -262,6 +276,8 @@ class TEditStream : public TLockableStream {
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
   void Changed() override;
   bool IsVirtual() const override { return true; }
+  // Inline pieces, and base pieces whose base holds its bytes in memory.
+  TByteView ViewBytes(int64_t start, int64_t end, bool fromEnd) override;
 
   virtual int32_t Insert(const void* buffer, int32_t count);
   void InsertBuffer(const void* buffer, int32_t count);
@@ -508,6 +524,11 @@ class TStreamSearcher : public TObject {
   void FindNextForward(TStreamSearchResult& result, int64_t startPosition);
   void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
   void EndRun(TStreamSearchResult& result);
+  // The bytes to scan from `pos` on (backward: before it), up to `want`,
+  // in place when the stream holds them in memory in a run long enough.
+  bool View(int64_t pos, int64_t want, bool backward, const uint8_t*& bytes, int64_t& length);
+  static bool ProgressDue(int unchecked);
+  static constexpr int64_t MinViewLength = 4096;
 
   // Scanning one block (see TSearchKernel).
   using TBlockScan = TSearchKernel::TBlockScan;

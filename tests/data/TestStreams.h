@@ -35,6 +35,8 @@ class TTestBase : public TLockableStream {
   bool FailSetSize = false;
   // Writes come back as a change, the way a file watcher reports them.
   bool SignalChangeOnWrite = false;
+  // While open, the bytes outside the holes can be read in place.
+  bool OfferViews = false;
 
   // What the test observes.
   int DoLockCalls = 0;
@@ -79,6 +81,14 @@ class TTestBase : public TLockableStream {
       if (!moved) break;
     }
     return cachedPosition_ - pos;
+  }
+
+  TByteView ViewBytes(int64_t start, int64_t end, bool) override {
+    end = std::min(end, static_cast<int64_t>(data_->size()));
+    if (!OfferViews || !open_ || start < 0 || start >= end) return {};
+    for (const TSection& h : Holes)
+      if (h.Start < end && start < h.Start + h.Length) return {};
+    return {data_->data() + start, end - start};
   }
 
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override {
