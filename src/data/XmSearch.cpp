@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/DataStrings.h"
-#include "data/XmStreams.h"
+#include "data/XmSearch.h"
 #include "foundation/XmProgress.h"
 
 int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,

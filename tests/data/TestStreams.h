@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "foundation/XmProgress.h"
 
