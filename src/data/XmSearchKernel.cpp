@@ -302,6 +302,35 @@ void TSearchKernel::Prepare(const std::vector<uint8_t>& pattern, const std::arra
   periodic_ = std::equal(logical.begin(), logical.begin() + critical_, logical.begin() + period_);
   if (!periodic_) period_ = std::max<int64_t>(critical_, n - critical_) + 1;
   criticalChar_ = critical_ < n ? byteSet(logical[static_cast<size_t>(critical_)]) : TByteSet{};
+  PrepareGrams(logical);
+}
+
+namespace {
+
+// Shifting by one keeps the characters of a small alphabet apart: the
+// bits of two letters fill the hash without collisions.
+template <class F>
+inline uint32_t GramHash(F&& at) {
+  uint32_t h = 0;
+  for (int k = 0; k < 16; ++k) h = (h << 1) + at(k);
+  return h & 0xFFFF;
+}
+
+}  // namespace
+
+void TSearchKernel::PrepareGrams(const std::vector<uint8_t>& logical) {
+  gramShift_.clear();
+  const int64_t n = static_cast<int64_t>(logical.size());
+  if (n < kGramMinLength) return;
+  static_assert(kGram == 16);
+  auto shift = [](int64_t s) { return static_cast<uint16_t>(std::min<int64_t>(s, UINT16_MAX)); };
+  gramShift_.assign(size_t{1} << 16, shift(n - kGram + 1));
+  auto hashAt = [&](int64_t i) { return GramHash([&](int k) { return logical[static_cast<size_t>(i + k)]; }); };
+  // Later places overwrite earlier ones: the shift to the last place wins.
+  for (int64_t i = 0; i + kGram < n; ++i) gramShift_[hashAt(i)] = shift(n - kGram - i);
+  const uint32_t last = hashAt(n - kGram);
+  gramShiftOnMatch_ = gramShift_[last];
+  gramShift_[last] = 0;
 }
 
 void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
@@ -490,9 +519,43 @@ int64_t TSearchKernel::TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparison
   return -1;
 }
 
+template <bool Back>
+int64_t TSearchKernel::GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
+  const int64_t n = static_cast<int64_t>(pattern_.size());
+  // Window j is the j-th place in the direction of the search, its
+  // character t the t-th in that direction.
+  auto window = [&](int64_t j) { return Back ? scan.hi - n - j : scan.lo + j; };
+  const uint8_t* origin = Back ? scan.buf + scan.hi - 1 : scan.buf + scan.lo;
+  const int64_t last = scan.hi - scan.lo - n;
+  int64_t j = Back ? scan.hi - n - at : at - scan.lo;
+  const int64_t budgetFrom = Back ? scan.hi - n - scan.startAt : scan.startAt - scan.lo;
+  while (j <= last) {
+    const uint8_t* end = Back ? origin - (j + n - kGram) : origin + j + n - kGram;
+    const int32_t s = gramShift_[GramHash([&](int k) { return classes_[Back ? end[-k] : end[k]]; })];
+    scan.work += kGram;
+    if (s) {
+      j += s;
+      continue;
+    }
+    const uint8_t* w = scan.buf + window(j);
+    const int64_t m = Back ? MatchBackward(w, 0, n) : MatchForward(w, 0, n);
+    const int64_t compared = std::min(m + 1, n);
+    scan.work += compared + kCandidateCost;
+    comparisons += compared;
+    if (m == n) return at = window(j);
+    j += gramShiftOnMatch_;
+    if (scan.work > 2 * (j - budgetFrom) + n) {
+      scan.twoWay = true;
+      break;
+    }
+  }
+  at = window(std::min(j, last + 1));
+  return -1;
+}
+
 void TSearchKernel::GiveUpFilter(TBlockScan& scan, int64_t at) const {
-  // The wide filter gets its own budget; after it, Two-Way.
-  if (filter_.On && wide_.On && !scan.wide) {
+  // The wide stage gets its own budget; after it, Two-Way.
+  if (!scan.wide && (!gramShift_.empty() || (filter_.On && wide_.On))) {
     scan.wide = true;
     scan.work = 0;
     scan.startAt = at;
@@ -505,6 +568,11 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
   const int64_t n = static_cast<int64_t>(pattern_.size());
   const int64_t last = scan.hi - n;
   while (!scan.twoWay && at <= last) {
+    if (scan.wide && !gramShift_.empty()) {
+      const int64_t hit = GramScan<false>(scan, at, comparisons);
+      if (hit >= 0 || !scan.twoWay) return hit;
+      break;
+    }
     // The next candidate window.
     if (filter_.On) {
       const int64_t w = NextCandidate<false>(scan.wide ? wide_ : filter_, scan.buf, at, last);
@@ -553,6 +621,11 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
 int64_t TSearchKernel::ScanBackward(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
   const int64_t n = static_cast<int64_t>(pattern_.size());
   while (!scan.twoWay && at >= scan.lo) {
+    if (scan.wide && !gramShift_.empty()) {
+      const int64_t hit = GramScan<true>(scan, at, comparisons);
+      if (hit >= 0 || !scan.twoWay) return hit;
+      break;
+    }
     // The next candidate window.
     if (filter_.On) {
       const int64_t w = NextCandidate<true>(scan.wide ? wide_ : filter_, scan.buf, at, scan.lo);

@@ -242,6 +242,34 @@ TEST(StreamSearcher, AdversarialPatternsAgreeWithANaiveSearchInLinearWork) {
     }
 }
 
+// Over two letters every few positions pass any filter; a long pattern
+// then moves by runs of its characters and verifies few windows (the work
+// of verifying one window at each 256 bytes is what the limit excludes).
+TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
+  std::vector<uint8_t> data(1 << 20);
+  std::mt19937 rng(41);
+  for (auto& b : data) b = static_cast<uint8_t>('a' + rng() % 2);
+  std::vector<uint8_t> pattern(data.begin() + 131072 - 300, data.begin() + 131072 + 1748);
+  const int64_t size = static_cast<int64_t>(data.size());
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  for (bool folded : {false, true}) {
+    Doc d(data);
+    TStreamSearcher s;
+    if (folded) {
+      s.SetCharMap(mac);
+      s.SetCaseSensitive(false);
+    }
+    s.SetPattern(pattern);
+    for (bool backward : {false, true}) {
+      const int64_t start = backward ? size : 0;
+      EXPECT_EQ(FindAll(s, d.edit.get(), backward, start), NaiveFindAll(data, pattern, s.CharMap(), backward, start));
+      EXPECT_LT(s.Comparisons(), size / 128) << "folded " << folded << " backward " << backward;
+    }
+  }
+}
+
 TEST(StreamSearcher, UnaccessibleRangesAreSkippedAndNeverSpanned) {
   auto data = Noise(400000);
   auto put = [&](int64_t at) { std::copy_n("NEEDLE", 6, data.begin() + at); };
