@@ -60,10 +60,10 @@ TLockResult TLockableStream::Lock(int64_t start, int64_t count, bool forWrite, T
   if (lockCount_ > 1) {
     bool granted = forWrite ? lockState_ == lsWrite : lockState_ != lsNone;
     lockStack_.push_back(false);
-    if (!granted) return lrNotGranted;
-    cachedSize_ = DoGetSize();
-    cachedPosition_ = std::min(cachedPosition_, cachedSize_);
-    return lrGranted;
+    // The size is the one the outermost lock found (or this stream's own
+    // writes made): asking the resource again at every read of a long run
+    // is a system call per block.
+    return granted ? lrGranted : lrNotGranted;
   }
   lockState_ = lsNone;
   readFallback_ = false;

@@ -41,6 +41,7 @@ class TTestBase : public TLockableStream {
 
   // What the test observes.
   int DoLockCalls = 0;
+  int GetSizeCalls = 0;
   int DoUnlockCalls = 0;
   int WriteCalls = 0;
   int64_t BytesWritten = 0;
@@ -112,7 +113,10 @@ class TTestBase : public TLockableStream {
   }
 
  protected:
-  int64_t DoGetSize() override { return static_cast<int64_t>(data_->size()); }
+  int64_t DoGetSize() override {
+    ++GetSizeCalls;
+    return static_cast<int64_t>(data_->size());
+  }
   void DoSetSize(int64_t n) override {
     if (FailSetSize) throw EStreamError(L"The disk is full");
     data_->resize(static_cast<size_t>(n));
