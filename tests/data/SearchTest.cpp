@@ -328,26 +328,32 @@ TEST(StreamSearcher, CancelKeepsAReportedMatch) {
   EXPECT_EQ(progress.Inits, progress.Closes);
 }
 
-TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
-  Doc d(Bytes("xaxxaxxxa"));
+// Replaces every match from the callback, as replace-all does, under the
+// caller's write lock; returns the positions reported.
+std::vector<int64_t> ReplaceAll(Doc& d, const std::string& pattern, const std::string& by) {
   TStreamSearcher s;
   s.SetStream(d.edit.get());
-  s.SetPattern(Bytes("a"));
+  s.SetPattern(Bytes(pattern));
   std::vector<int64_t> hits;
+  const int64_t n = static_cast<int64_t>(pattern.size()), m = static_cast<int64_t>(by.size());
   s.SetOnFound([&](TStreamSearchResult& r, int64_t& delta) {
     hits.push_back(r.Position);
     d.edit->SetPosition(r.Position);
-    d.edit->Delete(1);
-    d.edit->InsertBuffer("BBB", 3);
-    delta = 2;
+    d.edit->Delete(n);
+    d.edit->InsertBuffer(by.data(), static_cast<int32_t>(m));
+    delta = m - n;
     return true;
   });
   TStreamSearchResult r;
-  // Replacing runs under the caller's write lock.
   d.edit->LockAll(true, loReportInDialog);
   s.FindFirst(r, 0);
   d.edit->Unlock();
-  EXPECT_EQ(hits, (std::vector<int64_t>{1, 6, 12}));
+  return hits;
+}
+
+TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
+  Doc d(Bytes("xaxxaxxxa"));
+  EXPECT_EQ(ReplaceAll(d, "a", "BBB"), (std::vector<int64_t>{1, 6, 12}));
   auto v = ReadAll(d.edit.get());
   EXPECT_EQ(std::string(v.begin(), v.end()), "xBBBxxBBBxxxBBB");
 }
@@ -441,29 +447,18 @@ TEST(StreamSearcher, CachedSectionIsSearchedAsReadsShowIt) {
 // Replacing from the callback changes the bytes a view showed: the search
 // goes on over what the document holds after each replacement.
 TEST(StreamSearcher, ReplaceAllOverViewsSeesTheReplacedBytes) {
-  for (bool views : {false, true})
+  // Views of the base's bytes, or of bytes typed into the document (which
+  // the replacements cut up and free).
+  enum { read, baseViews, typed };
+  for (int source : {read, baseViews, typed})
     for (const std::string by : {"xy", "NEEDLE-NEEDLE"}) {
       std::vector<uint8_t> data = Noise(300000, 2);
       for (int64_t at : {10, 5000, 131070, 131080, 299994}) std::copy_n("NEEDLE", 6, data.begin() + at);
       std::string expect(data.begin(), data.end());
-      Doc d(data);
-      d.base->OfferViews = views;
-      TStreamSearcher s;
-      s.SetStream(d.edit.get());
-      s.SetPattern(Bytes("NEEDLE"));
-      std::vector<int64_t> hits;
-      s.SetOnFound([&](TStreamSearchResult& r, int64_t& delta) {
-        hits.push_back(r.Position);
-        d.edit->SetPosition(r.Position);
-        d.edit->Delete(6);
-        d.edit->InsertBuffer(by.data(), static_cast<int32_t>(by.size()));
-        delta = static_cast<int64_t>(by.size()) - 6;
-        return true;
-      });
-      TStreamSearchResult r;
-      d.edit->LockAll(true, loReportInDialog);
-      s.FindFirst(r, 0);
-      d.edit->Unlock();
+      Doc d(source == typed ? std::vector<uint8_t>{} : data);
+      d.base->OfferViews = source == baseViews;
+      if (source == typed) d.edit->InsertBuffer(data.data(), static_cast<int32_t>(data.size()));
+      const std::vector<int64_t> hits = ReplaceAll(d, "NEEDLE", by);
       const int64_t grow = static_cast<int64_t>(by.size()) - 6;
       std::vector<int64_t> expectHits;
       int64_t k = 0;
@@ -472,9 +467,9 @@ TEST(StreamSearcher, ReplaceAllOverViewsSeesTheReplacedBytes) {
         expect.replace(static_cast<size_t>(at + k * grow), 6, by);
         ++k;
       }
-      EXPECT_EQ(hits, expectHits) << "views " << views << " by " << by;
+      EXPECT_EQ(hits, expectHits) << "source " << source << " by " << by;
       auto v = ReadAll(d.edit.get());
-      EXPECT_EQ(std::string(v.begin(), v.end()), expect) << "views " << views << " by " << by;
+      EXPECT_EQ(std::string(v.begin(), v.end()), expect) << "source " << source << " by " << by;
     }
 }
 
