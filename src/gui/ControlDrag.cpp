@@ -18,6 +18,10 @@ struct TDragRun {
   bool Dragging = false;
   TControl* Target = nullptr;
   bool Accepted = false;
+  TDragKind Kind = dkDrag;
+  RECT SourceRect{};  // screen, at the start; a dock drag moves it with the mouse
+  bool Captured = false;  // the drag took the mouse, so it gives it back
+  HHOOK KeyHook = nullptr;
 };
 // One drag at a time, on the thread of the controls.
 std::optional<TDragRun> run;
@@ -26,6 +30,7 @@ LRESULT SendDrag(TControl* target, TDragMessage message, POINT p, TControl** fou
   TDragRec rec;
   rec.Pos = p;
   rec.Source = run->Object;
+  rec.Docking = run->Kind == dkDock;
   const LRESULT r = target->Perform(CM_DRAG, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&rec));
   if (found) *found = rec.Target;
   return r;
@@ -45,6 +50,11 @@ TControl* FindDragTarget(POINT p) {
 
 void DragTo(POINT p) {
   run->Object->DragPos = p;
+  auto* dock = run->Kind == dkDock ? static_cast<TDragDockObject*>(run->Object) : nullptr;
+  if (dock) {
+    dock->DockRect = run->SourceRect;
+    OffsetRect(&dock->DockRect, p.x - run->Start.x, p.y - run->Start.y);
+  }
   TControl* target = FindDragTarget(p);
   if (target != run->Target) {
     if (run->Target) SendDrag(run->Target, dmDragLeave, p);
@@ -53,6 +63,7 @@ void DragTo(POINT p) {
     run->Accepted = target && SendDrag(target, dmDragEnter, p) != 0;
   }
   if (run->Target) run->Accepted = SendDrag(run->Target, dmDragMove, p) != 0;
+  if (dock) dock->Floating = !run->Accepted;
   SetCursor(LoadCursorW(nullptr, run->Accepted ? IDC_ARROW : IDC_NO));
 }
 
@@ -68,10 +79,25 @@ void Finish(POINT p, bool cancelled) {
   const bool drop = !cancelled && r.Dragging && r.Target && r.Accepted;
   if (r.Target) SendDrag(r.Target, drop ? dmDragDrop : dmDragLeave, p);
   run.reset();
+  if (r.KeyHook) UnhookWindowsHookEx(r.KeyHook);
+  if (r.Captured && GetCapture() == r.Source->Handle()) ReleaseCapture();
   TControl* target = drop ? r.Target : nullptr;
   const POINT c = ClientOf(target ? target : r.Source, p);
   if (cancelled) r.Events->DragCanceled();
-  r.Events->DoEndDrag(target, c.x, c.y);
+  if (r.Kind == dkDock) r.Events->DoEndDock(target, c.x, c.y);
+  else r.Events->DoEndDrag(target, c.x, c.y);
+}
+
+// Escape ends the drag wherever the keyboard focus is: the source need not
+// have it.
+LRESULT CALLBACK EscapeHook(int code, WPARAM w, LPARAM l) {
+  auto* msg = reinterpret_cast<MSG*>(l);
+  if (code >= 0 && w == PM_REMOVE && run && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    msg->message = WM_NULL;
+    CancelControlDrag();
+    return 0;
+  }
+  return CallNextHookEx(nullptr, code, w, l);
 }
 
 POINT ScreenOfMessage(TWinControl* source, const TMessage& m) {
@@ -82,23 +108,43 @@ POINT ScreenOfMessage(TWinControl* source, const TMessage& m) {
 
 }  // namespace
 
-void BeginControlDrag(TWinControl* source, IControlDragSource* events, bool immediate, int threshold) {
+void BeginControlDrag(TWinControl* source, IControlDragSource* events, bool immediate, int threshold,
+                      TDragKind kind) {
   if (run || !source || !events) return;
   run.emplace();
   run->Source = source;
   run->Events = events;
+  run->Kind = kind;
   GetCursorPos(&run->Start);
   run->ThresholdX = threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : threshold;
   run->ThresholdY = threshold < 0 ? GetSystemMetrics(SM_CYDRAG) : threshold;
   TDragObject* object = nullptr;
-  events->DoStartDrag(object);
-  if (!run) return;  // the handler cancelled it
-  if (!object) {
-    run->Own = std::make_unique<TDragControlObject>(source);
-    object = run->Own.get();
+  if (kind == dkDock) {
+    TDragDockObject* dock = nullptr;
+    events->DoStartDock(dock);
+    if (!run) return;  // the handler cancelled it
+    if (!dock) {
+      run->Own = std::make_unique<TDragDockObject>(source);
+      dock = static_cast<TDragDockObject*>(run->Own.get());
+    }
+    GetWindowRect(source->Handle(), &run->SourceRect);
+    dock->DockRect = run->SourceRect;
+    object = dock;
+  } else {
+    events->DoStartDrag(object);
+    if (!run) return;  // the handler cancelled it
+    if (!object) {
+      run->Own = std::make_unique<TDragControlObject>(source);
+      object = run->Own.get();
+    }
   }
   run->Object = object;
   run->Object->DragPos = run->Start;
+  run->KeyHook = SetWindowsHookExW(WH_GETMESSAGE, EscapeHook, nullptr, GetCurrentThreadId());
+  if (GetCapture() != source->Handle()) {
+    SetCapture(source->Handle());
+    run->Captured = true;
+  }
   if (immediate) {
     run->Dragging = true;
     DragTo(run->Start);
