@@ -9,13 +9,12 @@
 
 #include "gui/ControlDrag.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/TestDockSite.h"
 #include "gui/RealPointer.h"
 
 using namespace guitest;
 
 namespace {
-
-using TLog = std::vector<std::string>;
 
 std::string PointText(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
@@ -54,51 +53,6 @@ class TDockingBox : public TCustomControl, public IControlDragSource {
   TLog* log_;
 };
 
-// A drag target: a dock site takes docking drags only (and docks what is
-// dropped, filling its client area), a plain target the other drags only.
-class TSite : public TCustomControl {
- public:
-  TSite(TComponent* owner, TLog* log) : TCustomControl(owner), log_(log) {}
-  bool DockSite = true;
-  bool Accept = true;
-  RECT Proposed{};  // the client area on the screen, proposed as the place to land
-  void WndProc(TMessage& m) override {
-    if (m.Msg != CM_DRAG) {
-      TCustomControl::WndProc(m);
-      return;
-    }
-    auto& rec = *reinterpret_cast<TDragRec*>(m.LParam);
-    m.Result = 0;
-    if (rec.Docking != DockSite) return;
-    auto* dock = dynamic_cast<TDragDockObject*>(rec.Source);
-    switch (static_cast<TDragMessage>(m.WParam)) {
-      case dmFindTarget: rec.Target = this; return;
-      case dmDragEnter:
-      case dmDragMove:
-        if (log_->back() != "site over") log_->push_back("site over");
-        if (dock && Accept) {
-          Proposed = {0, 0, ClientWidth(), ClientHeight()};
-          MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&Proposed), 2);
-          dock->DockRect = Proposed;
-        }
-        m.Result = Accept;
-        return;
-      case dmDragLeave: log_->push_back("site leave"); return;
-      case dmDragDrop:
-        log_->push_back("site drop");
-        if (dock) {
-          dock->Control->SetParent(this);
-          dock->Control->SetBounds(0, 0, ClientWidth(), ClientHeight());
-        }
-        return;
-      default: return;
-    }
-  }
-
- private:
-  TLog* log_;
-};
-
 class ControlDock : public ::testing::Test {
  protected:
   void SetUp() override { Build(); }
@@ -111,7 +65,7 @@ class ControlDock : public ::testing::Test {
     box_->SetName(L"box");
     box_->SetParent(form_);
     box_->SetBounds(10, 10, 80, 40);
-    site_ = new TSite(form_, &log_);
+    site_ = new TTestDockSite(form_, &log_);
     site_->SetName(L"site");
     site_->SetParent(form_);
     site_->SetBounds(250, 20, 150, 200);
@@ -140,7 +94,7 @@ class ControlDock : public ::testing::Test {
   TLog log_;
   TForm* form_ = nullptr;
   TDockingBox* box_ = nullptr;
-  TSite* site_ = nullptr;
+  TTestDockSite* site_ = nullptr;
   POINT press_{};
 };
 

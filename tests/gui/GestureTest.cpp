@@ -5,46 +5,15 @@
 #include <windows.h>
 
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "gui/Gestures.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/PlayedGestures.h"
 
 using namespace guitest;
 
 namespace {
-
-// Gives the details of the handles it was told about, and notes which it freed.
-class TPlayedGestures final : public TGestureSource {
- public:
-  TPlayedGestures() : before_(SetGestureSource(this)) {}
-  ~TPlayedGestures() override { SetGestureSource(before_); }
-  // A gesture at a screen point; the message's handle.
-  LPARAM Play(DWORD id, DWORD flags, POINT screen, ULONGLONG arguments) {
-    GESTUREINFO info{};
-    info.cbSize = sizeof info;
-    info.dwID = id;
-    info.dwFlags = flags;
-    info.ptsLocation = {static_cast<SHORT>(screen.x), static_cast<SHORT>(screen.y)};
-    info.ullArguments = arguments;
-    const auto handle = reinterpret_cast<HGESTUREINFO>(static_cast<LPARAM>(0x5000 + infos_.size()));
-    infos_[handle] = info;
-    return reinterpret_cast<LPARAM>(handle);
-  }
-  bool GetInfo(HGESTUREINFO handle, GESTUREINFO& info) override {
-    auto it = infos_.find(handle);
-    if (it == infos_.end()) return false;
-    info = it->second;
-    return true;
-  }
-  void Close(HGESTUREINFO handle) override { Closed.push_back(reinterpret_cast<LPARAM>(handle)); }
-  std::vector<LPARAM> Closed;
-
- private:
-  TGestureSource* before_;
-  std::map<HGESTUREINFO, GESTUREINFO> infos_;
-};
 
 // A control that offers its gestures to OnGesture and notes what reaches its
 // default procedure.
@@ -78,7 +47,6 @@ TEST(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
   f->Show();
   TPlayedGestures played;
   const POINT at = box->ClientToScreen({30, 40});
-  const auto packed = [](int x, int y) { return static_cast<ULONGLONG>(static_cast<DWORD>(MAKELONG(static_cast<SHORT>(x), static_cast<SHORT>(y)))); };
   struct Case {
     const char* name;
     DWORD id, flags;
@@ -92,11 +60,11 @@ TEST(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
   } cases[] = {
       {"zoom", GID_ZOOM, GF_BEGIN, 120, igiZoom, gfBegin, 120, 0, {}, {}},
       {"pan", GID_PAN, 0, 64, igiPan, 0, 64, 0, {}, {}},
-      {"pan going on", GID_PAN, GF_INERTIA | GF_END, (packed(-7, 12) << 32) | 15, igiPan, gfInertia | gfEnd, 15, 0,
+      {"pan going on", GID_PAN, GF_INERTIA | GF_END, (PackedPoint(-7, 12) << 32) | 15, igiPan, gfInertia | gfEnd, 15, 0,
        {-7, 12}, {}},
       {"rotate", GID_ROTATE, GF_END, GID_ROTATE_ANGLE_TO_ARGUMENT(1.0), igiRotate, gfEnd, 0, 1.0, {}, {}},
       {"two-finger tap", GID_TWOFINGERTAP, 0, 50, igiTwoFingerTap, 0, 50, 0, {}, {}},
-      {"press and tap", GID_PRESSANDTAP, 0, packed(10, -5), igiPressAndTap, 0, 0, 0, {}, {40, 35}},
+      {"press and tap", GID_PRESSANDTAP, 0, PackedPoint(10, -5), igiPressAndTap, 0, 0, 0, {}, {40, 35}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
