@@ -22,6 +22,11 @@ struct TDragRun {
   RECT SourceRect{};  // screen, at the start; a dock drag moves it with the mouse
   bool Captured = false;  // the drag took the mouse, so it gives it back
   HHOOK KeyHook = nullptr;
+  // The dock rectangle as drawn on the screen (inverted, so that drawing it
+  // again takes it away).
+  bool FrameShown = false;
+  RECT Frame{};
+  bool FrameThick = false;
 };
 // One drag at a time, on the thread of the controls.
 std::optional<TDragRun> run;
@@ -34,6 +39,41 @@ LRESULT SendDrag(TControl* target, TDragMessage message, POINT p, TControl** fou
   const LRESULT r = target->Perform(CM_DRAG, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&rec));
   if (found) *found = rec.Target;
   return r;
+}
+
+// Inverts a frame on the screen through a half-tone pattern: thick while
+// the control would float, thin where a dock site takes it.
+void InvertFrame(const RECT& r, bool thick) {
+  static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+  const int w = thick ? 3 : 1;
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, pattern);
+  HBRUSH brush = CreatePatternBrush(bits);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, brush);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  PatBlt(dc, r.left, r.top, width, w, PATINVERT);
+  PatBlt(dc, r.left, r.bottom - w, width, w, PATINVERT);
+  PatBlt(dc, r.left, r.top + w, w, height - 2 * w, PATINVERT);
+  PatBlt(dc, r.right - w, r.top + w, w, height - 2 * w, PATINVERT);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(brush);
+  DeleteObject(bits);
+}
+
+void HideFrame() {
+  if (!run->FrameShown) return;
+  InvertFrame(run->Frame, run->FrameThick);
+  run->FrameShown = false;
+}
+
+void ShowFrame(const TDragDockObject& dock) {
+  if (run->FrameShown && EqualRect(&run->Frame, &dock.DockRect) && run->FrameThick == dock.Floating) return;
+  HideFrame();
+  run->Frame = dock.DockRect;
+  run->FrameThick = dock.Floating;
+  InvertFrame(run->Frame, run->FrameThick);
+  run->FrameShown = true;
 }
 
 // The control under the screen point that takes drags, or null.
@@ -63,7 +103,10 @@ void DragTo(POINT p) {
     run->Accepted = target && SendDrag(target, dmDragEnter, p) != 0;
   }
   if (run->Target) run->Accepted = SendDrag(run->Target, dmDragMove, p) != 0;
-  if (dock) dock->Floating = !run->Accepted;
+  if (dock) {
+    dock->Floating = !run->Accepted;
+    ShowFrame(*dock);
+  }
   SetCursor(LoadCursorW(nullptr, run->Accepted ? IDC_ARROW : IDC_NO));
 }
 
@@ -75,6 +118,7 @@ POINT ClientOf(TControl* control, POINT screen) {
 // Ends the drag: a drop on an accepting target, else a leave; the source
 // hears of the end once the drag is over (its handlers may start another).
 void Finish(POINT p, bool cancelled) {
+  HideFrame();
   TDragRun r = std::move(*run);
   const bool drop = !cancelled && r.Dragging && r.Target && r.Accepted;
   if (r.Target) SendDrag(r.Target, drop ? dmDragDrop : dmDragLeave, p);

@@ -187,3 +187,64 @@ TEST_F(ControlDock, AReleaseBeforeTheThresholdEndsWithoutATarget) {
   EXPECT_EQ(log_, (TLog{"start dock", "end dock none 20,20"}));
   EXPECT_NE(GetCapture(), box_->Handle());
 }
+
+namespace {
+
+// The screen's pixels in a band at a rectangle's top: rows 0 to 3, columns
+// 4 to 11 (clear of the left edge).
+std::vector<COLORREF> TopBand(const RECT& r) {
+  std::vector<COLORREF> pixels;
+  HDC dc = GetDC(nullptr);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 12; ++x) pixels.push_back(GetPixel(dc, r.left + x, r.top + y));
+  ReleaseDC(nullptr, dc);
+  return pixels;
+}
+
+// Per row of the band, how many pixels show inverted against `before`; -1
+// for a pixel that is neither as before nor inverted.
+std::vector<int> InvertedPerRow(const std::vector<COLORREF>& before, const std::vector<COLORREF>& now) {
+  std::vector<int> rows(4, 0);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (now[i] == (before[i] ^ 0xFFFFFF)) ++rows[i / 8];
+    else if (now[i] != before[i]) return {-1};
+  }
+  return rows;
+}
+
+}  // namespace
+
+// While the control would float, a thick half-tone frame shows where it
+// would land; over a dock site a thin one shows the site's proposal; each
+// is taken away when the frame moves on and when the drag ends.
+TEST_F(ControlDock, TheDockRectangleShowsThickWhileFloatingThinOverASite) {
+  const POINT press = OnScreen(box_, 20, 20);
+  const POINT floating = OnScreen(form_, 150, 180);
+  RECT floatRect;
+  GetWindowRect(box_->Handle(), &floatRect);
+  OffsetRect(&floatRect, floating.x - press.x, floating.y - press.y);
+  RECT siteRect{0, 0, site_->ClientWidth(), site_->ClientHeight()};
+  MapWindowPoints(site_->Handle(), nullptr, reinterpret_cast<POINT*>(&siteRect), 2);
+  Settle();
+  const auto floatBefore = TopBand(floatRect), siteBefore = TopBand(siteRect);
+  StartDock();
+  auto moveTo = [&](POINT p) {
+    MovePointerTo(p);
+    ASSERT_TRUE(WaitFor([&] {
+      TDragObject* o = ControlDragObject();
+      return o && o->DragPos.x == p.x && o->DragPos.y == p.y;
+    }));
+  };
+  const std::vector<int> thick{4, 4, 4, 0}, thin{4, 0, 0, 0}, none{0, 0, 0, 0};
+  moveTo(floating);
+  EXPECT_EQ(InvertedPerRow(floatBefore, TopBand(floatRect)), thick);
+  moveTo(OnScreen(site_, 40, 60));
+  EXPECT_EQ(InvertedPerRow(siteBefore, TopBand(siteRect)), thin);
+  EXPECT_EQ(InvertedPerRow(floatBefore, TopBand(floatRect)), none);
+  moveTo(floating);
+  EXPECT_EQ(InvertedPerRow(siteBefore, TopBand(siteRect)), none);
+  EXPECT_EQ(InvertedPerRow(floatBefore, TopBand(floatRect)), thick);
+  PressPointerButtons(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }));
+  EXPECT_EQ(InvertedPerRow(floatBefore, TopBand(floatRect)), none);
+}
