@@ -35,18 +35,25 @@ class TTouchBox : public TCustomControl {
   }
 };
 
+class Gestures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box_ = new TTouchBox(form_.get());
+    box_->SetParent(form_.get());
+    box_->SetBounds(20, 30, 200, 150);
+    form_->Show();
+  }
+  TTestForm<> form_;
+  TTouchBox* box_ = nullptr;
+  TPlayedGestures played_;
+};
+
 }  // namespace
 
 // Each gesture's arguments become the event's fields, the location in the
 // control's client coordinates.
-TEST(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
-  TTestForm<> f;
-  auto* box = new TTouchBox(f.get());
-  box->SetParent(f.get());
-  box->SetBounds(20, 30, 200, 150);
-  f->Show();
-  TPlayedGestures played;
-  const POINT at = box->ClientToScreen({30, 40});
+TEST_F(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
+  const POINT at = box_->ClientToScreen({30, 40});
   struct Case {
     const char* name;
     DWORD id, flags;
@@ -70,14 +77,14 @@ TEST(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
     SCOPED_TRACE(c.name);
     TGestureEventInfo seen;
     TObject* sender = nullptr;
-    box->OnGesture = [&](TObject* s, const TGestureEventInfo& info, bool& handled) {
+    box_->OnGesture = [&](TObject* s, const TGestureEventInfo& info, bool& handled) {
       EXPECT_FALSE(handled);
       sender = s;
       seen = info;
       handled = true;
     };
-    SendMessageW(box->Handle(), WM_GESTURE, c.id, played.Play(c.id, c.flags, at, c.arguments));
-    EXPECT_EQ(sender, box);
+    SendMessageW(box_->Handle(), WM_GESTURE, c.id, played_.Play(c.id, c.flags, at, c.arguments));
+    EXPECT_EQ(sender, box_);
     EXPECT_EQ(seen.GestureID, c.expectedId);
     EXPECT_EQ(seen.Flags, c.expectedFlags);
     EXPECT_EQ(seen.Location.x, 30);
@@ -94,14 +101,8 @@ TEST(Gestures, TheDetailsOfEachGestureReachTheHandlerInClientCoordinates) {
 // A handled gesture is freed by the seam and goes no further; an unhandled
 // one, the begin and end markers and details that cannot be read go to the
 // default procedure, which frees them, without the handler.
-TEST(Gestures, OnlyAHandledGestureStopsAtTheControl) {
-  TTestForm<> f;
-  auto* box = new TTouchBox(f.get());
-  box->SetParent(f.get());
-  box->SetBounds(20, 30, 200, 150);
-  f->Show();
-  TPlayedGestures played;
-  const POINT at = box->ClientToScreen({5, 5});
+TEST_F(Gestures, OnlyAHandledGestureStopsAtTheControl) {
+  const POINT at = box_->ClientToScreen({5, 5});
   struct Case {
     const char* name;
     DWORD id;
@@ -118,16 +119,16 @@ TEST(Gestures, OnlyAHandledGestureStopsAtTheControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int events = 0;
-    box->OnGesture = [&](TObject*, const TGestureEventInfo&, bool& handled) {
+    box_->OnGesture = [&](TObject*, const TGestureEventInfo&, bool& handled) {
       ++events;
       handled = c.handle;
     };
-    box->Defaults = 0;
-    played.Closed.clear();
-    const LPARAM handle = c.known ? played.Play(c.id, 0, at, 0) : 0x7777;
-    SendMessageW(box->Handle(), WM_GESTURE, c.id, handle);
+    box_->Defaults = 0;
+    played_.Closed.clear();
+    const LPARAM handle = c.known ? played_.Play(c.id, 0, at, 0) : 0x7777;
+    SendMessageW(box_->Handle(), WM_GESTURE, c.id, handle);
     EXPECT_EQ(events, c.events);
-    EXPECT_EQ(played.Closed, c.closedHere ? std::vector<LPARAM>{handle} : std::vector<LPARAM>{});
-    EXPECT_EQ(box->Defaults, c.closedHere ? 0 : 1);
+    EXPECT_EQ(played_.Closed, c.closedHere ? std::vector<LPARAM>{handle} : std::vector<LPARAM>{});
+    EXPECT_EQ(box_->Defaults, c.closedHere ? 0 : 1);
   }
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "TreeMouseInput.h"
 #include "TwoTreesFixture.h"
 #include "gui/PlayedGestures.h"
 #include "gui/TestDockSite.h"
@@ -49,16 +48,9 @@ class TreeDock : public TwoTrees {
     Settle();
     TwoTrees::TearDown();
   }
-  POINT RowPoint(TBaseLazyTree* t, int row) { return ScreenOf(t, 45, row * 18 + 9); }
   // Press on a row of a and move past the drag threshold.
   void StartDock(int row) {
-    const POINT press = RowPoint(a_, row);
-    MouseTo(press);
-    Settle();
-    LeftButton(true);
-    ASSERT_TRUE(WaitFor([&] { return !log_.empty(); }));
-    MouseTo({press.x + 12, press.y + 8});
-    ASSERT_TRUE(WaitFor([&] { return ControlDragging(); }));
+    PressAndDrag(row, [&] { return !log_.empty(); });
     EXPECT_TRUE(a_->Dragging());
   }
   // Releases over a screen point; the end's point in the target's (or a's) client coordinates.
