@@ -76,13 +76,18 @@ void ShowFrame(const TDragDockObject& dock) {
   run->FrameShown = true;
 }
 
-// The control under the screen point that takes drags, or null.
+// The control under the screen point that takes drags, or null. A dock
+// goes on up to the dock site that holds the controls under the mouse, and
+// never into the control it moves.
 TControl* FindDragTarget(POINT p) {
+  const bool docking = run->Kind == dkDock;
+  const HWND moving = run->Source->Handle();
   for (HWND w = WindowFromPoint(p); w; w = GetParent(w)) {
+    if (docking && (w == moving || IsChild(moving, w))) continue;
     if (TWinControl* control = TWinControl::FindControl(w)) {
       TControl* target = nullptr;
       SendDrag(control, dmFindTarget, p, &target);
-      return target;
+      if (target || !docking) return target;
     }
   }
   return nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/ControlDrag.h"
+#include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/TestDockSite.h"
 #include "gui/RealPointer.h"
@@ -247,4 +248,28 @@ TEST_F(ControlDock, TheDockRectangleShowsThickWhileFloatingThinOverASite) {
   PressPointerButtons(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(WaitFor([&] { return Ended(); }));
   EXPECT_EQ(InvertedPerRow(floatBefore, TopBand(floatRect)), none);
+}
+
+// A dock over the controls inside a dock site reaches the site; a dock
+// site inside the moving control is never a target.
+TEST_F(ControlDock, TheSiteUnderItsControlsTakesTheDockButNotOneInsideTheMovingControl) {
+  auto* held = new TPanel(form_);
+  held->SetParent(site_);
+  held->SetBounds(10, 10, 100, 100);
+  TLog insideLog;
+  auto* inside = new TTestDockSite(form_, &insideLog);
+  inside->SetParent(box_);
+  inside->SetBounds(40, 0, 40, 40);
+  Settle();
+  StartDock();
+  const POINT overInside = OnScreen(inside, 20, 20);
+  MovePointerTo(overInside);
+  ASSERT_TRUE(WaitFor([&] { return ControlDragObject()->DragPos.x == overInside.x; }));
+  MovePointerTo(OnScreen(held, 30, 30));
+  ASSERT_TRUE(WaitFor([&] { return log_.back() == "site over"; }));
+  PressPointerButtons(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }));
+  EXPECT_EQ(log_, (TLog{"start dock", "site over", "site drop", "end dock site 40,40"}));
+  EXPECT_TRUE(insideLog.empty());
+  EXPECT_EQ(box_->Parent(), site_);
 }
