@@ -27,7 +27,7 @@ struct TGestureEventInfo {
   TGestureID GestureID = igiZoom;
   POINT Location{};  // client coordinates of the control
   TInteractiveGestureFlags Flags = 0;
-  double Angle = 0;  // rotate: radians, counter-clockwise positive
+  double Angle = 0;  // rotate: radians
   POINTS InertiaVector{};  // pan with gfInertia: the direction and speed it goes on with
   int Distance = 0;  // zoom and two-finger tap: between the fingers; pan: between the fingers of a two-finger pan
   POINT TapLocation{};  // press and tap: where the second finger tapped, client coordinates

@@ -104,7 +104,8 @@ void TBaseLazyTree::FinishDrag() {
 
 bool TBaseLazyTree::HandleControlDragMessage(TMessage& m) {
   if (m.Msg == WM_GESTURE)
-    return GestureMessage(handle_, m, [this](const TGestureEventInfo& info, bool& handled) { DoGesture(info, handled); });
+    return GestureMessage(handle_, m,
+                          [this](const TGestureEventInfo& info, bool& handled) { DoGesture(info, handled); });
   // The class library's automatic start of a dock takes the press.
   if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && DragKind == dkDock && DragMode == dmAutomatic &&
       !(ComponentState() & csDesigning) && !ControlDragObject()) {
