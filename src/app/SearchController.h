@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/SearchGeometry.h"
+#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "hexedit/SearchResults.h"
 #include "rtl/SysUtils.h"
