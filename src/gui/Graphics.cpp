@@ -749,8 +749,14 @@ int TImageList::AddMasked(TBitmap* strip, TColor mask) {
 }
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
   ImageList_DrawEx(list_, index, canvas->Handle(), x, y, 0, 0, CLR_NONE, enabled ? CLR_NONE : GetSysColor(COLOR_BTNFACE),
-                   enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+                   (enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50)) | ImageTypeStyle());
 }
+void TImageList::SetImageType(TImageType value) {
+  if (value == imageType_) return;
+  imageType_ = value;
+  Change();
+}
+UINT TImageList::ImageTypeStyle() const { return imageType_ == itMask ? ILD_MASK : 0; }
 void TImageList::Clear() {
   ImageList_RemoveAll(list_);
   Change();

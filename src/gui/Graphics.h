@@ -277,6 +277,11 @@ void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap);
 
 class TImageList;
 
+// What a list draws of its images: the pictures, or their masks (each
+// image's opaque pixels in black, its transparent ones left untouched).
+enum class TImageType : uint8_t { itImage, itMask };
+using enum TImageType;
+
 // ---- Image-list change links (toolbar items, trees) ----
 // A client's subscription to changes of one image list; freeing the link
 // unsubscribes it.
@@ -311,6 +316,11 @@ class TImageList : public TComponent {
   int AddMasked(TBitmap* strip, TColor mask);
   virtual void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
   void Clear();
+  TImageType ImageType() const { return imageType_; }
+  // A change redraws the list's clients (its change links hear of it).
+  void SetImageType(TImageType value);
+  // The drawing flags the type adds to a caller's own (ILD_MASK for masks).
+  UINT ImageTypeStyle() const;
 
   void RegisterChanges(TChangeLink* link);
   void UnRegisterChanges(TChangeLink* link);
@@ -321,6 +331,7 @@ class TImageList : public TComponent {
  private:
   int width_, height_;
   HIMAGELIST list_ = nullptr;
+  TImageType imageType_ = itImage;
   std::vector<TChangeLink*> links_;
 };
 
