@@ -275,7 +275,7 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
       BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
     } else {
-      Fill(targetDc, rest, color_);
+      Fill(targetDc, rest, Colors.BackGroundColor());
     }
     if (Header().UseColumns() && !paintBackground_) {
       for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
