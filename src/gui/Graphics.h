@@ -335,5 +335,20 @@ class TImageList : public TComponent {
   std::vector<TChangeLink*> links_;
 };
 
+// A mask comes out of a monochrome bitmap in the DC's text colour: a
+// mask-type list draws in black on white for the guard's life, whatever
+// text was drawn before.
+class TImageTypeColors {
+ public:
+  TImageTypeColors(HDC dc, const TImageList* list);
+  ~TImageTypeColors();
+  TImageTypeColors(const TImageTypeColors&) = delete;
+  TImageTypeColors& operator=(const TImageTypeColors&) = delete;
+
+ private:
+  HDC dc_ = nullptr;
+  COLORREF text_ = 0, back_ = 0;
+};
+
 // A shared screen DC for measuring (released at once).
 int FontTextHeight(TFont* font);

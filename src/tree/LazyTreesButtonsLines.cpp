@@ -490,15 +490,19 @@ void TBaseLazyTree::PaintImage(HDC dc, PLazyNode node, TImageList* list, int ind
   }
   const UINT blendStyle = blended ? ILD_BLEND50 : 0;
   // A mask-type list draws its masks, in each of its own images' places.
-  if (enabled)
+  if (enabled) {
+    TImageTypeColors colors(dc, list);
     ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend),
                      style | blendStyle | list->ImageTypeStyle());
-  else
+  } else {
     DrawImageDisabled(dc, list, index, x, y);
+  }
   // Overlays beyond the list's overlay slots are drawn as images of their own.
-  if (overlay >= 15)
+  if (overlay >= 15) {
+    TImageTypeColors colors(dc, overlayList);
     ImageList_DrawEx(overlayList->Handle(), overlay, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT,
                      style | overlayList->ImageTypeStyle());
+  }
 }
 
 void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y) {

@@ -185,7 +185,10 @@ TEST(ImageList, AMaskTypeListDrawsEachImagesOpaquePixelsInBlack) {
     TBitmap out(16, 16, pf32bit);
     out.Canvas()->Brush()->SetColor(clWhite);
     out.Canvas()->FillRect({0, 0, 16, 16});
+    // Whatever the canvas drew text in before.
+    SetTextColor(out.Canvas()->Handle(), RGB(200, 0, 0));
     il.Draw(out.Canvas(), 0, 0, 0);
+    EXPECT_EQ(GetTextColor(out.Canvas()->Handle()), RGB(200, 0, 0));
     EXPECT_EQ(out.Canvas()->Pixel(3, 8), white);  // transparent pixels keep what was there
     EXPECT_EQ(out.Canvas()->Pixel(12, 8), c.opaque);
   }

@@ -650,6 +650,8 @@ TEST_F(TreeButtonsLines, MaskTypeListsDrawTheirImagesAsMasksUnlessGreyed) {
     index = 0;
     ghosted = node->Index == Ghosted;
   };
+  // Texts in the fixture's blue, drawn before the next row's images.
+  tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode, TColumnIndex, TVSTTextType, String& s) { s = L"Row"; };
   tree_->SetRootNodeCount(Rows);
   const int h = RowHeight();
   int vAlign = 0, buttonTop = 0;

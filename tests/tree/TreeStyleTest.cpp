@@ -347,8 +347,10 @@ namespace {
 // open parent with a selected child, dotted tree lines in the focused look.
 class TreeStyledRows : public ::testing::Test {
  protected:
-  static constexpr COLORREF White = RGB(255, 255, 255), BranchInk = RGB(0, 90, 0), SelectedBorder = RGB(0, 0, 200);
+  static constexpr COLORREF White = RGB(255, 255, 255), BranchInk = RGB(0, 90, 0), SelectedBorder = RGB(0, 0, 200),
+                            TextInk = RGB(200, 0, 100);
   void SetUp() override {
+    style_.SetColor(ttItemNormal, ecTextColor, static_cast<TColor>(TextInk));
     style_.SetColor(ttBranch, ecBorderColor, static_cast<TColor>(BranchInk));
     style_.SetColor(ttItemSelected, ecFillColor, static_cast<TColor>(SelectedBorder));
     form_ = new TForm(nullptr);
@@ -361,6 +363,7 @@ class TreeStyledRows : public ::testing::Test {
     t.TreeOptions().SetPaintOptions((t.PaintOptions() - toThemeAware) + toShowButtons + toShowRoot +
                                     toShowTreeLines + toPopupMode);
     t.TreeOptions().SetSelectionOptions(t.SelectionOptions() + toFullRowSelect);
+    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode, TColumnIndex, TVSTTextType, String& s) { s = L"Node"; };
     tree_->SetRootNodeCount(2);
     t.SetChildCount(t.GetFirst(), 2);
     PLazyNode open = t.GetNextSibling(t.GetFirst());
@@ -446,6 +449,9 @@ TEST_F(TreeStyledRows, RowsAndButtonsTakeTheStylesBackgroundSelectionAndGlyphs) 
   EXPECT_EQ(std::count(style_.Drawn.begin(), style_.Drawn.end(), GetElementDetails(ttGlyphOpened)), 1);
   // Dotted lines in the branch colour with the style's background between the dots.
   EXPECT_EQ(withStyle.lineGaps, treeView);
+  // The rows' texts in the style's item text colour.
+  EXPECT_GT(CountColor(styled.get(), {0, 0, 250, 2 * h}, TextInk), 5);
+  EXPECT_EQ(CountColor(plain.get(), {0, 0, 250, 2 * h}, TextInk), 0);
 
   // The system look knows none of it.
   EXPECT_EQ(system.background, White);
