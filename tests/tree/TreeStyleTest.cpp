@@ -282,6 +282,10 @@ TEST_F(TreeStyledHeader, ButtonsAreTheStylesPressedHotAndNormalElementsWithItsCa
   EXPECT_EQ(InColumn(*styled, 0, hot) + InColumn(*styled, 0, normal), 0);
   // Captions in the style's header text colour (the hot one through the hot colour's substitute).
   for (int i = 0; i < 3; ++i) EXPECT_GT(InColumn(*styled, i, CaptionInk), 5) << i;
+  // Right of the last button: the style's element for the rest of the header.
+  const COLORREF rest = TTestStyle::FillOf(GetElementDetails(thHeaderItemRightNormal));
+  EXPECT_EQ(CountColor(styled.get(), {300, 0, 400, 24}, rest), 100 * 24);
+  EXPECT_EQ(CountColor(plain.get(), {300, 0, 400, 24}, rest), 0);
   // The system look knows none of it.
   for (COLORREF c : {pressed, hot, normal, CaptionInk}) EXPECT_EQ(CountColor(plain.get(), {0, 0, 300, 24}, c), 0);
 }
