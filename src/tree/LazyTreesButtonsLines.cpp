@@ -489,7 +489,7 @@ void TBaseLazyTree::PaintImage(HDC dc, PLazyNode node, TImageList* list, int ind
     if (selected && !ghosted) blend = clDefault;
   }
   const UINT blendStyle = blended ? ILD_BLEND50 : 0;
-  // A mask-type list draws its masks, in each of its own images' places.
+  // A mask-type list draws the image's mask instead.
   if (enabled) {
     TImageTypeColors colors(dc, list);
     ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend),
