@@ -748,8 +748,27 @@ int TImageList::AddMasked(TBitmap* strip, TColor mask) {
   return first;
 }
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
+  TImageTypeColors colors(canvas->Handle(), this);
   ImageList_DrawEx(list_, index, canvas->Handle(), x, y, 0, 0, CLR_NONE, enabled ? CLR_NONE : GetSysColor(COLOR_BTNFACE),
-                   enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+                   (enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50)) | ImageTypeStyle());
+}
+void TImageList::SetImageType(TImageType value) {
+  if (value == imageType_) return;
+  imageType_ = value;
+  Change();
+}
+UINT TImageList::ImageTypeStyle() const { return imageType_ == itMask ? ILD_MASK : 0; }
+
+TImageTypeColors::TImageTypeColors(HDC dc, const TImageList* list) {
+  if (!list || list->ImageType() != itMask) return;
+  dc_ = dc;
+  text_ = SetTextColor(dc, RGB(0, 0, 0));
+  back_ = SetBkColor(dc, RGB(255, 255, 255));
+}
+TImageTypeColors::~TImageTypeColors() {
+  if (!dc_) return;
+  SetTextColor(dc_, text_);
+  SetBkColor(dc_, back_);
 }
 void TImageList::Clear() {
   ImageList_RemoveAll(list_);

@@ -277,6 +277,11 @@ void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap);
 
 class TImageList;
 
+// What a list draws of its images: the pictures, or their masks (each
+// image's opaque pixels in black, its transparent ones left untouched).
+enum class TImageType : uint8_t { itImage, itMask };
+using enum TImageType;
+
 // ---- Image-list change links (toolbar items, trees) ----
 // A client's subscription to changes of one image list; freeing the link
 // unsubscribes it.
@@ -311,6 +316,11 @@ class TImageList : public TComponent {
   int AddMasked(TBitmap* strip, TColor mask);
   virtual void Draw(TCanvas* canvas, int x, int y, int index, bool enabled = true);
   void Clear();
+  TImageType ImageType() const { return imageType_; }
+  // A change redraws the list's clients (its change links hear of it).
+  void SetImageType(TImageType value);
+  // The drawing flags the type adds to a caller's own (ILD_MASK for masks).
+  UINT ImageTypeStyle() const;
 
   void RegisterChanges(TChangeLink* link);
   void UnRegisterChanges(TChangeLink* link);
@@ -321,7 +331,23 @@ class TImageList : public TComponent {
  private:
   int width_, height_;
   HIMAGELIST list_ = nullptr;
+  TImageType imageType_ = itImage;
   std::vector<TChangeLink*> links_;
+};
+
+// A mask comes out of a monochrome bitmap in the DC's text colour: a
+// mask-type list draws in black on white for the guard's life, whatever
+// text was drawn before.
+class TImageTypeColors {
+ public:
+  TImageTypeColors(HDC dc, const TImageList* list);
+  ~TImageTypeColors();
+  TImageTypeColors(const TImageTypeColors&) = delete;
+  TImageTypeColors& operator=(const TImageTypeColors&) = delete;
+
+ private:
+  HDC dc_ = nullptr;
+  COLORREF text_ = 0, back_ = 0;
 };
 
 // A shared screen DC for measuring (released at once).

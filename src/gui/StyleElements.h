@@ -13,7 +13,8 @@ enum class TThemedElement : uint8_t { teTreeview, teHeader, teScrollBar, teHint 
 enum class TThemedTreeview : uint8_t { ttItemNormal, ttItemHot, ttItemSelected, ttItemDisabled, ttBranch,
                                        ttGlyphClosed, ttGlyphOpened };
 enum class TThemedHeader : uint8_t { thHeaderItemNormal, thHeaderItemHot, thHeaderItemPressed,
-                                     thHeaderSortArrowSortedUp, thHeaderSortArrowSortedDown };
+                                     thHeaderSortArrowSortedUp, thHeaderSortArrowSortedDown,
+                                     thHeaderItemRightNormal };
 enum class TThemedScrollBar : uint8_t {
   tsArrowBtnUpNormal, tsArrowBtnUpHot, tsArrowBtnUpPressed, tsArrowBtnUpDisabled,
   tsArrowBtnDownNormal, tsArrowBtnDownHot, tsArrowBtnDownPressed, tsArrowBtnDownDisabled,

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/StyleServices.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
@@ -65,20 +66,27 @@ void CopyButton(TBitmap& target, TBitmap& source) {
   target.Transparent = source.Transparent;
   target.TransparentColor = source.TransparentColor;
 }
+
+// What a button bitmap is filled with, its transparent colour.
+TColor ButtonFillColor(TBaseLazyTree& tree) {
+  TLazyTreeCore& core = tree.Core();
+  if (!(VistaOrLater && core.HasState(tsUseThemes) && core.PaintOptions().Contains(toUseExplorerTheme)) &&
+      !IsCustomStyleActive())
+    return clFuchsia;
+  // Themed and styled glyphs are drawn over the main column's colour, so
+  // their soft edges blend into it.
+  const TColumnIndex main = tree.Header().UseColumns() ? tree.Header().MainColumn() : ColumnNone;
+  return main >= 0 && !tree.Header().Columns()[main].Options().Contains(coParentColor)
+             ? static_cast<TColor>(tree.Header().Columns()[main].Color())
+             : tree.Colors.BackGroundColor();
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Button bitmaps and the line brush
 
 void TBaseLazyTree::FillButtonBitmap(TBitmap& bitmap) {
-  TColor fill = clFuchsia;
-  if (VistaOrLater && core_->HasState(tsUseThemes) && core_->PaintOptions().Contains(toUseExplorerTheme)) {
-    // Under the explorer look the glyph's edges blend into the main column.
-    const TColumnIndex main = Header().UseColumns() ? Header().MainColumn() : ColumnNone;
-    fill = main >= 0 && !Header().Columns()[main].Options().Contains(coParentColor)
-               ? static_cast<TColor>(Header().Columns()[main].Color())
-               : color_;
-  }
+  const TColor fill = ButtonFillColor(*this);
   bitmap.SetPixelFormat(pf24bit);
   bitmap.SetSize(ButtonWidth, ButtonHeight);
   bitmap.Transparent = true;
@@ -87,6 +95,27 @@ void TBaseLazyTree::FillButtonBitmap(TBitmap& bitmap) {
 }
 
 void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
+  if (needButtons && IsCustomStyleActive() && (StyleElements & seClient)) {
+    // The style's closed and opened glyphs.
+    ButtonWidth = ButtonHeight = 11;
+    for (auto* b : {&plusBM_, &minusBM_, &hotPlusBM_, &hotMinusBM_, &selectedHotPlusBM_, &selectedHotMinusBM_}) {
+      *b = std::make_unique<TBitmap>();
+      FillButtonBitmap(**b);
+    }
+    const RECT r{0, 0, ButtonWidth, ButtonHeight};
+    StyleServices()->DrawElement(plusBM_->Canvas()->Handle(), GetElementDetails(ttGlyphClosed), r);
+    StyleServices()->DrawElement(minusBM_->Canvas()->Handle(), GetElementDetails(ttGlyphOpened), r);
+    CopyButton(*hotPlusBM_, *plusBM_);
+    CopyButton(*selectedHotPlusBM_, *plusBM_);
+    CopyButton(*hotMinusBM_, *minusBM_);
+    CopyButton(*selectedHotMinusBM_, *minusBM_);
+    if (OnPrepareButtonBitmaps) {
+      TTreeSize s{ButtonWidth, ButtonHeight};
+      OnPrepareButtonBitmaps(this, plusBM_.get(), hotPlusBM_.get(), selectedHotPlusBM_.get(), minusBM_.get(),
+                             hotMinusBM_.get(), selectedHotMinusBM_.get(), s);
+    }
+    needButtons = false;
+  }
   if (needButtons) {
     SIZE size{9, 9};
     HTHEME theme = nullptr;
@@ -147,7 +176,8 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
           }
         } else {
           const TColor window = clWindow;
-          const TColor* fill = ButtonFillMode == fmTreeColor     ? &color_
+          const TColor background = Colors.BackGroundColor();
+          const TColor* fill = ButtonFillMode == fmTreeColor     ? &background
                                : ButtonFillMode == fmWindowColor ? &window
                                                                  : nullptr;
           const COLORREF frame = ColorToRGB(Colors.TreeLineColor), stroke = ColorToRGB(TControl::Font()->Color());
@@ -177,13 +207,17 @@ void TBaseLazyTree::EnsureButtonAndLineImages() {
   const std::vector<int64_t> buttons{static_cast<int>(ButtonStyle),
                                      static_cast<int>(ButtonFillMode),
                                      ColorToRGB(Colors.TreeLineColor),
-                                     ColorToRGB(color_),
+                                     ColorToRGB(Colors.BackGroundColor()),
                                      ColorToRGB(clWindow),
                                      ColorToRGB(TControl::Font()->Color()),
                                      core_->HasState(tsUseThemes),
                                      core_->HasState(tsUseExplorerTheme),
                                      static_cast<bool>(OnPrepareButtonBitmaps),
-                                     TWinControl::HandleAllocated()};
+                                     TWinControl::HandleAllocated(),
+                                     // A style's glyphs, and the main column they stand on.
+                                     reinterpret_cast<intptr_t>(IsCustomStyleActive() ? StyleServices() : nullptr),
+                                     StyleElements & seClient,
+                                     ColorToRGB(ButtonFillColor(*this))};
   const std::vector<int64_t> lines{static_cast<int>(LineStyle), static_cast<bool>(OnGetLineStyle)};
   const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle;
   if (!needButtons && !needLines) return;
@@ -196,7 +230,8 @@ void TBaseLazyTree::PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions
   if (!TWinControl::HandleAllocated()) return;
   const TLTPaintOptions changed = toBeSet + toBeCleared;
   const bool themed = core_->HasState(tsUseThemes) || (toBeSet.Contains(toThemeAware) && IsThemeActive());
-  if (VistaOrLater && themed && changed.Contains(toUseExplorerTheme)) {
+  // A custom style draws the glyphs and rows itself: no explorer look under it.
+  if (VistaOrLater && themed && changed.Contains(toUseExplorerTheme) && !IsCustomStyleActive()) {
     if (toBeSet.Contains(toUseExplorerTheme)) {
       SetWindowTheme(handle_, L"explorer", nullptr);
       core_->DoStateChange({tsUseExplorerTheme});
@@ -205,7 +240,9 @@ void TBaseLazyTree::PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions
       core_->DoStateChange({}, {tsUseExplorerTheme});
     }
   }
-  if (IsLoading() || !(changed.Contains(toThemeAware) || changed.Contains(toUseExplorerTheme))) return;
+  if (IsLoading() ||
+      !(changed.Contains(toThemeAware) || changed.Contains(toUseExplorerTheme) || IsCustomStyleActive()))
+    return;
   if (toBeSet.Contains(toThemeAware) && IsThemeActive()) core_->DoStateChange({tsUseThemes});
   else if (toBeCleared.Contains(toThemeAware)) core_->DoStateChange({}, {tsUseThemes});
   // The buttons follow on the next paint (their inputs changed).
@@ -220,7 +257,7 @@ TBitmap* TBaseLazyTree::ButtonBitmap(bool expanded, bool hot, bool selectedHot) 
 void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
   const bool expanded = node->States.Contains(vsExpanded);
   const bool hot = node == hotNode_ && hotButtonHit_;
-  if (core_->HasState(tsUseExplorerTheme)) {
+  if (core_->HasState(tsUseExplorerTheme) && !IsCustomStyleActive()) {
     if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
       RECT r{x, y, x + ButtonWidth, y + ButtonHeight};
       DrawThemeBackground(theme, dc, hot ? TVP_HOTGLYPH : TVP_GLYPH, expanded ? GLPS_OPENED : GLPS_CLOSED, &r,
@@ -244,14 +281,14 @@ void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
 
 void TBaseLazyTree::DrawDottedHorizontalLine(HDC dc, int left, int right, int top) {
   if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
-  SetBkColor(dc, ColorToRGB(color_));
+  SetBkColor(dc, ColorToRGB(Colors.BackGroundColor()));
   const RECT r{std::min(left, right), top, std::max(left, right) + 1, top + 1};
   FillRect(dc, &r, dottedBrush_.Handle);
 }
 
 void TBaseLazyTree::DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor) {
   if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
-  TColor gaps = color_;
+  TColor gaps = Colors.BackGroundColor();
   if (useSelectedBkColor)
     gaps = Focused() || core_->PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
                                                                     : Colors.UnfocusedSelectionColor;
@@ -452,13 +489,20 @@ void TBaseLazyTree::PaintImage(HDC dc, PLazyNode node, TImageList* list, int ind
     if (selected && !ghosted) blend = clDefault;
   }
   const UINT blendStyle = blended ? ILD_BLEND50 : 0;
-  if (enabled)
-    ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend), style | blendStyle);
-  else
+  // A mask-type list draws the image's mask instead.
+  if (enabled) {
+    TImageTypeColors colors(dc, list);
+    ImageList_DrawEx(list->Handle(), index, dc, x, y, 0, 0, CLR_NONE, ColorToImageListColor(blend),
+                     style | blendStyle | list->ImageTypeStyle());
+  } else {
     DrawImageDisabled(dc, list, index, x, y);
+  }
   // Overlays beyond the list's overlay slots are drawn as images of their own.
-  if (overlay >= 15)
-    ImageList_DrawEx(overlayList->Handle(), overlay, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT, style);
+  if (overlay >= 15) {
+    TImageTypeColors colors(dc, overlayList);
+    ImageList_DrawEx(overlayList->Handle(), overlay, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT,
+                     style | overlayList->ImageTypeStyle());
+  }
 }
 
 void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x, int y) {

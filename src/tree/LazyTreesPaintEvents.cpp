@@ -35,13 +35,15 @@ bool TBaseLazyTree::DoBeforeItemPaint(TCanvas* canvas, PLazyNode node, const REC
 }
 
 void TBaseLazyTree::EraseRowBackground(TCanvas* canvas, PLazyNode node, const RECT& r) {
-  TColor color = color_;
+  const TColor background = Colors.BackGroundColor();
+  TColor color = background;
   TItemEraseAction action = eaDefault;
   if (OnBeforeItemErase) OnBeforeItemErase(this, canvas, node, r, color, action);
-  // The default look is the tree's colour; a full-row selection goes over it.
+  // The default look is the tree's colour (a style's when it paints the
+  // client); a full-row selection goes over it.
   // Background picture: the default erase shows it.
   if (action == eaDefault && paintBackground_) PaintBackgroundPicture(canvas->Handle(), r, paintRowTop_);
-  else if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : color_);
+  else if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : background);
   if (OnAfterItemErase) OnAfterItemErase(this, canvas, node, r);
 }
 

@@ -883,6 +883,7 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
 
   // Paint host.
   TFont* Font() override { return TControl::Font(); }
+  TColor NodeFontColor() override { return Colors.NodeFontColor(); }
   TColor DisabledColor() override { return Colors.DisabledColor; }
   TColor HotColor() override { return Colors.HotColor; }
   TColor SelectionTextColor() override { return Colors.SelectionTextColor; }

@@ -275,7 +275,7 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
       BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
     } else {
-      Fill(targetDc, rest, color_);
+      Fill(targetDc, rest, Colors.BackGroundColor());
     }
     if (Header().UseColumns() && !paintBackground_) {
       for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
@@ -460,8 +460,13 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   RECT all{0, 0, width, height};
   // Owner-drawn headers: the owner may paint the strip behind the buttons.
   const bool ownBackground = HeaderBackgroundByOwner(dc, all);
-  HTHEME theme = !ownBackground && core_->HasState(tsUseThemes) ? OpenThemeData(handle_, L"HEADER") : nullptr;
-  if (theme) {
+  // Under a style that paints the client, the room right of the last button is its element.
+  const bool styled = !ownBackground && IsCustomStyleActive() && (StyleElements & seClient);
+  HTHEME theme = !ownBackground && !styled && core_->HasState(tsUseThemes) ? OpenThemeData(handle_, L"HEADER")
+                                                                          : nullptr;
+  if (styled) {
+    StyleServices()->DrawElement(dc, GetElementDetails(thHeaderItemRightNormal), all);
+  } else if (theme) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
     CloseThemeData(theme);
   } else if (!ownBackground) {

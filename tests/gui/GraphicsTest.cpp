@@ -159,3 +159,41 @@ TEST(ImageList, AddsMaskedStripsAsSeparateImages) {
   EXPECT_EQ(out.Canvas()->Pixel(8, 8), static_cast<TColor>(RGB(0, 128, 0)));
   EXPECT_EQ(out.Canvas()->Pixel(1, 1), static_cast<TColor>(RGB(255, 255, 255)));  // masked out
 }
+
+TEST(ImageList, AMaskTypeListDrawsEachImagesOpaquePixelsInBlack) {
+  // Left half transparent, right half green.
+  TBitmap image(16, 16, pf24bit);
+  image.Canvas()->Brush()->SetColor(clFuchsia);
+  image.Canvas()->FillRect({0, 0, 16, 16});
+  image.Canvas()->Brush()->SetColor(clGreen);
+  image.Canvas()->FillRect({8, 0, 16, 16});
+  TImageList il(16, 16);
+  il.AddMasked(&image, clFuchsia);
+  int changes = 0;
+  il.OnChange = [&](TObject*) { ++changes; };
+  const TColor white = static_cast<TColor>(RGB(255, 255, 255));
+  struct Case {
+    TImageType type;
+    TColor opaque;  // what the green half becomes
+  };
+  const Case cases[] = {{itImage, static_cast<TColor>(RGB(0, 128, 0))}, {itMask, static_cast<TColor>(RGB(0, 0, 0))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    il.SetImageType(c.type);
+    EXPECT_EQ(il.ImageType(), c.type);
+    EXPECT_EQ(il.ImageTypeStyle(), c.type == itMask ? static_cast<UINT>(ILD_MASK) : 0u);
+    TBitmap out(16, 16, pf32bit);
+    out.Canvas()->Brush()->SetColor(clWhite);
+    out.Canvas()->FillRect({0, 0, 16, 16});
+    // Whatever the canvas drew text in before.
+    SetTextColor(out.Canvas()->Handle(), RGB(200, 0, 0));
+    il.Draw(out.Canvas(), 0, 0, 0);
+    EXPECT_EQ(GetTextColor(out.Canvas()->Handle()), RGB(200, 0, 0));
+    EXPECT_EQ(out.Canvas()->Pixel(3, 8), white);  // transparent pixels keep what was there
+    EXPECT_EQ(out.Canvas()->Pixel(12, 8), c.opaque);
+  }
+  // Only the one change of type told the clients.
+  EXPECT_EQ(changes, 1);
+  il.SetImageType(itMask);
+  EXPECT_EQ(changes, 1);
+}

@@ -611,3 +611,98 @@ TEST_F(TreeButtonsLines, ImagesStartOnePixelLeftOfTheContentAndLeaveTwoAfterThem
   tree_->SetImages(nullptr);
   tree_->SetStateImages(nullptr);
 }
+
+TEST_F(TreeButtonsLines, MaskTypeListsDrawTheirImagesAsMasksUnlessGreyed) {
+  // One image: the left half transparent, the right half red.
+  TBitmap half(16, 16, pf24bit);
+  half.Canvas()->Brush()->SetColor(clFuchsia);
+  half.Canvas()->FillRect({0, 0, 16, 16});
+  half.Canvas()->Brush()->SetColor(clRed);
+  half.Canvas()->FillRect({8, 0, 16, 16});
+  TImageList images(16, 16);
+  images.AddMasked(&half, clFuchsia);
+  // Sixteen overlays (past the system's overlay slots), each a blue bottom band.
+  TBitmap strip(16 * 16, 16, pf24bit);
+  strip.Canvas()->Brush()->SetColor(clFuchsia);
+  strip.Canvas()->FillRect({0, 0, 16 * 16, 16});
+  strip.Canvas()->Brush()->SetColor(static_cast<TColor>(Blue));
+  strip.Canvas()->FillRect({0, 12, 16 * 16, 16});
+  TImageList overlays(16, 16);
+  overlays.AddMasked(&strip, clFuchsia);
+  tree_->SetColor(clWhite);
+  tree_->SetImages(&images);
+  TLazyTreeCore& t = T();
+  // Painted focused without the focus, so that ghosted images blend.
+  t.TreeOptions().SetPaintOptions(t.PaintOptions() - toShowTreeLines + toGhostedIfUnfocused + toUseBlendedImages);
+  enum Row { Plain, Ghosted, Disabled, Overlaid, Rows };
+  t.OnInitNode = [](TLazyTreeCore*, PLazyNode, PLazyNode node, TLazyNodeInitStates& states) {
+    if (node->Index == Disabled) states.Include(ivsDisabled);
+  };
+  tree_->OnGetImageIndexEx = [&](TBaseLazyTree*, PLazyNode node, TLTImageKind kind, TColumnIndex, bool& ghosted,
+                                 int& index, TImageList*& list) {
+    if (kind == ikOverlay) {
+      if (node->Index == Overlaid) {
+        index = 15;
+        list = &overlays;
+      }
+      return;
+    }
+    index = 0;
+    ghosted = node->Index == Ghosted;
+  };
+  // Texts in the fixture's blue, drawn before the next row's images.
+  tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode, TColumnIndex, TVSTTextType, String& s) { s = L"Row"; };
+  tree_->SetRootNodeCount(Rows);
+  const int h = RowHeight();
+  int vAlign = 0, buttonTop = 0;
+  tree_->ComputeVerticalAlignment(t.GetFirst(), true, false, vAlign, buttonTop);
+  const int left = static_cast<int>(t.Indent() + t.Margin()) - 1;
+  // What the image's opaque red half became, where the overlay band is not.
+  enum Look { Reds, Blacks, Blended, Greys, Other };
+  auto lookOf = [&](TBitmap* bmp, int row) {
+    const int top = row * h + vAlign - 8;
+    const RECT r{left + 8, top, left + 16, top + 12};
+    const int area = 8 * 12;
+    if (CountColor(bmp, r, Red) == area) return Reds;
+    if (CountColor(bmp, r, Black) == area) return Blacks;
+    int between = 0, grey = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF p = PixelOf(bmp, x, y);
+        between += GetRValue(p) == 255 && GetGValue(p) > 60 && GetGValue(p) == GetBValue(p);
+        grey += p != White && p != Black && GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p);
+      }
+    if (between > 0 && between + CountColor(bmp, r, Red) == area) return Blended;
+    return grey > area / 2 ? Greys : Other;
+  };
+  struct Case {
+    TImageType images, overlays;
+    Look plain, ghosted, disabled;
+    COLORREF band;  // the overlay's band over the image
+  };
+  const Case cases[] = {
+      {itImage, itImage, Reds, Blended, Greys, Blue},
+      {itMask, itImage, Blacks, Blacks, Greys, Blue},
+      {itImage, itMask, Reds, Blended, Greys, Black},
+      {itMask, itMask, Blacks, Blacks, Greys, Black},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.images)) + "/" + std::to_string(static_cast<int>(c.overlays)));
+    images.SetImageType(c.images);
+    overlays.SetImageType(c.overlays);
+    auto bmp = PaintRows();
+    EXPECT_EQ(lookOf(bmp.get(), Plain), c.plain);
+    EXPECT_EQ(lookOf(bmp.get(), Ghosted), c.ghosted);
+    EXPECT_EQ(lookOf(bmp.get(), Disabled), c.disabled);
+    // Transparent pixels keep the row's white, in masks too (greyed images
+    // are the system's own saturated drawing).
+    for (int row : {Plain, Ghosted, Overlaid}) {
+      const int top = row * h + vAlign - 8;
+      EXPECT_EQ(CountColor(bmp.get(), {left, top, left + 8, top + 12}, White), 8 * 12) << row;
+    }
+    const int top = Overlaid * h + vAlign - 8;
+    EXPECT_EQ(CountColor(bmp.get(), {left, top + 12, left + 16, top + 16}, c.band), 16 * 4);
+    EXPECT_EQ(lookOf(bmp.get(), Overlaid), c.plain);
+  }
+  tree_->SetImages(nullptr);
+}

@@ -2,9 +2,10 @@
 // (index, hex, text, right-aligned size) with full-row selection and hot
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
-// "tree_gallery [--classic] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,triangles]
-// [--seconds=N]"
-// runs the actions one after the other and quits after N seconds.
+// "tree_gallery [--classic] [--appstyle] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,
+// triangles,masks] [--seconds=N]"
+// runs the actions one after the other and quits after N seconds; --appstyle
+// shows the windows under a dark application style.
 #include <windows.h>
 
 #include <uxtheme.h>
@@ -14,6 +15,7 @@
 
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
+#include "gui/TestStyle.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -30,6 +32,36 @@ String Hex(uint64_t v) {
   swprintf(b, 24, L"%08llX", static_cast<unsigned long long>(v));
   return b;
 }
+
+// The test style with a dark client, light text and drawn expand glyphs.
+class TGalleryStyle : public guitest::TTestStyle {
+ public:
+  static constexpr COLORREF Client = RGB(40, 44, 52), Text = RGB(225, 228, 232);
+  TGalleryStyle() {
+    SetColor(ttItemNormal, ecTextColor, static_cast<TColor>(Text));
+    SetColor(ttBranch, ecBorderColor, static_cast<TColor>(RGB(110, 116, 128)));
+    SetColor(ttItemSelected, ecFillColor, static_cast<TColor>(RGB(120, 170, 240)));
+    SetColor(thHeaderItemNormal, ecTextColor, static_cast<TColor>(Text));
+  }
+  TColor GetStyleColor(TStyleColor) const override { return static_cast<TColor>(Client); }
+  bool DrawElement(HDC dc, const TThemedElementDetails& d, const RECT& r) override {
+    const bool closed = d == GetElementDetails(ttGlyphClosed);
+    if (!closed && d != GetElementDetails(ttGlyphOpened)) return TTestStyle::DrawElement(dc, d, r);
+    // A light arrow: right when closed, down when open.
+    const LONG cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const POINT right[3] = {{cx - 2, cy - 4}, {cx + 2, cy}, {cx - 2, cy + 4}};
+    const POINT down[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+    HBRUSH brush = CreateSolidBrush(Text);
+    HPEN pen = CreatePen(PS_SOLID, 1, Text);
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    Polygon(dc, closed ? right : down, 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    return true;
+  }
+};
 
 std::unique_ptr<TImageList> MakeImages() {
   auto images = std::make_unique<TImageList>(16, 16);
@@ -259,6 +291,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   };
   const bool classic = line.find(L"--classic") != String::npos;
   if (classic) SetThemeAppProperties(0);
+  TGalleryStyle style;
+  if (line.find(L"--appstyle") != String::npos) SetStyleServices(&style);
   auto* form = new TFormTreeGallery(Application);
   Application->SetMainForm(form);
   form->Show();
@@ -301,6 +335,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       list->AutoFitColumns(true, smaAllColumns, 0, 2);  // animated, to the rows in view
     } else if (a == L"buttons" || a == L"triangles") {
       ButtonsLinesLook(form->Disks(), a == L"triangles");
+    } else if (a == L"masks") {
+      form->Disks()->Images()->SetImageType(itMask);
     }
   };
   TTimer quit(nullptr);
@@ -309,5 +345,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     quit.OnTimer = [](TObject*) { Application->Terminate(); };
   }
   Application->Run();
+  SetStyleServices(nullptr);
   return 0;
 }

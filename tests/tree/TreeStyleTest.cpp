@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -280,6 +282,10 @@ TEST_F(TreeStyledHeader, ButtonsAreTheStylesPressedHotAndNormalElementsWithItsCa
   EXPECT_EQ(InColumn(*styled, 0, hot) + InColumn(*styled, 0, normal), 0);
   // Captions in the style's header text colour (the hot one through the hot colour's substitute).
   for (int i = 0; i < 3; ++i) EXPECT_GT(InColumn(*styled, i, CaptionInk), 5) << i;
+  // Right of the last button: the style's element for the rest of the header.
+  const COLORREF rest = TTestStyle::FillOf(GetElementDetails(thHeaderItemRightNormal));
+  EXPECT_EQ(CountColor(styled.get(), {300, 0, 400, 24}, rest), 100 * 24);
+  EXPECT_EQ(CountColor(plain.get(), {300, 0, 400, 24}, rest), 0);
   // The system look knows none of it.
   for (COLORREF c : {pressed, hot, normal, CaptionInk}) EXPECT_EQ(CountColor(plain.get(), {0, 0, 300, 24}, c), 0);
 }
@@ -335,4 +341,141 @@ TEST(TreeStyledScrollBars, ATreeMadeUnderAStyleGetsTheRegisteredHookDrawnInTheSt
   EXPECT_EQ(PixelOf(&b, w / 2, static_cast<int>((thumb.Top + thumb.Bottom) / 2 - bar.Rect.Top)),
             TTestStyle::FillOf(GetElementDetails(tsThumbBtnVertNormal)));
   delete form;
+}
+
+// ---------------------------------------------------------------------------
+// Rows and expand buttons under an application style
+
+namespace {
+// A header-less tree on white: a collapsed parent with two children, an
+// open parent with a selected child, dotted tree lines in the focused look.
+class TreeStyledRows : public ::testing::Test {
+ protected:
+  static constexpr COLORREF White = RGB(255, 255, 255), BranchInk = RGB(0, 90, 0), SelectedBorder = RGB(0, 0, 200),
+                            TextInk = RGB(200, 0, 100);
+  void SetUp() override {
+    style_.SetColor(ttItemNormal, ecTextColor, static_cast<TColor>(TextInk));
+    style_.SetColor(ttBranch, ecBorderColor, static_cast<TColor>(BranchInk));
+    style_.SetColor(ttItemSelected, ecFillColor, static_cast<TColor>(SelectedBorder));
+    form_ = new TForm(nullptr);
+    form_->SetBounds(0, 0, 300, 240);
+    tree_ = new TLazyStringTree(form_);
+    tree_->SetParent(form_);
+    tree_->SetAlign(alClient);
+    tree_->SetColor(clWhite);
+    TLazyTreeCore& t = tree_->Tree();
+    t.TreeOptions().SetPaintOptions((t.PaintOptions() - toThemeAware) + toShowButtons + toShowRoot +
+                                    toShowTreeLines + toPopupMode);
+    t.TreeOptions().SetSelectionOptions(t.SelectionOptions() + toFullRowSelect);
+    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode, TColumnIndex, TVSTTextType, String& s) { s = L"Node"; };
+    tree_->SetRootNodeCount(2);
+    t.SetChildCount(t.GetFirst(), 2);
+    PLazyNode open = t.GetNextSibling(t.GetFirst());
+    t.SetChildCount(open, 1);
+    t.ToggleNode(open);
+    t.SetSelected(t.GetFirstChild(open), true);
+    form_->Show();
+    Settle();
+  }
+  void TearDown() override { delete form_; }
+  std::unique_ptr<TBitmap> PaintRows() {
+    RECT client;
+    GetClientRect(tree_->Handle(), &client);
+    auto bmp = std::make_unique<TBitmap>(client.right, client.bottom, pf32bit);
+    tree_->PaintTree(bmp->Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection, poGridLines});
+    return bmp;
+  }
+  int RowHeight() { return static_cast<int>(tree_->Tree().DefaultNodeHeight()); }
+  // The button's square of a top-level row.
+  RECT ButtonRect(int row) {
+    int vAlign = 0, top = 0;
+    tree_->ComputeVerticalAlignment(tree_->Tree().GetFirst(), false, false, vAlign, top);
+    const int x = tree_->ButtonX(1), y = row * RowHeight() + top;
+    return {x, y, x + tree_->ButtonWidth, y + tree_->ButtonHeight};
+  }
+
+  TTestStyle style_;
+  TForm* form_ = nullptr;
+  TLazyStringTree* tree_ = nullptr;
+};
+}  // namespace
+
+TEST_F(TreeStyledRows, RowsAndButtonsTakeTheStylesBackgroundSelectionAndGlyphs) {
+  const COLORREF treeView = ColorToRGB(TTestStyle::TreeView), highlight = ColorToRGB(TTestStyle::Highlight),
+                 closed = TTestStyle::FillOf(GetElementDetails(ttGlyphClosed)),
+                 opened = TTestStyle::FillOf(GetElementDetails(ttGlyphOpened));
+  const int h = RowHeight();
+  // Rows: collapsed parent, open parent, its selected child; the room below.
+  struct Look {
+    int width, height;
+    COLORREF background, selection, selectionBorder, closedButton, openButton, lineGaps;
+  };
+  auto look = [&](TBitmap* b) {
+    Look l{tree_->ButtonWidth, tree_->ButtonHeight, PixelOf(b, 250, h / 2), PixelOf(b, 250, 2 * h + h / 2),
+           PixelOf(b, 250, 2 * h), 0, 0, 0};
+    const RECT c = ButtonRect(0), o = ButtonRect(1);
+    l.closedButton = CountColor(b, c, closed) == l.width * l.height ? closed : PixelOf(b, c.left + 2, c.top + 1);
+    l.openButton = CountColor(b, o, opened) == l.width * l.height ? opened : PixelOf(b, o.left + 2, o.top + 1);
+    // The tree line at the top level, above the open parent's button and
+    // below the first one's: its gaps, when all of one colour.
+    const int lineX = static_cast<int>(std::lrint(tree_->Tree().Indent() / 2.0));
+    const COLORREF ink = ColorToRGB(tree_->Colors.TreeLineColor);
+    std::vector<COLORREF> gaps;
+    for (int y = c.bottom; y < o.top; ++y)
+      if (PixelOf(b, lineX, y) != ink) gaps.push_back(PixelOf(b, lineX, y));
+    l.lineGaps = !gaps.empty() && std::count(gaps.begin(), gaps.end(), gaps[0]) == std::ssize(gaps) ? gaps[0] : 1;
+    return l;
+  };
+  std::unique_ptr<TBitmap> plain = PaintRows();
+  const Look system = look(plain.get());
+  std::unique_ptr<TBitmap> styled;
+  Look withStyle;
+  {
+    TStyleScope scope(&style_);
+    style_.Drawn.clear();
+    styled = PaintRows();
+    withStyle = look(styled.get());
+    // The glyphs stand on the background they are drawn over.
+    EXPECT_EQ(tree_->ButtonBitmap(false, false, false)->TransparentColor, TTestStyle::TreeView);
+  }
+  // The style's scTreeView colour under every row and below the last.
+  EXPECT_EQ(withStyle.background, treeView);
+  EXPECT_EQ(PixelOf(styled.get(), 250, 4 * h + 5), treeView);
+  // Its highlight, framed in the selected item's fill.
+  EXPECT_EQ(withStyle.selection, highlight);
+  EXPECT_EQ(withStyle.selectionBorder, SelectedBorder);
+  // 11 x 11 buttons in the closed and opened glyphs, drawn once each.
+  EXPECT_EQ(withStyle.width, 11);
+  EXPECT_EQ(withStyle.height, 11);
+  EXPECT_EQ(withStyle.closedButton, closed);
+  EXPECT_EQ(withStyle.openButton, opened);
+  EXPECT_EQ(std::count(style_.Drawn.begin(), style_.Drawn.end(), GetElementDetails(ttGlyphClosed)), 1);
+  EXPECT_EQ(std::count(style_.Drawn.begin(), style_.Drawn.end(), GetElementDetails(ttGlyphOpened)), 1);
+  // Dotted lines in the branch colour with the style's background between the dots.
+  EXPECT_EQ(withStyle.lineGaps, treeView);
+  // The rows' texts in the style's item text colour.
+  EXPECT_GT(CountColor(styled.get(), {0, 0, 250, 2 * h}, TextInk), 5);
+  EXPECT_EQ(CountColor(plain.get(), {0, 0, 250, 2 * h}, TextInk), 0);
+
+  // The system look knows none of it.
+  EXPECT_EQ(system.background, White);
+  EXPECT_EQ(PixelOf(plain.get(), 250, 4 * h + 5), White);
+  EXPECT_EQ(system.selection, ColorToRGB(clHighlight));
+  EXPECT_EQ(system.width, 9);
+  EXPECT_NE(system.closedButton, closed);
+  EXPECT_NE(system.openButton, opened);
+  EXPECT_EQ(system.lineGaps, White);
+}
+
+TEST_F(TreeStyledRows, AStyleThatLeavesTheClientAloneKeepsTheTreesBackgroundAndButtons) {
+  tree_->StyleElements = seFont | seBorder;
+  TStyleScope scope(&style_);
+  std::unique_ptr<TBitmap> b = PaintRows();
+  const int h = RowHeight();
+  EXPECT_EQ(PixelOf(b.get(), 250, h / 2), White);
+  EXPECT_EQ(tree_->ButtonWidth, 9);
+  EXPECT_EQ(CountColor(b.get(), ButtonRect(0), TTestStyle::FillOf(GetElementDetails(ttGlyphClosed))), 0);
+  EXPECT_TRUE(style_.Drawn.empty());
+  // The selection colours are the style's all the same.
+  EXPECT_EQ(PixelOf(b.get(), 250, 2 * h + h / 2), ColorToRGB(TTestStyle::Highlight));
 }
