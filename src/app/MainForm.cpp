@@ -17,6 +17,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmStatusBar.h"
 #include "foundation/XmTabControl.h"
+#include "gui/GdiGuards.h"
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTThemes.h"
@@ -34,18 +35,13 @@ int AddDrawnImage(TImageList& list, Draw draw) {
   TBitmap bmp(list.Width(), list.Height(), pf32bit);
   HDC dc = bmp.Canvas()->Handle();
   RECT r{0, 0, list.Width(), list.Height()};
-  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
-  FillRect(dc, &r, magenta);
-  DeleteObject(magenta);
+  FillSolidRect(dc, r, RGB(255, 0, 255));
   draw(dc, r);
   return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
 }
 
 void FillBox(HDC dc, int l, int t, int r, int b, COLORREF c) {
-  RECT rc{l, t, r, b};
-  HBRUSH br = CreateSolidBrush(c);
-  FillRect(dc, &rc, br);
-  DeleteObject(br);
+  FillSolidRect(dc, RECT{l, t, r, b}, c);
 }
 
 // Document icons: a page, a memory chip, a disk.
@@ -350,9 +346,7 @@ void TFormMain::StatusBarDrawPanel(DRAWITEMSTRUCT* draw) {
   RECT r = draw->rcItem;
   COLORREF back = GetSysColor(PanelFlashOn ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
   COLORREF fore = GetSysColor(PanelFlashOn ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
-  HBRUSH br = CreateSolidBrush(back);
-  FillRect(draw->hDC, &r, br);
-  DeleteObject(br);
+  FillSolidRect(draw->hDC, r, back);
   SetBkMode(draw->hDC, TRANSPARENT);
   SetTextColor(draw->hDC, fore);
   const String& text = StatusBar1->Panel(spReadOnly).Text;

@@ -5,6 +5,7 @@
 #include "app/Search.h"
 #include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
+#include "gui/GdiGuards.h"
 #include "hexedit/HexView.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -30,19 +31,7 @@ bool IsBoldFaceOf(const TFont& bold, const TFont& font) {
 }
 
 // Selects a font into a device context for the life of the scope.
-class TSelectedFont {
- public:
-  TSelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
-  ~TSelectedFont() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  TSelectedFont(const TSelectedFont&) = delete;
-  TSelectedFont& operator=(const TSelectedFont&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using TSelectedFont = TSelectedObject;
 
 }  // namespace
 

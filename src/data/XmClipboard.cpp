@@ -5,6 +5,7 @@
 
 #include "data/DataStrings.h"
 #include "foundation/XmFormatting.h"
+#include "gui/WindowClass.h"
 
 const wchar_t* const TXmClipboard::WindowClassName = L"TXmClipboard";
 const wchar_t* const TXmClipboard::WindowTitle = L"TXmClipboard{DDFDB98B-1EA2-4971-AB09-B34F44195C89}";
@@ -369,18 +370,7 @@ std::vector<uint8_t> TXmClipboard::GetSpecialBinaryData() {
 
 void TXmClipboard::CreateStoreWindow() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, WindowClassName, &existing) && existing.lpfnWndProc != &StoreWndProc)
-    UnregisterClassW(WindowClassName, instance);
-  if (!GetClassInfoExW(instance, WindowClassName, &existing)) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &StoreWndProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = WindowClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastOSError();
-  }
+  RegisterWindowClass({.Name = WindowClassName, .Proc = &StoreWndProc, .ReplaceOther = true});
   HWND wnd = CreateWindowExW(WS_EX_TOOLWINDOW, WindowClassName, WindowTitle, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
                              nullptr, instance, this);
   if (!wnd) RaiseLastOSError();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "gui/WindowClass.h"
+
 namespace {
 
 constexpr UINT kChangeMessage = WM_APP;
@@ -238,14 +240,7 @@ class TChangeWatchThread : public TThread {
 TXmFileOrDirMonitor::TXmFileOrDirMonitor() {
   files_.SetSorted(true);
   files_.Duplicates = dupIgnore;
-  static ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &TXmFileOrDirMonitor::WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    return RegisterClassW(&wc);
-  }();
-  (void)atom;
+  RegisterWindowClass({.Name = kWindowClass, .Proc = &TXmFileOrDirMonitor::WindowProc});
   window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
   if (!window_) RaiseLastOSError();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/FoundationStrings.h"
+#include "gui/WindowClass.h"
 #include "rtl/WinClasses.h"
 
 namespace XmInstance {
@@ -234,16 +235,7 @@ TStartOutcome Run(const String& instanceName, TInstanceAcceptProc accept, TInsta
   s.bringToFront = bringToFront;
 
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(inst, kClassName, &wc)) {
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = InstanceWndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc)) RaiseLastOSError();
-  }
+  RegisterWindowClass({.Name = kClassName, .Proc = InstanceWndProc});
   HWND existing = FindWindowW(kClassName, instanceName.c_str());
   s.mutex = CreateMutexW(nullptr, TRUE, instanceName.c_str());
   bool existed = GetLastError() == ERROR_ALREADY_EXISTS;

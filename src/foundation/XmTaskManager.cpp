@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/WindowClass.h"
+
 namespace {
 
 constexpr UINT WM_TASKSTATE = WM_APP + 1;
@@ -53,16 +55,7 @@ LRESULT CALLBACK ManagerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 void TTaskManager::Start() {
   if (g_window) return;
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(inst, L"TTaskProgressManager", &existing)) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = inst;
-    wc.lpszClassName = L"TTaskProgressManager";
-    if (!RegisterClassExW(&wc)) RaiseLastOSError();
-  }
+  RegisterWindowClass({.Name = L"TTaskProgressManager"});
   g_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"TTaskProgressManager", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                              inst, nullptr);
   if (!g_window) RaiseLastOSError();

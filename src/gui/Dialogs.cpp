@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "gui/ComObject.h"
 #include "gui/GuiStrings.h"
 
 HWND TCommonDialog::OwnerWindow(HWND owner) {
@@ -21,28 +22,14 @@ HWND TCommonDialog::OwnerWindow(HWND owner) {
 namespace {
 
 // Receives the file dialog's events and passes the control events on.
-class TFileDialogEvents : public IFileDialogEvents, public IFileDialogControlEvents {
+class TFileDialogEvents : public TComObject<IFileDialogEvents, IFileDialogControlEvents> {
  public:
   explicit TFileDialogEvents(TOpenDialog* owner) : owner_(owner) {}
-  virtual ~TFileDialogEvents() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IFileDialogEvents) {
-      *ppv = static_cast<IFileDialogEvents*>(this);
-    } else if (riid == IID_IFileDialogControlEvents) {
-      *ppv = static_cast<IFileDialogControlEvents*>(this);
-    } else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
+    return QueryFrom(riid, ppv,
+                     {{&IID_IFileDialogEvents, static_cast<IFileDialogEvents*>(this)},
+                      {&IID_IFileDialogControlEvents, static_cast<IFileDialogControlEvents*>(this)}});
   }
   // IFileDialogEvents
   HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog*) override { return S_OK; }
@@ -84,7 +71,6 @@ class TFileDialogEvents : public IFileDialogEvents, public IFileDialogControlEve
     return hr;
   }
   TOpenDialog* owner_;
-  ULONG refs_ = 1;
   bool shown_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/WindowClass.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ LRESULT CALLBACK UtilWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 HWND AllocateHWnd(std::function<void(TMessage&)> proc) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(inst, kUtilClass, &existing)) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = UtilWndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kUtilClass;
-    if (!RegisterClassExW(&wc)) RaiseLastOSError();
-  }
+  RegisterWindowClass({.Name = kUtilClass, .Proc = UtilWndProc});
   HWND h = CreateWindowExW(WS_EX_TOOLWINDOW, kUtilClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
   if (!h) RaiseLastOSError();
   auto* u = new TUtilWindow{std::move(proc)};

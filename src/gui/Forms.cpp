@@ -9,6 +9,7 @@
 #include "gui/ComCtrls.h"
 #include "gui/GuiStrings.h"
 #include "gui/Hints.h"
+#include "gui/WindowClass.h"
 #include "rtl/WinClasses.h"
 
 TApplication* Application = nullptr;
@@ -801,18 +802,11 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) 
 
 HWND TApplication::Handle() {
   if (!handle_) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = AppWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TApplication";
-    WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(wc.hInstance, wc.lpszClassName, &existing) && !RegisterClassExW(&wc)) RaiseLastOSError();
-    handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, title_.c_str(),
+    RegisterWindowClass({.Name = L"TApplication", .Proc = AppWndProc});
+    handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"TApplication", title_.c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                              nullptr, wc.hInstance, nullptr);
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!handle_) RaiseLastOSError();
     HWND h = handle_;
     WakeMainThread = [h] { PostMessageW(h, WM_NULL, 0, 0); };

@@ -11,6 +11,7 @@
 #include "data/XmEncodings.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmSystem.h"
+#include "gui/GdiGuards.h"
 #include "gui/Forms.h"
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/XmHexEditBlocks.h"
@@ -80,17 +81,7 @@ TColor ToColor(TRgbValue v) { return static_cast<TColor>(v); }
 RECT ToRect(const TBlockRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
 // Keeps the objects selected into a DC and restores them on every exit.
-class TSelected {
- public:
-  TSelected(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
-  ~TSelected() { SelectObject(dc_, old_); }
-  TSelected(const TSelected&) = delete;
-  TSelected& operator=(const TSelected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using TSelected = TSelectedObject;
 
 // Restores a DC's clip region and other state on every exit.
 class TSavedDC {

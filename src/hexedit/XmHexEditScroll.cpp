@@ -9,6 +9,7 @@
 #include "data/XmEncodings.h"
 #include "foundation/XmFormatting.h"
 #include "gui/Forms.h"
+#include "gui/WindowClass.h"
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/XmHexEditImpl.h"
 
@@ -411,17 +412,10 @@ LRESULT CALLBACK SectorHintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // One hint for the whole program, made on first use.
 HWND EnsureSectorHint() {
   if (sectorHint && IsWindow(sectorHint)) return sectorHint;
-  static bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_SAVEBITS | CS_DROPSHADOW;
-    wc.lpfnWndProc = SectorHintProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kSectorHintClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
+  RegisterWindowClass({.Name = kSectorHintClass,
+                       .Proc = SectorHintProc,
+                       .Style = CS_SAVEBITS | CS_DROPSHADOW,
+                       .Cursor = LoadCursorW(nullptr, IDC_ARROW)});
   sectorHint = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kSectorHintClass, L"",
                                WS_POPUP | WS_BORDER, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                                nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/GdiGuards.h"
 #include "gui/Forms.h"
 
 TXmPropertyGrid::TXmPropertyGrid(TComponent* owner) : TCustomControl(owner) {
@@ -82,17 +83,7 @@ namespace {
 
 // The font selected for one measurement only, so that the font object can
 // be deleted when it changes.
-class TSelectedFont {
- public:
-  TSelectedFont(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
-  ~TSelectedFont() { SelectObject(dc_, old_); }
-  TSelectedFont(const TSelectedFont&) = delete;
-  TSelectedFont& operator=(const TSelectedFont&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using TSelectedFont = TSelectedObject;
 
 }  // namespace
 

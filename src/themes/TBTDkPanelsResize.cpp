@@ -3,81 +3,47 @@
 // (the size reached stays); WM_QUIT ends them and is posted again.
 #include <windowsx.h>
 
+#include <functional>
 #include <vector>
 
+#include "gui/CaptureLoop.h"
+#include "gui/GdiGuards.h"
 #include "rtl/SysUtils.h"
 #include "themes/TBTDkPanels.h"
 #include "themes/TBTUtils.h"
 
 namespace {
 
-enum class TLoopStep { Move, End, Drop, Dispatch };
-
-// What the loop does with a message taken while it holds the capture.
-TLoopStep Classify(const MSG& m) {
+// The loops' answer to the keys: Esc ends them, other keys are swallowed.
+TCaptureStep KeyStep(const MSG& m) {
   switch (m.message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
-      return m.wParam == VK_ESCAPE ? TLoopStep::End : TLoopStep::Drop;
+      return m.wParam == VK_ESCAPE ? TCaptureStep::End : TCaptureStep::Skip;
     case WM_CHAR:
     case WM_DEADCHAR:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
     case WM_SYSDEADCHAR:
-      return TLoopStep::Drop;
-    case WM_MOUSEMOVE:
-      return TLoopStep::Move;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-      return TLoopStep::End;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-      return TLoopStep::Drop;
+      return TCaptureStep::Skip;
   }
-  return TLoopStep::Dispatch;
+  return TCaptureStep::Dispatch;
 }
 
 // Runs the capture loop of Wnd; Move is called with the cursor position
-// whenever it changed.
-template <class F>
-void CaptureLoop(HWND Wnd, F&& Move) {
-  POINT last;
-  GetCursorPos(&last);
-  MSG m;
-  while (GetCapture() == Wnd) {
-    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    const TLoopStep step = Classify(m);
-    if (step == TLoopStep::End) break;
-    if (step == TLoopStep::Drop) continue;
-    if (step == TLoopStep::Move) {
-      POINT q;
-      GetCursorPos(&q);
-      if (q.x != last.x || q.y != last.y) {
-        last = q;
-        Move(q);
-      }
-      continue;
-    }
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
+// whenever it changed. Any left button ends the loop like a release.
+void CaptureLoop(HWND Wnd, const std::function<void(POINT)>& Move) {
+  TDragCapture drag;
+  drag.Moved = Move;
+  drag.Other = KeyStep;
+  drag.MoveFromCursorPos = true;
+  drag.Policy.BlockInGetMessage = true;
+  drag.Policy.Translate = true;
+  POINT start;
+  GetCursorPos(&start);
+  RunDragCapture(Wnd, start, drag);
 }
-
-struct TScreenDC {
-  HDC DC = GetDC(nullptr);
-  ~TScreenDC() { ReleaseDC(nullptr, DC); }
-};
 
 RECT ScreenClientRect(HWND Wnd) {
   RECT r;
@@ -94,7 +60,7 @@ void TTBTCustomDockablePanel::ResizeLoop(int HitCode) {
   TTBDock* dock = FCurrentDock;
   if (!dock || !dock->HandleAllocated()) return;
   SetCapture(Handle());
-  TScreenDC screen;
+  const TScreenDC screen;
   RECT start;
   GetWindowRect(Handle(), &start);
   const RECT dockRect = ScreenClientRect(dock->Handle());
@@ -115,7 +81,7 @@ void TTBTCustomDockablePanel::ResizeLoop(int HitCode) {
     return l;
   };
   RECT line = lineAt(start);
-  if (!smooth) DrawDraggingOutline(screen.DC, &line, nullptr);
+  if (!smooth) DrawDraggingOutline(screen.Handle(), &line, nullptr);
   RECT last = start;
   bool moved = false;
   const auto apply = [&](const RECT& r) {
@@ -168,19 +134,19 @@ void TTBTCustomDockablePanel::ResizeLoop(int HitCode) {
         apply(r);
       } else {
         const RECT next = lineAt(r);
-        DrawDraggingOutline(screen.DC, &next, &line);
+        DrawDraggingOutline(screen.Handle(), &next, &line);
         line = next;
       }
     });
   } catch (...) {
     if (GetCapture() == Handle()) ReleaseCapture();
-    if (!smooth) DrawDraggingOutline(screen.DC, nullptr, &line);
+    if (!smooth) DrawDraggingOutline(screen.Handle(), nullptr, &line);
     FIsResizing = false;
     throw;
   }
   if (GetCapture() == Handle()) ReleaseCapture();
   const bool allow = EndDockedSizing(vertical);
-  if (!smooth) DrawDraggingOutline(screen.DC, nullptr, &line);
+  if (!smooth) DrawDraggingOutline(screen.Handle(), nullptr, &line);
   FIsResizing = false;
   if (allow && moved)
     apply(last);
@@ -231,7 +197,7 @@ void TTBTCustomDockablePanel::SplitLoop(int HitCode) {
   for (TTBTCustomDockablePanel* p : panels) smooth = smooth && p->FSmoothDockedResize;
 
   SetCapture(Handle());
-  TScreenDC screen;
+  const TScreenDC screen;
   POINT s;
   GetCursorPos(&s);
   FIsSplitting = true;
@@ -250,7 +216,7 @@ void TTBTCustomDockablePanel::SplitLoop(int HitCode) {
     return l;
   };
   RECT line = lineAt(items);
-  if (!smooth) DrawDraggingOutline(screen.DC, &line, nullptr);
+  if (!smooth) DrawDraggingOutline(screen.Handle(), &line, nullptr);
   const auto apply = [&] {
     dock->BeginUpdate();
     std::vector<bool> saved;
@@ -274,7 +240,7 @@ void TTBTCustomDockablePanel::SplitLoop(int HitCode) {
   };
   const auto finish = [&] {
     if (GetCapture() == Handle()) ReleaseCapture();
-    if (!smooth) DrawDraggingOutline(screen.DC, nullptr, &line);
+    if (!smooth) DrawDraggingOutline(screen.Handle(), nullptr, &line);
   };
   try {
     CaptureLoop(Handle(), [&](POINT q) {
@@ -284,7 +250,7 @@ void TTBTCustomDockablePanel::SplitLoop(int HitCode) {
         apply();
       } else {
         const RECT next = lineAt(items);
-        DrawDraggingOutline(screen.DC, &next, &line);
+        DrawDraggingOutline(screen.Handle(), &next, &line);
         line = next;
       }
     });

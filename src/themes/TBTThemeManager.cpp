@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/WindowClass.h"
 #include "themes/TBTDecisions.h"
 #include "themes/TBTThemes.h"
 #include "themes/TBTUtils.h"
@@ -67,16 +68,7 @@ bool VisualStylesUsable() {
 
 TTBTThemeManager::TTBTThemeManager() {
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(inst, kWindowClass, &wc)) {
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kWindowClass;
-    RegisterClassExW(&wc);
-  }
+  RegisterWindowClass({.Name = kWindowClass, .Proc = WindowProc});
   // Top level, not message-only: WM_SYSCOLORCHANGE and the other broadcasts
   // go to top-level windows only.
   window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);

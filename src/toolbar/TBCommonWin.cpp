@@ -33,23 +33,13 @@ void RemoveMessages(UINT AMin, UINT AMax) {
   }
 }
 
-void RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step) {
-  while (GetCapture() == Wnd) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    switch (Step(msg)) {
-      case TCaptureStep::Dispatch: DispatchMessageW(&msg); break;
-      case TCaptureStep::Skip: break;
-      case TCaptureStep::End: return;
-    }
-  }
+void DeflateByNCArea(RECT& R, const TPoint& TopLeft, const TPoint& BottomRight) {
+  R.left += TopLeft.x;
+  R.top += TopLeft.y;
+  R.right -= BottomRight.x;
+  R.bottom -= BottomRight.y;
+  if (R.right < R.left) R.right = R.left;
+  if (R.bottom < R.top) R.bottom = R.top;
 }
 
 void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "gui/CaptureLoop.h"
 #include "gui/Controls.h"
 #include "gui/Graphics.h"
 #include "toolbar/TBCommon.h"
@@ -20,12 +21,9 @@ void ProcessPaintMessages();
 // stops it.
 void RemoveMessages(UINT AMin, UINT AMax);
 
-enum class TCaptureStep { Dispatch, Skip, End };
-// The loop of a drag or sizing that holds the mouse capture: while Wnd has
-// the capture it takes each message (waiting when there is none) and asks
-// Step whether to dispatch it, skip it or end the loop. A WM_QUIT is posted
-// again and ends the loop. The capture is not released here.
-void RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step);
+// WM_NCCALCSIZE: the proposed rectangle without a frame of TopLeft and
+// BottomRight thickness, never turned inside out.
+void DeflateByNCArea(RECT& R, const TPoint& TopLeft, const TPoint& BottomRight);
 
 // For a real WM_NCPAINT update region (not 0 or 1): selects it, moved to
 // window coordinates, as the DC's clip region (the window's rectangle when

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "gui/Controls.h"
+#include "gui/WindowClass.h"
 #include "toolbar/TBDeferred.h"
 #include "toolbar/TBItem.h"
 #include "toolbar/TBViewer.h"
@@ -30,15 +31,9 @@ LRESULT CALLBACK DeferredWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 HWND DeferredWindow() {
   if (!t_deferred.Wnd) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DeferredWndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = L"TTBDeferredClickWindow";
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(inst, wc.lpszClassName, &existing)) RegisterClassExW(&wc);
-    t_deferred.Wnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    RegisterWindowClass({.Name = L"TTBDeferredClickWindow", .Proc = DeferredWndProc});
+    t_deferred.Wnd =
+        CreateWindowExW(0, L"TTBDeferredClickWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
   }
   return t_deferred.Wnd;
 }

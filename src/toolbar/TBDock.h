@@ -433,6 +433,11 @@ class TTBFloatingWindowParent : public TCustomForm {
   friend class TTBCustomDockableWindow;
   void CreateParams(TCreateParams& Params) override;
   void WndProc(TMessage& Message) override;
+  void WMNCCalcSize(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  bool WMNCLButtonDown(TMessage& Message);
+  void WMMouseActivate(TMessage& Message);
+  void WMActivate(TMessage& Message);
   // The caption, close button and frame rectangles (window coordinates).
   TRect CaptionRect();
   TRect CloseButtonRect();

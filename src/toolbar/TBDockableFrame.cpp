@@ -165,12 +165,7 @@ void TTBCustomDockableWindow::WMNCCalcSize(TMessage& Message) {
   auto* r = reinterpret_cast<RECT*>(Message.LParam);
   TPoint tl, br;
   GetDockedNCArea(tl, br, FCurrentDock->Vertical());
-  r->left += tl.x;
-  r->top += tl.y;
-  r->right -= br.x;
-  r->bottom -= br.y;
-  if (r->right < r->left) r->right = r->left;
-  if (r->bottom < r->top) r->bottom = r->top;
+  DeflateByNCArea(*r, tl, br);
   Message.Result = 0;
 }
 

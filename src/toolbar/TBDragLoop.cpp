@@ -27,6 +27,13 @@ class TTBDragLoop {
     std::vector<std::pair<int, int>> Positions;
   };
 
+  void NoteStart(TCustomForm* host);
+  void MeasureGrip();
+  void ListCandidateDocks(TCustomForm* host);
+  void MeasureTargets();
+  bool TakeCapture();
+  bool Track();
+  void End(bool accepted);
   void ListCandidates(TWinControl* Container);
   void AddCandidate(TTBDock* D);
   void Snapshot(TTBDock* D);
@@ -55,6 +62,7 @@ class TTBDragLoop {
   TRect lastOutline_ = MakeRect(0, 0, 0, 0);
   int lastThickness_ = 1;
   bool haveOutline_ = false;
+  HWND wnd_ = nullptr;  // the window that holds the capture
   HDC desktopDC_ = nullptr;
   HCURSOR originalCursor_ = nullptr;
 };
@@ -102,7 +110,17 @@ void TTBDragLoop::ListCandidates(TWinControl* Container) {
 void TTBDragLoop::SetDragCursor(HCURSOR C) { ::SetCursor(C); }
 
 void TTBDragLoop::Run() {
-  // Step 1: where the drag starts.
+  TCustomForm* host = FindHostForm(W);
+  NoteStart(host);
+  MeasureGrip();
+  ListCandidateDocks(host);
+  MeasureTargets();
+  if (!TakeCapture()) return;
+  End(Track());
+}
+
+// Where the drag starts, and what is put back when it is cancelled.
+void TTBDragLoop::NoteStart(TCustomForm* host) {
   startDock_ = W->FCurrentDock;
   startRow_ = W->FDockRow;
   startPos_ = W->FDockPos;
@@ -111,7 +129,6 @@ void TTBDragLoop::Run() {
   startFloating_ = W->FFloating;
   startFloatPos_ = W->FFloatingPosition;
   if (W->FFloatParent && W->FFloatParent->HandleAllocated()) GetWindowRect(W->FFloatParent->Handle(), &startFloatRect_);
-  TCustomForm* host = FindHostForm(W);
   Snapshot(startDock_);
   Snapshot(W->FLastDock);
   if (host && W->FDockMode != dmCannotFloatOrChangeDocks) ListCandidates(host);
@@ -124,8 +141,10 @@ void TTBDragLoop::Run() {
     startDock_->FCommitNewPositions = true;
     startDock_->ArrangeToolbars();
   }
+}
 
-  // Step 2: the grip and the start size.
+// The grip and the start size.
+void TTBDragLoop::MeasureGrip() {
   smooth_ = W->FSmoothDrag;
   RECT outer;
   HWND outerWnd = W->FFloating && W->FFloatParent ? W->FFloatParent->Handle() : W->Handle();
@@ -134,8 +153,9 @@ void TTBDragLoop::Run() {
   ClientToScreen(W->Handle(), &press_);
   grip_ = MakePoint(press_.x - outer.left, press_.y - outer.top);
   startSize_ = MakePoint(outer.right - outer.left, outer.bottom - outer.top);
+}
 
-  // Step 3: the candidate docks.
+void TTBDragLoop::ListCandidateDocks(TCustomForm* host) {
   ctrl_ = GetKeyState(VK_CONTROL) < 0;
   if (W->FDockMode == dmCannotFloatOrChangeDocks) {
     if (startDock_ && W->FDocked) candidates_.push_back(startDock_);
@@ -144,8 +164,10 @@ void TTBDragLoop::Run() {
       candidates_.push_back(startDock_);
     if (host) ListCandidates(host);
   }
+}
 
-  // Step 4: what each target would look like.
+// What each target would look like.
+void TTBDragLoop::MeasureTargets() {
   const TTBDockKind kind = ::DockKindOf(W->FCurrentDock, W->FFloating);
   TTarget floating;
   floating.Size = W->ArrangeContents(false, kind, true, nullptr);
@@ -175,13 +197,15 @@ void TTBDragLoop::Run() {
     }
     targets_.push_back(std::move(t));
   }
+}
 
-  // Step 5: the capture (or nothing happens at all).
-  HWND wnd = W->Handle();
-  SetCapture(wnd);
-  if (GetCapture() != wnd) {
+// The capture (or nothing happens at all).
+bool TTBDragLoop::TakeCapture() {
+  wnd_ = W->Handle();
+  SetCapture(wnd_);
+  if (GetCapture() != wnd_) {
     W->FDragMode = false;
-    return;
+    return false;
   }
   originalCursor_ = GetCursor();
   W->FSmoothDragging = smooth_;
@@ -189,19 +213,20 @@ void TTBDragLoop::Run() {
     LockWindowUpdate(GetDesktopWindow());
     desktopDC_ = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   }
+  return true;
+}
 
-  // Step 6: the loop.
-  bool accepted = false;
+// The loop; true when the drag is accepted.
+bool TTBDragLoop::Track() {
   cursor_ = press_;
   Evaluate(true);
-  RunCaptureLoop(wnd, [&](const MSG& msg) {
+  TDragCapture drag;
+  drag.Moved = [&](POINT cursor) {
+    cursor_ = cursor;
+    Evaluate(false);
+  };
+  drag.Other = [&](const MSG& msg) {
     switch (msg.message) {
-      case WM_MOUSEMOVE:
-        if (msg.pt.x != cursor_.x || msg.pt.y != cursor_.y) {
-          cursor_ = msg.pt;
-          Evaluate(false);
-        }
-        return TCaptureStep::Skip;
       case WM_KEYDOWN:
       case WM_KEYUP:
       case WM_SYSKEYDOWN:
@@ -221,25 +246,14 @@ void TTBDragLoop::Run() {
       case WM_DEADCHAR:
       case WM_SYSDEADCHAR:
         return TCaptureStep::Skip;
-      case WM_LBUTTONUP:
-        accepted = true;
-        return TCaptureStep::End;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-        return TCaptureStep::End;
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONUP:
-      case WM_MBUTTONDBLCLK:
-        return TCaptureStep::Skip;
     }
     return TCaptureStep::Dispatch;
-  });
+  };
+  return RunDragCapture(wnd_, cursor_, drag).Accepted;
+}
 
-  // Step 9: the end.
-  if (GetCapture() == wnd) ReleaseCapture();
+void TTBDragLoop::End(bool accepted) {
+  if (GetCapture() == wnd_) ReleaseCapture();
   if (!smooth_) {
     if (haveOutline_) DrawHalftoneInvertRect(desktopDC_, nullptr, &lastOutline_, SIZE{0, 0},
                                              SIZE{lastThickness_, lastThickness_});

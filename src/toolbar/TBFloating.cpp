@@ -155,19 +155,7 @@ void TTBFloatingWindowParent::WndProc(TMessage& Message) {
   TTBCustomDockableWindow* w = FDockableWindow;
   switch (Message.Msg) {
     case WM_NCCALCSIZE:
-      if (w) {
-        auto* r = reinterpret_cast<RECT*>(Message.LParam);
-        TPoint tl, br;
-        w->GetFloatingNCArea(tl, br);
-        r->left += tl.x;
-        r->top += tl.y;
-        r->right -= br.x;
-        r->bottom -= br.y;
-        if (r->right < r->left) r->right = r->left;
-        if (r->bottom < r->top) r->bottom = r->top;
-        Message.Result = 0;
-        return;
-      }
+      if (w) return WMNCCalcSize(Message);
       break;
     case WM_NCPAINT:
       DrawNCArea(false, nullptr, reinterpret_cast<HRGN>(Message.WParam), 7);
@@ -187,67 +175,21 @@ void TTBFloatingWindowParent::WndProc(TMessage& Message) {
     case WM_ERASEBKGND:
       Message.Result = 1;
       return;
-    case WM_NCHITTEST: {
-      if (!w) break;
-      RECT wr;
-      GetWindowRect(handle_, &wr);
-      TTBFloatingHitInput in;
-      in.Point = MakePoint(GET_X_LPARAM(Message.LParam) - wr.left, GET_Y_LPARAM(Message.LParam) - wr.top);
-      in.WindowSize = MakePoint(wr.right - wr.left, wr.bottom - wr.top);
-      RECT cr;
-      GetClientRect(handle_, &cr);
-      POINT o{0, 0};
-      ::ClientToScreen(handle_, &o);
-      in.ClientRect = OffsetRectBy(cr, o.x - wr.left, o.y - wr.top);
-      in.BorderSize = w->GetFloatingBorderSize();
-      in.SmallCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
-      in.ShowCaption = w->ShowCaption();
-      in.CloseButton = w->CloseButton();
-      in.Resizable = w->Resizable();
-      in.EightCorner = (w->DockableWindowStyles() & tbdsResizeEightCorner) != 0;
-      const int code = FloatingHitTest(in);
-      Message.Result = code == kTBHitClient ? HTCLIENT : code;
-      return;
-    }
+    case WM_NCHITTEST:
+      if (w) return WMNCHitTest(Message);
+      break;
     case WM_NCLBUTTONDBLCLK:
       if (w && static_cast<int>(Message.WParam) == kTBHitFloatingCaption) {
         w->DoubleClick();
         Message.Result = 0;
         return;
       }
-      if (!w || static_cast<int>(Message.WParam) != kTBHitCloseButton) break;
-      [[fallthrough]];
-    case WM_NCLBUTTONDOWN: {
-      if (!w) break;
-      const int code = static_cast<int>(Message.WParam);
-      if (code >= kTBHitLeft && code <= kTBHitBottomRight) {
-        if (w->Resizable()) w->BeginSizing(static_cast<TTBSizeHandle>(code - kTBHitLeft));
-        Message.Result = 0;
-        return;
-      }
-      if (code == kTBHitCloseButton) {
-        RECT b = CloseButtonRect();
-        RECT wr;
-        GetWindowRect(handle_, &wr);
-        OffsetRect(&b, wr.left, wr.top);
-        const bool close = TrackCloseButton(handle_, b, [this](bool inside) {
-          if (inside == FCloseButtonDown) return;
-          FCloseButtonDown = inside;
-          RedrawNCArea(4);
-        });
-        if (close && FDockableWindow) FDockableWindow->RequestClose();
-        Message.Result = 0;
-        return;
-      }
-      if (code == kTBHitFloatingCaption) {
-        POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-        ::ScreenToClient(w->Handle(), &p);
-        w->BeginMoving(p.x, p.y);
-        Message.Result = 0;
-        return;
-      }
+      // A double click on the close button is another press.
+      if (w && static_cast<int>(Message.WParam) == kTBHitCloseButton && WMNCLButtonDown(Message)) return;
       break;
-    }
+    case WM_NCLBUTTONDOWN:
+      if (w && WMNCLButtonDown(Message)) return;
+      break;
     case WM_NCRBUTTONUP:
       if (w && w->HandleAllocated()) {
         SendMessageW(w->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w->Handle()), Message.LParam);
@@ -281,30 +223,8 @@ void TTBFloatingWindowParent::WndProc(TMessage& Message) {
     case WM_SIZE:
       TCustomForm::WndProc(Message);
       return;
-    case WM_MOUSEACTIVATE: {
-      SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      if (w && w->FloatingMode() == fmOnTopOfParentForm && w->ActivateParent() && GetActiveWindow() != handle_) {
-        TCustomForm* host = MDIParentOf(FParentForm);
-        if (host && host->HandleAllocated()) SetActiveWindow(host->Handle());
-        if (FParentForm && FParentForm != host && FParentForm->FormStyle() == fsMDIChild) FParentForm->BringToFront();
-      }
-      Message.Result = MA_NOACTIVATE;
-      return;
-    }
-    case WM_ACTIVATE: {
-      const bool activating = LOWORD(Message.WParam) != WA_INACTIVE;
-      TCustomForm* host = MDIParentOf(FParentForm);
-      if (host && host->HandleAllocated()) SendMessageW(host->Handle(), WM_NCACTIVATE, activating, 0);
-      if (activating) {
-        if (!IsWindowVisible(handle_)) {
-          if (HWND other = FindWindowToActivate(handle_)) SetActiveWindow(other);
-        } else if (host && host->HandleAllocated() && host->Handle() != reinterpret_cast<HWND>(Message.LParam)) {
-          SetActiveWindow(host->Handle());
-        }
-      }
-      Message.Result = 0;
-      return;
-    }
+    case WM_MOUSEACTIVATE: return WMMouseActivate(Message);
+    case WM_ACTIVATE: return WMActivate(Message);
     case CM_DIALOGKEY:
       if (Message.WParam == VK_ESCAPE && !(KeyboardStateToShiftState() & (ssShift | ssCtrl | ssAlt)) && FParentForm &&
           FParentForm->CanFocus()) {
@@ -317,4 +237,98 @@ void TTBFloatingWindowParent::WndProc(TMessage& Message) {
       return;
   }
   TCustomForm::WndProc(Message);
+}
+
+// The client area inside the frame the window asks for.
+void TTBFloatingWindowParent::WMNCCalcSize(TMessage& Message) {
+  auto* r = reinterpret_cast<RECT*>(Message.LParam);
+  TPoint tl, br;
+  FDockableWindow->GetFloatingNCArea(tl, br);
+  DeflateByNCArea(*r, tl, br);
+  Message.Result = 0;
+}
+
+void TTBFloatingWindowParent::WMNCHitTest(TMessage& Message) {
+  TTBCustomDockableWindow* w = FDockableWindow;
+  RECT wr;
+  GetWindowRect(handle_, &wr);
+  TTBFloatingHitInput in;
+  in.Point = MakePoint(GET_X_LPARAM(Message.LParam) - wr.left, GET_Y_LPARAM(Message.LParam) - wr.top);
+  in.WindowSize = MakePoint(wr.right - wr.left, wr.bottom - wr.top);
+  RECT cr;
+  GetClientRect(handle_, &cr);
+  POINT o{0, 0};
+  ::ClientToScreen(handle_, &o);
+  in.ClientRect = OffsetRectBy(cr, o.x - wr.left, o.y - wr.top);
+  in.BorderSize = w->GetFloatingBorderSize();
+  in.SmallCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+  in.ShowCaption = w->ShowCaption();
+  in.CloseButton = w->CloseButton();
+  in.Resizable = w->Resizable();
+  in.EightCorner = (w->DockableWindowStyles() & tbdsResizeEightCorner) != 0;
+  const int code = FloatingHitTest(in);
+  Message.Result = code == kTBHitClient ? HTCLIENT : code;
+}
+
+// A press on the frame: sizing at an edge, the close button, or moving by
+// the caption. False when the press is none of these.
+bool TTBFloatingWindowParent::WMNCLButtonDown(TMessage& Message) {
+  TTBCustomDockableWindow* w = FDockableWindow;
+  const int code = static_cast<int>(Message.WParam);
+  if (code >= kTBHitLeft && code <= kTBHitBottomRight) {
+    if (w->Resizable()) w->BeginSizing(static_cast<TTBSizeHandle>(code - kTBHitLeft));
+    Message.Result = 0;
+    return true;
+  }
+  if (code == kTBHitCloseButton) {
+    RECT b = CloseButtonRect();
+    RECT wr;
+    GetWindowRect(handle_, &wr);
+    OffsetRect(&b, wr.left, wr.top);
+    const bool close = TrackCloseButton(handle_, b, [this](bool inside) {
+      if (inside == FCloseButtonDown) return;
+      FCloseButtonDown = inside;
+      RedrawNCArea(4);
+    });
+    if (close && FDockableWindow) FDockableWindow->RequestClose();
+    Message.Result = 0;
+    return true;
+  }
+  if (code == kTBHitFloatingCaption) {
+    POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    ::ScreenToClient(w->Handle(), &p);
+    w->BeginMoving(p.x, p.y);
+    Message.Result = 0;
+    return true;
+  }
+  return false;
+}
+
+// The frame comes to the top without taking the activation; the form it
+// belongs to is activated instead.
+void TTBFloatingWindowParent::WMMouseActivate(TMessage& Message) {
+  TTBCustomDockableWindow* w = FDockableWindow;
+  SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (w && w->FloatingMode() == fmOnTopOfParentForm && w->ActivateParent() && GetActiveWindow() != handle_) {
+    TCustomForm* host = MDIParentOf(FParentForm);
+    if (host && host->HandleAllocated()) SetActiveWindow(host->Handle());
+    if (FParentForm && FParentForm != host && FParentForm->FormStyle() == fsMDIChild) FParentForm->BringToFront();
+  }
+  Message.Result = MA_NOACTIVATE;
+}
+
+// The host form's caption shows this frame's activation; an activated frame
+// passes the activation on to the host.
+void TTBFloatingWindowParent::WMActivate(TMessage& Message) {
+  const bool activating = LOWORD(Message.WParam) != WA_INACTIVE;
+  TCustomForm* host = MDIParentOf(FParentForm);
+  if (host && host->HandleAllocated()) SendMessageW(host->Handle(), WM_NCACTIVATE, activating, 0);
+  if (activating) {
+    if (!IsWindowVisible(handle_)) {
+      if (HWND other = FindWindowToActivate(handle_)) SetActiveWindow(other);
+    } else if (host && host->HandleAllocated() && host->Handle() != reinterpret_cast<HWND>(Message.LParam)) {
+      SetActiveWindow(host->Handle());
+    }
+  }
+  Message.Result = 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/Forms.h"
+#include "gui/WindowClass.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBPopup.h"
 #include "toolbar/TBSettings.h"
@@ -139,17 +140,8 @@ TTBModalHandler::TTBModalHandler(HWND AExistingWnd) {
     FWnd = AExistingWnd;
   } else {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(inst, kHandlerClass, &existing)) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.style = CS_DBLCLKS;  // double clicks in menus reach the loop
-      wc.lpfnWndProc = WndProc;
-      wc.hInstance = inst;
-      wc.lpszClassName = kHandlerClass;
-      RegisterClassExW(&wc);
-    }
+    // Double clicks in menus reach the loop.
+    RegisterWindowClass({.Name = kHandlerClass, .Proc = WndProc, .Style = CS_DBLCLKS});
     FWnd = CreateWindowExW(0, kHandlerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
     if (!FWnd) RaiseLastOSError();
     SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -168,6 +160,160 @@ TTBModalHandler::~TTBModalHandler() {
   if (FInited) CallNotifyWinEvent(EVENT_SYSTEM_MENUEND, FWnd, OBJID_CLIENT, CHILDID_SELF);
   if (FCreatedWnd && FWnd) DestroyWindow(FWnd);
 }
+
+namespace {
+
+// A left or right press outside the menu chain ends the loop and stays
+// queued for its window, except on the root toolbar's client area; a left
+// press there ends it too when the toolbar itself takes the press.
+bool PressEndsLoop(TTBView* RootView, const MSG& msg) {
+  const UINT m = msg.message;
+  if (m != WM_LBUTTONDOWN && m != WM_LBUTTONDBLCLK && m != WM_RBUTTONDOWN && m != WM_RBUTTONDBLCLK) return false;
+  POINT p = ScreenPointOf(msg);
+  HWND under = WindowFromPoint(p);
+  if (IsPopupOfChain(RootView, under)) return false;
+  bool onRootToolbar = false;
+  if (RootView->IsToolbar() && RootView->Window() && RootView->Window()->HandleAllocated()) {
+    HWND rw = RootView->Window()->Handle();
+    POINT c = p;
+    ScreenToClient(rw, &c);
+    RECT cr;
+    GetClientRect(rw, &cr);
+    onRootToolbar = PtInRect(&cr, c) && (under == rw || IsChild(rw, under));
+  }
+  if (!onRootToolbar) return true;
+  if (m == WM_LBUTTONDOWN) {
+    TPoint tp = p;
+    RootView->UpdateSelection(&tp, true);
+    TTBItemViewer* s = RootView->Selected();
+    if (!s || !RootView->MouseOverSelected() || (s->Item()->ItemStyle() & tbisClicksTransparent)) return true;
+  }
+  return false;
+}
+
+// The framework's view timers go to their view; other timers are dispatched.
+void HandleTimer(MSG& msg) {
+  auto* pw = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(msg.hwnd));
+  if (pw && pw->View() && msg.wParam >= kTBViewTimerBase && msg.wParam <= kTBViewTimerBase + tiScrollDown)
+    pw->View()->TimerFired(static_cast<int>(msg.wParam - kTBViewTimerBase));
+  else
+    DispatchMessageW(&msg);
+}
+
+// The key goes to the deepest view's selection, then to the view; a key
+// neither consumed is translated so that its character follows.
+void HandleKeyDown(TTBView* RootView, MSG& msg, bool mouseDown) {
+  if (Application) Application->CancelHint();
+  WORD key = static_cast<WORD>(msg.wParam);
+  if (key == VK_PROCESSKEY) key = static_cast<WORD>(ImmGetVirtualKey(msg.hwnd));
+  if (mouseDown && key != VK_F1) return;
+  TTBView* deepest = Deepest(RootView);
+  TShiftState shift = KeyDataToShiftState(msg.lParam);
+  if (TTBItemViewer* sel = deepest->Selected()) sel->KeyDown(key, shift);
+  if (RootView->IsModalEnding()) return;
+  if (key != 0) deepest->KeyDown(key, shift);
+  if (RootView->IsModalEnding()) return;
+  if (key != 0) TranslateMessage(&msg);
+}
+
+// A character selects the item with that accelerator (and runs it when it
+// is the only one); space or minus on a menu bar opens the system menu.
+void HandleChar(TTBView* RootView, const MSG& msg, bool mouseDown) {
+  if (Application) Application->CancelHint();
+  if (mouseDown) return;
+  TTBView* deepest = Deepest(RootView);
+  const wchar_t ch = static_cast<wchar_t>(msg.wParam);
+  bool only = false;
+  if (TTBItemViewer* v = deepest->NextSelectableWithAccel(deepest->Selected(), ch, false, only)) {
+    deepest->Select(v, false);
+    deepest->ScrollSelectedIntoView();
+    if (only) deepest->ExecuteSelected(true);
+  } else if ((ch == L' ' || ch == L'-') && deepest == RootView && RootView->IsToolbar() && GetActiveWindow()) {
+    RootView->EndModalWithSystemMenu(GetActiveWindow(), ch);
+  } else {
+    SystemSettings().Beep();
+  }
+}
+
+void HandleMouseMove(TTBView* RootView, const MSG& msg) {
+  POINT p = ScreenPointOf(msg);
+  if (p.x != g_lastPos.x || p.y != g_lastPos.y) {
+    g_lastPos = p;
+    MouseMoved(RootView);
+  }
+  TTarget t = FindTarget(RootView);
+  if (t.Viewer) {
+    TPoint vp = t.Viewer->ScreenToClient(p);
+    t.Viewer->MouseMove(vp.x, vp.y);
+  }
+}
+
+void HandleButtonDown(TTBView* RootView, const MSG& msg, bool& mouseDownOnMenu) {
+  if (Application) Application->CancelHint();
+  mouseDownOnMenu = false;
+  RootView->SetState(RootView->State() & ~vsIgnoreFirstMouseUp);
+  POINT p = ScreenPointOf(msg);
+  UpdateChainSelection(RootView, p, true);
+  TTarget t = FindTarget(RootView);
+  if (t.Viewer) {
+    TPoint vp = t.Viewer->ScreenToClient(p);
+    t.Viewer->MouseDown(msg.message == WM_LBUTTONDBLCLK ? ssDouble : 0, vp.x, vp.y, mouseDownOnMenu);
+  }
+  g_lastPos = p;
+}
+
+// A release over no viewer, outside the menus or on the root toolbar, ends
+// the loop (unless it is the release of the press that opened the menu).
+void HandleButtonUp(TTBView* RootView, const MSG& msg, bool mouseDownOnMenu) {
+  POINT p = ScreenPointOf(msg);
+  UpdateChainSelection(RootView, p, false);
+  TTarget t = FindTarget(RootView);
+  if (t.Viewer) {
+    TPoint vp = t.Viewer->ScreenToClient(p);
+    t.Viewer->MouseUp(vp.x, vp.y, mouseDownOnMenu);
+  } else if (!t.View || (t.View == RootView && RootView->IsToolbar())) {
+    if (RootView->State() & vsIgnoreFirstMouseUp)
+      RootView->SetState(RootView->State() & ~vsIgnoreFirstMouseUp);
+    else
+      RootView->EndModal();
+  }
+}
+
+void HandleWheel(TTBView* RootView, const MSG& msg) {
+  POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};  // screen already
+  TTarget t = FindTarget(RootView);
+  bool handled = false;
+  const int delta = GET_WHEEL_DELTA_WPARAM(msg.wParam);
+  if (t.Viewer) {
+    TPoint vp = t.Viewer->ScreenToClient(p);
+    t.Viewer->MouseWheel(delta, vp.x, vp.y, handled);
+  }
+  if (!handled && t.View && t.View->Window() && t.View->Window()->HandleAllocated()) {
+    POINT c = p;
+    ScreenToClient(t.View->Window()->Handle(), &c);
+    t.View->MouseWheel(delta, c.x, c.y);
+  }
+}
+
+// After each message: a forgotten mouse position is taken again, and the
+// application's hint is the selected item's of the deepest view.
+void AfterMessage(TTBView* RootView) {
+  if (g_lastPos.x == INT_MIN) {
+    DWORD pos = GetMessagePos();
+    g_lastPos = {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+    MouseMoved(RootView);
+  }
+  String hint;
+  std::vector<TTBView*> chain = Chain(RootView);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->Selected()) {
+      hint = GetLongHint((*it)->Selected()->Item()->Hint());
+      break;
+    }
+  if (Application) Application->SetHint(hint);
+}
+
+}  // namespace
 
 void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSelected, bool AFromMSAA,
                            bool TrackRightButton) {
@@ -214,141 +360,32 @@ void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSele
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (PressEndsLoop(RootView, msg)) break;
     const UINT m = msg.message;
-    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK) {
-      POINT p = ScreenPointOf(msg);
-      HWND under = WindowFromPoint(p);
-      if (!IsPopupOfChain(RootView, under)) {
-        bool onRootToolbar = false;
-        if (RootView->IsToolbar() && RootView->Window() && RootView->Window()->HandleAllocated()) {
-          HWND rw = RootView->Window()->Handle();
-          POINT c = p;
-          ScreenToClient(rw, &c);
-          RECT cr;
-          GetClientRect(rw, &cr);
-          onRootToolbar = PtInRect(&cr, c) && (under == rw || IsChild(rw, under));
-        }
-        if (!onRootToolbar) break;  // the press stays queued for its window
-        if (m == WM_LBUTTONDOWN) {
-          TPoint tp = p;
-          RootView->UpdateSelection(&tp, true);
-          TTBItemViewer* s = RootView->Selected();
-          if (!s || !RootView->MouseOverSelected() || (s->Item()->ItemStyle() & tbisClicksTransparent)) break;
-        }
-      }
-    }
     if (!PeekMessageW(&msg, nullptr, m, m, PM_REMOVE)) continue;
     const bool mouseDown =
         GetKeyState(VK_LBUTTON) < 0 || (TrackRightButton && GetKeyState(VK_RBUTTON) < 0);
+    const bool rightIgnored = !TrackRightButton;
     switch (m) {
-      case WM_TIMER: {
-        auto* pw = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(msg.hwnd));
-        if (pw && pw->View() && msg.wParam >= kTBViewTimerBase && msg.wParam <= kTBViewTimerBase + tiScrollDown)
-          pw->View()->TimerFired(static_cast<int>(msg.wParam - kTBViewTimerBase));
-        else
-          DispatchMessageW(&msg);
-        break;
-      }
+      case WM_TIMER: HandleTimer(msg); break;
       case WM_KEYDOWN:
-      case WM_SYSKEYDOWN: {
-        if (Application) Application->CancelHint();
-        WORD key = static_cast<WORD>(msg.wParam);
-        if (key == VK_PROCESSKEY) key = static_cast<WORD>(ImmGetVirtualKey(msg.hwnd));
-        if (mouseDown && key != VK_F1) break;
-        TTBView* deepest = Deepest(RootView);
-        TShiftState shift = KeyDataToShiftState(msg.lParam);
-        if (TTBItemViewer* sel = deepest->Selected()) sel->KeyDown(key, shift);
-        if (RootView->IsModalEnding()) break;
-        if (key != 0) deepest->KeyDown(key, shift);
-        if (RootView->IsModalEnding()) break;
-        if (key != 0) TranslateMessage(&msg);
-        break;
-      }
+      case WM_SYSKEYDOWN: HandleKeyDown(RootView, msg, mouseDown); break;
       case WM_CHAR:
-      case WM_SYSCHAR: {
-        if (Application) Application->CancelHint();
-        if (mouseDown) break;
-        TTBView* deepest = Deepest(RootView);
-        const wchar_t ch = static_cast<wchar_t>(msg.wParam);
-        bool only = false;
-        if (TTBItemViewer* v = deepest->NextSelectableWithAccel(deepest->Selected(), ch, false, only)) {
-          deepest->Select(v, false);
-          deepest->ScrollSelectedIntoView();
-          if (only) deepest->ExecuteSelected(true);
-        } else if ((ch == L' ' || ch == L'-') && deepest == RootView && RootView->IsToolbar() && GetActiveWindow()) {
-          RootView->EndModalWithSystemMenu(GetActiveWindow(), ch);
-        } else {
-          SystemSettings().Beep();
-        }
-        break;
-      }
+      case WM_SYSCHAR: HandleChar(RootView, msg, mouseDown); break;
       case WM_HELP:
-      case WM_CONTEXTMENU:
-        break;
-      case WM_MOUSEMOVE: {
-        POINT p = ScreenPointOf(msg);
-        if (p.x != g_lastPos.x || p.y != g_lastPos.y) {
-          g_lastPos = p;
-          MouseMoved(RootView);
-        }
-        TTarget t = FindTarget(RootView);
-        if (t.Viewer) {
-          TPoint vp = t.Viewer->ScreenToClient(p);
-          t.Viewer->MouseMove(vp.x, vp.y);
-        }
-        break;
-      }
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
+      case WM_CONTEXTMENU: break;
+      case WM_MOUSEMOVE: HandleMouseMove(RootView, msg); break;
       case WM_RBUTTONDOWN:
-      case WM_RBUTTONDBLCLK: {
-        if ((m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK) && !TrackRightButton) break;
-        if (Application) Application->CancelHint();
-        mouseDownOnMenu = false;
-        RootView->SetState(RootView->State() & ~vsIgnoreFirstMouseUp);
-        POINT p = ScreenPointOf(msg);
-        UpdateChainSelection(RootView, p, true);
-        TTarget t = FindTarget(RootView);
-        if (t.Viewer) {
-          TPoint vp = t.Viewer->ScreenToClient(p);
-          t.Viewer->MouseDown(m == WM_LBUTTONDBLCLK ? ssDouble : 0, vp.x, vp.y, mouseDownOnMenu);
-        }
-        g_lastPos = p;
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP: {
-        if (m == WM_RBUTTONUP && !TrackRightButton) break;
-        POINT p = ScreenPointOf(msg);
-        UpdateChainSelection(RootView, p, false);
-        TTarget t = FindTarget(RootView);
-        if (t.Viewer) {
-          TPoint vp = t.Viewer->ScreenToClient(p);
-          t.Viewer->MouseUp(vp.x, vp.y, mouseDownOnMenu);
-        } else if (!t.View || (t.View == RootView && RootView->IsToolbar())) {
-          if (RootView->State() & vsIgnoreFirstMouseUp)
-            RootView->SetState(RootView->State() & ~vsIgnoreFirstMouseUp);
-          else
-            RootView->EndModal();
-        }
-        break;
-      }
-      case WM_MOUSEWHEEL: {
-        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};  // screen already
-        TTarget t = FindTarget(RootView);
-        bool handled = false;
-        const int delta = GET_WHEEL_DELTA_WPARAM(msg.wParam);
-        if (t.Viewer) {
-          TPoint vp = t.Viewer->ScreenToClient(p);
-          t.Viewer->MouseWheel(delta, vp.x, vp.y, handled);
-        }
-        if (!handled && t.View && t.View->Window() && t.View->Window()->HandleAllocated()) {
-          POINT c = p;
-          ScreenToClient(t.View->Window()->Handle(), &c);
-          t.View->MouseWheel(delta, c.x, c.y);
-        }
-        break;
-      }
+      case WM_RBUTTONDBLCLK:
+        if (rightIgnored) break;
+        [[fallthrough]];
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK: HandleButtonDown(RootView, msg, mouseDownOnMenu); break;
+      case WM_RBUTTONUP:
+        if (rightIgnored) break;
+        [[fallthrough]];
+      case WM_LBUTTONUP: HandleButtonUp(RootView, msg, mouseDownOnMenu); break;
+      case WM_MOUSEWHEEL: HandleWheel(RootView, msg); break;
       default:
         if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
           if (Application) Application->CancelHint();
@@ -359,18 +396,6 @@ void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSele
         break;
     }
     if (!goOn()) break;
-    if (g_lastPos.x == INT_MIN) {
-      DWORD pos = GetMessagePos();
-      g_lastPos = {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
-      MouseMoved(RootView);
-    }
-    String hint;
-    std::vector<TTBView*> chain = Chain(RootView);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-      if ((*it)->Selected()) {
-        hint = GetLongHint((*it)->Selected()->Item()->Hint());
-        break;
-      }
-    if (Application) Application->SetHint(hint);
+    AfterMessage(RootView);
   }
 }

@@ -9,24 +9,14 @@ bool TrackCloseButton(HWND Wnd, const TRect& ScreenRect, const std::function<voi
   GetCursorPos(&p);
   Notify(RectContains(ScreenRect, p));
   SetCapture(Wnd);
-  bool result = false;
-  RunCaptureLoop(Wnd, [&](const MSG& msg) {
-    const UINT m = msg.message;
-    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) return TCaptureStep::Skip;
-    switch (m) {
-      case WM_MOUSEMOVE: Notify(RectContains(ScreenRect, msg.pt)); return TCaptureStep::Skip;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: return TCaptureStep::End;
-      case WM_LBUTTONUP: result = RectContains(ScreenRect, msg.pt); return TCaptureStep::End;
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONUP:
-      case WM_MBUTTONDBLCLK: return TCaptureStep::Skip;
-    }
-    return TCaptureStep::Dispatch;
-  });
+  TDragCapture drag;
+  drag.EveryMove = true;
+  drag.Moved = [&](POINT cursor) { Notify(RectContains(ScreenRect, cursor)); };
+  drag.Other = [](const MSG& msg) {
+    return msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? TCaptureStep::Skip : TCaptureStep::Dispatch;
+  };
+  const TDragCaptureResult end = RunDragCapture(Wnd, p, drag);
+  const bool result = end.Accepted && RectContains(ScreenRect, end.ReleasedAt);
   if (GetCapture() == Wnd) ReleaseCapture();
   Notify(false);
   return result;
@@ -68,7 +58,6 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
   const int thickness = GetFloatingBorderSize().x;
   POINT startCursor;
   GetCursorPos(&startCursor);
-  POINT last = startCursor;
   TRect current = start;
   bool outlineShown = false;
   auto apply = [&](const TRect& r) {
@@ -100,30 +89,15 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
     current = r;
   };
 
-  bool accepted = false;
-  RunCaptureLoop(fw, [&](const MSG& msg) {
-    switch (msg.message) {
-      case WM_MOUSEMOVE:
-        if (msg.pt.x != last.x || msg.pt.y != last.y) {
-          last = msg.pt;
-          track(msg.pt);
-        }
-        return TCaptureStep::Skip;
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-        return msg.wParam == VK_ESCAPE ? TCaptureStep::End : TCaptureStep::Skip;
-      case WM_LBUTTONUP:
-        accepted = true;
-        return TCaptureStep::End;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-        return TCaptureStep::End;
-    }
-    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-        (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-      return TCaptureStep::Skip;
+  TDragCapture drag;
+  drag.Moved = track;
+  drag.Other = [](const MSG& msg) {
+    const UINT m = msg.message;
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) return msg.wParam == VK_ESCAPE ? TCaptureStep::End : TCaptureStep::Skip;
+    if ((m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST)) return TCaptureStep::Skip;
     return TCaptureStep::Dispatch;
-  });
+  };
+  const bool accepted = RunDragCapture(fw, startCursor, drag).Accepted;
   if (GetCapture() == fw) ReleaseCapture();
   if (clip) ClipCursor(nullptr);
   if (!smooth) {

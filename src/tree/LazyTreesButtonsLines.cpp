@@ -13,17 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/GdiGuards.h"
 #include "gui/StyleServices.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
-void FillSolid(HDC dc, const RECT& r, TColor color) {
-  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
+void FillSolid(HDC dc, const RECT& r, TColor color) { FillSolidRect(dc, r, ColorToRGB(color)); }
 
 // A framed square (filled or hollow) with a minus, and a plus when asked.
 void DrawRectangleButton(TBitmap& bitmap, COLORREF frame, const TColor* fill, COLORREF stroke, bool plus) {

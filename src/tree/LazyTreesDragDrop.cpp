@@ -10,6 +10,7 @@
 #include <utility>
 #include <cstdlib>
 
+#include "gui/ComObject.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -34,7 +35,7 @@ DWORD Propose(TBaseLazyTree* self, TBaseLazyTree* source, TShiftState shift, DWO
 
 // The tree's drop target and drop source. The tree detaches itself before
 // it goes; OLE may hold the object a little longer.
-class TLTDragManager final : public IDropTarget, public IDropSource, public ILTDragManager {
+class TLTDragManager final : public TComObject<IDropTarget, IDropSource, ILTDragManager> {
  public:
   explicit TLTDragManager(TBaseLazyTree* owner) : owner_(owner) {
     // The system's drop target helper shows the shell's drag images over the tree.
@@ -49,25 +50,10 @@ class TLTDragManager final : public IDropTarget, public IDropSource, public ILTD
   bool DropTargetHelperSupported() const { return helper_ != nullptr; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-    } else if (riid == IID_IDropSource) {
-      *out = static_cast<IDropSource*>(this);
-    } else if (riid == IID_ILTDragManager) {
-      *out = static_cast<ILTDragManager*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
+    return QueryFrom(riid, out,
+                     {{&IID_IDropTarget, static_cast<IDropTarget*>(this)},
+                      {&IID_IDropSource, static_cast<IDropSource*>(this)},
+                      {&IID_ILTDragManager, static_cast<ILTDragManager*>(this)}});
   }
 
   // IDropTarget: exceptions never reach the system.
@@ -177,7 +163,6 @@ class TLTDragManager final : public IDropTarget, public IDropSource, public ILTD
   TBaseLazyTree* dragSource_ = nullptr;
   IDropTargetHelper* helper_ = nullptr;
   bool fullDragging_ = false;
-  std::atomic<ULONG> refs_{1};
 };
 
 IDropTarget* TBaseLazyTree::DropTarget() {

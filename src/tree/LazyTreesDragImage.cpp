@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -16,12 +17,6 @@ namespace {
 // IDragSourceHelper2 of the system's drag-drop helper.
 const IID IIDDragSourceHelper2 = {0x83E07D0D, 0x0C5F, 0x4163, {0xBF, 0x1A, 0x60, 0xB2, 0x74, 0x05, 0x1E, 0x40}};
 constexpr DWORD AllowDropDescriptionText = 1;
-
-// Screen device context for the picture's own drawing.
-struct TScreenDC {
-  HDC dc = GetDC(nullptr);
-  ~TScreenDC() { ReleaseDC(nullptr, dc); }
-};
 
 uint32_t* Pixels(TBitmap* b) { return reinterpret_cast<uint32_t*>(b->ScanLine(0)); }
 
@@ -151,8 +146,8 @@ void TLTDragImage::ShowDragImage() {
   LetPaintingReachTheScreen();
   TScreenDC screen;
   const SIZE s = ImageSize();
-  CaptureScreen(back_->Canvas()->Handle(), 0, 0, screen.dc, position_.x, position_.y, s.cx, s.cy);
-  BlendAndShow(screen.dc);
+  CaptureScreen(back_->Canvas()->Handle(), 0, 0, screen.Handle(), position_.x, position_.y, s.cx, s.cy);
+  BlendAndShow(screen.Handle());
 }
 
 void TLTDragImage::BlendAndShow(HDC target) {
@@ -170,7 +165,7 @@ void TLTDragImage::HideDragImage() {
   states_ += TLTDragImageStates{disHidden};
   TScreenDC screen;
   const SIZE s = ImageSize();
-  BitBlt(screen.dc, position_.x, position_.y, s.cx, s.cy, back_->Canvas()->Handle(), 0, 0, SRCCOPY);
+  BitBlt(screen.Handle(), position_.x, position_.y, s.cx, s.cy, back_->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 bool TLTDragImage::WillMove(POINT p) const {
@@ -192,20 +187,20 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
     const SIZE s = ImageSize();
     HDC back = back_->Canvas()->Handle();
     if (DragNeedsFullRecapture(s.cx, s.cy, dx, dy, forceRepaint)) {
-      BitBlt(screen.dc, position_.x, position_.y, s.cx, s.cy, back, 0, 0, SRCCOPY);
+      BitBlt(screen.Handle(), position_.x, position_.y, s.cx, s.cy, back, 0, 0, SRCCOPY);
       if (forceRepaint && owner_ && owner_->HandleAllocated()) UpdateWindow(owner_->Handle());
       position_.x -= dx;
       position_.y -= dy;
-      CaptureScreen(back, 0, 0, screen.dc, position_.x, position_.y, s.cx, s.cy);
+      CaptureScreen(back, 0, 0, screen.Handle(), position_.x, position_.y, s.cx, s.cy);
     } else {
       const TDragStrips strips = ComputeDragStrips(s.cx, s.cy, dx, dy);
       auto restore = [&](const TDragStrip& r) {
         if (!r.Empty())
-          BitBlt(screen.dc, position_.x + r.X, position_.y + r.Y, r.Width, r.Height, back, r.X, r.Y, SRCCOPY);
+          BitBlt(screen.Handle(), position_.x + r.X, position_.y + r.Y, r.Width, r.Height, back, r.X, r.Y, SRCCOPY);
       };
       auto capture = [&](const TDragStrip& r) {
         if (!r.Empty())
-          CaptureScreen(back, r.X, r.Y, screen.dc, position_.x + r.X, position_.y + r.Y, r.Width, r.Height);
+          CaptureScreen(back, r.X, r.Y, screen.Handle(), position_.x + r.X, position_.y + r.Y, r.Width, r.Height);
       };
       restore(strips.RestoreColumn);
       restore(strips.RestoreRow);
@@ -218,7 +213,7 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
       capture(strips.CaptureColumn);
       capture(strips.CaptureRow);
     }
-    BlendAndShow(screen.dc);
+    BlendAndShow(screen.Handle());
   } else if (states_.Contains(disPrepared)) {
     // Hidden, it still follows the mouse, so it shows again where it belongs.
     position_.x -= dx;
@@ -281,7 +276,7 @@ void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visible
   if (reshowDragImage) {
     LetPaintingReachTheScreen();
     TScreenDC screen;
-    BlendAndShow(screen.dc);
+    BlendAndShow(screen.Handle());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "gui/ComObject.h"
 #include "rtl/ResStr.h"
 #include "tree/LazyTreesWindow.h"
 #include "tree/TreeStrings.h"
@@ -54,25 +55,12 @@ HGLOBAL GlobalFromBytes(const void* data, size_t size) {
 // The live owner of a data object (null once the tree is gone).
 TBaseLazyTree* Live(TBaseLazyTree* tree) { return tree && IsLiveTree(tree) ? tree : nullptr; }
 
-class TEnumFormatEtc final : public IEnumFORMATETC {
+class TEnumFormatEtc final : public TComObject<IEnumFORMATETC> {
  public:
   explicit TEnumFormatEtc(TFormatEtcCursor cursor) : cursor_(std::move(cursor)) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumFORMATETC) {
-      *out = static_cast<IEnumFORMATETC*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
+    return QueryFrom(riid, out, {{&IID_IEnumFORMATETC, static_cast<IEnumFORMATETC*>(this)}});
   }
   HRESULT STDMETHODCALLTYPE Next(ULONG celt, FORMATETC* elements, ULONG* fetched) override {
     if (!elements && celt) return E_POINTER;
@@ -95,7 +83,6 @@ class TEnumFormatEtc final : public IEnumFORMATETC {
 
  private:
   TFormatEtcCursor cursor_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // What SetData handed in.
@@ -104,7 +91,7 @@ struct TInternalStgMedium {
   STGMEDIUM Medium{};
 };
 
-class TLTDataObject final : public IDataObject {
+class TLTDataObject final : public TComObject<IDataObject> {
  public:
   TLTDataObject(TBaseLazyTree* owner, bool forClipboard)
       : owner_(owner), forClipboard_(forClipboard), formats_(owner->OfferedClipboardFormats()) {}
@@ -118,20 +105,7 @@ class TLTDataObject final : public IDataObject {
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
+    return QueryFrom(riid, out, {{&IID_IDataObject, static_cast<IDataObject*>(this)}});
   }
 
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* in, STGMEDIUM* medium) override {
@@ -281,7 +255,6 @@ class TLTDataObject final : public IDataObject {
   std::vector<TTreeFormatEtc> formats_;
   std::vector<TInternalStgMedium> media_;
   IDataAdviseHolder* adviseHolder_ = nullptr;
-  std::atomic<ULONG> refs_{1};
 };
 
 // The bytes of a "Virtual Tree Data" medium (length-prefixed block or a

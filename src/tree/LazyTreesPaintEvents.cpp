@@ -2,14 +2,11 @@
 // below the last row, and header buttons or parts of them.
 #include <windows.h>
 
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
-void FillColor(HDC dc, const RECT& r, TColor color) {
-  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
+void FillColor(HDC dc, const RECT& r, TColor color) { FillSolidRect(dc, r, ColorToRGB(color)); }
 
 // A canvas over a DC for the length of one event, in the header's font; it
 // gives the DC back with the objects it had.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gui/Forms.h"
+#include "gui/WindowClass.h"
 #include "rtl/ResStr.h"
 #include "tree/LazyTreesPanning.h"
 #include "tree/LazyTreesResources.h"
@@ -18,20 +19,7 @@ constexpr wchar_t PanningClassName[] = L"LTPanningWindow";
 constexpr UINT PanningInterval = 20;
 
 void RegisterPanningClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  // A class registered with another window procedure is replaced.
-  if (GetClassInfoExW(instance, PanningClassName, &wc)) {
-    if (wc.lpfnWndProc == DefWindowProcW) return;
-    UnregisterClassW(PanningClassName, instance);
-  }
-  wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = instance;
-  wc.lpszClassName = PanningClassName;
-  RegisterClassExW(&wc);
+  RegisterWindowClass({.Name = PanningClassName, .Proc = DefWindowProcW, .ReplaceOther = true});
 }
 
 // The panning window's own procedure: it only paints its picture.

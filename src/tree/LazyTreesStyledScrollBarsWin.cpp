@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
+#include "gui/WindowClass.h"
 #include "tree/LazyTreesWindow.h"
 
 #include <windowsx.h>
@@ -43,16 +45,7 @@ LRESULT CALLBACK BarWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void RegisterBarWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BarWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = BarWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
+  RegisterWindowClass({.Name = BarWindowClass, .Proc = BarWindowProc, .Cursor = LoadCursorW(nullptr, IDC_ARROW)});
 }
 
 TTreeRect ToTree(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -61,11 +54,7 @@ RECT ToRect(const TTreeRect& r, int64_t dx = 0, int64_t dy = 0) {
           static_cast<LONG>(r.Bottom + dy)};
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
+void Fill(HDC dc, const RECT& r, COLORREF c) { FillSolidRect(dc, r, c); }
 
 // A filled triangle pointing up, down, left or right in `r`.
 void Arrow(HDC dc, const RECT& r, int direction, COLORREF c) {

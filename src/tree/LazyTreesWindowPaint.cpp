@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -53,11 +54,7 @@ class TRowBuffer {
   int width_ = 0, height_ = 0;
 };
 
-void Fill(HDC dc, const RECT& r, TColor color) {
-  HBRUSH b = CreateSolidBrush(ColorToRGB(color));
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
+void Fill(HDC dc, const RECT& r, TColor color) { FillSolidRect(dc, r, ColorToRGB(color)); }
 
 // Dotted lines: every other pixel, the phase fixed by the absolute position
 // so that lines stay continuous across rows of any height.
