@@ -90,7 +90,8 @@ class TRangesStandIn {
 };
 
 TEST(FileCopy, EverySizeAroundTheBlockEdgesIsCopiedWholeWithProgressToTheEnd) {
-  for (int64_t size : {int64_t(0), int64_t(1), kPiece - 1, kPiece + 1, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
+  for (int64_t size :
+       {int64_t(0), int64_t(1), kPiece - 1, kPiece + 1, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
     SCOPED_TRACE(size);
     TFile source(L"src", GENERIC_READ | GENERIC_WRITE), target(L"dst", GENERIC_READ | GENERIC_WRITE);
     std::string bytes = Pattern(static_cast<size_t>(size), 1);
