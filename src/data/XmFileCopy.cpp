@@ -15,25 +15,26 @@ TAllocatedRangesQuery& RangesQuery() {
   return query;
 }
 
-OVERLAPPED At(int64_t offset) {
-  OVERLAPPED o{};
-  o.Offset = static_cast<DWORD>(offset);
-  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return o;
+// Reads and writes go on from the file's position: under Wine a read or
+// write at an offset of its own costs a round trip to the Wine server
+// besides the system's call, and those round trips took more time than
+// the copying itself.
+void SeekTo(HANDLE h, int64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) RaiseLastOSError();
 }
 
-void ReadAt(HANDLE h, int64_t offset, uint8_t* buffer, DWORD count) {
-  OVERLAPPED o = At(offset);
+void ReadNext(HANDLE h, uint8_t* buffer, DWORD count) {
   DWORD got = 0;
-  if (!ReadFile(h, buffer, count, &got, &o)) RaiseLastOSError();
+  if (!ReadFile(h, buffer, count, &got, nullptr)) RaiseLastOSError();
   // The file got shorter while it was copied.
   if (got != count) RaiseOSError(ERROR_HANDLE_EOF);
 }
 
-void WriteAt(HANDLE h, int64_t offset, const uint8_t* buffer, DWORD count) {
-  OVERLAPPED o = At(offset);
+void WriteNext(HANDLE h, const uint8_t* buffer, DWORD count) {
   DWORD put = 0;
-  if (!WriteFile(h, buffer, count, &put, &o)) RaiseLastOSError();
+  if (!WriteFile(h, buffer, count, &put, nullptr)) RaiseLastOSError();
   if (put != count) RaiseOSError(ERROR_DISK_FULL);
 }
 
@@ -107,7 +108,7 @@ TAllocatedRangesQuery SetAllocatedRangesQuery(TAllocatedRangesQuery query) {
 void CopyFileData(HANDLE source, HANDLE target, int64_t size, const std::function<void(int64_t done)>& onProgress) {
   LARGE_INTEGER here{}, zero{};
   const bool positioned = SetFilePointerEx(source, zero, &here, FILE_CURRENT);
-  // Reading at offsets moves the file position too: the owner gets it back.
+  // The copy moves the file position: the owner gets it back.
   struct TRestore {
     HANDLE Source;
     bool Positioned;
@@ -123,18 +124,29 @@ void CopyFileData(HANDLE source, HANDLE target, int64_t size, const std::functio
   LARGE_INTEGER end;
   end.QuadPart = size;
   if (!SetFilePointerEx(target, end, nullptr, FILE_BEGIN) || !SetEndOfFile(target)) RaiseLastOSError();
-  const auto block = static_cast<size_t>(std::min(kFileCopyBlockSize, std::max<int64_t>(size, 1)));
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[block]);
-  int64_t reported = -1;
+  // Each piece goes through a buffer small enough to stay in the processor's
+  // cache between its read and its write: a buffer of whole blocks went out
+  // to memory and back, and the copy ran at a fraction of cp's speed.
+  const auto piece = static_cast<size_t>(std::min(kFileCopyPieceSize, std::max<int64_t>(size, 1)));
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[piece]);
+  int64_t reported = -1, written = -1;
   for (const TFileRange& r : ranges) {
+    SeekTo(source, r.Offset);
     for (int64_t at = r.Offset, rangeEnd = r.Offset + r.Length; at < rangeEnd;) {
-      const auto n = static_cast<DWORD>(std::min<int64_t>(static_cast<int64_t>(block), rangeEnd - at));
-      ReadAt(source, at, buffer.get(), n);
-      // The target, sized first, reads zeros where nothing was written; left
-      // unwritten, a run of zeros stays a hole where the file system makes
-      // one of it (Wine's, which cannot tell the source's holes).
-      if (!AllZero(buffer.get(), n)) WriteAt(target, at, buffer.get(), n);
-      at += n;
+      const int64_t blockEnd = std::min(at + kFileCopyBlockSize, rangeEnd);
+      for (; at < blockEnd;) {
+        const auto n = static_cast<DWORD>(std::min<int64_t>(static_cast<int64_t>(piece), blockEnd - at));
+        ReadNext(source, buffer.get(), n);
+        // The target, sized first, reads zeros where nothing was written;
+        // left unwritten, a run of zeros stays a hole where the file system
+        // makes one of it (Wine's, which cannot tell the source's holes).
+        if (!AllZero(buffer.get(), n)) {
+          if (written != at) SeekTo(target, at);
+          WriteNext(target, buffer.get(), n);
+          written = at + n;
+        }
+        at += n;
+      }
       if (onProgress) onProgress(reported = at);
     }
   }

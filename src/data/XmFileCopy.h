@@ -26,14 +26,16 @@ std::optional<std::vector<TFileRange>> QueryAllocatedRanges(HANDLE file, int64_t
 // tell); an empty one restores the system's. Returns the one replaced.
 TAllocatedRangesQuery SetAllocatedRangesQuery(TAllocatedRangesQuery query);
 
-// Bytes read and written at a time.
+// Bytes copied between progress reports.
 constexpr int64_t kFileCopyBlockSize = int64_t(4) << 20;
+// Bytes read and written at a time; a block is copied in pieces.
+constexpr int64_t kFileCopyPieceSize = int64_t(512) << 10;
 
 // Copies the first `size` bytes of `source` onto `target` (empty, open for
 // writing; it ends up `size` bytes long). When the source has holes and the
-// target can be made sparse, only the ranges holding data are read; blocks
-// of zeros are not written. `onProgress`
-// gets the bytes done so far (holes included) after each block; it may
-// throw to stop. The source's file position is left where it was. Read and
-// write failures raise the system's error.
+// target can be made sparse, only the ranges holding data are read; pieces
+// of zeros are not written. `onProgress` gets the bytes done so far (holes
+// included) after each block; it may throw to stop. The source's file
+// position is left where it was. Read and write failures raise the system's
+// error.
 void CopyFileData(HANDLE source, HANDLE target, int64_t size, const std::function<void(int64_t done)>& onProgress);

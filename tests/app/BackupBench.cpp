@@ -3,7 +3,9 @@
 // a Unix process under Wine): a 1 GiB file of random bytes, and an 8 GiB
 // sparse file with 16 MiB of data, copied once as the file system here
 // reports it (Wine cannot tell allocated ranges: a plain copy) and once with
-// the ranges a file system that tells would give.
+// the ranges a file system that tells would give. Beside them too: plain
+// `cp`, and a native read and write loop (dd) in pieces of the copy's size,
+// the most a copy through a buffer can reach where cp copies in the kernel.
 #include <windows.h>
 
 #include <winioctl.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DocumentFiles.h"
@@ -117,13 +120,29 @@ double Now() {
   return double(c.QuadPart) / double(f.QuadPart);
 }
 
-// `cp --sparse=never` of `source` to `target`, started under Wine as a Unix
+// A Unix command copying one file to another: its words before the source's
+// name, between the names and after the target's.
+struct TReference {
+  const char* Name;
+  std::string BeforeSource, BeforeTarget, After;
+};
+
+const std::vector<TReference>& References() {
+  static const std::vector<TReference> references{
+      {"cp --sparse=never", "cp --sparse=never ", " ", ""},
+      {"cp", "cp ", " ", ""},
+      {"dd", "dd if=", " of=", " bs=" + std::to_string(kFileCopyPieceSize >> 10) + "K status=none"}};
+  return references;
+}
+
+// `reference` copying `source` to `target`, started under Wine as a Unix
 // process; its time in seconds, or a negative one when it could not start.
-double TimeCp(const String& source, const String& target) {
+double TimeReference(const TReference& reference, const String& source, const String& target) {
   const String marker = Folder() + L"cp.done";
   const std::string from = UnixName(source), to = UnixName(target), done = UnixName(marker);
   if (from.empty()) return -1;
-  const std::string script = "cp --sparse=never '" + from + "' '" + to + "'; echo $? > '" + done + "'";
+  const std::string script = reference.BeforeSource + "'" + from + "'" + reference.BeforeTarget + "'" + to + "'" +
+                             reference.After + "; echo $? > '" + done + "'";
   DeleteFileW(marker.c_str());
   const double start = Now();
   String cmd = L"/bin/sh -c \"" + String(script.begin(), script.end()) + L"\"";
@@ -140,18 +159,20 @@ double TimeCp(const String& source, const String& target) {
   return seconds;
 }
 
-// Each sample: cp's copy (timed here, before the harness's clock runs),
-// then the backup copy of the same file, so both meet the same state of
-// the page cache and the disk's write-back.
-void SideBySide(kovbench::TRun& run, const String& source, const char* what, bool knownRanges) {
-  const String target = Folder() + L"kov.bak", reference = Folder() + L"cp.bak";
+// Each sample: the references' copies (timed here, before the harness's
+// clock runs), then the backup copy of the same file, so all meet the same
+// state of the page cache and the disk's write-back. `references` of
+// References(), the first being the target's measure.
+void SideBySide(kovbench::TRun& run, const String& source, const char* what, bool knownRanges, size_t references) {
+  const String target = Folder() + L"kov.bak", copy = Folder() + L"cp.bak";
   if (source.empty()) return run.Fail("no source file");
   if (UnixName(source).empty()) return run.Fail("no Unix file names (not under Wine)");
   HANDLE h = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          0, nullptr);
   TAllocatedRangesQuery previous;
   if (knownRanges) previous = SetAllocatedRangesQuery([](HANDLE, int64_t) { return std::optional(SparseRanges()); });
-  std::vector<double> cp, kov;
+  std::vector<std::vector<double>> theirs(references);
+  std::vector<double> kov;
   bool ok = true;
   run.Measure(
       [&] {
@@ -161,36 +182,42 @@ void SideBySide(kovbench::TRun& run, const String& source, const char* what, boo
       },
       [&] {
         DeleteFileW(target.c_str());
-        const double seconds = TimeCp(source, reference);
-        ok = ok && seconds >= 0;
-        cp.push_back(seconds);
-        DeleteFileW(reference.c_str());
+        for (size_t r = 0; r < references; ++r) {
+          const double seconds = TimeReference(References()[r], source, copy);
+          ok = ok && seconds >= 0;
+          theirs[r].push_back(seconds);
+          DeleteFileW(copy.c_str());
+        }
       });
   if (knownRanges) SetAllocatedRangesQuery(previous);
   DeleteFileW(target.c_str());
   CloseHandle(h);
   if (!ok) return run.Fail("cp could not be started");
-  // Each sample's pair met the same machine: the median of their ratios is
-  // the steadier figure where other work shares the disk.
-  std::vector<double> ratios;
-  for (size_t i = 0; i < kov.size() && i < cp.size(); ++i)
-    if (kov[i] > 0) ratios.push_back(cp[i] / kov[i]);
-  char note[400];
-  const double mine = Median(kov), theirs = Median(cp);
-  std::snprintf(note, sizeof note,
-                "%s; over all %zu samples: median %.3f s beside cp --sparse=never's %.3f s: %.2fx cp's speed "
-                "(median of the samples' ratios %.2fx)",
-                what, kov.size(), mine, theirs, mine > 0 ? theirs / mine : 0.0, Median(ratios));
-  run.Note(note);
+  const double mine = Median(kov);
+  char head[300];
+  std::snprintf(head, sizeof head, "%s; over all %zu samples: median %.3f s, beside", what, kov.size(), mine);
+  run.Note(head);
+  for (size_t r = 0; r < references; ++r) {
+    // Each sample's pair met the same machine: the median of their ratios
+    // is the steadier figure where other work shares the disk.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < kov.size() && i < theirs[r].size(); ++i)
+      if (kov[i] > 0) ratios.push_back(theirs[r][i] / kov[i]);
+    char note[300];
+    const double median = Median(theirs[r]);
+    std::snprintf(note, sizeof note, "  %s's %.3f s: %.2fx its speed (median of the samples' ratios %.2fx)",
+                  References()[r].Name, median, mine > 0 ? median / mine : 0.0, Median(ratios));
+    run.Note(note);
+  }
 }
 
-void Dense1GiB(kovbench::TRun& run) { SideBySide(run, Source(false), "backup copy of a 1 GiB random file", false); }
+void Dense1GiB(kovbench::TRun& run) { SideBySide(run, Source(false), "backup copy of a 1 GiB random file", false, 3); }
 void Sparse8GiB(kovbench::TRun& run) {
   SideBySide(run, Source(true), "backup copy of an 8 GiB sparse file (16 MiB of data), ranges as this file system "
-                                "tells them", false);
+                                "tells them", false, 2);
 }
 void Sparse8GiBRangesKnown(kovbench::TRun& run) {
-  SideBySide(run, Source(true), "backup copy of the 8 GiB sparse file, its 16 data ranges known", true);
+  SideBySide(run, Source(true), "backup copy of the 8 GiB sparse file, its 16 data ranges known", true, 2);
 }
 
 KOV_BENCHMARK(Dense1GiB);

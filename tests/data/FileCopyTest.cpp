@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int64_t kBlock = kFileCopyBlockSize;
+constexpr int64_t kPiece = kFileCopyPieceSize;
 
 String TempName(const wchar_t* tag) {
   static int counter = 0;
@@ -89,7 +90,8 @@ class TRangesStandIn {
 };
 
 TEST(FileCopy, EverySizeAroundTheBlockEdgesIsCopiedWholeWithProgressToTheEnd) {
-  for (int64_t size : {int64_t(0), int64_t(1), kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
+  for (int64_t size :
+       {int64_t(0), int64_t(1), kPiece - 1, kPiece + 1, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17}) {
     SCOPED_TRACE(size);
     TFile source(L"src", GENERIC_READ | GENERIC_WRITE), target(L"dst", GENERIC_READ | GENERIC_WRITE);
     std::string bytes = Pattern(static_cast<size_t>(size), 1);
@@ -110,6 +112,25 @@ TEST(FileCopy, EverySizeAroundTheBlockEdgesIsCopiedWholeWithProgressToTheEnd) {
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
     EXPECT_EQ(reports.size(), size_t(std::max<int64_t>(1, (size + kBlock - 1) / kBlock)));
   }
+}
+
+TEST(FileCopy, PiecesOfZerosWithinABlockAreLeftUnwrittenAndTheirNeighboursWritten) {
+  // Two blocks: in the first, zeros over whole pieces with data on both sides
+  // of them (a byte just before and just after); the second ends in a piece
+  // of zeros and a short piece of data.
+  const int64_t size = 2 * kBlock + 3;
+  std::string bytes = Pattern(static_cast<size_t>(size), 6);
+  std::fill(bytes.begin() + kPiece, bytes.begin() + 3 * kPiece, '\0');
+  bytes[size_t(kPiece - 1)] = bytes[size_t(3 * kPiece)] = 'x';
+  std::fill(bytes.begin() + (2 * kBlock - kPiece), bytes.begin() + 2 * kBlock, '\0');
+  TFile source(L"src", GENERIC_READ | GENERIC_WRITE), target(L"dst", GENERIC_READ | GENERIC_WRITE);
+  source.Put(0, bytes);
+  std::vector<int64_t> reports;
+  CopyFileData(source.Handle, target.Handle, size, [&](int64_t done) { reports.push_back(done); });
+  EXPECT_TRUE(target.All() == bytes);
+  EXPECT_LE(target.Allocated(), size - 3 * kPiece + 4096);
+  // Progress still comes a block at a time.
+  EXPECT_EQ(reports, (std::vector<int64_t>{kBlock, 2 * kBlock, size}));
 }
 
 TEST(FileCopy, ASparseSourceGivesTheSameBytesWithItsHolesLeftUnwritten) {
