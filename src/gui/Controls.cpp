@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "gui/ActnList.h"
 #include "gui/Forms.h"
@@ -506,7 +508,31 @@ void TControlCanvas::FreeHandle() {
 // ---------------------------------------------------------------------------
 namespace {
 
-const wchar_t kControlProp[] = L"KovControl";
+// The control of each of this library's windows. It is looked up for every
+// message: a window property would cost a round trip to the window server
+// under Wine each time.
+std::mutex& ControlMapLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<HWND, TWinControl*>& ControlMap() {
+  static std::unordered_map<HWND, TWinControl*> m;
+  return m;
+}
+TWinControl* MappedControl(HWND h) {
+  std::lock_guard lock(ControlMapLock());
+  auto it = ControlMap().find(h);
+  return it == ControlMap().end() ? nullptr : it->second;
+}
+void MapControl(HWND h, TWinControl* c) {
+  std::lock_guard lock(ControlMapLock());
+  ControlMap()[h] = c;
+}
+void UnmapControl(HWND h) {
+  std::lock_guard lock(ControlMapLock());
+  ControlMap().erase(h);
+}
+thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
 // The control moving to another parent: its window goes along, not away.
 thread_local TWinControl* t_reparenting = nullptr;
@@ -529,16 +555,18 @@ WNDPROC DefaultProcOf(HWND h) {
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
+  TWinControl* c = MappedControl(hwnd);
   if (!c) {
     c = t_creating;
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
     t_creating = nullptr;
     c->handle_ = hwnd;
-    SetPropW(hwnd, kControlProp, c);
+    MapControl(hwnd, c);
   }
   TMessage m{msg, w, l, 0};
   try {
+    if (msg == WM_WINDOWPOSCHANGED && !t_windowPosWatches.empty())
+      for (TWindowPosWatch watch : std::vector<TWindowPosWatch>(t_windowPosWatches)) watch(hwnd);
     c->WindowProc(m);
   } catch (const Exception& e) {
     if (Application) Application->HandleException(&e);
@@ -547,14 +575,21 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (Application) Application->HandleException(&ex);
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(hwnd, kControlProp);
+    UnmapControl(hwnd);
     if (c->handle_ == hwnd) c->handle_ = nullptr;
   }
   return m.Result;
 }
 
+void AddWindowPosWatch(TWindowPosWatch watch) {
+  if (std::find(t_windowPosWatches.begin(), t_windowPosWatches.end(), watch) == t_windowPosWatches.end())
+    t_windowPosWatches.push_back(watch);
+}
+
+void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
+
 TWinControl* TWinControl::FindControl(HWND w) {
-  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  return w ? MappedControl(w) : nullptr;
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
@@ -716,7 +751,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
   if (!h) RaiseLastOSError();
   if (!handle_) {
     handle_ = h;
-    SetPropW(h, kControlProp, this);
+    MapControl(h, this);
   }
 }
 
