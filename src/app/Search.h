@@ -11,6 +11,7 @@
 #include "app/RecentLists.h"
 #include "app/SearchGeometry.h"
 #include "app/SearchPatterns.h"
+#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "foundation/XmForms.h"
 #include "foundation/XmTabControl.h"

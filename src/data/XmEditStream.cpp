@@ -190,6 +190,32 @@ void TEditStream::ReadFromCache(uint8_t* buffer, int64_t position, int64_t count
   }
 }
 
+TSectionStream::TByteView TEditStream::ViewBytes(int64_t start, int64_t end, bool fromEnd) {
+  end = std::min(end, cachedSize_);
+  if (start < 0 || start >= end) return {};
+  // Reads take the cached section from its copy, which may differ from
+  // what the pieces show now: the view stops at it.
+  if (cacheCount_ > 0 && !cachePortions_.empty()) {
+    const int64_t cacheEnd = cacheStart_ + cacheCount_;
+    if (start < cacheEnd && cacheStart_ < end) {
+      if (fromEnd ? end <= cacheEnd : start >= cacheStart_) return {};
+      if (fromEnd)
+        start = cacheEnd;
+      else
+        end = cacheStart_;
+    }
+  }
+  const int64_t at = fromEnd ? end - 1 : start;
+  int64_t off = 0;
+  TEditPiece* piece = tree_.FindPiece(at, &off);
+  if (!piece || TEditTree::IsZeroPiece(piece)) return {};
+  const int64_t pieceStart = at - off;
+  const int64_t a = std::max(start, pieceStart), b = std::min(end, pieceStart + piece->Length);
+  if (!piece->Source) return {piece->Data() + (a - pieceStart), b - a};
+  const int64_t sourceStart = piece->SourceOffset - pieceStart;
+  return ViewStreamBytes(piece->Source, sourceStart + a, sourceStart + b, fromEnd);
+}
+
 int32_t TEditStream::DoRead(void* buffer, int32_t count) {
   int64_t pos = cachedPosition_;
   if (pos < 0 || count <= 0 || pos >= cachedSize_) return 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/DataStrings.h"
-#include "data/XmStreams.h"
+#include "data/XmSearch.h"
 #include "foundation/XmProgress.h"
 
 int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,
@@ -135,6 +135,24 @@ void TStreamSearcher::EndRun(TStreamSearchResult& result) {
   if (OnSearchDone) OnSearchDone(this);
 }
 
+bool TStreamSearcher::View(int64_t pos, int64_t want, bool backward, const uint8_t*& bytes, int64_t& length) {
+  const int64_t n = static_cast<int64_t>(pattern_.size());
+  const TSectionStream::TByteView view =
+      backward ? stream_->ViewBytes(pos - want, pos, true) : stream_->ViewBytes(pos, pos + want, false);
+  // A short run (a small piece) is read with its neighbours instead, so a
+  // match across it is found and the scan moves on by whole blocks.
+  if (view.Length < want && (view.Length < 2 * n || view.Length < MinViewLength)) return false;
+  bytes = view.Data;
+  length = view.Length;
+  return true;
+}
+
+bool TStreamSearcher::ProgressDue(int unchecked) {
+  // Views end at every match that goes to the callback: the progress is
+  // reported once in a while then, not at every match.
+  return unchecked % 256 == 0;
+}
+
 namespace {
 
 // Ends the progress run and tells OnSearchDone on every way out.
@@ -163,29 +181,37 @@ void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t start
   int64_t size = stream_->GetSize();
   if (n == 0 || pos >= size) return;
   const int64_t block = static_cast<int64_t>(buffer_.size());
-  uint8_t* buf = buffer_.data();
+  int unchecked = 0;
   while (pos < size) {
-    if (UpdateProgress(ProgressCaption, L"", std::min(pos, size), 0, size, true) == prCancelled) {
+    if (ProgressDue(unchecked) &&
+        UpdateProgress(ProgressCaption, L"", std::min(pos, size), 0, size, true) == prCancelled) {
       if (result.Status != ssFound) result.Status = ssCancelled;
       return;
     }
     int64_t want = std::min(block, size - pos);
-    stream_->SetPosition(pos);
-    int64_t N = stream_->Read(buf, static_cast<int32_t>(want));
-    if (N < 0) N = 0;
-    bool cut = N < want;
-    int64_t resumeAt = pos + N;  // where the next readable bytes may begin
-    if (!stream_->UnAccessibleSections().empty()) {
-      const TSection& first = stream_->UnAccessibleSections().front();
-      N = std::clamp<int64_t>(first.Start - pos, 0, N);
-      resumeAt = first.Start + first.Length;
-      cut = true;
-    } else if (cut && N == 0) {
-      break;  // the stream ended early
+    const uint8_t* bytes = buffer_.data();
+    int64_t N = 0;
+    bool cut = false;
+    int64_t resumeAt = 0;  // where the next readable bytes may begin
+    const bool viewed = View(pos, want, false, bytes, N);
+    if (!viewed) {
+      stream_->SetPosition(pos);
+      N = std::max(stream_->Read(buffer_.data(), static_cast<int32_t>(want)), 0);
+      cut = N < want;
+      resumeAt = pos + N;
+      if (!stream_->UnAccessibleSections().empty()) {
+        const TSection& first = stream_->UnAccessibleSections().front();
+        N = std::clamp<int64_t>(first.Start - pos, 0, N);
+        resumeAt = first.Start + first.Length;
+        cut = true;
+      } else if (cut && N == 0) {
+        break;  // the stream ended early
+      }
     }
     int64_t delta = 0;
     int64_t at = 0;  // the next window to try
-    TBlockScan scan{buf, 0, N, 0};
+    bool viewAgain = false;
+    TBlockScan scan{bytes, 0, N, 0};
     for (int64_t hit; (hit = ScanForward(scan, at)) >= 0;) {
       int64_t offset = pos + hit + delta;
       result.Status = ssFound;
@@ -197,13 +223,16 @@ void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t start
       if (!onFound_(result, sizeDelta)) return;
       delta += sizeDelta;
       at = hit + n;
+      // The callback may have changed the bytes under the view.
+      if ((viewAgain = viewed)) break;
     }
+    unchecked = viewAgain ? unchecked + 1 : 0;
     size = stream_->GetSize();
     if (cut) {
       stream_->SetPosition(resumeAt + delta);
       stream_->SkipUnAccessibleForward(true, false);
       pos = std::max(stream_->GetPosition(), resumeAt + delta);
-    } else if (pos + N + delta < size) {
+    } else if (viewAgain || pos + N + delta < size) {
       // The next block begins at the next window, so a match across the
       // block boundary is found.
       pos = pos + at + delta;
@@ -230,29 +259,34 @@ void TStreamSearcher::FindNextBackward(TStreamSearchResult& result, int64_t star
   const int64_t size = stream_->GetSize();
   if (n == 0 || pos == 0) return;
   const int64_t block = static_cast<int64_t>(buffer_.size());
-  uint8_t* buf = buffer_.data();
+  int unchecked = 0;
   while (pos > 0) {
-    if (UpdateProgress(ProgressCaption, L"", size - pos, 0, size, true) == prCancelled) {
+    if (ProgressDue(unchecked) && UpdateProgress(ProgressCaption, L"", size - pos, 0, size, true) == prCancelled) {
       if (result.Status != ssFound) result.Status = ssCancelled;
       return;
     }
     int64_t N = std::min(block, pos);
-    int64_t blockStart = pos - N;
-    stream_->SetPosition(blockStart);
-    int64_t got = stream_->Read(buf, static_cast<int32_t>(N));
+    const uint8_t* bytes = buffer_.data();
     int64_t lo = 0;
     int64_t nextPos = -1;  // set when part of the block could not be read
-    if (got < N) {
-      lo = N;
-      nextPos = blockStart + std::max<int64_t>(got, 0);
-    }
-    if (!stream_->UnAccessibleSections().empty()) {
-      const TSection& last = stream_->UnAccessibleSections().back();
-      lo = std::max(lo, std::min(N, last.Start + last.Length - blockStart));
-      nextPos = std::max<int64_t>(0, last.Start);
+    const bool viewed = View(pos, N, true, bytes, N);
+    const int64_t blockStart = pos - N;
+    if (!viewed) {
+      stream_->SetPosition(blockStart);
+      int64_t got = stream_->Read(buffer_.data(), static_cast<int32_t>(N));
+      if (got < N) {
+        lo = N;
+        nextPos = blockStart + std::max<int64_t>(got, 0);
+      }
+      if (!stream_->UnAccessibleSections().empty()) {
+        const TSection& last = stream_->UnAccessibleSections().back();
+        lo = std::max(lo, std::min(N, last.Start + last.Length - blockStart));
+        nextPos = std::max<int64_t>(0, last.Start);
+      }
     }
     int64_t at = N - n;  // the next window to try
-    TBlockScan scan{buf, lo, N, at};
+    bool viewAgain = false;
+    TBlockScan scan{bytes, lo, N, at};
     for (int64_t hit; (hit = ScanBackward(scan, at)) >= 0;) {
       int64_t offset = blockStart + hit;
       result.Status = ssFound;
@@ -263,12 +297,15 @@ void TStreamSearcher::FindNextBackward(TStreamSearchResult& result, int64_t star
       int64_t unused = 0;
       if (!onFound_(result, unused)) return;
       at = hit - n;
+      // The callback may have changed the bytes under the view.
+      if ((viewAgain = viewed)) break;
     }
+    unchecked = viewAgain ? unchecked + 1 : 0;
     if (nextPos >= 0) {
       stream_->SetPosition(nextPos);
       stream_->SkipUnAccessibleBackward(true, false);
       pos = std::min(stream_->GetPosition(), nextPos);
-    } else if (blockStart > 0) {
+    } else if (viewAgain || blockStart > 0) {
       // The next block ends at the last byte of the next window.
       pos = blockStart + at + n;
     } else {

@@ -11,9 +11,10 @@
 // Candidates are the windows whose bytes at two chosen pattern positions show
 // the right characters, found many windows at a time with vector compares
 // and then verified. When candidates cost more than a small multiple of the
-// bytes they pass (the data shows those two characters too often), eight
-// positions are checked instead of two; when that fails too (the pattern and
-// the data defeat any filter), the rest of the block is searched with the
+// bytes they pass (the data shows those two characters too often), long
+// patterns move by hashed runs of their characters and shorter ones check
+// eight positions instead of two; when that fails too (the pattern and the
+// data defeat any filter), the rest of the block is searched with the
 // Two-Way algorithm, so the work stays linear in the data whatever the
 // pattern and the bytes.
 class TSearchKernel {
@@ -88,6 +89,9 @@ class TSearchKernel {
   static int64_t NextCandidate(const TFilter& filter, const uint8_t* buf, int64_t w, int64_t last);
   template <bool Back>
   int64_t TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparisons) const;
+  template <bool Back>
+  int64_t GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons) const;
+  void PrepareGrams(const std::vector<uint8_t>& logical);
   // The first (last) of p[0..len) in the set, or -1.
   template <bool Back>
   static int64_t FindBytes(const TByteSet& set, const uint8_t* p, int64_t len);
@@ -114,6 +118,15 @@ class TSearchKernel {
   // the first backward), looked for directly when there are at most three
   // and no filter applies (else the scan goes through the shift table).
   TByteSet key_;
+  // Long patterns over data that lets many windows through any few
+  // positions (a small alphabet) move by the hash of the `kGram`
+  // characters that end the window (that start it, backward): the shift
+  // is the distance from the last place those characters take in the
+  // pattern to its end, so most windows are never looked at.
+  static constexpr int kGram = 16;
+  static constexpr int64_t kGramMinLength = 8 * kGram;
+  std::vector<uint16_t> gramShift_;  // by hash, empty for short patterns
+  int32_t gramShiftOnMatch_ = 1;     // after verifying a window
   // The critical factorization of the pattern as the current direction
   // reads it (reversed when backward): Two-Way compares the characters from
   // `critical_` on first, then those before it.

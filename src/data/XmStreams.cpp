@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/DataStrings.h"
+#include "data/XmMemoryStream.h"
 
 // ---------------------------------------------------------------------------
 // TSectionStream
@@ -34,6 +35,20 @@ int64_t TSectionStream::SkipUnAccessibleBackward(bool, bool) {
   return 0;
 }
 
+TSectionStream::TByteView TSectionStream::ViewBytes(int64_t, int64_t, bool) { return {}; }
+
+TSectionStream::TByteView ViewStreamBytes(TStream* stream, int64_t start, int64_t end, bool fromEnd) {
+  if (auto* sections = dynamic_cast<TSectionStream*>(stream)) return sections->ViewBytes(start, end, fromEnd);
+  const uint8_t* memory = nullptr;
+  if (auto* m = dynamic_cast<TMemoryStream*>(stream))
+    memory = m->Memory();
+  else if (auto* xm = dynamic_cast<TXmMemoryStream*>(stream))
+    memory = xm->Memory();
+  end = std::min(end, stream->GetSize());
+  if (!memory || start < 0 || start >= end) return {};
+  return {memory + start, end - start};
+}
+
 // ---------------------------------------------------------------------------
 // TLockableStream
 
@@ -45,10 +60,10 @@ TLockResult TLockableStream::Lock(int64_t start, int64_t count, bool forWrite, T
   if (lockCount_ > 1) {
     bool granted = forWrite ? lockState_ == lsWrite : lockState_ != lsNone;
     lockStack_.push_back(false);
-    if (!granted) return lrNotGranted;
-    cachedSize_ = DoGetSize();
-    cachedPosition_ = std::min(cachedPosition_, cachedSize_);
-    return lrGranted;
+    // The size is the one the outermost lock found (or this stream's own
+    // writes made): asking the resource again at every read of a long run
+    // is a system call per block.
+    return granted ? lrGranted : lrNotGranted;
   }
   lockState_ = lsNone;
   readFallback_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Section streams, lockable streams, the edit layer of a document (piece
-// tree, edit stream, undo stack), stream search and character maps.
+// tree, edit stream, undo stack), character maps and block copies.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "data/XmSearchKernel.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
@@ -41,6 +40,16 @@ class TSectionStream : public TStream {
   // how many were skipped (the backward variant looks before the position).
   virtual int64_t SkipUnAccessibleForward(bool needRead, bool needWrite);
   virtual int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite);
+
+  // Bytes the stream holds in memory, to be read in place while it stays
+  // locked and unchanged: the longest such run within [start, end) that
+  // begins at `start` (fromEnd: that ends at `end`). Empty where the bytes
+  // have to be read (everywhere, unless a stream says otherwise).
+  struct TByteView {
+    const uint8_t* Data = nullptr;
+    int64_t Length = 0;
+  };
+  virtual TByteView ViewBytes(int64_t start, int64_t end, bool fromEnd);
 
   const bool Resizable;
 
@@ -131,6 +140,10 @@ class TLockableStream : public TSectionStream {
   bool readFallback_ = false;
   bool changePending_ = false;
 };
+
+// The bytes of any stream held in memory (a memory stream's, or what a
+// section stream offers), as TSectionStream::ViewBytes describes.
+TSectionStream::TByteView ViewStreamBytes(TStream* stream, int64_t start, int64_t end, bool fromEnd);
 
 // Holds one lock of a lockable stream for a scope.
 class TStreamLock {
@@ -262,6 +275,8 @@ class TEditStream : public TLockableStream {
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
   void Changed() override;
   bool IsVirtual() const override { return true; }
+  // Inline pieces, and base pieces whose base holds its bytes in memory.
+  TByteView ViewBytes(int64_t start, int64_t end, bool fromEnd) override;
 
   virtual int32_t Insert(const void* buffer, int32_t count);
   void InsertBuffer(const void* buffer, int32_t count);
@@ -435,7 +450,7 @@ class TUndoStack : public TObject {
 };
 
 // ---------------------------------------------------------------------------
-// Character maps and stream search
+// Character maps and block copies
 
 using TCharMap = std::array<wchar_t, 256>;
 using TControlChars = std::array<bool, 256>;
@@ -445,86 +460,8 @@ void GetIdentityCharMap(TCharMap& map);
 void GetBuiltInMacCharMap(TCharMap& map, TControlChars& controlChars);
 void GetBuiltInEbcdicCharMap(TCharMap& map, TControlChars& controlChars);
 
-enum TSearchStatus : uint8_t { ssFound = 0, ssNotFound = 1, ssCancelled = 2 };
-
-struct TStreamSearchResult {
-  TSearchStatus Status = ssNotFound;
-  int64_t Position = 0;
-  int64_t Length = 0;
-};
-
 // Copies `count` bytes (0: the whole source from its start) in blocks of at
 // most 128 KiB; inside one stream towards higher positions it copies from
 // the end backwards. `onProgress` gets the running total after each block.
 int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,
                         const std::function<void(int64_t bytesCopied)>& onProgress = nullptr);
-
-// Finds a byte pattern in a lockable stream through a character map.
-class TStreamSearcher : public TObject {
- public:
-  static constexpr int64_t BlockSize = 131072;
-  // Longest pattern accepted; the read block grows to hold twice the pattern.
-  static constexpr int64_t MaxPatternLength = 16 * 1024 * 1024;
-
-  using TFoundEvent = std::function<bool(TStreamSearchResult& hit, int64_t& sizeDelta)>;
-  using TSearchDoneEvent = std::function<void(TStreamSearcher* sender)>;
-
-  TStreamSearcher();
-  ~TStreamSearcher() override = default;
-
-  void SetCaseSensitive(bool value);
-  void SetBackward(bool value);
-  void SetSearchMode(uint8_t value);
-  void SetCharMap(const TCharMap& map);
-  void SetPattern(const std::vector<uint8_t>& bytes);
-  void SetOnFound(TFoundEvent event) { onFound_ = std::move(event); }
-  void SetStream(TLockableStream* stream) { stream_ = stream; }
-  void ReverseDirection();
-  bool IsIdentityCharMap() const;
-
-  bool CaseSensitive() const { return caseSensitive_; }
-  bool Backward() const { return backward_; }
-  bool Dirty() const { return dirty_; }
-  const std::vector<uint8_t>& Pattern() const { return pattern_; }
-  const TCharMap& CharMap() const { return charMap_; }
-  // Characters compared by the last search run (verifications included),
-  // which stays linear in the bytes searched whatever the pattern.
-  int64_t Comparisons() const { return comparisons_; }
-
-  bool KeepProgressOnMatch = false;
-  String ProgressCaption;
-  int64_t CurrentPosition = 0;
-  TSearchDoneEvent OnSearchDone;
-
-  // Bound by direction and search mode.
-  std::function<void(bool partial)> Prepare;
-  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindFirst;
-  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindNext;
-
- private:
-  void Bind();
-  void DoPrepare(bool partial);
-  void DoFindFirst(TStreamSearchResult& result, int64_t startPosition);
-  void FindNextForward(TStreamSearchResult& result, int64_t startPosition);
-  void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
-  void EndRun(TStreamSearchResult& result);
-
-  // Scanning one block (see TSearchKernel).
-  using TBlockScan = TSearchKernel::TBlockScan;
-  int64_t ScanForward(TBlockScan& scan, int64_t& at) { return kernel_.ScanForward(scan, at, comparisons_); }
-  int64_t ScanBackward(TBlockScan& scan, int64_t& at) { return kernel_.ScanBackward(scan, at, comparisons_); }
-
-  std::vector<uint8_t> buffer_;
-  bool caseSensitive_ = true;
-  TCharMap charMap_{};
-  bool backward_ = false;
-  int32_t shiftOnMismatch_ = 0;
-  bool dirty_ = true;
-  TFoundEvent onFound_;
-  std::vector<uint8_t> pattern_;
-  std::vector<int32_t> shift_;  // by mapped character
-  TSearchKernel kernel_;
-  int64_t comparisons_ = 0;
-  TLockableStream* stream_ = nullptr;
-  uint8_t searchMode_ = 0;
-};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"

@@ -16,6 +16,7 @@
 #include "MemoryTargetProcess.h"
 #include "bench/KovBench.h"
 #include "data/XmProcessMemory.h"
+#include "data/XmSearch.h"
 #include "rtl/WinClasses.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "DriveSeam.h"
 #include "FakeDeviceMachine.h"
 #include "data/DataStrings.h"
+#include "data/XmSearch.h"
 
 namespace {
 

@@ -28,6 +28,23 @@ TEST(LockableStream, NestingOpensOnceAndClosesAtLastUnlock) {
   EXPECT_EQ(s.LockState(), lsNone);
 }
 
+// Reads inside a lock, each locking again, take the size the outermost
+// lock found; a document searched block by block asks its file once.
+TEST(LockableStream, ReadsInsideALockAskTheSizeOnce) {
+  TTestBase s(std::vector<uint8_t>(1000, 5));
+  ASSERT_EQ(s.LockAll(true, loInternal), lrGranted);
+  const int before = s.GetSizeCalls;
+  uint8_t block[100];
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(s.Read(block, 100), 100);
+  EXPECT_EQ(s.Read(block, 100), 0);
+  EXPECT_EQ(s.GetSizeCalls, before);
+  // Its own writes still count.
+  s.SetPosition(1000);
+  s.WriteBuffer(block, 10);
+  EXPECT_EQ(s.Seek(0, soEnd), 1010);
+  s.Unlock();
+}
+
 TEST(LockableStream, WriteInsideReadRaisesAndChangesNothing) {
   TTestBase s(Bytes("abc"));
   ASSERT_EQ(s.LockAll(false, loInternal), lrGranted);

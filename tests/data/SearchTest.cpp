@@ -242,6 +242,34 @@ TEST(StreamSearcher, AdversarialPatternsAgreeWithANaiveSearchInLinearWork) {
     }
 }
 
+// Over two letters every few positions pass any filter; a long pattern
+// then moves by runs of its characters and verifies few windows (the work
+// of verifying one window at each 256 bytes is what the limit excludes).
+TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
+  std::vector<uint8_t> data(1 << 20);
+  std::mt19937 rng(41);
+  for (auto& b : data) b = static_cast<uint8_t>('a' + rng() % 2);
+  std::vector<uint8_t> pattern(data.begin() + 131072 - 300, data.begin() + 131072 + 1748);
+  const int64_t size = static_cast<int64_t>(data.size());
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  for (bool folded : {false, true}) {
+    Doc d(data);
+    TStreamSearcher s;
+    if (folded) {
+      s.SetCharMap(mac);
+      s.SetCaseSensitive(false);
+    }
+    s.SetPattern(pattern);
+    for (bool backward : {false, true}) {
+      const int64_t start = backward ? size : 0;
+      EXPECT_EQ(FindAll(s, d.edit.get(), backward, start), NaiveFindAll(data, pattern, s.CharMap(), backward, start));
+      EXPECT_LT(s.Comparisons(), size / 128) << "folded " << folded << " backward " << backward;
+    }
+  }
+}
+
 TEST(StreamSearcher, UnaccessibleRangesAreSkippedAndNeverSpanned) {
   auto data = Noise(400000);
   auto put = [&](int64_t at) { std::copy_n("NEEDLE", 6, data.begin() + at); };
@@ -300,28 +328,149 @@ TEST(StreamSearcher, CancelKeepsAReportedMatch) {
   EXPECT_EQ(progress.Inits, progress.Closes);
 }
 
-TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
-  Doc d(Bytes("xaxxaxxxa"));
+// Replaces every match from the callback, as replace-all does, under the
+// caller's write lock; returns the positions reported.
+std::vector<int64_t> ReplaceAll(Doc& d, const std::string& pattern, const std::string& by) {
   TStreamSearcher s;
   s.SetStream(d.edit.get());
-  s.SetPattern(Bytes("a"));
+  s.SetPattern(Bytes(pattern));
   std::vector<int64_t> hits;
+  const int64_t n = static_cast<int64_t>(pattern.size()), m = static_cast<int64_t>(by.size());
   s.SetOnFound([&](TStreamSearchResult& r, int64_t& delta) {
     hits.push_back(r.Position);
     d.edit->SetPosition(r.Position);
-    d.edit->Delete(1);
-    d.edit->InsertBuffer("BBB", 3);
-    delta = 2;
+    d.edit->Delete(n);
+    d.edit->InsertBuffer(by.data(), static_cast<int32_t>(m));
+    delta = m - n;
     return true;
   });
   TStreamSearchResult r;
-  // Replacing runs under the caller's write lock.
   d.edit->LockAll(true, loReportInDialog);
   s.FindFirst(r, 0);
   d.edit->Unlock();
-  EXPECT_EQ(hits, (std::vector<int64_t>{1, 6, 12}));
+  return hits;
+}
+
+TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
+  Doc d(Bytes("xaxxaxxxa"));
+  EXPECT_EQ(ReplaceAll(d, "a", "BBB"), (std::vector<int64_t>{1, 6, 12}));
   auto v = ReadAll(d.edit.get());
   EXPECT_EQ(std::string(v.begin(), v.end()), "xBBBxxBBBxxxBBB");
+}
+
+// Bytes the stream holds in memory are scanned in place: a document whose
+// base offers its bytes, cut by inserted pieces long and short, with
+// needles across the pieces' edges and the block boundaries, finds what a
+// search of every place finds, reading nothing from the base.
+TEST(StreamSearcher, BytesHeldInMemoryAreSearchedInPlaceAcrossPiecesAndBlocks) {
+  const std::vector<uint8_t> needle = Bytes("NEEDLE-KOV");
+  std::vector<uint8_t> data = Noise(400000, 9);
+  for (int64_t at : {0, 131072 - 5, 131072 * 2 - 1, 200000, 399990})
+    std::copy(needle.begin(), needle.end(), data.begin() + at);
+  // Halves of needles that the inserted pieces below complete.
+  std::copy_n("LE-KOV", 6, data.begin() + 250000);
+  std::copy_n("NEED", 4, data.begin() + 299996);
+  std::copy_n("EEDLE-KOV", 9, data.begin() + 150020);
+  // Offsets in the base's bytes, inserted from the end backwards: a long
+  // piece, needles split between inserted and base bytes, short pieces.
+  const struct Insert {
+    int64_t at;
+    std::vector<uint8_t> bytes;
+  } inserts[] = {{390000, Noise(20000, 4)}, {300000, Bytes("LE-KOV")}, {250000, Bytes("NEED")},
+                 {150020, Bytes("N")},      {150010, Noise(7, 6)},     {150000, Noise(3, 5)}};
+  for (bool views : {false, true})
+    for (bool edited : {false, true})
+      for (bool folded : {false, true}) {
+        Doc d(data);
+        d.base->OfferViews = views;
+        std::vector<uint8_t> expect = data;
+        if (edited) {
+          for (const Insert& i : inserts) {
+            d.edit->SetPosition(i.at);
+            d.edit->InsertBuffer(i.bytes.data(), static_cast<int32_t>(i.bytes.size()));
+            expect.insert(expect.begin() + i.at, i.bytes.begin(), i.bytes.end());
+          }
+          ASSERT_EQ(ReadAll(d.edit.get()), expect);
+        }
+        TStreamSearcher s;
+        if (folded) s.SetCharMap(FoldedHighHalf());
+        s.SetPattern(needle);
+        const int64_t size = static_cast<int64_t>(expect.size());
+        d.base->ReadCalls = 0;
+        for (bool backward : {false, true}) {
+          const int64_t start = backward ? size : 0;
+          std::vector<int64_t> hits = FindAll(s, d.edit.get(), backward, start);
+          EXPECT_EQ(hits, NaiveFindAll(expect, needle, s.CharMap(), backward, start))
+              << "views " << views << " edited " << edited << " folded " << folded << " backward " << backward;
+          EXPECT_EQ(hits.size(), edited ? 8u : 5u);
+        }
+        if (views && !edited) {
+          EXPECT_EQ(d.base->ReadCalls, 0);
+        }
+      }
+}
+
+// A plain memory stream under the document is searched in place too.
+TEST(StreamSearcher, MemoryStreamBaseIsSearchedInPlace) {
+  std::vector<uint8_t> data = Noise(300000, 3);
+  std::copy_n("NEEDLE", 6, data.begin() + 131070);
+  auto* base = new TMemoryStream;
+  base->WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  TEditStream edit(base, eaRead);
+  EXPECT_EQ(ViewStreamBytes(base, 10, 20, false).Data, base->Memory() + 10);
+  EXPECT_EQ(edit.ViewBytes(299990, 400000, true).Length, 10);
+  TStreamSearcher s;
+  s.SetPattern(Bytes("NEEDLE"));
+  EXPECT_EQ(FindAll(s, &edit, false, 0), (std::vector<int64_t>{131070}));
+  EXPECT_EQ(FindAll(s, &edit, true, 300000), (std::vector<int64_t>{131070}));
+}
+
+// The section the document keeps a copy of is read from that copy, also
+// when the base changed under it since: the search sees what a read sees.
+TEST(StreamSearcher, CachedSectionIsSearchedAsReadsShowIt) {
+  std::vector<uint8_t> data = Noise(200000, 8);
+  std::copy_n("NEEDLE", 6, data.begin() + 50000);
+  Doc d(data);
+  d.base->OfferViews = true;
+  d.edit->CacheSection(40000, 20000);
+  std::copy_n("needle", 6, d.base->Bytes().begin() + 50000);
+  std::copy_n("NEEDLE", 6, d.base->Bytes().begin() + 70000);
+  const std::vector<uint8_t> shown = ReadAll(d.edit.get());
+  TStreamSearcher s;
+  s.SetPattern(Bytes("NEEDLE"));
+  const std::vector<uint8_t> needle = Bytes("NEEDLE");
+  EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), NaiveFindAll(shown, needle, s.CharMap(), false, 0));
+  EXPECT_EQ(FindAll(s, d.edit.get(), true, 200000), NaiveFindAll(shown, needle, s.CharMap(), true, 200000));
+  EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{50000, 70000}));
+}
+
+// Replacing from the callback changes the bytes a view showed: the search
+// goes on over what the document holds after each replacement.
+TEST(StreamSearcher, ReplaceAllOverViewsSeesTheReplacedBytes) {
+  // Views of the base's bytes, or of bytes typed into the document (which
+  // the replacements cut up and free).
+  enum { read, baseViews, typed };
+  for (int source : {read, baseViews, typed})
+    for (const std::string by : {"xy", "NEEDLE-NEEDLE"}) {
+      std::vector<uint8_t> data = Noise(300000, 2);
+      for (int64_t at : {10, 5000, 131070, 131080, 299994}) std::copy_n("NEEDLE", 6, data.begin() + at);
+      std::string expect(data.begin(), data.end());
+      Doc d(source == typed ? std::vector<uint8_t>{} : data);
+      d.base->OfferViews = source == baseViews;
+      if (source == typed) d.edit->InsertBuffer(data.data(), static_cast<int32_t>(data.size()));
+      const std::vector<int64_t> hits = ReplaceAll(d, "NEEDLE", by);
+      const int64_t grow = static_cast<int64_t>(by.size()) - 6;
+      std::vector<int64_t> expectHits;
+      int64_t k = 0;
+      for (int64_t at : {10, 5000, 131070, 131080, 299994}) {
+        expectHits.push_back(at + k * grow);
+        expect.replace(static_cast<size_t>(at + k * grow), 6, by);
+        ++k;
+      }
+      EXPECT_EQ(hits, expectHits) << "source " << source << " by " << by;
+      auto v = ReadAll(d.edit.get());
+      EXPECT_EQ(std::string(v.begin(), v.end()), expect) << "source " << source << " by " << by;
+    }
 }
 
 TEST(StreamSearcher, OverlongPatternIsRefused) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "foundation/XmProgress.h"
 
@@ -35,9 +36,12 @@ class TTestBase : public TLockableStream {
   bool FailSetSize = false;
   // Writes come back as a change, the way a file watcher reports them.
   bool SignalChangeOnWrite = false;
+  // While open, the bytes outside the holes can be read in place.
+  bool OfferViews = false;
 
   // What the test observes.
   int DoLockCalls = 0;
+  int GetSizeCalls = 0;
   int DoUnlockCalls = 0;
   int WriteCalls = 0;
   int64_t BytesWritten = 0;
@@ -81,6 +85,14 @@ class TTestBase : public TLockableStream {
     return cachedPosition_ - pos;
   }
 
+  TByteView ViewBytes(int64_t start, int64_t end, bool) override {
+    end = std::min(end, static_cast<int64_t>(data_->size()));
+    if (!OfferViews || !open_ || start < 0 || start >= end) return {};
+    for (const TSection& h : Holes)
+      if (h.Start < end && start < h.Start + h.Length) return {};
+    return {data_->data() + start, end - start};
+  }
+
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override {
     TStreamLock lock(this, needWrite, loInternal);
     int64_t pos = cachedPosition_;
@@ -101,7 +113,10 @@ class TTestBase : public TLockableStream {
   }
 
  protected:
-  int64_t DoGetSize() override { return static_cast<int64_t>(data_->size()); }
+  int64_t DoGetSize() override {
+    ++GetSizeCalls;
+    return static_cast<int64_t>(data_->size());
+  }
   void DoSetSize(int64_t n) override {
     if (FailSetSize) throw EStreamError(L"The disk is full");
     data_->resize(static_cast<size_t>(n));

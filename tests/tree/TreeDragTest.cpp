@@ -590,6 +590,8 @@ TEST_F(TreeDrag, ARowEdgeInAFixedColumnDragsTheRowHeight) {
 class ToggleAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A pointer resting over one tree makes a hot row the other lacks.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     form_ = new TForm(nullptr);
     form_->SetBounds(20, 20, 560, 260);
     for (int i = 0; i < 2; ++i) {
