@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <unordered_map>
 
 #include "gui/ActnList.h"
 #include "gui/Forms.h"
@@ -508,30 +506,7 @@ void TControlCanvas::FreeHandle() {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The control of each of this library's windows. It is looked up for every
-// message: a window property would cost a round trip to the window server
-// under Wine each time.
-std::mutex& ControlMapLock() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<HWND, TWinControl*>& ControlMap() {
-  static std::unordered_map<HWND, TWinControl*> m;
-  return m;
-}
-TWinControl* MappedControl(HWND h) {
-  std::lock_guard lock(ControlMapLock());
-  auto it = ControlMap().find(h);
-  return it == ControlMap().end() ? nullptr : it->second;
-}
-void MapControl(HWND h, TWinControl* c) {
-  std::lock_guard lock(ControlMapLock());
-  ControlMap()[h] = c;
-}
-void UnmapControl(HWND h) {
-  std::lock_guard lock(ControlMapLock());
-  ControlMap().erase(h);
-}
+const wchar_t kControlProp[] = L"KovControl";
 thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
 // The control moving to another parent: its window goes along, not away.
@@ -555,13 +530,13 @@ WNDPROC DefaultProcOf(HWND h) {
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  TWinControl* c = MappedControl(hwnd);
+  auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
   if (!c) {
     c = t_creating;
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
     t_creating = nullptr;
     c->handle_ = hwnd;
-    MapControl(hwnd, c);
+    SetPropW(hwnd, kControlProp, c);
   }
   TMessage m{msg, w, l, 0};
   try {
@@ -575,7 +550,7 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (Application) Application->HandleException(&ex);
   }
   if (msg == WM_NCDESTROY) {
-    UnmapControl(hwnd);
+    RemovePropW(hwnd, kControlProp);
     if (c->handle_ == hwnd) c->handle_ = nullptr;
   }
   return m.Result;
@@ -589,7 +564,7 @@ void AddWindowPosWatch(TWindowPosWatch watch) {
 void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
-  return w ? MappedControl(w) : nullptr;
+  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
@@ -751,7 +726,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
   if (!h) RaiseLastOSError();
   if (!handle_) {
     handle_ = h;
-    MapControl(h, this);
+    SetPropW(h, kControlProp, this);
   }
 }
 
