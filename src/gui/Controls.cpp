@@ -507,6 +507,7 @@ void TControlCanvas::FreeHandle() {
 namespace {
 
 const wchar_t kControlProp[] = L"KovControl";
+thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
 // The control moving to another parent: its window goes along, not away.
 thread_local TWinControl* t_reparenting = nullptr;
@@ -539,6 +540,8 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   }
   TMessage m{msg, w, l, 0};
   try {
+    if (msg == WM_WINDOWPOSCHANGED && !t_windowPosWatches.empty())
+      for (TWindowPosWatch watch : std::vector<TWindowPosWatch>(t_windowPosWatches)) watch(hwnd);
     c->WindowProc(m);
   } catch (const Exception& e) {
     if (Application) Application->HandleException(&e);
@@ -552,6 +555,13 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   }
   return m.Result;
 }
+
+void AddWindowPosWatch(TWindowPosWatch watch) {
+  if (std::find(t_windowPosWatches.begin(), t_windowPosWatches.end(), watch) == t_windowPosWatches.end())
+    t_windowPosWatches.push_back(watch);
+}
+
+void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
   return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;

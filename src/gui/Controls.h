@@ -488,6 +488,14 @@ class TCanvasPaintScope {
 // The library's window procedure (one per window class it registers).
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
+// Watchers of the position changes (WM_WINDOWPOSCHANGED) of this library's
+// windows on the calling thread, told before the window handles them: what
+// a window-procedure hook sees of them, without the hook's cost on every
+// message the thread sends.
+using TWindowPosWatch = void (*)(HWND wnd);
+void AddWindowPosWatch(TWindowPosWatch watch);
+void RemoveWindowPosWatch(TWindowPosWatch watch);
+
 // Runs `fn` and hands any exception to the application; for code that
 // Windows calls back.
 void HandleExceptionsIn(const std::function<void()>& fn);

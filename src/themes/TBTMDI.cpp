@@ -11,11 +11,11 @@
 
 namespace {
 
-// Every live buttons item, and the GUI thread's hooks while there is one.
+// Every live buttons item, and the GUI thread's hook and window-position
+// watch while there is one.
 std::vector<TTBTMDIButtonsItem*> g_buttonsItems;
 std::vector<TTBTMDIHandler*> g_handlers;
 HHOOK g_cbtHook = nullptr;
-HHOOK g_callWndProcHook = nullptr;
 
 TCustomForm* MainForm() { return Application ? Application->MainForm() : nullptr; }
 
@@ -58,16 +58,14 @@ LRESULT CALLBACK CBTHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(g_cbtHook, code, wParam, lParam);
 }
 
-LRESULT CALLBACK CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && cwp && cwp->message == WM_WINDOWPOSCHANGED && IsMainFormChild(cwp->hwnd)) {
-    const bool zoomed = IsZoomed(cwp->hwnd) != FALSE;
-    const std::vector<TTBTMDIButtonsItem*> items = g_buttonsItems;
-    for (TTBTMDIButtonsItem* item : items)
-      if (std::find(g_buttonsItems.begin(), g_buttonsItems.end(), item) != g_buttonsItems.end())
-        item->UpdateMDIButtons(cwp->hwnd, zoomed);
-  }
-  return CallNextHookEx(g_callWndProcHook, code, wParam, lParam);
+// A child maximised, restored or minimised: the buttons follow.
+void ChildPosChanged(HWND wnd) {
+  if (!IsMainFormChild(wnd)) return;
+  const bool zoomed = IsZoomed(wnd) != FALSE;
+  const std::vector<TTBTMDIButtonsItem*> items = g_buttonsItems;
+  for (TTBTMDIButtonsItem* item : items)
+    if (std::find(g_buttonsItems.begin(), g_buttonsItems.end(), item) != g_buttonsItems.end())
+      item->UpdateMDIButtons(wnd, zoomed);
 }
 
 // The small icon a maximised child shows: its own, else the application's,
@@ -263,7 +261,7 @@ TTBTMDIButtonsItem::TTBTMDIButtonsItem(TComponent* AOwner, TTBTMDIHandler* AHand
   if (g_buttonsItems.empty()) {
     const DWORD thread = GetCurrentThreadId();
     g_cbtHook = SetWindowsHookExW(WH_CBT, CBTHook, nullptr, thread);
-    g_callWndProcHook = SetWindowsHookExW(WH_CALLWNDPROC, CallWndProcHook, nullptr, thread);
+    AddWindowPosWatch(ChildPosChanged);
   }
   g_buttonsItems.push_back(this);
   UpdateMDIButtons(nullptr, false);
@@ -273,8 +271,8 @@ TTBTMDIButtonsItem::~TTBTMDIButtonsItem() {
   std::erase(g_buttonsItems, this);
   if (g_buttonsItems.empty()) {
     if (g_cbtHook) UnhookWindowsHookEx(g_cbtHook);
-    if (g_callWndProcHook) UnhookWindowsHookEx(g_callWndProcHook);
-    g_cbtHook = g_callWndProcHook = nullptr;
+    RemoveWindowPosWatch(ChildPosChanged);
+    g_cbtHook = nullptr;
   }
   Clear();
 }

@@ -90,10 +90,6 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
   ControlStyle |= csAcceptsControls;
   ControlStyle &= ~csCaptureMouse;
   SetColor(clBtnFace);
-  if (!(ComponentState() & csDesigning)) {
-    InstallHookProc(this, ThreadHookProc, hkActivate | hkActivateApp | hkWindowPosChanged | hkPreDestroy);
-    hookInstalled_ = true;
-  }
 }
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
@@ -270,6 +266,17 @@ void TTBCustomDockableWindow::SetBounds(int ALeft, int ATop, int AWidth, int AHe
 void TTBCustomDockableWindow::UpdateFloatingList() {
   std::erase(t_floatingWindows, this);
   if (FFloating) t_floatingWindows.push_back(this);
+  // The thread hook serves floating windows only. A window-procedure hook
+  // makes every message the thread sends dearer (each is a round trip to
+  // the window server under Wine), so it is held only while this window
+  // floats.
+  const bool wanted = FFloating && !(ComponentState() & csDesigning);
+  if (wanted == hookInstalled_) return;
+  if (wanted)
+    InstallHookProc(this, ThreadHookProc, hkActivate | hkActivateApp | hkWindowPosChanged | hkPreDestroy);
+  else
+    UninstallHookProc(this, ThreadHookProc);
+  hookInstalled_ = wanted;
 }
 
 TTBFloatingWindowParent* TTBCustomDockableWindow::CreateFloatingParentFor(TCustomForm* HostForm) {

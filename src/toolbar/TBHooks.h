@@ -60,4 +60,6 @@ TTBHookType HookTypeOf(TTBHookKind kind);
 // The registry of the calling thread, with the system's hooks.
 void InstallHookProc(const void* User, TTBHookProc Proc, TTBHookKinds Kinds);
 void UninstallHookProc(const void* User, TTBHookProc Proc);
+// Users of the calling thread's system hook (0 when it is not installed).
+int ThreadHookCount(TTBHookType hook);
 #endif

@@ -69,3 +69,5 @@ void UninstallHookProc(const void* User, TTBHookProc Proc) {
   // dispatch); its hooks go with their last user.
   t_hooks->Registry.Uninstall(User, Proc);
 }
+
+int ThreadHookCount(TTBHookType hook) { return t_hooks ? t_hooks->Registry.HookCount(hook) : 0; }

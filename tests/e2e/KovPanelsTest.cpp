@@ -2,6 +2,10 @@
 // "Special editors" at the right, "Results" below the documents, each closed
 // with its caption button, shown again from the toolbar menu, resized,
 // floated, and found where it was after a restart.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "KovDriver.h"
 
 namespace {
@@ -265,6 +269,11 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   EXPECT_EQ(again.top, floated.top);
   EXPECT_EQ(again.right - again.left, floated.right - floated.left);
   EXPECT_EQ(again.bottom - again.top, floated.bottom - floated.top);
+  // Shown by the layout from the start, it holds its pages ("Checksum",
+  // "Search") at once.
+  HWND pages = ChildWindow(results, L"TabControl");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(SendMessageW(pages, TCM_GETITEMCOUNT, 0, 0), 2);
   CloseAndExpectExitCode0(main);
 }
 

@@ -8,6 +8,7 @@
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
+#include "toolbar/TBHooks.h"
 #include "toolbar/TBSettings.h"
 
 using namespace guitest;
@@ -215,6 +216,20 @@ TEST_F(Docks, AToolWindowKeepsItsClientSizeThroughFloatingAndDocking) {
   EXPECT_EQ(minW, 32);
   EXPECT_EQ(maxW, 400);
   EXPECT_EQ(maxH, 0);
+}
+
+// The thread's window-procedure hook serves floating windows only: held
+// while one floats, let go once none does (while it is there, every message
+// the thread sends costs more).
+TEST_F(Docks, TheWindowProcedureHookIsHeldOnlyWhileAWindowFloats) {
+  ASSERT_TRUE(Form->Palette->Floating());
+  EXPECT_EQ(ThreadHookCount(htCallWndProc), 1);
+  Form->Palette->SetCurrentDock(Form->LeftDock);
+  EXPECT_EQ(ThreadHookCount(htCallWndProc), 0);
+  Form->Standard->SetFloating(true);
+  EXPECT_EQ(ThreadHookCount(htCallWndProc), 1);
+  Form->Standard->SetCurrentDock(Form->TopDock);
+  EXPECT_EQ(ThreadHookCount(htCallWndProc), 0);
 }
 
 TEST_F(Docks, AFloatingToolbarHidesWithItsMinimisedFormAndReturnsOnRestore) {
