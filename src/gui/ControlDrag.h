@@ -6,7 +6,9 @@
 // The control under the mouse is asked through CM_DRAG whether it is a
 // target (dmFindTarget sets TDragRec::Target) and whether it accepts (enter
 // and move answer non-zero); at release an accepting target gets the drop,
-// and the source learns where the drag ended.
+// and the source learns where the drag ended. The dock form of a drag moves
+// the control itself: targets see TDragRec::Docking and only dock sites
+// answer it.
 #include <windows.h>
 
 #include <cstdint>
@@ -28,10 +30,25 @@ class TDragObject {
   TControl* DragTarget = nullptr;
 };
 
+// What a drag moves: what the control shows, or the control itself.
+enum class TDragKind : uint8_t { dkDrag, dkDock };
+using enum TDragKind;
+
 class TDragControlObject : public TDragObject {
  public:
   explicit TDragControlObject(TControl* control) : Control(control) {}
   TControl* const Control;
+};
+
+// The control on its way to a dock site. DockRect (screen) is where it would
+// land: its own window rectangle following the mouse, unless the dock site
+// under the mouse proposes another while it answers an enter or a move.
+class TDragDockObject : public TDragObject {
+ public:
+  explicit TDragDockObject(TControl* control) : Control(control) {}
+  TControl* const Control;
+  RECT DockRect{};
+  bool Floating = true;  // no dock site takes it where the mouse is
 };
 
 struct TDragRec {
@@ -50,6 +67,9 @@ class IControlDragSource {
   // coordinates, else in the source's.
   virtual void DoEndDrag(TControl* target, int x, int y) = 0;
   virtual void DragCanceled() = 0;
+  // The dock form's start and end, as above.
+  virtual void DoStartDock(TDragDockObject*& dragObject) {}
+  virtual void DoEndDock(TControl* target, int x, int y) {}
 
  protected:
   ~IControlDragSource() = default;
@@ -57,8 +77,10 @@ class IControlDragSource {
 
 // Starts a drag from `source`: at once, or once the mouse has moved
 // `threshold` pixels with the button down (negative: the system's drag
-// threshold). Nothing when a drag runs already.
-void BeginControlDrag(TWinControl* source, IControlDragSource* events, bool immediate, int threshold);
+// threshold). Nothing when a drag runs already. The source keeps the mouse
+// captured until the drag ends (the drag takes it when the source has not).
+void BeginControlDrag(TWinControl* source, IControlDragSource* events, bool immediate, int threshold,
+                      TDragKind kind = dkDrag);
 // Mouse moves, the release, Escape and a capture taken away, while a drag
 // from `source` runs or waits for its threshold; true when the drag took
 // the message.

@@ -2,7 +2,8 @@
 // its source (the drag starts on a press the application allows, and its
 // end releases the mouse state the drag swallowed) and as its target (the
 // same drop modes, effects and events as an OLE drag, without a data
-// object); and the drag manager an application may replace.
+// object); the dock form of that drag, which moves the tree itself; touch
+// gestures; and the drag manager an application may replace.
 #include <ole2.h>
 
 #include <utility>
@@ -34,9 +35,10 @@ ILTDragManager* TBaseLazyTree::DragManager() {
 }
 
 void TBaseLazyTree::BeginDrag(bool immediate, int threshold) {
-  if (DragType == dtVCL) {
+  // A dock moves the window, which an OLE drag cannot carry.
+  if (DragType == dtVCL || DragKind == dkDock) {
     core_->DoStateChange({tsVCLDragPending});
-    BeginControlDrag(this, &controlDragEvents_, immediate, threshold);
+    BeginControlDrag(this, &controlDragEvents_, immediate, threshold, DragKind);
     return;
   }
   if (core_->TreeStates().Intersects({tsOLEDragPending, tsOLEDragging})) return;
@@ -62,7 +64,30 @@ void TBaseLazyTree::DoEndDrag(TControl* target, int x, int y) {
   FinishDrag();
 }
 
-void TBaseLazyTree::DragCanceled() { FinishDrag(); }
+void TBaseLazyTree::DragCanceled() {
+  if (DragKind == dkDock) EndDockStates();
+  else FinishDrag();
+}
+
+void TBaseLazyTree::EndDockStates() {
+  // Only a press the rows saw has a release to give back: the automatic
+  // start takes its press, and a release over the moved tree is no click.
+  if (leftDown_) FinishDrag();
+  else core_->DoStateChange({}, {tsVCLDragPending, tsVCLDragging, tsUserDragObject, tsVCLDragFinished});
+}
+
+void TBaseLazyTree::DoStartDock(TDragDockObject*& dragObject) {
+  if (OnStartDock) OnStartDock(this, dragObject);
+}
+
+void TBaseLazyTree::DoEndDock(TControl* target, int x, int y) {
+  if (OnEndDock) OnEndDock(this, target, x, y);
+  EndDockStates();
+}
+
+void TBaseLazyTree::DoGesture(const TGestureEventInfo& info, bool& handled) {
+  if (OnGesture) OnGesture(this, info, handled);
+}
 
 void TBaseLazyTree::FinishDrag() {
   if (!core_->TreeStates().Intersects({tsOLEDragging, tsVCLDragPending, tsVCLDragging, tsVCLDragFinished})) return;
@@ -78,6 +103,16 @@ void TBaseLazyTree::FinishDrag() {
 }
 
 bool TBaseLazyTree::HandleControlDragMessage(TMessage& m) {
+  if (m.Msg == WM_GESTURE)
+    return GestureMessage(handle_, m,
+                          [this](const TGestureEventInfo& info, bool& handled) { DoGesture(info, handled); });
+  // The class library's automatic start of a dock takes the press.
+  if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) && DragKind == dkDock && DragMode == dmAutomatic &&
+      !(ComponentState() & csDesigning) && !ControlDragObject()) {
+    BeginDrag(false, -1);
+    m.Result = 0;
+    return true;
+  }
   if (m.Msg == CM_DRAG) {
     m.Result = ControlDragMessage(static_cast<TDragMessage>(m.WParam), *reinterpret_cast<TDragRec*>(m.LParam));
     return true;

@@ -713,7 +713,10 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
             core_->PaintOptions().Contains(toShowButtons)) {
           core_->ToggleNode(hit.HitNode);
         } else {
+          const TColumnIndex column = core_->FocusedColumn();
           ClickSelect(hit, ClickShift(shift));
+          // A dock may follow this press: no scrolling left from before.
+          if (DragKind == dkDock && core_->FocusedColumn() != column) StopAutoScroll();
           if (RubberBandActive()) SetCapture(handle_);
         }
       } else if (core_->SelectionOptions().Contains(toRightClickSelect) && hit.HitNode &&

@@ -27,6 +27,7 @@
 #include "tree/LazyTreesView.h"
 // Control drags and the drag manager.
 #include "gui/ControlDrag.h"
+#include "gui/Gestures.h"
 #include "tree/LazyTreesDragManager.h"
 // Expand buttons, line brush, background picture.
 #include "tree/LazyTreesPaintRules.h"
@@ -278,6 +279,21 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   virtual void DragCanceled();
   // Ends the mouse state a drag left: the button still down is released at the cursor.
   void FinishDrag();
+  // What a drag from the tree moves: its nodes, or (dkDock) the tree itself
+  // to a dock site, always by the class library's drag. With dmAutomatic a
+  // press on the rows starts the dock at once and the tree does not see it.
+  TDragKind DragKind = dkDrag;
+  // May supply the dock object (it stays the handler's).
+  std::function<void(TBaseLazyTree* Sender, TDragDockObject*& DragObject)> OnStartDock;
+  // Where a dock ended: the dock site (null when none took the tree) and the
+  // point in its client coordinates, else in the tree's.
+  std::function<void(TBaseLazyTree* Sender, TControl* Target, int X, int Y)> OnEndDock;
+  virtual void DoStartDock(TDragDockObject*& dragObject);
+  virtual void DoEndDock(TControl* target, int x, int y);
+  // A touch gesture (Handled starts false; an unhandled one goes to the
+  // default window procedure).
+  TGestureEvent OnGesture;
+  virtual void DoGesture(const TGestureEventInfo& info, bool& handled);
   // ---- Drag start and drop target registration (LazyTreesDragStart.cpp) ----
   // dmAutomatic: a press on a node's label (or its row under full-row drag)
   // starts a drag without asking OnDragAllowed.
@@ -840,12 +856,15 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // Control drags and the drag manager.
   bool HandleControlDragMessage(TMessage& m);
   LRESULT ControlDragMessage(TDragMessage message, TDragRec& rec);
+  void EndDockStates();
   struct TControlDragEvents final : IControlDragSource {
     TBaseLazyTree* Tree;
     explicit TControlDragEvents(TBaseLazyTree* tree) : Tree(tree) {}
     void DoStartDrag(TDragObject*& dragObject) override { Tree->DoStartDrag(dragObject); }
     void DoEndDrag(TControl* target, int x, int y) override { Tree->DoEndDrag(target, x, y); }
     void DragCanceled() override { Tree->DragCanceled(); }
+    void DoStartDock(TDragDockObject*& dragObject) override { Tree->DoStartDock(dragObject); }
+    void DoEndDock(TControl* target, int x, int y) override { Tree->DoEndDock(target, x, y); }
   } controlDragEvents_{this};
   ILTDragManager* customDragManager_ = nullptr;  // from OnCreateDragManager, one reference held
   PLazyNode controlDragTarget_ = nullptr;

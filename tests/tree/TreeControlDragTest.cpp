@@ -37,8 +37,6 @@ class ControlDrag : public TwoTrees {
     Settle();
     TwoTrees::TearDown();
   }
-  // The centre of a row's text.
-  POINT RowPoint(TBaseLazyTree* t, int row) { return ScreenOf(t, 45, row * 18 + 9); }
   // b records what it sees; consecutive moves count once.
   void Record(TLazyStringTree* t, bool accept) {
     t->OnDragOver = [this, accept](TBaseLazyTree*, TBaseLazyTree* source, TShiftState, TDragState state, POINT,
@@ -56,15 +54,7 @@ class ControlDrag : public TwoTrees {
     };
   }
   // Press on a row of a and move past the drag threshold.
-  void StartDrag(int row = 2) {
-    const POINT press = RowPoint(a_, row);
-    MouseTo(press);
-    Settle();
-    LeftButton(true);
-    ASSERT_TRUE(WaitFor([&] { return !log_.empty(); }));
-    MouseTo({press.x + 12, press.y + 8});
-    ASSERT_TRUE(WaitFor([&] { return ControlDragging(); }));
-  }
+  void StartDrag(int row = 2) { PressAndDrag(row, [&] { return !log_.empty(); }); }
   bool VCLStatesClear(TBaseLazyTree* t) {
     return !t->Core().TreeStates().Intersects({tsVCLDragPending, tsVCLDragging, tsUserDragObject});
   }

@@ -6,8 +6,10 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <functional>
 #include <string>
 
+#include "TreeMouseInput.h"
 #include "TreeScreen.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
@@ -41,6 +43,19 @@ class TwoTrees : public ::testing::Test {
     RECT c{0, 0, t->ClientWidth(), t->ClientHeight()};
     MapWindowPoints(t->Handle(), nullptr, reinterpret_cast<POINT*>(&c), 2);
     return c;
+  }
+  // The centre of a row's text on the screen.
+  POINT RowPoint(TBaseLazyTree* t, int row) { return ScreenOf(t, 45, row * 18 + 9); }
+  // Presses on a row of a, waits until `pressSeen`, and moves past the drag
+  // threshold until the class library's drag runs.
+  void PressAndDrag(int row, const std::function<bool()>& pressSeen) {
+    const POINT press = RowPoint(a_, row);
+    MouseTo(press);
+    guitest::Settle();
+    LeftButton(true);
+    ASSERT_TRUE(guitest::WaitFor(pressSeen));
+    MouseTo({press.x + 12, press.y + 8});
+    ASSERT_TRUE(guitest::WaitFor([] { return ControlDragging(); }));
   }
   PLazyNode Row(TLazyStringTree* t, int row) {
     PLazyNode n = t->Core().GetFirst();
