@@ -1,10 +1,11 @@
 #include "app/CommandTable.h"
 
+#include "app/AppStrings.h"
 #include "app/EditCommandsStrings.h"
 #include "hexedit/XmHexEditText.h"
 
 const std::array<TCommandInfo, CommandCount> CommandTable = {{
-#define KOV_COMMAND_INFO(name, caption, shortCut, tag) \
+#define KOV_COMMAND_INFO(name, id, caption, shortCut, tag) \
   {TCommand::name, L## #name, caption, static_cast<uint16_t>(shortCut), tag},
     KOV_COMMANDS(KOV_COMMAND_INFO)
 #undef KOV_COMMAND_INFO
@@ -13,12 +14,6 @@ const std::array<TCommandInfo, CommandCount> CommandTable = {{
 String CommandCaption(TCommand c) {
   const int id = CommandInfo(c).Caption;
   return id ? LoadStr(id) : String();
-}
-
-TCommand FindCommand(std::wstring_view name) {
-  for (const TCommandInfo& info : CommandTable)
-    if (name == info.Name) return info.Id;
-  return TCommand::None;
 }
 
 bool CommandHasNoHandler(TCommand c) {

@@ -6,6 +6,7 @@
 // commands share go to the one the focus decides (ShortCutTarget).
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "hexedit/XmHexEditTypes.h"
 #include "rtl/SysUtils.h"
@@ -17,146 +18,189 @@ constexpr uint16_t Ins = 0x2D, Del = 0x2E, Home = 0x24, End = 0x23, Left = 0x25,
                    Down = 0x28, F3 = 0x72, F4 = 0x73, F5 = 0x74, F6 = 0x75;
 }  // namespace cmdkey
 
-// X(name, caption string id or 0, shortcut or 0, tag), in the order of the
-// menus: file, edit, search and compare, view, tools and windows,
-// navigator, panels and toolbars.
-#define KOV_COMMANDS(X)                                                         \
-  X(FileNew1, SCmdNew, cmdkey::Ctrl | 'N', 0)                                   \
-  X(FileOpen1, SCmdOpen, cmdkey::Ctrl | 'O', 0)                                 \
-  X(FileSave1, SCmdSave, cmdkey::Ctrl | 'S', 0)                                 \
-  X(FileSaveAs1, SCmdSaveAs, 0, 0)                                              \
-  X(FileSaveAll1, SCmdSaveAll, 0, 0)                                            \
-  X(FileCloseAll1, SCmdCloseAll, 0, 0)                                          \
-  X(FilePrint1, SCmdPrint, cmdkey::Ctrl | 'P', 0)                               \
-  X(Exit1, SCmdExit, 0, 0)                                                      \
-  X(FileImportAsSRecord, SCmdImportSRecord, 0, 1)                               \
-  X(FileImportAsIntelHex, SCmdImportIntelHex, 0, 2)                             \
-  X(FileImportAsETLExtended, SCmdImportETLExtended, 0, 3)                       \
-  X(FileExportAsPascal1, SCmdPascal, 0, 1)                                      \
-  X(FileExportAsC1, SCmdC, 0, 2)                                                \
-  X(FileExportAsCSharp1, SCmdCSharp, 0, 3)                                      \
-  X(FileExportAsJava1, SCmdJava, 0, 4)                                          \
-  X(FileExportAsVBNET1, SCmdVBNET, 0, 5)                                        \
-  X(FileExportAsPureBasic1, SCmdPureBasic, 0, 6)                                \
-  X(FileExportAsEditView1, SCmdEditView, 0, 1)                                  \
-  X(FileExportAsHTML1, SCmdHTML, 0, 2)                                          \
-  X(FileExportAsRTF1, SCmdRTF, 0, 3)                                            \
-  X(FileExportAsTeX1, SCmdTeX, 0, 4)                                            \
-  X(FileExportAsS19, SCmdS19, 0, 1)                                             \
-  X(FileExportAsS28, SCmdS28, 0, 2)                                             \
-  X(FileExportAsS37, SCmdS37, 0, 3)                                             \
-  X(FileExportAs16BitIntelHex, SCmdIntelHex16, 0, 4)                            \
-  X(FileExportAs20BitIntelHex, SCmdIntelHex20, 0, 5)                            \
-  X(FileExportAs32BitIntelHex, SCmdIntelHex32, 0, 6)                            \
-  X(FileClose1, SCmdClose, cmdkey::Ctrl | cmdkey::F4, 0)                        \
-  X(FileOpConcat1, SCmdConcat, 0, 0)                                            \
-  X(FileOpSplit1, SCmdSplit, 0, 0)                                              \
-  X(FileOpShredder1, SCmdShredder, 0, 0)                                        \
-  X(FileExportAsRawData1, SCmdRawData, 0, 0)                                    \
-  X(FileExportAsHexValues1, SCmdHexValues, 0, 0)                                \
-  X(FileExportAsDecodedText1, SCmdDecodedText, 0, 0)                            \
-  X(FileSaveSelection1, SCmdSaveSelection, 0, 0)                                \
-  X(EditUndo1, SCmdUndo, cmdkey::Ctrl | 'Z', 0)                                 \
-  X(EditRedo1, SCmdRedo, cmdkey::Shift | cmdkey::Ctrl | 'Z', 0)                 \
-  X(EditCut1, SCmdCut, cmdkey::Ctrl | 'X', 0)                                   \
-  X(EditCopy1, SCmdCopy, cmdkey::Ctrl | 'C', 0)                                 \
-  X(EditPasteInsert1, SCmdPasteInsert, cmdkey::Ctrl | 'V', 0)                   \
-  X(EditPasteWrite1, SCmdPasteWrite, cmdkey::Ctrl | 'B', 0)                     \
-  X(EditDelete1, SCmdDelete, cmdkey::Del, 0)                                    \
-  X(EditSelectAll1, SCmdSelectAll, cmdkey::Ctrl | 'A', 0)                       \
-  X(EditCopyAsPascal1, SCmdPascal, 0, 0)                                        \
-  X(EditCopyAsC1, SCmdC, 0, 0)                                                  \
-  X(EditCopyAsCSharp1, SCmdCSharp, 0, 0)                                        \
-  X(EditCopyAsJava, SCmdJava, 0, 0)                                             \
-  X(EditCopyAsVBNET, SCmdVBNET, 0, 0)                                           \
-  X(EditCopyAsPureBasic, SCmdPureBasic, 0, 0)                                   \
-  X(EditCopyAsEditView1, SCmdEditView, 0, 0)                                    \
-  X(EditCopyAsHTML1, SCmdHTML, 0, 0)                                            \
-  X(EditCopyAsRTF1, SCmdRTF, 0, 0)                                              \
-  X(EditCopyAsTeX1, SCmdTeX, 0, 0)                                              \
-  X(EditSelectBlock1, SCmdSelectBlock, cmdkey::Ctrl | 'E', 0)                   \
-  X(EditFillSelection1, SCmdFillSelection, 0, 0)                                \
-  X(EditInsertBytes1, SCmdInsertBytes, 0, 0)                                    \
-  X(EditCopyOffset1, SCmdCopyOffset, cmdkey::Alt | cmdkey::Ins, 0)              \
-  X(SearchGoto1, SCmdGoto, cmdkey::Ctrl | 'G', 0)                               \
-  X(SearchFind1, SCmdFind, cmdkey::Ctrl | 'F', 0)                               \
-  X(SearchFindAgain1, SCmdFindAgain, cmdkey::F3, 0)                             \
-  X(SearchFindAgainReversed1, SCmdFindAgainReversed, cmdkey::Shift | cmdkey::F3, 0) \
-  X(SearchReplace1, SCmdReplace, cmdkey::Ctrl | 'R', 0)                         \
-  X(CompareFiles1, SCmdCompare, cmdkey::Ctrl | 'K', 0)                          \
-  X(CompareNextDiff1, SCmdNextDifference, cmdkey::F6, 0)                        \
-  X(ComparePrevDiff1, SCmdPreviousDifference, cmdkey::Shift | cmdkey::F6, 0)    \
-  X(ViewActionCharFilter, SCmdCharFilter, 0, 0)                                 \
-  X(EncodingWindowsAnsi1, SCmdCharsetAnsi, 0, 0)                                \
-  X(EncodingOEM, SCmdCharsetOem, 0, 1)                                          \
-  X(EncodingMacintosh1, SCmdCharsetMacintosh, 0, 2)                             \
-  X(EncodingEBCDIC1, SCmdCharsetEbcdic, 0, 3)                                   \
-  X(ViewFitRows1, SCmdFitRows, 0, 0)                                            \
-  X(ViewSetBytesPerRow1, SCmdBytesPerRow, 0, 0)                                 \
-  X(ViewRefresh1, SCmdRefresh, cmdkey::F5, 0)                                   \
-  X(OffsetBaseHexadecimal1, SCmdOffsetHex, 0, obHex)                            \
-  X(OffsetBaseDecimal1, SCmdOffsetDec, 0, obDec)                                \
-  X(OffsetBaseOctal1, SCmdOffsetOct, 0, obOct)                                  \
-  X(ViewSetOffsetBase1, SCmdOffsetBase, 0, 0)                                   \
-  X(ViewHexAndText1, SCmdHexAndText, 0, vcHexAndText)                           \
-  X(ViewText1, SCmdText, 0, vcText)                                             \
-  X(ViewHex1, SCmdHex, 0, vcHex)                                                \
-  X(SetByteGroupSizeTo1, SCmdGroup1, 0, 1)                                      \
-  X(SetByteGroupSizeTo2, SCmdGroup2, 0, 2)                                      \
-  X(SetByteGroupSizeTo4, SCmdGroup4, 0, 4)                                      \
-  X(SetByteGroupSizeTo8, SCmdGroup8, 0, 8)                                      \
-  X(SetByteGroupSizeTo16, SCmdGroup16, 0, 16)                                   \
-  X(ViewSetEncoding1, SCmdTextEncoding, 0, 0)                                   \
-  X(HelpFindUpdates1, SCmdFindUpdates, 0, 0)                                    \
-  X(WindowTileVertically1, SCmdTileVertically, 0, 0)                            \
-  X(ExtrasOpenRAM1, SCmdOpenRAM, cmdkey::Shift | cmdkey::Ctrl | 'M', 0)         \
-  X(ExtrasOptions1, SCmdOptions, 0, 0)                                          \
-  X(HelpInfo1, SCmdAbout, 0, 0)                                                 \
-  X(AnalyseStatistics1, SCmdStatistics, 0, 0)                                   \
-  X(AnalyseDataStructure1, SCmdDataStructure, 0, 0)                             \
-  X(WindowTileHorizontally1, SCmdTileHorizontally, 0, 0)                        \
-  X(WindowCascade1, SCmdCascade, 0, 0)                                          \
-  X(ExtrasOpenDisk1, SCmdOpenDisk, cmdkey::Shift | cmdkey::Ctrl | 'D', 0)       \
-  X(AnalyseChecksum1, SCmdChecksums, 0, 0)                                      \
-  X(ExtrasOpenDiskImage1, SCmdOpenDiskImage, cmdkey::Shift | cmdkey::Ctrl | 'I', 0) \
-  X(CloneDisk1, SCmdCloneDisk, 0, 0)                                            \
-  X(ActivateMDIChild1, 0, cmdkey::Alt | '1', 1)                                 \
-  X(ActivateMDIChild2, 0, cmdkey::Alt | '2', 2)                                 \
-  X(ActivateMDIChild3, 0, cmdkey::Alt | '3', 3)                                 \
-  X(ActivateMDIChild4, 0, cmdkey::Alt | '4', 4)                                 \
-  X(ActivateMDIChild5, 0, cmdkey::Alt | '5', 5)                                 \
-  X(ActivateMDIChild6, 0, cmdkey::Alt | '6', 6)                                 \
-  X(ActivateMDIChild7, 0, cmdkey::Alt | '7', 7)                                 \
-  X(ActivateMDIChild8, 0, cmdkey::Alt | '8', 8)                                 \
-  X(ActivateMDIChild9, 0, cmdkey::Alt | '9', 9)                                 \
-  X(ActivateMDIChild10, 0, cmdkey::Alt | '0', 10)                               \
-  X(HelpDonate1, SCmdDonate, 0, 0)                                              \
-  X(ChecksumCopy1, SCmdCopy, cmdkey::Ctrl | 'C', 0)                             \
-  X(ChecksumCopyDetailed1, SCmdCopyDetailed, 0, 0)                              \
-  X(ChecksumDelete1, SCmdDelete, cmdkey::Del, 0)                                \
-  X(DriveFirstSector1, SCmdFirstSector, cmdkey::Alt | cmdkey::Home, 0)          \
-  X(DrivePrevSector1, SCmdPreviousSector, cmdkey::Alt | cmdkey::Up, 0)          \
-  X(DriveNextSector1, SCmdNextSector, cmdkey::Alt | cmdkey::Down, 0)            \
-  X(DriveLastSector1, SCmdLastSector, cmdkey::Alt | cmdkey::End, 0)             \
-  X(DriveSetSectorPosition1, SCmdSectorPosition, 0, 0)                          \
-  X(DriveSetSectorSize1, SCmdSectorSize, 0, 0)                                  \
-  X(ViewSetBytesPerRow2, SCmdBytesPerRowDialog, 0, 0)                           \
-  X(ToggleToolbarVisibility1, 0, 0, 0)                                          \
-  X(DataInspectorOptions1, SCmdOptions, 0, 0)                                   \
-  X(ToolbarsCustomize1, SCmdCustomize, 0, 0)                                    \
-  X(ToolbarsLock1, SCmdLock, 0, 0)                                              \
-  X(DataInspectorFirstArrayItem1, SCmdFirstArrayItem, 0, 0)                     \
-  X(DataInspectorPrevArrayItem1, SCmdPreviousArrayItem, cmdkey::Alt | cmdkey::Left, 0) \
-  X(DataInspectorNextArrayItem1, SCmdNextArrayItem, cmdkey::Alt | cmdkey::Right, 0) \
-  X(DataInspectorLastArrayItem1, SCmdLastArrayItem, 0, 0)
+// X(name, command id, caption string id or 0, shortcut or 0, tag), in the
+// order of the menus: file, edit, search and compare, view, tools and
+// windows, navigator, panels and toolbars. The command id is what a
+// WM_COMMAND to the main window carries (other programs and the end-to-end
+// tests post them): it stays with its command for good, so a new command
+// takes a new number wherever it is listed.
+#define KOV_COMMANDS(X)                                                                     \
+  X(FileNew1, 100, SCmdNew, cmdkey::Ctrl | 'N', 0)                                          \
+  X(FileOpen1, 101, SCmdOpen, cmdkey::Ctrl | 'O', 0)                                        \
+  X(FileSave1, 102, SCmdSave, cmdkey::Ctrl | 'S', 0)                                        \
+  X(FileSaveAs1, 103, SCmdSaveAs, 0, 0)                                                     \
+  X(FileSaveAll1, 104, SCmdSaveAll, 0, 0)                                                   \
+  X(FileCloseAll1, 105, SCmdCloseAll, 0, 0)                                                 \
+  X(FilePrint1, 106, SCmdPrint, cmdkey::Ctrl | 'P', 0)                                      \
+  X(Exit1, 107, SCmdExit, 0, 0)                                                             \
+  X(FileImportAsSRecord, 108, SCmdImportSRecord, 0, 1)                                      \
+  X(FileImportAsIntelHex, 109, SCmdImportIntelHex, 0, 2)                                    \
+  X(FileImportAsETLExtended, 110, SCmdImportETLExtended, 0, 3)                              \
+  X(FileExportAsPascal1, 111, SCmdPascal, 0, 1)                                             \
+  X(FileExportAsC1, 112, SCmdC, 0, 2)                                                       \
+  X(FileExportAsCSharp1, 113, SCmdCSharp, 0, 3)                                             \
+  X(FileExportAsJava1, 114, SCmdJava, 0, 4)                                                 \
+  X(FileExportAsVBNET1, 115, SCmdVBNET, 0, 5)                                               \
+  X(FileExportAsPureBasic1, 116, SCmdPureBasic, 0, 6)                                       \
+  X(FileExportAsEditView1, 117, SCmdEditView, 0, 1)                                         \
+  X(FileExportAsHTML1, 118, SCmdHTML, 0, 2)                                                 \
+  X(FileExportAsRTF1, 119, SCmdRTF, 0, 3)                                                   \
+  X(FileExportAsTeX1, 120, SCmdTeX, 0, 4)                                                   \
+  X(FileExportAsS19, 121, SCmdS19, 0, 1)                                                    \
+  X(FileExportAsS28, 122, SCmdS28, 0, 2)                                                    \
+  X(FileExportAsS37, 123, SCmdS37, 0, 3)                                                    \
+  X(FileExportAs16BitIntelHex, 124, SCmdIntelHex16, 0, 4)                                   \
+  X(FileExportAs20BitIntelHex, 125, SCmdIntelHex20, 0, 5)                                   \
+  X(FileExportAs32BitIntelHex, 126, SCmdIntelHex32, 0, 6)                                   \
+  X(FileClose1, 127, SCmdClose, cmdkey::Ctrl | cmdkey::F4, 0)                               \
+  X(FileOpConcat1, 128, SCmdConcat, 0, 0)                                                   \
+  X(FileOpSplit1, 129, SCmdSplit, 0, 0)                                                     \
+  X(FileOpShredder1, 130, SCmdShredder, 0, 0)                                               \
+  X(FileExportAsRawData1, 131, SCmdRawData, 0, 0)                                           \
+  X(FileExportAsHexValues1, 132, SCmdHexValues, 0, 0)                                       \
+  X(FileExportAsDecodedText1, 133, SCmdDecodedText, 0, 0)                                   \
+  X(FileSaveSelection1, 134, SCmdSaveSelection, 0, 0)                                       \
+  X(EditUndo1, 135, SCmdUndo, cmdkey::Ctrl | 'Z', 0)                                        \
+  X(EditRedo1, 136, SCmdRedo, cmdkey::Shift | cmdkey::Ctrl | 'Z', 0)                        \
+  X(EditCut1, 137, SCmdCut, cmdkey::Ctrl | 'X', 0)                                          \
+  X(EditCopy1, 138, SCmdCopy, cmdkey::Ctrl | 'C', 0)                                        \
+  X(EditPasteInsert1, 139, SCmdPasteInsert, cmdkey::Ctrl | 'V', 0)                          \
+  X(EditPasteWrite1, 140, SCmdPasteWrite, cmdkey::Ctrl | 'B', 0)                            \
+  X(EditDelete1, 141, SCmdDelete, cmdkey::Del, 0)                                           \
+  X(EditSelectAll1, 142, SCmdSelectAll, cmdkey::Ctrl | 'A', 0)                              \
+  X(EditCopyAsPascal1, 143, SCmdPascal, 0, 0)                                               \
+  X(EditCopyAsC1, 144, SCmdC, 0, 0)                                                         \
+  X(EditCopyAsCSharp1, 145, SCmdCSharp, 0, 0)                                               \
+  X(EditCopyAsJava, 146, SCmdJava, 0, 0)                                                    \
+  X(EditCopyAsVBNET, 147, SCmdVBNET, 0, 0)                                                  \
+  X(EditCopyAsPureBasic, 148, SCmdPureBasic, 0, 0)                                          \
+  X(EditCopyAsEditView1, 149, SCmdEditView, 0, 0)                                           \
+  X(EditCopyAsHTML1, 150, SCmdHTML, 0, 0)                                                   \
+  X(EditCopyAsRTF1, 151, SCmdRTF, 0, 0)                                                     \
+  X(EditCopyAsTeX1, 152, SCmdTeX, 0, 0)                                                     \
+  X(EditSelectBlock1, 153, SCmdSelectBlock, cmdkey::Ctrl | 'E', 0)                          \
+  X(EditFillSelection1, 154, SCmdFillSelection, 0, 0)                                       \
+  X(EditInsertBytes1, 155, SCmdInsertBytes, 0, 0)                                           \
+  X(EditCopyOffset1, 156, SCmdCopyOffset, cmdkey::Alt | cmdkey::Ins, 0)                     \
+  X(SearchGoto1, 157, SCmdGoto, cmdkey::Ctrl | 'G', 0)                                      \
+  X(SearchFind1, 158, SCmdFind, cmdkey::Ctrl | 'F', 0)                                      \
+  X(SearchFindAgain1, 159, SCmdFindAgain, cmdkey::F3, 0)                                    \
+  X(SearchFindAgainReversed1, 160, SCmdFindAgainReversed, cmdkey::Shift | cmdkey::F3, 0)    \
+  X(SearchReplace1, 161, SCmdReplace, cmdkey::Ctrl | 'R', 0)                                \
+  X(CompareFiles1, 162, SCmdCompare, cmdkey::Ctrl | 'K', 0)                                 \
+  X(CompareNextDiff1, 163, SCmdNextDifference, cmdkey::F6, 0)                               \
+  X(ComparePrevDiff1, 164, SCmdPreviousDifference, cmdkey::Shift | cmdkey::F6, 0)           \
+  X(ViewActionCharFilter, 165, SCmdCharFilter, 0, 0)                                        \
+  X(EncodingWindowsAnsi1, 166, SCmdCharsetAnsi, 0, 0)                                       \
+  X(EncodingOEM, 167, SCmdCharsetOem, 0, 1)                                                 \
+  X(EncodingMacintosh1, 168, SCmdCharsetMacintosh, 0, 2)                                    \
+  X(EncodingEBCDIC1, 169, SCmdCharsetEbcdic, 0, 3)                                          \
+  X(ViewFitRows1, 170, SCmdFitRows, 0, 0)                                                   \
+  X(ViewSetBytesPerRow1, 171, SCmdBytesPerRow, 0, 0)                                        \
+  X(ViewRefresh1, 172, SCmdRefresh, cmdkey::F5, 0)                                          \
+  X(OffsetBaseHexadecimal1, 173, SCmdOffsetHex, 0, obHex)                                   \
+  X(OffsetBaseDecimal1, 174, SCmdOffsetDec, 0, obDec)                                       \
+  X(OffsetBaseOctal1, 175, SCmdOffsetOct, 0, obOct)                                         \
+  X(ViewSetOffsetBase1, 176, SCmdOffsetBase, 0, 0)                                          \
+  X(ViewHexAndText1, 177, SCmdHexAndText, 0, vcHexAndText)                                  \
+  X(ViewText1, 178, SCmdText, 0, vcText)                                                    \
+  X(ViewHex1, 179, SCmdHex, 0, vcHex)                                                       \
+  X(SetByteGroupSizeTo1, 180, SCmdGroup1, 0, 1)                                             \
+  X(SetByteGroupSizeTo2, 181, SCmdGroup2, 0, 2)                                             \
+  X(SetByteGroupSizeTo4, 182, SCmdGroup4, 0, 4)                                             \
+  X(SetByteGroupSizeTo8, 183, SCmdGroup8, 0, 8)                                             \
+  X(SetByteGroupSizeTo16, 184, SCmdGroup16, 0, 16)                                          \
+  X(ViewSetEncoding1, 185, SCmdTextEncoding, 0, 0)                                          \
+  X(HelpFindUpdates1, 186, SCmdFindUpdates, 0, 0)                                           \
+  X(WindowTileVertically1, 187, SCmdTileVertically, 0, 0)                                   \
+  X(ExtrasOpenRAM1, 188, SCmdOpenRAM, cmdkey::Shift | cmdkey::Ctrl | 'M', 0)                \
+  X(ExtrasOptions1, 189, SCmdOptions, 0, 0)                                                 \
+  X(HelpInfo1, 190, SCmdAbout, 0, 0)                                                        \
+  X(AnalyseStatistics1, 191, SCmdStatistics, 0, 0)                                          \
+  X(AnalyseDataStructure1, 192, SCmdDataStructure, 0, 0)                                    \
+  X(WindowTileHorizontally1, 193, SCmdTileHorizontally, 0, 0)                               \
+  X(WindowCascade1, 194, SCmdCascade, 0, 0)                                                 \
+  X(ExtrasOpenDisk1, 195, SCmdOpenDisk, cmdkey::Shift | cmdkey::Ctrl | 'D', 0)              \
+  X(AnalyseChecksum1, 196, SCmdChecksums, 0, 0)                                             \
+  X(ExtrasOpenDiskImage1, 197, SCmdOpenDiskImage, cmdkey::Shift | cmdkey::Ctrl | 'I', 0)    \
+  X(CloneDisk1, 198, SCmdCloneDisk, 0, 0)                                                   \
+  X(ActivateMDIChild1, 199, 0, cmdkey::Alt | '1', 1)                                        \
+  X(ActivateMDIChild2, 200, 0, cmdkey::Alt | '2', 2)                                        \
+  X(ActivateMDIChild3, 201, 0, cmdkey::Alt | '3', 3)                                        \
+  X(ActivateMDIChild4, 202, 0, cmdkey::Alt | '4', 4)                                        \
+  X(ActivateMDIChild5, 203, 0, cmdkey::Alt | '5', 5)                                        \
+  X(ActivateMDIChild6, 204, 0, cmdkey::Alt | '6', 6)                                        \
+  X(ActivateMDIChild7, 205, 0, cmdkey::Alt | '7', 7)                                        \
+  X(ActivateMDIChild8, 206, 0, cmdkey::Alt | '8', 8)                                        \
+  X(ActivateMDIChild9, 207, 0, cmdkey::Alt | '9', 9)                                        \
+  X(ActivateMDIChild10, 208, 0, cmdkey::Alt | '0', 10)                                      \
+  X(HelpDonate1, 209, SCmdDonate, 0, 0)                                                     \
+  X(ChecksumCopy1, 210, SCmdCopy, cmdkey::Ctrl | 'C', 0)                                    \
+  X(ChecksumCopyDetailed1, 211, SCmdCopyDetailed, 0, 0)                                     \
+  X(ChecksumDelete1, 212, SCmdDelete, cmdkey::Del, 0)                                       \
+  X(DriveFirstSector1, 213, SCmdFirstSector, cmdkey::Alt | cmdkey::Home, 0)                 \
+  X(DrivePrevSector1, 214, SCmdPreviousSector, cmdkey::Alt | cmdkey::Up, 0)                 \
+  X(DriveNextSector1, 215, SCmdNextSector, cmdkey::Alt | cmdkey::Down, 0)                   \
+  X(DriveLastSector1, 216, SCmdLastSector, cmdkey::Alt | cmdkey::End, 0)                    \
+  X(DriveSetSectorPosition1, 217, SCmdSectorPosition, 0, 0)                                 \
+  X(DriveSetSectorSize1, 218, SCmdSectorSize, 0, 0)                                         \
+  X(ViewSetBytesPerRow2, 219, SCmdBytesPerRowDialog, 0, 0)                                  \
+  X(ToggleToolbarVisibility1, 220, 0, 0, 0)                                                 \
+  X(DataInspectorOptions1, 221, SCmdOptions, 0, 0)                                          \
+  X(ToolbarsCustomize1, 222, SCmdCustomize, 0, 0)                                           \
+  X(ToolbarsLock1, 223, SCmdLock, 0, 0)                                                     \
+  X(DataInspectorFirstArrayItem1, 224, SCmdFirstArrayItem, 0, 0)                            \
+  X(DataInspectorPrevArrayItem1, 225, SCmdPreviousArrayItem, cmdkey::Alt | cmdkey::Left, 0) \
+  X(DataInspectorNextArrayItem1, 226, SCmdNextArrayItem, cmdkey::Alt | cmdkey::Right, 0)    \
+  X(DataInspectorLastArrayItem1, 227, SCmdLastArrayItem, 0, 0)
 
 enum class TCommand : uint8_t {
-#define KOV_COMMAND_ENUM(name, caption, shortCut, tag) name,
+#define KOV_COMMAND_ENUM(name, id, caption, shortCut, tag) name,
   KOV_COMMANDS(KOV_COMMAND_ENUM)
 #undef KOV_COMMAND_ENUM
   None
 };
 constexpr size_t CommandCount = static_cast<size_t>(TCommand::None);
+
+// Command ids and names need no texts: programs that only post commands
+// (the end-to-end tests) use them without the rest of the table.
+namespace commandkeys {
+inline constexpr std::array<uint16_t, CommandCount> Ids = {{
+#define KOV_COMMAND_ID(name, id, caption, shortCut, tag) id,
+    KOV_COMMANDS(KOV_COMMAND_ID)
+#undef KOV_COMMAND_ID
+}};
+inline constexpr std::array<std::wstring_view, CommandCount> Names = {{
+#define KOV_COMMAND_NAME(name, id, caption, shortCut, tag) L## #name,
+    KOV_COMMANDS(KOV_COMMAND_NAME)
+#undef KOV_COMMAND_NAME
+}};
+// Ids below 100 and from 0xFF00 on are the system's and the MDI frame's.
+constexpr bool IdsAreValid() {
+  for (size_t i = 0; i < CommandCount; ++i) {
+    if (Ids[i] < 100 || Ids[i] >= 0xFF00) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (Ids[i] == Ids[j]) return false;
+  }
+  return true;
+}
+static_assert(IdsAreValid(), "every command needs its own id from 100 to 0xFEFF");
+}  // namespace commandkeys
+
+// The id a WM_COMMAND carries for the command.
+constexpr uint16_t CommandId(TCommand c) { return commandkeys::Ids.at(static_cast<size_t>(c)); }
+// The command of that id, or TCommand::None.
+constexpr TCommand CommandOfId(unsigned id) {
+  for (size_t i = 0; i < CommandCount; ++i)
+    if (commandkeys::Ids[i] == id) return static_cast<TCommand>(i);
+  return TCommand::None;
+}
+// The command of that name, or TCommand::None.
+constexpr TCommand FindCommand(std::wstring_view name) {
+  for (size_t i = 0; i < CommandCount; ++i)
+    if (commandkeys::Names[i] == name) return static_cast<TCommand>(i);
+  return TCommand::None;
+}
 
 struct TCommandInfo {
   TCommand Id;
@@ -171,8 +215,6 @@ extern const std::array<TCommandInfo, CommandCount> CommandTable;
 inline const TCommandInfo& CommandInfo(TCommand c) { return CommandTable.at(static_cast<size_t>(c)); }
 // The caption's text (empty without one).
 String CommandCaption(TCommand c);
-// The command of that name, or TCommand::None.
-TCommand FindCommand(std::wstring_view name);
 
 // Where the keyboard focus is, as far as the commands care.
 enum class TCommandFocus : uint8_t {

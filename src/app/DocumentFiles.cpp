@@ -285,8 +285,8 @@ void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles) {
 // ---------------------------------------------------------------------------
 // Save and Save as
 
-bool SaveDocument(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
-                  const std::function<String(TFormHexView*)>& askFileName) {
+bool SaveToOriginOrAskName(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
+                           const std::function<String(TFormHexView*)>& askFileName) {
   if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
     if (ShowMessageBox(LoadStr(SDirectWriteQuestion), String(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
       doc->HexEdit->SaveChanges();

@@ -54,8 +54,8 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
 // there is no backup (No saves nothing), named files after their backup,
 // untitled documents under the name `askFileName` gives (empty: cancelled,
 // nothing saved). True when a named file was written, for the recent lists.
-bool SaveDocument(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
-                  const std::function<String(TFormHexView*)>& askFileName);
+bool SaveToOriginOrAskName(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
+                           const std::function<String(TFormHexView*)>& askFileName);
 // Save as: the document's own file (by identity) is saved as by Save; the
 // file of another open document is refused (EDocumentFileError); any other
 // name gets a new file.

@@ -496,14 +496,13 @@ void TFormMain::WndProc(TMessage& m) {
     }
     case WM_COMMAND:
       if (HIWORD(m.WParam) == 0 && m.LParam == 0 && LOWORD(m.WParam) < 0xFF00) {
-        // Command ids as menus carry them (and as tests and other tools post
-        // them): 100 + the command's index.
-        const UINT id = LOWORD(m.WParam);
+        // Command ids as other programs and the tests post them (the
+        // command table's fixed ids).
+        const TCommand command = CommandOfId(LOWORD(m.WParam));
         // While a dialog or a progress run holds the program, the window is
         // disabled and such a message comes from elsewhere: run inside that
         // run, a command could replace the stream it works on.
-        if (id >= 100 && id < 100 + CommandCount && IsWindowEnabled(Handle()))
-          RunCommand(static_cast<TCommand>(id - 100));
+        if (command != TCommand::None && IsWindowEnabled(Handle())) RunCommand(command);
         m.Result = 0;
         return;
       }

@@ -146,7 +146,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView* doc) override;
   void ShowErrorMessage(const String& text) override;
-  void SaveDocument(TFormHexView* doc) override;
+  void RunFileSave(TFormHexView* doc) override;
   int& UntitledCount() override { return untitledCount_; }
   const THexViewSettings& ViewSettings() override { return Settings.View; }
   int& RememberedAnswer(TRememberedAnswer which) override;

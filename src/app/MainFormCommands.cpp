@@ -21,12 +21,6 @@
 
 #include <commdlg.h>
 
-namespace {
-
-constexpr UINT kCommandIdBase = 100;
-
-}  // namespace
-
 // ----- Actions ---------------------------------------------------------------
 
 void TFormMain::CreateActions() {
@@ -229,12 +223,12 @@ void TFormMain::FileOpen() {
 }
 
 void TFormMain::FileSave() {
-  if (TFormHexView* v = ActiveHexView()) SaveDocument(v);
+  if (TFormHexView* v = ActiveHexView()) RunFileSave(v);
 }
 
-void TFormMain::SaveDocument(TFormHexView* doc) {
-  if (::SaveDocument(doc, Settings.MakeBackupFiles, Documents,
-                     [this](TFormHexView* d) { return AskSaveFileName(d); }))
+void TFormMain::RunFileSave(TFormHexView* doc) {
+  if (SaveToOriginOrAskName(doc, Settings.MakeBackupFiles, Documents,
+                            [this](TFormHexView* d) { return AskSaveFileName(d); }))
     AddToRecentLists(doc);
 }
 
@@ -263,7 +257,7 @@ void TFormMain::FileSaveAll() {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
     if (!doc->HexEdit->Modified()) continue;
     doc->BringToFront();
-    SaveDocument(doc);
+    RunFileSave(doc);
   }
   if (active) active->BringToFront();
 }

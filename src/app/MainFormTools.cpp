@@ -14,7 +14,7 @@
 #include "tools/Compare.h"
 #include "tools/Concat.h"
 #include "tools/ExportCommands.h"
-#include "tools/SafeDeletion.h"
+#include "app/SafeDeletion.h"
 #include "tools/SplitFile.h"
 #include "tools/Statistics.h"
 #include "tools/ToolsDialogsStrings.h"

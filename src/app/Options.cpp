@@ -691,6 +691,6 @@ void ApplyConfigCreationSwitch(const TConfigCreationSwitch& option) {
   if (g_host)
     g_host->SetPersistenceType(option.PersistenceType);
   else
-    TXmApplication::GetOptions().SetPersistenceType(option.PersistenceType);
+    GetAppOptions().SetPersistenceType(option.PersistenceType);
   if (option.ShowOptions) GetFormOptions()->Execute(TFormOptions::pgGeneral, true);
 }

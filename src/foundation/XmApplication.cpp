@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/FoundationStrings.h"
-#include "foundation/XmAppOptions.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmInstanceManager.h"
 #include "foundation/XmStartupTools.h"
@@ -111,8 +110,6 @@ String TXmApplication::GetInstanceName() {
   const auto& s = Checked();
   return DeleteWhitespace(s.InternalName) + s.GUIDText;
 }
-
-TXmAppOptions& TXmApplication::GetOptions() { return GetAppOptions(); }
 
 void TXmApplication::StartInstanceManager(TInstanceAcceptProc accept, TInstanceReceivedProc received,
                                           uint32_t appNotifyValue, bool bringToFront) {

@@ -1,12 +1,11 @@
 #pragma once
-// Program-wide application services: the version block, the configuration
-// object and the single-instance hand-over.
+// Program-wide application services: the version block and the
+// single-instance hand-over. The configuration object stands on them
+// (GetAppOptions in XmAppOptions.h), not they on it.
 #include <cstdint>
 #include <functional>
 
 #include "rtl/SysUtils.h"
-
-class TXmAppOptions;
 
 KOV_DECLARE_EXCEPTION(EInvalidVersionInfo, Exception);
 
@@ -40,7 +39,6 @@ class TXmApplication {
   static String GetVersionText();
   // InternalName without blanks and control characters, then the GUID.
   static String GetInstanceName();
-  static TXmAppOptions& GetOptions();
 
   // The single-instance start: returns when this copy goes on running, ends
   // the process when a running copy took the command line over.

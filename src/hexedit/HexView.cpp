@@ -694,7 +694,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       return;
     }
     if (answer == IDYES) {
-      host.SaveDocument(this);
+      host.RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
       if (HexEdit->Modified()) {

@@ -76,10 +76,11 @@ class TMainWindowServices {
   virtual void SearchResultsChanged(TFormHexView* doc) = 0;
   // Shows the text in the program's error box.
   virtual void ShowErrorMessage(const String& text) = 0;
-  // Saves through the document's control (after the backup or the warning
-  // its kind needs; an untitled document through the save dialog). Errors
-  // pass on; a cancelled dialog returns with the document still modified.
-  virtual void SaveDocument(TFormHexView* doc) = 0;
+  // The File menu's Save on this document: through the document's control
+  // after the backup or the warning its kind needs, an untitled document
+  // through the save dialog. Errors pass on; a cancelled dialog returns with
+  // the document still modified.
+  virtual void RunFileSave(TFormHexView* doc) = 0;
   // Counts the untitled documents since the start.
   virtual int& UntitledCount() = 0;
   virtual const THexViewSettings& ViewSettings() = 0;

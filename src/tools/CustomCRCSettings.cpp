@@ -1,5 +1,6 @@
 #include "tools/CustomCRCSettings.h"
 
+#include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
@@ -15,7 +16,7 @@ TCustomCRCSettingsStore* g_store = nullptr;
 TCustomCRCSettingsStore* Store() {
   if (g_store) return g_store;
   if (!TXmApplication::Initialized()) return nullptr;
-  static TOptionsCustomCRCSettingsStore options(TXmApplication::GetOptions());
+  static TOptionsCustomCRCSettingsStore options(GetAppOptions());
   return &options;
 }
 

@@ -332,6 +332,22 @@ TEST(CommandTable, NamesCaptionsAndTags) {
   EXPECT_EQ(CommandInfo(ViewHex1).Tag, vcHex);
 }
 
+// The ids other programs post stay those the commands have always had,
+// wherever a command stands in the list; every id finds its command back.
+TEST(CommandTable, CommandIdsStayWithTheirCommands) {
+  const std::pair<TCommand, int> kept[] = {
+      {FileNew1, 100},        {FileOpen1, 101},         {FileSave1, 102},        {FileSaveAs1, 103},
+      {FileClose1, 127},      {FileSaveSelection1, 134}, {EditUndo1, 135},       {EditSelectAll1, 142},
+      {SearchFind1, 158},     {ViewRefresh1, 172},      {ActivateMDIChild1, 199}, {ActivateMDIChild10, 208},
+      {ToolbarsLock1, 223},   {DataInspectorLastArrayItem1, 227}};
+  for (auto [command, id] : kept) {
+    EXPECT_EQ(CommandId(command), id) << CommandInfo(command).Name;
+    EXPECT_EQ(CommandOfId(id), command) << id;
+  }
+  for (const TCommandInfo& info : CommandTable) EXPECT_EQ(CommandOfId(CommandId(info.Id)), info.Id) << info.Name;
+  for (unsigned id : {0u, 99u, 228u, 0xFF00u, 0xFFFFu}) EXPECT_EQ(CommandOfId(id), None) << id;
+}
+
 TEST(CommandTable, CharsetNamesAndTheCopiedOffset) {
   EXPECT_EQ(GetCharsetName(0), L"Windows (ANSI)");
   EXPECT_EQ(GetCharsetName(1), L"DOS/IBM-ASCII (OEM)");

@@ -253,19 +253,19 @@ TEST_F(DocumentFiles, TheBackupHoldsTheStateBeforeEachSave) {
   TFormHexView* doc = Open(f);
   TypeHex(doc, L"41");
   // The document now holds its file open for writing.
-  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
   EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
   doc->HexEdit->SetSelStart(0);
   TypeHex(doc, L"42");
-  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x42));
   // Without backups none is made.
   doc->HexEdit->SetSelStart(0);
   TypeHex(doc, L"43");
-  EXPECT_TRUE(SaveDocument(doc, false, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc, false, Main->Documents, nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
 }
 
@@ -291,7 +291,7 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   {
     TCancellingProgress progress(1);
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
     EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
   }
   EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
@@ -300,7 +300,7 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   {
     TCancellingProgress progress(1);
     TBoxAnswer answer(IDYES);
-    EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, nullptr));
+    EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
   }
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(300000), 0x41));
   EXPECT_FALSE(doc->HexEdit->Modified());
@@ -312,10 +312,10 @@ TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
   doc->HexEdit->SetInsertMode(true);
   Main->Answers[static_cast<int>(TRememberedAnswer::AllowStreamResize)] = mrOk;
   TypeHex(doc, L"4142");
-  EXPECT_FALSE(SaveDocument(doc, true, Main->Documents, [](TFormHexView*) { return String(); }));
+  EXPECT_FALSE(SaveToOriginOrAskName(doc, true, Main->Documents, [](TFormHexView*) { return String(); }));
   EXPECT_TRUE(doc->HexEdit->Modified());
   String target = Folder.File(L"named.bin");
-  EXPECT_TRUE(SaveDocument(doc, true, Main->Documents, [&](TFormHexView*) { return target; }));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, [&](TFormHexView*) { return target; }));
   EXPECT_EQ(TTempFolder::Read(target), (std::vector<uint8_t>{0x41, 0x42}));
   EXPECT_EQ(doc->FileName, target);
   EXPECT_FALSE(doc->HexEdit->Modified());
@@ -403,7 +403,7 @@ TEST_F(DocumentFiles, ACancelledSparseBackupLeavesNoHalfBackup) {
   {
     TCancellingProgress progress(2);
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
     EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
     // Stopped inside the copy, with a hole and data still to come.
     EXPECT_EQ(progress.Last, block + 1);
@@ -421,7 +421,7 @@ TEST_F(DocumentFiles, ABackupThatCannotBeWrittenIsReportedAndNothingIsLost) {
   TypeHex(doc, L"41");
   {
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveDocument(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
     EXPECT_NE(answer.Text.find(ExpandFileName(f + L".bak")), String::npos) << answer.Text;
   }
   EXPECT_EQ(TTempFolder::Read(f), Bytes(5000));

@@ -244,7 +244,7 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   edit->SetSelStart(0);
   edit->SetSelLength(0);
   Idle();
-  const WPARAM selectAll = 100 + static_cast<WPARAM>(TCommand::EditSelectAll1);
+  const WPARAM selectAll = CommandId(TCommand::EditSelectAll1);
 
   InstallProgressWindow();
   TFormProgress* progress = GetProgressForm();

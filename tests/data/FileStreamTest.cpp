@@ -57,6 +57,29 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
   return true;
 }
 
+// Waits until a message posted to this thread (a watch's report) waits in
+// its queue, without delivering it.
+bool WaitForPostedMessage(DWORD ms) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start <= ms; Sleep(5))
+    if (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) return true;
+  return false;
+}
+
+// Gives the file a last-write time one second after the one it had: a
+// rewrite that a coarse clock could not tell from the earlier write.
+void MoveLastWriteTimeOn(const String& name) {
+  HANDLE h = CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME written{};
+  GetFileTime(h, nullptr, nullptr, &written);
+  ULARGE_INTEGER t{{written.dwLowDateTime, written.dwHighDateTime}};
+  t.QuadPart += 10'000'000;
+  written = {t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &written));
+  CloseHandle(h);
+}
+
 TEST(LockableFileStream, FileHeldForWritingElsewhere) {
   TempFile f("0123456789");
   HANDLE other = CreateFileW(f.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -118,8 +141,8 @@ TEST(LockableFileStream, OutsideChangesAreReportedWithinTwoSeconds) {
       {"resize", [](TempFile& f) { f.Write("0123456789abcdef"); }},
       {"rewrite",
        [](TempFile& f) {
-         Sleep(20);  // a new last-write time
          f.Write("9876543210");
+         MoveLastWriteTimeOn(f.name);
        }},
       {"rename",
        [](TempFile& f) {
@@ -270,13 +293,14 @@ TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
   m.AddFile(a.name);
   m.Start();
   a.Write("aaaaaaaa");
-  Sleep(200);  // the old watch may see it first
+  // The old watch has seen it: its report waits while the list changes.
+  ASSERT_TRUE(WaitForPostedMessage(2000));
   m.AddFile(b.name);
   EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
   seen.clear();
   // Resync forgets what happened so far.
   a.Write("aaaaaaaaaaaa");
-  Sleep(200);
+  ASSERT_TRUE(WaitForPostedMessage(2000));
   m.Resync();
   PumpUntil([] { return false; }, 500);
   EXPECT_TRUE(seen.empty());

@@ -120,8 +120,10 @@ TEST_F(KovDocuments, ARightClickIntoTheDocumentOpensItsMenu) {
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; })) << StringToUtf8(TitleOf(main));
   ClickIntoEdit(main);
   HWND edit = FocusOf(main);
-  PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(110, 28));
-  PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(110, 28));
+  POINT at{};
+  ASSERT_TRUE(CaretCell(main, at));
+  PostMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   ASSERT_NE(VisiblePopupMenu(pid_), nullptr);
   // "Select &all" by its accelerator.
   PostMessageW(main, WM_KEYDOWN, 'A', 1);
@@ -191,15 +193,15 @@ TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   ASSERT_EQ(saved.size(), 1024u);
 
   // Save as another document's file is refused; both files stay.
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileOpen1), 0);
+  Command(main, TCommand::FileOpen1);
   HWND dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, other);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + other + L"]"; }));
   // Back to data.bin (Alt+1), then Save as onto other.bin.
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::ActivateMDIChild1), 0);
+  Command(main, TCommand::ActivateMDIChild1);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + data + L"]"; }));
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  Command(main, TCommand::FileSaveAs1);
   dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, other);
@@ -222,7 +224,7 @@ TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
 
   // Save as under a new name: the data goes there, the old file stays.
   const String copy = File(L"copy.bin");
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  Command(main, TCommand::FileSaveAs1);
   dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, copy);
@@ -235,7 +237,7 @@ TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   Front(main);
   Type(main, "55");
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileSaveAs1), 0);
+  Command(main, TCommand::FileSaveAs1);
   dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   String upper = copy;
@@ -325,7 +327,7 @@ TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
 
   // Close: Yes, then cancel the save dialog: the document stays, modified.
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileClose1), 0);
+  Command(main, TCommand::FileClose1);
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
   EXPECT_NE(BoxText(box).find(L"Save changes?"), String::npos) << StringToUtf8(BoxText(box));
@@ -333,12 +335,12 @@ TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
   HWND dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   Answer(dialog, IDCANCEL);
-  Sleep(300);
+  ASSERT_TRUE(WaitUntilIdle(main));
   EXPECT_NE(TitleOf(main).find(L"Untitled1"), String::npos);
   EXPECT_TRUE(StatusShows(main, L"* Modified *"));
 
   // Close all, Cancel: it returns and the document stays.
-  PostMessageW(main, WM_COMMAND, MenuId(TCommand::FileCloseAll1), 0);
+  Command(main, TCommand::FileCloseAll1);
   box = WaitForBox();
   ASSERT_NE(box, nullptr);
   Answer(box, IDCANCEL);

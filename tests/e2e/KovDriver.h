@@ -26,15 +26,47 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeou
   return done();
 }
 
+// Waits until the program has finished what it was doing: no modal loop
+// holds its main window, and its thread has served a message sent now
+// (a sent message is served only between handlers or inside a modal loop).
+inline bool WaitUntilIdle(HWND main) {
+  if (!WaitUntil([&] { return IsWindowEnabled(main) != FALSE; })) return false;
+  DWORD_PTR unused = 0;
+  return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused) != 0;
+}
+
 // Characters typed into the focused control.
 inline void Type(HWND main, const char* text) {
   for (const char* p = text; *p; ++p) PostMessageW(FocusOf(main), WM_CHAR, static_cast<WPARAM>(*p), 1);
 }
-// A click into the hex edit's first data row: the control takes the focus.
-inline void ClickIntoEdit(HWND main) {
+// The centre of the cell the active document's caret is in, in the hex
+// edit's client coordinates, as the program places its caret; false when
+// the edit shows no caret (only the focused edit of the window in front does).
+inline bool CaretCell(HWND main, POINT& at) {
   HWND edit = FocusOf(main);
-  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 28));
-  PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(110, 28));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+  if (!edit || !WaitUntil([&] {
+        return GetGUIThreadInfo(thread, &info) && info.hwndCaret == edit && info.rcCaret.bottom > info.rcCaret.top;
+      }))
+    return false;
+  at = {(info.rcCaret.left + info.rcCaret.right) / 2, (info.rcCaret.top + info.rcCaret.bottom) / 2};
+  return true;
+}
+// A click into the hex edit on its caret's cell: the control takes the focus
+// and the caret stays. The main window comes to the front first, so that
+// the edit shows its caret.
+inline void ClickIntoEdit(HWND main) {
+  SetForegroundWindow(main);
+  POINT at{};
+  if (!CaretCell(main, at)) {
+    ADD_FAILURE() << "the hex edit shows no caret";
+    return;
+  }
+  HWND edit = FocusOf(main);
+  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 inline void Key(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_KEYDOWN, vk, 1);
@@ -61,9 +93,22 @@ inline void SetText(HWND w, const String& text) {
 // click opens does not block the test.
 inline void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-inline UINT MenuId(TCommand c) { return 100 + static_cast<UINT>(c); }
-// A command chosen in the menu.
-inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, MenuId(c), 0); }
+// A rectangle a control of the program fills in for `message` (a status
+// bar's panel, a tab), through the program's memory.
+inline RECT RectFromControl(HWND control, UINT message, WPARAM index) {
+  RemoteBlock remote(ProcessOf(control), sizeof(RECT));
+  RECT r{};
+  remote.Put(0, &r, sizeof r);
+  DWORD_PTR unused = 0;
+  SendMessageTimeoutW(control, message, index, reinterpret_cast<LPARAM>(remote.At()), SMTO_NORMAL, kTimeout, &unused);
+  remote.Get(0, &r, sizeof r);
+  return r;
+}
+// The rectangle's centre as a mouse message carries it.
+inline LPARAM CentreParam(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// A command chosen in the menu: its id from the command table.
+inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, CommandId(c), 0); }
 
 // A copy of a rectangle of the screen's pixels, 32 bits each (one copy: a
 // GetPixel each is slow under Wine).

@@ -176,10 +176,13 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
   ASSERT_TRUE(StatusBecomes(main, L"Offset(d): 256"));
   HWND bar = FindWindowExW(main, nullptr, L"TStatusBar", nullptr);
   ASSERT_NE(bar, nullptr);
+  // The panels: the offset first, the selection second.
+  const LPARAM offsetPanel = CentreParam(RectFromControl(bar, SB_GETRECT, 0));
+  const LPARAM selectionPanel = CentreParam(RectFromControl(bar, SB_GETRECT, 1));
   EXPECT_TRUE(ClipboardAfter(
       [&] {
-        PostMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 8));
-        PostMessageW(bar, WM_RBUTTONUP, 0, MAKELPARAM(20, 8));
+        PostMessageW(bar, WM_RBUTTONDOWN, MK_RBUTTON, offsetPanel);
+        PostMessageW(bar, WM_RBUTTONUP, 0, offsetPanel);
         DWORD pid = 0;
         GetWindowThreadProcessId(main, &pid);
         ASSERT_NE(VisiblePopupMenu(pid), nullptr) << "no offset menu";
@@ -192,13 +195,13 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
 
   // A double click on the offset panel runs Go to, on the selection panels
   // Select block.
-  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 8));
+  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, offsetPanel);
   dialog = WaitForForm(L"Go to");
   ASSERT_NE(dialog, nullptr);
   Click(ChildWithText(dialog, L"TButton", L"Cancel"));
   ASSERT_TRUE(WaitHidden(dialog));
   ClickIntoEdit(main);
-  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 8));
+  PostMessageW(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, selectionPanel);
   dialog = WaitForForm(L"Select block");
   ASSERT_NE(dialog, nullptr);
   Click(ChildWithText(dialog, L"TButton", L"Cancel"));

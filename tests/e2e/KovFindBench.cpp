@@ -202,7 +202,7 @@ class TFindSession {
     return TopWindow([](HWND, const String& cls) { return cls == L"#32770"; });
   }
   // A command as its shortcut or menu item gives it to the main window.
-  void Command(TCommand c) { PostMessageW(kov_.main, WM_COMMAND, 100 + static_cast<UINT>(c), 0); }
+  void Command(TCommand c) { PostMessageW(kov_.main, WM_COMMAND, CommandId(c), 0); }
   void Front() {
     SetForegroundWindow(kov_.main);
     WaitFor([&] { return GetForegroundWindow() == kov_.main; }, 3000);

@@ -17,6 +17,31 @@ using namespace e2e;
 // Tab indexes of the find and replace dialogs' data types.
 constexpr int kTextTab = 0, kHexTab = 1;
 
+// The vertical centres of the rows a list shows, from the top, as it paints
+// them on the screen: the bands of its client area that hold anything but
+// the background (a row's text, or the whole of a selected row).
+std::vector<int> PaintedRowCentres(HWND list) {
+  RECT c{};
+  GetClientRect(list, &c);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  if (c.right < 2 || c.bottom < 2) return {};
+  TScreenCopy shot(origin.x, origin.y, c.right, c.bottom);
+  const uint32_t background = shot.Pixel(c.right - 1, c.bottom - 1);  // below the last row
+  std::vector<int> centres;
+  int top = -1;
+  for (int y = 0; y <= c.bottom; ++y) {
+    bool painted = false;
+    for (int x = 0; y < c.bottom && x < c.right && !painted; ++x) painted = shot.Pixel(x, y) != background;
+    if (painted && top < 0) top = y;
+    if (!painted && top >= 0) {
+      centres.push_back((top + y - 1) / 2);
+      top = -1;
+    }
+  }
+  return centres;
+}
+
 class KovSearch : public KovSession {
  protected:
   HWND Main() {
@@ -229,8 +254,10 @@ TEST_F(KovSearch, SearchAllListsTheHitsAndADoubleClickGoesToOne) {
     SaveScreenshot(L"search-results");
   }
 
-  // The second row (rows are 18 pixels high below the header).
-  const LPARAM row2 = MAKELPARAM(40, 18 + 9);
+  // The second row, where the list paints it.
+  std::vector<int> rows;
+  ASSERT_TRUE(WaitUntil([&] { return (rows = PaintedRowCentres(list)).size() == 3; })) << rows.size() << " rows";
+  const LPARAM row2 = MAKELPARAM(40, rows[1]);
   PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, row2);
   PostMessageW(list, WM_LBUTTONUP, 0, row2);
   PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, row2);

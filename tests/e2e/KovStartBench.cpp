@@ -150,7 +150,7 @@ void TypeAndSave(kovbench::TRun& run, const String& file, int64_t offset, const 
   };
   run.Measure(
       [&] {
-        PostMessageW(kov.main, WM_COMMAND, 100 + static_cast<UINT>(TCommand::FileSave1), 0);
+        PostMessageW(kov.main, WM_COMMAND, CommandId(TCommand::FileSave1), 0);
         for (const DWORD start = GetTickCount(); ok && isModified();) {
           if (GetTickCount() - start > kTimeout) ok = false, failure = "the document stayed modified";
           Sleep(1);

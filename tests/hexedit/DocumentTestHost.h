@@ -120,7 +120,7 @@ class TTestMainWindow : public TMainWindowServices {
   void DocumentStateChanged() override { ++StateChanges; }
   void SearchResultsChanged(TFormHexView* doc) override { ++SearchRefills; }
   void ShowErrorMessage(const String& text) override { Errors.push_back(text); }
-  void SaveDocument(TFormHexView* doc) override {
+  void RunFileSave(TFormHexView* doc) override {
     Saves.push_back(doc);
     if (OnSave) OnSave(doc);
   }

@@ -61,7 +61,7 @@ class TStatisticsMainWindow : public TMainWindowServices {
   void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String&) override {}
-  void SaveDocument(TFormHexView*) override {}
+  void RunFileSave(TFormHexView*) override {}
   int& UntitledCount() override { return untitled_; }
   const THexViewSettings& ViewSettings() override { return settings_; }
   int& RememberedAnswer(TRememberedAnswer which) override { return answers_[static_cast<int>(which)]; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <functional>
 #include <string>
 
 #include "TwoTreesFixture.h"
@@ -23,9 +24,6 @@ int Differences(TBitmap* screen, TBitmap* painting, RECT r) {
   return n;
 }
 
-// Lets the windows' pixels reach the screen.
-void LetTheScreenCatchUp() { WaitFor([] { return false; }, 300); }
-
 class DragPicture : public TwoTrees {
  protected:
   void SetUp() override {
@@ -38,13 +36,35 @@ class DragPicture : public TwoTrees {
     b_->Colors.DropTargetColor = clYellow;
     b_->Colors.DropTargetBorderColor = clYellow;
   }
-  // a's picture of its row 1 with the mouse at `hotSpot`; false when the
-  // system's helper draws it instead.
+  // a's picture of its row 1 with the mouse at `hotSpot`, drawn by the
+  // tree itself: prepared without the data object, so the system's drag
+  // helper, where there is one, is not asked to take it.
   bool PreparePicture(POINT hotSpot) {
     a_->Core().AddToSelection(Row(a_, 1));
     data_ = a_->CreateDataObject(false);
-    a_->PrepareDragImage(hotSpot, data_);
+    a_->PrepareDragImage(hotSpot, nullptr);
     return !a_->DragImage()->States().Contains(disSystemSupport);
+  }
+  int RowHeight() { return static_cast<int>(b_->Core().DefaultNodeHeight()); }
+  // Pumps until the screen over b and b's own painting agree with `shows`
+  // (the windows' pixels reach the screen when the thread looks for
+  // messages), or the deadline; the last comparison stays in what `shows`
+  // wrote for the assertions.
+  void WaitForScreenOverB(const std::function<bool(TBitmap* screen, TBitmap* own)>& shows) {
+    WaitFor([&] {
+      auto screen = GrabScreen(ClientOnScreen(b_));
+      auto own = Paint(b_);
+      return shows(screen.get(), own.get());
+    });
+  }
+  // The screen over b is exactly b's painting.
+  int DifferencesOverB() {
+    int n = -1;
+    WaitForScreenOverB([&](TBitmap* screen, TBitmap* own) {
+      n = Differences(screen, own, {0, 0, b_->ClientWidth(), b_->ClientHeight()});
+      return n == 0;
+    });
+    return n;
   }
   void TearDown() override {
     a_->DragImage()->EndDrag();
@@ -61,36 +81,37 @@ class DragPicture : public TwoTrees {
 };
 
 TEST_F(DragPicture, StaysOverATreeThatRepaintsUnderItAndLeavesNoDropMarkBehind) {
-  if (!PreparePicture({60, 18 + 9})) GTEST_SKIP() << "the system's helper draws the picture here";
+  const int h = RowHeight();
+  ASSERT_TRUE(PreparePicture({60, h + h / 2}));
   TLTDragImage* image = a_->DragImage();
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 60, 18 + 9), &effect), S_OK);
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 60, h + h / 2), &effect), S_OK);
   ASSERT_TRUE(image->Visible());
   // Down row by row: each step moves the drop target under the picture.
   for (int row = 2; row <= 6; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-    b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 60, row * 18 + 9), &effect);
+    b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 60, row * h + h / 2), &effect);
     EXPECT_EQ(b_->Core().DropTargetNode()->Index, static_cast<uint32_t>(row));
-    LetTheScreenCatchUp();
-    ASSERT_TRUE(image->Visible());
     // The picture is on the screen: its rows differ from what the tree paints there.
     const RECT picture = PictureInB();
-    RECT row6{0, row * 18, b_->ClientWidth(), row * 18 + 18};
-    auto screen = GrabScreen(ClientOnScreen(b_));
-    auto own = Paint(b_);
-    EXPECT_GT(Differences(screen.get(), own.get(), row6), 200) << "the picture is gone from the screen";
+    RECT row6{0, row * h, b_->ClientWidth(), row * h + h};
     // Outside the picture the screen is the tree's painting: no stale drop mark.
     RECT above{0, 0, b_->ClientWidth(), std::max<LONG>(picture.top, 0)};
-    EXPECT_EQ(Differences(screen.get(), own.get(), above), 0);
+    int inRow = 0, outside = -1;
+    WaitForScreenOverB([&](TBitmap* screen, TBitmap* own) {
+      inRow = Differences(screen, own, row6);
+      outside = Differences(screen, own, above);
+      return inRow > 200 && outside == 0;
+    });
+    ASSERT_TRUE(image->Visible());
+    EXPECT_GT(inRow, 200) << "the picture is gone from the screen";
+    EXPECT_EQ(outside, 0);
   }
   ASSERT_EQ(b_->DropTarget()->DragLeave(), S_OK);
   EXPECT_FALSE(image->Visible());
-  LetTheScreenCatchUp();
   // Gone: the screen shows exactly the tree's own painting.
-  auto screen = GrabScreen(ClientOnScreen(b_));
-  auto own = Paint(b_);
-  EXPECT_EQ(Differences(screen.get(), own.get(), {0, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
+  EXPECT_EQ(DifferencesOverB(), 0);
 }
 
 TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsAfterward) {
@@ -100,7 +121,8 @@ TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsA
   b_->Tree().TreeOptions().SetAutoOptions(options);
   b_->AutoScrollDelay = 0;
   Settle();
-  if (!PreparePicture({60, 18 + 9})) GTEST_SKIP() << "the system's helper draws the picture here";
+  const int h = RowHeight();
+  ASSERT_TRUE(PreparePicture({60, h + h / 2}));
   TLTDragImage* image = a_->DragImage();
   const int y = b_->ClientHeight() - 4;  // in the lower scroll zone
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
@@ -110,31 +132,35 @@ TEST_F(DragPicture, ATreeScrollingUnderThePictureKeepsItAndShowsTheScrolledRowsA
     b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 60 + i, y), &effect);
   }
   EXPECT_LT(b_->OffsetY(), -2 * b_->ScrollBarOptions.VerticalIncrement + 1);
-  LetTheScreenCatchUp();
-  ASSERT_TRUE(image->Visible());
   // The picture is still there over the mouse's row.
-  const int row = y - y % 18;
-  auto screen = GrabScreen(ClientOnScreen(b_));
-  auto own = Paint(b_);
-  EXPECT_GT(Differences(screen.get(), own.get(), {0, row - 18, b_->ClientWidth(), row}), 200);
+  const int row = y - y % h;
+  int inRow = 0;
+  WaitForScreenOverB([&](TBitmap* screen, TBitmap* own) {
+    inRow = Differences(screen, own, {0, row - h, b_->ClientWidth(), row});
+    return inRow > 200;
+  });
+  ASSERT_TRUE(image->Visible());
+  EXPECT_GT(inRow, 200);
   ASSERT_EQ(b_->DropTarget()->DragLeave(), S_OK);
-  LetTheScreenCatchUp();
-  screen = GrabScreen(ClientOnScreen(b_));
-  own = Paint(b_);
-  EXPECT_EQ(Differences(screen.get(), own.get(), {0, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
+  EXPECT_EQ(DifferencesOverB(), 0);
   // The frame (with the scroll bar) is what the window draws: the picture's
   // background took it from the window's own printing.
   RECT frame;
   GetWindowRect(b_->Handle(), &frame);
   auto frameAfter = GrabScreen(frame);
   RedrawWindow(b_->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-  LetTheScreenCatchUp();
-  auto frameBefore = GrabScreen(frame);
   const RECT client = ClientOnScreen(b_);
   const RECT inner{client.left - frame.left, client.top - frame.top, client.right - frame.left,
                    client.bottom - frame.top};
-  const int all = Differences(frameAfter.get(), frameBefore.get(), {0, 0, frameAfter->Width(), frameAfter->Height()});
-  EXPECT_EQ(all - Differences(frameAfter.get(), frameBefore.get(), inner), 0);
+  int outsideClient = -1;
+  WaitFor([&] {
+    auto frameBefore = GrabScreen(frame);
+    const int all =
+        Differences(frameAfter.get(), frameBefore.get(), {0, 0, frameAfter->Width(), frameAfter->Height()});
+    outsideClient = all - Differences(frameAfter.get(), frameBefore.get(), inner);
+    return outsideClient == 0;
+  });
+  EXPECT_EQ(outsideClient, 0);
 }
 
 TEST_F(DragPicture, ANodeOpeningUnderThePictureKeepsItAndShowsItsChildrenAfterward) {
@@ -147,26 +173,27 @@ TEST_F(DragPicture, ANodeOpeningUnderThePictureKeepsItAndShowsItsChildrenAfterwa
   b_->AutoExpandDelay = 50;
   Settle();
   // The picture reaches past b's left and top edges.
-  if (!PreparePicture({100, 30})) GTEST_SKIP() << "the system's helper draws the picture here";
+  ASSERT_TRUE(PreparePicture({100, 30}));
   TLTDragImage* image = a_->DragImage();
+  const int h = RowHeight();
   DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 40, 3 * 18 + 9), &effect), S_OK);
+  ASSERT_EQ(b_->DropTarget()->DragEnter(data_, MK_LBUTTON, ScreenL(b_, 40, 3 * h + h / 2), &effect), S_OK);
   effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 41, 1 * 18 + 9), &effect);
+  b_->DropTarget()->DragOver(MK_LBUTTON, ScreenL(b_, 41, 1 * h + h / 2), &effect);
   ASSERT_TRUE(WaitFor([&] { return second->States.Contains(vsExpanded); }));
-  LetTheScreenCatchUp();
-  ASSERT_TRUE(image->Visible());
-  auto screen = GrabScreen(ClientOnScreen(b_));
-  auto own = Paint(b_);
-  EXPECT_GT(Differences(screen.get(), own.get(), {0, 10, 100, 40}), 100);
   // Outside the picture the screen is what the tree paints.
   const RECT picture = PictureInB();
-  EXPECT_EQ(Differences(screen.get(), own.get(), {picture.right, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
+  int underPicture = 0, outside = -1;
+  WaitForScreenOverB([&](TBitmap* screen, TBitmap* own) {
+    underPicture = Differences(screen, own, {0, 10, 100, 40});
+    outside = Differences(screen, own, {picture.right, 0, b_->ClientWidth(), b_->ClientHeight()});
+    return underPicture > 100 && outside == 0;
+  });
+  ASSERT_TRUE(image->Visible());
+  EXPECT_GT(underPicture, 100);
+  EXPECT_EQ(outside, 0);
   ASSERT_EQ(b_->DropTarget()->DragLeave(), S_OK);
-  LetTheScreenCatchUp();
-  screen = GrabScreen(ClientOnScreen(b_));
-  own = Paint(b_);
-  EXPECT_EQ(Differences(screen.get(), own.get(), {0, 0, b_->ClientWidth(), b_->ClientHeight()}), 0);
+  EXPECT_EQ(DifferencesOverB(), 0);
 }
 
 }  // namespace

@@ -247,12 +247,10 @@ TEST_F(TreeDrag, ADragFromTheOtherTreeBringsItsPictureAlong) {
   a_->SetSelected(a1_, true);
   a_->SetSelected(a2_, true);
   IDataObject* data = a_->CreateDataObject(false);
-  a_->PrepareDragImage({30, 9}, data);
+  // Prepared without the data object: the tree draws the picture itself,
+  // also where the system's drag helper would take it.
+  a_->PrepareDragImage({30, 9}, nullptr);
   TLTDragImage* image = a_->DragImage();
-  if (image->States().Contains(disSystemSupport)) {
-    data->Release();
-    GTEST_SKIP() << "the system's helper draws the picture here";
-  }
   ASSERT_TRUE(image->States().Contains(disPrepared));
   // DragWidth x DragHeight around the hot spot, cut at the tree's origin.
   EXPECT_EQ(image->ImageSize().cx, 30 + 100);

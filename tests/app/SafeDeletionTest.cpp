@@ -1,11 +1,11 @@
 // The secure wipe through its dialog on real files: the file dialog with its
 // "&Delete..." button, the two questions, documents of the files, the recent
 // files, and every way the user can say no.
-#include "ToolsDialogsFixture.h"
+#include "tools/ToolsDialogsFixture.h"
 
 #include <algorithm>
 
-#include "tools/SafeDeletion.h"
+#include "app/SafeDeletion.h"
 #include "tools/ToolsDialogsStrings.h"
 
 using namespace toolsdialogstest;

@@ -1,4 +1,4 @@
-#include "tools/SafeDeletion.h"
+#include "app/SafeDeletion.h"
 
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Dialogs.h"
