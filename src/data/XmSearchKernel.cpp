@@ -116,99 +116,99 @@ int64_t FindAny(const uint8_t* keys, const uint8_t* p, int64_t len) {
 // is set to the window where the caller's byte loop goes on.
 #if KOV_SEARCH_VECTORS
 
-// The two vector units the filter is written for once. The AVX2 operations
-// carry their target; the filter's body is inlined into each unit's entry,
-// which carries the unit's target too (the body itself has none: its AVX2
-// copy only ever runs inside the AVX2 entry, hence no ABI concern; the
-// warning about it comes where templates are instantiated, at the end of
-// the file, so it stays off from here on).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-struct TSse2Unit {
-  using V = __m128i;
-  static constexpr int Lanes = 16;
-  static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-  static V Set(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
-  static V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
-  static V Or(V a, V b) { return _mm_or_si128(a, b); }
-  static V And(V a, V b) { return _mm_and_si128(a, b); }
-  static uint64_t Mask(V e) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(e))); }
-};
-
-struct TAvx2Unit {
-  using V = __m256i;
-  static constexpr int Lanes = 32;
-  KOV_AVX2 static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-  KOV_AVX2 static V Set(uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-  KOV_AVX2 static V Eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
-  KOV_AVX2 static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-  KOV_AVX2 static V And(V a, V b) { return _mm256_and_si256(a, b); }
-  KOV_AVX2 static uint64_t Mask(V e) { return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(e))); }
-};
-
-#define KOV_INLINE inline __attribute__((always_inline))
-
-// The windows from `at` on (one per lane) that pass all K positions.
-template <class U, int C, int K>
-KOV_INLINE typename U::V Passing(const uint8_t* const* p, int64_t at, const typename U::V (*v)[3]) {
-  typename U::V all{};
-  for (int i = 0; i < K; ++i) {
-    const typename U::V x = U::Load(p[i] + at);
-    typename U::V e = U::Eq(x, v[i][0]);
-    for (int c = 1; c < C; ++c) e = U::Or(e, U::Eq(x, v[i][c]));
-    all = i ? U::And(all, e) : e;
-  }
-  return all;
+template <int C>
+inline __m128i Hits128(const uint8_t* p, const __m128i* v) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i e = _mm_cmpeq_epi8(x, v[0]);
+  if constexpr (C > 1) e = _mm_or_si128(e, _mm_cmpeq_epi8(x, v[1]));
+  if constexpr (C > 2) e = _mm_or_si128(e, _mm_cmpeq_epi8(x, v[2]));
+  return e;
 }
 
-// The same for the 64 windows from `at` on, as bits.
-template <class U, int C, int K>
-KOV_INLINE uint64_t Passing64(const uint8_t* const* p, int64_t at, const typename U::V (*v)[3]) {
-  constexpr int L = U::Lanes, G = 64 / L;
-  typename U::V m[G], any{};
-  for (int g = 0; g < G; ++g) {
-    m[g] = Passing<U, C, K>(p, at + g * L, v);
-    any = g ? U::Or(any, m[g]) : m[g];
-  }
-  if (!U::Mask(any)) return 0;
-  uint64_t bits = 0;
-  for (int g = 0; g < G; ++g) bits |= U::Mask(m[g]) << (g * L);
-  return bits;
-}
-
-template <class U, bool Back, int C, int K>
-KOV_INLINE int64_t Filter(const uint8_t* const* p, const std::array<uint8_t, 3>* sets, int64_t w, int64_t last,
-                          int64_t& rest) {
-  using V = typename U::V;
-  constexpr int L = U::Lanes;
-  V v[K][3];
-  for (int i = 0; i < K; ++i)
-    for (int c = 0; c < C; ++c) v[i][c] = U::Set(sets[i][static_cast<size_t>(c)]);
-  if constexpr (!Back) {
-    for (; w + 63 <= last; w += 64)
-      if (const uint64_t m = Passing64<U, C, K>(p, w, v)) return w + __builtin_ctzll(m);
-    for (; w + L - 1 <= last; w += L)
-      if (const uint64_t m = U::Mask(Passing<U, C, K>(p, w, v))) return w + __builtin_ctzll(m);
-  } else {
-    for (; w - 63 >= last; w -= 64)
-      if (const uint64_t m = Passing64<U, C, K>(p, w - 63, v)) return w - 63 + 63 - __builtin_clzll(m);
-    for (; w - (L - 1) >= last; w -= L)
-      if (const uint64_t m = U::Mask(Passing<U, C, K>(p, w - (L - 1), v))) return w - (L - 1) + 63 - __builtin_clzll(m);
-  }
-  rest = w;
-  return -1;
+template <int C, int K>
+inline __m128i All128(const uint8_t* const* p, int64_t at, const __m128i (*v)[3]) {
+  __m128i m = Hits128<C>(p[0] + at, v[0]);
+  for (int i = 1; i < K; ++i) m = _mm_and_si128(m, Hits128<C>(p[i] + at, v[i]));
+  return m;
 }
 
 template <bool Back, int C, int K>
 int64_t FilterSse2(const uint8_t* const* p, const std::array<uint8_t, 3>* sets, int64_t w, int64_t last,
                    int64_t& rest) {
-  return Filter<TSse2Unit, Back, C, K>(p, sets, w, last, rest);
+  __m128i v[K][3];
+  for (int i = 0; i < K; ++i)
+    for (int c = 0; c < C; ++c) v[i][c] = _mm_set1_epi8(static_cast<char>(sets[i][static_cast<size_t>(c)]));
+  auto mask = [](__m128i e) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(e))); };
+  if constexpr (!Back) {
+    for (; w + 63 <= last; w += 64) {
+      const __m128i a = All128<C, K>(p, w, v), b = All128<C, K>(p, w + 16, v), c = All128<C, K>(p, w + 32, v),
+                    d = All128<C, K>(p, w + 48, v);
+      if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) continue;
+      return w + __builtin_ctzll(mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48);
+    }
+    for (; w + 15 <= last; w += 16)
+      if (const uint64_t m = mask(All128<C, K>(p, w, v))) return w + __builtin_ctzll(m);
+  } else {
+    for (; w - 63 >= last; w -= 64) {
+      const int64_t s = w - 63;
+      const __m128i a = All128<C, K>(p, s, v), b = All128<C, K>(p, s + 16, v), c = All128<C, K>(p, s + 32, v),
+                    d = All128<C, K>(p, s + 48, v);
+      if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) continue;
+      return s + 63 - __builtin_clzll(mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48);
+    }
+    for (; w - 15 >= last; w -= 16)
+      if (const uint64_t m = mask(All128<C, K>(p, w - 15, v))) return w - 15 + 63 - __builtin_clzll(m);
+  }
+  rest = w;
+  return -1;
+}
+
+template <int C>
+KOV_AVX2 inline __m256i Hits256(const uint8_t* p, const __m256i* v) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i e = _mm256_cmpeq_epi8(x, v[0]);
+  if constexpr (C > 1) e = _mm256_or_si256(e, _mm256_cmpeq_epi8(x, v[1]));
+  if constexpr (C > 2) e = _mm256_or_si256(e, _mm256_cmpeq_epi8(x, v[2]));
+  return e;
+}
+
+template <int C, int K>
+KOV_AVX2 inline __m256i All256(const uint8_t* const* p, int64_t at, const __m256i (*v)[3]) {
+  __m256i m = Hits256<C>(p[0] + at, v[0]);
+  for (int i = 1; i < K; ++i) m = _mm256_and_si256(m, Hits256<C>(p[i] + at, v[i]));
+  return m;
+}
+
+KOV_AVX2 inline uint64_t Mask256(__m256i e) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(e)));
 }
 
 template <bool Back, int C, int K>
 KOV_AVX2 int64_t FilterAvx2(const uint8_t* const* p, const std::array<uint8_t, 3>* sets, int64_t w, int64_t last,
                             int64_t& rest) {
-  return Filter<TAvx2Unit, Back, C, K>(p, sets, w, last, rest);
+  __m256i v[K][3];
+  for (int i = 0; i < K; ++i)
+    for (int c = 0; c < C; ++c) v[i][c] = _mm256_set1_epi8(static_cast<char>(sets[i][static_cast<size_t>(c)]));
+  if constexpr (!Back) {
+    for (; w + 63 <= last; w += 64) {
+      const __m256i a = All256<C, K>(p, w, v), b = All256<C, K>(p, w + 32, v);
+      if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
+      return w + __builtin_ctzll(Mask256(a) | Mask256(b) << 32);
+    }
+    for (; w + 31 <= last; w += 32)
+      if (const uint64_t m = Mask256(All256<C, K>(p, w, v))) return w + __builtin_ctzll(m);
+  } else {
+    for (; w - 63 >= last; w -= 64) {
+      const int64_t s = w - 63;
+      const __m256i a = All256<C, K>(p, s, v), b = All256<C, K>(p, s + 32, v);
+      if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
+      return s + 63 - __builtin_clzll(Mask256(a) | Mask256(b) << 32);
+    }
+    for (; w - 31 >= last; w -= 32)
+      if (const uint64_t m = Mask256(All256<C, K>(p, w - 31, v))) return w - 31 + 63 - __builtin_clzll(m);
+  }
+  rest = w;
+  return -1;
 }
 
 template <bool Back, int K>
