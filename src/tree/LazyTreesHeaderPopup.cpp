@@ -14,6 +14,10 @@ void TLTHeaderPopupContent::DoColumnChange(TObject* tree, TColumnIndex column, b
   if (OnColumnChange) OnColumnChange(tree, column, visible);
 }
 
+void TLTHeaderPopupContent::DoResizeToFit() {
+  if (OnResizeToFit) OnResizeToFit();
+}
+
 void TLTHeaderPopupContent::BuildItems(TLTHeader& header, TObject* tree) {
   Items.clear();
   if (Options.Contains(poResizeToFitItem)) {
@@ -59,7 +63,7 @@ void TLTHeaderPopupContent::MenuItemClicked(TLTHeader& header, TObject* tree, si
   const TLTPopupItem& item = Items[index];
   if (item.Separator || !item.Enabled) return;
   if (item.Name == ResizeToFitItemName) {
-    if (OnResizeToFit) OnResizeToFit();
+    DoResizeToFit();
     return;
   }
   TLazyTreeColumns& columns = header.Columns();

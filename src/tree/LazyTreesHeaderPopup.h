@@ -34,7 +34,8 @@ class TLTHeaderPopupContent {
   TLTHeaderPopupOptions Options;
   TAddHeaderPopupItemEvent OnAddHeaderPopupItem;
   TColumnChangeEvent OnColumnChange;
-  // Fits all columns to their content (the tree provides it).
+  // Fits all columns to their content; the menu over a tree fits the
+  // tree's without one.
   std::function<void()> OnResizeToFit;
   std::vector<TLTPopupItem> Items;
   // The menu shows the header's images (hoShowImages).
@@ -48,4 +49,6 @@ class TLTHeaderPopupContent {
  protected:
   virtual void DoAddHeaderPopupItem(TObject* tree, TColumnIndex column, TAddPopupItemType& cmd);
   virtual void DoColumnChange(TObject* tree, TColumnIndex column, bool visible);
+  // The fit item was picked: OnResizeToFit.
+  virtual void DoResizeToFit();
 };
