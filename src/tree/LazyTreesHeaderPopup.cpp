@@ -14,10 +14,6 @@ void TLTHeaderPopupContent::DoColumnChange(TObject* tree, TColumnIndex column, b
   if (OnColumnChange) OnColumnChange(tree, column, visible);
 }
 
-void TLTHeaderPopupContent::DoResizeToFit() {
-  if (OnResizeToFit) OnResizeToFit();
-}
-
 void TLTHeaderPopupContent::BuildItems(TLTHeader& header, TObject* tree) {
   Items.clear();
   if (Options.Contains(poResizeToFitItem)) {
@@ -63,7 +59,7 @@ void TLTHeaderPopupContent::MenuItemClicked(TLTHeader& header, TObject* tree, si
   const TLTPopupItem& item = Items[index];
   if (item.Separator || !item.Enabled) return;
   if (item.Name == ResizeToFitItemName) {
-    DoResizeToFit();
+    if (OnResizeToFit) OnResizeToFit();
     return;
   }
   TLazyTreeColumns& columns = header.Columns();

@@ -49,6 +49,4 @@ class TLTHeaderPopupContent {
  protected:
   virtual void DoAddHeaderPopupItem(TObject* tree, TColumnIndex column, TAddPopupItemType& cmd);
   virtual void DoColumnChange(TObject* tree, TColumnIndex column, bool visible);
-  // The fit item was picked: OnResizeToFit.
-  virtual void DoResizeToFit();
 };

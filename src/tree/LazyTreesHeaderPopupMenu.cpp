@@ -47,14 +47,9 @@ void TLTHeaderPopupMenu::Popup(int x, int y) {
   const int command = ::TrackPopupMenuEx(menu.Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
                                          host->PopupOwnerWindow(), nullptr);
   if (command <= 0) return;
+  const size_t index = static_cast<size_t>(command - 1);
   // Without a handler of the owner's the fit item fits the tree the menu
-  // popped up for this time (one menu may serve several trees).
-  fitHost_ = host;
-  MenuItemClicked(header, PopupComponent, static_cast<size_t>(command - 1));
-  fitHost_ = nullptr;
-}
-
-void TLTHeaderPopupMenu::DoResizeToFit() {
-  if (OnResizeToFit) OnResizeToFit();
-  else if (fitHost_) fitHost_->PopupFitColumns();
+  // popped up for this time: one menu may serve several trees.
+  if (!OnResizeToFit && index < Items.size() && Items[index].Name == ResizeToFitItemName) host->PopupFitColumns();
+  else MenuItemClicked(header, PopupComponent, index);
 }

@@ -26,10 +26,4 @@ class TLTHeaderPopupMenu : public TCustomPopupMenu, public TLTHeaderPopupContent
   // screen point until the user picks one or leaves; anything else only
   // records the point.
   void Popup(int x, int y) override;
-
- protected:
-  void DoResizeToFit() override;
-
- private:
-  TLTHeaderPopupHost* fitHost_ = nullptr;  // while a picked item runs
 };
