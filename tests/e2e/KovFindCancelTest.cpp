@@ -56,14 +56,19 @@ TEST_F(KovFindCancel, ACancelledFindOrReplaceReportsNothingAndTheKeysGoToTheHexE
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
   Front(main);
-  auto clickIn = [](HWND dialog, const wchar_t* button) {
-    HWND b = ChildWindow(dialog, L"Button", button);
-    ASSERT_NE(b, nullptr) << StringToUtf8(button);
-    Click(b);
+  // The dialog opened with Ctrl+`key` and its "all" button clicked.
+  auto allButton = [this](WORD key, const wchar_t* caption, const wchar_t* button) {
+    return [=, this] {
+      HWND dialog = OpenDialog(key, caption);
+      ASSERT_NE(dialog, nullptr);
+      HWND b = ChildWindow(dialog, L"Button", button);
+      ASSERT_NE(b, nullptr) << StringToUtf8(button);
+      Click(b);
+    };
   };
-  // Each run: whether the caret goes to the end first (Ctrl+End), how the run is started,
-  // the key that cancels it (0: a click on Cancel), and a caret key that must
-  // reach the hex edit afterwards.
+  // Each run: whether the caret goes to the end first (Ctrl+End), how the
+  // run is started, the key that cancels it (0: a click on Cancel), and a
+  // caret key that must reach the hex edit afterwards.
   struct Case {
     const char* What;
     bool FromTheEnd;
@@ -81,14 +86,7 @@ TEST_F(KovFindCancel, ACancelledFindOrReplaceReportsNothingAndTheKeysGoToTheHexE
        },
        0, VK_RIGHT},
       {"Find again", false, [] { Press(VK_F3); }, VK_ESCAPE, VK_RIGHT},
-      {"Search all",
-       false,
-       [&] {
-         HWND dialog = OpenDialog('F', L"Find");
-         ASSERT_NE(dialog, nullptr);
-         clickIn(dialog, L"Search &all");
-       },
-       0, VK_RIGHT},
+      {"Search all", false, allButton('F', L"Find", L"Search &all"), 0, VK_RIGHT},
       {"Replace",
        false,
        [&] {
@@ -98,14 +96,7 @@ TEST_F(KovFindCancel, ACancelledFindOrReplaceReportsNothingAndTheKeysGoToTheHexE
          Press(VK_RETURN);
        },
        0, VK_RIGHT},
-      {"Replace all",
-       false,
-       [&] {
-         HWND dialog = OpenDialog('R', L"Replace");
-         ASSERT_NE(dialog, nullptr);
-         clickIn(dialog, L"Replace &all");
-       },
-       VK_ESCAPE, VK_RIGHT},
+      {"Replace all", false, allButton('R', L"Replace", L"Replace &all"), VK_ESCAPE, VK_RIGHT},
       {"Find again reversed, from the end", true, [] { Press(VK_F3, VK_SHIFT); }, 0, VK_LEFT},
   };
   for (const Case& c : cases) {
