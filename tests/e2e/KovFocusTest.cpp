@@ -175,10 +175,8 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   ASSERT_NE(cancel, nullptr);
   Click(cancel);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(progress); }));
-  // A box, were one shown, answered: the keys go where they went before the
-  // run.
-  HWND box = nullptr;
-  if (WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }, 5000)) Answer(box, IDOK);
+  // Cancel reports nothing, so the keys go straight to where they went
+  // before the run (a box, were one shown, would take them).
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   TypeKeys("77");
   Press({VK_CONTROL, 'S'});
