@@ -7,11 +7,8 @@
 
 #include "gui/Forms.h"
 #include "gui/StyleServices.h"
-#include "tree/LazyTrees.Utils.h"
 #include "tree/LazyTrees.UtilsWin.h"
-#include "tree/LazyTreesClipboardFormats.h"
-#include "tree/LazyTreesDrawTree.h"
-#include "tree/LazyTreesWindow.h"
+#include "tree/LazyTreesView.h"
 
 bool TLazyTreeHintWindow::HintWindowGone = false;
 
@@ -38,215 +35,6 @@ int FontTextHeight(HDC dc) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The tree's side
-
-String TBaseLazyTree::DoGetNodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle) {
-  // The control's hint, which the string tree's OnGetHint may replace.
-  String hint = TControl::Hint;
-  lineBreakStyle = hlbDefault;
-  auto* strings = dynamic_cast<TLazyStringTreeCore*>(core_.get());
-  if (strings && strings->OnGetHint) strings->OnGetHint(strings, node, column, lineBreakStyle, hint);
-  return hint;
-}
-
-String TBaseLazyTree::DoGetNodeTooltip(PLazyNode node, TColumnIndex column,
-                                       TLTTooltipLineBreakStyle& lineBreakStyle) {
-  // The string tree's tooltip is its OnGetHint text, else the cell's own.
-  auto* strings = dynamic_cast<TLazyStringTreeCore*>(core_.get());
-  if (strings && !strings->OnGetHint) {
-    lineBreakStyle = hlbDefault;
-    return strings->GetText(node, column);
-  }
-  return DoGetNodeHint(node, column, lineBreakStyle);
-}
-
-void TBaseLazyTree::DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind) {
-  kind = vhkText;
-  if (OnGetHintKind) OnGetHintKind(this, node, column, kind);
-}
-
-void TBaseLazyTree::DoGetHintSize(PLazyNode node, TColumnIndex column, RECT& r) {
-  if (OnGetHintSize) OnGetHintSize(this, node, column, r);
-}
-
-void TBaseLazyTree::DoDrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column) {
-  if (OnDrawHint) OnDrawHint(this, canvas, node, r, column);
-}
-
-THintAnimationType TBaseLazyTree::EffectiveHintAnimation() {
-  BOOL animation = FALSE, fade = FALSE;
-  if (HintAnimation == hatSystemDefault) {
-    SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animation, 0);
-    SystemParametersInfoW(SPI_GETTOOLTIPFADE, 0, &fade, 0);
-  }
-  return ResolveHintAnimation(HintAnimation, animation, fade, BlendingAvailable);
-}
-
-void TBaseLazyTree::GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text) {
-  if (auto* strings = dynamic_cast<TCustomLazyStringTree*>(this)) {
-    strings->GetTextInfo(node, column, font, r, text);
-    return;
-  }
-  if (font) font->Assign(*TControl::Font());
-  r = ToRect(core_->GetDisplayRect(node, column, true, true));
-  TLTTooltipLineBreakStyle style = hlbDefault;
-  text = DoGetNodeTooltip(node, column, style);
-}
-
-void TBaseLazyTree::CancelHint() {
-  if (Application) Application->CancelHint();
-}
-
-bool TBaseLazyTree::HandleHintMessage(TMessage& m) {
-  switch (m.Msg) {
-    case CM_HINTSHOWPAUSE: {
-      auto* pause = reinterpret_cast<int*>(m.LParam);
-      if (!pause) return false;
-      bool overHeader = false;
-      if (TLazyTreeHintWindow::HintWindowGone && UseColumns() && Header().Options().Contains(hoShowHint)) {
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        overHeader = hp.Y >= 0 && hp.Y < Header().Height();
-      }
-      if (HintMode == hmTooltip || overHeader) *pause = 0;
-      m.Result = 0;
-      return true;
-    }
-    case CM_HINTSHOW:
-      m.Result = m.LParam ? HintShow(*reinterpret_cast<THintInfo*>(m.LParam)) : 1;
-      return true;
-    case WM_NCMOUSEMOVE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN: {
-      // The header lies outside the client area: its moves and presses reach
-      // the hint machinery as the client's do.
-      if (!Application || m.WParam != HTBORDER) return false;
-      TMessage client{m.Msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE, 0, m.LParam, 0};
-      Application->HintMouseMessage(this, client);
-      return false;
-    }
-  }
-  return false;
-}
-
-LRESULT TBaseLazyTree::HintShow(THintInfo& info) {
-  const POINT cursor = info.CursorPos;
-  if (PtInRect(&lastHintRect_, cursor)) {
-    // The same hint is not worked out again while the mouse stays on it.
-    info.CursorRect = lastHintRect_;
-    return 1;
-  }
-  // Without a hint, any move asks again.
-  info.CursorRect = {cursor.x, cursor.y, cursor.x + 1, cursor.y + 1};
-  THitInfo hit;
-  GetHitTestInfoAt(cursor.x, cursor.y, true, hit);
-  bool permitted;
-  if (IsEditing()) {
-    permitted = hit.HitNode != FocusedNode();
-  } else {
-    HWND foreground = GetForegroundWindow();
-    DWORD process = 0;
-    if (foreground) GetWindowThreadProcessId(foreground, &process);
-    permitted = Focused() || GetActiveWindow() != nullptr || process == GetCurrentProcessId();
-  }
-  const TLTHeader& header = Header();
-  const bool busy = GetCapture() == handle_ || !ShowHint || core_->HasState(tsOLEDragging) ||
-                    core_->HasState(tsDrawSelecting) || core_->HasState(tsScrolling) || !header.States.Empty();
-  bool show = false;
-  hintData_ = {};
-  if (!busy && permitted) {
-    const TTreePoint hp{cursor.x, static_cast<int64_t>(cursor.y) + header.Height()};
-    const bool overHeader = UseColumns() && header.Options().Contains(hoShowHint) && hp.Y >= 0 &&
-                            hp.Y < header.Height();
-    if (overHeader) {
-      int64_t left = 0, right = 0;
-      const TColumnIndex column = header.Columns().ColumnAndBoundsAt(hp, left, right, true);
-      if (column >= 0 && GetKeyState(VK_LBUTTON) >= 0) {
-        info.CursorRect = {static_cast<LONG>(left), -header.Height(), static_cast<LONG>(right), 0};
-        info.HintPos.y = std::max(info.HintPos.y, ClientToScreen({0, 0}).y);
-        hintData_.Column = column;
-        hintData_.DefaultHint = header.Columns()[column].Hint;
-        show = !hintData_.DefaultHint.empty();
-      }
-    } else if (HintMode == hmDefault) {
-      // The control's own hint in the application's usual window.
-      lastHintRect_ = {};
-      core_->DoStateChange({}, {tsHint});
-      info.CursorRect = ClientRect();
-      info.HintStr = GetShortHint(TControl::Hint);
-      return info.HintStr.empty() ? 1 : 0;
-    } else if (hit.HitNode && hit.HitColumn >= ColumnNone) {
-      PLazyNode node = hit.HitNode;
-      const TColumnIndex column = hit.HitColumn;
-      TLTHintKind kind = vhkText;
-      DoGetHintKind(node, column, kind);
-      show = true;
-      if (kind == vhkOwnerDraw) {
-        RECT size{};
-        DoGetHintSize(node, column, size);
-        hintData_.HintRect = size;
-        show = !IsRectEmpty(&size);
-      }
-      int64_t left = 0, right = clientWidth_;
-      if (column >= 0 && UseColumns()) ColumnBounds(column, left, right);
-      if (core_->AutoOptions().Contains(toAutoSpanColumns))
-        if (auto* strings = dynamic_cast<TLazyStringTreeCore*>(core_.get()))
-          strings->SpanEmptyColumns(node, column, BiDiMode(), right);
-      if (!show) {
-      } else if (HintMode == hmTooltip) {
-        TTreeRect r;
-        if (!node->States.Contains(vsMultiline)) {
-          r = core_->GetDisplayRect(node, column, true, true, true);
-          TTreePoint margin{0, 0};
-          if (auto* draw = dynamic_cast<TCustomLazyDrawTree*>(this)) {
-            const POINT m = draw->ContentMarginOfCell(node, column, ccmtBottomRightOnly);
-            margin = {m.x, m.y};
-          }
-          const bool inside = cursor.x >= r.Left && cursor.x < r.Right && cursor.y >= r.Top && cursor.y < r.Bottom &&
-                              cursor.x >= left && cursor.x < right;
-          show = inside && TooltipTextCutOff(r, margin, left, right, clientWidth_, clientHeight_);
-        } else {
-          r = core_->GetDisplayRect(node, column, true, true);
-          show = hit.HitPositions.Contains(hiOnItemLabel);
-        }
-        if (show) {
-          info.HintPos = ClientToScreen({static_cast<int>(r.Left), static_cast<int>(r.Top)});
-          info.CursorRect = ToRect(r);
-        }
-      } else {
-        TTreeRect cell = core_->GetDisplayRect(node, column, false);
-        cell.Left = left;
-        cell.Right = right;
-        info.CursorRect = ToRect(cell);
-        info.HintPos.y = std::max(info.HintPos.y, ClientToScreen({0, static_cast<int>(cell.Bottom) + 2}).y);
-      }
-      hintData_.Column = column;
-    } else if (HintMode == hmHintAndDefault && !hit.HitNode) {
-      hintData_.DefaultHint = GetShortHint(TControl::Hint);
-      show = !hintData_.DefaultHint.empty();
-    }
-    if (show) {
-      hintData_.Node = hit.HitNode;
-      if (overHeader) hintData_.Node = nullptr;
-    }
-  }
-  if (!show) {
-    lastHintRect_ = {};
-    core_->DoStateChange({}, {tsHint});
-    return 1;
-  }
-  info.HintStr = L" ";  // the window takes its text from the hint data
-  info.HintWindowClass = HintWindowClass();
-  hintData_.Tree = this;
-  lastHintRect_ = info.CursorRect;
-  info.HintData = &hintData_;
-  core_->DoStateChange({tsHint});
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
 // The window
 
 TLazyTreeHintWindow::TLazyTreeHintWindow(TComponent* AOwner)
@@ -266,25 +54,23 @@ void TLazyTreeHintWindow::CreateParams(TCreateParams& Params) {
   Params.WinClassName = L"TLazyTreeHintWindow";
 }
 
-TBaseLazyTree* TLazyTreeHintWindow::LiveTree() const {
-  return data_.Tree && IsLiveTree(data_.Tree) ? data_.Tree : nullptr;
-}
-
 bool TLazyTreeHintWindow::IsTooltip() const {
-  TBaseLazyTree* tree = LiveTree();
-  return tree && data_.Node && tree->HintMode == hmTooltip && data_.DefaultHint.empty();
+  TLazyTreeHintHost* host = LiveHost();
+  return host && data_.Node && host->TooltipMode() && data_.DefaultHint.empty();
 }
 
 RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
   if (!AData) return {};
   data_ = *static_cast<TLTHintData*>(AData);
-  TBaseLazyTree* tree = LiveTree();
-  if (!tree) return {};
+  TLazyTreeHintHost* host = LiveHost();
+  if (!host) return {};
   if (data_.Node && !IsRectEmpty(&data_.HintRect)) return data_.HintRect;
+  TLazyTreeCore& model = host->HintTree();
+  TLazyTreeHost& layout = *model.Host();
   const TColumnIndex column = data_.Column;
-  const bool hasColumn = column >= 0 && tree->UseColumns() && tree->ColumnIsValid(column);
-  data_.BidiMode = hasColumn ? tree->ColumnBiDiMode(column) : tree->BiDiMode();
-  data_.Alignment = hasColumn ? tree->ColumnAlignment(column) : taLeftJustify;
+  const bool hasColumn = column >= 0 && layout.UseColumns() && layout.ColumnIsValid(column);
+  data_.BidiMode = hasColumn ? layout.ColumnBiDiMode(column) : layout.BiDiMode();
+  data_.Alignment = hasColumn ? layout.ColumnAlignment(column) : taLeftJustify;
   if (data_.BidiMode != bdLeftToRight && data_.Alignment != taCenter)
     data_.Alignment = data_.Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
 
@@ -292,7 +78,7 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
   TFont font;
   RECT display{};
   String cellText;
-  if (tooltip) tree->GetTooltipTextInfo(data_.Node, column, &font, display, cellText);
+  if (tooltip) host->GetTooltipTextInfo(data_.Node, column, &font, display, cellText);
   else font.Assign(*Font());
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font.Handle());
@@ -300,8 +86,8 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
 
   data_.LineBreakStyle = hlbDefault;
   if (!data_.DefaultHint.empty()) data_.HintText = data_.DefaultHint;
-  else if (tooltip) data_.HintText = tree->DoGetNodeTooltip(data_.Node, column, data_.LineBreakStyle);
-  else data_.HintText = tree->DoGetNodeHint(data_.Node, column, data_.LineBreakStyle);
+  else if (tooltip) data_.HintText = host->NodeTooltip(data_.Node, column, data_.LineBreakStyle);
+  else data_.HintText = host->NodeHint(data_.Node, column, data_.LineBreakStyle);
 
   RECT r{};
   if (data_.HintText.empty()) {
@@ -313,16 +99,16 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
       RECT measured = display;
       DrawTextW(dc, data_.HintText.c_str(), static_cast<int>(data_.HintText.size()), &measured,
                 DT_CALCRECT | DT_WORDBREAK);
-      const int columnWidth = hasColumn ? tree->ColumnWidth(column) : tree->ClientWidth();
-      const TTreeRect t = MultiLineTooltipRect(FromRect(measured), tree->Core().TextMargin(),
-                                               data_.BidiMode != bdLeftToRight, tree->UseColumns(),
-                                               data_.Node->NodeHeight, columnWidth, tree->ClientWidth(),
-                                               tree->ClientHeight());
+      const int columnWidth = hasColumn ? layout.ColumnWidth(column) : layout.ClientWidth();
+      const TTreeRect t = MultiLineTooltipRect(FromRect(measured), model.TextMargin(),
+                                               data_.BidiMode != bdLeftToRight, layout.UseColumns(),
+                                               data_.Node->NodeHeight, columnWidth, layout.ClientWidth(),
+                                               layout.ClientHeight());
       r = ToRect(t);
       none = IsRectEmpty(&r);
     } else {
-      r = tree->LastHintRect();
-      if (tree->Core().PaintOptions().Contains(toShowHorzGridLines)) --r.bottom;
+      r = host->LastHintRect();
+      if (model.PaintOptions().Contains(toShowHorzGridLines)) --r.bottom;
     }
     if (!none) {
       InflateRect(&r, 1, 1);
@@ -335,7 +121,7 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
     DrawTextW(dc, data_.HintText.c_str(), static_cast<int>(data_.HintText.size()), &r,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     r.bottom += 6;
-    r.right += tree->Core().TextMargin() + textHeight_;
+    r.right += model.TextMargin() + textHeight_;
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -343,15 +129,17 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
 }
 
 void TLazyTreeHintWindow::ActivateHint(RECT Rect, const String& AHint) {
-  TBaseLazyTree* tree = LiveTree();
+  TLazyTreeHintHost* host = LiveHost();
   POINT cursor;
   GetCursorPos(&cursor);
-  const RECT last = tree ? tree->LastHintRect() : RECT{};
-  if (IsRectEmpty(&Rect) || !tree || !PtInRect(&last, tree->ScreenToClient(cursor))) {
+  const RECT last = host ? host->LastHintRect() : RECT{};
+  if (IsRectEmpty(&Rect) || !host || !PtInRect(&last, host->ScreenToClient(cursor))) {
     if (Application) Application->CancelHint();
     return;
   }
-  TLazyTreeCore& core = tree->Core();
+  // Kept aside: the hint's data may be cleared while the animation runs.
+  const std::weak_ptr<TLazyTreeHintHost> weakHost = data_.Host;
+  TLazyTreeCore& core = host->HintTree();
   const bool wasAnimating = core.HasState(tsInAnimation);
   if (wasAnimating) core.DoStateChange({}, {tsInAnimation});
   HWND h = Handle();
@@ -364,13 +152,13 @@ void TLazyTreeHintWindow::ActivateHint(RECT Rect, const String& AHint) {
   background_->SetSize(width_, height_);
   drawBuffer_->SetSize(width_, height_);
   target_->SetSize(width_, height_);
-  tree->Update();
+  host->Update();
   HDC screen = GetDC(nullptr);
   BitBlt(background_->Canvas()->Handle(), 0, 0, width_, height_, screen, Rect.left, Rect.top, SRCCOPY);
   ReleaseDC(nullptr, screen);
   SetWindowPos(h, HWND_TOPMOST, Rect.left, Rect.top, width_, height_, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   visible_ = true;
-  animation_ = tree->EffectiveHintAnimation();
+  animation_ = host->HintAnimation();
   if (animation_ == hatNone) {
     InvalidateRect(h, nullptr, FALSE);
   } else {
@@ -385,16 +173,17 @@ void TLazyTreeHintWindow::ActivateHint(RECT Rect, const String& AHint) {
       Animate(static_cast<uint32_t>(height_), duration, [this](uint32_t s, uint32_t z) { return AnimationStep(s, z); },
               [] { return static_cast<uint32_t>(GetTickCount()); });
     // The tree may have gone while messages were handled.
-    if (IsLiveTree(tree)) core.DoStateChange({}, {tsInAnimation, tsCancelHintAnimation});
+    if (!weakHost.expired()) core.DoStateChange({}, {tsInAnimation, tsCancelHintAnimation});
     if (IsWindow(h) && IsWindowVisible(h)) InvalidateRect(h, nullptr, FALSE);
   }
   // An older animation further down the stack stops.
-  if (wasAnimating && IsLiveTree(tree) && IsWindow(h) && data_.Tree) core.DoStateChange({tsCancelHintAnimation});
+  if (wasAnimating && !weakHost.expired() && IsWindow(h) && !data_.Host.expired())
+    core.DoStateChange({tsCancelHintAnimation});
 }
 
 bool TLazyTreeHintWindow::AnimationStep(uint32_t step, uint32_t stepSize) {
-  TBaseLazyTree* tree = LiveTree();
-  if (!HandleAllocated() || !IsWindowVisible(handle_) || !tree || tree->Core().HasState(tsCancelHintAnimation))
+  TLazyTreeHintHost* host = LiveHost();
+  if (!HandleAllocated() || !IsWindowVisible(handle_) || !host || host->HintTree().HasState(tsCancelHintAnimation))
     return false;
   PaintHint(step, stepSize);
   if (Application) Application->ProcessMessages();
@@ -424,9 +213,9 @@ void PaintStyledHintBackground(TCanvas* canvas, int w, int h) {
 }  // namespace
 
 void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
-  TBaseLazyTree* tree = LiveTree();
+  TLazyTreeHintHost* host = LiveHost();
   const int w = width_, h = height_;
-  if (!tree || w <= 0 || h <= 0 || drawBuffer_->Width() != w || drawBuffer_->Height() != h) return;
+  if (!host || w <= 0 || h <= 0 || drawBuffer_->Width() != w || drawBuffer_->Height() != h) return;
   TCanvas* canvas = drawBuffer_->Canvas();
   if (step == 0) {
     const bool tooltip = IsTooltip();
@@ -434,7 +223,7 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
     if (tooltip) {
       RECT r;
       String text;
-      tree->GetTooltipTextInfo(data_.Node, data_.Column, canvas->Font(), r, text);
+      host->GetTooltipTextInfo(data_.Node, data_.Column, canvas->Font(), r, text);
       canvas->SelectObjects();
       const int height = FontTextHeight(canvas->Handle());
       offset = data_.LineBreakStyle == hlbForceMultiLine ? 1 : (h - height) / 2;
@@ -443,9 +232,9 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
     }
     RECT r{0, 0, w, h};
     TLTHintKind kind = vhkText;
-    if (data_.Node) tree->DoGetHintKind(data_.Node, data_.Column, kind);
+    if (data_.Node) kind = host->HintKind(data_.Node, data_.Column);
     if (kind == vhkOwnerDraw) {
-      tree->DoDrawHint(canvas, data_.Node, r, data_.Column);
+      host->DrawHint(canvas, data_.Node, r, data_.Column);
     } else {
       if (IsCustomStyleActive()) {
         PaintStyledHintBackground(canvas, w, h);
@@ -454,8 +243,9 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
         canvas->Pen()->SetColor(clBlack);
         canvas->Brush()->SetColor(clInfoBk);
         canvas->SelectObjects();
-        const TLTPaintOptions paint = tree->Core().PaintOptions();
-        HTHEME theme = tree->Core().HasState(tsUseThemes) ? OpenThemeData(tree->Handle(), L"TOOLTIP") : nullptr;
+        const TLazyTreeCore& model = host->HintTree();
+        const TLTPaintOptions paint = model.PaintOptions();
+        HTHEME theme = model.HasState(tsUseThemes) ? OpenThemeData(host->HintTreeHandle(), L"TOOLTIP") : nullptr;
         HDC dc = canvas->Handle();
         if (theme && paint.Contains(toUseExplorerTheme)) {
           DrawThemeBackground(theme, dc, TTP_STANDARD, TTSS_NORMAL, &r, nullptr);
@@ -486,7 +276,7 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
   HDC window = GetDC(handle_);
   if (stepSize < 1) {
     // A fade in progress draws only its own steps.
-    if (animation_ != hatFade || !tree->Core().HasState(tsInAnimation))
+    if (animation_ != hatFade || !host->HintTree().HasState(tsInAnimation))
       BitBlt(window, 0, 0, w, h, canvas->Handle(), 0, 0, SRCCOPY);
   } else if (animation_ == hatFade) {
     HDC target = target_->Canvas()->Handle();

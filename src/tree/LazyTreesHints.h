@@ -6,6 +6,8 @@
 // in.
 #include <windows.h>
 
+#include <memory>
+
 #include "gui/Graphics.h"
 #include "gui/Hints.h"
 #include "tree/LazyTreesStringTree.h"
@@ -13,9 +15,44 @@
 
 class TBaseLazyTree;
 
+// What the hint window asks of its tree. The tree owns its host and hands
+// hints a weak reference: a hint may outlive its tree (the tree goes while
+// the hint animates) and then asks it nothing.
+class TLazyTreeHintHost {
+ public:
+  virtual ~TLazyTreeHintHost() = default;
+  // The model of the hint's nodes (text margin, paint options, the
+  // animation's duration and states); the model's own host answers the
+  // columns and the client size.
+  virtual TLazyTreeCore& HintTree() = 0;
+  // The window whose visual style draws the tooltip.
+  virtual HWND HintTreeHandle() { return nullptr; }
+  virtual POINT ScreenToClient(POINT p) { return p; }
+  // Paints what is pending, so the screen copied behind a hint is current.
+  virtual void Update() {}
+  // Node hints are tooltips: a cut-off cell's whole text at its place.
+  virtual bool TooltipMode() { return false; }
+  // How the hint comes in, the system default resolved.
+  virtual THintAnimationType HintAnimation() { return hatNone; }
+  // The client rectangle the shown hint belongs to (empty: none).
+  virtual RECT LastHintRect() { return {}; }
+  // A node's hint and tooltip texts.
+  virtual String NodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle) {
+    return String();
+  }
+  virtual String NodeTooltip(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle) {
+    return NodeHint(node, column, lineBreakStyle);
+  }
+  // The font, text rectangle and text of a cell as its tooltip shows them.
+  virtual void GetTooltipTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text) {}
+  // Owner-drawn hints: the kind, and the drawing into the hint's canvas.
+  virtual TLTHintKind HintKind(PLazyNode node, TColumnIndex column) { return vhkText; }
+  virtual void DrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column) {}
+};
+
 // What the tree hands its hint window.
 struct TLTHintData {
-  TBaseLazyTree* Tree = nullptr;
+  std::weak_ptr<TLazyTreeHintHost> Host;
   PLazyNode Node = nullptr;
   TColumnIndex Column = ColumnNone;
   RECT HintRect{};  // a size the application gave (owner-drawn hints)
@@ -63,7 +100,8 @@ class TLazyTreeHintWindow : public THintWindow {
  private:
   bool AnimationStep(uint32_t step, uint32_t stepSize);
   void PaintHint(uint32_t step, uint32_t stepSize);
-  TBaseLazyTree* LiveTree() const;
+  // The host while its tree lives; it serves until messages are handled.
+  TLazyTreeHintHost* LiveHost() const { return data_.Host.lock().get(); }
   bool IsTooltip() const;
   TLTHintData data_;
   std::unique_ptr<TBitmap> background_, drawBuffer_, target_;

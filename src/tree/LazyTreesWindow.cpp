@@ -58,6 +58,8 @@ TBaseLazyTree::~TBaseLazyTree() {
   // Clipboard: render what the clipboard holds of ours, forget the tree.
   ReleaseClipboardData();
   UnregisterLiveTree(this);
+  // Hints: one still showing asks nothing more of the tree.
+  hintHost_.reset();
   // Drag and drop: no drop reaches a tree that is going.
   ReleaseDragManager();
   // Wheel panning: its window and cursor go with the tree.

@@ -425,7 +425,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex Column, TShiftState Shift, POINT P,
                      bool& Allowed)>
       OnNodeHeightDblClickResize;
-  // ---- Hints and tooltips (LazyTreesHints.cpp) ---------------------------
+  // ---- Hints and tooltips (LazyTreesHintHost.cpp) ------------------------
   TLTHintMode HintMode = hmDefault;
   THintAnimationType HintAnimation = hatSystemDefault;
   TLTHintKindEvent OnGetHintKind;
@@ -724,6 +724,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   LRESULT HintShow(THintInfo& info);
   TLTHintData hintData_;
   RECT lastHintRect_{};
+  // What the hint window asks of the tree; hints hold it weakly.
+  std::shared_ptr<TLazyTreeHintHost> hintHost_;
 
  public:
 
