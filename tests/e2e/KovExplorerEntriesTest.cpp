@@ -33,14 +33,10 @@ class KovExplorerEntries : public KovSession {
     const size_t at = line.find(L"%1");
     ASSERT_NE(at, String::npos) << StringToUtf8(line);
     line.replace(at, 2, file);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        << StringToUtf8(line);
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
-    pid_ = pi.dwProcessId;
+    DWORD error = 0;
+    process_ = guitest::StartRetried(line, &error);
+    ASSERT_NE(process_, nullptr) << StringToUtf8(line) << ": error " << error << ": " << StringToUtf8(SysErrorMessage(error));
+    pid_ = GetProcessId(process_);
   }
   void TearDown() override {
     Run(L"/setexplorercontextmenu False False");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "gui/RetriedStart.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -58,13 +59,13 @@ TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
   // A set override keeps the language choice from running.
   SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
   String cmd = L"\"" + ProgramPath() + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
   ProcessGuard guard;
   PROCESS_INFORMATION& pi = guard.pi;
-  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      << "cannot start " << StringToUtf8(cmd);
-  HWND main = WaitForMainWindow(pi.dwProcessId, 30000);
+  DWORD error = 0;
+  pi.hProcess = guitest::StartRetried(cmd, &error);
+  ASSERT_NE(pi.hProcess, nullptr) << "cannot start " << StringToUtf8(cmd) << ": error " << error << ": "
+                                  << StringToUtf8(SysErrorMessage(error));
+  HWND main = WaitForMainWindow(GetProcessId(pi.hProcess), 30000);
   ASSERT_NE(main, nullptr) << "no main window appeared";
   wchar_t title[64] = {};
   GetWindowTextW(main, title, 64);

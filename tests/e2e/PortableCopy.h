@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gui/RetriedStart.h"
 #include "rtl/SysUtils.h"
 
 namespace e2e {
@@ -39,10 +40,19 @@ class PortableCopy : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder_ = Format(L"%sKovE2E%d_%d\\", {String(temp), int(GetCurrentProcessId()), int(GetTickCount() & 0xFFFF)});
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    // This process's count of copies makes the name unique among its tests;
+    // the pid and tick keep it apart from other runs, and a folder an earlier
+    // run left behind (its pid reused) is passed over.
+    static int copies = 0;
+    bool made = false;
+    for (int tries = 0; tries < 100 && !made; ++tries) {
+      folder_ = Format(L"%sKovE2E%d_%d_%d\\", {String(temp), int(GetCurrentProcessId()), ++copies, int(GetTickCount())});
+      made = CreateDirectoryW(folder_.c_str(), nullptr) != FALSE;
+      if (!made && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    ASSERT_TRUE(made) << "cannot make " << StringToUtf8(folder_) << ": " << StringToUtf8(SysErrorMessage(GetLastError()));
     ASSERT_TRUE(CreateDirectoryW(SettingsFolder().c_str(), nullptr));
-    ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), Program().c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), Program().c_str(), TRUE)) << StringToUtf8(SysErrorMessage(GetLastError()));
     // A set override keeps the language choice from running.
     SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
   }
@@ -72,15 +82,12 @@ class PortableCopy : public ::testing::Test {
     String cmd = L"\"" + Program() + L"\"";
     if (!params.empty()) cmd += L" " + params;
     const String folder = workingFolder.empty() ? folder_ : workingFolder;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi)) {
-      ADD_FAILURE() << "cannot start " << StringToUtf8(cmd);
-      return nullptr;
-    }
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
+    DWORD error = 0;
+    HANDLE process = guitest::StartRetried(cmd, &error, folder.c_str());
+    if (!process)
+      ADD_FAILURE() << "cannot start " << StringToUtf8(cmd) << " in " << StringToUtf8(folder) << ": error " << error << ": "
+                    << StringToUtf8(SysErrorMessage(error));
+    return process;
   }
   // Closes the main window and expects a clean end.
   void CloseAndExpectExitCode0(HWND main) {
@@ -133,6 +140,7 @@ class PortableCopy : public ::testing::Test {
   }
 
   HWND WaitForMainWindow() {
+    if (!process_) return nullptr;  // the start failed and said why
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 30000) {
       if (HWND w = FindWindowOfProgram(false)) return w;
