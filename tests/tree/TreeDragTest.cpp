@@ -109,6 +109,15 @@ class TreeDrag : public ::testing::Test {
     delete form_;
     OleUninitialize();
   }
+  // b emptied (its own colour only): the screen point of its client point
+  // (40, 40), and the colour the screen shows there.
+  POINT OverEmptyB(COLORREF& back) {
+    b_->Clear();
+    Settle();
+    const POINT at = ScreenOf(b_, 40, 40);
+    back = ScreenPixel(at.x + 5, at.y + 5);
+    return at;
+  }
   void AcceptDrops(DragTree* t) {
     t->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
                        bool& accept) { accept = true; };
@@ -187,10 +196,8 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
 }
 
 TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
-  b_->Clear();
-  Settle();
-  const POINT at = ScreenOf(b_, 40, 40);
-  const COLORREF back = ScreenPixel(at.x + 5, at.y + 5);
+  COLORREF back;
+  const POINT at = OverEmptyB(back);
   TLTDragImage image(b_);
   image.Fade = true;
   image.Transparency = 255;
@@ -232,11 +239,9 @@ class TSolidHost : public TLTDragImageHost {
 };
 
 TEST_F(TreeDrag, ARecapturedBackgroundIsTheHostsPaintingOfTheRectangleUnderThePicture) {
-  b_->Clear();
-  Settle();
   // A 60 x 40 picture at (40, 40) of b's client area.
-  const POINT at = ScreenOf(b_, 40, 40);
-  const COLORREF back = ScreenPixel(at.x + 5, at.y + 5);
+  COLORREF back;
+  const POINT at = OverEmptyB(back);
   TLTDragImage image(b_);
   auto picture = Picture(60, 40, RGB(0, 0, 255));
   image.PrepareDrag(picture.get(), at, at, nullptr);
