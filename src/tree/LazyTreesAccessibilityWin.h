@@ -1,6 +1,7 @@
 #pragma once
 // The trees' accessibility factory on Windows: objects are IAccessible
-// interfaces, held with a reference each.
+// interfaces, held with a reference each. Providers and their objects see
+// a tree only through its accessible host.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -8,8 +9,9 @@
 #include <utility>
 
 #include "tree/LazyTreesAccessibility.h"
+#include "tree/LazyTreesTypes.h"
 
-class TBaseLazyTree;
+class TLazyTreeCore;
 
 // One counted reference to an accessible object.
 class TAccessiblePtr {
@@ -39,11 +41,33 @@ class TAccessiblePtr {
   IAccessible* p_ = nullptr;
 };
 
-class TLTAccessibilityFactory : public TLTAccessibilityFactoryOf<TBaseLazyTree, TAccessiblePtr> {
+// What the factory and the objects the providers make ask of a tree: the
+// objects it holds, its window, and what a screen reader is told of it and
+// its rows. The nodes, their states, the focus and the selection are the
+// model's.
+class TLTAccessibleHost {
+ public:
+  virtual ~TLTAccessibleHost() = default;
+  // The objects made so far for the tree and for its focused item.
+  virtual const TAccessiblePtr& Accessible() const = 0;
+  virtual const TAccessiblePtr& AccessibleItem() const = 0;
+  virtual TLazyTreeCore& AccessibleModel() = 0;
+  // The window the objects stand for, or null while there is none.
+  virtual HWND AccessibleWindow() { return nullptr; }
+  virtual String AccessibleTreeName() { return String(); }
+  // A cell's text, and the part of the cell shown on the screen (screen
+  // coordinates; empty when none of it is in view).
+  virtual String AccessibleText(PLazyNode node, TColumnIndex column) { return String(); }
+  virtual RECT AccessibleCellRect(PLazyNode node, TColumnIndex column) { return RECT{}; }
+  // What a node's image stands for, in words.
+  virtual String AccessibleImageText(PLazyNode node, TLTImageKind kind, TColumnIndex column) { return String(); }
+};
+
+class TLTAccessibilityFactory : public TLTAccessibilityFactoryOf<TLTAccessibleHost, TAccessiblePtr> {
  public:
   // The program's single factory, made on first use.
   static TLTAccessibilityFactory& GetAccessibilityFactory();
   // The next object for `tree`, by its tree and item objects so far.
-  TAccessiblePtr CreateIAccessible(TBaseLazyTree* tree) const;
+  TAccessiblePtr CreateIAccessible(TLTAccessibleHost* tree) const;
 };
 using ILTAccessibleProvider = TLTAccessibilityFactory::ILTAccessibleProvider;

@@ -1,6 +1,5 @@
-// The blended drag image, and the tree's parts of it: the picture of the
-// dragged nodes, the repaint around the picture while it hovers, the
-// expansion of the node under a drag, and the header's column picture.
+// The blended drag image. It sees the trees it belongs to and hovers over
+// only through their drag image hosts.
 #include "tree/LazyTreesDragImage.h"
 
 #include <shlobj.h>
@@ -11,7 +10,6 @@
 
 #include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
-#include "tree/LazyTreesWindow.h"
 
 namespace {
 // IDragSourceHelper2 of the system's drag-drop helper.
@@ -71,7 +69,7 @@ void CaptureScreen(HDC target, int tx, int ty, HDC screen, int sx, int sy, int w
 }
 }  // namespace
 
-TLTDragImage::TLTDragImage(TBaseLazyTree* owner) : owner_(owner) {}
+TLTDragImage::TLTDragImage(TLTDragImageHost* owner) : owner_(owner) {}
 
 TLTDragImage::~TLTDragImage() { EndDrag(); }
 
@@ -188,7 +186,8 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
     HDC back = back_->Canvas()->Handle();
     if (DragNeedsFullRecapture(s.cx, s.cy, dx, dy, forceRepaint)) {
       BitBlt(screen.Handle(), position_.x, position_.y, s.cx, s.cy, back, 0, 0, SRCCOPY);
-      if (forceRepaint && owner_ && owner_->HandleAllocated()) UpdateWindow(owner_->Handle());
+      if (forceRepaint && owner_)
+        if (HWND window = owner_->DragImageWindow()) UpdateWindow(window);
       position_.x -= dx;
       position_.y -= dy;
       CaptureScreen(back, 0, 0, screen.Handle(), position_.x, position_.y, s.cx, s.cy);
@@ -223,13 +222,14 @@ bool TLTDragImage::DragTo(POINT p, bool forceRepaint) {
   return true;
 }
 
-void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visibleRegion, bool captureNCArea,
+void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visibleRegion, bool captureNCArea,
                                        bool reshowDragImage) {
-  if (!Visible() || !tree || !tree->HandleAllocated()) return;
+  HWND window = Visible() && tree ? tree->DragImageWindow() : nullptr;
+  if (!window) return;
   const SIZE s = ImageSize();
   // The picture's rectangle in the tree's client coordinates.
   POINT origin = position_;
-  ScreenToClient(tree->Handle(), &origin);
+  ScreenToClient(window, &origin);
   RECT image{origin.x, origin.y, origin.x + s.cx, origin.y + s.cy}, part;
   TCanvas* canvas = back_->Canvas();
   HDC back = canvas->Handle();
@@ -246,17 +246,16 @@ void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visible
     if (clip) CombineRgn(partClip, partClip, clip, RGN_AND);
     SelectClipRgn(back, partClip);
     DeleteObject(partClip);
-    tree->PaintTree(canvas, part, {part.left - image.left, part.top - image.top},
-                    {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+    tree->PaintUnderDragImage(canvas, part, {part.left - image.left, part.top - image.top});
     SelectClipRgn(back, nullptr);
   }
   if (captureNCArea) {
     // The frame and the header, from the window's own printing, outside the client area.
     RECT wr, cr;
-    GetWindowRect(tree->Handle(), &wr);
-    GetClientRect(tree->Handle(), &cr);
+    GetWindowRect(window, &wr);
+    GetClientRect(window, &cr);
     POINT c{0, 0};
-    ClientToScreen(tree->Handle(), &c);
+    ClientToScreen(window, &c);
     HRGN frame = CreateRectRgn(wr.left - position_.x, wr.top - position_.y, wr.right - position_.x,
                                wr.bottom - position_.y);
     HRGN client = CreateRectRgn(c.x - position_.x, c.y - position_.y, c.x + cr.right - position_.x,
@@ -266,7 +265,7 @@ void TLTDragImage::RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visible
     SelectClipRgn(back, frame);
     POINT oldOrigin;
     SetViewportOrgEx(back, wr.left - position_.x, wr.top - position_.y, &oldOrigin);
-    SendMessageW(tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(back), PRF_NONCLIENT);
+    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(back), PRF_NONCLIENT);
     SetViewportOrgEx(back, oldOrigin.x, oldOrigin.y, nullptr);
     SelectClipRgn(back, nullptr);
     DeleteObject(frame);
@@ -292,125 +291,4 @@ void TLTDragImage::EndDrag() {
   back_.reset();
   alpha_.reset();
   image_.reset();
-}
-
-// ---------------------------------------------------------------------------
-// The tree's side
-
-TLTDragImage* TBaseLazyTree::DragImage() {
-  if (!dragImage_) {
-    dragImage_ = std::make_unique<TLTDragImage>(this);
-    dragImage_->Fade = true;
-    dragImage_->Transparency = 200;
-  }
-  return dragImage_.get();
-}
-
-TLTDragImage* TBaseLazyTree::HeaderDragImage() {
-  if (!headerDragImage_) {
-    headerDragImage_ = std::make_unique<TLTDragImage>(this);
-    headerDragImage_->PreBlendBias = -50;
-    headerDragImage_->Transparency = 140;
-  }
-  return headerDragImage_.get();
-}
-
-void TBaseLazyTree::PrepareDragImage(POINT hotSpot, IDataObject* dataObject) {
-  if (!DragImageWanted() || !TWinControl::HandleAllocated()) return;
-  // The area around the hot spot, in client coordinates, cut at the tree's origin.
-  RECT area{hotSpot.x - DragWidth / 2, hotSpot.y - DragHeight / 2, hotSpot.x - DragWidth / 2 + DragWidth,
-            hotSpot.y - DragHeight / 2 + DragHeight};
-  const int64_t treeLeft = offsetX_, treeTop = offsetY_;  // client position of the tree's origin
-  if (area.left < treeLeft) area.left = static_cast<LONG>(treeLeft);
-  if (area.top < treeTop) area.top = static_cast<LONG>(treeTop);
-  if (area.right <= area.left || area.bottom <= area.top) return;
-  TBitmap picture(area.right - area.left, area.bottom - area.top, pf32bit);
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
-  RECT all{0, 0, picture.Width(), picture.Height()};
-  FillRect(picture.Canvas()->Handle(), &all, brush);
-  DeleteObject(brush);
-  TLTInternalPaintOptions options{poDrawSelection, poSelectedOnly};
-  if (DragImageKind == diMainColumnOnly) options.Include(poMainOnly);
-  PaintTree(picture.Canvas(), area, {0, 0}, options);
-  POINT position{area.left, area.top}, spot = hotSpot;
-  ::ClientToScreen(handle_, &position);
-  ::ClientToScreen(handle_, &spot);
-  DragImage()->ColorKey = color_;
-  DragImage()->PrepareDrag(&picture, position, spot, dataObject);
-}
-
-void TBaseLazyTree::RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bool updateNCArea,
-                                           bool reshowDragImage) {
-  if (!TWinControl::HandleAllocated() || !sourceTree) return;
-  RECT client{0, 0, clientWidth_, clientHeight_};
-  if (!IntersectRect(&r, &r, &client)) return;
-  // The tree repaints the whole area, under the picture too: the window's
-  // pixels stay right wherever the picture goes next. The picture's saved
-  // background takes the new pixels from the tree's own painting.
-  InvalidateRect(handle_, &r, FALSE);
-  if (updateNCArea) RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-  UpdateWindow(handle_);
-  TLTDragImage* image = sourceTree->DragImage();
-  if (!image->Visible()) return;
-  // Only what the tree shows of itself (windows over it keep their pixels).
-  HRGN visible = CreateRectRgn(0, 0, 0, 0);
-  HDC dc = GetDCEx(handle_, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
-  const bool clipped = GetRandomRgn(dc, visible, SYSRGN) == 1;
-  ReleaseDC(handle_, dc);
-  image->RecaptureBackground(this, r, clipped ? visible : nullptr, updateNCArea, reshowDragImage);
-  DeleteObject(visible);
-}
-
-void TBaseLazyTree::ExpandDropTarget() {
-  KillTreeTimer(ExpandTimer);
-  PLazyNode target = core_->DropTargetNode();
-  if (!target || target->States.Contains(vsExpanded)) return;
-  if (!target->States.Contains(vsHasChildren) && target->ChildCount == 0) return;
-  TLTDragImage* image = OwnDragImageOf(dragSource_);
-  if (image) image->HideDragImage();
-  core_->ToggleNode(target);
-  UpdateWindow(handle_);
-  if (!image) return;
-  image->ShowDragImage();
-  // The screen under the tree may not show its new rows yet (the toggle
-  // moved pixels the window had not handed over): its part of the picture's
-  // background comes from the tree's own painting.
-  RepaintAroundDragImage(dragSource_, {0, 0, clientWidth_, clientHeight_}, false, true);
-}
-
-TLTDragImage* TBaseLazyTree::OwnDragImageOf(TBaseLazyTree* source) {
-  // The system's helper draws the picture when it took it; else the source tree does.
-  if (!source) return nullptr;
-  TLTDragImage* image = source->DragImage();
-  return image->States().Contains(disSystemSupport) ? nullptr : image;
-}
-
-void TBaseLazyTree::StartHeaderDragImage(TColumnIndex column, POINT hotSpot) {
-  TLazyTreeColumns& columns = Header().Columns();
-  if (!columns.IsValidColumn(column) || !TWinControl::HandleAllocated()) return;
-  int64_t l, r;
-  columns.GetColumnBounds(column, l, r);
-  const int height = Header().Height();
-  const int width = static_cast<int>(r - l);
-  if (width <= 0 || height <= 0) return;
-  // The header band painted whole, the column's button cut out of it.
-  const int bandWidth = std::max<int>(headerRect_.right - headerRect_.left, clientWidth_);
-  TBitmap band(bandWidth, height, pf32bit);
-  PaintHeader(band.Canvas()->Handle(), 0, 0);
-  TBitmap button(width, height, pf32bit);
-  BitBlt(button.Canvas()->Handle(), 0, 0, width, height, band.Canvas()->Handle(), static_cast<int>(l), 0, SRCCOPY);
-  // The header lies in the non-client area (headerRect_ in window coordinates).
-  RECT wr;
-  GetWindowRect(handle_, &wr);
-  POINT position{static_cast<LONG>(wr.left + headerRect_.left + l), wr.top + headerRect_.top};
-  TLTDragImage* image = HeaderDragImage();
-  image->MoveRestriction = Header().Options().Contains(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone;
-  image->PrepareDrag(&button, position, hotSpot, nullptr);
-  image->ShowDragImage();
-}
-
-POINT TBaseLazyTree::HeaderPointToScreen(TTreePoint p) const {
-  POINT screen{static_cast<LONG>(p.X), static_cast<LONG>(p.Y - Header().Height())};
-  ::ClientToScreen(handle_, &screen);
-  return screen;
 }

@@ -13,8 +13,6 @@
 #include "gui/Graphics.h"
 #include "tree/LazyTreesDragRules.h"
 
-class TBaseLazyTree;
-
 enum class TLTDragImageState : uint8_t { disHidden, disInDrag, disPrepared, disSystemSupport };
 using enum TLTDragImageState;
 using TLTDragImageStates = TEnumSet<TLTDragImageState, uint8_t>;
@@ -23,9 +21,24 @@ using TLTDragImageStates = TEnumSet<TLTDragImageState, uint8_t>;
 enum class TLTDragImageKind : uint8_t { diComplete, diMainColumnOnly, diNoImage };
 using enum TLTDragImageKind;
 
+// What a drag picture needs of the tree it belongs to or hovers over: the
+// window whose screen pixels it covers, and a painting of the tree as it
+// shows there. A host without a window answers as if nothing were on the
+// screen.
+class TLTDragImageHost {
+ public:
+  virtual ~TLTDragImageHost() = default;
+  // The window, or null while there is none.
+  virtual HWND DragImageWindow() { return nullptr; }
+  // Paints `window` (client coordinates) of the tree into `target` with its
+  // top-left corner at `targetPos`, as the tree shows on the screen.
+  virtual void PaintUnderDragImage(TCanvas* target, RECT window, POINT targetPos) {}
+};
+
 class TLTDragImage {
  public:
-  explicit TLTDragImage(TBaseLazyTree* owner);
+  // The owner's window is updated when a move forces a repaint.
+  explicit TLTDragImage(TLTDragImageHost* owner);
   ~TLTDragImage();  // restores the screen first
   TLTDragImage(const TLTDragImage&) = delete;
   TLTDragImage& operator=(const TLTDragImage&) = delete;
@@ -58,7 +71,7 @@ class TLTDragImage {
   // After `tree` repainted or scrolled under the picture: the saved
   // background is painted anew from the tree (`r` in its client
   // coordinates, `visibleRegion` in screen coordinates or null).
-  void RecaptureBackground(TBaseLazyTree* tree, RECT r, HRGN visibleRegion, bool captureNCArea,
+  void RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visibleRegion, bool captureNCArea,
                            bool reshowDragImage);
   // The picture's screen rectangle while visible, else empty.
   RECT GetDragImageRect() const;
@@ -67,7 +80,7 @@ class TLTDragImage {
 
  private:
   void BlendAndShow(HDC target);
-  TBaseLazyTree* owner_;
+  TLTDragImageHost* owner_;
   std::unique_ptr<TBitmap> back_, alpha_, image_;
   POINT position_{}, last_{};
   TLTDragImageStates states_;

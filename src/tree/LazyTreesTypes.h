@@ -180,6 +180,9 @@ enum class TSortDirection : uint8_t { sdAscending, sdDescending };
 using enum TSortDirection;
 enum class TLTNodeAlignment : uint8_t { naFromBottom, naFromTop, naProportional };
 using enum TLTNodeAlignment;
+// Which of a node's images an event asks about.
+enum class TLTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
+using enum TLTImageKind;
 
 // ---------------------------------------------------------------------------
 // Options (bit = ordinal).

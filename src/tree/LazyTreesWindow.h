@@ -37,8 +37,6 @@ class TBaseLazyTree;
 class ILTEditLink;
 using PLTEditLink = std::shared_ptr<ILTEditLink>;
 
-enum class TLTImageKind : uint8_t { ikNormal, ikSelected, ikState, ikOverlay };
-using enum TLTImageKind;
 enum class TLTLineStyle : uint8_t { lsCustomStyle, lsDotted, lsSolid };
 using enum TLTLineStyle;
 enum class TLTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
@@ -77,7 +75,9 @@ using TLTCellPaintEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* Tar
                                              TColumnIndex Column, const RECT& CellRect)>;
 
 class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
-                      public TLTHeaderPopupHost {
+                      public TLTHeaderPopupHost,
+                      public TLTDragImageHost,
+                      public TLTAccessibleHost {
  public:
   explicit TBaseLazyTree(TComponent* owner);
   ~TBaseLazyTree() override;
@@ -353,13 +353,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
  public:
   // Accessibility: the objects the registered providers made for the tree
   // and its focused item (none without providers).
-  const TAccessiblePtr& Accessible() const { return accessible_; }
-  const TAccessiblePtr& AccessibleItem() const { return accessibleItem_; }
+  const TAccessiblePtr& Accessible() const override { return accessible_; }
+  const TAccessiblePtr& AccessibleItem() const override { return accessibleItem_; }
   String AccessibleName;
   std::function<void(TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind, TColumnIndex Column,
                      String& ImageText)>
       OnGetImageText;
   void DoGetImageText(PLazyNode node, TLTImageKind kind, TColumnIndex column, String& imageText);
+  // What providers' objects ask (LazyTreesWindowAccessibility.cpp).
+  TLazyTreeCore& AccessibleModel() override { return *core_; }
+  HWND AccessibleWindow() override;
+  String AccessibleTreeName() override { return AccessibleName; }
+  String AccessibleText(PLazyNode node, TColumnIndex column) override;
+  RECT AccessibleCellRect(PLazyNode node, TColumnIndex column) override;
+  String AccessibleImageText(PLazyNode node, TLTImageKind kind, TColumnIndex column) override;
   void NotifyAccessibleStateChange() override;
   void NotifyAccessibleFocusChange() override;
   void NotifyAccessibleNameChange() override;
@@ -388,7 +395,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT position);
   void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
 
-  // Drag image, and scrolling and expanding under a drag (LazyTreesDragImage.cpp).
+  // Drag image, and scrolling and expanding under a drag (LazyTreesWindowDragImage.cpp).
+  HWND DragImageWindow() override;
+  void PaintUnderDragImage(TCanvas* target, RECT window, POINT targetPos) override;
   TLTDragImage* DragImage();
   TLTDragImage* HeaderDragImage();
   TLTDragImageKind DragImageKind = diComplete;

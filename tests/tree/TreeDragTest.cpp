@@ -109,6 +109,15 @@ class TreeDrag : public ::testing::Test {
     delete form_;
     OleUninitialize();
   }
+  // b emptied (its own colour only): the screen point of its client point
+  // (40, 40), and the colour the screen shows there.
+  POINT OverEmptyB(COLORREF& back) {
+    b_->Clear();
+    Settle();
+    const POINT at = ScreenOf(b_, 40, 40);
+    back = ScreenPixel(at.x + 5, at.y + 5);
+    return at;
+  }
   void AcceptDrops(DragTree* t) {
     t->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
                        bool& accept) { accept = true; };
@@ -187,10 +196,8 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
 }
 
 TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
-  b_->Clear();
-  Settle();
-  const POINT at = ScreenOf(b_, 40, 40);
-  const COLORREF back = ScreenPixel(at.x + 5, at.y + 5);
+  COLORREF back;
+  const POINT at = OverEmptyB(back);
   TLTDragImage image(b_);
   image.Fade = true;
   image.Transparency = 255;
@@ -206,6 +213,71 @@ TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
   EXPECT_NEAR(GetBValue(edge), GetBValue(back), 40);      // faded out towards the corner
   image.EndDrag();
   EXPECT_EQ(ScreenPixel(at.x + 30, at.y + 20), back);
+}
+
+// A host that stands for a window and paints one colour, recording what it
+// was asked to paint.
+class TSolidHost : public TLTDragImageHost {
+ public:
+  TSolidHost(HWND window, COLORREF color) : window_(window), color_(color) {}
+  HWND DragImageWindow() override { return window_; }
+  void PaintUnderDragImage(TCanvas* target, RECT window, POINT targetPos) override {
+    asked.push_back(window);
+    at.push_back(targetPos);
+    HBRUSH brush = CreateSolidBrush(color_);
+    RECT r{targetPos.x, targetPos.y, targetPos.x + window.right - window.left,
+           targetPos.y + window.bottom - window.top};
+    FillRect(target->Handle(), &r, brush);
+    DeleteObject(brush);
+  }
+  std::vector<RECT> asked;
+  std::vector<POINT> at;
+
+ private:
+  HWND window_;
+  COLORREF color_;
+};
+
+TEST_F(TreeDrag, ARecapturedBackgroundIsTheHostsPaintingOfTheRectangleUnderThePicture) {
+  // A 60 x 40 picture at (40, 40) of b's client area.
+  COLORREF back;
+  const POINT at = OverEmptyB(back);
+  TLTDragImage image(b_);
+  auto picture = Picture(60, 40, RGB(0, 0, 255));
+  image.PrepareDrag(picture.get(), at, at, nullptr);
+  image.ShowDragImage();
+  ASSERT_TRUE(image.Visible());
+
+  // A host without a window gives nothing: the saved background stays.
+  TLTDragImageHost windowless;
+  image.RecaptureBackground(&windowless, {0, 0, 200, 200}, nullptr, false, true);
+  EXPECT_TRUE(image.Visible());
+
+  // The host is asked for the part of (20, 60)-(70, 100) under the picture,
+  // placed at its spot in the saved background; the rest keeps the screen.
+  TSolidHost green(b_->Handle(), RGB(0, 255, 0));
+  image.RecaptureBackground(&green, {20, 60, 70, 100}, nullptr, false, true);
+  ASSERT_EQ(green.asked.size(), 1u);
+  EXPECT_EQ(green.asked[0].left, 40);
+  EXPECT_EQ(green.asked[0].top, 60);
+  EXPECT_EQ(green.asked[0].right, 70);
+  EXPECT_EQ(green.asked[0].bottom, 80);
+  EXPECT_EQ(green.at[0].x, 0);
+  EXPECT_EQ(green.at[0].y, 20);
+  image.HideDragImage();
+  struct {
+    int x, y;
+    COLORREF expected;
+  } const cases[] = {
+      {41, 61, RGB(0, 255, 0)}, {69, 79, RGB(0, 255, 0)},  // the host's painting
+      {71, 61, back},           {41, 59, back},            // beside and above it, under the picture
+      {35, 70, back},           {69, 85, back},            // in the rectangle, outside the picture
+  };
+  for (const auto& c : cases) {
+    const POINT p = ScreenOf(b_, c.x, c.y);
+    EXPECT_EQ(ScreenPixel(p.x, p.y), c.expected) << c.x << ", " << c.y;
+  }
+  image.EndDrag();
 }
 
 TEST_F(TreeDrag, AColumnDragShowsTheButtonMovingAlongTheHeaderOnly) {

@@ -51,10 +51,10 @@ class TreeScrollWindow : public ::testing::Test {
 // Makes the system's standard client object for the tree's window.
 class TStandardProvider : public ILTAccessibleProvider {
  public:
-  TAccessiblePtr CreateIAccessible(TBaseLazyTree* tree) override {
+  TAccessiblePtr CreateIAccessible(TLTAccessibleHost* tree) override {
     ++calls;
     IAccessible* a = nullptr;
-    if (FAILED(CreateStdAccessibleObject(tree->Handle(), OBJID_CLIENT, __uuidof(IAccessible),
+    if (FAILED(CreateStdAccessibleObject(tree->AccessibleWindow(), OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&a))))
       return {};
     return TAccessiblePtr::Attach(a);
@@ -134,6 +134,67 @@ TEST_F(TreeScrollWindow, AClientGetsAWorkingObjectAndAForgedIdentifierIsRefused)
     EXPECT_EQ(recorder.events,
               (std::vector<DWORD>{EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE,
                                   EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_SELECTION, EVENT_OBJECT_FOCUS}));
+  }
+  factory.UnRegisterAccessibleProvider(provider.get());
+}
+
+// Keeps the host a tree hands over and makes no object.
+class THostKeeper : public ILTAccessibleProvider {
+ public:
+  TAccessiblePtr CreateIAccessible(TLTAccessibleHost* tree) override {
+    host = tree;
+    return {};
+  }
+  TLTAccessibleHost* host = nullptr;
+};
+
+TEST_F(TreeScrollWindow, AProviderLearnsTheTreeAndItsRowsFromTheHostItIsGiven) {
+  auto provider = std::make_shared<THostKeeper>();
+  TLTAccessibilityFactory& factory = TLTAccessibilityFactory::GetAccessibilityFactory();
+  factory.RegisterAccessibleProvider(provider);
+  tree_->SetRootNodeCount(60);
+  auto row = [&](uint32_t index) {
+    PLazyNode n = tree_->Tree().GetFirst();
+    while (n && n->Index != index) n = tree_->Tree().GetNextSibling(n);
+    return n;
+  };
+  tree_->Core().SetChildCount(row(3), 2);  // collapsed
+  tree_->AccessibleName = L"Files";
+  tree_->OnGetImageText = [](TBaseLazyTree*, PLazyNode n, TLTImageKind kind, TColumnIndex, String& text) {
+    if (kind == ikState) text = L"state of " + std::to_wstring(n->Index);
+  };
+  SendMessageW(W(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+  ASSERT_NE(provider->host, nullptr);
+  TLTAccessibleHost& host = *provider->host;
+  EXPECT_EQ(host.AccessibleWindow(), W());
+  EXPECT_EQ(host.AccessibleTreeName(), L"Files");
+  EXPECT_EQ(&host.AccessibleModel(), &tree_->Core());
+  EXPECT_EQ(host.AccessibleText(row(2), ColumnNone), L"Row 2");
+  EXPECT_EQ(host.AccessibleImageText(row(2), ikState, ColumnNone), L"state of 2");
+  EXPECT_EQ(host.AccessibleImageText(row(2), ikNormal, ColumnNone), L"");
+
+  // Cells on the screen, cut to what the client area shows, with the tree
+  // scrolled down half a row.
+  const int h = static_cast<int>(tree_->Core().DefaultNodeHeight()), width = tree_->ClientWidth();
+  tree_->SetOffsetY(-h / 2);
+  POINT origin{0, 0};
+  ClientToScreen(W(), &origin);
+  struct {
+    const char* what;
+    PLazyNode node;
+    RECT expected;  // client coordinates
+  } const cases[] = {
+      {"the first row, half shown", row(0), {0, 0, width, h - h / 2}},
+      {"the third row", row(2), {0, 2 * h - h / 2, width, 3 * h - h / 2}},
+      {"a row below the client area", row(59), {}},
+      {"the child of a collapsed row", tree_->Core().GetFirstChild(row(3)), {}},
+  };
+  for (const auto& c : cases) {
+    RECT expected = c.expected;
+    if (!IsRectEmpty(&expected)) OffsetRect(&expected, origin.x, origin.y);
+    const RECT r = host.AccessibleCellRect(c.node, ColumnNone);
+    EXPECT_TRUE(EqualRect(&r, &expected)) << c.what << ": " << r.left << ", " << r.top << ", " << r.right << ", "
+                                          << r.bottom;
   }
   factory.UnRegisterAccessibleProvider(provider.get());
 }
