@@ -213,6 +213,7 @@ TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patt
   TFrozenEdit frozen(edit);
   TStreamSearchResult result;
   doc->Searcher->FindFirst(result, start);
+  done.Status = result.Status;
   return done;
 }
 
@@ -227,7 +228,7 @@ void TFormReplace::ReplaceAll() {
     edit->ScrollToCaretCentered();
     ShowSearchInformation(Format(LoadStr(SReplacedOccurrences), {ReplaceCount, doc->LastSearchText}));
   } else {
-    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    ReportNotFound(doc, done.Status);
   }
 }
 
@@ -237,7 +238,7 @@ void TFormReplace::ReplaceOnce() {
   doc->Searcher->SetOnFound(nullptr);
   const TStreamSearchResult result = Search.FindFromReplaceStart(doc);
   if (result.Status != ssFound) {
-    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    ReportNotFound(doc, result.Status);
     return;
   }
   TUpdateScope update(edit);

@@ -49,6 +49,8 @@ class TFormReplace : public TFormSearch {
 struct TReplaceAllResult {
   int64_t Count = 0;
   int64_t LastOffset = -1;  // of the last hit replaced
+  // Found when anything was replaced, else not found or cancelled.
+  TSearchStatus Status = ssNotFound;
 };
 TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
                                   const std::vector<uint8_t>& replacement);

@@ -4,9 +4,14 @@
 
 #include "app/SearchStrings.h"
 #include "foundation/XmMessageBoxes.h"
+#include "foundation/XmProgress.h"
 #include "hexedit/HexView.h"
 
 void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
+
+void ReportNotFound(const TFormHexView* doc, TSearchStatus status) {
+  if (status == ssNotFound) ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+}
 
 void TSearchController::Prepare(TFormHexView* doc, const TSearchSettings& settings) {
   newSearch_ = true;
@@ -44,7 +49,7 @@ void TSearchController::Run(TFormHexView* doc, bool all) {
   const TStreamSearchResult result = Search(doc, all);
   if (!doc) return;
   if (result.Status != ssFound) {
-    ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
+    ReportNotFound(doc, result.Status);
     return;
   }
   if (all) {
@@ -82,6 +87,9 @@ TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
     newSearch_ = false;
     s->FindFirst(result, NewSearchStart(direction_, edit->SelStart(), edit->SelLength()));
   } else {
+    // A continued run goes through gigabytes as a new one does: with the
+    // progress window and its Cancel (the searcher closes it at the end).
+    InitProgress(s->ProgressCaption, L"", 0, edit->DataStream()->GetSize(), true);
     s->FindNext(result, ContinuedSearchStart(edit->SelStart(), edit->SelLength(), doc->LastSearchHitOffset,
                                              positionFromSelection_, s->Backward()));
   }

@@ -39,7 +39,8 @@ class TSearchController {
   // Flips the searcher's direction; the next run starts from the selection.
   void ReverseDirection(TFormHexView* doc);
   // One run over the document that selects the hit, or with `all` lists
-  // every hit; then "not found" and a reached hit cap are reported.
+  // every hit; then "not found" (not after Cancel) and a reached hit cap
+  // are reported.
   // Ignored while a run is going on.
   void Run(TFormHexView* doc, bool all);
   // The run itself, reporting nothing.
@@ -115,3 +116,7 @@ class TBusyScope {
 
 // An information box with the program's title.
 void ShowSearchInformation(const String& text);
+// "Can't find" with the document's pattern text after a run that looked
+// through its data in vain. A run the user cancelled has not: it reports
+// nothing.
+void ReportNotFound(const TFormHexView* doc, TSearchStatus status);

@@ -11,7 +11,6 @@ namespace {
 // Posted by an edit control to itself: free me now that my handler is done.
 constexpr UINT CM_RELEASE = CM_BASE + 33;
 constexpr int EditTimer = 2;
-constexpr int AutoScrollTimer = 4;
 constexpr int MinEditorWidth = 30;
 
 bool ShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }

@@ -11,8 +11,6 @@
 #include "tree/LazyTreesResources.h"
 
 namespace {
-constexpr UINT_PTR HeaderHoverTimer = 3;
-
 TShiftState ModifierShift() { return KeyboardStateToShiftState() & (ssShift | ssCtrl | ssAlt); }
 
 POINT ToPoint(TTreePoint p) { return {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)}; }

@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include "gui/GdiGuards.h"
+#include "tree/LazyTreesSolidFill.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
-void FillColor(HDC dc, const RECT& r, TColor color) { FillSolidRect(dc, r, ColorToRGB(color)); }
-
 // A canvas over a DC for the length of one event, in the header's font; it
 // gives the DC back with the objects it had.
 class TEventCanvas {
@@ -40,7 +39,7 @@ void TBaseLazyTree::EraseRowBackground(TCanvas* canvas, PLazyNode node, const RE
   // client); a full-row selection goes over it.
   // Background picture: the default erase shows it.
   if (action == eaDefault && paintBackground_) PaintBackgroundPicture(canvas->Handle(), r, paintRowTop_);
-  else if (action != eaNone) FillColor(canvas->Handle(), r, action == eaColor ? color : background);
+  else if (action != eaNone) FillSolid(canvas->Handle(), r, action == eaColor ? color : background);
   if (OnAfterItemErase) OnAfterItemErase(this, canvas, node, r);
 }
 

@@ -43,6 +43,8 @@ void TBaseLazyTree::ColumnWidthDblClickResize(TColumnIndex column, TTreePoint p,
   AutoFitColumns(true, smaUseColumnOption, position, position);  // animated resize
 }
 
+void TBaseLazyTree::AutoFitColumns() { AutoFitColumns(true, smaUseColumnOption, ColumnNone, ColumnNone); }
+
 void TBaseLazyTree::AutoFitColumns(bool animated, TSmartAutoFitType type, int rangeStart, int rangeEnd) {
   TLTHeader& header = Header();
   TLazyTreeColumns& columns = header.Columns();
@@ -80,4 +82,22 @@ int TBaseLazyTree::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWid
   int width = MeasureMaxColumnWidth(column, useSmartColumnWidth);
   if (OnAfterGetMaxColumnWidth) OnAfterGetMaxColumnWidth(&Header(), column, width);
   return width;
+}
+
+int TBaseLazyTree::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) {
+  TLazyTreeCore& tree = *core_;
+  int64_t top = 0;
+  PLazyNode node = useSmartColumnWidth ? tree.GetNodeAt(0, 0, true, top) : tree.GetFirstVisible();
+  const bool main = column == MainColumn();
+  int64_t widest = 0;
+  for (; node; node = tree.GetNextVisible(node)) {
+    int64_t w = tree.DoGetNodeWidth(node, column, Canvas()) + tree.Margin() + ImageSpace(node, column);
+    if (main) w += static_cast<int64_t>(IndentLevels(node)) * tree.Indent();
+    widest = std::max(widest, w);
+    if (useSmartColumnWidth) {
+      top += node->NodeHeight;
+      if (top >= clientHeight_) break;
+    }
+  }
+  return static_cast<int>(std::min<int64_t>(widest + tree.Margin(), INT32_MAX));
 }

@@ -503,7 +503,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void DoBeforeCellPaint(TCanvas* canvas, PLazyNode node, TColumnIndex column, const RECT& cellRect,
                          RECT& contentRect);
 
-  // ---- Buttons, lines, background, blended selection, images (LazyTreesButtonsLines.cpp)
+  // ---- Buttons and lines (LazyTreesButtonsLines.cpp); the background picture, selection
+  // rectangles, drop mark and cell images each in a file named for it
   // The button bitmaps and the line brush follow these (and the colours,
   // the font colour and the theme) on the next paint after a change.
   TLTButtonStyle ButtonStyle = bsRectangle;
@@ -752,7 +753,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void TrackHotNode(int x, int y);
   void ToggleByKey(PLazyNode node, bool expand);
   void FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey);
-  // Header mouse.
+  // Header mouse (LazyTreesHeaderMouse.cpp).
   TTreePoint HeaderPointFromScreen(POINT screen) const;
   void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
   void HeaderContextMenu(POINT screen);
@@ -779,6 +780,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   bool leftDown_ = false;
   POINT pressPoint_{};
   // Header mouse state.
+  static constexpr int HeaderHoverTimer = 3;  // polls while a column looks hot, until the mouse leaves
   bool headerCapture_ = false;
   TColumnIndex pressedColumn_ = ColumnNone;
   int trackStartX_ = 0, trackStartWidth_ = 0;

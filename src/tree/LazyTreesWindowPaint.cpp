@@ -11,6 +11,7 @@
 
 #include "gui/GdiGuards.h"
 #include "tree/LazyTreesResources.h"
+#include "tree/LazyTreesSolidFill.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -53,8 +54,6 @@ class TRowBuffer {
   HGDIOBJ old_ = nullptr;
   int width_ = 0, height_ = 0;
 };
-
-void Fill(HDC dc, const RECT& r, TColor color) { FillSolidRect(dc, r, ColorToRGB(color)); }
 
 // Dotted lines: every other pixel, the phase fixed by the absolute position
 // so that lines stay continuous across rows of any height.
@@ -145,7 +144,7 @@ void TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
     if (useColumns) {
       const TLazyTreeColumn& c = Header().Columns()[column];
       if (options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(drawSelection && fullRow))
-        Fill(dc, info.CellRect, c.Color());
+        FillSolid(dc, info.CellRect, c.Color());
       POINT org;
       GetWindowOrgEx(dc, &org);
       clip = CreateRectRgn(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, height);
@@ -272,7 +271,7 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
       BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
     } else {
-      Fill(targetDc, rest, Colors.BackGroundColor());
+      FillSolid(targetDc, rest, Colors.BackGroundColor());
     }
     if (Header().UseColumns() && !paintBackground_) {
       for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
@@ -282,7 +281,7 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
         Header().Columns().GetColumnBounds(c, l, r);
         RECT strip{static_cast<LONG>(targetPos.x + l - window.left), rest.top,
                    static_cast<LONG>(targetPos.x + r - window.left), rest.bottom};
-        Fill(targetDc, strip, column.Color());
+        FillSolid(targetDc, strip, column.Color());
       }
       // Full vertical grid lines.
       PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, options);
@@ -467,7 +466,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
     CloseThemeData(theme);
   } else if (!ownBackground) {
-    Fill(dc, all, header.Background);
+    FillSolid(dc, all, header.Background);
   }
   TLazyTreeColumns& columns = header.Columns();
   // Scrolling columns first, the fixed ones over them.

@@ -6,6 +6,7 @@
 // the ranges a file system that tells would give. Beside them too: plain
 // `cp`, and a native read and write loop (dd) in pieces of the copy's size,
 // the most a copy through a buffer can reach where cp copies in the kernel.
+// A case whose files would not fit on the disk is skipped, saying so.
 #include <windows.h>
 
 #include <winioctl.h>
@@ -79,10 +80,13 @@ std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
   return bytes;
 }
 
+String SourceName(bool sparse) { return Folder() + (sparse ? L"sparse.bin" : L"dense.bin"); }
+bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 // The source files, made once.
 String Source(bool sparse) {
-  const String name = Folder() + (sparse ? L"sparse.bin" : L"dense.bin");
-  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return name;
+  const String name = SourceName(sparse);
+  if (Exists(name)) return name;
   HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   bool ok = true;
@@ -211,12 +215,45 @@ void SideBySide(kovbench::TRun& run, const String& source, const char* what, boo
   }
 }
 
-void Dense1GiB(kovbench::TRun& run) { SideBySide(run, Source(false), "backup copy of a 1 GiB random file", false, 3); }
+// Whether the folder has room for a case before anything is written: the
+// source not made yet and one copy of it written whole (cp --sparse=never
+// does, and so does the backup where the file system cannot tell the data
+// ranges), with some room left over for the rest of the machine. Without it
+// the case is skipped with a note instead of filling the disk midway.
+bool RoomFor(kovbench::TRun& run, bool sparse) {
+  constexpr int64_t kLeftOver = 1024 * kMiB;
+  const int64_t size = sparse ? kSparseSize : kDenseSize;
+  const int64_t source = Exists(SourceName(sparse)) ? 0 : sparse ? int64_t(SparseRanges().size()) * kMiB : size;
+  const int64_t need = source + size + kLeftOver;
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(Folder().c_str(), &available, nullptr, nullptr)) {
+    run.Fail("the free space of " + StringToUtf8(Folder()) + " cannot be read");
+    return false;
+  }
+  const auto have = static_cast<int64_t>(available.QuadPart);
+  if (have >= need) return true;
+  char note[400];
+  std::snprintf(note, sizeof note,
+                "skipped: needs %.2f GiB free in %s (%.2f GiB for the source not made yet, %.2f GiB for a copy, "
+                "%.2f GiB left over), has %.2f GiB",
+                double(need) / double(1024 * kMiB), StringToUtf8(Folder()).c_str(), double(source) / double(1024 * kMiB),
+                double(size) / double(1024 * kMiB), double(kLeftOver) / double(1024 * kMiB),
+                double(have) / double(1024 * kMiB));
+  run.Note(note);
+  return false;
+}
+
+void Dense1GiB(kovbench::TRun& run) {
+  if (!RoomFor(run, false)) return;
+  SideBySide(run, Source(false), "backup copy of a 1 GiB random file", false, 3);
+}
 void Sparse8GiB(kovbench::TRun& run) {
+  if (!RoomFor(run, true)) return;
   SideBySide(run, Source(true), "backup copy of an 8 GiB sparse file (16 MiB of data), ranges as this file system "
                                 "tells them", false, 2);
 }
 void Sparse8GiBRangesKnown(kovbench::TRun& run) {
+  if (!RoomFor(run, true)) return;
   SideBySide(run, Source(true), "backup copy of the 8 GiB sparse file, its 16 data ranges known", true, 2);
 }
 

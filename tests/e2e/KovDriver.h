@@ -1,6 +1,10 @@
 #pragma once
 // Driving Kov.exe as a user does: keys and commands posted to its windows,
 // its status bar and forms read back from the outside.
+#include <windows.h>
+
+#include <winioctl.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -106,6 +110,19 @@ inline std::vector<uint8_t> Kilobyte() {
 }
 
 inline void WriteBytes(const String& name, const std::vector<uint8_t>& v) { WriteAll(name, std::string(v.begin(), v.end())); }
+
+// A file of `size` zero bytes that takes no room (the system leaves it sparse).
+inline void SparseFile(const String& name, int64_t size) {
+  HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  DeviceIoControl(f, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  EXPECT_TRUE(SetFilePointerEx(f, end, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(f));
+  CloseHandle(f);
+}
 
 inline void SetText(HWND w, const String& text) {
   SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -352,6 +369,17 @@ class KovSession : public PortableCopy {
     HWND main = WaitForMainWindow();
     EXPECT_NE(main, nullptr);
     return main;
+  }
+  // The program's progress window, once shown.
+  HWND WaitForProgress(DWORD timeout = kTimeout) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+          found = TopWindowOf(pid_, [](HWND w, const String&) { return ChildWindow(w, L"TProgressBar") != nullptr; });
+          return found != nullptr;
+        },
+        timeout);
+    return found;
   }
   std::vector<String> extraFiles_, extraFolders_;
 };

@@ -48,17 +48,6 @@ std::vector<uint8_t> Head(const String& name, size_t count, int64_t at = 0) {
   return v;
 }
 
-// A file of `size` zeros that takes no room on disk.
-void SparseFile(const String& name, int64_t size) {
-  HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end{};
-  end.QuadPart = size;
-  SetFilePointerEx(f, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(f);
-  CloseHandle(f);
-}
-
 std::vector<uint8_t> Counting(size_t size) {
   std::vector<uint8_t> v(size);
   for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(i);
@@ -105,17 +94,6 @@ class KovFocus : public KovSession {
     RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Sleep(1000);
     SaveScreenshot(name);
-  }
-  // The program's progress window, once shown.
-  HWND WaitForProgress(DWORD timeout) {
-    HWND found = nullptr;
-    WaitUntil(
-        [&] {
-          found = TopWindowOf(pid_, [](HWND w, const String&) { return ChildWindow(w, L"TProgressBar") != nullptr; });
-          return found != nullptr;
-        },
-        timeout);
-    return found;
   }
   // Ctrl+F, the text typed into the find dialog, Enter.
   void FindText(HWND main, const char* text) {
@@ -197,10 +175,8 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   ASSERT_NE(cancel, nullptr);
   Click(cancel);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(progress); }));
-  // The find reports what it did not find; its box answered, the keys go
-  // where they went before the run.
-  HWND box = nullptr;
-  if (WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }, 5000)) Answer(box, IDOK);
+  // Cancel reports nothing, so the keys go straight to where they went
+  // before the run (a box, were one shown, would take them).
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   TypeKeys("77");
   Press({VK_CONTROL, 'S'});

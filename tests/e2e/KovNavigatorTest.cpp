@@ -18,19 +18,6 @@ using namespace e2e;
 // A click into the sector box starts editing it: its in-place control.
 HWND EditSectorBox(HWND main) { return EditToolbarBox(main, L"Navigator", 0, 1); }
 
-// A file of `size` bytes that takes no room (the system leaves it sparse).
-void SparseFile(const String& name, int64_t size) {
-  HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD done = 0;
-  DeviceIoControl(f, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  EXPECT_TRUE(SetFilePointerEx(f, end, nullptr, FILE_BEGIN));
-  EXPECT_TRUE(SetEndOfFile(f));
-  CloseHandle(f);
-}
-
 class KovNavigator : public KovAccessibleSession {
  protected:
   // The Navigator toolbar's items (none while it is hidden).
