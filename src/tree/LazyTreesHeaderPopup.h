@@ -34,7 +34,8 @@ class TLTHeaderPopupContent {
   TLTHeaderPopupOptions Options;
   TAddHeaderPopupItemEvent OnAddHeaderPopupItem;
   TColumnChangeEvent OnColumnChange;
-  // Fits all columns to their content (the tree provides it).
+  // Fits all columns to their content; the menu over a tree fits the
+  // tree's without one.
   std::function<void()> OnResizeToFit;
   std::vector<TLTPopupItem> Items;
   // The menu shows the header's images (hoShowImages).

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "gui/Menus.h"
-#include "tree/LazyTreesWindow.h"
 
 namespace {
 
@@ -28,13 +27,13 @@ HBITMAP MenuItemImage(TImageList* images, int index) {
 
 void TLTHeaderPopupMenu::Popup(int x, int y) {
   TCustomPopupMenu::Popup(x, y);
-  auto* tree = dynamic_cast<TBaseLazyTree*>(PopupComponent);
-  if (!tree) return;
-  BuildItems(tree->Header(), tree);
-  if (!OnResizeToFit) OnResizeToFit = [tree] { tree->AutoFitColumns(); };
+  auto* host = dynamic_cast<TLTHeaderPopupHost*>(PopupComponent);
+  if (!host) return;
+  TLTHeader& header = host->PopupHeader();
+  BuildItems(header, PopupComponent);
   DoPopup(this);
   TMenuItem menu;
-  TImageList* images = UseHeaderImages ? tree->Header().Images() : nullptr;
+  TImageList* images = UseHeaderImages ? header.Images() : nullptr;
   for (size_t i = 0; i < Items.size(); ++i) {
     const TLTPopupItem& item = Items[i];
     UINT flags = item.Separator ? MF_SEPARATOR : MF_STRING;
@@ -46,6 +45,11 @@ void TLTHeaderPopupMenu::Popup(int x, int y) {
   }
   // The command comes back here rather than as WM_COMMAND to the tree.
   const int command = ::TrackPopupMenuEx(menu.Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
-                                         tree->Handle(), nullptr);
-  if (command > 0) MenuItemClicked(tree->Header(), tree, static_cast<size_t>(command - 1));
+                                         host->PopupOwnerWindow(), nullptr);
+  if (command <= 0) return;
+  const size_t index = static_cast<size_t>(command - 1);
+  // Without a handler of the owner's the fit item fits the tree the menu
+  // popped up for this time: one menu may serve several trees.
+  if (!OnResizeToFit && index < Items.size() && Items[index].Name == ResizeToFitItemName) host->PopupFitColumns();
+  else MenuItemClicked(header, PopupComponent, index);
 }

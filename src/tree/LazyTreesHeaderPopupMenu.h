@@ -1,7 +1,23 @@
 #pragma once
 // The header's column menu as a system popup menu over a tree.
+#include <windows.h>
+
 #include "gui/PopupMenus.h"
 #include "tree/LazyTreesHeaderPopup.h"
+
+// What the menu needs of the tree it pops up for. The menu finds it as its
+// PopupComponent.
+class TLTHeaderPopupHost {
+ public:
+  virtual ~TLTHeaderPopupHost() = default;
+  // The header whose columns, images and options the menu shows, and whose
+  // columns it shows and hides.
+  virtual TLTHeader& PopupHeader() = 0;
+  // The window the menu belongs to.
+  virtual HWND PopupOwnerWindow() = 0;
+  // The fit item: every column fitted to its content.
+  virtual void PopupFitColumns() = 0;
+};
 
 class TLTHeaderPopupMenu : public TCustomPopupMenu, public TLTHeaderPopupContent {
  public:

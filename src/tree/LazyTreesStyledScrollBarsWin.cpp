@@ -4,7 +4,6 @@
 
 #include "gui/GdiGuards.h"
 #include "gui/WindowClass.h"
-#include "tree/LazyTreesWindow.h"
 
 #include <windowsx.h>
 
@@ -87,7 +86,7 @@ int LookOf(TThemedScrollBar state) {
 
 }  // namespace
 
-TLTStyledScrollBarsHook::TLTStyledScrollBarsHook(TBaseLazyTree* tree) : tree_(tree) {
+TLTStyledScrollBarsHook::TLTStyledScrollBarsHook(TLTStyledScrollBarsHost& host) : host_(host) {
   RegisterBarWindowClass();
   vertWindow_ = CreateBarWindow(true);
   horzWindow_ = CreateBarWindow(false);
@@ -96,14 +95,14 @@ TLTStyledScrollBarsHook::TLTStyledScrollBarsHook(TBaseLazyTree* tree) : tree_(tr
 }
 
 TLTStyledScrollBarsHook::~TLTStyledScrollBarsHook() {
-  if (drag_.Active && GetCapture() == tree_->Handle()) ReleaseCapture();
+  if (drag_.Active && GetCapture() == host_.BarsWindow()) ReleaseCapture();
   // The parent may have taken the bar windows with it already.
   for (HWND bw : {vertWindow_, horzWindow_})
     if (bw && IsWindow(bw)) DestroyWindow(bw);
 }
 
 HWND TLTStyledScrollBarsHook::CreateBarWindow(bool vertical) {
-  HWND treeWnd = tree_->Handle();
+  HWND treeWnd = host_.BarsWindow();
   HWND parent = GetParent(treeWnd);
   if (!parent) return nullptr;
   HWND w = CreateWindowExW(WS_EX_NOPARENTNOTIFY, BarWindowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
@@ -112,19 +111,16 @@ HWND TLTStyledScrollBarsHook::CreateBarWindow(bool vertical) {
   return w;
 }
 
-void TLTStyledScrollBarsHook::Default(TMessage& m) {
-  tree_->styleHookBypass_ = true;
-  tree_->WndProc(m);
-}
+void TLTStyledScrollBarsHook::Default(TMessage& m) { host_.BarsDefaultHandler(m); }
 
 TTreePoint TLTStyledScrollBarsHook::ClientPoint(LPARAM screen) const {
   POINT p{GET_X_LPARAM(screen), GET_Y_LPARAM(screen)};
-  ScreenToClient(tree_->Handle(), &p);
+  ScreenToClient(host_.BarsWindow(), &p);
   return {p.x, p.y};
 }
 
 void TLTStyledScrollBarsHook::CalcScrollBarRects() {
-  HWND w = tree_->Handle();
+  HWND w = host_.BarsWindow();
   const int arrowV = GetSystemMetrics(SM_CYVTHUMB), arrowH = GetSystemMetrics(SM_CXHTHUMB);
   for (bool vertical : {true, false}) {
     SCROLLBARINFO sbi{};
@@ -148,7 +144,7 @@ TTreeRect TLTStyledScrollBarsHook::ThumbRect(bool vertical) const {
   if (!bar.Visible || !bar.Enabled) return {};
   SCROLLBARINFO sbi{};
   sbi.cbSize = sizeof(sbi);
-  if (!GetScrollBarInfo(tree_->Handle(), vertical ? OBJID_VSCROLL : OBJID_HSCROLL, &sbi)) return {};
+  if (!GetScrollBarInfo(host_.BarsWindow(), vertical ? OBJID_VSCROLL : OBJID_HSCROLL, &sbi)) return {};
   TTreeRect r = bar.Rect;
   if (vertical) {
     r.Top = bar.Rect.Top + sbi.xyThumbTop;
@@ -161,7 +157,7 @@ TTreeRect TLTStyledScrollBarsHook::ThumbRect(bool vertical) const {
 }
 
 void TLTStyledScrollBarsHook::PlaceBarWindows() {
-  HWND w = tree_->Handle();
+  HWND w = host_.BarsWindow();
   HWND parent = GetParent(w);
   for (bool vertical : {true, false}) {
     const TStyledScrollBar& bar = vertical ? vert_ : horz_;
@@ -201,10 +197,10 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
     DeleteDC(mem);
     return;
   }
-  const TLTColors& colors = tree_->Colors;
-  const COLORREF track = ColorToRGB(colors.BorderColor), face = ColorToRGB(tree_->BackGroundColor());
-  const COLORREF normal = ColorToRGB(colors.TreeLineColor), hot = ColorToRGB(colors.HotColor),
-                 pressed = ColorToRGB(colors.FocusedSelectionColor), disabled = ColorToRGB(colors.DisabledColor);
+  const TLTStyledBarColors colors = host_.BarsColors();
+  const COLORREF track = ColorToRGB(colors.Track), face = ColorToRGB(colors.Face);
+  const COLORREF normal = ColorToRGB(colors.Normal), hot = ColorToRGB(colors.Hot),
+                 pressed = ColorToRGB(colors.Pressed), disabled = ColorToRGB(colors.Disabled);
   const COLORREF looks[4] = {normal, hot, pressed, disabled};
   Fill(mem, ToRect(bar.Rect, ox, oy), track);
   // Buttons: a face with an arrow; the pressed one filled.
@@ -231,8 +227,8 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
 }
 
 bool TLTStyledScrollBarsHook::PointInHeader(POINT client) const {
-  if (!tree_->Header().Options().Contains(hoVisible)) return false;
-  return client.y < 0 && client.y >= -tree_->Header().Height() && client.x >= 0 && client.x < tree_->ClientWidth();
+  const RECT header = ToRect(host_.BarsHeaderRect());
+  return PtInRect(&header, client) != FALSE;
 }
 
 void TLTStyledScrollBarsHook::MouseLeave() {
@@ -260,11 +256,11 @@ bool TLTStyledScrollBarsHook::StartThumbDrag(TTreePoint p) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
-    GetScrollInfo(tree_->Handle(), vertical ? SB_VERT : SB_HORZ, &si);
+    GetScrollInfo(host_.BarsWindow(), vertical ? SB_VERT : SB_HORZ, &si);
     drag_.Start(si.nPos, static_cast<int>(vertical ? p.Y : p.X));
     dragVertical_ = vertical;
     bar.SetLooks(splNormal, splNormal, splPressed);
-    SetCapture(tree_->Handle());
+    SetCapture(host_.BarsWindow());
     RepaintBars();
     return true;
   }
@@ -273,7 +269,7 @@ bool TLTStyledScrollBarsHook::StartThumbDrag(TTreePoint p) {
 
 void TLTStyledScrollBarsHook::MoveThumb(TTreePoint p) {
   const TStyledScrollBar& bar = dragVertical_ ? vert_ : horz_;
-  HWND w = tree_->Handle();
+  HWND w = host_.BarsWindow();
   const int bar_ = dragVertical_ ? SB_VERT : SB_HORZ;
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
@@ -295,7 +291,7 @@ void TLTStyledScrollBarsHook::MoveThumb(TTreePoint p) {
 void TLTStyledScrollBarsHook::EndThumbDrag() {
   if (!drag_.Active) return;
   drag_.Active = false;
-  HWND w = tree_->Handle();
+  HWND w = host_.BarsWindow();
   PostMessageW(w, dragVertical_ ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   (dragVertical_ ? vert_ : horz_).SetLooks(splNormal, splNormal, splNormal);
   if (GetCapture() == w) ReleaseCapture();
@@ -317,7 +313,7 @@ bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
       bool changed = vert_.HotTrack(vert_.PartAt(p, ThumbRect(true)));
       changed |= horz_.HotTrack(horz_.PartAt(p, ThumbRect(false)));
       if (!trackingLeave_) {
-        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, tree_->Handle(), 0};
+        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, host_.BarsWindow(), 0};
         trackingLeave_ = TrackMouseEvent(&t) != FALSE;
       }
       if (changed) RepaintBars();
@@ -362,7 +358,7 @@ bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
       if (drag_.Active) {
         MoveThumb(ClientPoint([&] {
           POINT s{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-          ClientToScreen(tree_->Handle(), &s);
+          ClientToScreen(host_.BarsWindow(), &s);
           return MAKELPARAM(s.x, s.y);
         }()));
         m.Result = 0;
@@ -398,7 +394,7 @@ bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
       return true;
     }
     case WM_CAPTURECHANGED:
-      if (drag_.Active && reinterpret_cast<HWND>(m.LParam) != tree_->Handle()) EndThumbDrag();
+      if (drag_.Active && reinterpret_cast<HWND>(m.LParam) != host_.BarsWindow()) EndThumbDrag();
       ReleaseButtons();
       return false;
     case WM_HSCROLL:
@@ -430,26 +426,9 @@ bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
   return false;
 }
 
-// ---------------------------------------------------------------------------
-// The tree's side.
-
-void TBaseLazyTree::SetStyledScrollBars(bool value) {
-  if (value == static_cast<bool>(styleHook_)) return;
-  if (value) {
-    HandleNeeded();
-    styleHook_ = std::make_unique<TLTStyledScrollBarsHook>(this);
-  } else {
-    styleHook_.reset();
-  }
-}
-
-void TBaseLazyTree::UpdateStyledScrollBars() {
-  if (styleHook_ && TWinControl::HandleAllocated()) SendMessageW(handle_, CM_UPDATESTYLEDSCROLLBARS, 0, 0);
-}
-
 bool TLTStyledScrollBarsHook::DrawStyledBar(HDC mem, const TStyledScrollBar& bar, bool vertical, int64_t ox,
                                             int64_t oy) {
-  if (!IsCustomStyleActive() || !(tree_->StyleElements & seBorder)) return false;
+  if (!IsCustomStyleActive() || !host_.BarsInStyle()) return false;
   TCustomStyleServices* style = StyleServices();
   auto draw = [&](TThemedScrollBar element, const TTreeRect& r) {
     const RECT rc = ToRect(r, ox, oy);
@@ -466,26 +445,3 @@ bool TLTStyledScrollBarsHook::DrawStyledBar(HDC mem, const TStyledScrollBar& bar
   draw(bar.Enabled ? bar.DownButtonState : downDisabled, bar.DownButtonRect);
   return true;
 }
-
-void TBaseLazyTree::AttachStyleHook() {
-  if (styleHook_) return;
-  std::unique_ptr<TStyleHook> hook = CreateStyleHook(StyleClassName(), this);
-  if (auto* bars = dynamic_cast<TLTStyledScrollBarsHook*>(hook.get())) {
-    hook.release();
-    styleHook_.reset(bars);
-    UpdateStyledScrollBars();
-  }
-}
-
-namespace {
-// The string and draw trees take the styled bars under a custom style.
-const bool hooksRegistered = [] {
-  auto factory = [](TWinControl* control) -> std::unique_ptr<TStyleHook> {
-    auto* tree = dynamic_cast<TBaseLazyTree*>(control);
-    return tree ? std::make_unique<TLTStyledScrollBarsHook>(tree) : nullptr;
-  };
-  RegisterStyleHook(L"TLazyStringTree", factory);
-  RegisterStyleHook(L"TLazyDrawTree", factory);
-  return true;
-}();
-}  // namespace

@@ -76,7 +76,8 @@ using TLTScrollEvent = std::function<void(TBaseLazyTree* Sender, int64_t DeltaX,
 using TLTCellPaintEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, PLazyNode Node,
                                              TColumnIndex Column, const RECT& CellRect)>;
 
-class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
+class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
+                      public TLTHeaderPopupHost {
  public:
   explicit TBaseLazyTree(TComponent* owner);
   ~TBaseLazyTree() override;
@@ -137,6 +138,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   // hoAutoColumnPopupMenu one made for the click.
   TCustomPopupMenu* HeaderPopupMenu = nullptr;
   TLTHeaderPopupMenu* AutoHeaderPopupMenu() const { return autoHeaderPopup_.get(); }
+  // What the column menu asks of the tree (LazyTreesHeaderPopupHost.cpp).
+  TLTHeader& PopupHeader() override;
+  HWND PopupOwnerWindow() override;
+  void PopupFitColumns() override;
   // A column was shown or hidden through the header menu.
   std::function<void(TBaseLazyTree* Sender, TColumnIndex Column, bool Visible)> OnColumnVisibilityChanged;
 
@@ -821,8 +826,18 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView {
   void StopAutoScroll();
   TAutoScrollState autoScroll_;
   TScrollDirections scrollDirections_;
-  // Styled scroll bars.
-  friend class TLTStyledScrollBarsHook;
+  // Styled scroll bars; the hook sees the tree through its host
+  // (LazyTreesStyledBarsHost.cpp), registered for the string and draw trees.
+  struct TStyledBarsHost final : TLTStyledScrollBarsHost {
+    TBaseLazyTree* Tree;
+    explicit TStyledBarsHost(TBaseLazyTree* tree) : Tree(tree) {}
+    HWND BarsWindow() override;
+    void BarsDefaultHandler(TMessage& m) override;
+    TTreeRect BarsHeaderRect() override;
+    TLTStyledBarColors BarsColors() override;
+    bool BarsInStyle() override;
+  } styledBarsHost_{this};
+  static const bool styledBarsRegistered_;
   void UpdateStyledScrollBars();
   std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
   bool styleHookBypass_ = false;

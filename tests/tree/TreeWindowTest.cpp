@@ -619,6 +619,33 @@ TEST_F(TreeWindow, ARightClickOnTheHeaderShowsTheColumnMenu) {
   EXPECT_EQ(SendMessageW(W(), WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y)), 0);
 }
 
+TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
+  // The program's own menu serves this tree and a second one below it.
+  TLTHeaderPopupMenu menu(nullptr);
+  menu.Options = {poResizeToFitItem};
+  auto* second = new TLazyStringTree(form_);
+  second->SetParent(form_);
+  second->SetAlign(alBottom);
+  second->SetHeight(150);
+  std::vector<TLTHeader*> fitted;
+  for (TLazyStringTree* t : {tree_, second}) {
+    for (int i = 0; i < 2; ++i) t->Header().Columns().Add().SetWidth(100);
+    t->Header().SetHeight(24);
+    t->Header().SetOptions(t->Header().Options() + hoVisible);
+    t->SetRootNodeCount(3);
+    t->HeaderPopupMenu = &menu;
+    t->OnAfterAutoFitColumns = [&](TLTHeader* header) { fitted.push_back(header); };
+  }
+  Settle();
+  // The fit item is the first: picked on each tree in turn.
+  ShowHeaderMenu(W(), HeaderScreen(50), {VK_DOWN, VK_RETURN});
+  POINT s{50, -12};
+  ClientToScreen(second->Handle(), &s);
+  ShowHeaderMenu(second->Handle(), s, {VK_DOWN, VK_RETURN});
+  EXPECT_EQ(fitted, (std::vector<TLTHeader*>{&tree_->Header(), &second->Header()}));
+  for (TLazyStringTree* t : {tree_, second}) t->HeaderPopupMenu = nullptr;
+}
+
 TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
   AddColumns({100, 100, 100});
   ShowHeader(24);
