@@ -127,7 +127,7 @@ TEST_F(KovDocuments, ARightClickIntoTheDocumentOpensItsMenu) {
   ASSERT_NE(VisiblePopupMenu(pid_), nullptr);
   // "Select &all" by its accelerator.
   PostMessageW(main, WM_KEYDOWN, 'A', 1);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Length(h): 10"); }));
+  EXPECT_TRUE(StatusBecomes(main, L"Length(h): 10"));
   CloseAndExpectExitCode0(main);
 }
 

@@ -33,10 +33,14 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeou
 // Waits until the program has finished what it was doing: no modal loop
 // holds its main window, and its thread has served a message sent now
 // (a sent message is served only between handlers or inside a modal loop).
+// A run that serves messages while it works (an import's progress) keeps
+// the main window disabled meanwhile: it is looked at again afterwards.
 inline bool WaitUntilIdle(HWND main) {
-  if (!WaitUntil([&] { return IsWindowEnabled(main) != FALSE; })) return false;
-  DWORD_PTR unused = 0;
-  return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused) != 0;
+  return WaitUntil([&] {
+    DWORD_PTR unused = 0;
+    return IsWindowEnabled(main) && SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused) != 0 &&
+           IsWindowEnabled(main);
+  });
 }
 
 // Characters typed into the focused control.
@@ -46,23 +50,40 @@ inline void Type(HWND main, const char* text) {
 // The centre of the cell the active document's caret is in, in the hex
 // edit's client coordinates, as the program places its caret; false when
 // the edit shows no caret (only the focused edit of the window in front does).
+// Read while the program waits for input, the same before and after: in the
+// middle of a run the caret can stand where no cell is (a focus regained
+// inside an update bracket leaves it in the header's corner, whose click
+// switches the offset base) and a click would land there.
 inline bool CaretCell(HWND main, POINT& at) {
-  HWND edit = FocusOf(main);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   const DWORD thread = GetWindowThreadProcessId(main, nullptr);
-  if (!edit || !WaitUntil([&] {
-        return GetGUIThreadInfo(thread, &info) && info.hwndCaret == edit && info.rcCaret.bottom > info.rcCaret.top;
+  auto caret = [&](RECT& r) {
+    HWND edit = FocusOf(main);
+    if (!edit || !GetGUIThreadInfo(thread, &info) || info.hwndCaret != edit || info.rcCaret.bottom <= info.rcCaret.top)
+      return false;
+    r = info.rcCaret;
+    return true;
+  };
+  RECT before{}, after{};
+  if (!WaitUntil([&] {
+        return WaitUntilIdle(main) && caret(before) && WaitUntilIdle(main) && caret(after) && EqualRect(&before, &after);
       }))
     return false;
-  at = {(info.rcCaret.left + info.rcCaret.right) / 2, (info.rcCaret.top + info.rcCaret.bottom) / 2};
+  at = {(after.left + after.right) / 2, (after.top + after.bottom) / 2};
   return true;
+}
+// The main window made the one in front, waited for (the program is
+// activated on its own time).
+inline void BringToFront(HWND main) {
+  SetForegroundWindow(main);
+  WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
 }
 // A click into the hex edit on its caret's cell: the control takes the focus
 // and the caret stays. The main window comes to the front first, so that
 // the edit shows its caret.
 inline void ClickIntoEdit(HWND main) {
-  SetForegroundWindow(main);
+  BringToFront(main);
   POINT at{};
   if (!CaretCell(main, at)) {
     ADD_FAILURE() << "the hex edit shows no caret";
@@ -287,10 +308,7 @@ class KovSession : public PortableCopy {
     if (text == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
   }
-  void Front(HWND main) {
-    SetForegroundWindow(main);
-    WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
-  }
+  void Front(HWND main) { BringToFront(main); }
   // The program's dialog box in front (a question, an error, a file dialog).
   HWND WaitForBox() {
     HWND box = nullptr;

@@ -172,7 +172,9 @@ TEST_F(KovPlacement, AMaximisedDocumentsButtonsStayAtTheMenuBarsRightEnd) {
   WriteBytes(file, Kilobyte());
   HWND main = StartOn(file);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(IsZoomed(ActiveDocument(main))) << "the first document opens maximised";
+  // Maximised by a message it posts to itself once shown (after the status
+  // has its first texts, when the main window showed first).
+  ASSERT_TRUE(WaitUntil([&] { return IsZoomed(ActiveDocument(main)) != FALSE; })) << "the first document opens maximised";
   Resize(main, 800, 600);
   HWND bar = ChildWindow(main, L"", L"Menu");
   ASSERT_NE(bar, nullptr) << "no menu bar";

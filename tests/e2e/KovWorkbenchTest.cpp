@@ -209,6 +209,9 @@ TEST_F(KovWorkbench, IntelHexExportReadsBackEqualInSrecCatAndImportsAgain) {
   // The run has ended when all of the new document can be selected (in
   // the focused control: a click into it first).
   ASSERT_TRUE(WaitUntil([&] { return DocumentCount(main) == 2; }, kLong));
+  // The import holds the program (its progress disables the main window)
+  // until it has read the whole file.
+  ASSERT_TRUE(WaitUntil([&] { return WaitUntilIdle(main); }, kLong));
   ASSERT_TRUE(WaitUntil(
       [&] {
         ClickIntoEdit(main);
