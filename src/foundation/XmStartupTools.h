@@ -13,8 +13,9 @@ enum TAppSettingsLocation : uint8_t { aslCurrentUser = 0, aslAllUsers = 1, aslPo
 using TAppSettingsLocations = std::vector<TAppSettingsLocation>;
 
 // The name reduced to letters, digits, "-", "_" and (unless removeSpaces)
-// blanks: accented letters become their base letters, marks and a few
-// symbols disappear, every other character becomes "_"; no surrounding blanks.
+// blanks: letters outside Windows-1252 take the code page's best fit,
+// accented letters become their base letters, marks and a few symbols
+// disappear, every other character becomes "_"; no surrounding blanks.
 String MakeFolderNameSafe(std::wstring_view name, bool removeSpaces);
 
 // Adds "\" unless the path is empty or already ends with one.
