@@ -97,9 +97,11 @@ bool CreateFolderPath(std::wstring_view path) {
   String p = RemoveTrailingBackslash(path);
   if (p.size() <= 2 || FolderExists(p)) return true;
   String parent = RemoveTrailingBackslash(ExtractFileFolder(p));
-  if (parent == p || parent.empty()) return true;
-  if (!CreateFolderPath(parent)) return false;
-  return CreateDirectoryW(p.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  if (parent == p) return true;
+  // A relative path of one component is made in the current folder.
+  if (!parent.empty() && !CreateFolderPath(parent)) return false;
+  // Made meanwhile by someone else counts; a file of that name does not.
+  return CreateDirectoryW(p.c_str(), nullptr) || FolderExists(p);
 }
 
 std::string ReadFileBytes(std::wstring_view path) {

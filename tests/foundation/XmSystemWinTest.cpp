@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/XmAdmin.h"
+#include "foundation/XmBestFit1252.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmHttp.h"
 #include "foundation/XmStartupTools.h"
@@ -341,6 +342,58 @@ TEST(XmFormattingWin, DurationsAndCodePages) {
   EXPECT_TRUE(CanConvertToCodePage(L"", 437));
   EXPECT_EQ(CodePageToUnicode("caf\xE9", 1252, 0), L"caf\u00e9");
   EXPECT_EQ(CodePageToUnicode("", 1252, 0), L"");
+}
+
+// Folder names take the best fit of the system's own conversion.
+TEST(XmStartupToolsWin, TheBestFitTableIsTheSystems) {
+  int checked = 0, wrong = 0;
+  for (unsigned u = 1; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const wchar_t c = static_cast<wchar_t>(u);
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(1252, 0, &c, 1, &byte, 1, nullptr, &usedDefault);
+    wchar_t back = 0;
+    if (n == 1) MultiByteToWideChar(1252, 0, &byte, 1, &back, 1);
+    if (n == 1 && back == c) continue;  // a character of the code page itself
+    const int expected = n == 1 && !usedDefault ? static_cast<unsigned char>(byte) : -1;
+    ++checked;
+    if (XmStartup::BestFit1252(c) != expected && ++wrong <= 10)
+      ADD_FAILURE() << std::hex << u << ": " << XmStartup::BestFit1252(c) << " instead of " << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked, 60000);
+}
+
+TEST(XmStartupToolsWin, CreateFolderPathMakesRelativeFoldersAndNeverAFileIntoOne) {
+  using namespace XmStartup;
+  wchar_t tmp[MAX_PATH], previous[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  const String root = String(tmp) + L"kovfolders" + IntToStr(GetCurrentProcessId());
+  ASSERT_TRUE(CreateFolderPath(root));
+  ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+  const String blocker = root + L"\\blocker";
+  ASSERT_TRUE(WriteFileBytes(blocker, "x"));
+  struct Case {
+    const wchar_t* Path;  // relative to the current folder
+    bool Result;
+    const wchar_t* Made;  // the folder that must exist afterwards, or ""
+  };
+  const Case cases[] = {
+      {L"one", true, L"one"},                   // a single component
+      {L"two\\three\\", true, L"two\\three"},  // several, with a trailing "\\"
+      {L"blocker", false, L""},                 // a file is no folder
+      {L"blocker\\sub", false, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CreateFolderPath(c.Path), c.Result) << c.Path;
+    if (*c.Made) EXPECT_TRUE(FolderExists(root + L"\\" + c.Made)) << c.Path;
+  }
+  EXPECT_TRUE(FileExistsNotFolder(blocker));
+  SetCurrentDirectoryW(previous);
+  DeleteFileW(blocker.c_str());
+  for (const wchar_t* d : {L"\\one", L"\\two\\three", L"\\two", L""}) RemoveDirectoryW((root + d).c_str());
 }
 
 TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {
