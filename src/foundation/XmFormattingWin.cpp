@@ -7,6 +7,26 @@
 #include "foundation/FoundationStrings.h"
 #include "foundation/XmFormatting.h"
 
+namespace {
+
+TDurationFormatFunction BindDurationFormat() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  return kernel ? reinterpret_cast<TDurationFormatFunction>(
+                      reinterpret_cast<void*>(GetProcAddress(kernel, "GetDurationFormat")))
+                : nullptr;
+}
+
+// Systems before Vista (and some other Windows implementations) have none.
+TDurationFormatFunction g_durationFormat = BindDurationFormat();
+
+}  // namespace
+
+TDurationFormatFunction SetDurationFormatFunction(TDurationFormatFunction function) {
+  TDurationFormatFunction previous = g_durationFormat;
+  g_durationFormat = function;
+  return previous;
+}
+
 String FormatDuration(int64_t ticks, int style) {
   double ms = DurationTicksToMilliseconds(ticks);
   String text;
@@ -15,12 +35,18 @@ String FormatDuration(int64_t ticks, int style) {
     wchar_t buf[256] = {};
     StrFromTimeIntervalW(buf, 256, static_cast<DWORD>(std::llround(std::max(ms, 0.0))), 1000);
     text = buf;
+  } else if (g_durationFormat) {
+    const unsigned long long duration = static_cast<unsigned long long>(std::llround(ms)) * 10000;
+    int n = g_durationFormat(LOCALE_USER_DEFAULT, 0, nullptr, duration, nullptr, nullptr, 0);
+    if (n <= 0) RaiseLastOSError();
+    text.assign(static_cast<size_t>(n), L'\0');
+    if (g_durationFormat(LOCALE_USER_DEFAULT, 0, nullptr, duration, nullptr, text.data(), n) <= 0)
+      RaiseLastOSError();
   } else {
-    // GetDurationFormat is an aborting stub on some Windows implementations;
-    // the locale's default duration form is hours, minutes and seconds.
+    TDateFormatSettings fs = DateFormatSettings;
     wchar_t sep[8] = L":";
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8) <= 0 || !sep[0]) sep[0] = L':';
-    text = FormatDurationHMS(std::llround(ms), sep[0]);
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8) > 0 && sep[0]) fs.TimeSeparator = sep[0];
+    text = FormatDurationOfDay(std::llround(ms), LoadStr(SDurationFormat), fs);
   }
   size_t nul = text.find(L'\0');
   if (nul != String::npos) text.resize(nul);

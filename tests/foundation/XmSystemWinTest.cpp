@@ -319,17 +319,63 @@ TEST(XmHttp, CallbackStopsReadingAndFailuresAreClear) {
 
 namespace {
 
-TEST(XmFormattingWin, DurationsAndCodePages) {
+TEST(XmFormattingWin, Durations) {
   const int64_t ticksPerMs = 10000;
   EXPECT_EQ(FormatDuration(4294967296LL * ticksPerMs, 0), L"Exceedingly long");
   EXPECT_NE(FormatDuration(65000 * ticksPerMs, 0), L"");
-  // The locale's duration form is made by our own code (GetDurationFormat
-  // is not available everywhere).
+  // Without the system's duration formatting: "HH:mm:ss" of the time of
+  // day, with the locale's time separator.
+  TDurationFormatFunction system = SetDurationFormatFunction(nullptr);
   wchar_t sep[8] = L":";
   GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8);
-  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"1") + sep[0] + L"02" + sep[0] + L"03");
-  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"25") + sep[0] + L"00" + sep[0] + L"00");
+  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"01") + sep[0] + L"02" + sep[0] + L"03");
+  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"01") + sep[0] + L"00" + sep[0] + L"00");
+  SetDurationFormatFunction(system);
+}
 
+// The system's duration text where it has one: the user's locale, the
+// default format, the milliseconds in 100-nanosecond units; its failure is
+// raised with the system's error.
+namespace durationfake {
+unsigned long long g_duration = 0;
+unsigned long g_locale = 0;
+bool g_formatGiven = false;
+bool g_fail = false;
+int __stdcall Format(unsigned long locale, unsigned long, const void*, unsigned long long duration,
+                     const wchar_t* format, wchar_t* buffer, int size) {
+  g_locale = locale;
+  g_duration = duration;
+  g_formatGiven = format != nullptr;
+  if (g_fail) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  static const wchar_t text[] = L" 1 hr 2 min ";
+  if (size == 0) return static_cast<int>(std::size(text));
+  if (size < static_cast<int>(std::size(text))) return 0;
+  std::copy(std::begin(text), std::end(text), buffer);
+  return static_cast<int>(std::size(text));
+}
+}  // namespace durationfake
+
+TEST(XmFormattingWin, DurationTextComesFromTheSystemWhenItHasOne) {
+  TDurationFormatFunction previous = SetDurationFormatFunction(&durationfake::Format);
+  EXPECT_EQ(FormatDuration(37230004000LL, 1), L"1 hr 2 min");  // cut at its end and trimmed
+  EXPECT_EQ(durationfake::g_duration, 3723000ULL * 10000);       // rounded to whole milliseconds
+  EXPECT_EQ(durationfake::g_locale, static_cast<unsigned long>(LOCALE_USER_DEFAULT));
+  EXPECT_FALSE(durationfake::g_formatGiven);
+  durationfake::g_fail = true;
+  try {
+    FormatDuration(10000, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+  }
+  durationfake::g_fail = false;
+  SetDurationFormatFunction(previous);
+}
+
+TEST(XmFormattingWin, CodePages) {
   EXPECT_EQ(GetLocaleAnsiCodePage(0x0409, true), 1252);
   EXPECT_EQ(GetLocaleAnsiCodePage(0x0419, true), 1251);
   EXPECT_TRUE(IsValidInCodePage("", 65001));
