@@ -5,6 +5,7 @@
 
 #include "foundation/XmFileDialogs.h"
 #include "foundation/XmSmallControls.h"
+#include "foundation/XmSystem.h"
 #include "gui/FileNameBox.h"
 #include "gui/GuiTestUtil.h"
 
@@ -204,7 +205,85 @@ void MakeLink(const String& link, const String& target) {
   CoUninitialize();
 }
 
+// Writes the link's target also in the form with environment variables
+// ("%TEMP%\\..."), as the shell does for a target typed that way: the block
+// that holds it and the flag that announces it.
+void AddTargetWithVariables(const String& link, const String& target) {
+  HANDLE h = CreateFileW(link.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::vector<uint8_t> bytes(GetFileSize(h, nullptr));
+  DWORD n = 0;
+  ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(h);
+  ASSERT_GE(bytes.size(), 0x4Cu + 4);
+  uint32_t flags;
+  memcpy(&flags, &bytes[0x14], 4);
+  flags |= 0x200;  // has an expandable target
+  memcpy(&bytes[0x14], &flags, 4);
+  std::vector<uint8_t> block(0x314, 0);
+  const uint32_t size = 0x314, signature = 0xA0000001;
+  memcpy(&block[0], &size, 4);
+  memcpy(&block[4], &signature, 4);
+  std::string ansi(target.begin(), target.end());
+  memcpy(&block[8], ansi.data(), ansi.size());
+  memcpy(&block[8 + 260], target.data(), target.size() * sizeof(wchar_t));
+  // In front of the terminal block that ends the file.
+  bytes.insert(bytes.end() - 4, block.begin(), block.end());
+  h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(h);
+}
+
+// A file type the registry marks as a shortcut ("IsShortcut"), for a scope.
+struct TShortcutType {
+  const wchar_t* Extension = L".kovlink";
+  const wchar_t* Type = L"KovTestLinkFile";
+  TShortcutType() {
+    HKEY k;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, Extension, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(Type), (wcslen(Type) + 1) * sizeof(wchar_t));
+    RegCloseKey(k);
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, Type, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, L"IsShortcut", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+    RegCloseKey(k);
+  }
+  ~TShortcutType() {
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, Extension);
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, Type);
+  }
+};
+
 }  // namespace
+
+TEST(XmDropFiles, ResolvesLinksWrittenWithVariablesAndOfEveryShortcutType) {
+  TTestForm<> f;
+  auto* target = new TPanel(f.get());
+  target->SetParent(f.get());
+  TXmDropFiles drop(nullptr);
+  drop.SetTarget(target);
+  std::vector<String> got;
+  drop.OnDropFiles = [&](TObject*, const std::vector<String>& files, int, int) { got = files; };
+  const String dir = TempDir(), folderName = ExtractNamePart(dir, false);
+  const String a = dir + L"\\a.bin", b = dir + L"\\b.bin";
+  Touch(a);
+  Touch(b);
+  // The target as "%TEMP%\\<folder>\\a.bin".
+  const String withVariable = L"%TEMP%\\" + folderName + L"\\a.bin";
+  wchar_t expanded[MAX_PATH] = {};
+  ExpandEnvironmentStringsW(withVariable.c_str(), expanded, MAX_PATH);
+  ASSERT_TRUE(SameText(expanded, a)) << StringToUtf8(expanded);
+  const String variableLink = dir + L"\\variable.lnk";
+  MakeLink(variableLink, a);
+  AddTargetWithVariables(variableLink, withVariable);
+  TShortcutType type;
+  const String otherLink = dir + L"\\other" + type.Extension;
+  MakeLink(otherLink, b);
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({variableLink, otherLink}, 0, 0)), 0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(SameText(got[0], a)) << StringToUtf8(got[0]);
+  EXPECT_TRUE(SameText(got[1], b)) << StringToUtf8(got[1]);
+  for (const String& p : {a, b, variableLink, otherLink}) DeleteFileW(p.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
 
 TEST(XmDropFiles, ReportsFilesInOrderSkipsFoldersAndResolvesLinks) {
   TTestForm<> f;
