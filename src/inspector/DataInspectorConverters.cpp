@@ -241,11 +241,10 @@ void TUTF8CodePointConverter::StrToBytes(TBytes& bytes, const String& str, TInte
     return;
   }
   const uint32_t c = static_cast<uint16_t>(str[0]);
-  // A lone surrogate half is invalid text like any other, with the reason.
+  // A lone surrogate half has no UTF-8 form: the encoding's error, whose
+  // message tells the user why.
   if (c >= 0xD800 && c <= 0xDFFF)
-    throw EDTCInvalidConversion(LoadStr(SDTCInvalidText),
-                                Format(LoadStr(c <= 0xDBFF ? SHighSurrogateAlone : SLowSurrogateAlone), {0}),
-                                {str, TypeName});
+    throw EEncodingError(Format(LoadStr(c <= 0xDBFF ? SHighSurrogateAlone : SLowSurrogateAlone), {0}));
   if (c < 0x80) bytes = {static_cast<uint8_t>(c)};
   else if (c < 0x800) bytes = {static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F))};
   else
