@@ -106,7 +106,34 @@ void TControl::SetParent(TWinControl* parent) {
     parent->InsertControl(this);
     if (parentFont_) Perform(CM_PARENTFONTCHANGED);
     if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
+    if (parentBiDiMode_) Perform(CM_PARENTBIDIMODECHANGED);
   }
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+  parentBiDiMode_ = false;
+  if (v == bidiMode_) return;
+  bidiMode_ = v;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  parentBiDiMode_ = v;
+  if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
+}
+
+void TControl::ChangeScale(int m, int d) {
+  if (m != d && d != 0) {
+    int l = left_, t = top_, w = width_, h = height_;
+    if (ScalingFlags & sfLeft) l = MulDiv(left_, m, d);
+    if (ScalingFlags & sfTop) t = MulDiv(top_, m, d);
+    // The far edge is scaled, so that neighbours keep touching.
+    if (ScalingFlags & sfWidth) w = MulDiv(left_ + width_, m, d) - MulDiv(left_, m, d);
+    if (ScalingFlags & sfHeight) h = MulDiv(top_ + height_, m, d) - MulDiv(top_, m, d);
+    SetBounds(l, t, w, h);
+    if (!parentFont_ && (ScalingFlags & sfFont)) font_.SetHeight(MulDiv(font_.Height(), m, d));
+  }
+  ScalingFlags = 0;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -294,6 +321,15 @@ void TControl::WndProc(TMessage& m) {
       return;
     case CM_FONTCHANGED:
       FontChanged();
+      Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && bidiMode_ != parent_->BiDiMode()) {
+        bidiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+      }
+      return;
+    case CM_BIDIMODECHANGED:
       Invalidate();
       return;
     case CM_COLORCHANGED:
@@ -1001,6 +1037,19 @@ void TWinControl::EnableAlign() {
   }
 }
 
+void TWinControl::ScaleControls(int m, int d) {
+  for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(m, d);
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+  // Its own size first: the children's anchors then measure against the
+  // scaled size, and alignment waits until all are scaled.
+  DisableAlign();
+  TControl::ChangeScale(m, d);
+  ScaleControls(m, d);
+  EnableAlign();
+}
+
 void TWinControl::Realign() {
   if (alignDisabled_ > 0 || IsDestroying()) {
     alignPending_ = true;
@@ -1417,8 +1466,18 @@ void TWinControl::WndProc(TMessage& m) {
       return;
     case CM_SYSCOLORCHANGE:
     case CM_SYSFONTCHANGED:
-    case CM_PARENTBIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      // Its own mode first (which reaches the children when it changes),
+      // then the children in any case, as a form tells them after reading.
+      TControl::WndProc(m);
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
+      Invalidate();
+      return;
+    case CM_BIDIMODECHANGED:
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
     case WM_SETCURSOR:
