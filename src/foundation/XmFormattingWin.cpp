@@ -6,6 +6,7 @@
 
 #include "foundation/FoundationStrings.h"
 #include "foundation/XmFormatting.h"
+#include "foundation/XmStartupTools.h"
 
 namespace {
 
@@ -76,10 +77,5 @@ bool CanConvertToCodePage(std::wstring_view text, uint32_t codePage) {
 }
 
 String CodePageToUnicode(std::string_view bytes, uint32_t codePage, uint32_t flags) {
-  if (bytes.empty()) return String();
-  int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (n <= 0) return String();
-  String s(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), s.data(), n);
-  return s;
+  return XmStartup::CodePageToWide(bytes, codePage, flags);
 }

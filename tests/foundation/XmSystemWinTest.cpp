@@ -386,6 +386,11 @@ TEST(XmFormattingWin, CodePages) {
   EXPECT_FALSE(CanConvertToCodePage(L"\u20ac", 437));
   EXPECT_FALSE(CanConvertToCodePage(L"\u0100", 1252));  // best fit would turn it into "A"
   EXPECT_TRUE(CanConvertToCodePage(L"", 437));
+  EXPECT_EQ(XmStartup::CodePageToWide("caf\xE9", 1252), L"caf\u00e9");
+  EXPECT_EQ(XmStartup::CodePageToWide("\xCA\xEE\xE2", 1251), L"\u041a\u043e\u0432");
+  EXPECT_EQ(XmStartup::CodePageToWide("\xE9", 1252, MB_COMPOSITE), L"e\u0301");
+  EXPECT_EQ(XmStartup::WideToCodePage(L"\u041a\u043e\u0432", 1251), "\xCA\xEE\xE2");
+  EXPECT_EQ(XmStartup::WideToCodePage(L"", 1251), "");
   EXPECT_EQ(CodePageToUnicode("caf\xE9", 1252, 0), L"caf\u00e9");
   EXPECT_EQ(CodePageToUnicode("", 1252, 0), L"");
 }
