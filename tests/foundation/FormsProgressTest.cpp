@@ -227,6 +227,8 @@ TEST_F(ProgressFixture, TitleBarCloseActsAsCancelOnlyWhenCancellingIsAllowed) {
     SendMessageW(P->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(P->ModalResult(), allow ? mrCancel : mrNone) << allow;
     EXPECT_EQ(P->ButtonCancel->Enabled(), allow);
+    // The system menu's Close is greyed while cancelling is not allowed.
+    EXPECT_EQ((GetMenuState(GetSystemMenu(P->Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0, !allow);
     At(1.0);
     EXPECT_EQ(UpdateProgress(L"Filling...", L"", 2, allow), allow ? prCancelled : prContinue);
     CloseProgress();
