@@ -1469,13 +1469,6 @@ void TWinControl::WndProc(TMessage& m) {
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
       Invalidate();
       return;
-    case CM_PARENTBIDIMODECHANGED:
-      // Its own mode first (which reaches the children when it changes),
-      // then the children in any case, as a form tells them after reading.
-      TControl::WndProc(m);
-      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
-      Invalidate();
-      return;
     case CM_BIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
