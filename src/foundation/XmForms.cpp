@@ -11,7 +11,7 @@ constexpr UINT CM_APPLYWINDOWSTATE = CM_BASE + 90;
 
 // The icon font with the child's own colour, size and style where these
 // differ from the design default.
-void FollowSystemFont(TControl* child) {
+void ApplySystemFontToChild(TControl* child) {
   TFont f;
   f.Assign(*Screen->IconFont());
   TFont* own = child->Font();
@@ -82,7 +82,7 @@ void ApplyDesktopFontToChild(TControl* child, bool force, std::vector<TControl*>
     // after every system font change.
     auto previous = child->WindowProc;
     child->WindowProc = [child, previous](TMessage& m) {
-      if (m.Msg == CM_SYSFONTCHANGED) FollowSystemFont(child);
+      if (m.Msg == CM_SYSFONTCHANGED) ApplySystemFontToChild(child);
       previous(m);
     };
     child->Perform(CM_SYSFONTCHANGED);

@@ -171,14 +171,7 @@ TEST(XmGroupBox, ClassicItDrawsTheFrameInTheSystemColoursAndBreaksItForTheCaptio
                  highlight = ColorToRGB(clBtnHighlight), frameColour = ColorToRGB(clWindowFrame);
   const int h = FontTextHeight(box->Font()), top = h / 2, w = box->ClientWidth();
   box->SetCaption(L"Passes");
-  SIZE text{};
-  {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, box->Font()->Handle());
-    GetTextExtentPoint32W(dc, L"Passes", 6, &text);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-  }
+  const SIZE text = TextExtentIn(box->Font(), L"Passes");
   auto shot = Paint(box);
   // A sunken double frame: shadow outside, highlight inside.
   EXPECT_EQ(PixelOf(shot.get(), 0, top + 20), shadow);

@@ -234,13 +234,7 @@ int ZeroHeight(const String& face, int height) {
   TFont f;
   f.SetName(face);
   f.SetHeight(height);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, f.Handle());
-  SIZE s{};
-  GetTextExtentPoint32W(dc, L"0", 1, &s);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return s.cy;
+  return TextExtentIn(&f, L"0").cy;
 }
 
 // A frame of the design font with an edit, a label in its own font and a
