@@ -197,9 +197,7 @@ void TTBTToolbar::SetSnapDistance(int Value) {
 }
 
 int TTBTToolbar::ViewType() {
-  // The resizing bit belongs to floating frames: a toolbar on a form
-  // reports 0x1201, a floating resizable one 0x1C01.
-  return ToolbarViewType(MenuBar(), Docked(), Floating(), Floating() && Resizable(), FItemTransparency);
+  return ToolbarViewType(MenuBar(), Docked(), Floating(), Resizable(), FItemTransparency);
 }
 
 void TTBTToolbar::UpdateEffectiveColor() {
@@ -343,7 +341,7 @@ void TTBTToolWindow::SetSnapDistance(int Value) {
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(FloatingWindowParent())) f->SetSnapDistance(FSnapDistance);
 }
 
-int TTBTToolWindow::ViewType() { return ToolWindowViewType(Floating(), Floating() && Resizable()); }
+int TTBTToolWindow::ViewType() { return ToolWindowViewType(Docked(), Floating(), Resizable()); }
 
 void TTBTToolWindow::UpdateEffectiveColor() {
   FEffectiveColor = Color() != clNone ? Color() : ActiveTheme ? ActiveTheme->GetViewColor(ViewType()) : clBtnFace;

@@ -80,9 +80,12 @@ class ThemedToolbars : public TCanvasTest {
 }  // namespace
 
 TEST_F(ThemedToolbars, ViewTypesOfDockedFloatingAndFormToolbars) {
+  // Docked: resizable once floating (the frame that undocking makes).
+  EXPECT_EQ(WindowViewTypeOf(Menu), 0x1402);
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1401);
+  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1404);
+  Menu->SetResizable(false);
   EXPECT_EQ(WindowViewTypeOf(Menu), 0x1002);
-  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1001);
-  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1004);
   // On the form itself: the form's colour, and embedded unless items may be
   // transparent.
   auto* onForm = new TTBTToolbar(Form);
@@ -122,7 +125,7 @@ TEST_F(ThemedToolbars, CloseButtonStatesOfToolWindowsAndToolbars) {
   TTBTToolbarInfo info{};
   Standard->GetToolbarInfo(info);
   EXPECT_EQ(info.CloseButtonState, 1);
-  EXPECT_EQ(info.ViewType, 0x1001);
+  EXPECT_EQ(info.ViewType, 0x1401);
   EXPECT_FALSE(info.IsVertical);
   Tools->GetToolbarInfo(info);
   EXPECT_TRUE(info.IsVertical);  // the right dock
@@ -225,3 +228,32 @@ TEST_F(ThemedToolbars, ASwitchRecoloursAndReframesEveryToolbar) {
   EXPECT_EQ(leftInset(frame), before);
   EXPECT_EQ(Menu->EffectiveColor(), ActiveTheme->GetViewColor(0x1002));
 }
+
+// Undocking sizes the floating frame (its border, the outline) by the view
+// type the docked window reports.
+TEST_F(ThemedToolbars, DockedResizableWindowsReportResizableAndFloatWithTheBorderTheyPredicted) {
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1401);
+  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1404);
+  POINT sizing{}, fixed{};
+  ActiveTheme->GetViewBorder(0x1C01, sizing);
+  ActiveTheme->GetViewBorder(0x1801, fixed);
+  ASSERT_NE(sizing.x, fixed.x) << "the sizing and the fixed frame have one width here";
+  for (TTBCustomDockableWindow* w : {static_cast<TTBCustomDockableWindow*>(Standard),
+                                     static_cast<TTBCustomDockableWindow*>(Tools)}) {
+    SCOPED_TRACE(w == Standard ? "toolbar" : "tool window");
+    const TPoint predicted = w->GetFloatingBorderSize();
+    EXPECT_EQ(predicted.x, sizing.x);
+    EXPECT_EQ(predicted.y, sizing.y);
+    w->SetFloating(true);
+    Settle();
+    HWND frame = w->FloatingWindowParent()->Handle();
+    RECT wr;
+    GetWindowRect(frame, &wr);
+    POINT o{0, 0};
+    ClientToScreen(frame, &o);
+    EXPECT_EQ(o.x - wr.left, predicted.x);
+    w->SetResizable(false);
+    EXPECT_EQ(w->GetFloatingBorderSize().x, fixed.x);
+  }
+}
+
