@@ -137,13 +137,17 @@ void RefreshWindowFrame(TTBCustomDockableWindow* w) {
 // ---------------------------------------------------------------------------
 // View and chevron.
 
-void TTBTToolbarView::GetMargins(TTBViewOrientation, TRect& Margins) {
+void TTBTToolbarView::GetMargins(TTBViewOrientation AOrientation, TRect& Margins) {
   if (!ActiveTheme) {
     Margins = TRect{0, 0, 0, 0};
     return;
   }
+  // The layout of another place (the drag loop's floating size of a docked
+  // toolbar, and the reverse) takes that place's margins.
+  auto* toolbar = dynamic_cast<TTBTToolbar*>(FWindow);
+  const int viewType = toolbar ? toolbar->ViewTypeAs(AOrientation == tbvoFloating) : ViewTypeOf(this);
   TTBTMargins m{};
-  ActiveTheme->GetViewMargins(ViewTypeOf(this), m);
+  ActiveTheme->GetViewMargins(viewType, m);
   Margins = TRect{m.LeftWidth, m.TopHeight, m.RightWidth, m.BottomHeight};
 }
 
@@ -198,6 +202,13 @@ void TTBTToolbar::SetSnapDistance(int Value) {
 
 int TTBTToolbar::ViewType() {
   return ToolbarViewType(MenuBar(), Docked(), Floating(), Resizable(), FItemTransparency);
+}
+
+int TTBTToolbar::ViewTypeAs(bool AFloating) {
+  // Docked in place of floating (the drag loop asks for both): a window
+  // that floats now would land in a dock; one on a form stays there.
+  const bool docked = !AFloating && (Docked() || Floating());
+  return ToolbarViewType(MenuBar(), docked, AFloating, Resizable(), FItemTransparency);
 }
 
 void TTBTToolbar::UpdateEffectiveColor() {

@@ -52,6 +52,8 @@ class TTBTToolbar : public TTBCustomToolbar {
   virtual void GetToolbarInfo(TTBTToolbarInfo& ToolbarInfo);
   // What the window answers to MSG_QUERYVIEWTYPE.
   int ViewType();
+  // The view type the toolbar would have floating, or not floating.
+  int ViewTypeAs(bool AFloating);
   void UpdateEffectiveColor();
   // CM_PARENTCOLORCHANGED (WParam 1, the colour) to every child control.
   void UpdateChildColors();

@@ -257,3 +257,34 @@ TEST_F(ThemedToolbars, DockedResizableWindowsReportResizableAndFloatWithTheBorde
   }
 }
 
+
+// The drag loop lays a docked toolbar out as it would float (and a floating
+// one as it would dock): each with the margins of that place.
+TEST_F(ThemedToolbars, TheLayoutOfAnotherPlaceTakesThatPlacesMargins) {
+  TTBTMargins floating{}, docked{};
+  ActiveTheme->GetViewMargins(vtNormalToolbar | vtFloating | vtResizable, floating);
+  ActiveTheme->GetViewMargins(vtNormalToolbar | vtResizable, docked);
+  ASSERT_NE(floating.LeftWidth + floating.RightWidth, docked.LeftWidth + docked.RightWidth);
+  auto expectMargins = [](const TRect& m, const TTBTMargins& e) {
+    EXPECT_EQ(m.left, e.LeftWidth);
+    EXPECT_EQ(m.top, e.TopHeight);
+    EXPECT_EQ(m.right, e.RightWidth);
+    EXPECT_EQ(m.bottom, e.BottomHeight);
+  };
+  TRect m;
+  Standard->View()->GetMargins(tbvoFloating, m);
+  expectMargins(m, floating);
+  // The size the drag outline takes is the size the toolbar floats at.
+  const TPoint predicted = Standard->ArrangeContents(false, dkHorizontal, true, nullptr);
+  Standard->SetFloating(true);
+  Settle();
+  EXPECT_EQ(predicted.x, Standard->ClientWidth());
+  EXPECT_EQ(predicted.y, Standard->ClientHeight());
+  Standard->View()->GetMargins(tbvoHorizontal, m);
+  expectMargins(m, docked);
+  const TPoint back = Standard->ArrangeContents(false, dkFloating, false, Top);
+  Standard->SetParent(Top);
+  Settle();
+  EXPECT_EQ(back.x, Standard->ClientWidth());
+  EXPECT_EQ(back.y, Standard->ClientHeight());
+}
