@@ -200,6 +200,11 @@ void TTBTToolbar::SetSnapDistance(int Value) {
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(FloatingWindowParent())) f->SetSnapDistance(FSnapDistance);
 }
 
+void TTBTToolbar::SetParent(TWinControl* AParent) {
+  TTBCustomToolbar::SetParent(AParent);
+  if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
+}
+
 int TTBTToolbar::ViewType() {
   return ToolbarViewType(MenuBar(), Docked(), Floating(), Resizable(), FItemTransparency);
 }
@@ -350,6 +355,11 @@ TTBTToolWindow::~TTBTToolWindow() { RemoveThemeNotifiee(this); }
 void TTBTToolWindow::SetSnapDistance(int Value) {
   FSnapDistance = std::max(Value, 0);
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(FloatingWindowParent())) f->SetSnapDistance(FSnapDistance);
+}
+
+void TTBTToolWindow::SetParent(TWinControl* AParent) {
+  TTBToolWindow::SetParent(AParent);
+  if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
 }
 
 int TTBTToolWindow::ViewType() { return ToolWindowViewType(Docked(), Floating(), Resizable()); }

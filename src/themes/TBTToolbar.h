@@ -64,6 +64,8 @@ class TTBTToolbar : public TTBCustomToolbar {
   TPoint GetFloatingBorderSize() override;
   void DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) override;
   void Loaded() override;
+  // Into a floating frame: the frame snaps by the toolbar's distance.
+  void SetParent(TWinControl* AParent) override;
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -93,6 +95,7 @@ class TTBTToolWindow : public TTBToolWindow {
   TPoint GetFloatingBorderSize() override;
   void DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) override;
   void Loaded() override;
+  void SetParent(TWinControl* AParent) override;
 
  protected:
   void WndProc(TMessage& Message) override;

@@ -288,3 +288,28 @@ TEST_F(ThemedToolbars, TheLayoutOfAnotherPlaceTakesThatPlacesMargins) {
   EXPECT_EQ(back.x, Standard->ClientWidth());
   EXPECT_EQ(back.y, Standard->ClientHeight());
 }
+
+TEST_F(ThemedToolbars, ASnapDistanceSetWhileDockedReachesTheFloatingFrame) {
+  for (TTBCustomDockableWindow* w : {static_cast<TTBCustomDockableWindow*>(Standard),
+                                     static_cast<TTBCustomDockableWindow*>(Tools)}) {
+    SCOPED_TRACE(w == Standard ? "toolbar" : "tool window");
+    if (w == Standard)
+      Standard->SetSnapDistance(10);
+    else
+      Tools->SetSnapDistance(10);
+    w->SetFloating(true);
+    Settle();
+    auto* frame = dynamic_cast<TTBTFloatingWindowParent*>(w->FloatingWindowParent());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->SnapDistance(), 10);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(frame->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    SetWindowPos(frame->Handle(), nullptr, mi.rcWork.left + 6, mi.rcWork.top + 120, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r;
+    GetWindowRect(frame->Handle(), &r);
+    EXPECT_EQ(r.left, mi.rcWork.left);
+    EXPECT_EQ(r.top, mi.rcWork.top + 120);
+  }
+}
