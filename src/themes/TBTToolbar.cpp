@@ -124,6 +124,17 @@ void FillToolbarInfo(TTBCustomDockableWindow* w, int viewType, TColor effective,
   info.EffectiveColor = effective;
 }
 
+// Made by code, a toolbar or tool window is never loaded: it takes the
+// effective colour of each place it is put in (and hands it to its
+// children) instead of keeping its first colour until a theme change.
+template <class W>
+void TakePlacedColor(W* w) {
+  if (w->IsLoading() || w->IsDestroying()) return;
+  const TColor old = w->EffectiveColor();
+  w->UpdateEffectiveColor();
+  if (w->EffectiveColor() != old) w->UpdateChildColors();
+}
+
 // The frame of a floating window, or the window's own.
 void RefreshWindowFrame(TTBCustomDockableWindow* w) {
   if (w->Floating() && w->FloatingWindowParent())
@@ -203,6 +214,7 @@ void TTBTToolbar::SetSnapDistance(int Value) {
 void TTBTToolbar::SetParent(TWinControl* AParent) {
   TTBCustomToolbar::SetParent(AParent);
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
+  TakePlacedColor(this);
 }
 
 int TTBTToolbar::ViewType() {
@@ -360,6 +372,7 @@ void TTBTToolWindow::SetSnapDistance(int Value) {
 void TTBTToolWindow::SetParent(TWinControl* AParent) {
   TTBToolWindow::SetParent(AParent);
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
+  TakePlacedColor(this);
 }
 
 int TTBTToolWindow::ViewType() { return ToolWindowViewType(Docked(), Floating(), Resizable()); }

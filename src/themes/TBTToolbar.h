@@ -64,7 +64,8 @@ class TTBTToolbar : public TTBCustomToolbar {
   TPoint GetFloatingBorderSize() override;
   void DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) override;
   void Loaded() override;
-  // Into a floating frame: the frame snaps by the toolbar's distance.
+  // Into a floating frame: the frame snaps by the toolbar's distance. Every
+  // place gives the toolbar its effective colour.
   void SetParent(TWinControl* AParent) override;
 
  protected:

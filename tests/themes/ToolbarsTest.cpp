@@ -313,3 +313,44 @@ TEST_F(ThemedToolbars, ASnapDistanceSetWhileDockedReachesTheFloatingFrame) {
     EXPECT_EQ(r.top, mi.rcWork.top + 120);
   }
 }
+
+// A theme whose floating toolbars have a colour of their own.
+class TOliveFloatingTheme : public TTealTheme {
+ public:
+  using TTealTheme::TTealTheme;
+  TColor GetViewColor(int viewType) override {
+    return (viewType & vtToolbarClass) && (viewType & vtFloating) ? clOlive : TTealTheme::GetViewColor(viewType);
+  }
+};
+
+// Made by code (never loaded), a toolbar or tool window takes the colour of
+// each place it is put in at once, and hands it to its children, also to a
+// control placed on it before.
+TEST_F(ThemedToolbars, ToolbarsTakeTheColourOfEachPlaceTheyArePutIn) {
+  if (!IsThemeAvailable(L"OliveFloating")) RegisterTheme(L"OliveFloating", CreateThemeOf<TOliveFloatingTheme>);
+  SetActiveTheme(L"OliveFloating");
+  Settle();
+  auto* bar = new TTBTToolbar(Form);
+  auto* box = new TPanel(Form);
+  box->SetParentColor(true);
+  box->SetParent(bar);
+  EXPECT_EQ(box->Color(), bar->EffectiveColor());
+  bar->SetParent(Top);
+  EXPECT_EQ(bar->EffectiveColor(), clTeal);
+  EXPECT_EQ(box->Color(), clTeal);
+  bar->SetFloating(true);
+  Settle();
+  EXPECT_EQ(bar->EffectiveColor(), clOlive);
+  EXPECT_EQ(box->Color(), clOlive);
+  auto* tools = new TTBTToolWindow(Form);
+  tools->SetParent(Right);
+  EXPECT_EQ(tools->EffectiveColor(), clTeal);
+  tools->SetFloating(true);
+  Settle();
+  EXPECT_EQ(tools->EffectiveColor(), clOlive);
+  // Put on the form itself it takes the form's.
+  Form->SetColor(clInfoBk);
+  bar->SetParent(Form);
+  EXPECT_EQ(bar->EffectiveColor(), clInfoBk);
+  EXPECT_EQ(box->Color(), clInfoBk);
+}
