@@ -1,6 +1,12 @@
 // Themed toolbars, tool windows, docks and floating frames on a real form:
-// view types, effective colours, close-button states, snapping, theme
-// borders on frames, and the MDI handler on a themed menu bar.
+// view types, the effective colours of each place, close-button states,
+// snapping, theme borders and the margins of another place, the background
+// of a tab sheet, and the MDI handler on a themed menu bar.
+#include <windows.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include "gui/ComCtrls.h"
 #include "themes/TBTMDI.h"
 #include "themes/TBTToolbar.h"
 #include "themes/ThemedHost.h"
@@ -21,6 +27,22 @@ class TTealTheme : public TTBTDefaultTheme {
   void GetViewBorder(int viewType, POINT& border) override {
     TTBTDefaultTheme::GetViewBorder(viewType, border);
     if ((viewType & vtToolbarClass) && (viewType & vtFloating)) border = POINT{7, 7};
+  }
+};
+
+// A tab sheet that leaves its background to what it holds (it does not
+// erase it).
+class TBareSheet : public TTabSheet {
+ public:
+  using TTabSheet::TTabSheet;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_ERASEBKGND) {
+      m.Result = 0;
+      return;
+    }
+    TTabSheet::WndProc(m);
   }
 };
 
@@ -353,4 +375,51 @@ TEST_F(ThemedToolbars, ToolbarsTakeTheColourOfEachPlaceTheyArePutIn) {
   bar->SetParent(Form);
   EXPECT_EQ(bar->EffectiveColor(), clInfoBk);
   EXPECT_EQ(box->Color(), clInfoBk);
+}
+
+// A toolbar on a tab sheet that does not erase shows the sheet's body: the
+// visual style's tab body where the class library draws visual styles,
+// else the sheet's colour.
+TEST_F(ThemedToolbars, AToolbarOnATabSheetShowsTheSheetsBody) {
+  auto* pages = new TPageControl(Form);
+  pages->SetParent(Form);
+  pages->SetBounds(10, 150, 320, 180);
+  auto* sheet = new TBareSheet(Form);
+  sheet->SetPageControl(pages);
+  pages->SetActivePage(sheet);
+  auto* bar = new TTBTToolbar(Form);
+  bar->SetParent(sheet);
+  bar->SetBounds(40, 50, 150, 30);
+  Settle();
+  RECT sr, cr;
+  GetClientRect(sheet->Handle(), &sr);
+  GetClientRect(bar->Handle(), &cr);
+  ASSERT_GT(cr.right, 0);
+  // The body of the whole sheet, drawn by the sheet's own rule.
+  TBitmap whole(sr.right, sr.bottom, pf32bit);
+  HTHEME tab = IsAppThemed() && IsThemeActive() ? OpenThemeData(sheet->Handle(), L"TAB") : nullptr;
+  SCOPED_TRACE(tab ? "visual styles" : "no visual styles");
+  if (tab) {
+    DrawThemeBackground(tab, whole.Canvas()->Handle(), TABP_BODY, 0, &sr, nullptr);
+    CloseThemeData(tab);
+  } else {
+    FillRectColor(whole.Canvas()->Handle(), sr, EffectiveColorOf(sheet));
+  }
+  TBitmap got(cr.right, cr.bottom, pf32bit);
+  PaintParentBackground(bar, got.Canvas()->Handle(), cr);
+  // Also what the toolbar erases its client with.
+  TBitmap erased(cr.right, cr.bottom, pf32bit);
+  SendMessageW(bar->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased.Canvas()->Handle()), 0);
+  GdiFlush();
+  POINT o{0, 0};
+  MapWindowPoints(bar->Handle(), sheet->Handle(), &o, 1);
+  int differ = 0, differErased = 0;
+  for (int y = 0; y < cr.bottom; ++y)
+    for (int x = 0; x < cr.right; ++x) {
+      const auto want = reinterpret_cast<const uint32_t*>(whole.ScanLine(y + o.y))[x + o.x] & 0xFFFFFF;
+      differ += (reinterpret_cast<const uint32_t*>(got.ScanLine(y))[x] & 0xFFFFFF) != want;
+      differErased += (reinterpret_cast<const uint32_t*>(erased.ScanLine(y))[x] & 0xFFFFFF) != want;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(differErased, 0);
 }
