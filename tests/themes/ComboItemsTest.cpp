@@ -1,9 +1,13 @@
 // The combo box item in a real toolbar: the text taken from the list, typed
 // text completed from it with the added part selected, Up and Down through
 // the list while editing, F4 opening and closing the drop-down, and a
-// drop-down list that opens on any click without an I-beam. Keys reach the
-// in-place control as messages queued while editing starts.
+// drop-down list that opens on any click without an I-beam, and the roles
+// screen readers see. Keys reach the in-place control as messages queued
+// while editing starts.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <deque>
@@ -305,4 +309,18 @@ TEST_F(ComboItems, UnderZudadez2TheDropDownIsAListPopupWithoutShadowOrSound) {
   EXPECT_EQ(plain.viewType, vtPopupMenu);
   EXPECT_TRUE(plain.shadows);
   EXPECT_TRUE(plain.sound);
+}
+
+// Screen readers meet the drop-down and the combo box as combo boxes, the
+// themed edit item as text.
+TEST_F(ComboItems, DropDownsAreComboBoxesToScreenReaders) {
+  auto* dropDown = new TTBTCustomDropDownItem(Bar);
+  auto* edit = new TTBTEditItem(Bar);
+  Bar->Items->Add(dropDown);
+  Bar->Items->Add(edit);
+  Bar->Arrange();
+  EXPECT_EQ(Viewer()->GetAccRole(), ROLE_SYSTEM_COMBOBOX);
+  ASSERT_NE(dynamic_cast<TTBTDropDownItemViewer*>(Bar->View->Find(dropDown)), nullptr);
+  EXPECT_EQ(Bar->View->Find(dropDown)->GetAccRole(), ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(Bar->View->Find(edit)->GetAccRole(), ROLE_SYSTEM_TEXT);
 }
