@@ -85,6 +85,8 @@ void TTBToolbarView::InvalidatePositions() {
 
 TTBCustomToolbar::TTBCustomToolbar(TComponent* AOwner) : TTBCustomDockableWindow(AOwner) {
   FDockableWindowStyles &= static_cast<TTBDockableWindowStyles>(~(tbdsResizeEightCorner | tbdsResizeClipCursor));
+  // The idle loop asks action clients to update: the items' actions.
+  ControlStyle |= csActionClient;
   SetColor(clBtnFace);
   width_ = 23;
   height_ = 22;
@@ -143,6 +145,11 @@ void TTBCustomToolbar::Loaded() {
   AfterConstruction();
   CreateWrappersForAllControls();
   TTBCustomDockableWindow::Loaded();
+}
+
+void TTBCustomToolbar::InitiateAction() {
+  TTBCustomDockableWindow::InitiateAction();
+  if (FUpdateActions && FView) FView->InitiateActions();
 }
 
 // ---------------------------------------------------------------------------

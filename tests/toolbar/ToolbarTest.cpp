@@ -438,3 +438,35 @@ TEST_F(Toolbars, ControlsPlacedOnAToolbarGetControlItemsThatGoWhenTheyGo) {
   EXPECT_EQ(bar->Items()->Count(), count);
   EXPECT_EQ(extra->Parent(), Form);  // the control stays
 }
+
+// On idle the toolbars ask their items' actions to update, unless told not
+// to; an action in no list of the form is reached only that way.
+TEST_F(Toolbars, OnIdleAToolbarUpdatesItsItemsActionsUnlessToldNotTo) {
+  TTBToolbar* bar = Form->Navigator;
+  auto* action = new TAction(Form);
+  action->SetCaption(L"&Go");
+  int updates = 0;
+  action->OnUpdate = [&](TObject*) {
+    ++updates;
+    action->SetEnabled(false);
+  };
+  TTBCustomItem* item = AddItem(Form, bar->Items(), L"");
+  item->SetAction(action);
+  Settle();
+  ASSERT_TRUE(bar->UpdateActions());
+  updates = 0;
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(item->Enabled());  // the update reached the item
+  bar->SetUpdateActions(false);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  // A hidden toolbar is no client either.
+  bar->SetUpdateActions(true);
+  bar->SetVisible(false);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  bar->SetVisible(true);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 2);
+}
