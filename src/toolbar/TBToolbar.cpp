@@ -363,7 +363,11 @@ void TTBCustomToolbar::Paint() {
 }
 
 void TTBCustomToolbar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TWinControl* before = Parent();
   TTBCustomDockableWindow::MouseDown(Button, Shift, X, Y);
+  // The press moved the toolbar to another dock (or floating): it was a
+  // drag, not a press on an item.
+  if (Parent() != before) return;
   if (Button != mbLeft || (ComponentState() & csDesigning) || !FView || (FView->State() & vsModal)) return;
   if (!HandleAllocated()) return;
   POINT p{X, Y};

@@ -470,3 +470,39 @@ TEST_F(Toolbars, OnIdleAToolbarUpdatesItsItemsActionsUnlessToldNotTo) {
   Application->DoIdle();
   EXPECT_EQ(updates, 2);
 }
+
+// A double click on an empty spot of a docked toolbar floats it; the press
+// ends there even when an item of the floating toolbar now lies under it.
+TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
+  struct TRightAligned : TTBCustomItem {
+    explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
+      FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
+    }
+  };
+  TTBToolbar* bar = Form->Navigator;
+  auto* right = new TRightAligned(Form);
+  right->SetCaption(L"End");
+  right->OnClick = [&](TObject*) { Form->Clicked.push_back(L"End"); };
+  bar->Items()->Add(right);
+  bar->SetFullSize(true);
+  bar->SetFloatingWidth(330);
+  // Where the item sits once floating, and that the place is empty docked.
+  bar->SetFloating(true);
+  Settle();
+  const RECT floating = bar->View()->Find(right)->BoundsRect();
+  bar->SetParent(Form->TopDock);
+  Settle();
+  ASSERT_FALSE(bar->Floating());
+  const POINT p = Center(floating);
+  ASSERT_LT(p.x, bar->ClientWidth());
+  ASSERT_LT(p.y, bar->ClientHeight());
+  ASSERT_EQ(bar->View()->ViewerFromPoint(MakePoint(p.x, p.y)), nullptr) << "the spot must be empty while docked";
+  ASSERT_TRUE(bar->DblClickUndock());
+  // The release follows the double click, as the mouse gives it.
+  PostMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  SendMessageW(bar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  Settle();
+  EXPECT_TRUE(bar->Floating());
+  EXPECT_FALSE(bar->View()->State() & vsModal);
+  EXPECT_TRUE(Form->Clicked.empty());
+}
