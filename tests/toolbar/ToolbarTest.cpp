@@ -1,6 +1,8 @@
 // Toolbars and the menu bar with real keys and mouse: Alt and its letters,
-// the system menu, shortcuts of the active document first, the chevron,
-// sizing a floating toolbar by its wrap layouts, hints and control items.
+// the system menu, shortcuts of the active document first, the chevron and
+// its hint, the shrink modes, sizing a floating toolbar by its wrap layouts,
+// hints, control items, idle action updates, presses that move a toolbar,
+// the menu bar's message hook, dialog characters and WM_CANCELMODE.
 #include <gtest/gtest.h>
 
 #include "gui/ActnList.h"
@@ -504,5 +506,144 @@ TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
   Settle();
   EXPECT_TRUE(bar->Floating());
   EXPECT_FALSE(bar->View()->State() & vsModal);
+  EXPECT_TRUE(Form->Clicked.empty());
+}
+
+// The menu bar's message hook: Alt+letter met by the empty MDI client, and
+// Alt+"-" met by a document window, go to the main form; other keys of a
+// document window stay there, and nothing moves while the mouse is captured
+// or without a menu bar.
+TEST(MenuBarHook, SysCharsOfTheMDIClientAndDashesOfItsChildrenGoToTheMainForm) {
+  TTBFixedSettings settings;
+  TakeScreen(settings);
+  TTBSettingsScope scope(&settings);
+  TCustomForm* oldMain = Application->MainForm();
+  auto* frame = new TForm(Application);
+  Application->SetMainForm(frame);
+  frame->SetFormStyle(fsMDIForm);
+  frame->SetBounds(80, 80, 600, 420);
+  auto* dock = new TTBDock(frame);
+  dock->SetParent(frame);
+  auto* menu = new TTBToolbar(frame);
+  menu->SetMenuBar(true);
+  AddSubmenu(frame, menu->Items(), L"&File");
+  menu->SetParent(dock);
+  frame->Show();
+  auto* child = new TForm(frame);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 300, 200);
+  child->Show();
+  Settle();
+  std::vector<std::pair<char, wchar_t>> seen;  // 'f'rame or 'c'hild, and the character
+  auto record = [&](TForm* f, char who) {
+    f->WindowProc = [&seen, who, old = f->WindowProc](TMessage& m) {
+      if (m.Msg == WM_SYSCHAR) {
+        seen.emplace_back(who, static_cast<wchar_t>(m.WParam));
+        return;  // no key menu for the test
+      }
+      old(m);
+    };
+  };
+  record(frame, 'f');
+  record(child, 'c');
+  HWND client = frame->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  auto post = [&](HWND to, wchar_t ch) {
+    seen.clear();
+    PostMessageW(to, WM_SYSCHAR, ch, 1 << 29);
+    Settle();
+    return seen;
+  };
+  using Seen = std::vector<std::pair<char, wchar_t>>;
+  EXPECT_EQ(post(client, L'q'), (Seen{{'f', L'q'}}));
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'f', L'-'}}));
+  EXPECT_EQ(post(child->Handle(), L'q'), (Seen{{'c', L'q'}}));
+  // With the mouse captured the key stays where it was sent.
+  SetCapture(child->Handle());
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'c', L'-'}}));
+  ReleaseCapture();
+  // Without a menu bar nobody redirects.
+  menu->SetMenuBar(false);
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'c', L'-'}}));
+  EXPECT_EQ(post(client, L'q'), Seen{});
+  delete frame;
+  Application->SetMainForm(oldMain);
+  Settle();
+}
+
+// The dialog-character notice opens a toolbar's item by its accelerator:
+// one of a kind runs at once, a shared one does not open, and the menu bar
+// leaves the notice to its Alt handling.
+TEST_F(Toolbars, ADialogCharacterRunsTheToolbarItemWithThatAccelerator) {
+  TTBToolbar* nav = Form->Navigator;
+  EXPECT_NE(nav->Perform(CM_DIALOGCHAR, L'x', 0), 0);  // Ne&xt
+  Settle();
+  EXPECT_EQ(Form->Clicked, std::vector<String>{L"Ne&xt"});
+  Form->Item(nav->Items(), L"&Loop");  // "L" is now shared with "&Last"
+  Settle();
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'l', 0), 0);
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'z', 0), 0);  // no such accelerator
+  EXPECT_EQ(Form->MenuBar->Perform(CM_DIALOGCHAR, L'f', 0), 0);
+  nav->SetEnabled(false);
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'x', 0), 0);
+  Settle();
+  EXPECT_EQ(Form->Clicked, std::vector<String>{L"Ne&xt"});
+  EXPECT_FALSE(nav->View()->State() & vsModal);
+}
+
+TEST_F(Toolbars, TheChevronsHintAndCaptionComeFromChevronHint) {
+  TTBToolbar* bar = Form->Standard;
+  EXPECT_EQ(bar->ChevronHint(), L"More Buttons|");
+  EXPECT_EQ(bar->ChevronItem()->Caption(), L"More Buttons");
+  bar->SetChevronHint(L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronHint(), L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronItem()->Hint(), L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronItem()->Caption(), L"Fish && chips");  // the short part, "&" doubled
+}
+
+// Changing the shrink mode of a docked toolbar re-arranges its dock at once:
+// the items that do not fit go behind the chevron, onto more lines, or past
+// the dock's end.
+TEST_F(Toolbars, ShrinkModeRearrangesTheDockAtOnce) {
+  auto* panel = new TPanel(Form);
+  panel->SetParent(Form->Client);
+  panel->SetBounds(10, 10, 70, 200);
+  auto* dock = new TTBDock(Form);
+  dock->SetParent(panel);
+  auto* bar = new TTBToolbar(Form);
+  bar->SetImages(Form->Images);
+  std::vector<TTBCustomItem*> buttons;
+  for (int i = 0; i < 5; ++i) buttons.push_back(Form->Button(bar, L"", i));
+  bar->SetParent(dock);
+  Settle();
+  ASSERT_EQ(bar->ShrinkMode(), tbsmChevron);
+  TTBView* v = bar->View();
+  auto shown = [&] {
+    int n = 0;
+    for (TTBCustomItem* b : buttons) n += v->Find(b)->Show();
+    return n;
+  };
+  const int rowHeight = bar->Height();
+  EXPECT_LT(shown(), 5);
+  EXPECT_TRUE(v->Find(bar->ChevronItem())->Show());
+  bar->SetShrinkMode(tbsmWrap);
+  EXPECT_EQ(shown(), 5);
+  EXPECT_FALSE(v->Find(bar->ChevronItem())->Show());
+  EXPECT_GT(bar->Height(), rowHeight);  // more lines
+  EXPECT_LE(bar->Width(), dock->ClientWidth());
+  bar->SetShrinkMode(tbsmNone);
+  EXPECT_EQ(shown(), 5);
+  EXPECT_EQ(bar->Height(), rowHeight);  // one line past the dock's end
+  EXPECT_GT(bar->Width(), dock->ClientWidth());
+}
+
+// WM_CANCELMODE ends a running toolbar loop and closes its menus.
+TEST_F(Toolbars, CancelModeEndsTheMenuLoop) {
+  Expect(Drive([&](TDriver& d) {
+    AltKey(d, 'E');
+    d.WaitFor([&] { return VisiblePopups() == 1 && InLoop(); }, "Edit open");
+    d.OnMain([&] { return SendMessageW(Form->MenuBar->Handle(), WM_CANCELMODE, 0, 0); });
+    d.WaitFor([&] { return !InLoop() && VisiblePopups() == 0; }, "the loop ended");
+  }));
   EXPECT_TRUE(Form->Clicked.empty());
 }
