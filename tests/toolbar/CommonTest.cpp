@@ -201,8 +201,8 @@ TGlyphBox BoxOf(const std::vector<bool>& m, int w, int h) {
 TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
   const struct {
     int w, h;
-  } sizes[] = {{16, 14}, {18, 16}, {20, 18}, {24, 22}, {32, 30}, {24, 18}, {40, 40}};
-  int lastCloseWidth = 0;
+  } sizes[] = {{16, 14}, {18, 16}, {20, 18}, {24, 18}, {24, 22}, {32, 30}, {40, 40}};
+  int lastSide = 0, lastCloseWidth = 0;
   for (const auto& s : sizes) {
     SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
     const int w = s.w, h = s.h;
@@ -224,7 +224,11 @@ TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
       for (int x = c.Left; x <= c.Right; ++x) EXPECT_EQ(at(close, x, y), at(close, c.Left + c.Right - x, y));
     EXPECT_LE(std::abs((c.Right - c.Left) - (c.Bottom - c.Top)), 1);
     EXPECT_LE(std::abs((c.Left + c.Right + 1) - w), 1);  // centred across
-    EXPECT_GT(c.Right - c.Left, lastCloseWidth);
+    // It grows with the button's smaller side.
+    const int side = std::min(w, h);
+    if (side > lastSide) EXPECT_GT(c.Right - c.Left, lastCloseWidth);
+    if (side == lastSide) EXPECT_EQ(c.Right - c.Left, lastCloseWidth);
+    lastSide = side;
     lastCloseWidth = c.Right - c.Left;
     // The bar: low, flat and towards the left.
     const TGlyphBox bar = BoxOf(CaptionGlyphMask(cgMinimize, w, h), w, h);
@@ -237,9 +241,12 @@ TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
     const TGlyphBox mb = BoxOf(max, w, h);
     for (int x = mb.Left; x <= mb.Right; ++x) EXPECT_TRUE(at(max, x, mb.Top) && at(max, x, mb.Bottom)) << x;
     for (int y = mb.Top; y <= mb.Bottom; ++y) EXPECT_TRUE(at(max, mb.Left, y) && at(max, mb.Right, y)) << y;
-    EXPECT_TRUE(at(max, (mb.Left + mb.Right) / 2, mb.Top + 1));
-    EXPECT_FALSE(at(max, (mb.Left + mb.Right) / 2, mb.Bottom - 1));
-    EXPECT_FALSE(at(max, (mb.Left + mb.Right) / 2, (mb.Top + mb.Bottom) / 2 + 1));
+    const int mid = (mb.Left + mb.Right) / 2;
+    int titleRows = 0, bottomRows = 0;
+    while (at(max, mid, mb.Top + titleRows)) ++titleRows;
+    while (at(max, mid, mb.Bottom - bottomRows)) ++bottomRows;
+    EXPECT_GT(titleRows, bottomRows);
+    EXPECT_LT(titleRows + bottomRows, mb.Bottom - mb.Top + 1);  // hollow between
     // Two windows, one behind at the top right, one in front at the bottom
     // left: the box's top-left and bottom-right corners stay empty.
     const auto restore = CaptionGlyphMask(cgRestore, w, h);
