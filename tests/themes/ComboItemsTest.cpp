@@ -404,11 +404,12 @@ TEST_F(ComboItems, TheListsEventsReachTheOwnerThroughTheComboBox) {
     const int y = v->ItemHeight() + v->ItemHeight() / 2;
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(shot.ScanLine(y))[shot.Width() / 2] & 0xFFFFFF, 0x00FF00u);
   }
-  // Each shown entry asked with its text and index.
+  // Each shown entry the list drew itself asked with its text and index.
   for (int i = 0; i < v->VisibleItems(); ++i)
-    EXPECT_NE(std::find(adjusted.begin(), adjusted.end(), std::make_pair(Combo->Strings()->Get(i), i)),
-              adjusted.end())
-        << i;
+    if (i != 1)
+      EXPECT_NE(std::find(adjusted.begin(), adjusted.end(), std::make_pair(Combo->Strings()->Get(i), i)),
+                adjusted.end())
+          << i;
   Bar->View->CloseChildPopups();
   // The box asks with its text and -1, once until the text changes.
   adjusted.clear();
