@@ -8,6 +8,7 @@
 #include "gui/ActnList.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/Hints.h"
+#include "gui/RealPointer.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -485,6 +486,8 @@ TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
   auto* right = new TRightAligned(Form);
   right->SetCaption(L"End");
   right->OnClick = [&](TObject*) { Form->Clicked.push_back(L"End"); };
+  int selected = 0;
+  right->OnSelect = [&](TTBCustomItem*, TTBItemViewer*, bool selecting) { selected += selecting; };
   bar->Items()->Add(right);
   bar->SetFullSize(true);
   bar->SetFloatingWidth(330);
@@ -500,11 +503,16 @@ TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
   ASSERT_LT(p.y, bar->ClientHeight());
   ASSERT_EQ(bar->View()->ViewerFromPoint(MakePoint(p.x, p.y)), nullptr) << "the spot must be empty while docked";
   ASSERT_TRUE(bar->DblClickUndock());
+  // The pointer far away: nothing is selected by hovering.
+  guitest::MovePointerTo({GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
+  Settle();
+  selected = 0;
   // The release follows the double click, as the mouse gives it.
   PostMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   SendMessageW(bar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
   Settle();
   EXPECT_TRUE(bar->Floating());
+  EXPECT_EQ(selected, 0);  // the item now under the press was not taken up
   EXPECT_FALSE(bar->View()->State() & vsModal);
   EXPECT_TRUE(Form->Clicked.empty());
 }
