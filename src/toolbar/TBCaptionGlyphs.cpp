@@ -22,8 +22,9 @@ class TGlyphCanvas {
   // A thickness of the design: at least one pixel.
   int Thick(double units) const { return std::max(1, static_cast<int>(std::floor(units * size_ / 16.0 + 0.5))); }
 
+  // Only inside the button's raised edges (two pixels on each side).
   void Set(int x, int y, bool on = true) {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) bits_[static_cast<size_t>(y * w_ + x)] = on;
+    if (x >= 2 && y >= 2 && x < w_ - 2 && y < h_ - 2) bits_[static_cast<size_t>(y * w_ + x)] = on;
   }
   void Fill(int l, int t, int r, int b, bool on = true) {
     for (int y = t; y < b; ++y)
@@ -59,7 +60,7 @@ class TGlyphCanvas {
 std::vector<bool> CaptionGlyphMask(TTBCaptionGlyph Glyph, int Width, int Height) {
   TGlyphCanvas c(Width, Height);
   if (Width <= 0 || Height <= 0) return c.Take();
-  const int side = c.Thick(1), bar = c.Thick(2) + side;
+  const int side = c.Thick(1), bar = std::max(2, c.Thick(2.5));
   switch (Glyph) {
     case cgClose:
       c.Cross(c.X(1), c.Y(1), c.X(15), c.Y(15), c.Thick(2.5));
@@ -70,12 +71,12 @@ std::vector<bool> CaptionGlyphMask(TTBCaptionGlyph Glyph, int Width, int Height)
       break;
     }
     case cgMaximize:
-      c.Window(c.X(0), c.Y(2), c.X(14.75), c.Y(15.5), side, bar);
+      c.Window(c.X(-0.75), c.Y(2), c.X(14.75), c.Y(15.5), side, bar);
       break;
     case cgRestore: {
       // The window behind shows only outside the one in front.
-      const int fl = c.X(0), ft = c.Y(6), fr = c.X(11.5), fb = c.Y(15.5);
-      c.Window(c.X(3.5), c.Y(1.5), c.X(14.75), c.Y(10.75), side, bar);
+      const int fl = c.X(-0.75), ft = c.Y(6), fr = c.X(11.5), fb = c.Y(15.5);
+      c.Window(c.X(3.5), c.Y(0.75), c.X(14.75), c.Y(10.75), side, bar);
       c.Fill(fl, ft, fr, fb, false);
       c.Window(fl, ft, fr, fb, side, bar);
       break;

@@ -197,24 +197,37 @@ TEST_F(CaptionButtons, TheDefaultThemeDrawsTheSystemsCaptionButtons) {
 // Without the font a process of its own paints the buttons: the theme's
 // glyphs have the shapes the system draws with its font (here, in this
 // process, which found the font when it started), and the system's own
-// buttons there do not.
+// buttons there do not; at the menu bar's size and at larger ones.
 TEST_F(CaptionButtons, WithoutTheSystemsSymbolFontTheGlyphsStillShow) {
   if (!SystemHasCaptionGlyphFont()) GTEST_SKIP() << "no symbol font here to compare with";
-  const SIZE s = MenuButtonSize();
-  bool fontFound = true;
-  std::vector<TPicture> pictures;
+  // The menu bar's size, and larger buttons (another metric, a larger font).
+  const SIZE menu = MenuButtonSize();
+  const SIZE sizes[] = {menu, {24, 22}, {32, 30}};
+  struct TRun {
+    SIZE Size;
+    bool FontFound = true;
+    std::vector<TPicture> Pictures;
+  };
+  std::vector<TRun> runs;
   {
     TFontAway away;
     if (!away.Moved()) GTEST_SKIP() << "the symbol font cannot be taken away here";
-    ASSERT_TRUE(RunPeer(s.cx, s.cy, fontFound, pictures));
-  }
-  if (fontFound) GTEST_SKIP() << "the system finds its symbol font elsewhere";
-  for (int k = 0; k < 3; ++k)
-    for (int pushed = 0; pushed < 2; ++pushed) {
-      SCOPED_TRACE(testing::Message() << kKindNames[k] << (pushed ? ", pushed" : ""));
-      const TPicture want = SystemButton(s.cx, s.cy, kKinds[k] | (pushed ? DFCS_PUSHED : 0));
-      EXPECT_TRUE(SameGlyph(pictures[static_cast<size_t>(k * 4 + pushed)], want));
-      // The system there draws a letter of a text font: not the glyph.
-      EXPECT_FALSE(SameGlyph(pictures[static_cast<size_t>(k * 4 + 2 + pushed)], want));
+    for (const SIZE& s : sizes) {
+      TRun run{s, true, {}};
+      ASSERT_TRUE(RunPeer(s.cx, s.cy, run.FontFound, run.Pictures));
+      runs.push_back(std::move(run));
     }
+  }
+  for (const TRun& run : runs) {
+    if (run.FontFound) GTEST_SKIP() << "the system finds its symbol font elsewhere";
+    for (int k = 0; k < 3; ++k)
+      for (int pushed = 0; pushed < 2; ++pushed) {
+        SCOPED_TRACE(testing::Message() << run.Size.cx << " x " << run.Size.cy << ", " << kKindNames[k]
+                                        << (pushed ? ", pushed" : ""));
+        const TPicture want = SystemButton(run.Size.cx, run.Size.cy, kKinds[k] | (pushed ? DFCS_PUSHED : 0));
+        EXPECT_TRUE(SameGlyph(run.Pictures[static_cast<size_t>(k * 4 + pushed)], want));
+        // The system there draws a letter of a text font: not the glyph.
+        EXPECT_FALSE(SameGlyph(run.Pictures[static_cast<size_t>(k * 4 + 2 + pushed)], want));
+      }
+  }
 }
