@@ -163,25 +163,49 @@ TEST_F(Toolbars, AltSpaceOpensTheSystemMenu) {
   EXPECT_EQ(Settings.Beeps, 0);
 }
 
+namespace {
+
+// An MDI frame with a dock, the program's main form for as long as it lives,
+// with the screen's settings in force.
+class TMainMDIFrame {
+ public:
+  TMainMDIFrame() : OldMain(Application->MainForm()) {
+    TakeScreen(Settings);
+    Frame = new TForm(Application);
+    Application->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(80, 80, 600, 420);
+    Dock = new TTBDock(Frame);
+    Dock->SetParent(Frame);
+  }
+  ~TMainMDIFrame() {
+    delete Frame;
+    Application->SetMainForm(OldMain);
+    Settle();
+  }
+  TMainMDIFrame(const TMainMDIFrame&) = delete;
+  TMainMDIFrame& operator=(const TMainMDIFrame&) = delete;
+
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  TCustomForm* OldMain;
+  TForm* Frame = nullptr;
+  TTBDock* Dock = nullptr;
+};
+
+}  // namespace
+
 // An MDI frame with a toolbar and a document window with one: the
 // document's toolbar answers its shortcuts first.
 TEST(ProcessShortCuts, CtrlOInAnEditRunsTheActionOnceAndTheActiveDocumentsToolbarFirst) {
-  TTBFixedSettings settings;
-  TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
-  TCustomForm* oldMain = Application->MainForm();
-  auto* frame = new TForm(Application);
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(80, 80, 600, 420);
-  auto* frameDock = new TTBDock(frame);
-  frameDock->SetParent(frame);
+  TMainMDIFrame mdi;
+  TForm* frame = mdi.Frame;
   auto* frameBar = new TTBToolbar(frame);
   frameBar->SetName(L"FrameBar");
   frameBar->SetProcessShortCuts(true);
   int frameClicks = 0, childClicks = 0, executed = 0;
   AddItem(frame, frameBar->Items(), L"&Open", ShortCut('O', ssCtrl))->OnClick = [&](TObject*) { ++frameClicks; };
-  frameBar->SetParent(frameDock);
+  frameBar->SetParent(mdi.Dock);
   frame->Show();
   SetForegroundWindow(frame->Handle());
   auto* child = new TForm(frame);
@@ -234,9 +258,6 @@ TEST(ProcessShortCuts, CtrlOInAnEditRunsTheActionOnceAndTheActiveDocumentsToolba
   for (auto& p : problems) ADD_FAILURE() << p;
   EXPECT_EQ(frameClicks, 1);
   EXPECT_EQ(childClicks, 1);
-  delete frame;
-  Application->SetMainForm(oldMain);
-  Settle();
 }
 
 TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
@@ -522,20 +543,12 @@ TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
 // document window stay there, and nothing moves while the mouse is captured
 // or without a menu bar.
 TEST(MenuBarHook, SysCharsOfTheMDIClientAndDashesOfItsChildrenGoToTheMainForm) {
-  TTBFixedSettings settings;
-  TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
-  TCustomForm* oldMain = Application->MainForm();
-  auto* frame = new TForm(Application);
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(80, 80, 600, 420);
-  auto* dock = new TTBDock(frame);
-  dock->SetParent(frame);
+  TMainMDIFrame mdi;
+  TForm* frame = mdi.Frame;
   auto* menu = new TTBToolbar(frame);
   menu->SetMenuBar(true);
   AddSubmenu(frame, menu->Items(), L"&File");
-  menu->SetParent(dock);
+  menu->SetParent(mdi.Dock);
   frame->Show();
   auto* child = new TForm(frame);
   child->SetFormStyle(fsMDIChild);
@@ -574,9 +587,6 @@ TEST(MenuBarHook, SysCharsOfTheMDIClientAndDashesOfItsChildrenGoToTheMainForm) {
   menu->SetMenuBar(false);
   EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'c', L'-'}}));
   EXPECT_EQ(post(client, L'q'), Seen{});
-  delete frame;
-  Application->SetMainForm(oldMain);
-  Settle();
 }
 
 // The dialog-character notice opens a toolbar's item by its accelerator:
