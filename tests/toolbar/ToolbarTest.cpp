@@ -49,6 +49,13 @@ TTBView* FirstPopupView() {
   return w ? w->View() : nullptr;
 }
 
+// An item kept at the right end of its line.
+struct TRightAligned : TTBCustomItem {
+  explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
+    FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
+  }
+};
+
 // Alt with a letter (or alone), as a hand types it.
 void AltKey(TDriver& d, WORD vk) {
   d.Key(VK_MENU, false);
@@ -279,11 +286,6 @@ TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
 // aligned to the right end (as a maximised MDI child's buttons are) follows
 // that end whether the dock grows or shrinks.
 TEST_F(Toolbars, AMenuBarsRightAlignedItemFollowsTheDocksEnd) {
-  struct TRightAligned : TTBCustomItem {
-    explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
-      FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
-    }
-  };
   TTBToolbar* m = Form->MenuBar;
   auto* item = new TRightAligned(Form);
   item->SetCaption(L"End");
@@ -498,11 +500,6 @@ TEST_F(Toolbars, OnIdleAToolbarUpdatesItsItemsActionsUnlessToldNotTo) {
 // A double click on an empty spot of a docked toolbar floats it; the press
 // ends there even when an item of the floating toolbar now lies under it.
 TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
-  struct TRightAligned : TTBCustomItem {
-    explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
-      FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
-    }
-  };
   TTBToolbar* bar = Form->Navigator;
   auto* right = new TRightAligned(Form);
   right->SetCaption(L"End");
