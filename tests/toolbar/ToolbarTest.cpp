@@ -80,6 +80,15 @@ class Toolbars : public ::testing::Test {
     Settle();
   }
   bool InLoop() { return (Form->MenuBar->View()->State() & vsModal) != 0; }
+  // A top dock on a panel only `width` pixels wide.
+  TTBDock* NarrowDock(int width, int height) {
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form->Client);
+    panel->SetBounds(10, 10, width, height);
+    auto* dock = new TTBDock(Form);
+    dock->SetParent(panel);
+    return dock;
+  }
   bool SelectedOnBar(TTBCustomItem* item) {
     TTBItemViewer* s = Form->MenuBar->View()->Selected();
     return s && s->Item() == item;
@@ -306,12 +315,7 @@ TEST_F(Toolbars, AMenuBarsRightAlignedItemFollowsTheDocksEnd) {
 }
 
 TEST_F(Toolbars, ATooLongToolbarKeepsItsFirstItemAndTheChevronListsTheRest) {
-  // A dock only 40 pixels wide.
-  auto* panel = new TPanel(Form);
-  panel->SetParent(Form->Client);
-  panel->SetBounds(10, 10, 40, 100);
-  auto* dock = new TTBDock(Form);
-  dock->SetParent(panel);
+  TTBDock* dock = NarrowDock(40, 100);
   auto* bar = new TTBToolbar(Form);
   bar->SetName(L"Long");
   bar->SetImages(Form->Images);
@@ -620,11 +624,7 @@ TEST_F(Toolbars, TheChevronsHintAndCaptionComeFromChevronHint) {
 // the items that do not fit go behind the chevron, onto more lines, or past
 // the dock's end.
 TEST_F(Toolbars, ShrinkModeRearrangesTheDockAtOnce) {
-  auto* panel = new TPanel(Form);
-  panel->SetParent(Form->Client);
-  panel->SetBounds(10, 10, 70, 200);
-  auto* dock = new TTBDock(Form);
-  dock->SetParent(panel);
+  TTBDock* dock = NarrowDock(70, 200);
   auto* bar = new TTBToolbar(Form);
   bar->SetImages(Form->Images);
   std::vector<TTBCustomItem*> buttons;
