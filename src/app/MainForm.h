@@ -77,10 +77,20 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
   void AddToRecentLists(TFormHexView* doc);
+  // The recent files' or disk images' menu captions, numbered, long paths
+  // shortened.
+  std::vector<String> RecentMenuCaptions(bool files);
+  // A recent list's item clicked: its document to the front, or the file
+  // opened; the entry goes to the head.
+  void OpenRecentFile(int index);
+  void OpenRecentDiskImage(int index);
   void SaveDocumentAs(TFormHexView* doc, const String& fileName);
-  // Closes every MDI child; stops at the first that refuses. True when all
-  // went.
+  // Closes every MDI child, the first one again and again: a document whose
+  // save failed while it closed is asked again; one the user keeps (Cancel)
+  // ends the run. True when all went.
   bool CloseAll();
+  // The form is one of the MDI children now.
+  bool HasMDIChild(TCustomForm* form);
   void FlashDocument(TFormHexView* doc);
 
   // ----- Command lines -----

@@ -255,11 +255,18 @@ void TFormMain::FileSaveAll() {
   TCustomForm* active = ActiveMDIChild();
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
-    if (!doc->HexEdit->Modified()) continue;
     doc->BringToFront();
-    RunFileSave(doc);
+    if (!doc->HexEdit->Modified()) continue;
+    // One document's failure (a cancelled backup, a refused lock, a write
+    // error) is told and the others are still saved.
+    try {
+      RunFileSave(doc);
+    } catch (const Exception& e) {
+      Application->HandleException(&e);
+    }
   }
-  if (active) active->BringToFront();
+  // The window that was active comes back, unless it has gone meanwhile.
+  if (active && HasMDIChild(active)) active->BringToFront();
 }
 
 void TFormMain::FileSaveSelection() {
