@@ -10,6 +10,7 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
+#include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
@@ -563,7 +564,7 @@ void TFormMain::DoDestroy() {
 }
 
 void TFormMain::LoadSettings() {
-  LoadMainSettings(*store_, Settings, TLineLengthLimits{}, TLineLengthLimits{});
+  LoadMainSettings(*store_, Settings, IntelHexLineLimits(), SRecordLineLimits());
   Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
   // The theme chosen in the options (an unknown name keeps the running one).
   SetActiveTheme(Settings.Theme);
