@@ -213,13 +213,8 @@ void TFormMain::FileOpen() {
   std::vector<String> names;
   for (int i = 0; i < OpenDialog1->Files.Count(); ++i) names.push_back(OpenDialog1->Files[i]);
   if (names.empty()) names.push_back(OpenDialog1->FileName);
-  for (const String& name : names) {
-    try {
-      OpenFileDocument(name, readOnly, -1);
-    } catch (const Exception& e) {
-      Application->HandleException(&e);
-    }
-  }
+  // Opened from the message loop, after the dialog has gone.
+  for (const String& name : names) PostOpenFile(name, readOnly);
 }
 
 void TFormMain::FileSave() {
