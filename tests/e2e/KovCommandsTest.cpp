@@ -168,13 +168,7 @@ TEST_F(KovCommands, SaveAllGoesOnAfterADocumentWhoseSaveFailsAndBringsTheActiveO
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; }));
   EXPECT_TRUE(StatusBecomes(main, L"* Modified *"));
   // Closing asks about it; No lets the program end.
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  box = WaitForBox();
-  ASSERT_NE(box, nullptr);
-  Answer(box, IDNO);
-  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
-  CloseHandle(process_);
-  process_ = nullptr;
+  CloseAnsweringNo(main);
 }
 
 TEST_F(KovCommands, CloseAllAsksAgainAboutADocumentWhoseSaveDidNotComplete) {

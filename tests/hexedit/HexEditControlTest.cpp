@@ -256,12 +256,18 @@ TEST_F(HexEditControl, BookmarksToggleAndJump) {
   EXPECT_EQ(edit_->Bookmarks(3), -1);
 }
 
-TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
+// A memory stream of the bytes as the control's data, every access given;
+// the control owns it.
+TMemoryStream* AttachMemory(TXmHexEdit* edit, const std::vector<uint8_t>& bytes) {
   auto* m = new TMemoryStream();
-  std::vector<uint8_t> bytes = Sequence(4);
-  m->WriteBuffer(bytes.data(), 4);
-  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
-  edit_->SetSelStart(0);
+  m->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  edit->SetDataStream(m, eaRead | eaWrite | eaResize);
+  edit->SetSelStart(0);
+  return m;
+}
+
+TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
+  TMemoryStream* m = AttachMemory(edit_, Sequence(4));
   Type(L"ff");
   ASSERT_TRUE(edit_->CanUndo());
   edit_->SaveChanges();
@@ -290,11 +296,8 @@ TEST_F(HexEditControl, ASaveCancelledBeforeItsFirstWriteKeepsTheEditsAndTheirUnd
     }
     void CloseProgressUI() override {}
   };
-  auto* m = new TMemoryStream();
-  std::vector<uint8_t> bytes = Sequence(4);
-  m->WriteBuffer(bytes.data(), 4);
-  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
-  edit_->SetSelStart(0);
+  const std::vector<uint8_t> bytes = Sequence(4);
+  TMemoryStream* m = AttachMemory(edit_, bytes);
   Type(L"ff");
   {
     TCancelAtOnce cancel;
