@@ -300,8 +300,16 @@ TEST_F(MainWindow, WithoutASettingsStoreTheWindowSaysWhyLoadsNothingAndEndsThePr
   Main = new TFormMain(Application);
   TFormMain::ChooseSettingsStorage = nullptr;
   ASSERT_FALSE(script.TimedOut());
-  Settle();
+  // The program is told to end: its quit is taken here, or every later
+  // modal loop of this test program would end at once.
+  bool quit = false;
+  for (int i = 0; i < 50 && !quit; ++i) {
+    MSG msg;
+    quit = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    if (!quit) Settle();
+  }
   Application->ResetTerminated();
+  EXPECT_TRUE(quit);
   EXPECT_EQ(shown, L"No place for the settings was found.");
   EXPECT_EQ(caption, Application->Title());
   EXPECT_TRUE(Main->Visible());
@@ -573,9 +581,12 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   TFormHexView* a = Open(L"close-a.bin", "aa");
   TFormHexView* b = Open(L"close-b.bin", "bb");
   TFormHexView* other = Open(L"close-c.bin", "cc");
+  // One byte overwritten in each: changed, the size kept.
   for (TFormHexView* d : {a, b}) {
     d->HexEdit->SetSelStart(0);
+    d->HexEdit->SetSelLength(1);
     d->HexEdit->SetSelBytes({0x41});
+    ASSERT_TRUE(d->HexEdit->Modified());
   }
   // a's question: No (closes); b's: Cancel (stays).
   TScript script;

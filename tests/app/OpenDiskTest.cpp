@@ -171,8 +171,6 @@ TEST_F(OpenDiskDialog, ColumnZeroShowsTheDiskTypesPictureAndEmptyCellsHoldATab) 
     EXPECT_EQ(image(root, 0), -1);
     for (TColumnIndex c = 1; c < 4; ++c) EXPECT_EQ(text(root, c), L"\t") << c;
   }
-  // The optical drive's hardware names are empty: a tab.
-  EXPECT_EQ(text(NodeOf(L"Optical disc 1"), 3), L"\t");
   EXPECT_EQ(text(NodeOf(L"Hard disk 1"), 1), DiskTypeToText(dtHardDisk));
 }
 

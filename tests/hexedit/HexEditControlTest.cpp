@@ -309,6 +309,8 @@ TEST_F(HexEditControl, ASaveCancelledBeforeItsFirstWriteKeepsTheEditsAndTheirUnd
   m->SetPosition(0);
   m->ReadBuffer(&first, 1);
   EXPECT_EQ(first, bytes[0]);
+  // Both typed nibbles undo.
+  Key('Z', ssCtrl);
   Key('Z', ssCtrl);
   EXPECT_EQ(Data()[0], bytes[0]);
   EXPECT_FALSE(edit_->Modified());
