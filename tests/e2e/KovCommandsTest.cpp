@@ -163,12 +163,16 @@ TEST_F(KovCommands, SaveAllGoesOnAfterADocumentWhoseSaveFailsAndBringsTheActiveO
   ASSERT_TRUE(WaitUntilIdle(main));
   EXPECT_EQ(TitleOf(main), L"Kov - [" + b + L"]");
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
-  // a.bin keeps its change: Alt+1 shows it modified.
-  Command(main, TCommand::ActivateMDIChild1);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + a + L"]"; }));
-  EXPECT_TRUE(StatusBecomes(main, L"* Modified *"));
-  // Closing asks about it; No lets the program end.
-  CloseAnsweringNo(main);
+  // a.bin keeps its change: closing asks about it alone.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"a.bin"), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDNO);
+  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
+  CloseHandle(process_);
+  process_ = nullptr;
+  EXPECT_EQ(FileBytes(a), Text("aaaa"));
 }
 
 TEST_F(KovCommands, CloseAllAsksAgainAboutADocumentWhoseSaveDidNotComplete) {
@@ -234,7 +238,7 @@ TEST_F(KovCommands, ShiftF3InADocumentNeverSearchedFindsThePatternThereAndF3Goes
   ASSERT_NE(dialog, nullptr);
   HWND edit = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (edit = ChildWindow(dialog, L"Edit")) != nullptr; }));
-  SetText(edit, L"hello");
+  for (const char* p = "hello"; *p; ++p) PostMessageW(edit, WM_CHAR, static_cast<WPARAM>(*p), 1);
   HWND ok = ChildWindow(dialog, L"Button", L"OK");
   ASSERT_NE(ok, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
