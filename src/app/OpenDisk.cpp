@@ -127,6 +127,11 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
     // An empty cell holds a tab character.
     if (s.empty()) s = L"\t";
   };
+  // ...which is drawn as nothing (not as the font's missing-glyph box).
+  tree.OnDrawText = [](TLazyTreeCore*, TCanvas*, PLazyNode, TColumnIndex, const String& text, const TTreeRect&,
+                       bool& defaultDraw) {
+    if (text == L"\t") defaultDraw = false;
+  };
   DiskTreeView->SetImages(DiskTypeImages);
   DiskTreeView->OnGetImageIndex = [this](TBaseLazyTree*, PLazyNode n, TLTImageKind kind, TColumnIndex c, bool&,
                                          int& index) {

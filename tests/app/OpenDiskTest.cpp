@@ -172,6 +172,12 @@ TEST_F(OpenDiskDialog, ColumnZeroShowsTheDiskTypesPictureAndEmptyCellsHoldATab) 
     for (TColumnIndex c = 1; c < 4; ++c) EXPECT_EQ(text(root, c), L"\t") << c;
   }
   EXPECT_EQ(text(NodeOf(L"Hard disk 1"), 1), DiskTypeToText(dtHardDisk));
+  // The tab is drawn as nothing; other texts as usual.
+  for (auto [cell, drawn] : {std::pair<const wchar_t*, bool>{L"\t", false}, {L"Hard disk", true}}) {
+    bool defaultDraw = true;
+    Tree().OnDrawText(&Tree(), nullptr, Form->PhysicalRoot(), 1, cell, TTreeRect{}, defaultDraw);
+    EXPECT_EQ(defaultDraw, drawn) << StringToUtf8(cell);
+  }
 }
 
 TEST_F(OpenDiskDialog, ItHasASizeGripAndCannotBeMadeSmallerThanItWasMade) {
