@@ -585,9 +585,10 @@ void TFormMain::DoShow() {
   TXmForm::DoShow();
   if (shownOnce_) return;
   shownOnce_ = true;
-  // Sent, so its files open before anything else the queue holds; the
-  // posted copy then finds it processed.
-  if (OwnCommandLinePosted && !CommandLineProcessed) PostCommandLine(false);
+  // The program's own command line is not sent again from here: documents
+  // made while the frame is being shown (not yet visible) lose their tabs
+  // and activation. The copy posted at the start arrives right after the
+  // show, so it alone opens the files.
   ActivateFirstInspectorRow();
 }
 

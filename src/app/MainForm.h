@@ -105,8 +105,6 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // pointer points nowhere in this process.
   std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
   void PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
-  // The program's own command line was posted (the start does it).
-  bool OwnCommandLinePosted = false;
   // WM_KOV_OPENFILE for the file, handled from the message loop (File >
   // Open posts one per chosen file). The name is kept here until then.
   void PostOpenFile(const String& fileName, bool readOnly);
@@ -184,9 +182,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreateWnd() override;
   void WndProc(TMessage& m) override;
   void DoDestroy() override;
-  // The first show sends the program's own command line again (whichever
-  // of it and the posted one comes first opens the files) and activates
-  // the inspector's first row.
+  // The first show activates the inspector's first row.
   void DoShow() override;
   bool IsShortCut(WORD key, TShiftState shift) override;
 

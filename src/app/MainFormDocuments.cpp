@@ -144,7 +144,6 @@ void TFormMain::PostCommandLine(bool post) {
   list->push_back(self);
   for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
   if (post) {
-    OwnCommandLinePosted = true;
     PostCommandLineList(std::move(list), 0);
     return;
   }
