@@ -227,6 +227,41 @@ TEST(XmSystemWin, ShortcutTarget) {
   EXPECT_FALSE(IsShortcutFileType(L".kovnosuchextension"));
 }
 
+// The focus of the foreground window's thread, read from this thread and
+// from another one (which attaches its input to read it).
+TEST(XmSystemWin, ForegroundFocusFromThisThreadAndAnother) {
+  HWND top = CreateWindowExW(0, L"STATIC", L"focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetForegroundWindow(top);
+  SetFocus(edit);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == top && GetFocus() == edit; }, 5000));
+  EXPECT_EQ(GetForegroundFocusWindow(), edit);
+  HWND fromOther = nullptr;
+  std::thread other([&] { fromOther = GetForegroundFocusWindow(); });
+  other.join();
+  EXPECT_EQ(fromOther, edit);
+  DestroyWindow(top);
+}
+
+TEST(XmSystemWin, VolumeLabelAndIconsOfAFile) {
+  wchar_t label[1025] = {};
+  const BOOL known = GetVolumeInformationW(L"C:\\", label, 1025, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(GetVolumeLabel(L"C:\\"), known ? String(label) : String());
+  EXPECT_EQ(GetVolumeLabel(L"\\\\.\\NoSuchVolume\\"), L"");
+  // The shell's own module holds icons: a count first, then one of them.
+  const UINT count = ExtractIconExCompat(L"shell32.dll", -1, nullptr, nullptr, 0);
+  EXPECT_GT(count, 0u);
+  HICON large = nullptr, small = nullptr;
+  EXPECT_GE(ExtractIconExCompat(L"shell32.dll", 0, &large, &small, 1), 1u);
+  EXPECT_NE(large, nullptr);
+  EXPECT_NE(small, nullptr);
+  if (large) DestroyIcon(large);
+  if (small) DestroyIcon(small);
+}
+
 
 TEST(XmHttp, DownloadsText) {
   const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
