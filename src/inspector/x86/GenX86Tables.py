@@ -664,7 +664,6 @@ def generate(templates, out):
                 row.append(tname[key] if key in tables else 'nullptr')
             w('  {%s},\n' % ', '.join(row))
         w('};\n')
-    w('const int kTableCount = %d;\n' % len(tables))
     w('}  // namespace x86tables\n')
 
 

@@ -1055,12 +1055,19 @@ const char* PrefixName(int Code) {
 }
 
 int X86TemplateCount() { return kTemplateCount; }
+const TX86Template& X86TemplateAt(int Index) { return kTemplates[Index]; }
 int X86MnemonicCount() { return kMnemonicCount; }
+int X86RegisterCount() { return static_cast<int>(sizeof kRegisterNames / sizeof kRegisterNames[0]) - 1; }
+const TX86OpcodeEntry* X86RootTable() { return kRootTable; }
+const TX86OpcodeEntry* X86VexTable(bool Xop, int Map, int PP) {
+  if (Map < 0 || Map > 31 || PP < 0 || PP > 3)
+    return nullptr;
+  return (Xop ? kXopTables : kVexTables)[Map][PP];
+}
 const char* X86MnemonicName(int Index) {
   return Index >= 0 && Index < kMnemonicCount ? kMnemonics[Index] : nullptr;
 }
 const char* X86RegisterName(int Index) {
-  int n = static_cast<int>(sizeof kRegisterNames / sizeof kRegisterNames[0]);
-  return Index > 0 && Index < n ? kRegisterNames[Index] : nullptr;
+  return Index > 0 && Index <= X86RegisterCount() ? kRegisterNames[Index] : nullptr;
 }
 const char* X86ConditionName(int Code) { return Code >= 0 && Code < 16 ? kConditions[Code] : nullptr; }
