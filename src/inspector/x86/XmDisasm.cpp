@@ -420,7 +420,11 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
       if (reg != (k & 7))
         return 0;
     } else if (k >= 192 && k <= 195) {
-      DecodeEffectiveAddress(c, cand, r, k & 3);  // the reg field is ignored
+      // Codes 192 to 196 are this decoder's own: processors ignore the reg
+      // field of setcc and extrq and the mod field of the control, debug
+      // and test register moves and run every such encoding, which a code
+      // that matches one reg value or mod 3 would refuse.
+      DecodeEffectiveAddress(c, cand, r, k & 3);
     } else if (k == 196) {
       // Moves to and from control, debug and test registers: the mod field
       // is ignored, both fields name registers.
