@@ -86,13 +86,26 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   SavePosition = true;
   NeverSaveMinimizedWindowState = true;
   SetFormStyle(fsMDIForm);
+  // Where the settings live; a failure raises and the program cannot go on.
+  // Chosen before the form names itself anywhere, so a failure leaves no
+  // global pointing at a form that was never made.
+  bool created = false;
+  GetAppOptions().ChooseStorage(created);
   // The window is made below, as the main form's: unowned, on the task bar.
   if (Application && !Application->MainForm()) Application->SetMainForm(this);
   FormMain = this;
   SetMainWindowServices(this);
-  // Where the settings live; a failure raises and the program cannot go on.
-  bool created = false;
-  GetAppOptions().ChooseStorage(created);
+  // A later failure takes the names back before the form's parts go.
+  struct TPublished {
+    TFormMain* Form;
+    bool Kept = false;
+    ~TPublished() {
+      if (Kept) return;
+      if (Application && Application->MainForm() == Form) Application->SetMainForm(nullptr);
+      if (MainWindowServices() == Form) SetMainWindowServices(nullptr);
+      if (FormMain == Form) FormMain = nullptr;
+    }
+  } published{this};
   store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
   LoadSettings();
   CreateActions();
@@ -106,6 +119,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
   Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
+  published.Kept = true;
 }
 
 TFormMain::~TFormMain() {

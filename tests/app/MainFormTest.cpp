@@ -274,4 +274,26 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   EXPECT_EQ(edit->SelLength(), 8);
 }
 
+// ----- A start that fails ----------------------------------------------------
+
+TEST_F(MainWindow, AStoreThatCannotBeOpenedLeavesNothingNamingTheWindow) {
+  // The settings file exists but another program holds it, and the
+  // question about it ends the start.
+  const String folder = XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const String ini = folder + L"KovMainFormTest.ini";
+  WriteFileBytes(ini, "[\\]\r\n");
+  HANDLE lock = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  XmConfigQuestion = [](const String&, const String&, unsigned) -> int { throw Exception(L"no settings"); };
+  TCustomForm* mainForm = Application->MainForm();
+  FreeAppOptions();
+  EXPECT_THROW(Main = new TFormMain(Application), Exception);
+  EXPECT_EQ(Main, nullptr);
+  EXPECT_EQ(Application->MainForm(), mainForm);
+  EXPECT_EQ(FormMain, nullptr);
+  EXPECT_EQ(MainWindowServices(), nullptr);
+  CloseHandle(lock);
+}
+
 }  // namespace

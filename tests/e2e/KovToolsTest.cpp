@@ -64,6 +64,38 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   CloseAndExpectExitCode0(main);
 }
 
+TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
+  const std::vector<uint8_t> original = Bytes(300000, 7);
+  std::vector<uint8_t> changed = original;
+  changed[200000] ^= 0xFF;
+  WriteBytes(File(L"one.bin"), original);
+  WriteBytes(File(L"two.bin"), changed);
+  Start(L"one.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
+  ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  // Another program moves the difference further on; both documents are
+  // read again (View > Refresh on each), which gives them new streams.
+  changed = original;
+  changed[280000] ^= 0x01;
+  WriteBytes(File(L"two.bin"), changed);
+  for (TCommand window : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2}) {
+    Command(main, window);
+    Command(main, TCommand::ViewRefresh1);
+  }
+  Command(main, TCommand::CompareNextDiff1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 445C0"); }));
+  Command(main, TCommand::CompareNextDiff1);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"No further differences found."), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDOK);
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
   const String data = File(L"x.bin");
   WriteBytes(data, {0x01, 0x02, 0x03});

@@ -266,3 +266,22 @@ TEST_F(NumEditFixture, LeavingTheControlChecksItButNotWhileOnADialogButton) {
   EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
   EXPECT_TRUE(Catcher->Messages.empty());
 }
+
+TEST_F(NumEditFixture, AClosingButtonFreedWhileTheCheckWaitsIsForgottenAndTheCheckRuns) {
+  E->CorrectionMethod = cmLastValidText;
+  E->SetIntValue(7);
+  auto* ok = new TButton(Form.get());
+  ok->SetParent(Form.get());
+  ok->SetTop(40);
+  ok->ModalResult = mrOk;
+  E->SetFocus();
+  SetWindowTextW(E->Handle(), L"7x");
+  ok->SetFocus();  // a dialog-closing button: the check waits
+  Settle();
+  ASSERT_EQ(E->ActiveDlgCloseButton(), ok);
+  EXPECT_EQ(E->GetText(), L"7x");
+  delete ok;
+  EXPECT_EQ(E->ActiveDlgCloseButton(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
+  EXPECT_TRUE(Catcher->Messages.empty());
+}
