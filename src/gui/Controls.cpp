@@ -7,6 +7,7 @@
 #include <map>
 
 #include "gui/ActnList.h"
+#include "gui/ControlDrag.h"
 #include "gui/Forms.h"
 #include "gui/GuiStrings.h"
 #include "gui/PopupMenus.h"
@@ -91,6 +92,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   Destroying();
+  ForgetControlDragTarget(this);
   if (action_) {
     action_->UnregisterClient(this);
     action_ = nullptr;

@@ -247,7 +247,7 @@ TBitmap* TBaseLazyTree::ButtonBitmap(bool expanded, bool hot, bool selectedHot) 
 
 void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
   const bool expanded = node->States.Contains(vsExpanded);
-  const bool hot = node == hotNode_ && hotButtonHit_;
+  const bool hot = node == core_->CurrentHotNode() && hotButtonHit_;
   if (core_->HasState(tsUseExplorerTheme) && !IsCustomStyleActive()) {
     if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
       RECT r{x, y, x + ButtonWidth, y + ButtonHeight};

@@ -75,7 +75,7 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
 }
 
 void TBaseLazyTree::HeaderContextMenu(POINT screen) {
-  TCustomPopupMenu* menu = HeaderPopupMenu;
+  TCustomPopupMenu* menu = headerPopupMenu_;
   if (!menu && Header().Options().Contains(hoAutoColumnPopupMenu)) {
     // A fresh menu each time, so that it lists the columns as they are now.
     autoHeaderPopup_ = std::make_unique<TLTHeaderPopupMenu>(nullptr);

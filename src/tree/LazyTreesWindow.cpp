@@ -127,18 +127,45 @@ void TBaseLazyTree::FontChanged() {
 
 void TBaseLazyTree::SetImages(TImageList* value) {
   if (images_ == value) return;
-  if (images_) images_->UnRegisterChanges(imageLink_.get());
+  TImageList* old = images_;
+  if (old) old->UnRegisterChanges(imageLink_.get());
   images_ = value;
-  if (images_) images_->RegisterChanges(imageLink_.get());
+  ReleaseReference(old);
+  if (images_) {
+    images_->RegisterChanges(imageLink_.get());
+    images_->FreeNotification(this);
+  }
   if (!IsDestroying()) Invalidate();
 }
 
 void TBaseLazyTree::SetStateImages(TImageList* value) {
   if (stateImages_ == value) return;
-  if (stateImages_) stateImages_->UnRegisterChanges(stateImageLink_.get());
+  TImageList* old = stateImages_;
+  if (old) old->UnRegisterChanges(stateImageLink_.get());
   stateImages_ = value;
-  if (stateImages_) stateImages_->RegisterChanges(stateImageLink_.get());
+  ReleaseReference(old);
+  if (stateImages_) {
+    stateImages_->RegisterChanges(stateImageLink_.get());
+    stateImages_->FreeNotification(this);
+  }
   if (!IsDestroying()) Invalidate();
+}
+
+void TBaseLazyTree::SetHeaderPopupMenu(TCustomPopupMenu* value) {
+  if (headerPopupMenu_ == value) return;
+  TCustomPopupMenu* old = headerPopupMenu_;
+  headerPopupMenu_ = value;
+  ReleaseReference(old);
+  if (value) value->FreeNotification(this);
+}
+
+void TBaseLazyTree::ReleaseReference(TComponent* old) {
+  // One list or menu may serve in several places: the notification stays
+  // while any of them still names it.
+  if (!old || old == images_ || old == stateImages_ || old == customCheckImages_ || old == Header().Images() ||
+      old == headerPopupMenu_ || old == PopupMenu())
+    return;
+  old->RemoveFreeNotification(this);
 }
 
 void TBaseLazyTree::SetEmptyListMessage(const String& value) {
@@ -519,7 +546,7 @@ void TBaseLazyTree::WndProc(TMessage& m) {
           m.Result = 1;
           return;
         }
-        if (LOWORD(m.LParam) == HTCLIENT && HotCursor != crDefault && hotNode_) {
+        if (LOWORD(m.LParam) == HTCLIENT && HotCursor != crDefault && core_->CurrentHotNode()) {
           ::SetCursor(Screen->Cursors(HotCursor));
           m.Result = 1;
           return;
@@ -643,12 +670,12 @@ void TBaseLazyTree::TrackHotNode(int x, int y) {
   const bool counts = hit.HitPositions.Intersects({hiOnItemLabel, hiOnItemCheckbox}) ||
                       (core_->SelectionOptions().Contains(toFullRowSelect) && !hit.HitPositions.Contains(hiNowhere));
   if (!counts) node = nullptr;
-  PLazyNode old = hotNode_;
+  // The model's hot node, which it forgets when the node is freed.
+  PLazyNode old = core_->CurrentHotNode();
   const bool repaint = core_->PaintOptions().Contains(toHotTrack);
-  if (node != hotNode_ || hit.HitColumn != hotColumn_) {
+  if (node != old || hit.HitColumn != hotColumn_) {
     if (OnHotChange) OnHotChange(this, old, node);
     if (repaint && old && core_->IsLiveNode(old)) InvalidateNode(old);
-    hotNode_ = node;
     hotColumn_ = hit.HitColumn;
     core_->SetCurrentHotNode(node);
     if (repaint && node) InvalidateNode(node);
@@ -733,10 +760,9 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
       return true;
     }
     case CM_MOUSELEAVE:
-      if (hotNode_) {
-        if (core_->IsLiveNode(hotNode_)) InvalidateNode(hotNode_);
-        if (OnHotChange) OnHotChange(this, hotNode_, nullptr);
-        hotNode_ = nullptr;
+      if (PLazyNode hot = core_->CurrentHotNode()) {
+        InvalidateNode(hot);
+        if (OnHotChange) OnHotChange(this, hot, nullptr);
         core_->SetCurrentHotNode(nullptr);
       }
       break;

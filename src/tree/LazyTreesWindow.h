@@ -138,7 +138,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void AutoFitColumns();
   // The menu a right click on the header shows: the one assigned, or under
   // hoAutoColumnPopupMenu one made for the click.
-  TCustomPopupMenu* HeaderPopupMenu = nullptr;
+  TCustomPopupMenu* HeaderPopupMenu() const { return headerPopupMenu_; }
+  void SetHeaderPopupMenu(TCustomPopupMenu* value);
   TLTHeaderPopupMenu* AutoHeaderPopupMenu() const { return autoHeaderPopup_.get(); }
   // What the column menu asks of the tree (LazyTreesHeaderPopupHost.cpp).
   TLTHeader& PopupHeader() override;
@@ -786,13 +787,15 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
 
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
+  TCustomPopupMenu* headerPopupMenu_ = nullptr;
+  // Drops the free notification of a list or menu no property names any more.
+  void ReleaseReference(TComponent* old);
   std::unique_ptr<TChangeLink> imageLink_, stateImageLink_;
   String emptyListMessage_;
   RECT headerRect_{};
   int64_t vScale_ = 1;
   int64_t vBarUnits_ = 0;
   // Mouse state.
-  PLazyNode hotNode_ = nullptr;
   TColumnIndex hotColumn_ = ColumnNone;
   bool hotButtonHit_ = false;
   bool leftDown_ = false;

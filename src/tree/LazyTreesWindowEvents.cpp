@@ -20,7 +20,7 @@ void TBaseLazyTree::HeaderDraggedOut(TColumnIndex column, TTreePoint p) {
 }
 
 TCursor TBaseLazyTree::ClientCursor() {
-  TCursor cursor = HotCursor != crDefault && hotNode_ ? HotCursor : Cursor();
+  TCursor cursor = HotCursor != crDefault && core_->CurrentHotNode() ? HotCursor : Cursor();
   if (OnGetCursor) OnGetCursor(this, cursor);
   return cursor;
 }

@@ -633,7 +633,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
     t->Header().SetHeight(24);
     t->Header().SetOptions(t->Header().Options() + hoVisible);
     t->SetRootNodeCount(3);
-    t->HeaderPopupMenu = &menu;
+    t->SetHeaderPopupMenu(&menu);
     t->OnAfterAutoFitColumns = [&](TLTHeader* header) { fitted.push_back(header); };
   }
   Settle();
@@ -643,7 +643,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
   ClientToScreen(second->Handle(), &s);
   ShowHeaderMenu(second->Handle(), s, {VK_DOWN, VK_RETURN});
   EXPECT_EQ(fitted, (std::vector<TLTHeader*>{&tree_->Header(), &second->Header()}));
-  for (TLazyStringTree* t : {tree_, second}) t->HeaderPopupMenu = nullptr;
+  for (TLazyStringTree* t : {tree_, second}) t->SetHeaderPopupMenu(nullptr);
 }
 
 TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
