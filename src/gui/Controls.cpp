@@ -106,7 +106,35 @@ void TControl::SetParent(TWinControl* parent) {
     parent->InsertControl(this);
     if (parentFont_) Perform(CM_PARENTFONTCHANGED);
     if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
+    if (parentBiDiMode_) Perform(CM_PARENTBIDIMODECHANGED);
   }
+}
+
+void TControl::ChangeScale(int m, int d) {
+  if (m == d || d == 0) return;
+  SetBounds(MulDiv(left_, m, d), MulDiv(top_, m, d), MulDiv(width_, m, d), MulDiv(height_, m, d));
+  if (!parentFont_) font_.SetHeight(MulDiv(font_.Height(), m, d));
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+  if (m == d || d == 0) return;
+  DisableAlign();
+  TControl::ChangeScale(m, d);
+  for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(m, d);
+  EnableAlign();
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+  parentBiDiMode_ = false;
+  if (v == bidiMode_) return;
+  bidiMode_ = v;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  if (v == parentBiDiMode_) return;
+  parentBiDiMode_ = v;
+  if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -299,7 +327,14 @@ void TControl::WndProc(TMessage& m) {
     case CM_COLORCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
+    case CM_BIDIMODECHANGED:
       Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && parent_->BiDiMode() != bidiMode_) {
+        bidiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+      }
       return;
     case CM_MOUSEENTER:
       if (OnMouseEnter) OnMouseEnter(this);
@@ -679,6 +714,9 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WinClassName = L"TKovControl";
+  if (UseRightToLeftReading()) p.ExStyle |= WS_EX_RTLREADING;
+  if (UseRightToLeftScrollBar()) p.ExStyle |= WS_EX_LEFTSCROLLBAR;
+  if (UseRightToLeftAlignment()) p.ExStyle |= WS_EX_RIGHT;
 }
 
 void TWinControl::RegisterWindowClass(TCreateParams& p) {
@@ -1417,8 +1455,16 @@ void TWinControl::WndProc(TMessage& m) {
       return;
     case CM_SYSCOLORCHANGE:
     case CM_SYSFONTCHANGED:
-    case CM_PARENTBIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      TControl::WndProc(m);
+      return;
+    case CM_BIDIMODECHANGED:
+      // The reading-order styles live in the window; the children follow.
+      RecreateWnd();
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
     case WM_SETCURSOR:
@@ -1603,6 +1649,12 @@ TCustomControl::TCustomControl(TComponent* owner)
     : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
 TCustomControl::~TCustomControl() { Destroying(); }
+
+void TCustomControl::DestroyWnd() {
+  // A DC of a window that is gone measures nothing: the next one is the new window's.
+  if (canvas_->LockCount() == 0) static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
+  TWinControl::DestroyWnd();
+}
 
 void TCustomControl::PaintWindow(HDC dc) {
   TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);
