@@ -122,14 +122,19 @@ bool TLazyTreeView::ScrollIntoView(PLazyNode node, bool center, bool horizontall
   const bool useColumns = header_->UseColumns();
   const TColumnIndex focusedColumn = core_->FocusedColumn();
   const TColumnIndex column = useColumns && ColumnIsValid(focusedColumn) ? focusedColumn : ColumnNone;
-  const TTreeRect r =
-      core_->GetDisplayRect(node, column, !core_->MiscOptions().Contains(toGridExtensions), true);
+  const TTreeRect r = core_->GetDisplayRect(node, column, false);
   if (r.Top < 0) {
     SetOffsetY(offsetY_ - r.Top + (center ? clientHeight_ / 2 : 0));
   } else if (r.Bottom > clientHeight_ || center) {
     int64_t delta = (center ? clientHeight_ / 2 : clientHeight_) - r.Bottom;
-    // A wide row brings the horizontal bar, which takes room at the bottom.
-    if (!useColumns && r.Right > clientWidth_) delta -= HorizontalBarAllowance();
+    // A row whose content is wider than the view brings the horizontal
+    // bar, which takes room at the bottom (a tree without a window
+    // measures nothing).
+    if (!useColumns && HandleAllocated()) {
+      const TTreeRect content =
+          core_->GetDisplayRect(node, ColumnNone, !core_->MiscOptions().Contains(toGridExtensions), true);
+      if (content.Right > clientWidth_) delta -= HorizontalBarAllowance();
+    }
     SetOffsetY(offsetY_ + delta);
   }
   if (horizontally) ScrollIntoView(focusedColumn, center);
@@ -165,7 +170,9 @@ void TLazyTreeView::SetBottomNode(PLazyNode node) {
   for (PLazyNode p = node->Parent; p && p != core_->RootNode(); p = p->Parent)
     if (!p->States.Contains(vsExpanded)) core_->ToggleNode(p);
   const TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false);
-  ApplyOffsets(offsetX_, offsetY_ + clientHeight_ - r.Bottom, {sfuRepaintScrollBars, sfuUpdateNCArea});
+  // The bars follow; the window's bits are not moved, so it repaints.
+  if (ApplyOffsets(offsetX_, offsetY_ + clientHeight_ - r.Bottom, {sfuRepaintScrollBars, sfuUpdateNCArea}))
+    Invalidate();
 }
 
 int TLazyTreeView::IndentLevels(PLazyNode node) {

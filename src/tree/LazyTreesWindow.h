@@ -133,7 +133,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void SetStateImages(TImageList* value);
   const String& EmptyListMessage() const { return emptyListMessage_; }
   void SetEmptyListMessage(const String& value);
-  TLTWindowProperty<TLTLineStyle> LineStyle{this, lsDotted, &TBaseLazyTree::LineLookChanged};
+  TLTWindowProperty<TLTLineStyle> LineStyle{this, lsDotted, &TBaseLazyTree::RepaintIfShown};
   TLTDrawSelectionMode DrawSelectionMode = smDottedRectangle;
   // Incremental search (direction, start and timeout: Core()).
   TLTIncrementalSearch IncrementalSearch() const { return core_->IncrementalSearch(); }
@@ -586,8 +586,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // rectangles, drop mark and cell images each in a file named for it
   // The button bitmaps and the line brush follow these (and the colours,
   // the font colour and the theme) on the next paint after a change.
-  TLTWindowProperty<TLTButtonStyle> ButtonStyle{this, bsRectangle, &TBaseLazyTree::ButtonLookChanged};
-  TLTWindowProperty<TLTButtonFillMode> ButtonFillMode{this, fmTreeColor, &TBaseLazyTree::ButtonLookChanged};
+  TLTWindowProperty<TLTButtonStyle> ButtonStyle{this, bsRectangle, &TBaseLazyTree::RepaintIfShown};
+  TLTWindowProperty<TLTButtonFillMode> ButtonFillMode{this, fmTreeColor, &TBaseLazyTree::RepaintIfShown};
   TLTWindowProperty<TLTLineMode> LineMode{this, lmNormal, &TBaseLazyTree::RepaintIfShown};
   // Shown under toShowBackground when not empty; tiled unless
   // toStaticBackground, moved by the offsets (SetBackground repaints).
@@ -866,8 +866,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // toAutoBidiColumnOrdering: the columns' display order runs with the
   // reading order (the last column first for right-to-left).
   void ReorderColumnsForBiDiMode(bool rightToLeft);
-  void ButtonLookChanged();
-  void LineLookChanged();
+  // The buttons and the line brush follow their properties on the next
+  // paint (EnsureButtonAndLineImages), after the owner's handlers are in place.
   void RepaintIfShown();
   void FrameChanged();
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;

@@ -229,18 +229,6 @@ void TBaseLazyTree::RepaintIfShown() {
   if (TWinControl::HandleAllocated() && !IsLoading()) Invalidate();
 }
 
-void TBaseLazyTree::ButtonLookChanged() {
-  if (IsLoading() || !TWinControl::HandleAllocated()) return;
-  EnsureButtonAndLineImages();
-  Invalidate();
-}
-
-void TBaseLazyTree::LineLookChanged() {
-  if (IsLoading() || !TWinControl::HandleAllocated()) return;
-  EnsureButtonAndLineImages();
-  Invalidate();
-}
-
 void TBaseLazyTree::SetBackground(TBitmap* value) {
   if (value) Background.Assign(value);
   else Background.SetSize(0, 0);

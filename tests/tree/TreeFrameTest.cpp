@@ -13,6 +13,7 @@
 
 #include "gui/GuiTestUtil.h"
 #include "gui/StdCtrls.h"
+#include "gui/TestStyle.h"
 #include "rtl/WinClasses.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
@@ -69,6 +70,9 @@ class TreeFrame : public ::testing::Test {
   void SetPaint(TLTPaintOptions o) { Core().TreeOptions().SetPaintOptions(o); }
   void SetSelection(TLTSelectionOptions o) { Core().TreeOptions().SetSelectionOptions(o); }
   void SetMisc(TLTMiscOptions o) { Core().TreeOptions().SetMiscOptions(o); }
+  void SetPaintOptionsGhosted(bool on) {
+    SetPaint(on ? Paint() + toGhostedIfUnfocused : Paint() - toGhostedIfUnfocused);
+  }
   bool Invalidated() {
     RECT r;
     return GetUpdateRect(W(), &r, FALSE) != 0;
@@ -344,6 +348,66 @@ TEST_F(TreeFrame, TheClassLibrarysNotificationsAsTheFrameAnswersThem) {
   const int loads = SharedImageStripLoads();
   SendMessageW(W(), WM_SYSCOLORCHANGE, 0, 0);
   EXPECT_GT(SharedImageStripLoads(), loads);
+}
+
+TEST_F(TreeFrame, BorderChangesMakeTheWindowAgainUnderAStyleThatPaintsBorders) {
+  guitest::TTestStyle style;
+  SetStyleServices(&style);
+  HWND before = W();
+  tree_->SetBorderWidth(2);
+  EXPECT_NE(W(), before);
+  // Without borders in the style's hands only the frame is computed again.
+  tree_->StyleElements = tree_->StyleElements & ~seBorder;
+  before = W();
+  tree_->SetBorderWidth(3);
+  EXPECT_EQ(W(), before);
+  SetStyleServices(nullptr);
+}
+
+TEST_F(TreeFrame, EnablingRedrawsTheFrameAndAColourChangeStaysWithTheTree) {
+  int frames = 0;
+  auto previous = tree_->WindowProc;
+  tree_->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_NCPAINT) ++frames;
+    previous(m);
+  };
+  Settle();
+  frames = 0;
+  SendMessageW(W(), WM_ENABLE, FALSE, 0);
+  Settle();
+  EXPECT_GT(frames, 0);
+  tree_->WindowProc = previous;
+  // A child that follows its parent's colour is not told of the tree's.
+  auto* child = new TEdit(form_);
+  child->SetParent(tree_);
+  child->SetParentColor(true);
+  const TColor before = child->Color();
+  tree_->SetColor(clYellow);
+  EXPECT_EQ(child->Color(), before);
+}
+
+TEST_F(TreeFrame, TheFocusRepaintsUnlessAGhostedTreeHasNoSelection) {
+  tree_->SetRootNodeCount(3);
+  auto* other = new TEdit(form_);
+  other->SetParent(form_);
+  other->SetAlign(alBottom);
+  Settle();
+  SetPaintOptionsGhosted(true);
+  for (bool selected : {false, true}) {
+    tree_->SetSelected(Core().GetFirst(), selected);
+    other->SetFocus();
+    Settle();
+    UpdateWindow(W());
+    SetFocus(W());
+    EXPECT_EQ(Invalidated(), selected) << selected;
+  }
+}
+
+TEST_F(TreeFrame, ADestroyedWindowCancelsAHintAnimationUnderWay) {
+  Core().SetTreeStates(Core().TreeStates() + tsInAnimation);
+  tree_->RecreateWnd();
+  EXPECT_TRUE(Core().HasState(tsCancelHintAnimation));
+  Core().SetTreeStates(Core().TreeStates() - TLazyTreeStates{tsInAnimation, tsCancelHintAnimation});
 }
 
 TEST_F(TreeFrame, ASizeChangeRunsInTheSizingStateButNotWhileTheWindowIsMade) {
