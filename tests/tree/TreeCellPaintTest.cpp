@@ -16,6 +16,7 @@
 #include "tree/LazyTreesDrawTree.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
+#include "TreeOnForm.h"
 
 using namespace guitest;
 
@@ -23,14 +24,11 @@ namespace {
 
 constexpr COLORREF Blue = RGB(0, 0, 255), Red = RGB(255, 0, 0), Black = RGB(0, 0, 0), White = RGB(255, 255, 255);
 
-class CellPaint : public ::testing::Test {
+class CellPaint : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
+  String RowText(PLazyNode, TColumnIndex) override { return L"ab"; }
+  void BeforeShow() override {
+    normalTextOnly_ = true;
     tree_->SetColor(clWhite);
     tree_->Font()->SetColor(clBlack);
     // One selection colour, focused or not, without a border of its own.
@@ -39,21 +37,11 @@ class CellPaint : public ::testing::Test {
       *c = clBlue;
     tree_->Colors.GridLineColor = clRed;
     tree_->Colors.TreeLineColor = clRed;
-    tree_->Tree().OnGetText = [this](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType t, String& s) {
-      if (t == ttNormal) s = text_ ? text_(n, c) : String(L"ab");
-    };
-    form_->Show();
-    Settle();
+  }
+  void SetUp() override {
+    TreeOnForm::SetUp();
     // The classic look, whatever the system's.
     Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
-  }
-  void TearDown() override { delete form_; }
-  HWND W() { return tree_->Handle(); }
-  TLazyTreeCore& Core() { return tree_->Tree(); }
-  int Row() { return static_cast<int>(Core().DefaultNodeHeight()); }
-  int RowY(int row) { return row * Row() + Row() / 2; }
-  void Columns(std::initializer_list<int> widths) {
-    for (int w : widths) tree_->Header().Columns().Add().SetWidth(w);
   }
   // The client area as the tree paints it (child windows left out).
   std::unique_ptr<TBitmap> Painted(TLTInternalPaintOptions options = {poBackground, poColumnColor,
@@ -80,17 +68,13 @@ class CellPaint : public ::testing::Test {
         }
     return {lo, hi};
   }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
-  std::function<String(PLazyNode, TColumnIndex)> text_;
 };
 
 // ---------------------------------------------------------------------------
 // Selections
 
 TEST_F(CellPaint, TheSelectionHugsTheContentByItsAlignmentUnlessTheGridExtendsIt) {
-  Columns({200, 200});
+  AddColumns({200, 200});
   tree_->SetRootNodeCount(3);
   PLazyNode first = Core().GetFirst();
   tree_->SetSelected(first, true);
@@ -153,7 +137,7 @@ TEST_F(CellPaint, AnExplorerLookPaintsTheThemesSelectionWhereItIsThere) {
 // Spanning, lines and grid lines
 
 TEST_F(CellPaint, ATextCellTakesInTheEmptyCellsAfterItUnderAutoSpanColumns) {
-  Columns({80, 80, 80});
+  AddColumns({80, 80, 80});
   text_ = [](PLazyNode, TColumnIndex c) { return c == 0 ? String(40, L'W') : c == 1 ? String() : String(L"x"); };
   tree_->SetRootNodeCount(1);
   auto clipped = Painted();
@@ -181,7 +165,7 @@ TEST_F(CellPaint, TreeLinesHideUnderThemesWhenAsked) {
 }
 
 TEST_F(CellPaint, VerticalGridLinesStopAtTheWindowsEdgeAndSkipTheAutoResizedLastColumn) {
-  Columns({100, 100, 100});
+  AddColumns({100, 100, 100});
   tree_->TreeOptions().SetPaintOptions({toShowVertGridLines});
   tree_->SetRootNodeCount(2);
   auto bmp = Painted();
@@ -220,7 +204,7 @@ TEST_F(CellPaint, ADragPictureOfTheSelectionLeavesTheOtherRowsOut) {
 }
 
 TEST_F(CellPaint, TheEmptyListMessageScrollsWithTheColumns) {
-  Columns({400, 400});
+  AddColumns({400, 400});
   tree_->SetEmptyListMessage(L"Nothing found");
   const COLORREF gray = ColorToRGB(clGrayText);
   auto atStart = Painted();
@@ -241,7 +225,7 @@ TEST_F(CellPaint, TheEmptyListMessageScrollsWithTheColumns) {
 // Invalidating
 
 TEST_F(CellPaint, InvalidatingANodeAColumnAndRepaintingANode) {
-  Columns({100, 150});
+  AddColumns({100, 150});
   tree_->SetRootNodeCount(5);
   PLazyNode third = Core().GetFirst();
   third = Core().GetNextSibling(Core().GetNextSibling(third));
@@ -322,7 +306,7 @@ TEST_F(CellPaint, ARightToLeftTreeShowsTheRightEndOfWideContentFirst) {
 }
 
 TEST_F(CellPaint, AutoBidiOrderingTurnsTheColumnsRoundWithTheMode) {
-  Columns({50, 60, 70});
+  AddColumns({50, 60, 70});
   tree_->TreeOptions().SetAutoOptions({toAutoBidiColumnOrdering});
   tree_->SetBiDiMode(bdRightToLeft);
   const auto& order = tree_->Header().Columns().PositionToIndex();
@@ -362,7 +346,7 @@ TEST_F(CellPaint, TextInformationIsCentredOnTheTextsHeight) {
 }
 
 TEST_F(CellPaint, AMultiLineNodesTextInformationKeepsToItsCell) {
-  Columns({120, 100});
+  AddColumns({120, 100});
   tree_->SetRootNodeCount(1);
   PLazyNode first = Core().GetFirst();
   text_ = [](PLazyNode, TColumnIndex) { return String(60, L'W'); };
@@ -376,28 +360,6 @@ TEST_F(CellPaint, AMultiLineNodesTextInformationKeepsToItsCell) {
   tree_->GetTextInfo(first, 0, &font, multi, text);
   EXPECT_LE(multi.right, 120);
 }
-
-class TNameFiler : public TLTFiler {
- public:
-  std::map<String, std::vector<String>> Sets;
-  std::map<String, String> Strings;
-  std::map<String, bool> Stored;
-  bool Writing = false;
-  void DefineSetProperty(const String& name, const std::function<void(const std::vector<String>&)>& read) override {
-    Stored[name] = false;
-    if (!Writing && Sets.count(name)) read(Sets[name]);
-  }
-  void DefineStringProperty(const String& name, const std::function<void(const String&)>& read,
-                            const std::function<String()>& write, bool stored) override {
-    Stored[name] = stored;
-    if (Writing && stored) Strings[name] = write();
-    else if (!Writing && Strings.count(name)) read(Strings[name]);
-  }
-  void DefineBinaryProperty(const String& name, const std::function<void(TStream*)>&,
-                            const std::function<void(TStream*)>&, bool stored) override {
-    Stored[name] = stored;
-  }
-};
 
 TEST_F(CellPaint, TheDefaultTextIsFormDataOnlyWhenChangedAndOldStringOptionsAreRead) {
   TNameFiler writer;

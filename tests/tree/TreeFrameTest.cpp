@@ -17,36 +17,14 @@
 #include "rtl/WinClasses.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
+#include "TreeOnForm.h"
 
 using namespace guitest;
 
 namespace {
 
-class TreeFrame : public ::testing::Test {
+class TreeFrame : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [this](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
-      s = text_ ? text_(n, c) : L"Row " + std::to_wstring(n->Index) + L"/" + std::to_wstring(c);
-    };
-    form_->Show();
-    Settle();
-  }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
-  TLazyTreeCore& Core() { return tree_->Tree(); }
-  int Row() { return static_cast<int>(Core().DefaultNodeHeight()); }
-  int RowY(int row) { return row * Row() + Row() / 2; }
-  void AddColumns(std::initializer_list<int> widths) {
-    for (int w : widths) tree_->Header().Columns().Add().SetWidth(w);
-  }
   RECT Client() {
     RECT r;
     GetClientRect(W(), &r);
@@ -73,14 +51,6 @@ class TreeFrame : public ::testing::Test {
   void SetPaintOptionsGhosted(bool on) {
     SetPaint(on ? Paint() + toGhostedIfUnfocused : Paint() - toGhostedIfUnfocused);
   }
-  bool Invalidated() {
-    RECT r;
-    return GetUpdateRect(W(), &r, FALSE) != 0;
-  }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
-  std::function<String(PLazyNode, TColumnIndex)> text_;
 };
 
 // ---------------------------------------------------------------------------
@@ -546,39 +516,10 @@ TEST_F(TreeFrame, ATreeTakesTheFocusOnlyOnAnEnabledVisibleForm) {
   EXPECT_EQ(tree_->GetControlsAlignment(), taCenter);
 }
 
-// A filer over names: what a form reader would hand the tree.
-class TTestFiler : public TLTFiler {
- public:
-  std::map<String, std::vector<String>> Sets;
-  std::map<String, String> Strings;
-  std::map<String, bool> Stored;
-  std::map<String, TMemoryStream*> Binary;
-  bool Writing = false;
-  void DefineSetProperty(const String& name, const std::function<void(const std::vector<String>&)>& read) override {
-    Stored[name] = false;
-    if (!Writing && Sets.count(name)) read(Sets[name]);
-  }
-  void DefineStringProperty(const String& name, const std::function<void(const String&)>& read,
-                            const std::function<String()>& write, bool stored) override {
-    Stored[name] = stored;
-    if (Writing && stored) Strings[name] = write();
-    else if (!Writing && Strings.count(name)) read(Strings[name]);
-  }
-  void DefineBinaryProperty(const String& name, const std::function<void(TStream*)>& read,
-                            const std::function<void(TStream*)>& write, bool stored) override {
-    Stored[name] = stored;
-    auto it = Binary.find(name);
-    if (it == Binary.end()) return;
-    it->second->SetPosition(0);
-    if (Writing) write(it->second);
-    else read(it->second);
-  }
-};
-
 TEST_F(TreeFrame, LegacyOptionNamesSetTheOptionsOfTheSameNames) {
   SetPaint({toShowRoot, toShowTreeLines});
   Core().TreeOptions().SetAutoOptions({toAutoScroll});
-  TTestFiler filer;
+  TNameFiler filer;
   filer.Sets[L"Options"] = {L"voShowButtons", L"voMultiSelect", L"voNoSuchOption", L"voGridExtensions",
                             L"voAutoSpanColumns"};
   tree_->DefineProperties(filer);
@@ -595,19 +536,19 @@ TEST_F(TreeFrame, TheColumnsTravelThroughTheirFormData) {
   AddColumns({70, 90});
   tree_->Header().Columns()[1].SetText(L"Second");
   TMemoryStream data;
-  TTestFiler writer;
+  TNameFiler writer;
   writer.Writing = true;
   writer.Binary[L"Columns"] = &data;
   tree_->DefineProperties(writer);
   EXPECT_TRUE(writer.Stored[L"Columns"]);
   TLazyStringTree other(nullptr);
-  TTestFiler reader;
+  TNameFiler reader;
   reader.Binary[L"Columns"] = &data;
   other.DefineProperties(reader);
   ASSERT_EQ(other.Header().Columns().Count(), 2);
   EXPECT_EQ(other.Header().Columns()[1].Text(), L"Second");
   EXPECT_EQ(other.Header().Columns()[0].Width(), 70);
-  TTestFiler empty;
+  TNameFiler empty;
   other.Header().Columns().Clear();
   other.DefineProperties(empty);
   EXPECT_FALSE(empty.Stored[L"Columns"]);

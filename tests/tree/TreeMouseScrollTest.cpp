@@ -12,35 +12,19 @@
 #include "gui/GuiTestUtil.h"
 #include "gui/Menus.h"
 #include "tree/LazyTreesWindow.h"
+#include "TreeOnForm.h"
 
 using namespace guitest;
 
 namespace {
 
-class TreeMouse : public ::testing::Test {
+class TreeMouse : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
-      const wchar_t* names[] = {L"alpha", L"bravo", L"charlie", L"delta", L"echo"};
-      s = String(names[n->Index % 5]) + L"-" + std::to_wstring(c);
-      if (c == 2) s = L"zulu" + std::to_wstring(n->Index);
-    };
-    form_->Show();
-    Settle();
+  String RowText(PLazyNode n, TColumnIndex c) override {
+    const wchar_t* names[] = {L"alpha", L"bravo", L"charlie", L"delta", L"echo"};
+    if (c == 2) return L"zulu" + std::to_wstring(n->Index);
+    return String(names[n->Index % 5]) + L"-" + std::to_wstring(c);
   }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
-  TLazyTreeCore& Core() { return tree_->Tree(); }
-  int Row() { return static_cast<int>(Core().DefaultNodeHeight()); }
-  int RowY(int row) { return row * Row() + Row() / 2; }
   void Columns(int count, int width = 120) {
     for (int i = 0; i < count; ++i) tree_->Header().Columns().Add().SetWidth(width);
   }
@@ -54,13 +38,6 @@ class TreeMouse : public ::testing::Test {
     return {x, RowY(row)};
   }
   void Send(UINT msg, POINT p, WPARAM keys = 0) { SendMessageW(W(), msg, keys, MAKELPARAM(p.x, p.y)); }
-  bool Invalidated() {
-    RECT r;
-    return GetUpdateRect(W(), &r, FALSE) != 0;
-  }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
