@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/GdiGuards.h"
+#include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesSolidFill.h"
 #include "tree/LazyTreesWindow.h"
@@ -627,12 +628,15 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
     FillSolid(dc, all, header.Background);
   }
   TLazyTreeColumns& columns = header.Columns();
+  const int shift = HeaderColumnsShift(handle_, headerRect_);
   // Scrolling columns first, the fixed ones over them.
   for (int pass = 0; pass < 2; ++pass)
     for (TColumnIndex c : columns.GetVisibleColumns()) {
       if (columns[c].Fixed() != (pass == 1)) continue;
       int64_t l, r;
       columns.GetColumnBounds(c, l, r);
+      l += shift;
+      r += shift;
       if (r <= 0 || l >= width) continue;
       const bool hot = c == columns.HoverIndex && header.Options().Contains(hoHotTrack) &&
                        columns[c].Options().Contains(coEnabled);

@@ -429,6 +429,38 @@ TEST_F(TreeFrame, PrintingTheWindowPaintsTheHeaderToo) {
   EXPECT_EQ(PixelOf(&bmp, h.right - 5, (h.top + h.bottom) / 2), RGB(0, 0, 255));
 }
 
+TEST_F(TreeFrame, ARightToLeftHeaderLinesItsColumnsUpWithTheCellsBesideALeftScrollBar) {
+  AddColumns({100, 100});
+  tree_->Header().SetHeight(24);
+  tree_->Header().Background = clRed;
+  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+  tree_->Header().Style = hsFlatButtons;
+  tree_->SetRootNodeCount(200);
+  tree_->SetBiDiMode(bdRightToLeft);
+  Core().DoStateChange({}, {tsUseThemes});
+  Settle();
+  RECT window, client;
+  GetWindowRect(W(), &window);
+  GetClientRect(W(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(W(), &origin);
+  ASSERT_GT(origin.x - window.left, tree_->HeaderRect().left) << "the vertical bar is not on the left";
+  TBitmap bmp(tree_->Width(), tree_->Height(), pf32bit);
+  SendMessageW(W(), WM_PRINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), PRF_NONCLIENT);
+  const RECT h = tree_->HeaderRect();
+  const int y = (h.top + h.bottom) / 2;
+  // The columns end where the cells end: at the client's right edge, in
+  // window coordinates.
+  const int clientRight = origin.x - window.left + client.right;
+  int64_t left = 0, right = 0;
+  tree_->Header().Columns().GetColumnBounds(tree_->Header().Columns().GetLastVisibleColumn(), left, right);
+  ASSERT_EQ(right, client.right);
+  EXPECT_NE(PixelOf(&bmp, clientRight - 5, y), RGB(255, 0, 0));
+  const int firstLeft = clientRight - 200;
+  EXPECT_NE(PixelOf(&bmp, firstLeft + 5, y), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(&bmp, firstLeft - 5, y), RGB(255, 0, 0));
+}
+
 // ---------------------------------------------------------------------------
 // Copying, scaling, focus and form data
 
