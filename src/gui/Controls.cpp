@@ -115,6 +115,7 @@ void TControl::SetBiDiMode(TBiDiMode v) {
 }
 
 void TControl::SetParentBiDiMode(bool v) {
+  if (v == parentBiDiMode_) return;
   parentBiDiMode_ = v;
   if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
 }
@@ -320,19 +321,17 @@ void TControl::WndProc(TMessage& m) {
       FontChanged();
       Invalidate();
       return;
-    case CM_PARENTBIDIMODECHANGED:
-      if (parentBiDiMode_ && parent_ && bidiMode_ != parent_->BiDiMode()) {
-        bidiMode_ = parent_->BiDiMode();
-        Perform(CM_BIDIMODECHANGED);
-      }
-      return;
-    case CM_BIDIMODECHANGED:
-      Invalidate();
-      return;
     case CM_COLORCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
+    case CM_BIDIMODECHANGED:
       Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && parent_->BiDiMode() != bidiMode_) {
+        bidiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+      }
       return;
     case CM_MOUSEENTER:
       if (OnMouseEnter) OnMouseEnter(this);
@@ -718,6 +717,9 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WinClassName = L"TKovControl";
+  if (UseRightToLeftReading()) p.ExStyle |= WS_EX_RTLREADING;
+  if (UseRightToLeftScrollBar()) p.ExStyle |= WS_EX_LEFTSCROLLBAR;
+  if (UseRightToLeftAlignment()) p.ExStyle |= WS_EX_RIGHT;
 }
 
 void TWinControl::RegisterWindowClass(TCreateParams& p) {
@@ -1472,7 +1474,12 @@ void TWinControl::WndProc(TMessage& m) {
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
       Invalidate();
       return;
+    case CM_PARENTBIDIMODECHANGED:
+      TControl::WndProc(m);
+      return;
     case CM_BIDIMODECHANGED:
+      // The reading-order styles live in the window; the children follow.
+      RecreateWnd();
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
@@ -1658,6 +1665,12 @@ TCustomControl::TCustomControl(TComponent* owner)
     : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
 TCustomControl::~TCustomControl() { Destroying(); }
+
+void TCustomControl::DestroyWnd() {
+  // A DC of a window that is gone measures nothing: the next one is the new window's.
+  if (canvas_->LockCount() == 0) static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
+  TWinControl::DestroyWnd();
+}
 
 void TCustomControl::PaintWindow(HDC dc) {
   TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);
