@@ -4,9 +4,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <unordered_set>
 
 #include "gui/ActnList.h"
+#include "gui/ControlWindowCheck.h"
 #include "gui/Forms.h"
 #include "gui/GuiStrings.h"
 #include "gui/PopupMenus.h"
@@ -509,6 +512,13 @@ namespace {
 const wchar_t kControlProp[] = L"KovControl";
 thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
+// Parameters asked for a measure, not for a window: nothing is made.
+thread_local bool t_measuring = false;
+struct TMeasureScope {
+  bool saved = t_measuring;
+  TMeasureScope() { t_measuring = true; }
+  ~TMeasureScope() { t_measuring = saved; }
+};
 // The control moving to another parent: its window goes along, not away.
 thread_local TWinControl* t_reparenting = nullptr;
 // The original procedures of the system classes this library extends.
@@ -527,10 +537,32 @@ WNDPROC DefaultProcOf(HWND h) {
   return it == AtomProcs().end() ? DefWindowProcW : it->second;
 }
 
+// The controls alive now. A window's property is only a raw pointer: one
+// that names a control no longer here is never followed.
+SRWLOCK g_liveLock = SRWLOCK_INIT;
+std::unordered_set<const TWinControl*>& LiveControls() {
+  // Never freed: controls may go after the statics.
+  static auto* live = new std::unordered_set<const TWinControl*>;
+  return *live;
+}
+std::atomic<int> g_messagesToFreed{0};
+
+bool IsLive(const TWinControl* c) {
+  AcquireSRWLockShared(&g_liveLock);
+  bool live = LiveControls().count(c) != 0;
+  ReleaseSRWLockShared(&g_liveLock);
+  return live;
+}
+
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
+  if (c && !IsLive(c)) {
+    ++g_messagesToFreed;
+    RemovePropW(hwnd, kControlProp);
+    return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
+  }
   if (!c) {
     c = t_creating;
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
@@ -564,11 +596,17 @@ void AddWindowPosWatch(TWindowPosWatch watch) {
 void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
-  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  auto* c = w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  return c && IsLive(c) ? c : nullptr;
 }
+
+int MessagesToFreedControls() { return g_messagesToFreed.load(); }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(color_);
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().insert(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 TWinControl::~TWinControl() {
@@ -581,6 +619,9 @@ TWinControl::~TWinControl() {
     delete c;
   }
   DestroyHandle();
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().erase(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 void TWinControl::InsertControl(TControl* c) {
@@ -676,7 +717,7 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.Y = top_;
   p.Width = width_;
   p.Height = height_;
-  p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
+  p.WndParent = parent_ ? (t_measuring ? parent_->handle_ : parent_->Handle()) : parentWindow_;
   p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WinClassName = L"TKovControl";
 }
@@ -733,6 +774,10 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
+  // Asking for the parent's window can make it, and with it its children's,
+  // this one's among them: a second window would take over handle_ and leave
+  // the first naming this control after it is gone.
+  if (handle_) return;
   if (!p.WndParent && (p.Style & WS_CHILD))
     throw EInvalidOperation(Format(LoadStr(SParentRequired), {Name()}));
   RegisterWindowClass(p);
@@ -758,7 +803,11 @@ void TWinControl::CreateWnd() {
 HWND TWinControl::Handle() {
   if (!handle_) {
     if (IsDestroying()) return nullptr;
-    CreateWnd();
+    // The parent's window first (it makes its children's, this one's among
+    // them); where the parent gets none (it is being freed), neither does
+    // this control.
+    if (parent_ && !parent_->Handle()) return nullptr;
+    if (!handle_) CreateWnd();
   }
   return handle_;
 }
@@ -856,8 +905,13 @@ RECT TWinControl::ClientRect() {
     GetClientRect(handle_, &r);
     return r;
   }
+  // Measured from the styles alone: a measure makes no windows (not the
+  // parent's either, which a form being freed would otherwise rebuild).
   TCreateParams p;
-  CreateParams(p);
+  {
+    TMeasureScope measuring;
+    CreateParams(p);
+  }
   RECT f{0, 0, 0, 0};
   AdjustWindowRectEx(&f, p.Style & ~WS_VISIBLE, FALSE, p.ExStyle);
   return {0, 0, std::max<LONG>(0, width_ - (f.right - f.left)), std::max<LONG>(0, height_ - (f.bottom - f.top))};

@@ -1,0 +1,120 @@
+// One window per control, made when first needed and gone with its control:
+// a control asked for its window before its parents have theirs, a measure
+// of a control without a window, and a form freeing its parts after its
+// window is gone. After each, no window names a control that was freed.
+#include <gtest/gtest.h>
+
+#include "gui/ControlWindows.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/GuiTestUtil.h"
+
+using namespace guitest;
+
+namespace {
+
+// Counts the windows made on this thread while it lives.
+class TWindowsMade {
+ public:
+  TWindowsMade() {
+    count_ = 0;
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TWindowsMade() { UnhookWindowsHookEx(hook_); }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_CREATEWND) ++count_;
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  static inline int count_ = 0;
+  HHOOK hook_;
+};
+
+TPanel* MakePanel(TComponent* owner, TWinControl* parent, TAlign align) {
+  auto* p = new TPanel(owner);
+  p->SetParent(parent);
+  p->SetAlign(align);
+  return p;
+}
+
+TEST(WinControl, AControlAskedFirstGetsOneWindowWhileItsParentsAreMade) {
+  TControlWindowWatch watch;
+  auto* form = new TForm(nullptr);
+  TPanel* outer = MakePanel(form, form, alClient);
+  TPanel* inner = MakePanel(form, outer, alClient);
+  ASSERT_FALSE(form->HandleAllocated());
+  // The innermost control asks first: making its parents' windows makes
+  // their children's, its own among them.
+  HWND h = inner->Handle();
+  const std::vector<HWND> made = watch.WindowsLeft();
+  EXPECT_EQ(made.size(), 3u);
+  for (HWND w : made) {
+    TWinControl* c = TWinControl::FindControl(w);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Handle(), w) << "a window names a control that has another one";
+  }
+  EXPECT_EQ(GetParent(h), outer->Handle());
+  EXPECT_EQ(GetParent(outer->Handle()), form->Handle());
+  delete form;
+  EXPECT_TRUE(watch.WindowsLeft().empty());
+  EXPECT_EQ(watch.MessagesToFreedControls(), 0);
+}
+
+TEST(WinControl, MeasuringAControlWithoutAWindowMakesNone) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TPanel* outer = MakePanel(&form, &form, alClient);
+  TPanel* inner = MakePanel(&form, outer, alNone);
+  inner->SetBounds(0, 0, 50, 40);
+  TWindowsMade made;
+  RECT r = inner->ClientRect();
+  outer->Realign();
+  EXPECT_EQ(made.Count(), 0);
+  EXPECT_FALSE(form.HandleAllocated());
+  EXPECT_FALSE(outer->HandleAllocated());
+  // A panel's client area is its size less its border (none here).
+  EXPECT_EQ(r.right - r.left, 50);
+  EXPECT_EQ(r.bottom - r.top, 40);
+}
+
+// A form that frees a part inside its own destructor, before the base class
+// frees the rest, as the main window does; its window went before.
+class TFormFreeingAPart : public TForm {
+ public:
+  TFormFreeingAPart() : TForm(nullptr) {
+    SetBounds(0, 0, 400, 300);
+    TPanel* dock = MakePanel(this, this, alBottom);
+    dock->SetHeight(120);
+    TPanel* panel = MakePanel(this, dock, alClient);
+    TPanel* pages = MakePanel(this, panel, alClient);
+    // Not owned: freed by hand below, like a frame the form made.
+    part_ = MakePanel(nullptr, pages, alClient);
+  }
+  ~TFormFreeingAPart() override {
+    TWindowsMade made;
+    delete part_;
+    WindowsMadeWhileFreeing = made.Count();
+  }
+  static inline int WindowsMadeWhileFreeing = -1;
+
+ private:
+  TPanel* part_;
+};
+
+TEST(WinControl, AFormWhoseWindowIsGoneMakesNoWindowsWhileItIsFreed) {
+  TControlWindowWatch watch;
+  auto* form = new TFormFreeingAPart;
+  form->Show();
+  Settle();
+  form->DestroyHandle();
+  ASSERT_FALSE(form->HandleAllocated());
+  TFormFreeingAPart::WindowsMadeWhileFreeing = -1;
+  delete form;
+  EXPECT_EQ(TFormFreeingAPart::WindowsMadeWhileFreeing, 0);
+  EXPECT_TRUE(watch.WindowsLeft().empty());
+  EXPECT_EQ(watch.MessagesToFreedControls(), 0);
+}
+
+}  // namespace
