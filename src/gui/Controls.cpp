@@ -9,10 +9,10 @@
 #include <unordered_set>
 
 #include "gui/ActnList.h"
-#include "gui/ControlWindowCheck.h"
 #include "gui/Forms.h"
 #include "gui/GuiStrings.h"
 #include "gui/PopupMenus.h"
+#include "gui/WindowLifetime.h"
 #include "rtl/WinClasses.h"
 
 // ---------------------------------------------------------------------------
@@ -512,13 +512,6 @@ namespace {
 const wchar_t kControlProp[] = L"KovControl";
 thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
-// Parameters asked for a measure, not for a window: nothing is made.
-thread_local bool t_measuring = false;
-struct TMeasureScope {
-  bool saved = t_measuring;
-  TMeasureScope() { t_measuring = true; }
-  ~TMeasureScope() { t_measuring = saved; }
-};
 // The control moving to another parent: its window goes along, not away.
 thread_local TWinControl* t_reparenting = nullptr;
 // The original procedures of the system classes this library extends.
@@ -717,7 +710,7 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.Y = top_;
   p.Width = width_;
   p.Height = height_;
-  p.WndParent = parent_ ? (t_measuring ? parent_->handle_ : parent_->Handle()) : parentWindow_;
+  p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WinClassName = L"TKovControl";
 }
@@ -802,7 +795,10 @@ void TWinControl::CreateWnd() {
 
 HWND TWinControl::Handle() {
   if (!handle_) {
-    if (IsDestroying()) return nullptr;
+    // A control being freed, or one of a form being freed (its window went
+    // before its parts), gets no new window: it would only be destroyed
+    // again, and made while the parts go it is made from half-freed state.
+    if (IsDestroying() || (ControlState & csFreeing)) return nullptr;
     // The parent's window first (it makes its children's, this one's among
     // them); where the parent gets none (it is being freed), neither does
     // this control.
@@ -905,13 +901,8 @@ RECT TWinControl::ClientRect() {
     GetClientRect(handle_, &r);
     return r;
   }
-  // Measured from the styles alone: a measure makes no windows (not the
-  // parent's either, which a form being freed would otherwise rebuild).
   TCreateParams p;
-  {
-    TMeasureScope measuring;
-    CreateParams(p);
-  }
+  CreateParams(p);
   RECT f{0, 0, 0, 0};
   AdjustWindowRectEx(&f, p.Style & ~WS_VISIBLE, FALSE, p.ExStyle);
   return {0, 0, std::max<LONG>(0, width_ - (f.right - f.left)), std::max<LONG>(0, height_ - (f.bottom - f.top))};

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "rtl/WinGuardedHeap.h"
 
@@ -274,7 +275,8 @@ void PrintStacks(const TTitledStack* stacks, int count) {
   static SRWLOCK lock = SRWLOCK_INIT;
   AcquireSRWLockExclusive(&lock);
   int n = 0;
-  for (int s = 0; s < count; ++s)
+  int shown[kMaxReportFrames / kMaxFrames + 4] = {};
+  for (int s = 0; s < count && s < static_cast<int>(std::size(shown)); ++s)
     for (int i = 0; i < stacks[s].Count && n < kMaxReportFrames; ++i) {
       auto a = reinterpret_cast<uintptr_t>(stacks[s].Frames[i]);
       // A return address points after the call: its line is the byte before.
@@ -282,7 +284,11 @@ void PrintStacks(const TTitledStack* stacks, int count) {
       HMODULE m = nullptr;
       GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCWSTR>(lookup), &m);
+      // Past a frame in no module the walk has lost its way (a system
+      // callback's frame it cannot unwind): what follows is noise.
+      if (!m && i > 0) break;
       g_frames[n++] = {a, m, m ? TextOffset(m, lookup) : ~uintptr_t{0}, nullptr, 0};
+      ++shown[s];
     }
   TWine wine = Wine();
   if (wine.ToUnix && wine.ToDos) {
@@ -297,9 +303,9 @@ void PrintStacks(const TTitledStack* stacks, int count) {
     }
   }
   int f = 0;
-  for (int s = 0; s < count; ++s) {
+  for (int s = 0; s < count && s < static_cast<int>(std::size(shown)); ++s) {
     if (stacks[s].Title) Print("%s\n", stacks[s].Title);
-    for (int i = 0; i < stacks[s].Count && f < n; ++i, ++f) {
+    for (int i = 0; i < shown[s] && f < n; ++i, ++f) {
       const TFrameInfo& info = g_frames[f];
       if (info.Names) {
         Print("    #%d 0x%llx in ", i, static_cast<unsigned long long>(info.Address));

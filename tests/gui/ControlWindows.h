@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "gui/ControlWindowCheck.h"
+#include "gui/WindowLifetime.h"
 #include "gui/Controls.h"
 
 namespace guitest {

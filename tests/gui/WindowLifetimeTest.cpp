@@ -1,7 +1,7 @@
 // One window per control, made when first needed and gone with its control:
-// a control asked for its window before its parents have theirs, a measure
-// of a control without a window, and a form freeing its parts after its
-// window is gone. After each, no window names a control that was freed.
+// a control asked for its window before its parents have theirs, and a form
+// freeing its parts after its window is gone. After each, no window names a
+// control that was freed.
 #include <gtest/gtest.h>
 
 #include "gui/ControlWindows.h"
@@ -44,7 +44,10 @@ TEST(WinControl, AControlAskedFirstGetsOneWindowWhileItsParentsAreMade) {
   auto* form = new TForm(nullptr);
   TPanel* outer = MakePanel(form, form, alClient);
   TPanel* inner = MakePanel(form, outer, alClient);
+  // Placing them measured the parents, which made their windows: none now.
+  form->DestroyHandle();
   ASSERT_FALSE(form->HandleAllocated());
+  ASSERT_FALSE(inner->HandleAllocated());
   // The innermost control asks first: making its parents' windows makes
   // their children's, its own among them.
   HWND h = inner->Handle();
@@ -62,25 +65,9 @@ TEST(WinControl, AControlAskedFirstGetsOneWindowWhileItsParentsAreMade) {
   EXPECT_EQ(watch.MessagesToFreedControls(), 0);
 }
 
-TEST(WinControl, MeasuringAControlWithoutAWindowMakesNone) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 300, 200);
-  TPanel* outer = MakePanel(&form, &form, alClient);
-  TPanel* inner = MakePanel(&form, outer, alNone);
-  inner->SetBounds(0, 0, 50, 40);
-  TWindowsMade made;
-  RECT r = inner->ClientRect();
-  outer->Realign();
-  EXPECT_EQ(made.Count(), 0);
-  EXPECT_FALSE(form.HandleAllocated());
-  EXPECT_FALSE(outer->HandleAllocated());
-  // A panel's client area is its size less its border (none here).
-  EXPECT_EQ(r.right - r.left, 50);
-  EXPECT_EQ(r.bottom - r.top, 40);
-}
-
-// A form that frees a part inside its own destructor, before the base class
-// frees the rest, as the main window does; its window went before.
+// A form that destroys its window before it is freed (to keep its placement)
+// and then frees a part inside its own destructor, before the base class
+// frees the rest, as the main window does.
 class TFormFreeingAPart : public TForm {
  public:
   TFormFreeingAPart() : TForm(nullptr) {
@@ -91,6 +78,10 @@ class TFormFreeingAPart : public TForm {
     TPanel* pages = MakePanel(this, panel, alClient);
     // Not owned: freed by hand below, like a frame the form made.
     part_ = MakePanel(nullptr, pages, alClient);
+  }
+  void BeforeDestruction() override {
+    TForm::BeforeDestruction();
+    DestroyHandle();
   }
   ~TFormFreeingAPart() override {
     TWindowsMade made;
@@ -108,13 +99,28 @@ TEST(WinControl, AFormWhoseWindowIsGoneMakesNoWindowsWhileItIsFreed) {
   auto* form = new TFormFreeingAPart;
   form->Show();
   Settle();
-  form->DestroyHandle();
-  ASSERT_FALSE(form->HandleAllocated());
   TFormFreeingAPart::WindowsMadeWhileFreeing = -1;
-  delete form;
+  form->Free();
   EXPECT_EQ(TFormFreeingAPart::WindowsMadeWhileFreeing, 0);
   EXPECT_TRUE(watch.WindowsLeft().empty());
   EXPECT_EQ(watch.MessagesToFreedControls(), 0);
+}
+
+// Until it is freed, a form whose window was destroyed makes it again when
+// asked (a style change, a form shown again).
+TEST(WinControl, AFormNotBeingFreedMakesItsWindowAgain) {
+  TControlWindowWatch watch;
+  {
+    TForm form(nullptr);
+    TPanel* panel = MakePanel(&form, &form, alClient);
+    form.Show();
+    form.DestroyHandle();
+    ASSERT_FALSE(panel->HandleAllocated());
+    EXPECT_NE(panel->Handle(), nullptr);
+    EXPECT_TRUE(form.HandleAllocated());
+    EXPECT_EQ(GetParent(panel->Handle()), form.Handle());
+  }
+  EXPECT_TRUE(watch.WindowsLeft().empty());
 }
 
 }  // namespace
