@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/ChildRun.h"
 #include "rtl/WinGuardedHeap.h"
 
 // The faults below are on purpose.
@@ -153,60 +154,8 @@ int RunChild(const std::string& mode) {
   return 0;
 }
 
-struct TChildRun {
-  DWORD ExitCode = 0;
-  std::string Output;
-};
-
-// This program again with --child=MODE and the given environment additions;
-// its standard output and error together.
-TChildRun StartChild(const std::string& mode, const std::vector<std::string>& environment) {
-  TChildRun run;
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --child=" + std::wstring(mode.begin(), mode.end());
-  // The child's environment: this one's without the guard's settings, and the additions.
-  std::wstring block;
-  wchar_t* strings = GetEnvironmentStringsW();
-  for (const wchar_t* e = strings; *e; e += wcslen(e) + 1)
-    if (wcsncmp(e, L"KOV_GUARDED_HEAP", 16)) block.append(e).push_back(L'\0');
-  FreeEnvironmentStringsW(strings);
-  for (const std::string& e : environment) block.append(std::wstring(e.begin(), e.end())).push_back(L'\0');
-  block.push_back(L'\0');
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &sa, 0)) return run;
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = write;
-  si.hStdError = write;
-  PROCESS_INFORMATION pi{};
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-    if (attempt) Sleep(300 * attempt);
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &si, &pi);
-  }
-  CloseHandle(write);
-  if (!started) {
-    CloseHandle(read);
-    run.ExitCode = 0xBAD;
-    run.Output = "start failed: error " + std::to_string(GetLastError());
-    return run;
-  }
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got) run.Output.append(buffer, got);
-  CloseHandle(read);
-  WaitForSingleObject(pi.hProcess, 120000);
-  GetExitCodeProcess(pi.hProcess, &run.ExitCode);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return run;
-}
+using rtltest::StartChild;
+using rtltest::TChildRun;
 
 const std::vector<std::string> kGuarded{"KOV_GUARDED_HEAP=1"};
 
