@@ -641,8 +641,11 @@ void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(it);
   if (captureControl_ == c) captureControl_ = nullptr;
   if (mouseControl_ == c) mouseControl_ = nullptr;
+  // By the pointer, not by its class: a control freed on its own comes here
+  // from ~TControl, when it is no longer a TWinControl to dynamic_cast, and
+  // must not stay in the tab order.
+  std::erase_if(tabList_, [c](TWinControl* w) { return static_cast<TControl*>(w) == c; });
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
     if (!IsDestroying()) {
       if (auto* f = ParentForm()) f->ControlDestroyed(w);
       if (w != t_reparenting) w->DestroyHandle();

@@ -123,4 +123,21 @@ TEST(WinControl, AFormNotBeingFreedMakesItsWindowAgain) {
   EXPECT_TRUE(watch.WindowsLeft().empty());
 }
 
+// A control freed on its own (not by its parent) leaves its parent's tab
+// order: moving the focus through a form walks that order into each control.
+TEST(WinControl, AControlFreedOnItsOwnLeavesItsParentsTabOrder) {
+  TForm form(nullptr);
+  TPanel* first = MakePanel(&form, &form, alNone);
+  TPanel* freed = MakePanel(&form, &form, alNone);
+  TPanel* last = MakePanel(&form, &form, alNone);
+  ASSERT_EQ(last->TabOrder(), 2);
+  delete freed;
+  EXPECT_EQ(first->TabOrder(), 0);
+  // (Asserted: the walk below would read the freed control otherwise.)
+  ASSERT_EQ(last->TabOrder(), 1);
+  std::vector<TWinControl*> order;
+  form.GetTabOrderList(order);
+  EXPECT_EQ(order, (std::vector<TWinControl*>{first, last}));
+}
+
 }  // namespace
