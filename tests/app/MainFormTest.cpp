@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "MainFormFixture.h"
+#include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
+#include "themes/TBTDkPanels.h"
 #include "tools/ChecksumGen.h"
 #include "tools/ChecksumPanel.h"
 
@@ -272,6 +274,26 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   PostMessageW(Main->Handle(), WM_COMMAND, selectAll, 0);
   Settle();
   EXPECT_EQ(edit->SelLength(), 8);
+}
+
+// ----- The Results panel's pages are made when first shown ------------------
+
+TEST_F(MainWindow, TheResultsPagesAreMadeWhenFirstShownInThePanelsColour) {
+  Start();
+  // Hidden at the start, without its pages (a good part of the start).
+  EXPECT_FALSE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl, nullptr);
+  EXPECT_EQ(Main->TabSheetSearchResults, nullptr);
+  Main->ShowSearchResults();
+  Idle();
+  ASSERT_NE(Main->ResultsPageControl, nullptr);
+  EXPECT_TRUE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl->PageCount(), 2);
+  EXPECT_EQ(Main->ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->TabSheetSearchResults));
+  // Made later, they take the colour the panels show, as the Special
+  // editors' pages, made with the window, did.
+  EXPECT_EQ(Main->ResultsPageControl->Color(), Main->SpecialEditorsPageControl->Color());
+  EXPECT_EQ(Main->TabSheetChecksums->Color(), Main->TabSheetDatainspector->Color());
 }
 
 }  // namespace
