@@ -5,6 +5,7 @@
 // together. The child's main runs MODE instead of the tests.
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -53,11 +54,24 @@ inline TChildRun StartChild(const std::string& mode, const std::vector<std::stri
     run.Output = "start failed: error " + std::to_string(GetLastError());
     return run;
   }
+  // Read until the child ends, not until the pipe's end: a process it starts
+  // may hold the writing end (Wine's desktop process, started by the first
+  // window in a new prefix, inherited it and the read never ended).
   char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got) run.Output.append(buffer, got);
+  const ULONGLONG deadline = GetTickCount64() + 120000;
+  bool ended = false;
+  for (;;) {
+    DWORD available = 0, got = 0;
+    if (PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr) && available) {
+      if (ReadFile(read, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr))
+        run.Output.append(buffer, got);
+      continue;
+    }
+    // Empty after the end: all it wrote has been read.
+    if (ended || GetTickCount64() > deadline) break;
+    ended = WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0;
+  }
   CloseHandle(read);
-  WaitForSingleObject(pi.hProcess, 120000);
   GetExitCodeProcess(pi.hProcess, &run.ExitCode);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
