@@ -4,13 +4,16 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <unordered_set>
 
 #include "gui/ActnList.h"
 #include "gui/ControlDrag.h"
 #include "gui/Forms.h"
 #include "gui/GuiStrings.h"
 #include "gui/PopupMenus.h"
+#include "gui/WindowLifetime.h"
 #include "rtl/WinClasses.h"
 
 // ---------------------------------------------------------------------------
@@ -559,10 +562,32 @@ WNDPROC DefaultProcOf(HWND h) {
   return it == AtomProcs().end() ? DefWindowProcW : it->second;
 }
 
+// The controls alive now. A window's property is only a raw pointer: one
+// that names a control no longer here is never followed.
+SRWLOCK g_liveLock = SRWLOCK_INIT;
+std::unordered_set<const TWinControl*>& LiveControls() {
+  // Never freed: controls may go after the statics.
+  static auto* live = new std::unordered_set<const TWinControl*>;
+  return *live;
+}
+std::atomic<int> g_messagesToFreed{0};
+
+bool IsLive(const TWinControl* c) {
+  AcquireSRWLockShared(&g_liveLock);
+  bool live = LiveControls().count(c) != 0;
+  ReleaseSRWLockShared(&g_liveLock);
+  return live;
+}
+
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
+  if (c && !IsLive(c)) {
+    ++g_messagesToFreed;
+    RemovePropW(hwnd, kControlProp);
+    return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
+  }
   if (!c) {
     c = t_creating;
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
@@ -596,11 +621,17 @@ void AddWindowPosWatch(TWindowPosWatch watch) {
 void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
-  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  auto* c = w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  return c && IsLive(c) ? c : nullptr;
 }
+
+int MessagesToFreedControls() { return g_messagesToFreed.load(); }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(color_);
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().insert(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 TWinControl::~TWinControl() {
@@ -613,6 +644,9 @@ TWinControl::~TWinControl() {
     delete c;
   }
   DestroyHandle();
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().erase(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 void TWinControl::InsertControl(TControl* c) {
@@ -645,8 +679,11 @@ void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(it);
   if (captureControl_ == c) captureControl_ = nullptr;
   if (mouseControl_ == c) mouseControl_ = nullptr;
+  // By the pointer, not by its class: a control freed on its own comes here
+  // from ~TControl, when it is no longer a TWinControl to dynamic_cast, and
+  // must not stay in the tab order.
+  std::erase_if(tabList_, [c](TWinControl* w) { return static_cast<TControl*>(w) == c; });
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
     if (!IsDestroying()) {
       if (auto* f = ParentForm()) f->ControlDestroyed(w);
       if (w != t_reparenting) w->DestroyHandle();
@@ -774,6 +811,10 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
+  // Asking for the parent's window can make it, and with it its children's,
+  // this one's among them: a second window would take over handle_ and leave
+  // the first naming this control after it is gone.
+  if (handle_) return;
   if (!p.WndParent && (p.Style & WS_CHILD))
     throw EInvalidOperation(Format(LoadStr(SParentRequired), {Name()}));
   RegisterWindowClass(p);
@@ -798,8 +839,15 @@ void TWinControl::CreateWnd() {
 
 HWND TWinControl::Handle() {
   if (!handle_) {
-    if (IsDestroying()) return nullptr;
-    CreateWnd();
+    // A control being freed, or one of a form being freed (its window went
+    // before its parts), gets no new window: it would only be destroyed
+    // again, and made while the parts go it is made from half-freed state.
+    if (IsDestroying() || (ControlState & csFreeing)) return nullptr;
+    // The parent's window first (it makes its children's, this one's among
+    // them); where the parent gets none (it is being freed), neither does
+    // this control.
+    if (parent_ && !parent_->Handle()) return nullptr;
+    if (!handle_) CreateWnd();
   }
   return handle_;
 }

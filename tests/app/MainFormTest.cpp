@@ -12,7 +12,9 @@
 #include "MainFormFixture.h"
 #include "app/Replace.h"
 #include "app/Search.h"
+#include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
+#include "themes/TBTDkPanels.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Hints.h"
 #include "tools/ToolsHost.h"
@@ -677,6 +679,26 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   Settle();
   EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{b, other}));
   EXPECT_TRUE(b->HexEdit->Modified());
+}
+
+// ----- The Results panel's pages are made when first shown ------------------
+
+TEST_F(MainWindow, TheResultsPagesAreMadeWhenFirstShownInThePanelsColour) {
+  Start();
+  // Hidden at the start, without its pages (a good part of the start).
+  EXPECT_FALSE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl, nullptr);
+  EXPECT_EQ(Main->TabSheetSearchResults, nullptr);
+  Main->ShowSearchResults();
+  Idle();
+  ASSERT_NE(Main->ResultsPageControl, nullptr);
+  EXPECT_TRUE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl->PageCount(), 2);
+  EXPECT_EQ(Main->ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->TabSheetSearchResults));
+  // Made later, they take the colour the panels show, as the Special
+  // editors' pages, made with the window, did.
+  EXPECT_EQ(Main->ResultsPageControl->Color(), Main->SpecialEditorsPageControl->Color());
+  EXPECT_EQ(Main->TabSheetChecksums->Color(), Main->TabSheetDatainspector->Color());
 }
 
 }  // namespace
