@@ -204,7 +204,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   int RightToLeftScrollOffset(bool excludeScrollBar);
   int64_t RightToLeftColumnsOffset() override;
   int HorizontalBarAllowance() override;
-  TBiDiMode BiDiMode() override { return bidiMode_; }
   // The OffsetX that shows the scroll bar position `effective`.
   int64_t OffsetXForEffective(int64_t effective) const;
   // Scroll bar positions over a 64-bit range: pixels per bar unit.
