@@ -24,6 +24,7 @@
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTThemes.h"
+#include "toolbar/TBCaptionGlyphs.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
@@ -281,8 +282,8 @@ void TFormMain::BuildCloseGlyph() {
       DrawThemeBackground(theme, dc, WP_SMALLCLOSEBUTTON, CBS_NORMAL, &r, nullptr);
       CloseThemeData(theme);
     } else {
-      RECT c = r;
-      DrawFrameControl(dc, &c, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      // The system's caption button, or its shape where the symbol font is missing.
+      DrawCaptionButton(dc, r, DFCS_CAPTIONCLOSE);
     }
   };
   if (closeGlyphImageIndex_ < 0) {
