@@ -9,6 +9,8 @@
 
 void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
 
+// A cancelled search ends silently: the user stopped it, and "Can't find"
+// would claim the rest of the data holds no hit.
 void ReportNotFound(const TFormHexView* doc, TSearchStatus status) {
   if (status == ssNotFound) ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
 }
