@@ -106,6 +106,7 @@ void TControl::SetParent(TWinControl* parent) {
     parent->InsertControl(this);
     if (parentFont_) Perform(CM_PARENTFONTCHANGED);
     if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
+    if (parentBiDiMode_) Perform(CM_PARENTBIDIMODECHANGED);
   }
 }
 
@@ -219,6 +220,18 @@ void TControl::SetParentColor(bool v) {
   if (v && parent_) Perform(CM_PARENTCOLORCHANGED);
 }
 
+void TControl::SetBiDiMode(TBiDiMode v) {
+  parentBiDiMode_ = false;
+  if (v == bidiMode_) return;
+  bidiMode_ = v;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  parentBiDiMode_ = v;
+  if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
+}
+
 void TControl::SetShowHint(bool Value) {
   if (Value == ShowHint) return;
   ShowHint = Value;
@@ -292,6 +305,12 @@ void TControl::WndProc(TMessage& m) {
         }
       }
       return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_) {
+        SetBiDiMode(parent_->BiDiMode());
+        parentBiDiMode_ = true;
+      }
+      return;
     case CM_FONTCHANGED:
       FontChanged();
       Invalidate();
@@ -299,6 +318,7 @@ void TControl::WndProc(TMessage& m) {
     case CM_COLORCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
+    case CM_BIDIMODECHANGED:
       Invalidate();
       return;
     case CM_MOUSEENTER:
@@ -1415,9 +1435,22 @@ void TWinControl::WndProc(TMessage& m) {
       if (handle_) EnableWindow(handle_, enabled_);
       Invalidate();
       return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && parent_->BiDiMode() != bidiMode_) {
+        // The change tells the children (CM_BIDIMODECHANGED below).
+        SetBiDiMode(parent_->BiDiMode());
+        parentBiDiMode_ = true;
+        return;
+      }
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case CM_BIDIMODECHANGED:
+      Invalidate();
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
+      return;
     case CM_SYSCOLORCHANGE:
     case CM_SYSFONTCHANGED:
-    case CM_PARENTBIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
       Invalidate();
       return;

@@ -33,7 +33,7 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_DIALOG
                CM_TEXTCHANGED = CM_BASE + 30, CM_MOUSEENTER = CM_BASE + 31, CM_MOUSELEAVE = CM_BASE + 32,
                CM_RECREATEWND = CM_BASE + 39, CM_SYSCOLORCHANGE = CM_BASE + 44, CM_CONTROLCHANGE = CM_BASE + 48,
                CM_CHILDKEY = CM_BASE + 51, CM_SYSFONTCHANGED = CM_BASE + 53, CM_UIACTIVATE = CM_BASE + 59,
-               CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
+               CM_BIDIMODECHANGED = CM_BASE + 60, CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
                CM_ACTIONEXECUTE = CM_BASE + 64, CM_INVALIDATE = CM_BASE + 70, CM_SYSFONTSCHANGED = CM_BASE + 85;
 // Sent to the application window (and its hooks): a key-down that nothing
 // before took (WParam key, LParam key data), a form's key-menu command
@@ -181,6 +181,16 @@ class TControl : public TComponent {
   // Sets ShowHint and tells the control (CM_SHOWHINTCHANGED).
   void SetShowHint(bool Value);
   bool IsRightToLeft() const { return false; }
+  // Reading order. A control with ParentBiDiMode (the default) takes its
+  // parent's; setting BiDiMode turns that off. A change sends
+  // CM_BIDIMODECHANGED, which a windowed control passes to its children as
+  // CM_PARENTBIDIMODECHANGED.
+  TBiDiMode BiDiMode() const { return bidiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  bool UseRightToLeftAlignment() const { return bidiMode_ == bdRightToLeft; }
+  bool UseRightToLeftReading() const { return bidiMode_ != bdLeftToRight; }
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   uint32_t ControlState = 0;
@@ -259,6 +269,8 @@ class TControl : public TComponent {
   TAnchors anchors_ = akLeft | akTop;
   bool visible_ = true, enabled_ = true;
   bool parentFont_ = true, parentColor_ = true;
+  TBiDiMode bidiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
   TColor color_ = clWindow;
   TCursor cursor_ = crDefault;
   String text_;
