@@ -101,13 +101,23 @@ bool TLazyTreeView::ScrollIntoView(PLazyNode node, bool center, bool horizontall
   return oldX != offsetX_ || oldY != offsetY_;
 }
 
+int64_t TLazyTreeView::RightToLeftScrollOffset(bool excludeScrollBar) {
+  const int bar = VerticalScrollBarWidth();
+  int64_t result = bar;
+  const TTreeRect header = TreeHeaderRect();
+  const int64_t headerWidth = header.Right - header.Left;
+  if (headerWidth >= result + rangeX_) result = headerWidth - rangeX_;
+  if (excludeScrollBar) result -= bar;
+  return result;
+}
+
 int TLazyTreeView::IndentLevels(PLazyNode node) {
   if (!node || node == core_->RootNode()) return 0;
   return static_cast<int>(core_->GetNodeLevel(node)) + (core_->PaintOptions().Contains(toShowRoot) ? 1 : 0);
 }
 
 void TLazyTreeView::TreeMainColumnFollow(TColumnIndex column) {
-  if (!core_->SelectionOptions().Contains(toExtendedFocus)) core_->SetFocusedColumn(column);
+  if (!core_->SelectionOptions().Contains(toExtendedFocus)) core_->StoreFocusedColumn(column);
 }
 
 int TLazyTreeView::ImageSpace(PLazyNode node, TColumnIndex column) {

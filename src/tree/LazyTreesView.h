@@ -98,6 +98,18 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   TColumnIndex NextVisibleColumn(TColumnIndex column) override {
     return header_->Columns().GetNextVisibleColumn(column);
   }
+  TColumnIndex FirstVisibleColumn() override { return header_->Columns().GetFirstVisibleColumn(); }
+  bool ColumnVisible(TColumnIndex column) override {
+    return ColumnIsValid(column) && header_->Columns()[column].Visible();
+  }
+  TBiDiMode ColumnBiDiMode(TColumnIndex column) override {
+    return ColumnIsValid(column) ? header_->Columns()[column].BiDiMode() : BiDiMode();
+  }
+  // Right to left the content stands at the right end: how far, with the
+  // vertical bar's room counted unless excluded.
+  virtual int64_t RightToLeftScrollOffset(bool excludeScrollBar);
+  // The vertical scroll bar's width while it shows (0 without a window).
+  virtual int VerticalScrollBarWidth() { return 0; }
   int IndentLevels(PLazyNode node) override;
 
   // ---- Header owner --------------------------------------------------------
@@ -110,10 +122,18 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   bool TreeAutoSort() override { return core_->AutoOptions().Contains(toAutoSort); }
   void TreeSortTree(TColumnIndex column, TSortDirection direction) override { core_->SortTree(column, direction); }
   void TreeMainColumnChanged() override { core_->MainColumnChanged(); }
-  void TreeFocusedColumnReset() override { core_->SetFocusedColumn(ColumnNone); }
+  void TreeFocusedColumnReset() override { core_->StoreFocusedColumn(ColumnNone); }
+  TColumnIndex TreeFocusedColumn() override { return core_->FocusedColumn(); }
   void TreeMainColumnFollow(TColumnIndex column) override;
   void TreeUpdateHorizontalScrollBar(bool doRepaint) override { UpdateHorizontalScrollBar(doRepaint); }
   void TreeCancelEditNode() override { CancelEditNode(); }
+  TBiDiMode TreeBiDiMode() override { return BiDiMode(); }
+  int64_t TreeRangeY() override { return rangeY_; }
+  bool TreeUseRightToLeftAlignment() override { return BiDiMode() == bdRightToLeft; }
+  int64_t TreeRightToLeftScrollOffset(bool excludeScrollBar) override {
+    return RightToLeftScrollOffset(excludeScrollBar);
+  }
+  TTreeRect TreeHeaderRect() override { return {0, 0, clientWidth_ + VerticalScrollBarWidth(), header_->Height()}; }
 
   // ---- Expand buttons and images -----------------------------------------
   int ButtonWidth = 9, ButtonHeight = 9;

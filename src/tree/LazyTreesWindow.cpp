@@ -217,11 +217,34 @@ void TBaseLazyTree::ServiceMainThreadCalls() { TMainThreadCalls::Instance().Serv
 
 void TBaseLazyTree::TreeDoColumnResize(TColumnIndex column) {
   if (IsLoading() || !TWinControl::HandleAllocated()) return;
+  // Multi-line rows wrap anew in the new width.
+  core_->MultilineWidthChanged();
   UpdateHorizontalScrollBar(true);
-  InvalidateHeader(ColumnNone, false);
-  Invalidate();
-  if (Header().States.Contains(hsColumnWidthTracking)) UpdateWindow(handle_);
-  if (OnColumnResize && !Header().States.Contains(hsResizing)) OnColumnResize(&Header(), column);
+  TLazyTreeColumns& columns = Header().Columns();
+  if (columns.IsValidColumn(column)) {
+    // What the width moves: from the column on to the end (right to left:
+    // from the start to the column), all of it when cells span columns.
+    int64_t left = 0, right = 0;
+    columns.GetColumnBounds(column, left, right);
+    RECT r{0, 0, clientWidth_, clientHeight_};
+    if (!core_->AutoOptions().Contains(toAutoSpanColumns)) {
+      if (TreeUseRightToLeftAlignment())
+        r.right = static_cast<LONG>(std::clamp<int64_t>(right + RightToLeftScrollOffset(false), 0, clientWidth_));
+      else
+        r.left = static_cast<LONG>(std::clamp<int64_t>(left, 0, clientWidth_));
+    }
+    InvalidateRect(handle_, &r, FALSE);
+    InvalidateHeader(column, true);
+  }
+  const bool resizing = Header().States.Contains(hsResizing);
+  if (Header().States.Contains(hsColumnWidthTracking) && !resizing) UpdateWindow(handle_);
+  if (OnColumnResize && !resizing) OnColumnResize(&Header(), column);
+  RepositionEditor();
+}
+
+int TBaseLazyTree::VerticalScrollBarWidth() {
+  const bool shown = ScrollBarOptions.AllowsVertical() && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible());
+  return TWinControl::HandleAllocated() && shown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
 void TBaseLazyTree::HeaderFrameChanged() {
@@ -446,7 +469,7 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleEditMessage(m)) return;
   // Check boxes: clicks and Space.
   if (HandleCheckMessage(m)) return;
-  if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
+  if (HandleNonClientMessage(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
   switch (m.Msg) {
@@ -465,19 +488,6 @@ void TBaseLazyTree::WndProc(TMessage& m) {
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer) ||
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::SearchTimer)) {
         core_->TimerFired(static_cast<int>(m.WParam));
-      } else if (m.WParam == HeaderHoverTimer) {
-        // The hot look leaves when the mouse has left the header.
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        if (hp.Y < 0 || hp.Y >= Header().Height() || hp.X < 0 || hp.X >= clientWidth_ ||
-            WindowFromPoint(p) != handle_) {
-          KillTimer(handle_, HeaderHoverTimer);
-          if (Header().Columns().HoverIndex != ColumnNone) {
-            Header().Columns().HoverIndex = ColumnNone;
-            InvalidateHeader(ColumnNone, false);
-          }
-        }
       }
       m.Result = 0;
       return;
@@ -485,7 +495,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
       TCustomControl::WndProc(m);
       ComputeHeaderRect();
       UpdateClientSize();
-      if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+      // The auto-size column or the fixed-area limits, then the springs.
+      HeaderWindowSized();
       Header().DistributeSpringWidth();
       UpdateScrollBars(true);
       return;
@@ -497,23 +508,11 @@ void TBaseLazyTree::WndProc(TMessage& m) {
       if (core_->SelectedCount() > 0 || core_->FocusedNode()) Invalidate();
       return;
     case WM_CANCELMODE:
-      if (Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending}))
-        HeaderRelease({}, 0, true);
       EndRubberBand();
       core_->EndIncrementalSearch();
       break;
     case WM_SETCURSOR:
       if (LOWORD(m.LParam) == HTBORDER || LOWORD(m.LParam) == HTCLIENT) {
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        TColumnIndex c;
-        if (Header().Options().Contains(hoColumnResize) && hp.Y >= 0 && hp.Y < Header().Height() &&
-            Header().FindSplitterColumn(hp, c)) {
-          ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));  // sizing events
-          m.Result = 1;
-          return;
-        }
         if (LOWORD(m.LParam) == HTCLIENT && OnGetCursor) {  // window events
           ::SetCursor(Screen->Cursors(ClientCursor()));
           m.Result = 1;

@@ -157,6 +157,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool Loading() override { return IsLoading(); }
   bool Focused() override { return TWinControl::HandleAllocated() && GetFocus() == handle_; }
   bool Enabled() override { return TControl::Enabled(); }
+  TBiDiMode BiDiMode() override { return TControl::BiDiMode(); }
   void Invalidate() override;
   void InvalidateNode(PLazyNode node) override;
   void InvalidateToBottom(PLazyNode node) override;
@@ -183,6 +184,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TLTColor TreeColor() override { return color_; }
   void TreeInvalidate() override { Invalidate(); }
   void TreeDoColumnResize(TColumnIndex column) override;
+  TTreeRect TreeHeaderRect() override {
+    return {headerRect_.left, headerRect_.top, headerRect_.right, headerRect_.bottom};
+  }
+  bool TreeDestroying() override { return IsDestroying(); }
+  int VerticalScrollBarWidth() override;
+  // Click selection: the system's drag threshold, a node menu the owner
+  // may show, the mouse held for a pending band.
+  int MouseDragThreshold() override { return GetSystemMetrics(SM_CXDRAG); }
+  bool ClickMayShowPopupMenu(PLazyNode node, TColumnIndex column, TTreePoint p) override {
+    return NodeHasPopupMenu(node, column, {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)});
+  }
+  void CaptureMouse() override {
+    if (TWinControl::HandleAllocated()) SetCapture(handle_);
+  }
   void HeaderFrameChanged() override;
   void InvalidateHeader(TColumnIndex column, bool expandToBorder) override;
 
@@ -464,6 +479,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Header coordinates: x as the client's, y from 0 at the header's top.
   std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
       OnHeaderMouseUp;
+  // A click (Force: whichever column was pressed) or double click in the
+  // header at a client point: the hit, sorting, the column menu, the events.
+  void ProcessHeaderClick(TTreePoint client, TMouseButton button, bool force, bool dblClick);
+  // The column under a client point becomes the hot one; true when it changed.
+  bool UpdateHoverColumn(TTreePoint client);
+  // The column under a client point becomes the pressed one when it takes
+  // clicks; returns the column found.
+  TColumnIndex UpdateDownColumn(TTreePoint client);
+  // Escape or a loss of focus: a column drag or a tracked width or height ends.
+  bool HeaderCancel();
+  // The window's size changed: the auto-size column, else the fixed-area limits.
+  void HeaderWindowSized();
+  // OnGetPopupMenu asked for the header (no node).
+  TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
   std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
   // A column's width dragged at its splitter: the start, each move (which
   // may move the track point, the column's left edge, or refuse) and the end.
@@ -767,15 +796,17 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void ScrollBy(int64_t dx, int64_t dy);
   void UpdateVerticalScrollBar(bool doRepaint);
   void TrackHotNode(int x, int y);
-  void ToggleByKey(PLazyNode node, bool expand);
-  void FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey);
   // Header mouse (LazyTreesHeaderMouse.cpp).
   TTreePoint HeaderPointFromScreen(POINT screen) const;
-  void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
-  void HeaderContextMenu(POINT screen);
+  TTreePoint HeaderClientPoint(const TMessage& m, bool screen) const;
+  bool HeaderLeftPress(TTreePoint client, bool nonClient);
+  bool TrackHeaderMouseMove(TTreePoint client);
+  bool HeaderLeftRelease(TMessage& m);
+  void StartColumnDrag(POINT screen, POINT start);
+  void TrackColumnDrag(POINT screen);
+  void HeaderBiDiModeChanged();
   std::unique_ptr<TLTHeaderPopupMenu> autoHeaderPopup_;
-  void HeaderMove(TTreePoint p);
-  void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
+  bool headerReleasing_ = false;
   // Painting pieces.
   void PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
   void DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height, int vAlign);
@@ -797,10 +828,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   POINT pressPoint_{};
   // Header mouse state.
   static constexpr int HeaderHoverTimer = 3;  // polls while a column looks hot, until the mouse leaves
-  bool headerCapture_ = false;
-  TColumnIndex pressedColumn_ = ColumnNone;
-  int trackStartX_ = 0, trackStartWidth_ = 0;
-  POINT dragStart_{};
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
