@@ -493,6 +493,7 @@ class TLazyTreeCore : public TObject {
  protected:
   friend struct TLazyTreeTestAccess;
   friend class TBaseLazyTree;  // the window's column focus keys ask and announce focus changes
+  friend class TLazyTreeView;  // click and rubber-band selection work on the selection array
   // The class name when the host names none.
   virtual String DefaultClassName() const { return L"TBaseLazyTree"; }
   // Replaces the options object (a derived model's constructor, before any

@@ -164,20 +164,48 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   PLazyNode PageUpTarget(PLazyNode node);
 
   // ---- Selection ---------------------------------------------------------
+  // The nodes from start to end in display order; without addOnly they
+  // replace the selection (the range anchor stays when still selected).
   void SelectRange(PLazyNode startNode, PLazyNode endNode, bool addOnly);
-  // A click's selection step with modifiers on a node; a range starts at
-  // `anchor` (the first top-level node when nil).
-  void SelectByClick(PLazyNode anchor, PLazyNode newNode, TClickShift shift);
-  // A left press that hit `hit` (the mouse-down part of selection).
+  // A click's selection step with modifiers: Ctrl+Shift adds a range, Ctrl
+  // toggles (at button-up when a drag may follow), Shift replaces the
+  // selection by a range from the anchor (the first top-level node when
+  // there is none), no modifier adds the node.
+  void SelectByClick(PLazyNode lastFocused, PLazyNode newNode, TClickShift shift, bool dragPending = false);
+  // A press that hit `hit` (the mouse-down part of selection): pending
+  // clearance and toggles, the rubber band's pending start, the reduction
+  // of the selection, focus and anchor. A drag the press started (pending)
+  // keeps the selection for it.
   void ClickSelect(const THitInfo& hit, TClickShift shift);
-  // Rubber band: starts at a client point; every move updates it and
-  // selects what it covers; released nodes leave the selection.
+  // The release of the button that pressed: pending clearance and toggles
+  // happen now (over `hit`), a mouse selection ends.
+  void FinishClickSelection(const THitInfo& hit);
+  // Rubber band: a press in free space leaves it pending at a client point;
+  // moves beyond the drag threshold draw it, selecting what it covers and
+  // releasing what it no longer covers (Ctrl held from the start toggles).
   void StartRubberBand(int64_t x, int64_t y, TClickShift shift);
   bool UpdateRubberBand(int64_t x, int64_t y);
   void EndRubberBand();
-  bool RubberBandActive() const { return bandActive_; }
+  // Pending or drawn (tsDrawSelPending, tsDrawSelecting).
+  bool IsMouseSelecting() const;
+  bool RubberBandActive() const { return IsMouseSelecting(); }
+  // Escape: the band goes without further change.
+  void CancelMouseSelection() { EndRubberBand(); }
   // The band in tree coordinates, ordered.
   TTreeRect RubberBand() const;
+  // The band's second corner follows a client point (clamped to the
+  // content); true when it moved.
+  bool UpdateSelectionRect(int64_t x, int64_t y);
+  // Selects and releases what the band's move changed; true when anything did.
+  bool HandleDrawSelection(int64_t x, int64_t y);
+  // Level of node2 minus level of node1.
+  int LevelDistance(PLazyNode node1, PLazyNode node2) const;
+  // How far the mouse moves before a pending band is drawn.
+  virtual int MouseDragThreshold() { return 5; }
+  // Whether a node popup menu may follow a press (the window asks its owner).
+  virtual bool ClickMayShowPopupMenu(PLazyNode node, TColumnIndex column, TTreePoint p) { return false; }
+  // The window holds the mouse for a pending band.
+  virtual void CaptureMouse() {}
 
  protected:
   // The model (made by the constructor of a tree kind before any use).
@@ -188,9 +216,10 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   int clientWidth_ = 0, clientHeight_ = 0;
 
  private:
-  bool NodeInBand(PLazyNode node, int64_t top, const TTreeRect& band);
-  bool bandActive_ = false;
-  bool bandCtrl_ = false;
-  TTreePoint bandStart_, bandEnd_;
-  std::vector<PLazyNode> bandSelected_;
+  // Which nodes the band's move changed, by the main column's reading order.
+  bool CollectBandNodes(TColumnIndex mainColumn, int64_t nodeLeft, int64_t nodeRight, TAlignment alignment,
+                        const TTreeRect& oldRect, const TTreeRect& newRect, bool rightToLeft);
+  // FNewSelRect (its first corner is where the band started) and FLastSelRect.
+  TTreeRect newSelRect_, lastSelRect_;
+  TClickShift drawSelShift_;
 };

@@ -666,7 +666,8 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
   const TShiftState shift = KeysToShiftState(m.WParam);
   switch (m.Msg) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
       if (CanFocus() && GetFocus() != handle_) SetFocus();
       THitInfo hit;
       GetHitTestInfoAt(x, y, true, hit);
@@ -684,8 +685,9 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
           if (DragKind == dkDock && core_->FocusedColumn() != column) StopAutoScroll();
           if (RubberBandActive()) SetCapture(handle_);
         }
-      } else if (core_->SelectionOptions().Contains(toRightClickSelect) && hit.HitNode &&
-                 !hit.HitPositions.Contains(hiNowhere)) {
+      } else if (core_->SelectionOptions().Contains(m.Msg == WM_RBUTTONDOWN ? toRightClickSelect
+                                                                            : toMiddleClickSelect) &&
+                 hit.HitNode && !hit.HitPositions.Contains(hiNowhere)) {
         ClickSelect(hit, ClickShift(shift));
       }
       break;  // the control's own handling fires OnMouseDown
@@ -701,12 +703,12 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
       break;
     case WM_LBUTTONUP: {
       leftDown_ = false;
-      if (RubberBandActive()) {
-        EndRubberBand();
-        if (GetCapture() == handle_) ReleaseCapture();
-      }
+      const bool selecting = RubberBandActive();
       THitInfo hit;
       GetHitTestInfoAt(x, y, true, hit);
+      // The press's pending clearance and toggle, the band's end.
+      FinishClickSelection(hit);
+      if (selecting && GetCapture() == handle_) ReleaseCapture();
       TLazyTreeColumns& columns = Header().Columns();
       // A column click needs the press and the release in one column.
       if (hit.HitColumn >= 0 && hit.HitColumn == columns.ClickIndex && OnColumnClick)
@@ -743,153 +745,7 @@ bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
   return false;
 }
 
-// ---------------------------------------------------------------------------
-// Keyboard
-
-void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey) {
-  if (!node) return;
-  TLazyTreeCore& tree = *core_;
-  const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
-  if ((shift & ssShift) && multi && rangeKey) {
-    // A page or an end at once: the nodes passed over toggle, so the range
-    // from the anchor grows or shrinks as the focus moves.
-    PLazyNode lastFocused = tree.FocusedNode() ? tree.FocusedNode() : tree.GetFirstVisible();
-    tree.EnsureRangeAnchor();
-    tree.SetFocusedNode(node);
-    PLazyNode focused = tree.FocusedNode();
-    if (focused && lastFocused) tree.ToggleRangeSelection(lastFocused, focused);
-    if (focused) tree.AddToSelection(focused);
-  } else if ((shift & ssShift) && multi) {
-    PLazyNode anchor = tree.RangeAnchor() ? tree.RangeAnchor() : tree.FocusedNode();
-    SelectRange(anchor, node, false);
-    tree.SetFocusedNode(node);
-  } else if ((shift & ssCtrl) && multi) {
-    tree.SetFocusedNode(node);
-  } else {
-    // No update bracket: its end would throw the position cache away.
-    tree.ClearSelection();
-    tree.SetFocusedNode(node);
-    if (tree.FocusedNode() == node) tree.AddToSelection(node);
-  }
-  ScrollIntoView(node, false, false);
-  Invalidate();
-}
-
-void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
-  if (node && core_->HasChildren(node) && core_->GetExpanded(node) != expand) core_->ToggleNode(node);
-}
-
-void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
-  if (key == 0) return;
-  // The application sees the key first.
-  if (!DoKeyAction(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Only this key's character may go to the search (a key without one,
-  // such as Delete, must not hand the search the next key's).
-  core_->DoStateChange({}, {tsIncrementalSearchPending});
-  if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
-    HeaderRelease({}, 0, true);
-    key = 0;
-    return;
-  }
-  // Help key.
-  if (HandleHelpKey(key)) {
-    key = 0;
-    return;
-  }
-  // Focus keys and the menu key.
-  if (HandleFocusKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Home, End and the Shift+Alt page keys by column.
-  if (HandleColumnKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  if (HandleSearchKey(key, shift)) return;
-  TLazyTreeCore& tree = *core_;
-  if (tree.RootNodeCount() == 0) return;
-  PLazyNode focused = tree.FocusedNode();
-  PLazyNode target = nullptr;
-  const bool ctrl = (shift & ssCtrl) != 0;
-  switch (key) {
-    case VK_UP:
-      if (ctrl) ScrollBy(0, tree.DefaultNodeHeight());
-      else target = focused ? tree.GetPreviousVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_DOWN:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(tree.DefaultNodeHeight()));
-      else target = focused ? tree.GetNextVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_HOME:
-      if (ctrl && !(shift & ssShift)) SetOffsetY(0);
-      target = tree.GetFirstVisible();
-      break;
-    case VK_END:
-      target = tree.GetLastVisible();
-      break;
-    case VK_PRIOR:
-      if (ctrl) ScrollBy(0, clientHeight_);
-      else target = PageUpTarget(focused);
-      break;
-    case VK_NEXT:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(clientHeight_));
-      else target = PageDownTarget(focused);
-      break;
-    case VK_LEFT:
-      if (ctrl) {
-        ScrollBy(Header().Columns().GetScrollWidth(), 0);
-      } else if (focused) {
-        // Collapse first, then leave for the parent.
-        if (tree.GetExpanded(focused) && tree.HasChildren(focused)) ToggleByKey(focused, false);
-        else if (focused->Parent != tree.RootNode()) target = focused->Parent;
-      }
-      break;
-    case VK_RIGHT:
-      if (ctrl) {
-        ScrollBy(-Header().Columns().GetScrollWidth(), 0);
-      } else if (focused && tree.HasChildren(focused)) {
-        // Expand first, then enter the first child.
-        if (!tree.GetExpanded(focused)) ToggleByKey(focused, true);
-        else target = tree.GetFirstVisibleChild(focused);
-      }
-      break;
-    case VK_ADD:
-      ToggleByKey(focused, true);
-      break;
-    case VK_SUBTRACT:
-      ToggleByKey(focused, false);
-      break;
-    case VK_MULTIPLY:
-      if (focused) tree.FullExpand(focused);
-      break;
-    case VK_SPACE:
-      if (focused && ctrl && tree.SelectionOptions().Contains(toMultiSelect))
-        tree.SetSelected(focused, !tree.Selected(focused));
-      break;
-    case 'A':
-      if (ctrl && tree.SelectionOptions().Contains(toMultiSelect)) tree.SelectAll(true);
-      break;
-    default:
-      return;
-  }
-  if (target) FocusAndSelect(target, shift, key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END);
-}
-
-void TBaseLazyTree::KeyPress(wchar_t& key) {
-  // The character of a key that went to the search is typed text.
-  if (core_->HasState(tsIncrementalSearchPending)) {
-    core_->IncrementalSearchKey(key);
-    core_->DoStateChange({}, {tsIncrementalSearchPending});
-  }
-  TCustomControl::KeyPress(key);
-}
+// The keyboard is LazyTreesKeyboard.cpp's.
 
 // ---------------------------------------------------------------------------
 // The string tree

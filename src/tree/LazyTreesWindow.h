@@ -774,6 +774,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void WndProc(TMessage& m) override;
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
   void KeyPress(wchar_t& key) override;
   bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
   void FontChanged() override;
@@ -879,13 +880,12 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void UpdateStyledScrollBars();
   std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
   bool styleHookBypass_ = false;
-  // Focus keys and node popup menus.
-  bool HandleFocusKey(WORD key, TShiftState shift);
-  // Home and End by column, Shift+Alt+Page Up/Down by column.
-  bool HandleColumnKey(WORD key, TShiftState shift);
-  // A key whose character goes to the incremental search (the main
-  // keyboard's signs read as the numeric pad's).
-  bool HandleSearchKey(WORD& key, TShiftState shift);
+  // Keys (LazyTreesKeyboard.cpp): rows, pages, levels and columns, then the
+  // selection steps; the other keys; the character that follows a key that
+  // goes to the incremental search is fed to it.
+  bool NavigationKey(WORD key, TShiftState shift);
+  bool OtherKey(WORD& key, TShiftState shift);
+  void GoToIncrementalSearch();
   void Beep() override { MessageBeep(0); }
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
