@@ -444,10 +444,14 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
   // Accessibility clients.
   if (m.Msg == WM_GETOBJECT && HandleGetObject(m)) return;
+  // The shared check and utility images follow the system colours.
+  if (m.Msg == CM_SYSCOLORCHANGE) ReloadSharedImageStrips();
   // Hints and tooltips.
   if (HandleHintMessage(m)) return;
   // Header height tracking: the header sees its bottom edge before the rows do.
   if (HandleHeaderHeightMessage(m)) return;
+  // The header's columns: presses on splitters (also below it) come before the rows'.
+  if (HandleHeaderMouse(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();

@@ -33,6 +33,13 @@
 #include "tree/LazyTreesPaintRules.h"
 
 class TBaseLazyTree;
+// Clipboard formats a tree class renders: a standard format (1..17) by its
+// name in the table, another by the system's name for the number.
+void RegisterFormatByNumber(UINT format, TLazyTreeClass treeClass, uint32_t priority);
+// A named format (registered with the system) a tree class renders, offered
+// in the given medium, aspect and index; returns its number.
+UINT RegisterFormatByName(const String& description, TLazyTreeClass treeClass, uint32_t priority,
+                          DWORD tymed = TYMED_HGLOBAL, DWORD aspect = DVASPECT_CONTENT, LONG index = -1);
 // Node editing: the editor of a cell (LazyTreesEdit.h).
 class ILTEditLink;
 using PLTEditLink = std::shared_ptr<ILTEditLink>;
@@ -248,6 +255,11 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // The room inside the border (the HTML export's table border is one more).
+  int BorderWidth = 0;
+  // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
+  // Paste and Delete (the selected nodes).
+  bool ExecuteAction(TBasicAction* action) override;
 
   // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
   // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
@@ -274,6 +286,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
   // Starts the system drag of the selection (returns when it ends).
   void ExecuteOleDrag(POINT clientPt);
+  // The nodes of the running OLE drag: Core().DragSelection().
+  // How far the mouse moves before a pending OLE drag starts (BeginDrag).
+  int DragThreshold() const { return dragThreshold_; }
   // toAcceptOLEDrop registers the window as a drop target.
   void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
   // ---- Control drags and the drag manager (LazyTreesControlDrag.cpp) -------
@@ -841,6 +856,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TBaseLazyTree* dragSource_ = nullptr;
   IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
   TDropMode lastDropMode_ = dmNowhere;
+  int dragThreshold_ = 0;
   // Drag start and drop target registration.
   void DragStartOnPress(POINT p);
   IDropTarget* RegisteredDropTarget();  // one reference for the caller

@@ -540,6 +540,56 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   EXPECT_TRUE(a_->DragImage()->States().Empty());
 }
 
+// An optimized drop (a drag from a tree of this process) moves what the drag
+// started with: the drag's own selection, fixed at its start, not the
+// clipboard's cut set (empty here) and not the selection as it is at the drop.
+TEST_F(TreeDrag, AnOptimizedDropMovesTheNodesTheDragStartedWith) {
+  AcceptDrops(b_);
+  a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
+  bool processed = false;
+  TNodeArray carried;
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree* source, IDataObject* data,
+                       const std::vector<CLIPFORMAT>&, TShiftState, POINT, DWORD& effect, TDropMode) {
+    carried = source->Core().DragSelection();
+    source->Core().ClearSelection();  // what the drop does must not re-read the selection
+    processed = sender->ProcessOLEData(source, data, nullptr, amAddChildLast, true);
+    effect = DROPEFFECT_MOVE;
+  };
+  a_->SetSelected(a2_, true);  // node 3
+  TDragScript s;
+  s.steps = {
+      [&] {
+        MouseTo(ScreenOf(b_, 60, 100));
+        return true;
+      },
+      [&] { return b_->Core().DropTargetNode() != nullptr; },
+      [&] {
+        LeftButton(false);
+        return true;
+      },
+  };
+  const TTreeRect r = a_->Core().GetDisplayRect(a2_, ColumnNone, true);
+  const POINT press = ScreenOf(a_, static_cast<int>(r.Left) + 4, static_cast<int>((r.Top + r.Bottom) / 2));
+  MouseTo(press);
+  Settle();
+  LeftButton(true);
+  Settle();
+  script = &s;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
+  MouseTo({press.x + 12, press.y + 6});
+  const bool ended = WaitFor([&] { return s.next == s.steps.size() && !a_->Core().HasState(tsOLEDragging); }, 12000);
+  KillTimer(nullptr, timer);
+  script = nullptr;
+  LeftButton(false);
+  Settle();
+  ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
+  EXPECT_TRUE(processed);
+  EXPECT_EQ(carried, TNodeArray{a2_});
+  EXPECT_EQ(a_->Shape(), "1(2),4");
+  EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 6), ",159,3");
+  EXPECT_TRUE(a_->Core().DragSelection().empty());  // let go when the drag ended
+}
+
 // Wheel panning: the middle button over a tree taller than its window.
 TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
   const HWND w = b_->Handle();
