@@ -684,6 +684,7 @@ bool TFormHexView::CloseQuery() {
 }
 
 void TFormHexView::FormCloseQuery(bool& canClose) {
+  CloseSaveFailed = false;
   if (!canClose) return;
   TMainWindowServices& host = Host();
   if (HexEdit->Modified()) {
@@ -694,6 +695,8 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       return;
     }
     if (answer == IDYES) {
+      // Stays set when the save raises.
+      CloseSaveFailed = true;
       host.RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
@@ -701,6 +704,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
         canClose = false;
         return;
       }
+      CloseSaveFailed = false;
     }
   }
   if (host.MainForm()->MDIChildCount() == 1 && (Kind == dkDisk || Kind == dkDiskImage))
