@@ -363,3 +363,45 @@ TEST_F(TreeKeys, AKeyTheApplicationRefusesDoesNothing) {
   EXPECT_TRUE(tree_->IsEditing());
   tree_->CancelEditNode();
 }
+
+// The middle button selects like the left one only under toMiddleClickSelect.
+TEST_F(TreeKeys, TheMiddleButtonSelectsOnlyWhenTheOptionSaysSo) {
+  PLazyNode first = T().GetFirst(), second = T().GetNextSibling(first);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "toMiddleClickSelect" : "without the option");
+    auto& options = tree_->TreeOptions();
+    options.SetSelectionOptions(on ? options.SelectionOptions() + toMiddleClickSelect
+                                   : options.SelectionOptions() - toMiddleClickSelect);
+    tree_->SetFocusedNode(first);
+    T().ClearSelection();
+    tree_->SetSelected(first, true);
+    const TTreeRect r = T().GetDisplayRect(second, 0, true);
+    const LPARAM at = MAKELPARAM(static_cast<int>((r.Left + r.Right) / 2), static_cast<int>((r.Top + r.Bottom) / 2));
+    SendMessageW(W(), WM_MBUTTONDOWN, MK_MBUTTON, at);
+    SendMessageW(W(), WM_MBUTTONUP, 0, at);
+    EXPECT_EQ(tree_->FocusedNode(), on ? second : first);
+    EXPECT_EQ(tree_->Selected(second), on);
+    EXPECT_EQ(tree_->Selected(first), !on);
+  }
+}
+
+// Under toAutoBidiColumnOrdering the columns take the order of the tree's
+// reading direction whenever it changes; without it the order stays.
+TEST_F(TreeKeys, TheColumnOrderFollowsTheReadingDirectionOnlyWhenTheOptionSaysSo) {
+  using Order = std::vector<TColumnIndex>;
+  TLazyTreeColumns& columns = tree_->Header().Columns();
+  columns[0].SetPosition(1);  // an order of the user's: 1, 0, 2
+  const Order own = columns.PositionToIndex();
+  ASSERT_EQ(own, (Order{1, 0, 2}));
+  tree_->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(columns.PositionToIndex(), own);
+  tree_->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(columns.PositionToIndex(), own);
+  auto& options = tree_->TreeOptions();
+  options.SetAutoOptions(options.AutoOptions() + toAutoBidiColumnOrdering);
+  tree_->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(columns.PositionToIndex(), (Order{2, 1, 0}));
+  EXPECT_EQ(columns[2].Position(), 0u);
+  tree_->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(columns.PositionToIndex(), (Order{0, 1, 2}));
+}
