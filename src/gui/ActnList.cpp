@@ -8,8 +8,10 @@
 namespace {
 
 std::vector<TActionList*>& Lists() {
-  static std::vector<TActionList*> v;
-  return v;
+  // Never freed: action lists of forms the application owns go when the
+  // application does, at exit, after the statics made later than it.
+  static auto* v = new std::vector<TActionList*>;
+  return *v;
 }
 
 }  // namespace

@@ -137,7 +137,10 @@ class TLazyTreeCore : public TObject {
   // ---- Node model -------------------------------------------------------
   PLazyNode RootNode() const { return root_; }
   uint32_t RootNodeCount() const { return root_->ChildCount; }
+  // While the owner loads, the count only waits in the root for Loaded.
   void SetRootNodeCount(uint32_t value);
+  // The owner has finished loading: a waiting root count makes its nodes.
+  void Loaded();
   uint32_t ChildCount(PLazyNode node) const;
   int32_t NodeDataSize() const { return nodeDataSize_; }
   void SetNodeDataSize(int32_t value);

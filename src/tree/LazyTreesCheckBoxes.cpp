@@ -42,9 +42,12 @@ void TBaseLazyTree::SetCheckImageKind(TCheckImageKind value) {
 
 void TBaseLazyTree::SetCustomCheckImages(TImageList* value) {
   if (customCheckImages_ == value) return;
-  if (customCheckImages_ && customCheckLink_) customCheckImages_->UnRegisterChanges(customCheckLink_.get());
+  TImageList* old = customCheckImages_;
+  if (old && customCheckLink_) old->UnRegisterChanges(customCheckLink_.get());
   customCheckImages_ = value;
+  ReleaseReference(old);
   if (value) {
+    value->FreeNotification(this);
     if (!customCheckLink_) {
       customCheckLink_ = std::make_unique<TChangeLink>();
       customCheckLink_->OnChange = [this](TObject*) {

@@ -452,8 +452,6 @@ TColumnIndex TLazyTreeColumns::ColumnFromPosition(TTreePoint p, bool relative) c
 
 TColumnIndex TLazyTreeColumns::ColumnAndBoundsAt(TTreePoint p, int64_t& left, int64_t& right, bool relative) const {
   int64_t edge = (relative && p.X >= GetVisibleFixedWidth()) ? -Owner().HeaderOffsetX() : 0;
-  // Right to left, the columns stand at the right end of a wider client.
-  if (Owner().TreeUseRightToLeftAlignment()) edge += Owner().TreeRightToLeftScrollOffset(true);
   left = right = edge;
   for (TColumnIndex index : positionToIndex_) {
     const TLazyTreeColumn& c = *items_[static_cast<size_t>(index)];
@@ -477,12 +475,9 @@ void TLazyTreeColumns::GetColumnBounds(TColumnIndex column, int64_t& left, int64
     return;
   }
   left = (*this)[column].Left();
+  // Right to left the painted left edge (the header's offset) holds the
+  // room right of the columns already.
   right = left + (*this)[column].width_;
-  if (Owner().TreeUseRightToLeftAlignment()) {
-    const int64_t shift = Owner().TreeRightToLeftScrollOffset(true);
-    left += shift;
-    right += shift;
-  }
 }
 
 TColumnIndex TLazyTreeColumns::GetFirstVisibleColumn(bool considerAllowFocus) const {

@@ -420,7 +420,6 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   // The picture shows the rows as they are, not as the mouse made them hot.
   if (PLazyNode hot = core_->CurrentHotNode()) {
     core_->SetCurrentHotNode(nullptr);
-    hotNode_ = nullptr;
     if (core_->IsLiveNode(hot)) InvalidateNode(hot);
   }
   if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) {

@@ -500,7 +500,7 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
                         static_cast<int>(p.Y + header.Height()));
       columns.DownIndex = columns.TrackIndex = ColumnNone;
       columns.CheckBoxHit = false;
-      TCustomPopupMenu* menu = HeaderPopupMenu;
+      TCustomPopupMenu* menu = headerPopupMenu_;
       if (!menu)
         menu = DoGetHeaderPopupMenu(columns.ColumnFromPosition({p.X, p.Y + header.Height()}, true), ToPoint(p));
       if (menu) {

@@ -26,7 +26,8 @@ class TLazyTreeHost {
   // Painting.
   virtual void SetRedraw(bool redrawOff) {}  // WM_SETREDRAW with 0 when redrawOff
   virtual void Invalidate() {}
-  virtual void InvalidateNode(PLazyNode node) {}
+  // The node's row; returns it ((-1, -1, -1, -1): nothing was invalidated).
+  virtual TTreeRect InvalidateNode(PLazyNode node) { return {-1, -1, -1, -1}; }
   virtual void InvalidateToBottom(PLazyNode node) {}
 
   // Scrolling. Offsets are 0 or negative.

@@ -553,7 +553,7 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
   l.BiDiMode = BiDiMode();
   l.ClientWidth = static_cast<int>(ClientWidth());
   // The tree always has its single border (the window's client edge).
-  l.BorderWidth = BorderWidth;
+  l.BorderWidth = BorderWidth();
   TLTHeader& header = Header();
   l.HeaderHeight = header.Height();
   if (header.UseColumns()) {

@@ -40,9 +40,40 @@ void TLazyTreeView::SetOffsetXY(int64_t x, int64_t y) {
   offsetY_ = ClampOffsetY(y);
 }
 
+void TLazyTreeView::ResetOffsets() { offsetX_ = offsetY_ = 0; }
+
+bool TLazyTreeView::ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps, const void*) {
+  const int64_t oldX = offsetX_, oldY = offsetY_;
+  TLazyTreeView::SetOffsetXY(x, y);
+  return oldX != offsetX_ || oldY != offsetY_;
+}
+
+int64_t TLazyTreeView::EffectiveOffsetX() {
+  if (!RightToLeft()) return -offsetX_;
+  return std::max<int64_t>(0, rangeX_ + offsetX_ - clientWidth_);
+}
+
+int64_t TLazyTreeView::ClientOriginX() {
+  if (!RightToLeft()) return offsetX_;
+  return RightToLeftColumnsOffset() - EffectiveOffsetX();
+}
+
+void TLazyTreeView::SetBottomSpace(uint32_t value) {
+  if (value == bottomSpace_) return;
+  bottomSpace_ = value;
+  UpdateVerticalRange();
+  UpdateScrollBars(true);
+}
+
+TBiDiMode TLazyTreeView::ColumnBiDiMode(TColumnIndex column) {
+  if (!ColumnIsValid(column)) return BiDiMode();
+  const TLazyTreeColumn& c = header_->Columns()[column];
+  return c.Options().Contains(coParentBidiMode) ? BiDiMode() : c.BiDiMode();
+}
+
 void TLazyTreeView::UpdateVerticalRange() {
   PLazyNode root = core_->RootNode();
-  rangeY_ = static_cast<int64_t>(root->TotalHeight) - root->NodeHeight + BottomSpace;
+  rangeY_ = static_cast<int64_t>(root->TotalHeight) - root->NodeHeight + bottomSpace_;
 }
 
 void TLazyTreeView::UpdateRanges() {
@@ -50,18 +81,24 @@ void TLazyTreeView::UpdateRanges() {
   if (header_->UseColumns()) {
     rangeX_ = header_->Columns().TotalWidth();
   } else {
-    // Without columns the widest row in view sets the range.
-    int64_t widest = 0;
-    int64_t top = 0;
-    for (PLazyNode n = core_->GetNodeAt(0, 0, true, top); n && top < clientHeight_; n = core_->GetNextVisible(n)) {
-      const int64_t w = static_cast<int64_t>(IndentLevels(n)) * core_->Indent() + core_->Margin() * 2 +
-                        ImageSpace(n, ColumnNone) + core_->DoGetNodeWidth(n, ColumnNone);
-      widest = std::max(widest, w);
-      top += n->NodeHeight;
-    }
-    rangeX_ = std::max(rangeX_, widest);
+    // Without columns the rows in view set the range, so it shrinks again
+    // when wide rows leave the view or the tree.
+    rangeX_ = WidestRowExtent();
   }
   SetOffsetXY(offsetX_, offsetY_);
+}
+
+int64_t TLazyTreeView::WidestRowExtent() {
+  int64_t widest = 0;
+  int64_t top = 0;
+  for (PLazyNode n = core_->GetNodeAt(0, 0, true, top); n && top < clientHeight_; n = core_->GetNextVisible(n)) {
+    if (!n->States.Contains(vsInitialized)) core_->InitNode(n);
+    const int64_t w = static_cast<int64_t>(IndentLevels(n)) * core_->Indent() + ImageSpace(n, ColumnNone) +
+                      core_->DoGetNodeWidth(n, ColumnNone) + core_->DoGetNodeExtraWidth(n, ColumnNone);
+    widest = std::max(widest, w);
+    top += n->NodeHeight;
+  }
+  return widest + core_->Margin();
 }
 
 PLazyNode TLazyTreeView::TopNode() {
@@ -82,35 +119,72 @@ bool TLazyTreeView::ScrollIntoView(PLazyNode node, bool center, bool horizontall
   for (PLazyNode p = node->Parent; p && p != core_->RootNode(); p = p->Parent)
     if (!p->States.Contains(vsExpanded)) core_->ToggleNode(p);
   const int64_t oldX = offsetX_, oldY = offsetY_;
-  TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false);
+  const bool useColumns = header_->UseColumns();
+  const TColumnIndex focusedColumn = core_->FocusedColumn();
+  const TColumnIndex column = useColumns && ColumnIsValid(focusedColumn) ? focusedColumn : ColumnNone;
+  const TTreeRect r = core_->GetDisplayRect(node, column, false);
   if (r.Top < 0) {
     SetOffsetY(offsetY_ - r.Top + (center ? clientHeight_ / 2 : 0));
   } else if (r.Bottom > clientHeight_ || center) {
+    int64_t delta = (center ? clientHeight_ / 2 : clientHeight_) - r.Bottom;
     // A row taller than the client shows its top.
-    if (!center && r.Bottom - r.Top >= clientHeight_) SetOffsetY(offsetY_ - r.Top);
-    else SetOffsetY(offsetY_ + (center ? clientHeight_ / 2 : clientHeight_) - r.Bottom);
-  }
-  if (horizontally && header_->UseColumns()) {
-    const TColumnIndex c = core_->FocusedColumn();
-    if (header_->Columns().IsValidColumn(c) && !header_->Columns()[c].Fixed()) {
-      const TLazyTreeColumn& column = header_->Columns()[c];
-      const int64_t left = column.Left(), right = left + column.Width();
-      const int fixed = header_->Columns().GetVisibleFixedWidth();
-      if (right > clientWidth_) SetOffsetX(offsetX_ - (right - clientWidth_));
-      else if (left < fixed) SetOffsetX(offsetX_ + (fixed - left));
+    if (!center && r.Bottom - r.Top >= clientHeight_) delta = -r.Top;
+    // A row whose content is wider than the view brings the horizontal
+    // bar, which takes room at the bottom (a tree without a window
+    // measures nothing).
+    else if (!useColumns && HandleAllocated()) {
+      const TTreeRect content =
+          core_->GetDisplayRect(node, ColumnNone, !core_->MiscOptions().Contains(toGridExtensions), true);
+      if (content.Right > clientWidth_) delta -= HorizontalBarAllowance();
     }
+    SetOffsetY(offsetY_ + delta);
   }
+  if (horizontally) ScrollIntoView(focusedColumn, center);
   return oldX != offsetX_ || oldY != offsetY_;
 }
 
 int64_t TLazyTreeView::RightToLeftScrollOffset(bool excludeScrollBar) {
   const int bar = VerticalScrollBarWidth();
-  int64_t result = bar;
   const TTreeRect header = TreeHeaderRect();
   const int64_t headerWidth = header.Right - header.Left;
-  if (headerWidth >= result + rangeX_) result = headerWidth - rangeX_;
+  int64_t result = 0;
+  if (headerWidth >= bar + rangeX_) result = headerWidth - rangeX_;
   if (excludeScrollBar) result -= bar;
-  return result;
+  return std::max<int64_t>(result, 0);
+}
+
+bool TLazyTreeView::ScrollIntoView(TColumnIndex column, bool center) {
+  if (!header_->UseColumns() || !ColumnIsValid(column)) return false;
+  TLazyTreeColumns& columns = header_->Columns();
+  const TLazyTreeColumn& c = columns[column];
+  const int64_t effective = EffectiveOffsetX();
+  int64_t left = 0, right = 0;
+  columns.GetColumnBounds(column, left, right);
+  const int fixed = columns.GetVisibleFixedWidth();
+  int64_t target = effective;
+  if (center) {
+    target = left + effective + c.Width() / 2 - fixed / 2 - clientWidth_ / 2;
+  } else if (!c.Fixed()) {
+    if (right > clientWidth_) target = effective + (right - clientWidth_);
+    else if (left < fixed) target = effective - (fixed - left);
+  }
+  if (target != effective) SetOffsetX(RightToLeft() ? clientWidth_ + target - rangeX_ : -target);
+  return true;
+}
+
+PLazyNode TLazyTreeView::BottomNode() {
+  int64_t top = 0;
+  return core_->GetNodeAt(0, clientHeight_ - 1, true, top);
+}
+
+void TLazyTreeView::SetBottomNode(PLazyNode node) {
+  if (!node || node == core_->RootNode()) return;
+  for (PLazyNode p = node->Parent; p && p != core_->RootNode(); p = p->Parent)
+    if (!p->States.Contains(vsExpanded)) core_->ToggleNode(p);
+  const TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false);
+  // The bars follow; the window's bits are not moved, so it repaints.
+  if (ApplyOffsets(offsetX_, offsetY_ + clientHeight_ - r.Bottom, {sfuRepaintScrollBars, sfuUpdateNCArea}))
+    Invalidate();
 }
 
 int TLazyTreeView::IndentLevels(PLazyNode node) {
@@ -154,7 +228,7 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
   else if (y > std::max<int64_t>(rangeY_, clientHeight_)) hitInfo.HitPositions.Include(hiBelow);
   const bool useColumns = header_->UseColumns();
   if (relative) {
-    if (!useColumns || x >= header_->Columns().GetVisibleFixedWidth()) x += EffectiveOffsetX();
+    if (!useColumns || x >= header_->Columns().GetVisibleFixedWidth()) x -= ClientOriginX();
     y -= offsetY_;
   }
   hitInfo.HitPoint = {x, y};
@@ -195,7 +269,25 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
     if (y <= nodeTop + 1) hitInfo.HitPositions.Include(hiUpperSplitter);
     else if (y >= nodeTop + node->NodeHeight - 3) hitInfo.HitPositions.Include(hiLowerSplitter);
   }
-  const int64_t cx = x - left, cellRight = right - left;
+  const int64_t cellRight = right - left;
+  const TColumnIndex column = hitInfo.HitColumn;
+  const TAlignment alignment = useColumns ? ColumnAlignment(column) : core_->Alignment();
+  if ((useColumns ? ColumnBiDiMode(column) : BiDiMode()) != bdLeftToRight)
+    HitPositionRightToLeft(hitInfo, x - left, cellRight, alignment);
+  else
+    HitPositionLeftToRight(hitInfo, x - left, cellRight, alignment);
+}
+
+void TLazyTreeView::HitPositionRightToLeft(THitInfo& hitInfo, int64_t x, int64_t right, TAlignment alignment) {
+  // The cell is painted as its left-to-right self mirrored (indentation and
+  // images from the right, the alignment turned round): the mirrored point
+  // hits what its mirror image holds.
+  HitPositionLeftToRight(hitInfo, right - 1 - x, right, alignment);
+}
+
+void TLazyTreeView::HitPositionLeftToRight(THitInfo& hitInfo, int64_t cx, int64_t cellRight, TAlignment alignment) {
+  PLazyNode node = hitInfo.HitNode;
+  const bool useColumns = header_->UseColumns();
   const TColumnIndex column = hitInfo.HitColumn;
   const bool mainColumn = column == header_->MainColumn() || !useColumns;
   int64_t indentation = 0;
@@ -237,7 +329,6 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
     }
   }
   const int64_t w = core_->DoGetNodeWidth(node, column);
-  const TAlignment alignment = useColumns ? ColumnAlignment(column) : core_->Alignment();
   if (cellRight - offset < w) {
     hitInfo.HitPositions.Include(hiOnItemLabel);
   } else if (alignment == taRightJustify) {
@@ -413,16 +504,35 @@ void TLazyTreeView::SelectByClick(PLazyNode lastFocused, PLazyNode newNode, TCli
   Invalidate();
 }
 
+void TLazyTreeView::ClassifyClick(const THitInfo& hit, bool alt, bool& labelHit, bool& cellHit) {
+  const THitPositions& pos = hit.HitPositions;
+  const TLTSelectionOptions selection = core_->SelectionOptions();
+  labelHit = !alt && !selection.Contains(toSimpleDrawSelection) && pos.Intersects({hiOnItemLabel, hiOnNormalIcon});
+  cellHit = !alt && !labelHit && hit.HitNode && !pos.Intersects({hiOnItemButton, hiOnItemCheckbox, hiNowhere}) &&
+            (selection.Contains(toFullRowSelect) ||
+             (core_->MiscOptions().Contains(toGridExtensions) && hit.HitColumn > ColumnNone));
+}
+
+TColumnIndex TLazyTreeView::ClickColumn(const THitInfo& hit) {
+  const TColumnIndex focused = core_->FocusedColumn();
+  if (!hit.HitPositions.Contains(hiOnItemLabel) && !core_->SelectionOptions().Contains(toFullRowSelect) &&
+      !core_->MiscOptions().Contains(toGridExtensions))
+    return focused;
+  const TColumnIndex column =
+      core_->SelectionOptions().Contains(toExtendedFocus) ? hit.HitColumn : header_->MainColumn();
+  return AllowFocus(column) ? column : focused;
+}
+
 void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
   TLazyTreeCore& tree = *core_;
   const TLTSelectionOptions selection = tree.SelectionOptions();
   const TLTMiscOptions misc = tree.MiscOptions();
-  const THitPositions& pos = hit.HitPositions;
-  const bool nowhere = pos.Contains(hiNowhere);
-  const bool labelHit = pos.Contains(hiOnItemLabel) || pos.Contains(hiOnNormalIcon);
-  const bool cellHit = !labelHit && hit.HitNode && !pos.Intersects({hiOnItemButton, hiOnItemCheckbox, hiNowhere}) &&
-                       (selection.Contains(toFullRowSelect) ||
-                        (misc.Contains(toGridExtensions) && hit.HitColumn > ColumnNone));
+  const bool nowhere = hit.HitPositions.Contains(hiNowhere);
+  const bool alt = shift.Alt;
+  bool labelHit = false, cellHit = false;
+  ClassifyClick(hit, alt, labelHit, cellHit);
+  // Alt only chooses the rubber band; the selection sees the other keys.
+  shift.Alt = false;
   const bool anyHit = labelHit || cellHit;
   const bool multi = selection.Contains(toMultiSelect);
   const bool none = shift.None();
@@ -462,7 +572,7 @@ void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
                          (none || !multi));
     LT_ASSERT(!(reduce && pendingClear), L"Pending and direct clearance are mutual exclusive!");
     if (reduce) {
-      const bool altOnMain = shift.Alt && hit.HitNode && !nowhere && hit.HitColumn == MainColumn();
+      const bool altOnMain = alt && hit.HitNode && !nowhere && hit.HitColumn == MainColumn();
       if (nodeSelected || altOnMain) {
         PLazyNode only = hit.HitNode;
         const bool many = tree.SelectedCount() > 1;
@@ -482,8 +592,7 @@ void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
   // 6. Focus and selection of the node hit.
   if (!node) return;
   PLazyNode lastFocused = tree.FocusedNode();
-  TColumnIndex column = hit.HitColumn;
-  if (UseColumns() && !AllowFocus(column)) column = tree.FocusedColumn();
+  const TColumnIndex column = ClickColumn(hit);
   if (!tree.DoFocusChanging(lastFocused, node, tree.FocusedColumn(), column)) return;
   const bool columnChanged = UseColumns() && column != tree.FocusedColumn();
   if (columnChanged) {
@@ -496,7 +605,7 @@ void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
   // runs from the anchor the click found (none: the first node).
   PLazyNode anchor = tree.SelectedCount() > 0 ? tree.RangeAnchor() : nullptr;
   if (nodeChanged) tree.MoveFocusTo(node, false);
-  if (tree.FocusedNode() != node) return;
+  if (tree.FocusedNode() != node) return;  // the focus change was refused
   if (multi && !none) tree.rangeAnchor_ = anchor;
   if (!multi || none) {
     if (none) tree.rangeAnchor_ = node;

@@ -45,6 +45,11 @@ struct TClickShift {
 void Animate(uint32_t steps, uint32_t duration, const std::function<bool(uint32_t step, uint32_t stepSize)>& callback,
              const std::function<uint32_t()>& tick);
 
+// What follows a change of the scroll offsets.
+enum class TScrollFollowUp : uint8_t { sfuRepaintHeader, sfuRepaintScrollBars, sfuScrollClientArea, sfuUpdateNCArea };
+using enum TScrollFollowUp;
+using TScrollFollowUps = TEnumSet<TScrollFollowUp, uint8_t>;
+
 class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
  public:
   TLazyTreeView();
@@ -66,18 +71,49 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   void SetOffsetY(int64_t value) override { SetOffsetXY(offsetX_, value); }
   void SetOffsetX(int64_t value) { SetOffsetXY(value, offsetY_); }
   virtual void SetOffsetXY(int64_t x, int64_t y);
-  int64_t EffectiveOffsetX() override { return -offsetX_; }
+  // Clear: back to the top left (the bracket around it updates the bars).
+  void ResetOffsets() override;
+  // The widest row among those in view (indentation, images, content).
+  int64_t WidestRowExtent();
+  // The horizontal position as the scroll bar shows it: -OffsetX, or
+  // right-to-left (where OffsetX 0 shows the content's right end) the
+  // distance of the view's left edge from the content's.
+  int64_t EffectiveOffsetX() override;
+  // Client x of the tree's x 0 (OffsetX left-to-right).
+  int64_t ClientOriginX();
+  // Right-to-left alignment: indentation, buttons and content from the right.
+  bool RightToLeft() { return BiDiMode() == bdRightToLeft; }
+  // Right-to-left: how far columns narrower than the view are moved right.
+  // Right to left with columns: the room right of columns narrower than
+  // the view, where they stand.
+  virtual int64_t RightToLeftColumnsOffset() {
+    return RightToLeft() && header_->UseColumns() ? RightToLeftScrollOffset(true) : 0;
+  }
   int64_t RangeX() override { return rangeX_; }
   int64_t RangeY() const { return rangeY_; }
-  uint32_t BottomSpace = 0;
+  // Extra room below the last node.
+  uint32_t BottomSpace() const { return bottomSpace_; }
+  void SetBottomSpace(uint32_t value);
   void UpdateVerticalRange() override;
   void UpdateRanges() override;
   // Clamps a vertical offset to what the range allows.
   int64_t ClampOffsetY(int64_t y) const;
   int64_t ClampOffsetX(int64_t x) const;
   bool ScrollIntoView(PLazyNode node, bool center, bool horizontally) override;
+  // Brings a column into view (centred, or just enough); false without
+  // columns or for an invalid column.
+  bool ScrollIntoView(TColumnIndex column, bool center);
   void SetTopNode(PLazyNode node) override;
   PLazyNode TopNode();
+  // The node at the client's last row; setting it expands its parents and
+  // scrolls so that its bottom meets the client's.
+  PLazyNode BottomNode();
+  void SetBottomNode(PLazyNode node);
+  // The height of the horizontal bar a wide row brings (0 without a
+  // window, or when the bar shows already).
+  virtual int HorizontalBarAllowance() { return 0; }
+  // Moves the offsets; the window scrolls and follows up as `options` say.
+  virtual bool ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps options, const void* clipRect = nullptr);
 
   // ---- Columns for the model ---------------------------------------------
   TColumnIndex SortColumn() override { return header_->SortColumn(); }
@@ -95,15 +131,14 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   TAlignment ColumnAlignment(TColumnIndex column) override {
     return ColumnIsValid(column) ? header_->Columns()[column].Alignment() : Core().Alignment();
   }
+  // A column with coParentBidiMode reads as the tree does.
+  TBiDiMode ColumnBiDiMode(TColumnIndex column) override;
   TColumnIndex NextVisibleColumn(TColumnIndex column) override {
     return header_->Columns().GetNextVisibleColumn(column);
   }
   TColumnIndex FirstVisibleColumn() override { return header_->Columns().GetFirstVisibleColumn(); }
   bool ColumnVisible(TColumnIndex column) override {
     return ColumnIsValid(column) && header_->Columns()[column].Visible();
-  }
-  TBiDiMode ColumnBiDiMode(TColumnIndex column) override {
-    return ColumnIsValid(column) ? header_->Columns()[column].BiDiMode() : BiDiMode();
   }
   // Right to left the content stands at the right end: how far, with the
   // vertical bar's room counted unless excluded.
@@ -116,7 +151,7 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   int HeaderClientWidth() override { return clientWidth_; }
   int HeaderClientHeight() override { return clientHeight_; }
   int HeaderControlHeight() override { return clientHeight_ + header_->Height(); }
-  int64_t HeaderOffsetX() override { return -offsetX_; }
+  int64_t HeaderOffsetX() override { return -ClientOriginX(); }
   int TreeIndent() override { return core_->Indent(); }
   uint32_t TreeUpdateCount() override { return core_->UpdateCount(); }
   bool TreeAutoSort() override { return core_->AutoOptions().Contains(toAutoSort); }
@@ -152,6 +187,9 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
 
   // ---- Hit testing -------------------------------------------------------
   virtual void GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitInfo& hitInfo);
+  // The parts of a cell at x (relative to the cell, `right` its width).
+  virtual void HitPositionLeftToRight(THitInfo& hitInfo, int64_t x, int64_t right, TAlignment alignment);
+  virtual void HitPositionRightToLeft(THitInfo& hitInfo, int64_t x, int64_t right, TAlignment alignment);
 
   // ---- Rows --------------------------------------------------------------
   // The line image of a node and the number of selected ancestors.
@@ -177,6 +215,14 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   // of the selection, focus and anchor. A drag the press started (pending)
   // keeps the selection for it.
   void ClickSelect(const THitInfo& hit, TClickShift shift);
+  // What a press hit: the content (label or normal image; not with Alt or
+  // toSimpleDrawSelection), else a cell of the row (full-row selection, or
+  // a real column's cell under toGridExtensions).
+  void ClassifyClick(const THitInfo& hit, bool alt, bool& labelHit, bool& cellHit);
+  // The column a press focuses: the hit one under toExtendedFocus, else the
+  // main column, when the content or a cell was hit; the focused one
+  // otherwise, or when the header does not let the column take the focus.
+  TColumnIndex ClickColumn(const THitInfo& hit);
   // The release of the button that pressed: pending clearance and toggles
   // happen now (over `hit`), a mouse selection ends.
   void FinishClickSelection(const THitInfo& hit);
@@ -214,6 +260,7 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   std::unique_ptr<TLTHeader> header_;
   int64_t offsetX_ = 0, offsetY_ = 0, rangeX_ = 0, rangeY_ = 0;
   int clientWidth_ = 0, clientHeight_ = 0;
+  uint32_t bottomSpace_ = 0;
 
  private:
   // Which nodes the band's move changed, by the main column's reading order.

@@ -35,16 +35,7 @@ bool TBaseLazyTree::NodeHasPopupMenu(PLazyNode node, TColumnIndex column, POINT 
 }
 
 bool TBaseLazyTree::HandlePopupMenuMessage(TMessage& m) {
-  if (m.Msg == WM_RBUTTONUP) {
-    core_->DoStateChange({}, {tsPopupMenuShown});
-    if (!PopupMenu() && !Header().States.Intersects({hsColumnWidthTracking, hsDragging})) {
-      const POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-      THitInfo hit;
-      GetHitTestInfoAt(p.x, p.y, true, hit);
-      ShowNodePopupMenu(hit.HitNode, hit.HitColumn, p);
-    }
-    return false;  // the control's own handling follows
-  }
+  // The right button's release shows the node's menu (LazyTreesWindowMouse.cpp).
   if (m.Msg == WM_CONTEXTMENU) {
     // A menu request ends what a click left pending: an edit, a drag, a
     // selection to clear.

@@ -891,8 +891,11 @@ TEST(ClickSelection, CtrlSetsTheAnchorAndAltSelectsTheMainColumnsNodeEvenWhereRu
   EXPECT_EQ(v.Tree().RangeAnchor(), NodeAt(v, 7));
   v.ClickSelect(LabelHit(v, 9), {.Shift = true});
   EXPECT_EQ(SelectedIndexes(v), (std::vector<uint32_t>{7, 8, 9}));
-  // Single selection: Alt on the main column takes even a disabled node.
+  // Alt on the main column takes even a disabled node. Alt is no modifier
+  // for the selection and makes no label hit, so it is the reduction of a
+  // multi-selection (a click beside the nodes) that takes the node.
   TTestView s;
+  s.Tree().TreeOptions().SetSelectionOptions(s.Tree().SelectionOptions() + toMultiSelect);
   s.Tree().SetRootNodeCount(10);
   s.UpdateRanges();
   NodeAt(s, 6)->States.Include(vsDisabled);

@@ -212,7 +212,7 @@ TEST_F(TreeOle, ExportsUseTheHeadersFontAndTheTreesBorderWidth) {
   font.Name = L"Courier New";
   font.Height = -16;
   a_->SetHeaderFont(font);
-  a_->BorderWidth = 2;
+  a_->SetBorderWidth(2);
   a_->ClipboardFormats().Add(L"Rich Text Format");
   a_->SetSelected(a2_, true);
   ASSERT_TRUE(a_->CopyToClipboard());

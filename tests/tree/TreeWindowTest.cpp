@@ -114,13 +114,15 @@ TEST_F(TreeWindow, TreeViewMessagesAnswerOnlyForLiveNodes) {
   tree_->SetFocusedNode(first);
   tree_->SetSelected(first, true);
   TVITEMW item{};
-  item.mask = TVIF_STATE | TVIF_TEXT;
+  item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_TEXT;
   item.hItem = reinterpret_cast<HTREEITEM>(first);
   wchar_t text[32] = {};
   item.pszText = text;
   item.cchTextMax = 32;
   ASSERT_EQ(SendMessageW(W(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)), 1);
-  EXPECT_EQ(item.state, 0x23u);
+  // Focused, selected and expanded, no state image, no overlay.
+  EXPECT_EQ(item.state, 0x23u | (0u << 12) | (0u << 8));
+  EXPECT_EQ(item.stateMask, 0xFF2Fu);
   EXPECT_STREQ(text, L"Row 0/-1");
   RECT r{};
   *reinterpret_cast<HTREEITEM*>(&r) = reinterpret_cast<HTREEITEM>(tree_->Tree().GetFirstChild(first));
@@ -225,7 +227,8 @@ TEST_F(TreeWindow, ClicksSelectAndShiftExtendsAndColumnClicksNeedOneColumn) {
   tree_->OnColumnClick = [&](TBaseLazyTree*, TColumnIndex c, TShiftState) { clicks.push_back(c); };
   Click(W(), 150, RowY(2));
   EXPECT_EQ(tree_->FocusedNode()->Index, 2u);
-  EXPECT_EQ(tree_->FocusedColumn(), 1);
+  // Without toExtendedFocus a click focuses the main column, wherever it hit.
+  EXPECT_EQ(tree_->FocusedColumn(), 0);
   {
     TModifiers shift(ssShift);
     SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(30, RowY(5)));
@@ -641,7 +644,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
     t->Header().SetHeight(24);
     t->Header().SetOptions(t->Header().Options() + hoVisible);
     t->SetRootNodeCount(3);
-    t->HeaderPopupMenu = &menu;
+    t->SetHeaderPopupMenu(&menu);
     t->OnAfterAutoFitColumns = [&](TLTHeader* header) { fitted.push_back(header); };
   }
   Settle();
@@ -651,7 +654,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
   ClientToScreen(second->Handle(), &s);
   ShowHeaderMenu(second->Handle(), s, {VK_DOWN, VK_RETURN});
   EXPECT_EQ(fitted, (std::vector<TLTHeader*>{&tree_->Header(), &second->Header()}));
-  for (TLazyStringTree* t : {tree_, second}) t->HeaderPopupMenu = nullptr;
+  for (TLazyStringTree* t : {tree_, second}) t->SetHeaderPopupMenu(nullptr);
 }
 
 TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
