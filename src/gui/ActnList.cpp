@@ -33,8 +33,18 @@ void TBasicAction::UnregisterLink(TBasicActionLink* link) {
 }
 
 bool TBasicAction::Execute() {
-  if (!OnExecute) return false;
-  OnExecute(this);
+  if (OnExecute) {
+    OnExecute(this);
+    return true;
+  }
+  for (TWinControl* c = TWinControl::FindControl(GetFocus()); c; c = c->Parent())
+    if (c->ExecuteAction(this)) return true;
+  return false;
+}
+
+bool TControl::ExecuteAction(TBasicAction* action) {
+  if (!action || !action->HandlesTarget(this)) return false;
+  action->ExecuteTarget(this);
   return true;
 }
 

@@ -236,6 +236,10 @@ class TControl : public TComponent {
 
   TBasicAction* Action() const { return action_; }
   void SetAction(TBasicAction* action);
+  // An action without a handler of its own offers itself to the focused
+  // control (then its parents): true when this control ran it. The base
+  // runs an action that says it handles the control (HandlesTarget).
+  virtual bool ExecuteAction(TBasicAction* action);
   // Called by the action when its properties change.
   virtual void ActionChanged();
   // Updates the control's action; the idle loop calls it for the visible

@@ -392,6 +392,7 @@ void TLazyTreeCore::DoFreeNode(PLazyNode node) {
   if (node == lastVCLDragTarget_) lastVCLDragTarget_ = nullptr;
   if (node == lastSearchNode_) lastSearchNode_ = nullptr;
   if (node == nextNodeToSelect_) nextNodeToSelect_ = node->Parent == root_ ? nullptr : node->Parent;
+  if (!dragSelection_.empty()) std::erase(dragSelection_, node);
   if (OnFreeNode && node->States.Intersects({vsInitialized, vsOnFreeNodeCallRequired})) OnFreeNode(this, node);
   if (node->States.Contains(vsReleaseCallOnUserDataRequired)) {
     ILazyNodeReference* reference = nullptr;

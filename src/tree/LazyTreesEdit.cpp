@@ -211,18 +211,6 @@ bool TBaseLazyTree::HandleEditMessage(TMessage& m) {
       }
       return false;
     }
-    case WM_KEYDOWN:
-      if (m.WParam == VK_F2 && !ShiftHeld() && !CtrlHeld() && !AltHeld()) {
-        // A key that starts no edit goes on to the control's own handling.
-        PLazyNode focused = tree.FocusedNode();
-        if (focused && CanEdit(focused, tree.FocusedColumn())) {
-          editColumn_ = tree.FocusedColumn();
-          DoEdit();
-          m.Result = 0;
-          return true;
-        }
-      }
-      return false;
   }
   return false;
 }

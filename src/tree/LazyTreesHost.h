@@ -87,6 +87,8 @@ class TLazyTreeHost {
   virtual TBiDiMode ColumnBiDiMode(TColumnIndex column) { return bdLeftToRight; }
   // The next visible column after `column` in display order, or ColumnInvalid.
   virtual TColumnIndex NextVisibleColumn(TColumnIndex column) { return ColumnInvalid; }
+  virtual TColumnIndex FirstVisibleColumn() { return ColumnInvalid; }
+  virtual bool ColumnVisible(TColumnIndex column) { return false; }
   virtual TBiDiMode BiDiMode() { return bdLeftToRight; }
 
   // Room taken in a cell before its text by the check, state and normal

@@ -84,7 +84,11 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   // Right-to-left alignment: indentation, buttons and content from the right.
   bool RightToLeft() { return BiDiMode() == bdRightToLeft; }
   // Right-to-left: how far columns narrower than the view are moved right.
-  virtual int64_t RightToLeftColumnsOffset() { return 0; }
+  // Right to left with columns: the room right of columns narrower than
+  // the view, where they stand.
+  virtual int64_t RightToLeftColumnsOffset() {
+    return RightToLeft() && header_->UseColumns() ? RightToLeftScrollOffset(true) : 0;
+  }
   int64_t RangeX() override { return rangeX_; }
   int64_t RangeY() const { return rangeY_; }
   // Extra room below the last node.
@@ -132,6 +136,15 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   TColumnIndex NextVisibleColumn(TColumnIndex column) override {
     return header_->Columns().GetNextVisibleColumn(column);
   }
+  TColumnIndex FirstVisibleColumn() override { return header_->Columns().GetFirstVisibleColumn(); }
+  bool ColumnVisible(TColumnIndex column) override {
+    return ColumnIsValid(column) && header_->Columns()[column].Visible();
+  }
+  // Right to left the content stands at the right end: how far, with the
+  // vertical bar's room counted unless excluded.
+  virtual int64_t RightToLeftScrollOffset(bool excludeScrollBar);
+  // The vertical scroll bar's width while it shows (0 without a window).
+  virtual int VerticalScrollBarWidth() { return 0; }
   int IndentLevels(PLazyNode node) override;
 
   // ---- Header owner --------------------------------------------------------
@@ -144,10 +157,18 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   bool TreeAutoSort() override { return core_->AutoOptions().Contains(toAutoSort); }
   void TreeSortTree(TColumnIndex column, TSortDirection direction) override { core_->SortTree(column, direction); }
   void TreeMainColumnChanged() override { core_->MainColumnChanged(); }
-  void TreeFocusedColumnReset() override { core_->SetFocusedColumn(ColumnNone); }
+  void TreeFocusedColumnReset() override { core_->StoreFocusedColumn(ColumnNone); }
+  TColumnIndex TreeFocusedColumn() override { return core_->FocusedColumn(); }
   void TreeMainColumnFollow(TColumnIndex column) override;
   void TreeUpdateHorizontalScrollBar(bool doRepaint) override { UpdateHorizontalScrollBar(doRepaint); }
   void TreeCancelEditNode() override { CancelEditNode(); }
+  TBiDiMode TreeBiDiMode() override { return BiDiMode(); }
+  int64_t TreeRangeY() override { return rangeY_; }
+  bool TreeUseRightToLeftAlignment() override { return BiDiMode() == bdRightToLeft; }
+  int64_t TreeRightToLeftScrollOffset(bool excludeScrollBar) override {
+    return RightToLeftScrollOffset(excludeScrollBar);
+  }
+  TTreeRect TreeHeaderRect() override { return {0, 0, clientWidth_ + VerticalScrollBarWidth(), header_->Height()}; }
 
   // ---- Expand buttons and images -----------------------------------------
   int ButtonWidth = 9, ButtonHeight = 9;
@@ -181,11 +202,18 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   PLazyNode PageUpTarget(PLazyNode node);
 
   // ---- Selection ---------------------------------------------------------
+  // The nodes from start to end in display order; without addOnly they
+  // replace the selection (the range anchor stays when still selected).
   void SelectRange(PLazyNode startNode, PLazyNode endNode, bool addOnly);
-  // A click's selection step with modifiers on a node; a range starts at
-  // `anchor` (the first top-level node when nil).
-  void SelectByClick(PLazyNode anchor, PLazyNode newNode, TClickShift shift);
-  // A left press that hit `hit` (the mouse-down part of selection).
+  // A click's selection step with modifiers: Ctrl+Shift adds a range, Ctrl
+  // toggles (at button-up when a drag may follow), Shift replaces the
+  // selection by a range from the anchor (the first top-level node when
+  // there is none), no modifier adds the node.
+  void SelectByClick(PLazyNode lastFocused, PLazyNode newNode, TClickShift shift, bool dragPending = false);
+  // A press that hit `hit` (the mouse-down part of selection): pending
+  // clearance and toggles, the rubber band's pending start, the reduction
+  // of the selection, focus and anchor. A drag the press started (pending)
+  // keeps the selection for it.
   void ClickSelect(const THitInfo& hit, TClickShift shift);
   // What a press hit: the content (label or normal image; not with Alt or
   // toSimpleDrawSelection), else a cell of the row (full-row selection, or
@@ -195,14 +223,35 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   // main column, when the content or a cell was hit; the focused one
   // otherwise, or when the header does not let the column take the focus.
   TColumnIndex ClickColumn(const THitInfo& hit);
-  // Rubber band: starts at a client point; every move updates it and
-  // selects what it covers; released nodes leave the selection.
+  // The release of the button that pressed: pending clearance and toggles
+  // happen now (over `hit`), a mouse selection ends.
+  void FinishClickSelection(const THitInfo& hit);
+  // Rubber band: a press in free space leaves it pending at a client point;
+  // moves beyond the drag threshold draw it, selecting what it covers and
+  // releasing what it no longer covers (Ctrl held from the start toggles).
   void StartRubberBand(int64_t x, int64_t y, TClickShift shift);
   bool UpdateRubberBand(int64_t x, int64_t y);
   void EndRubberBand();
-  bool RubberBandActive() const { return bandActive_; }
+  // Pending or drawn (tsDrawSelPending, tsDrawSelecting).
+  bool IsMouseSelecting() const;
+  bool RubberBandActive() const { return IsMouseSelecting(); }
+  // Escape: the band goes without further change.
+  void CancelMouseSelection() { EndRubberBand(); }
   // The band in tree coordinates, ordered.
   TTreeRect RubberBand() const;
+  // The band's second corner follows a client point (clamped to the
+  // content); true when it moved.
+  bool UpdateSelectionRect(int64_t x, int64_t y);
+  // Selects and releases what the band's move changed; true when anything did.
+  bool HandleDrawSelection(int64_t x, int64_t y);
+  // Level of node2 minus level of node1.
+  int LevelDistance(PLazyNode node1, PLazyNode node2) const;
+  // How far the mouse moves before a pending band is drawn.
+  virtual int MouseDragThreshold() { return 5; }
+  // Whether a node popup menu may follow a press (the window asks its owner).
+  virtual bool ClickMayShowPopupMenu(PLazyNode node, TColumnIndex column, TTreePoint p) { return false; }
+  // The window holds the mouse for a pending band.
+  virtual void CaptureMouse() {}
 
  protected:
   // The model (made by the constructor of a tree kind before any use).
@@ -214,9 +263,10 @@ class TLazyTreeView : public TLazyTreeHost, public TLTHeaderOwner {
   uint32_t bottomSpace_ = 0;
 
  private:
-  bool NodeInBand(PLazyNode node, int64_t top, const TTreeRect& band);
-  bool bandActive_ = false;
-  bool bandCtrl_ = false;
-  TTreePoint bandStart_, bandEnd_;
-  std::vector<PLazyNode> bandSelected_;
+  // Which nodes the band's move changed, by the main column's reading order.
+  bool CollectBandNodes(TColumnIndex mainColumn, int64_t nodeLeft, int64_t nodeRight, TAlignment alignment,
+                        const TTreeRect& oldRect, const TTreeRect& newRect, bool rightToLeft);
+  // FNewSelRect (its first corner is where the band started) and FLastSelRect.
+  TTreeRect newSelRect_, lastSelRect_;
+  TClickShift drawSelShift_;
 };

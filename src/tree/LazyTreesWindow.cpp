@@ -278,11 +278,34 @@ void TBaseLazyTree::ServiceMainThreadCalls() { TMainThreadCalls::Instance().Serv
 
 void TBaseLazyTree::TreeDoColumnResize(TColumnIndex column) {
   if (IsLoading() || !TWinControl::HandleAllocated()) return;
+  // Multi-line rows wrap anew in the new width.
+  core_->MultilineWidthChanged();
   UpdateHorizontalScrollBar(true);
-  InvalidateHeader(ColumnNone, false);
-  Invalidate();
-  if (Header().States.Contains(hsColumnWidthTracking)) UpdateWindow(handle_);
-  if (OnColumnResize && !Header().States.Contains(hsResizing)) OnColumnResize(&Header(), column);
+  TLazyTreeColumns& columns = Header().Columns();
+  if (columns.IsValidColumn(column)) {
+    // What the width moves: from the column on to the end (right to left:
+    // from the start to the column), all of it when cells span columns.
+    int64_t left = 0, right = 0;
+    columns.GetColumnBounds(column, left, right);
+    RECT r{0, 0, clientWidth_, clientHeight_};
+    if (!core_->AutoOptions().Contains(toAutoSpanColumns)) {
+      if (TreeUseRightToLeftAlignment())
+        r.right = static_cast<LONG>(std::clamp<int64_t>(right, 0, clientWidth_));
+      else
+        r.left = static_cast<LONG>(std::clamp<int64_t>(left, 0, clientWidth_));
+    }
+    InvalidateRect(handle_, &r, FALSE);
+    InvalidateHeader(column, true);
+  }
+  const bool resizing = Header().States.Contains(hsResizing);
+  if (Header().States.Contains(hsColumnWidthTracking) && !resizing) UpdateWindow(handle_);
+  if (OnColumnResize && !resizing) OnColumnResize(&Header(), column);
+  RepositionEditor();
+}
+
+int TBaseLazyTree::VerticalScrollBarWidth() {
+  const bool shown = ScrollBarOptions.AllowsVertical() && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible());
+  return TWinControl::HandleAllocated() && shown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
 void TBaseLazyTree::HeaderFrameChanged() {
@@ -347,6 +370,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleHintMessage(m)) return;
   // Header height tracking: the header sees its bottom edge before the rows do.
   if (HandleHeaderHeightMessage(m)) return;
+  // The header's columns: presses on splitters (also below it) come before the rows'.
+  if (HandleHeaderMouse(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -370,7 +395,7 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleCheckMessage(m)) return;
   // Frame, focus, size, theme and the class library's notifications.
   if (HandleFrameMessage(m)) return;
-  if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
+  if (HandleNonClientMessage(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
   switch (m.Msg) {
@@ -389,34 +414,12 @@ void TBaseLazyTree::WndProc(TMessage& m) {
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer) ||
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::SearchTimer)) {
         core_->TimerFired(static_cast<int>(m.WParam));
-      } else if (m.WParam == HeaderHoverTimer) {
-        // The hot look leaves when the mouse has left the header.
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        if (hp.Y < 0 || hp.Y >= Header().Height() || hp.X < 0 || hp.X >= clientWidth_ ||
-            WindowFromPoint(p) != handle_) {
-          KillTimer(handle_, HeaderHoverTimer);
-          if (Header().Columns().HoverIndex != ColumnNone) {
-            Header().Columns().HoverIndex = ColumnNone;
-            InvalidateHeader(ColumnNone, false);
-          }
-        }
       }
       m.Result = 0;
       return;
     case WM_SETCURSOR:
+      // The header's splitters set their cursor in HandleHeaderMouse.
       if (LOWORD(m.LParam) == HTBORDER || LOWORD(m.LParam) == HTCLIENT) {
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        TColumnIndex c;
-        if (Header().Options().Contains(hoColumnResize) && hp.Y >= 0 && hp.Y < Header().Height() &&
-            Header().FindSplitterColumn(hp, c)) {
-          ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));  // sizing events
-          m.Result = 1;
-          return;
-        }
         if (LOWORD(m.LParam) == HTCLIENT && (OnGetCursor || ClientCursor() != Cursor())) {  // window events
           ::SetCursor(Screen->Cursors(ClientCursor()));
           m.Result = 1;
@@ -555,153 +558,7 @@ bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
 
 // Mouse in the client area: LazyTreesWindowMouse.cpp.
 
-// ---------------------------------------------------------------------------
-// Keyboard
-
-void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey) {
-  if (!node) return;
-  TLazyTreeCore& tree = *core_;
-  const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
-  if ((shift & ssShift) && multi && rangeKey) {
-    // A page or an end at once: the nodes passed over toggle, so the range
-    // from the anchor grows or shrinks as the focus moves.
-    PLazyNode lastFocused = tree.FocusedNode() ? tree.FocusedNode() : tree.GetFirstVisible();
-    tree.EnsureRangeAnchor();
-    tree.SetFocusedNode(node);
-    PLazyNode focused = tree.FocusedNode();
-    if (focused && lastFocused) tree.ToggleRangeSelection(lastFocused, focused);
-    if (focused) tree.AddToSelection(focused);
-  } else if ((shift & ssShift) && multi) {
-    PLazyNode anchor = tree.RangeAnchor() ? tree.RangeAnchor() : tree.FocusedNode();
-    SelectRange(anchor, node, false);
-    tree.SetFocusedNode(node);
-  } else if ((shift & ssCtrl) && multi) {
-    tree.SetFocusedNode(node);
-  } else {
-    // No update bracket: its end would throw the position cache away.
-    tree.ClearSelection();
-    tree.SetFocusedNode(node);
-    if (tree.FocusedNode() == node) tree.AddToSelection(node);
-  }
-  ScrollIntoView(node, false, false);
-  Invalidate();
-}
-
-void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
-  if (node && core_->HasChildren(node) && core_->GetExpanded(node) != expand) core_->ToggleNode(node);
-}
-
-void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
-  if (key == 0) return;
-  // The application sees the key first.
-  if (!DoKeyAction(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Only this key's character may go to the search (a key without one,
-  // such as Delete, must not hand the search the next key's).
-  core_->DoStateChange({}, {tsIncrementalSearchPending});
-  if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
-    HeaderRelease({}, 0, true);
-    key = 0;
-    return;
-  }
-  // Help key.
-  if (HandleHelpKey(key)) {
-    key = 0;
-    return;
-  }
-  // Focus keys and the menu key.
-  if (HandleFocusKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Home, End and the Shift+Alt page keys by column.
-  if (HandleColumnKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  if (HandleSearchKey(key, shift)) return;
-  TLazyTreeCore& tree = *core_;
-  if (tree.RootNodeCount() == 0) return;
-  PLazyNode focused = tree.FocusedNode();
-  PLazyNode target = nullptr;
-  const bool ctrl = (shift & ssCtrl) != 0;
-  switch (key) {
-    case VK_UP:
-      if (ctrl) ScrollBy(0, tree.DefaultNodeHeight());
-      else target = focused ? tree.GetPreviousVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_DOWN:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(tree.DefaultNodeHeight()));
-      else target = focused ? tree.GetNextVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_HOME:
-      if (ctrl && !(shift & ssShift)) SetOffsetY(0);
-      target = tree.GetFirstVisible();
-      break;
-    case VK_END:
-      target = tree.GetLastVisible();
-      break;
-    case VK_PRIOR:
-      if (ctrl) ScrollBy(0, clientHeight_);
-      else target = PageUpTarget(focused);
-      break;
-    case VK_NEXT:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(clientHeight_));
-      else target = PageDownTarget(focused);
-      break;
-    case VK_LEFT:
-      if (ctrl) {
-        ScrollBy(Header().Columns().GetScrollWidth(), 0);
-      } else if (focused) {
-        // Collapse first, then leave for the parent.
-        if (tree.GetExpanded(focused) && tree.HasChildren(focused)) ToggleByKey(focused, false);
-        else if (focused->Parent != tree.RootNode()) target = focused->Parent;
-      }
-      break;
-    case VK_RIGHT:
-      if (ctrl) {
-        ScrollBy(-Header().Columns().GetScrollWidth(), 0);
-      } else if (focused && tree.HasChildren(focused)) {
-        // Expand first, then enter the first child.
-        if (!tree.GetExpanded(focused)) ToggleByKey(focused, true);
-        else target = tree.GetFirstVisibleChild(focused);
-      }
-      break;
-    case VK_ADD:
-      ToggleByKey(focused, true);
-      break;
-    case VK_SUBTRACT:
-      ToggleByKey(focused, false);
-      break;
-    case VK_MULTIPLY:
-      if (focused) tree.FullExpand(focused);
-      break;
-    case VK_SPACE:
-      if (focused && ctrl && tree.SelectionOptions().Contains(toMultiSelect))
-        tree.SetSelected(focused, !tree.Selected(focused));
-      break;
-    case 'A':
-      if (ctrl && tree.SelectionOptions().Contains(toMultiSelect)) tree.SelectAll(true);
-      break;
-    default:
-      return;
-  }
-  if (target) FocusAndSelect(target, shift, key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END);
-}
-
-void TBaseLazyTree::KeyPress(wchar_t& key) {
-  // The character of a key that went to the search is typed text.
-  if (core_->HasState(tsIncrementalSearchPending)) {
-    core_->IncrementalSearchKey(key);
-    core_->DoStateChange({}, {tsIncrementalSearchPending});
-  }
-  TCustomControl::KeyPress(key);
-}
+// The keyboard is LazyTreesKeyboard.cpp's.
 
 // ---------------------------------------------------------------------------
 // The string tree

@@ -34,6 +34,13 @@
 #include "tree/LazyTreesPaintRules.h"
 
 class TBaseLazyTree;
+// Clipboard formats a tree class renders: a standard format (1..17) by its
+// name in the table, another by the system's name for the number.
+void RegisterFormatByNumber(UINT format, TLazyTreeClass treeClass, uint32_t priority);
+// A named format (registered with the system) a tree class renders, offered
+// in the given medium, aspect and index; returns its number.
+UINT RegisterFormatByName(const String& description, TLazyTreeClass treeClass, uint32_t priority,
+                          DWORD tymed = TYMED_HGLOBAL, DWORD aspect = DVASPECT_CONTENT, LONG index = -1);
 // Node editing: the editor of a cell (LazyTreesEdit.h).
 class ILTEditLink;
 using PLTEditLink = std::shared_ptr<ILTEditLink>;
@@ -199,10 +206,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void UpdateScrollBars(bool doRepaint) override;
   void UpdateHorizontalScrollBar(bool doRepaint) override;
   void UpdateVerticalScrollBar(bool doRepaint);
-  // Right-to-left: the room left of columns narrower than the header (the
-  // vertical bar's width taken off with `excludeScrollBar`).
-  int RightToLeftScrollOffset(bool excludeScrollBar);
-  int64_t RightToLeftColumnsOffset() override;
   int HorizontalBarAllowance() override;
   // The OffsetX that shows the scroll bar position `effective`.
   int64_t OffsetXForEffective(int64_t effective) const;
@@ -246,6 +249,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TLTColor TreeColor() override { return color_; }
   void TreeInvalidate() override { Invalidate(); }
   void TreeDoColumnResize(TColumnIndex column) override;
+  TTreeRect TreeHeaderRect() override {
+    return {headerRect_.left, headerRect_.top, headerRect_.right, headerRect_.bottom};
+  }
+  bool TreeDestroying() override { return IsDestroying(); }
+  int VerticalScrollBarWidth() override;
+  // Click selection: the system's drag threshold, a node menu the owner
+  // may show, the mouse held for a pending band.
+  int MouseDragThreshold() override { return GetSystemMetrics(SM_CXDRAG); }
+  bool ClickMayShowPopupMenu(PLazyNode node, TColumnIndex column, TTreePoint p) override {
+    return NodeHasPopupMenu(node, column, {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)});
+  }
+  void CaptureMouse() override {
+    if (TWinControl::HandleAllocated()) SetCapture(handle_);
+  }
   void HeaderFrameChanged() override;
   void InvalidateHeader(TColumnIndex column, bool expandToBorder) override;
 
@@ -296,6 +313,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
+  // Paste and Delete (the selected nodes).
+  bool ExecuteAction(TBasicAction* action) override;
 
   // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
   // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
@@ -322,6 +342,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
   // Starts the system drag of the selection (returns when it ends).
   void ExecuteOleDrag(POINT clientPt);
+  // The nodes of the running OLE drag: Core().DragSelection().
+  // How far the mouse moves before a pending OLE drag starts (BeginDrag).
+  int DragThreshold() const { return dragThreshold_; }
   // toAcceptOLEDrop registers the window as a drop target.
   void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
   // ---- Control drags and the drag manager (LazyTreesControlDrag.cpp) -------
@@ -531,6 +554,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Header coordinates: x as the client's, y from 0 at the header's top.
   std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
       OnHeaderMouseUp;
+  // A click (Force: whichever column was pressed) or double click in the
+  // header at a client point: the hit, sorting, the column menu, the events.
+  void ProcessHeaderClick(TTreePoint client, TMouseButton button, bool force, bool dblClick);
+  // The column under a client point becomes the hot one; true when it changed.
+  bool UpdateHoverColumn(TTreePoint client);
+  // The column under a client point becomes the pressed one when it takes
+  // clicks; returns the column found.
+  TColumnIndex UpdateDownColumn(TTreePoint client);
+  // Escape or a loss of focus: a column drag or a tracked width or height ends.
+  bool HeaderCancel();
+  // The window's size changed: the auto-size column, else the fixed-area limits.
+  void HeaderWindowSized();
+  // OnGetPopupMenu asked for the header (no node).
+  TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
   std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
   // A column's width dragged at its splitter: the start, each move (which
   // may move the track point, the column's left edge, or refuse) and the end.
@@ -894,6 +931,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void WndProc(TMessage& m) override;
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
   void KeyPress(wchar_t& key) override;
   bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
   void FontChanged() override;
@@ -933,15 +971,17 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
     TBaseLazyTree& tree_;
     TLazyTreeStates leave_;
   };
-  void ToggleByKey(PLazyNode node, bool expand);
-  void FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey);
   // Header mouse (LazyTreesHeaderMouse.cpp).
   TTreePoint HeaderPointFromScreen(POINT screen) const;
-  void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
-  void HeaderContextMenu(POINT screen);
+  TTreePoint HeaderClientPoint(const TMessage& m, bool screen) const;
+  bool HeaderLeftPress(TTreePoint client, bool nonClient);
+  bool TrackHeaderMouseMove(TTreePoint client);
+  bool HeaderLeftRelease(TMessage& m);
+  void StartColumnDrag(POINT screen, POINT start);
+  void TrackColumnDrag(POINT screen);
+  void HeaderBiDiModeChanged();
   std::unique_ptr<TLTHeaderPopupMenu> autoHeaderPopup_;
-  void HeaderMove(TTreePoint p);
-  void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
+  bool headerReleasing_ = false;
   // Painting pieces.
   // False when the row was left out (poSelectedOnly).
   bool PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
@@ -968,10 +1008,6 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   POINT pressPoint_{};
   // Header mouse state.
   static constexpr int HeaderHoverTimer = 3;  // polls while a column looks hot, until the mouse leaves
-  bool headerCapture_ = false;
-  TColumnIndex pressedColumn_ = ColumnNone;
-  int trackStartX_ = 0, trackStartWidth_ = 0;
-  POINT dragStart_{};
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
@@ -984,6 +1020,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TBaseLazyTree* dragSource_ = nullptr;
   IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
   TDropMode lastDropMode_ = dmNowhere;
+  int dragThreshold_ = 0;
   // Drag start and drop target registration.
   void DragStartOnPress(POINT p);
   IDropTarget* RegisteredDropTarget();  // one reference for the caller
@@ -1023,13 +1060,12 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void UpdateStyledScrollBars();
   std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
   bool styleHookBypass_ = false;
-  // Focus keys and node popup menus.
-  bool HandleFocusKey(WORD key, TShiftState shift);
-  // Home and End by column, Shift+Alt+Page Up/Down by column.
-  bool HandleColumnKey(WORD key, TShiftState shift);
-  // A key whose character goes to the incremental search (the main
-  // keyboard's signs read as the numeric pad's).
-  bool HandleSearchKey(WORD& key, TShiftState shift);
+  // Keys (LazyTreesKeyboard.cpp): rows, pages, levels and columns, then the
+  // selection steps; the other keys; the character that follows a key that
+  // goes to the incremental search is fed to it.
+  bool NavigationKey(WORD key, TShiftState shift);
+  bool OtherKey(WORD& key, TShiftState shift);
+  void GoToIncrementalSearch();
   void Beep() override { MessageBeep(0); }
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);

@@ -257,6 +257,12 @@ void TBaseLazyTree::Loaded() {
   // Drag and drop: a window made while loading registers now.
   UpdateDropTargetRegistration();
   core_->Loaded();
+  // The positions read from the stream make the order; a tree that orders
+  // its columns by reading direction takes its own now.
+  TLazyTreeColumns& columns = Header().Columns();
+  columns.RebuildPositionArray();
+  if (core_->AutoOptions().Contains(toAutoBidiColumnOrdering))
+    columns.ResetColumnOrder(TreeUseRightToLeftAlignment());
   // The header finishes what it put off while loading.
   if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
   if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
@@ -481,8 +487,7 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       return true;
     }
     case WM_CANCELMODE:
-      if (Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending}))
-        HeaderRelease({}, 0, true);
+      // The header's own modes end in HandleHeaderMouse (HeaderCancel).
       EndRubberBand();
       CancelMouseModes(false);
       TCustomControl::WndProc(m);
@@ -499,8 +504,8 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
         TLazyTreeCore& core;
         ~TLeave() { core.DoStateChange({}, {tsSizing}); }
       } leave{tree};
-      Header().ApplyFixedAreaConstraints();
-      if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+      // The auto-size column or the fixed-area limits, then the springs.
+      HeaderWindowSized();
       Header().DistributeSpringWidth();
       UpdateScrollBars(true);
       if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();

@@ -81,12 +81,13 @@ void TBaseLazyTree::ProcessMouseUp(int x, int y, TShiftState shift) {
   TLazyTreeCore& tree = *core_;
   if (GetCapture() == handle_) ReleaseCapture();
   if (tree.HasState(tsVCLDragPending)) return;
-  EndRubberBand();
+  THitInfo hit;
+  GetHitTestInfoAt(x, y, true, hit);
+  // The press's pending clearance and toggle, the band's end.
+  FinishClickSelection(hit);
   tree.DoStateChange({}, {tsOLEDragPending, tsOLEDragging, tsClearPending, tsDrawSelPending,
                           tsToggleFocusedSelection, tsScrollPending, tsScrolling});
   StopAutoScroll();
-  THitInfo hit;
-  GetHitTestInfoAt(x, y, true, hit);
   // A column click needs the press and the release in one column.
   const TColumnIndex clickIndex = Header().Columns().ClickIndex;
   if (clickIndex >= 0 && clickIndex == hit.HitColumn && OnColumnClick) OnColumnClick(this, hit.HitColumn, shift);

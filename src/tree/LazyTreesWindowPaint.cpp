@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/GdiGuards.h"
+#include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesSolidFill.h"
@@ -497,8 +498,11 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   if (columns.CheckBoxHit && index == columns.DownIndex) pressed = false;
   const bool themed = core_->HasState(tsUseThemes);
   const bool last = index == columns.GetLastVisibleColumn();
-  // The last button has no right border.
-  const UINT rightBorder = last ? 0 : BF_RIGHT;
+  // The last button goes without its right edge only under hoAutoResize with
+  // flat or plate buttons on a bevelled control; the control has no bevel,
+  // so every button has its edge.
+  const bool showRightBorder = true;
+  const UINT rightBorder = showRightBorder || !last ? BF_RIGHT : 0;
   // Owner-drawn headers: the whole button, or the parts the owner asks for.
   THeaderPaintInfo paintInfo;
   if (HeaderButtonByOwner(dc, index, r, hot, pressed, paintInfo)) return;
@@ -537,16 +541,47 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   InflateRect(&content, -2, -2);
   const int w = content.right - content.left, h = content.bottom - content.top;
   const bool showSort = index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
+  const bool rtl = column.UseRightToLeftReading();
+  const bool wrap = column.Options().Contains(coWrapCaption);
+  UINT drawFormat = DT_NOPREFIX;
+  switch (column.CaptionAlignment()) {
+    case taRightJustify: drawFormat |= DT_RIGHT; break;
+    case taCenter: drawFormat |= DT_CENTER; break;
+    default: drawFormat |= DT_LEFT;
+  }
+  if (rtl) drawFormat |= DT_RTLREADING;
+  TLazyTreeColumn& cached = columns[index];
   TTreeSize text{};
   if (!column.Text().empty()) {
-    SIZE s{};
-    GetTextExtentPoint32W(dc, column.Text().c_str(), static_cast<int>(column.Text().size()), &s);
-    text = {s.cx + 2, s.cy};
+    if (wrap) {
+      // Wrapped to the button, as many lines high as that takes.
+      if (column.CaptionText().empty()) cached.CacheCaptionText(WrapTextToWidth(dc, column.Text(), content, rtl, drawFormat));
+      RECT measure{0, 0, w, 0};
+      MeasureDrawText(dc, column.CaptionText(), measure, drawFormat);
+      text = {w, static_cast<int32_t>(measure.bottom - measure.top)};
+    } else {
+      cached.CacheCaptionText(column.Text());
+      SIZE s{};
+      GetTextExtentPoint32W(dc, column.Text().c_str(), static_cast<int>(column.Text().size()), &s);
+      text = {s.cx + 2, s.cy};
+    }
+  }
+  // Under the explorer theme the sort arrow is the theme's, of the theme's size.
+  const bool explorerSort = showSort && core_->HasState(tsUseExplorerTheme);
+  TTreeSize sortSize = showSort ? TTreeSize{16, 16} : TTreeSize{};
+  if (explorerSort) {
+    if (HTHEME sortTheme = OpenThemeData(handle_, L"HEADER")) {
+      SIZE part{};
+      RECT bounds{0, 0, 100, 100};
+      if (SUCCEEDED(GetThemePartSize(sortTheme, dc, HP_HEADERSORTARROW, HSAS_SORTEDUP, &bounds, TS_TRUE, &part)))
+        sortSize = {part.cx, part.cy};
+      CloseThemeData(sortTheme);
+    }
   }
   // Header check boxes: the glyph takes its room, and a press on it leaves the button up.
   const TTreeSize glyph = HeaderGlyphSize(index);
   TLTHeaderCellLayout layout =
-      LayoutHeaderCell(column, w, h, text, glyph, showSort ? TTreeSize{16, 16} : TTreeSize{},
+      LayoutHeaderCell(column, w, h, text, glyph, sortSize,
                        index == Header().MainColumn());  // header images: the main column's glyph stays put
   if (pressed) {
     OffsetRect(&content, 1, 1);
@@ -554,39 +589,61 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   RECT caption{static_cast<LONG>(content.left + layout.Caption.Left), static_cast<LONG>(content.top + layout.Caption.Top),
                static_cast<LONG>(content.left + layout.Caption.Right),
                static_cast<LONG>(content.top + layout.Caption.Bottom)};
+  if (wrap && !column.Text().empty())
+    cached.CacheCaptionText(WrapTextToWidth(dc, column.Text(), caption, rtl, drawFormat));
   if (!column.Text().empty() && !requested.Contains(hpeText)) {
-    String s = column.Text();
-    if (text.cx > caption.right - caption.left) {
-      // Shortened with an ellipsis to the room there is.
-      RECT measure = caption;
-      DrawTextW(dc, s.data(), static_cast<int>(s.size()), &measure,
-                DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+    String s = wrap ? column.CaptionText() : column.Text();
+    if (!wrap) {
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &extent);
+      if (extent.cx > caption.right - caption.left) {
+        // Shortened with an ellipsis to the room there is.
+        SIZE dots{};
+        GetTextExtentPoint32W(dc, L"...", 3, &dots);
+        s = ShortenTextToWidth(dc, s, caption.right - caption.left, dots.cx);
+      }
     }
     SetBkMode(dc, TRANSPARENT);
     const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
-    UINT format = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
-    if (enabled) {
-      SetTextColor(dc, ColorToRGB(hot && (!themed || IsCustomStyleActive()) ? Colors.HeaderHotColor
-                                                                             : Colors.HeaderFontColor()));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
+    if (enabled || IsCustomStyleActive()) {
+      // A style shows a disabled caption in its header font colour.
+      SetTextColor(dc, ColorToRGB(enabled && hot && (!themed || IsCustomStyleActive()) ? Colors.HeaderHotColor
+                                                                                        : Colors.HeaderFontColor()));
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, drawFormat);
     } else {
       RECT shadow = caption;
       OffsetRect(&shadow, 1, 1);
       SetTextColor(dc, ColorToRGB(clBtnHighlight));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &shadow, format);
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &shadow, drawFormat);
       SetTextColor(dc, ColorToRGB(clBtnShadow));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, format);
+      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, drawFormat);
     }
   }
   // Header check boxes: drawn unless the sort glyph would cover them.
   PaintHeaderGlyph(dc, index, content, layout.Glyph,
                    (showSort && layout.Glyph.X + glyph.cx > layout.SortGlyph.X && column.BiDiMode() == bdLeftToRight) ||
                        requested.Contains(hpeHeaderGlyph));
-  if (showSort && SharedUtilityImages && !requested.Contains(hpeSortGlyph)) {
+  if (showSort && !requested.Contains(hpeSortGlyph)) {
     const bool descending = Header().SortDirection() == sdDescending;
-    const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);
-    ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, static_cast<int>(content.left + layout.SortGlyph.X),
-                   static_cast<int>(content.top + layout.SortGlyph.Y), ILD_TRANSPARENT);
+    const int x = static_cast<int>(content.left + layout.SortGlyph.X), y = static_cast<int>(content.top + layout.SortGlyph.Y);
+    bool drawn = false;
+    if (explorerSort) {
+      // The style's element, or the visual style's arrow under the system look.
+      const RECT arrow{x, y, x + sortSize.cx, y + sortSize.cy};
+      drawn = StyleServices()->DrawElement(
+          dc, GetElementDetails(descending ? thHeaderSortArrowSortedDown : thHeaderSortArrowSortedUp), arrow);
+      if (!drawn) {
+        if (HTHEME sortTheme = OpenThemeData(handle_, L"HEADER")) {
+          drawn = SUCCEEDED(DrawThemeBackground(sortTheme, dc, HP_HEADERSORTARROW,
+                                                descending ? HSAS_SORTEDDOWN : HSAS_SORTEDUP, &arrow, nullptr));
+          CloseThemeData(sortTheme);
+        }
+      }
+    }
+    if (!drawn && SharedUtilityImages) {
+      const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);
+      ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, x, y, ILD_TRANSPARENT);
+    }
   }
   // The drop mark of a column drag.
   if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&

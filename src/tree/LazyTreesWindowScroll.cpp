@@ -92,20 +92,6 @@ bool TBaseLazyTree::ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps options,
 
 void TBaseLazyTree::ScrollBy(int64_t dx, int64_t dy) { SetOffsetXY(offsetX_ + dx, offsetY_ + dy); }
 
-int TBaseLazyTree::RightToLeftScrollOffset(bool excludeScrollBar) {
-  const bool barShown = clientHeight_ < rangeY_ && ScrollBarOptions.AllowsVertical();
-  const int bar = barShown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-  const int64_t headerWidth = headerRect_.right - headerRect_.left;
-  int result = 0;
-  if (headerWidth >= bar + rangeX_) result = static_cast<int>(headerWidth - rangeX_);
-  if (excludeScrollBar && barShown) result -= bar;
-  return std::max(result, 0);
-}
-
-int64_t TBaseLazyTree::RightToLeftColumnsOffset() {
-  return UseRightToLeftAlignment() && Header().UseColumns() ? RightToLeftScrollOffset(true) : 0;
-}
-
 // ---------------------------------------------------------------------------
 // Scroll bars
 

@@ -110,6 +110,36 @@ TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
   EXPECT_EQ(follower->Color(), clYellow);
 }
 
+TEST(Control, AReadingOrderReachesTheControlsThatFollowTheirParent) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TRedBox(f.get());
+  follower->SetParent(panel);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->Notes.clear();
+  f->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(panel->ParentBiDiMode());
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  // A control put on a right-to-left parent takes its order at once.
+  auto* late = new TRedBox(f.get());
+  late->SetParent(panel);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeft);
+  f->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_FALSE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
 TEST(Control, TheBidirectionalModeReachesChildrenThatFollowTheirParent) {
   TTestForm<> f;
   auto* panel = new TPanel(f.get());

@@ -119,6 +119,29 @@ TEST_F(TreeFrame, ARootCountSetWhileLoadingMakesItsNodesWhenLoaded) {
   EXPECT_EQ(Core().RootNode()->TotalCount, 3u);
 }
 
+// Column positions read while loading make the order once the tree is
+// loaded; a tree that orders its columns by reading direction takes its own.
+TEST_F(TreeFrame, ColumnPositionsReadWhileLoadingMakeTheOrderWhenLoaded) {
+  using Order = std::vector<TColumnIndex>;
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "toAutoBidiColumnOrdering" : "without the option");
+    tree_->Header().Columns().Clear();
+    for (int i = 0; i < 3; ++i) tree_->Header().Columns().Add().SetWidth(40);
+    auto& options = tree_->TreeOptions();
+    options.SetAutoOptions(automatic ? options.AutoOptions() + toAutoBidiColumnOrdering
+                                     : options.AutoOptions() - toAutoBidiColumnOrdering);
+    tree_->SetBiDiMode(bdRightToLeft);
+    tree_->BeginLoading();
+    TLazyTreeColumns& columns = tree_->Header().Columns();
+    columns[0].SetPosition(2);
+    columns[1].SetPosition(0);
+    columns[2].SetPosition(1);
+    tree_->EndLoading();
+    EXPECT_EQ(columns.PositionToIndex(), automatic ? (Order{2, 1, 0}) : (Order{1, 2, 0}));
+    tree_->SetBiDiMode(bdLeftToRight);
+  }
+}
+
 TEST_F(TreeFrame, ALoadedReadOnlyTreeStillGetsItsNodes) {
   tree_->BeginLoading();
   SetMisc(Core().MiscOptions() + toReadOnly);

@@ -3,7 +3,7 @@
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
 // "tree_gallery [--classic] [--appstyle] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,
-// triangles,masks,grid,rtl,explorer] [--seconds=N]"
+// triangles,masks,wrap,fixed,narrow,wide,grid,rtl,explorer] [--seconds=N]"
 // runs the actions one after the other and quits after N seconds; --appstyle
 // shows the windows under a dark application style.
 #include <windows.h>
@@ -381,6 +381,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ButtonsLinesLook(form->Disks(), a == L"triangles");
     } else if (a == L"masks") {
       form->Disks()->Images()->SetImageType(itMask);
+    } else if (a == L"wrap") {
+      // A caption wrapped over the lines a taller header has.
+      TLazyTreeColumn& text = list->Header().Columns()[2];
+      text.SetText(L"Text of the row, a caption long enough to wrap");
+      text.SetOptions(text.Options() + coWrapCaption);
+      text.SetWidth(170);
+      list->Header().Columns()[1].SetText(L"Hex, a caption cut short");
+      list->Header().SetHeight(36);
+    } else if (a == L"fixed") {
+      // Two fixed columns that take at least 40 % of the width, at most 50 %.
+      TLTHeader& h = list->Header();
+      for (int i = 0; i < 2; ++i) h.Columns()[i].SetOptions(h.Columns()[i].Options() + coFixed);
+      h.FixedAreaConstraints().SetMinWidthPercent(40);
+      h.FixedAreaConstraints().SetMaxWidthPercent(50);
+    } else if (a == L"narrow" || a == L"wide") {
+      form->SetWidth(a == L"narrow" ? 640 : 1000);
     } else if (a == L"grid") {
       GridLook(list);
     } else if (a == L"rtl") {

@@ -147,16 +147,23 @@ TEST_F(TreeMouse, MiddleClickSelectionSelectsWithTheMiddleButton) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(TreeMouse, AnAltPressSelectsNoNodeAndTheSimpleRectangleIgnoresTheLabel) {
+// Alt makes no label hit, so the press is no click on the node; what it
+// does is the reduction of the selection on the main column: the node hit
+// becomes the only one selected.
+TEST_F(TreeMouse, AnAltPressMakesTheNodeTheOnlySelectionAndTheSimpleRectangleIgnoresTheLabel) {
   tree_->SetRootNodeCount(4);
   tree_->TreeOptions().SetSelectionOptions({toMultiSelect});
   const POINT p = OnText(1, ColumnNone);
+  PLazyNode first = Core().GetFirst();
+  tree_->SetSelected(first, true);
   {
     TModifiers alt(ssAlt);
     Send(WM_LBUTTONDOWN, p, MK_LBUTTON);
     Send(WM_LBUTTONUP, p);
   }
-  EXPECT_EQ(tree_->Tree().SelectedCount(), 0);
+  EXPECT_EQ(tree_->Tree().SelectedCount(), 1);
+  EXPECT_FALSE(tree_->Selected(first));
+  EXPECT_TRUE(tree_->Selected(Core().GetNodeAt(0, p.y)));
   bool label = false, cell = false;
   THitInfo hit;
   tree_->GetHitTestInfoAt(p.x, p.y, true, hit);

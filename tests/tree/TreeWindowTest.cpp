@@ -250,29 +250,37 @@ TEST_F(TreeWindow, TheHeaderSortsOnClicksResizesAtSplittersAndMovesDraggedColumn
   std::vector<TColumnIndex> clicked;
   tree_->OnHeaderClick = [&](TLTHeader* h, const TLTHeaderHitInfo& hit) {
     clicked.push_back(hit.Column);
-    h->SetSortColumn(hit.Column);
+    if (hit.HitPosition.Contains(hhiOnColumn)) h->SetSortColumn(hit.Column);
   };
   HeaderDown(150);
   HeaderUp(150);
   EXPECT_EQ(clicked, std::vector<TColumnIndex>{1});
   EXPECT_EQ(tree_->Header().SortColumn(), 1);
-  // Down in one column and up in another is no click.
+  // Down in one column and up in another is a click on no column.
   HeaderDown(150);
   HeaderUp(250);
-  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked, (std::vector<TColumnIndex>{1, ColumnNone}));
+  EXPECT_EQ(tree_->Header().SortColumn(), 1);
 
-  // The splitter right of column 0 drags its width.
+  // The splitter right of column 0 drags its width: the first move starts
+  // the tracking, then the width runs from the column's left edge.
   HeaderDown(101);
+  HeaderMoveTo(121);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 100);
   HeaderMoveTo(141);
   HeaderUp(141);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 140);
-  EXPECT_TRUE(clicked.size() == 1u);
-  // Escape gives the width back.
-  HeaderDown(141);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 141);
+  EXPECT_EQ(clicked.size(), 2u);
+  // Escape ends a tracking where it is.
+  HeaderDown(142);
+  HeaderMoveTo(160);
   HeaderMoveTo(181);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 180);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 181);
   SendKey(W(), VK_ESCAPE);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 140);
+  EXPECT_FALSE(tree_->Header().States.Contains(hsColumnWidthTracking));
+  HeaderMoveTo(200);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 181);
+  tree_->Header().Columns()[0].SetWidth(140);
 
   // Position 0 dropped on the right half of position 2.
   std::vector<std::pair<TColumnIndex, int>> dragged;
@@ -284,7 +292,7 @@ TEST_F(TreeWindow, TheHeaderSortsOnClicksResizesAtSplittersAndMovesDraggedColumn
   EXPECT_EQ(tree_->Header().Columns().PositionToIndex(), (std::vector<TColumnIndex>{1, 2, 0}));
   ASSERT_EQ(dragged.size(), 1u);
   EXPECT_EQ(dragged[0], std::make_pair(TColumnIndex{0}, 0));
-  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked.size(), 2u);
   // A drag ended with Escape moves nothing.
   HeaderDown(50);
   HeaderMoveTo(200);
