@@ -329,3 +329,38 @@ TEST_F(TreeHeaderImages, UnderTheExplorerLookTheSortArrowIsTheStylesOfTheStylesS
   }
   CloseThemeData(theme);
 }
+
+TEST_F(TreeHeaderImages, AColumnDragMarksTheTargetsLeftOrRightEdgeButNeverTheDraggedColumn) {
+  ASSERT_NE(SharedUtilityImages, nullptr);
+  TLazyTreeColumns& columns = Columns();
+  auto bare = PaintHeaderBitmap();
+  struct Case {
+    const char* name;
+    TColumnIndex drag, target;
+    bool before, showMark;
+    int glyph, x;  // -1: no mark
+  };
+  // Inside the button's 2-px edges: 4 .. 296 of the second button's 150 .. 300.
+  const Case cases[] = {
+      {"left half", 0, 1, true, true, 0, 150 + 2},
+      {"right half", 0, 1, false, true, 1, 300 - 2 - 16},
+      {"the dragged column", 1, 1, true, true, -1, 0},
+      {"without coShowDropMark", 0, 1, true, false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLazyTreeColumn& target = columns[c.target];
+    target.SetOptions(c.showMark ? target.Options() + coShowDropMark : target.Options() - coShowDropMark);
+    columns.DragIndex = c.drag;
+    columns.DropTarget = c.target;
+    columns.DropBefore = c.before;
+    auto painted = PaintHeaderBitmap();
+    columns.DragIndex = columns.DropTarget = ColumnNone;
+    TBitmap expected(bare->Width(), bare->Height(), pf32bit);
+    BitBlt(expected.Canvas()->Handle(), 0, 0, bare->Width(), bare->Height(), bare->Canvas()->Handle(), 0, 0, SRCCOPY);
+    if (c.glyph >= 0)
+      ImageList_Draw(SharedUtilityImages->Handle(), c.glyph, expected.Canvas()->Handle(), c.x, (24 - 16) / 2,
+                     ILD_TRANSPARENT);
+    EXPECT_EQ(Differences(*painted, expected), 0);
+  }
+}
