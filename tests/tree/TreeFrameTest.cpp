@@ -44,6 +44,18 @@ class TreeFrame : public TreeOnForm {
     ReleaseDC(nullptr, dc);
     return size.cx;
   }
+  // Right to left with 200 rows (a vertical bar), the classic look, flat
+  // header buttons 24 px high on a red background.
+  void ShowRightToLeftHeader() {
+  tree_->Header().SetHeight(24);
+  tree_->Header().Background = clRed;
+  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+  tree_->Header().Style = hsFlatButtons;
+  tree_->SetRootNodeCount(200);
+  tree_->SetBiDiMode(bdRightToLeft);
+  Core().DoStateChange({}, {tsUseThemes});
+  Settle();
+  }
   TLTPaintOptions Paint() { return Core().PaintOptions(); }
   void SetPaint(TLTPaintOptions o) { Core().TreeOptions().SetPaintOptions(o); }
   void SetSelection(TLTSelectionOptions o) { Core().TreeOptions().SetSelectionOptions(o); }
@@ -454,14 +466,7 @@ TEST_F(TreeFrame, PrintingTheWindowPaintsTheHeaderToo) {
 
 TEST_F(TreeFrame, ARightToLeftHeaderLinesItsColumnsUpWithTheCellsBesideALeftScrollBar) {
   AddColumns({100, 100});
-  tree_->Header().SetHeight(24);
-  tree_->Header().Background = clRed;
-  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  tree_->Header().Style = hsFlatButtons;
-  tree_->SetRootNodeCount(200);
-  tree_->SetBiDiMode(bdRightToLeft);
-  Core().DoStateChange({}, {tsUseThemes});
-  Settle();
+  ShowRightToLeftHeader();
   RECT window, client;
   GetWindowRect(W(), &window);
   GetClientRect(W(), &client);
@@ -488,14 +493,7 @@ TEST_F(TreeFrame, RightToLeftAFixedColumnStandsWithTheOthersAtTheRightEnd) {
   AddColumns({100, 100});
   TLazyTreeColumns& columns = tree_->Header().Columns();
   columns[0].SetOptions(columns[0].Options() + coFixed);
-  tree_->Header().SetHeight(24);
-  tree_->Header().Background = clRed;
-  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  tree_->Header().Style = hsFlatButtons;
-  tree_->SetRootNodeCount(200);
-  tree_->SetBiDiMode(bdRightToLeft);
-  Core().DoStateChange({}, {tsUseThemes});
-  Settle();
+  ShowRightToLeftHeader();
   const int right = Client().right;
   ASSERT_GT(right, 300);
   // The two columns one block, ending at the client's right edge.
