@@ -363,4 +363,23 @@ TEST_F(TreeHeaderImages, AColumnDragMarksTheTargetsLeftOrRightEdgeButNeverTheDra
                      ILD_TRANSPARENT);
     EXPECT_EQ(Differences(*painted, expected), 0);
   }
+  // An owner that draws the mark itself gets it, and the tree draws none.
+  tree_->Header().SetOptions(tree_->Header().Options() + hoOwnerDraw);
+  tree_->OnHeaderDrawQueryElements = [](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements& elements) {
+    if (info.Column) elements = {hpeDropMark};
+  };
+  std::vector<std::pair<TColumnIndex, TLTDropMarkMode>> asked;
+  tree_->OnAdvancedHeaderDraw = [&](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    if (elements.Contains(hpeDropMark)) asked.push_back({info.Column->Index(), info.DropMark});
+  };
+  columns[1].SetOptions(columns[1].Options() + coShowDropMark);
+  columns.DragIndex = 0;
+  columns.DropTarget = 1;
+  columns.DropBefore = false;
+  auto owned = PaintHeaderBitmap();
+  columns.DragIndex = columns.DropTarget = ColumnNone;
+  EXPECT_EQ(Differences(*owned, *bare), 0);
+  ASSERT_EQ(asked.size(), 2u);  // both buttons hand the part over
+  EXPECT_EQ(asked[1], (std::pair<TColumnIndex, TLTDropMarkMode>{1, dmmRight}));
+  EXPECT_EQ(asked[0].second, dmmNone);
 }
