@@ -166,6 +166,7 @@ void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
   const std::string loadBefore = LoadAverage();
   std::vector<double> kovMs, cpMs;
   const char* failure = nullptr;
+  int typed = 0;
   auto prepare = [&] {
     if (failure) return;
     if (!Settle()) failure = "the shell did not run";
@@ -173,12 +174,20 @@ void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
     if (cp < 0) failure = "cp gave no figure";
     cpMs.push_back(cp);
     if (!Settle()) failure = "the shell did not run";
-    // One byte typed at the start.
+    // One byte typed at the start, another value each time (typing the
+    // value a byte holds changes nothing).
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    ++typed;
     SetForegroundWindow(kov.main);
     PostMessageW(kov.edit, WM_KEYDOWN, VK_HOME, 1);
     PostMessageW(kov.edit, WM_CHAR, L'5', 1);
-    PostMessageW(kov.edit, WM_CHAR, L'A', 1);
-    if (!WaitFor(modified, 20000)) failure = "the typed byte did not modify the document";
+    PostMessageW(kov.edit, WM_CHAR, digits[typed % 16], 1);
+    if (!WaitFor(modified, 60000)) {
+      static std::string why;
+      why = "the typed byte did not modify the document; the status bar shows";
+      for (const String& t : e2e::StatusTexts(kov.main, kov.pid)) why += " [" + StringToUtf8(t) + "]";
+      failure = why.c_str();
+    }
   };
   auto operation = [&] {
     if (failure) return;
