@@ -203,10 +203,6 @@ void CopyToBackup(TFormHexView* doc, const String& backup) {
   CopyAttributesAndSecurity(source, backup);
 }
 
-}  // namespace
-
-namespace {
-
 // Writes a file's pages to the disk on a thread of its own while the copy
 // into it goes on, so the flush at the end has little left to wait for and
 // the disk works while the copy does. Its failure is kept for the caller:
@@ -268,6 +264,9 @@ void CopyOpenFile(HANDLE source, const String& target) {
       if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
     flush.Finish();
+    // A Cancel the window took in while it showed the last block still
+    // counts: nothing has been written over yet.
+    if (UpdateProgress(caption, String(), size.QuadPart, true) == prCancelled) Abort();
   } catch (...) {
     // Cancelled or failed: no half copy is left.
     DeleteFileW(target.c_str());

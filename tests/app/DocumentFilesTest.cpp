@@ -307,6 +307,22 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
 }
 
+TEST_F(DocumentFiles, ACancelTakenInAtTheBackupsLastBlockStillStopsTheSave) {
+  // One block: its report is the copy's last; the cancel comes after it.
+  String f = Folder.Write(L"data.bin", Bytes(300000));
+  TFormHexView* doc = Open(f);
+  TypeHex(doc, L"41");
+  {
+    TCancellingProgress progress(2);
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+  }
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
+  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
+}
+
 TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
   TFormHexView* doc = Open(L"");
   doc->HexEdit->SetInsertMode(true);
