@@ -64,40 +64,10 @@ bool DataReady() {
   return file.ok;
 }
 
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-String UnixName(const String& windowsName) {
-  using TUnixName = char*(CDECL*)(LPCWSTR);
-  static auto convert = reinterpret_cast<TUnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert) return {};
-  char* name = convert(windowsName.c_str());
-  if (!name) return {};
-  const String result = Utf8ToString(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-std::string ReadText(const String& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  char text[256] = {};
-  DWORD read = 0;
-  ReadFile(h, text, sizeof text - 1, &read, nullptr);
-  CloseHandle(h);
-  return text;
-}
+using e2e::Median;
+using e2e::UnixName;
+double Now() { return e2e::NowMs(); }
+std::string ReadText(const String& file) { return e2e::ReadShortText(file); }
 
 // Runs `script` in a Unix shell; it writes its answer to "shell.txt", which
 // is returned (Wine starts a Unix program itself: its handle cannot be
