@@ -44,29 +44,14 @@ String DataFile() { return Folder() + L"random.bin"; }
 struct TDataFile {
   bool ok = false;
   TDataFile() {
-    HANDLE h = CreateFileW(DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    std::vector<uint64_t> block(1 << 19);  // 4 MiB
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool written = true;
-    for (int64_t at = 0; written && at < kSize; at += static_cast<int64_t>(block.size() * 8)) {
-      for (uint64_t& v : block) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        v = x;
-      }
-      auto* bytes = reinterpret_cast<char*>(block.data());
+    ok = e2e::WritePseudoRandomFile(DataFile(), kSize, [](char* bytes, int64_t at, int64_t length) {
       auto put = [&](int64_t offset, const char* text) {
         for (size_t i = 0; text[i]; ++i)
-          if (offset + int64_t(i) >= at && offset + int64_t(i) < at + int64_t(block.size() * 8))
-            bytes[offset + int64_t(i) - at] = text[i];
+          if (offset + int64_t(i) >= at && offset + int64_t(i) < at + length) bytes[offset + int64_t(i) - at] = text[i];
       };
       put(kNeedleAt, kNeedle);
       for (int64_t r : kRareAt) put(r, kRare);
-      DWORD done = 0;
-      written = WriteFile(h, bytes, static_cast<DWORD>(block.size() * 8), &done, nullptr) && done == block.size() * 8;
-    }
-    CloseHandle(h);
-    ok = written;
+    });
   }
   ~TDataFile() { DeleteFileW(DataFile().c_str()); }
 };

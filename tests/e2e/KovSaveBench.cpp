@@ -36,24 +36,7 @@ String CpCopy() { return Folder() + L"cp.bak"; }
 
 struct TDataFile {
   bool ok = false;
-  TDataFile() {
-    HANDLE h = CreateFileW(DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    std::vector<uint64_t> block(1 << 19);  // 4 MiB
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool written = true;
-    for (int64_t at = 0; written && at < kSize; at += static_cast<int64_t>(block.size() * 8)) {
-      for (uint64_t& v : block) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        v = x;
-      }
-      DWORD done = 0;
-      written = WriteFile(h, block.data(), static_cast<DWORD>(block.size() * 8), &done, nullptr) &&
-                done == block.size() * 8;
-    }
-    CloseHandle(h);
-    ok = written;
-  }
+  TDataFile() : ok(e2e::WritePseudoRandomFile(DataFile(), kSize)) {}
   ~TDataFile() {
     for (const String& f : {DataFile(), KovBackup(), CpCopy(), Folder() + L"shell.txt"}) DeleteFileW(f.c_str());
   }
