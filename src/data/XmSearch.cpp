@@ -39,22 +39,9 @@ int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, 
 
 TStreamSearcher::TStreamSearcher() : buffer_(static_cast<size_t>(BlockSize)), shift_(65536, 0) {
   GetIdentityCharMap(charMap_);
-  Bind();
 }
 
-void TStreamSearcher::Bind() {
-  if (searchMode_ == 0) {
-    Prepare = [this](bool partial) { DoPrepare(partial); };
-    FindFirst = [this](TStreamSearchResult& r, int64_t s) { DoFindFirst(r, s); };
-    if (backward_)
-      FindNext = [this](TStreamSearchResult& r, int64_t s) { FindNextBackward(r, s); };
-    else
-      FindNext = [this](TStreamSearchResult& r, int64_t s) { FindNextForward(r, s); };
-  } else if (searchMode_ != 1) {
-    FindFirst = nullptr;
-    FindNext = nullptr;
-  }
-}
+void TStreamSearcher::CheckSearchMode() const { KOV_ASSERT(searchMode_ <= 1); }
 
 void TStreamSearcher::SetCaseSensitive(bool value) {
   if (value == caseSensitive_) return;
@@ -66,14 +53,12 @@ void TStreamSearcher::SetBackward(bool value) {
   if (value == backward_) return;
   backward_ = value;
   dirty_ = true;
-  Bind();
 }
 
 void TStreamSearcher::SetSearchMode(uint8_t value) {
   if (value == searchMode_) return;
   searchMode_ = value;
   dirty_ = true;
-  Bind();
 }
 
 void TStreamSearcher::SetCharMap(const TCharMap& map) {
@@ -95,7 +80,7 @@ void TStreamSearcher::SetPattern(const std::vector<uint8_t>& bytes) {
 void TStreamSearcher::ReverseDirection() {
   bool upToDate = !dirty_;
   SetBackward(!backward_);
-  if (Prepare) Prepare(upToDate);
+  Prepare(upToDate);
 }
 
 bool TStreamSearcher::IsIdentityCharMap() const {
@@ -104,7 +89,7 @@ bool TStreamSearcher::IsIdentityCharMap() const {
   return true;
 }
 
-void TStreamSearcher::DoPrepare(bool partial) {
+void TStreamSearcher::Prepare(bool partial) {
   if (!dirty_) return;
   KOV_ASSERT(!(IsIdentityCharMap() && !caseSensitive_));
   const int32_t n = static_cast<int32_t>(pattern_.size());
@@ -124,11 +109,20 @@ void TStreamSearcher::DoPrepare(bool partial) {
   dirty_ = false;
 }
 
-void TStreamSearcher::DoFindFirst(TStreamSearchResult& result, int64_t startPosition) {
+void TStreamSearcher::FindFirst(TStreamSearchResult& result, int64_t startPosition) {
+  CheckSearchMode();
   CurrentPosition = startPosition;
-  if (Prepare) Prepare(false);
+  Prepare(false);
   InitProgress(ProgressCaption, L"", 0, stream_ ? stream_->GetSize() : 0, true);
   FindNext(result, -1);
+}
+
+void TStreamSearcher::FindNext(TStreamSearchResult& result, int64_t startPosition) {
+  CheckSearchMode();
+  if (backward_)
+    FindNextBackward(result, startPosition);
+  else
+    FindNextForward(result, startPosition);
 }
 
 void TStreamSearcher::EndRun(TStreamSearchResult& result) {
