@@ -90,7 +90,7 @@ void TFormReplace::TabControlDatatypeChange() {
   CheckBoxPromptOnReplace->SetBounds(8, y, 362, 17);
   LayoutBelow(optionsTop_);
   const int shift = 25;
-  for (TControl* c : {static_cast<TControl*>(RadioGroupSerachDirection), static_cast<TControl*>(ButtonOK),
+  for (TControl* c : {static_cast<TControl*>(RadioGroupSearchDirection), static_cast<TControl*>(ButtonOK),
                       static_cast<TControl*>(ButtonFindOrReplaceAll), static_cast<TControl*>(ButtonCancel)})
     c->SetTop(c->Top() + shift);
   SetClientHeight(ClientHeight() + shift);

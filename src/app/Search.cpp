@@ -48,15 +48,15 @@ TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner)
   PanelOptions->BevelOuter = bvNone;
   PanelOptions->ShowCaption = false;
 
-  RadioGroupSerachDirection = new TRadioGroup(this);
-  RadioGroupSerachDirection->SetName(L"RadioGroupSerachDirection");
-  RadioGroupSerachDirection->SetParent(this);
-  RadioGroupSerachDirection->SetCaption(LoadStr(SSearchDirection));
+  RadioGroupSearchDirection = new TRadioGroup(this);
+  RadioGroupSearchDirection->SetName(L"RadioGroupSearchDirection");
+  RadioGroupSearchDirection->SetParent(this);
+  RadioGroupSearchDirection->SetCaption(LoadStr(SSearchDirection));
   for (int id : {SDirectionAll, SDirectionForward, SDirectionBackward})
-    RadioGroupSerachDirection->Items().Add(LoadStr(id));
-  RadioGroupSerachDirection->SetColumns(3);
-  RadioGroupSerachDirection->ItemsChanged();
-  RadioGroupSerachDirection->SetItemIndex(1);
+    RadioGroupSearchDirection->Items().Add(LoadStr(id));
+  RadioGroupSearchDirection->SetColumns(3);
+  RadioGroupSearchDirection->ItemsChanged();
+  RadioGroupSearchDirection->SetItemIndex(1);
 
   // Placed by LayoutBelow.
   AddOkCancelButtons(this, 0, 0, ButtonOK, ButtonCancel);
@@ -90,7 +90,7 @@ void TFormSearch::LayoutBelow(int top) {
   const int frameHeight = frame ? frame->Height() : 0;
   PanelOptions->SetBounds(8, top, 330, frameHeight);
   int y = top + frameHeight + 8;
-  RadioGroupSerachDirection->SetBounds(8, y, 362, 42);
+  RadioGroupSearchDirection->SetBounds(8, y, 362, 42);
   y += 50;
   ButtonOK->SetBounds(116, y, 80, 25);
   ButtonFindOrReplaceAll->SetBounds(202, y, 80, 25);
@@ -118,7 +118,7 @@ void TFormSearch::TabControlDatatypeChange() {
 }
 
 TSearchDirection TFormSearch::Direction() {
-  const int i = RadioGroupSerachDirection->ItemIndex();
+  const int i = RadioGroupSearchDirection->ItemIndex();
   if (i < 0 || i > 2) Abort();
   return static_cast<TSearchDirection>(i);
 }

@@ -29,7 +29,9 @@ class TFormSearch : public TXmForm {
   explicit TFormSearch(TComponent* owner) : TFormSearch(owner, L"FormSearch") {}
   ~TFormSearch() override;
 
-  // The next continued run starts from the selection of the document now in front.
+  // Another document came to the front: the next continued run starts from
+  // its selection. The document is not kept; every run is handed the one
+  // in front at that moment.
   void AttachDocument(TDocument*) { Search.Attach(); }
   // OK and the "all" button: starts the search and runs it (at once while
   // hidden, after the dialog has closed while shown).
@@ -50,7 +52,7 @@ class TFormSearch : public TXmForm {
   TXmTabControl* TabControlDatatype;
   TLabel* LabelSearchFor;
   TComboBox* ComboBoxPattern;
-  TRadioGroup* RadioGroupSerachDirection;
+  TRadioGroup* RadioGroupSearchDirection;
   TPanel* PanelOptions;
   TButton* ButtonOK;
   TButton* ButtonFindOrReplaceAll;

@@ -91,7 +91,7 @@ class SearchDialog : public DocumentWindows {
   void Choose(TFormSearch* form, int tab, const String& pattern, TSearchDirection direction) {
     form->TabControlDatatype->SetTabIndex(tab);
     form->TabControlDatatype->OnChange(form->TabControlDatatype);
-    form->RadioGroupSerachDirection->SetItemIndex(static_cast<int>(direction));
+    form->RadioGroupSearchDirection->SetItemIndex(static_cast<int>(direction));
     PatternText = pattern;
   }
   // Shows the dialog modally, types the texts and clicks a button once it is
@@ -140,7 +140,7 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
   // Backwards from the hit, then forward again: the direction setting stays.
   FindAgainReversed();
   EXPECT_EQ(Selection(doc), (Sel{90, 2}));
-  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
+  EXPECT_EQ(Find->RadioGroupSearchDirection->ItemIndex(), 1);
   EXPECT_FALSE(doc->Document->Searcher->Backward());
   {
     TBoxAnswer box(IDOK);
@@ -188,7 +188,7 @@ TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThe
   EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
   // The stored direction is the dialog's; the first document is untouched.
   EXPECT_FALSE(second->Document->Searcher->Backward());
-  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
+  EXPECT_EQ(Find->RadioGroupSearchDirection->ItemIndex(), 1);
   EXPECT_EQ(Selection(first), (Sel{30, 2}));
   EXPECT_EQ(LockCount(second), 0);
 }
