@@ -33,6 +33,15 @@ String FolderOf(const String& fileName) {
   return String(full, static_cast<size_t>(namePart - full));
 }
 
+// The file's name within its folder, as change records give it.
+String NameInFolder(const String& fileName) {
+  wchar_t full[MAX_PATH * 4];
+  wchar_t* namePart = nullptr;
+  DWORD n = GetFullPathNameW(fileName.c_str(), MAX_PATH * 4, full, &namePart);
+  if (n == 0 || n >= MAX_PATH * 4 || !namePart) return fileName;
+  return String(namePart);
+}
+
 String WithTrailingBackslash(const String& s) {
   if (!s.empty() && s.back() != L'\\' && s.back() != L'/') return s + L'\\';
   return s;
@@ -225,7 +234,7 @@ class TChangeWatchThread : public TThread {
         for (int f = 0; f < folders.Count(); ++f) {
           auto watch = std::make_unique<TFolderWatch>();
           watch->Members = members[static_cast<size_t>(f)];
-          for (size_t i : watch->Members) watch->Names.push_back(files_[i].first.substr(folders[f].size()));
+          for (size_t i : watch->Members) watch->Names.push_back(NameInFolder(files_[i].first));
           bool polled = !watch->Open(folders[f]) || !watch->Arm(fileFilter);
           for (size_t i : watch->Members) files_[i].second.Polled = polled;
           if (polled) {

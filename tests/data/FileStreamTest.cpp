@@ -351,6 +351,26 @@ TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
   m.Stop();
 }
 
+// A file named relative to the current folder is matched with the change
+// records of its folder by its own name.
+TEST(FileMonitor, AFileNamedRelativeToTheCurrentFolderIsReported) {
+  TempFile f("rel", L"r");
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  ASSERT_TRUE(SetCurrentDirectoryW(TempDir().c_str()));
+  TXmFileOrDirMonitor m;
+  std::vector<int> seen;
+  m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(f.name.substr(TempDir().size()));
+  m.Start();
+  f.Write("relative");
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  EXPECT_EQ(seen, std::vector<int>{0});
+  m.Stop();
+  SetCurrentDirectoryW(old);
+}
+
 // The application's exception handler for a scope: what it was handed.
 class TCaughtByApplication {
  public:
