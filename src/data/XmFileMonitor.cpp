@@ -133,14 +133,12 @@ struct TFolderWatch {
     return Pending;
   }
   // The members the completed request concerns: those its records name, all
-  // of them when the records were lost (too many changes at once).
+  // of them when the records were lost (too many changes at once) or the
+  // request failed (the re-arm that follows reports a folder that is gone).
   std::vector<size_t> Concerned() {
     Pending = false;
     DWORD bytes = 0;
-    if (!GetOverlappedResult(Dir, &Overlapped, &bytes, FALSE)) {
-      if (GetLastError() != ERROR_NOTIFY_ENUM_DIR) RaiseLastOSError();
-      bytes = 0;
-    }
+    if (!GetOverlappedResult(Dir, &Overlapped, &bytes, FALSE)) bytes = 0;
     if (bytes == 0) return Members;
     std::vector<bool> named(Members.size(), false);
     const auto* at = reinterpret_cast<const BYTE*>(Records.data());
