@@ -249,6 +249,7 @@ class TDescriptionReader {
 
   TKsyTypeSpec ReadTypeSpec(const TNode& n) {
     TKsyTypeSpec spec;
+    spec.Pos = {n.Line, n.Column};
     if (n.Kind == TNode::Map) {
       CheckKeys(n, {"switch-on", "cases"}, "a switch type");
       const TNode* on = n.Find("switch-on");
@@ -558,7 +559,8 @@ class TKsyResolver {
   [[noreturn]] void Fail(const TKsyPos& p, const std::string& what) {
     throw EKsyDescriptionError(d_.FileName, p.Line, p.Column, Utf8ToString(what));
   }
-  void Spec(TKsyTypeSpec& s, const TKsyType& in, const TKsyPos& p) {
+  void Spec(TKsyTypeSpec& s, const TKsyType& in, TKsyPos p) {
+    if (s.Pos.Line) p = s.Pos;
     if (s.Kind == TKsyTypeSpec::User) {
       s.Resolved = FindTypeFrom(&in, SplitKsyPath(s.Name));
       if (!s.Resolved) Fail(p, "unknown type '" + s.Name + "'");

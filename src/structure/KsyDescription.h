@@ -39,6 +39,7 @@ struct TKsyTypeSpec {
     std::shared_ptr<TKsyTypeSpec> Type;
   };
   std::vector<TCase> Cases;
+  TKsyPos Pos;  // of the type's text, for errors found when names are resolved
   bool IsBool() const { return Kind == Bits && Width == 1; }
 };
 

@@ -36,7 +36,10 @@ void KsyGuardField(TKsyField& f, TKsyIo* io, F&& read) {
   } catch (const EKsyParseError&) {
     throw;
   } catch (const EKsyFieldError& e) {
-    throw EKsyParseError(f.Path(), io->Absolute(io->Pos()), e.Message);
+    // A field that read and was found wrong (contents, valid, a failed
+    // expression) is shown where it starts, not where the read stopped.
+    throw EKsyParseError(f.Path(), f.Io && f.Start >= 0 ? f.Io->Absolute(f.Start) : io->Absolute(io->Pos()),
+                         e.Message);
   } catch (const EKsyEof& eof) {
     throw EKsyParseError(f.Path(), io->Absolute(eof.Pos),
                          Format(L"end of stream: %d bytes wanted, %d left", {eof.Wanted, eof.Left}));
@@ -186,6 +189,17 @@ TKsyStruct::TKsyStruct(TKsyInterpreter* interp, const TKsyType* type, TKsyStruct
   seqState_.Pos = start;
 }
 
+// A switch's case key against the value switched on. Bytes may not be read
+// yet (a sized field is read when first needed), so they are compared
+// through the interpreter.
+static bool KsyCaseMatches(TKsyInterpreter& in, TKsyValue& on, TKsyValue key) {
+  if (on.Kind == TKsyValue::Str || key.Kind == TKsyValue::Str) return on.Kind == key.Kind && on.Text == key.Text;
+  if (on.Kind == TKsyValue::Bytes || key.Kind == TKsyValue::Bytes)
+    return on.Kind == key.Kind && in.Bytes(on) == in.Bytes(key);
+  if (on.Kind == TKsyValue::Float || key.Kind == TKsyValue::Float) return AsDouble(on) == AsDouble(key);
+  return on.IntVal == key.IntVal && on.Kind != TKsyValue::None && key.Kind != TKsyValue::None;
+}
+
 bool TKsyStruct::LittleEndian() {
   if (endian_ >= 0) return endian_ == 1;
   if (Type->Endian != TKsyEndian::Default) {
@@ -196,8 +210,7 @@ bool TKsyStruct::LittleEndian() {
     for (const auto& [key, endian] : Type->EndianCases) {
       bool match = !key;
       if (key) {
-        TKsyValue k = interp_->Eval(*key, scope);
-        match = (on.Kind == TKsyValue::Str && k.Kind == TKsyValue::Str) ? on.Text == k.Text : on.IntVal == k.IntVal;
+        match = KsyCaseMatches(*interp_, on, interp_->Eval(*key, scope));
       }
       if (match) {
         endian_ = endian == TKsyEndian::Little;
@@ -263,14 +276,17 @@ void TKsyStruct::ParseSeq(bool complete) {
 }
 
 void TKsyStruct::ParseSeqInner(bool complete) {
-  if (!Type->Seq.empty()) ParseUpToIndex(Type->Seq.size() - 1);
+  if (Type->Seq.empty()) {
+    seqDone_ = true;
+    return;
+  }
+  ParseUpToIndex(Type->Seq.size() - 1);
   if (complete && !seqDone_) {
     TKsyArray& arr = *seq_.back()->Value.ArrayRef;
     arr.ParseAll();
     seqState_ = arr.state_;
     seqDone_ = true;
   }
-  if (Type->Seq.empty()) seqDone_ = true;
 }
 
 int64_t TKsyStruct::End() {
@@ -493,14 +509,6 @@ void TKsyInterpreter::ParseAttr(TKsyField& f, const TKsyAttr& a, const std::shar
 
 namespace {
 
-bool CaseMatches(const TKsyValue& on, const TKsyValue& key) {
-  if (on.Kind == TKsyValue::Str || key.Kind == TKsyValue::Str) return on.Kind == key.Kind && on.Text == key.Text;
-  if (on.Kind == TKsyValue::Bytes || key.Kind == TKsyValue::Bytes)
-    return on.Kind == key.Kind && on.Text == key.Text;
-  if (on.Kind == TKsyValue::Float || key.Kind == TKsyValue::Float) return AsDouble(on) == AsDouble(key);
-  return on.IntVal == key.IntVal && on.Kind != TKsyValue::None && key.Kind != TKsyValue::None;
-}
-
 std::string StripRight(std::string s, int pad) {
   while (!s.empty() && static_cast<uint8_t>(s.back()) == pad) s.pop_back();
   return s;
@@ -530,7 +538,7 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
     const TKsyTypeSpec* chosen = nullptr;
     for (const auto& c : spec->Cases) {
       if (!c.Key) continue;
-      if (CaseMatches(on, Eval(*c.Key, scope))) {
+      if (KsyCaseMatches(*this, on, Eval(*c.Key, scope))) {
         chosen = c.Type.get();
         break;
       }
@@ -577,7 +585,6 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
       int terminator = a.Terminator;
       if (kind == TKsyTypeSpec::Strz && terminator < 0) terminator = 0;
       const bool bounded = a.Size || a.SizeEos;
-      const bool termOnly = !bounded && terminator >= 0 && kind != TKsyTypeSpec::User;
       const bool userSized = kind == TKsyTypeSpec::User && (bounded || a.Process != TKsyAttr::NoProcess);
       if (kind == TKsyTypeSpec::User && !userSized && terminator < 0) {
         // Not sized: the child continues in this stream and must be read

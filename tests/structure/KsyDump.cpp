@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include "structure/KsyWalk.h"
@@ -33,18 +34,80 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
+// Long byte arrays as their length and first 32 bytes, as reference.js
+// writes them.
 std::string Hex(const std::string& b) {
   static const char* d = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : b) out += d[c >> 4], out += d[c & 15];
+  if (b.size() > 64) out = std::to_string(b.size()) + ":";
+  for (size_t i = 0; i < b.size() && (b.size() <= 64 || i < 32); ++i) {
+    const unsigned char c = static_cast<unsigned char>(b[i]);
+    out += d[c >> 4], out += d[c & 15];
+  }
   return out;
+}
+
+// A plain scalar as YAML's core schema types it: null, booleans, integers
+// (decimal, 0x, 0o, 0b) and floats are JSON values, the rest text.
+std::string JsonScalar(const TKsyYamlNode& n) {
+  const std::string& t = n.Text;
+  if (n.Quoted) return JsonString(t);
+  if (t.empty() || t == "~" || t == "null" || t == "Null" || t == "NULL") return "null";
+  if (t == "true" || t == "True" || t == "TRUE") return "true";
+  if (t == "false" || t == "False" || t == "FALSE") return "false";
+  static const std::regex decimal("[-+]?[0-9]+"), hex("0x[0-9a-fA-F]+"), octal("0o[0-7]+"),
+      number("[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?");
+  if (std::regex_match(t, decimal)) {
+    const std::string digits = t[0] == '+' || t[0] == '-' ? t.substr(1) : t;
+    const std::string sign = t[0] == '-' ? "-" : "";
+    const size_t first = digits.find_first_not_of('0');
+    return sign + (first == std::string::npos ? "0" : digits.substr(first));
+  }
+  if (std::regex_match(t, number)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", std::stod(t));
+    return buf;
+  }
+  if (std::regex_match(t, hex)) return std::to_string(std::stoull(t.substr(2), nullptr, 16));
+  if (std::regex_match(t, octal)) return std::to_string(std::stoull(t.substr(2), nullptr, 8));
+  return JsonString(t);
+}
+
+std::string YamlJson(const TKsyYamlNode& n) {
+  switch (n.Kind) {
+    case TKsyYamlNode::Null: return "null";
+    case TKsyYamlNode::Scalar: return JsonScalar(n);
+    case TKsyYamlNode::Seq: {
+      std::string out = "[";
+      for (const auto& e : n.Elements) out += (out.size() > 1 ? "," : "") + YamlJson(e);
+      return out + "]";
+    }
+    case TKsyYamlNode::Map: {
+      std::string out = "{";
+      for (const auto& [k, v] : n.Items) out += (out.size() > 1 ? "," : "") + JsonString(k) + ":" + YamlJson(v);
+      return out + "}";
+    }
+  }
+  return "null";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // ksy_dump --json FILE: the YAML of a description as JSON, read through the
+  // same library the interpreter uses (the reference compiler takes the
+  // description as an object).
+  if (argc == 3 && std::string(argv[1]) == "--json") {
+    try {
+      std::cout << YamlJson(LoadKsyYaml(ReadAll(argv[2]), Utf8ToString(argv[2]))) << "\n";
+      return 0;
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s\n", StringToUtf8(e.Message).c_str());
+      return 1;
+    }
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: ksy_dump FORMATS DESCRIPTION FILE\n");
+    std::fprintf(stderr, "usage: ksy_dump FORMATS DESCRIPTION FILE | ksy_dump --json FILE\n");
     return 2;
   }
   const std::string root = argv[1];
