@@ -366,6 +366,17 @@ TKsyValue TKsyStruct::Member(const std::string& name) {
   FieldFail(Utf8ToString("'" + name + "' is not a member of " + Type->Name));
 }
 
+TKsyField* TKsyStruct::MemberField(const std::string& name) {
+  for (size_t i = 0; i < Type->Seq.size(); ++i) {
+    if (Type->Seq[i].Id != name) continue;
+    if (i >= seqNext_) ParseUpToIndex(i);
+    return i < seq_.size() ? seq_[i].get() : nullptr;
+  }
+  for (size_t i = 0; i < Type->Instances.size(); ++i)
+    if (Type->Instances[i].Id == name) return Instance(i);
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Arrays
 
@@ -546,9 +557,14 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
     if (!chosen)
       for (const auto& c : spec->Cases)
         if (!c.Key) chosen = c.Type.get();
-    // No case and no default: raw bytes when the size is known.
+    // No case and no default: raw bytes when the size is known; otherwise
+    // nothing is read and the field has no value (as a false `if`).
     spec = chosen;
-    if (!spec && !a.Size && !a.SizeEos) FieldFail(L"no case of the switch matches");
+    if (!spec && !a.Size && !a.SizeEos) {
+      f.End = f.Start;
+      f.Present = false;
+      return;
+    }
   }
   f.Spec = spec;
   const TKsyTypeSpec::TKind kind = spec ? spec->Kind : TKsyTypeSpec::Bytes;
@@ -838,6 +854,20 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
       return scope.Self->Member(n);
     }
     case TKsyExpr::Member: {
+      if (e.Text == "_sizeof") {
+        // The size of a field (of any type, a number's too) is the bytes it
+        // spans, so the field is looked up rather than its value.
+        const TKsyExpr& of = *e.Args[0];
+        TKsyField* f = nullptr;
+        if (of.Op == TKsyExpr::Name && !of.Text.empty() && of.Text[0] != '_') {
+          f = scope.Self->MemberField(of.Text);
+        } else if (of.Op == TKsyExpr::Member && !of.Text.empty() && of.Text[0] != '_') {
+          TKsyValue owner = Eval(*of.Args[0], scope);
+          if (owner.Kind == TKsyValue::Struct) f = owner.StructRef->MemberField(of.Text);
+        }
+        if (f && f->Present && !f->IsStruct() && !f->IsArray() && f->Start >= 0 && f->End >= f->Start)
+          return TKsyValue::MakeInt(f->End - f->Start);
+      }
       TKsyValue base = Eval(*e.Args[0], scope);
       const std::string& n = e.Text;
       if (base.Kind == TKsyValue::Struct) {

@@ -158,6 +158,9 @@ class TKsyStruct {
   std::string Path() const;
   // A member by name: a parameter, seq field (read up to it) or instance.
   TKsyValue Member(const std::string& name);
+  // The seq field (read up to it) or instance of that name; null for a
+  // parameter or an unknown name.
+  TKsyField* MemberField(const std::string& name);
   int Depth() const { return depth_; }
 
  private:

@@ -35,15 +35,22 @@ std::string JsonString(const std::string& s) {
 }
 
 // Long byte arrays as their length and first 32 bytes, as reference.js
-// writes them.
-std::string Hex(const std::string& b) {
+// writes them. Bytes not read yet are read only as far as shown: a section's
+// body may be megabytes, and is reached again through every reference to it.
+std::string Hex(TKsyInterpreter& interp, TKsyValue& v) {
   static const char* d = "0123456789abcdef";
-  std::string out;
-  if (b.size() > 64) out = std::to_string(b.size()) + ":";
-  for (size_t i = 0; i < b.size() && (b.size() <= 64 || i < 32); ++i) {
-    const unsigned char c = static_cast<unsigned char>(b[i]);
-    out += d[c >> 4], out += d[c & 15];
+  const int64_t length = v.BytesLength();
+  const size_t shown = static_cast<size_t>(length <= 64 ? length : 32);
+  std::string b;
+  if (v.IsLazyBytes()) {
+    b.resize(shown);
+    if (shown) v.LazyIo->ReadAt(v.LazyStart, reinterpret_cast<uint8_t*>(b.data()), shown);
+  } else {
+    b = interp.Bytes(v).substr(0, shown);
   }
+  std::string out;
+  if (length > 64) out = std::to_string(length) + ":";
+  for (unsigned char c : b) out += d[c >> 4], out += d[c & 15];
   return out;
 }
 
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
           break;
         }
         case TKsyValue::Str: line += ",\"v\":" + JsonString(v.Text); break;
-        case TKsyValue::Bytes: line += ",\"v\":\"" + Hex(interp.Bytes(v)) + "\""; break;
+        case TKsyValue::Bytes: line += ",\"v\":\"" + Hex(interp, v) + "\""; break;
         default: break;
       }
       if (f.Failed) line += ",\"err\":" + JsonString(StringToUtf8(f.Error));

@@ -246,7 +246,24 @@ types:
     EXPECT_EQ(c.HasOpt, r.Has("opt"));
     EXPECT_EQ(c.X, r["body.x"]);
     EXPECT_EQ(static_cast<int64_t>(c.Bytes.size()), r.Fields.at("body").End);
-  }
+  }  // Without a default, a value no case names reads nothing: the field has
+  // no value and the next field starts where it would have.
+  const auto none = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: kind, type: u1}
+  - id: body
+    type:
+      switch-on: kind
+      cases:
+        1: u2le
+  - {id: next, type: u1}
+)",
+                                 B({9, 0x2a}));
+  EXPECT_EQ("", none.RootError);
+  EXPECT_FALSE(none.Has("body"));
+  EXPECT_EQ("42", none["next"]);
+  EXPECT_EQ(1, none.Fields.at("next").Start);
 }
 
 TEST(KsyInterpreter, InstancesSubstreamsParentAndRoot) {
@@ -374,6 +391,9 @@ instances:
       {"k.to_i + 1", "3"},
       {"kinds::small.to_i", "1"},
       {"_root.a", "7"},
+      {"a._sizeof", "1"},  // a number's field size, not its value's
+      {"s._sizeof", "5"},
+      {"_root.d._sizeof", "3"},
       {"0x10 + 0b11 + 0o10", "27"},
       {"1_000", "1000"},
   };

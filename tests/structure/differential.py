@@ -11,6 +11,7 @@ import argparse
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 
@@ -26,7 +27,9 @@ def load(lines):
         if 'error' in o:
             error = o['error']
             continue
-        fields[o['p']] = o
+        # The reference's names are its generated members' (camel case back
+        # to snake case), which lose the underscore before a digit.
+        fields[re.sub(r'_(\d)', r'\1', o['p'])] = o
     return fields, error
 
 
@@ -58,13 +61,20 @@ def compare(mine, ref):
             problems.append(f'{p}: only the reference has it {r}')
             continue
         if r is None:
+            # The reference's JavaScript reads past an array's end as
+            # undefined and shows nothing; the interpreter says so.
+            if 'index out of range' in m.get('err', ''):
+                continue
             problems.append(f'{p}: only the interpreter has it {m}')
             continue
         if ('err' in m) != ('err' in r):
             problems.append(f'{p}: error differs: {m.get("err")!r} / {r.get("err")!r}')
             continue
+        # Where an empty instance without a position starts depends on when it
+        # is first read (the stream's position then); only its size compares.
+        empty = r.get('s') is not None and r.get('s') == r.get('e') and m.get('s') == m.get('e')
         for key in ('s', 'e'):
-            if key in r and m.get(key) != r[key]:
+            if key in r and m.get(key) != r[key] and not empty:
                 problems.append(f'{p}: {key} {m.get(key)} / reference {r[key]}')
         if not same_value(m.get('v'), r.get('v')):
             problems.append(f'{p}: value {m.get("v")!r} / reference {r.get("v")!r}')
