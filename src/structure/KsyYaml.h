@@ -21,6 +21,8 @@ class EKsyDescriptionError : public Exception {
   int Column = 0;
 };
 
+struct TKsyYamlEntry;
+
 struct TKsyYamlNode {
   enum TKind : uint8_t { Null, Scalar, Map, Seq };
   TKind Kind = Null;
@@ -30,11 +32,19 @@ struct TKsyYamlNode {
   int KeyLine = 0;  // of the key, for a map's value
   int KeyColumn = 0;
   std::string Text;  // scalar, UTF-8
-  std::vector<std::pair<std::string, TKsyYamlNode>> Items;  // map entries in file order
+  // Map entries in file order (a struct, not std::pair: a pair of a type
+  // not yet complete cannot be named here).
+  std::vector<TKsyYamlEntry> Items;
   std::vector<TKsyYamlNode> Elements;                        // sequence
 
   const TKsyYamlNode* Find(std::string_view key) const;
   bool IsScalar() const { return Kind == Scalar; }
+};
+
+struct TKsyYamlEntry {
+  TKsyYamlEntry(std::string key, TKsyYamlNode value) : first(std::move(key)), second(std::move(value)) {}
+  std::string first;
+  TKsyYamlNode second;
 };
 
 // Parses one YAML document; raises EKsyDescriptionError naming `file`.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "structure/KsyWalk.h"
+#include "../structure/KsyWalk.h"
 
 using kovfuzz::Check;
 
