@@ -228,6 +228,8 @@ bool TKsyStruct::LittleEndian() {
 
 void TKsyStruct::ParseUpToIndex(size_t index) {
   if (index < seqNext_) return;
+  // A field that failed stays failed: reading it again would add it again.
+  if (seqError_) throw *seqError_;
   if (parsing_) FieldFail(L"refers to a field that is not read yet");
   TIoStateGuard ioGuard(Io.get());
   TDepthGuard depth(gParseDepth, interp_->Limits().MaxDepth);
@@ -257,6 +259,7 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
       f.Failed = true;
       if (f.Error.empty()) f.Error = e.Message;
       if (!Failed) Failed = true, Error = e.Message;
+      seqError_ = std::make_shared<EKsyParseError>(e);
       throw;
     }
     seqState_ = Io->State();

@@ -172,6 +172,7 @@ class TKsyStruct {
   TKsyIo::TState seqState_;
   bool seqDone_ = false;
   bool parsing_ = false;
+  std::shared_ptr<EKsyParseError> seqError_;  // the seq field that failed
   std::vector<std::unique_ptr<TKsyField>> inst_;
   std::vector<uint8_t> instState_;  // 0 not yet, 1 in progress, 2 done
   int endian_ = -1;                  // -1 not decided, 0 big, 1 little

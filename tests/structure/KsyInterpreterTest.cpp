@@ -172,6 +172,32 @@ seq:
   }
 }
 
+TEST(KsyInterpreter, AFailedFieldIsNotReadAgain) {
+  // Each use of a member after the failure (here an instance of every
+  // element) read the failed field again and added it once more.
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", R"(
+meta: {id: t}
+seq:
+  - {id: a, type: u1}
+  - {id: b, type: u4}
+instances:
+  again: {value: b}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({1, 2})));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(interp.Root()->ParseSeq(true), EKsyParseError);
+    EXPECT_THROW(interp.Root()->Instance(0), EKsyParseError);
+    ASSERT_EQ(2u, interp.Root()->SeqFields().size());
+    EXPECT_TRUE(interp.Root()->SeqFields()[1]->Failed);
+    EXPECT_EQ(1, interp.Root()->SeqFields()[0]->Value.IntVal);
+  }
+  const auto flat = KsyTestFlatten(interp);
+  EXPECT_EQ("1", flat["a"]);
+  EXPECT_TRUE(flat.Fields.at("b").Failed);
+}
+
 TEST(KsyInterpreter, RepeatsWithIndexAndUnderscore) {
   const auto r = KsyTestParse(R"(
 meta: {id: t}
