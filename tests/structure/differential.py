@@ -20,7 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def load(lines):
     fields, error = {}, None
-    for line in lines.splitlines():
+    # Only newlines end a line: a decoded string may hold U+0085 or U+2028.
+    for line in lines.split('\n'):
         if not line.strip():
             continue
         o = json.loads(line)
