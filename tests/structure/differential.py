@@ -62,9 +62,9 @@ def compare(mine, ref):
             problems.append(f'{p}: only the reference has it {r}')
             continue
         if r is None:
-            # The reference's JavaScript reads past an array's end as
-            # undefined and shows nothing; the interpreter says so.
-            if 'index out of range' in m.get('err', ''):
+            # The reference's JavaScript reads before or past an array's ends
+            # as undefined and shows nothing; the interpreter says so.
+            if 'index out of range' in m.get('err', '') or 'negative index' in m.get('err', ''):
                 continue
             problems.append(f'{p}: only the interpreter has it {m}')
             continue
