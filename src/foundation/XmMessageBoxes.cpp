@@ -44,6 +44,7 @@ HWND GetPopupOwnerWindow() {
 }
 
 int ShowMessageBox(const String& text, const String& caption, UINT flags) {
+  if (Application->UseRightToLeftReading()) flags |= MB_RTLREADING;
   HWND app = Application->Handle();
   TCustomForm* activeForm = Screen->ActiveForm();
   HWND active = activeForm && activeForm->HandleAllocated() ? activeForm->Handle() : nullptr;
@@ -150,8 +151,8 @@ int AutoAnswerMessageDlgPosHelp(const String& msg, TMsgDlgType type, TMsgDlgButt
   for (int i = 0; i < dlg->ControlCount(); ++i)
     if (auto* b = dynamic_cast<TButton*>(dlg->Controls(i))) lowestButton = std::max(lowestButton, b->Top() + b->Height());
   dlg->SetClientHeight(std::max(clientH, lowestButton + margin));
-  dlg->Tag = helpCtx;
-  (void)helpFileName;
+  dlg->HelpContext = helpCtx;
+  dlg->HelpFile = helpFileName;
   if (x >= 0 || y >= 0) {
     dlg->Position = poDesigned;
     if (x >= 0) dlg->SetLeft(x);

@@ -105,6 +105,32 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->InsertControl(this);
 }
 
+void TControl::SetBiDiMode(TBiDiMode v) {
+  parentBiDiMode_ = false;
+  if (v == bidiMode_) return;
+  bidiMode_ = v;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  parentBiDiMode_ = v;
+  if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
+}
+
+void TControl::ChangeScale(int m, int d) {
+  if (m != d && d != 0) {
+    int l = left_, t = top_, w = width_, h = height_;
+    if (ScalingFlags & sfLeft) l = MulDiv(left_, m, d);
+    if (ScalingFlags & sfTop) t = MulDiv(top_, m, d);
+    // The far edge is scaled, so that neighbours keep touching.
+    if (ScalingFlags & sfWidth) w = MulDiv(left_ + width_, m, d) - MulDiv(left_, m, d);
+    if (ScalingFlags & sfHeight) h = MulDiv(top_ + height_, m, d) - MulDiv(top_, m, d);
+    SetBounds(l, t, w, h);
+    if (!parentFont_ && (ScalingFlags & sfFont)) font_.SetHeight(MulDiv(font_.Height(), m, d));
+  }
+  ScalingFlags = 0;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -290,6 +316,15 @@ void TControl::WndProc(TMessage& m) {
       return;
     case CM_FONTCHANGED:
       FontChanged();
+      Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && bidiMode_ != parent_->BiDiMode()) {
+        bidiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+      }
+      return;
+    case CM_BIDIMODECHANGED:
       Invalidate();
       return;
     case CM_COLORCHANGED:
@@ -598,6 +633,7 @@ void TWinControl::InsertControl(TControl* c) {
   // own, where its Color says "none").
   if (c->parentFont_) c->Perform(CM_PARENTFONTCHANGED);
   if (c->parentColor_) c->Perform(CM_PARENTCOLORCHANGED);
+  if (c->parentBiDiMode_) c->Perform(CM_PARENTBIDIMODECHANGED);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
 }
 
@@ -1000,6 +1036,19 @@ void TWinControl::EnableAlign() {
     alignPending_ = false;
     Realign();
   }
+}
+
+void TWinControl::ScaleControls(int m, int d) {
+  for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(m, d);
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+  // Its own size first: the children's anchors then measure against the
+  // scaled size, and alignment waits until all are scaled.
+  DisableAlign();
+  TControl::ChangeScale(m, d);
+  ScaleControls(m, d);
+  EnableAlign();
 }
 
 void TWinControl::Realign() {
@@ -1418,8 +1467,11 @@ void TWinControl::WndProc(TMessage& m) {
       return;
     case CM_SYSCOLORCHANGE:
     case CM_SYSFONTCHANGED:
-    case CM_PARENTBIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case CM_BIDIMODECHANGED:
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
     case WM_SETCURSOR:

@@ -33,7 +33,8 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_DIALOG
                CM_TEXTCHANGED = CM_BASE + 30, CM_MOUSEENTER = CM_BASE + 31, CM_MOUSELEAVE = CM_BASE + 32,
                CM_RECREATEWND = CM_BASE + 39, CM_SYSCOLORCHANGE = CM_BASE + 44, CM_CONTROLCHANGE = CM_BASE + 48,
                CM_CHILDKEY = CM_BASE + 51, CM_SYSFONTCHANGED = CM_BASE + 53, CM_UIACTIVATE = CM_BASE + 59,
-               CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
+               CM_BIDIMODECHANGED = CM_BASE + 60, CM_PARENTBIDIMODECHANGED = CM_BASE + 62,
+               CM_ACTIONUPDATE = CM_BASE + 63,
                CM_ACTIONEXECUTE = CM_BASE + 64, CM_INVALIDATE = CM_BASE + 70, CM_SYSFONTSCHANGED = CM_BASE + 85;
 // Sent to the application window (and its hooks): a key-down that nothing
 // before took (WParam key, LParam key data), a form's key-menu command
@@ -112,6 +113,8 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
                   crHandPoint = -21, crSizeAll = -22;
 
+enum TScalingFlag : uint8_t { sfLeft = 1, sfTop = 2, sfWidth = 4, sfHeight = 8, sfFont = 16 };
+
 class TWinControl;
 class TBasicAction;
 class TCustomForm;
@@ -180,7 +183,25 @@ class TControl : public TComponent {
   bool ShowHint = false;
   // Sets ShowHint and tells the control (CM_SHOWHINTCHANGED).
   void SetShowHint(bool Value);
-  bool IsRightToLeft() const { return false; }
+  // Right-to-left reading order and alignment; a control with
+  // ParentBiDiMode follows its parent's mode.
+  TBiDiMode BiDiMode() const { return bidiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  bool IsRightToLeft() const { return bidiMode_ != bdLeftToRight; }
+  bool UseRightToLeftAlignment() const { return bidiMode_ == bdRightToLeft; }
+  bool UseRightToLeftReading() const { return bidiMode_ != bdLeftToRight; }
+  // DT_RTLREADING when the control reads right to left, else 0.
+  UINT DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
+
+  // What a change of scale touches (TScalingFlag bits); made while a
+  // description is read, cleared by ChangeScale.
+  uint8_t ScalingFlags = sfLeft | sfTop | sfWidth | sfHeight | sfFont;
+  // Multiplies position, size and (unless the control follows its parent's
+  // font) the font height by m / d, as far as ScalingFlags allow; a window
+  // control scales its children too.
+  virtual void ChangeScale(int m, int d);
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   uint32_t ControlState = 0;
@@ -261,7 +282,8 @@ class TControl : public TComponent {
   TAlign align_ = alNone;
   TAnchors anchors_ = akLeft | akTop;
   bool visible_ = true, enabled_ = true;
-  bool parentFont_ = true, parentColor_ = true;
+  bool parentFont_ = true, parentColor_ = true, parentBiDiMode_ = true;
+  TBiDiMode bidiMode_ = bdLeftToRight;
   TColor color_ = clWindow;
   TCursor cursor_ = crDefault;
   String text_;
@@ -357,6 +379,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
   virtual void AlignControls(TControl* control, RECT& rect);
+  // ChangeScale of every child.
+  void ScaleControls(int m, int d);
+  void ChangeScale(int m, int d) override;
 
   TBrush* Brush() { return &brush_; }
   bool DoubleBuffered = false;

@@ -962,6 +962,11 @@ void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
   if (OnHintMouseMessage) OnHintMouseMessage(control, message);
 }
 
+String TApplication::CurrentHelpFile() {
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  return active && !active->HelpFile.empty() ? active->HelpFile : HelpFile;
+}
+
 bool TApplication::HelpCommand(WORD command, intptr_t data) {
   if (!OnHelp) return false;
   bool callHelp = true;

@@ -317,19 +317,6 @@ String TXmRTFExporter::GetFilter() { return LoadStr(SRTFFilter); }
 String TXmRTFExporter::GetFormatName() { return LoadStr(SRTFName); }
 
 // --- TeX ----------------------------------------------------------------------------
-void TXmTeXExporter::ExportToFile(const String& fileName) {
-  // TeX reads no byte-order mark: UTF-8 (BOM) is written as plain UTF-8.
-  std::unique_ptr<TStream> file = CreateToolFile(fileName);
-  try {
-    ExportToStream(file.get(), FileEncoding, false);
-    file.reset();
-  } catch (...) {
-    file.reset();
-    DeleteToolFile(fileName);
-    throw;
-  }
-}
-
 String TXmTeXExporter::EscapeChar(wchar_t c) {
   switch (c) {
     case L' ': return L"\\SPC ";

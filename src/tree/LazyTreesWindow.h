@@ -102,6 +102,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool WantTabs = false;
   TCursor HotCursor = crDefault;
   bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
+  // The tree's parts read the window's own reading order.
+  TBiDiMode BiDiMode() override { return TCustomControl::BiDiMode(); }
   TColor BackGroundColor() const { return Colors.BackGroundColor(); }
 
   // The model's common operations, for callers that see the window.
