@@ -21,6 +21,12 @@ void ApplySystemFontToChild(TControl* child) {
   own->Assign(f);
 }
 
+// A child that leaves its parent (freed or moved) no longer follows the
+// desktop font through it.
+void ForgetRemovedChild(std::vector<TControl*>& children, const TMessage& m) {
+  if (m.Msg == CM_CONTROLCHANGE && m.LParam == 0) std::erase(children, reinterpret_cast<TControl*>(m.WParam));
+}
+
 void SystemFontChanged(std::vector<TControl*>& children, TControl* self) {
   Screen->UpdateFonts();
   if (self) self->Font()->Assign(*Screen->IconFont());
@@ -281,6 +287,9 @@ void TXmForm::WndProc(TMessage& m) {
     case CM_SYSFONTCHANGED:
       if (desktopFont_) SystemFontChanged(desktopChildren_, this);
       break;
+    case CM_CONTROLCHANGE:
+      ForgetRemovedChild(desktopChildren_, m);
+      break;
   }
   TForm::WndProc(m);
 }
@@ -363,6 +372,7 @@ int TXmFrame::GetTextHeight() {
 
 void TXmFrame::WndProc(TMessage& m) {
   if (m.Msg == CM_SYSFONTCHANGED && desktopFont_) SystemFontChanged(desktopChildren_, this);
+  ForgetRemovedChild(desktopChildren_, m);
   TFrame::WndProc(m);
 }
 

@@ -6,16 +6,37 @@
 
 namespace {
 
-thread_local HHOOK t_hook = reinterpret_cast<HHOOK>(-1);
-thread_local bool t_quitSeen = false;
+// Each open box holds its own hook (a box opened from inside another's loop
+// must not take the outer one's); a box sees a quit by the count rising
+// while it is open.
+thread_local unsigned t_quitsSeen = 0;
+thread_local int t_openHooks = 0;
 
 LRESULT CALLBACK QuitWatch(int code, WPARAM w, LPARAM l) {
   if (code >= 0 && l) {
     auto* msg = reinterpret_cast<MSG*>(l);
-    if (msg->message == WM_QUIT) t_quitSeen = true;
+    if (msg->message == WM_QUIT) ++t_quitsSeen;
   }
   return CallNextHookEx(nullptr, code, w, l);
 }
+
+// The quit watch for one box's lifetime.
+class TQuitWatch {
+ public:
+  TQuitWatch() : start_(t_quitsSeen), hook_(SetWindowsHookExW(WH_GETMESSAGE, QuitWatch, nullptr, GetCurrentThreadId())) {
+    if (hook_) ++t_openHooks;
+  }
+  ~TQuitWatch() {
+    if (hook_ && UnhookWindowsHookEx(hook_)) --t_openHooks;
+  }
+  TQuitWatch(const TQuitWatch&) = delete;
+  TQuitWatch& operator=(const TQuitWatch&) = delete;
+  bool QuitSeen() const { return t_quitsSeen != start_; }
+
+ private:
+  unsigned start_;
+  HHOOK hook_;
+};
 
 HMONITOR MonitorOf(HWND w) {
   return w ? MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
@@ -83,9 +104,6 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
   }
   int result = 0;
   auto restore = [&] {
-    if (t_hook && t_hook != reinterpret_cast<HHOOK>(-1)) UnhookWindowsHookEx(t_hook);
-    t_hook = reinterpret_cast<HHOOK>(-1);
-    t_quitSeen = false;
     if (moved) {
       int w = appRect.right - appRect.left, h = appRect.bottom - appRect.top;
       SetWindowPos(app, nullptr, appRect.left + w / 2, appRect.top + h / 2, 0, 0,
@@ -98,10 +116,9 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
     if (focus && IsWindow(focus)) SetFocus(focus);
   };
   try {
-    t_quitSeen = false;
-    t_hook = SetWindowsHookExW(WH_GETMESSAGE, QuitWatch, nullptr, GetCurrentThreadId());
+    TQuitWatch watch;
     result = MessageBoxW(owner, text.c_str(), title.c_str(), flags);
-    if (t_quitSeen) result = 0;
+    if (watch.QuitSeen()) result = 0;
   } catch (...) {
     restore();
     throw;
@@ -109,6 +126,8 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
   restore();
   return result;
 }
+
+int OpenMessageBoxHooks() { return t_openHooks; }
 
 int AutoAnswerMessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
                          int& autoAnswer) {

@@ -110,6 +110,8 @@ String GetLangsFolder(std::wstring_view path) { return ExtractFileFolder(path) +
 
 bool IsSameInstallFolder(std::wstring_view installLocation, std::wstring_view programFile) {
   if (installLocation.empty()) return false;
+  // Letter case is ignored, as Windows ignores it in folder names: an
+  // installed copy must not pass for a portable one over "program files".
   String location = AddTrailingBackslash(ExtractFileFolder(installLocation));
   String folder = AddTrailingBackslash(ExtractFileFolder(programFile));
   return SameText(location, folder);

@@ -359,7 +359,8 @@ String TXmTeXExporter::WrapOffsetHeader(const String& s) {
 
 String TXmTeXExporter::DocumentHeader(bool isText, TXmExportEncoding textEncoding, TXmExportEncoding nativeEncoding,
                                       int64_t) {
-  // The input encoding declared is the one the text is written in.
+  // The input encoding declared is the one the text is written in (the real
+  // code page, not a fixed one): otherwise TeX misreads every 8-bit letter.
   const TXmExportEncoding e = isText ? textEncoding : nativeEncoding;
   String input = L"utf8";
   if (e == ecAnsi || e == ecASCII) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiTestUtil.h"
 
@@ -243,6 +245,36 @@ TEST(MsgBox, AQuitMessageDuringTheBoxGivesZero) {
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   Application->ResetTerminated();
+}
+
+TEST(MsgBox, ABoxOpenedInsideAnotherHoldsItsOwnHookAndBothAreRemoved) {
+  std::vector<int> hooks;  // inside the inner box, then back in the outer one
+  int inner = -1;
+  TTimer outerTimer(nullptr), innerTimer(nullptr);
+  outerTimer.SetInterval(20);
+  innerTimer.SetInterval(20);
+  innerTimer.SetEnabled(false);
+  innerTimer.OnTimer = [&](TObject*) {
+    if (HWND box = FindWindowW(L"#32770", L"Inner")) {
+      innerTimer.SetEnabled(false);
+      hooks.push_back(OpenMessageBoxHooks());
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+  };
+  outerTimer.OnTimer = [&](TObject*) {
+    HWND box = FindWindowW(L"#32770", L"Outer");
+    if (!box) return;
+    outerTimer.SetEnabled(false);
+    // A second box from inside the first one's loop.
+    innerTimer.SetEnabled(true);
+    inner = ShowMessageBox(L"Second question", L"Inner", MB_OKCANCEL);
+    hooks.push_back(OpenMessageBoxHooks());
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_EQ(ShowMessageBox(L"First question", L"Outer", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(inner, IDOK);
+  EXPECT_EQ(hooks, (std::vector<int>{2, 1}));
+  EXPECT_EQ(OpenMessageBoxHooks(), 0);
 }
 
 TEST(PopupOwner, AToolWindowChainLeadsToTheFirstOrdinaryWindow) {

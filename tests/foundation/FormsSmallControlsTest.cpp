@@ -165,7 +165,10 @@ TEST(XmGroupBox, ThemedItShowsItsParentAndTheSystemsGroupFrame) {
 TEST(XmGroupBox, ClassicItDrawsTheFrameInTheSystemColoursAndBreaksItForTheCaption) {
   TGroupScene scene;
   TXmGroupBox* box = scene.Box;
-  SetWindowTheme(box->Handle(), L" ", L" ");  // no visual style for this window
+  // No visual style for this window; a new reading order makes the window
+  // again, which takes its own theme away, so it is set after each.
+  auto classic = [box] { SetWindowTheme(box->Handle(), L" ", L" "); };
+  classic();
   box->SetColor(static_cast<TColor>(RGB(0xE0, 0xD0, 0xC0)));
   const COLORREF own = RGB(0xE0, 0xD0, 0xC0), shadow = ColorToRGB(clBtnShadow),
                  highlight = ColorToRGB(clBtnHighlight), frameColour = ColorToRGB(clWindowFrame);
@@ -188,6 +191,7 @@ TEST(XmGroupBox, ClassicItDrawsTheFrameInTheSystemColoursAndBreaksItForTheCaptio
   EXPECT_EQ(CountColor(shot.get(), {w / 2, 0, w, h}, ink), 0);
   // Right to left the caption is at the mirrored place.
   box->SetBiDiMode(bdRightToLeft);
+  classic();
   shot = Paint(box);
   EXPECT_GT(CountColor(shot.get(), {w - 9 - text.cx, 0, w - 9, h}, ink), 0);
   EXPECT_EQ(CountColor(shot.get(), {0, 0, w / 2 - 5, h}, ink), 0);
@@ -195,6 +199,7 @@ TEST(XmGroupBox, ClassicItDrawsTheFrameInTheSystemColoursAndBreaksItForTheCaptio
   EXPECT_EQ(PixelOf(shot.get(), 20, top), shadow);
   // Without 3-D look: one frame in the window-frame colour.
   box->SetBiDiMode(bdLeftToRight);
+  classic();
   box->Ctl3D = false;
   box->SetCaption(L"");
   shot = Paint(box);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "foundation/XmForms.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/StdCtrls.h"
@@ -206,6 +208,55 @@ TEST(XmForm, ChildrenTakeTheSystemFontByTheirOwnFont) {
   EXPECT_EQ(bold->Font()->Name(), Screen->IconFont()->Name());
   EXPECT_EQ(bold->Font()->Style(), static_cast<TFontStyles>(fsBold));
   EXPECT_EQ(mono->Font()->Name(), L"Courier New");
+}
+
+namespace {
+
+// A label whose memory the next one made takes again (one slot, never given
+// back): a list that still names a freed label then names the new one.
+class TReusedLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  static void* operator new(size_t size) {
+    if (slot_ && size <= slotSize_) return std::exchange(slot_, nullptr);
+    return ::operator new(size);
+  }
+  static void operator delete(void* p, size_t size) {
+    slot_ = p;
+    slotSize_ = size;
+  }
+
+ private:
+  static inline void* slot_ = nullptr;
+  static inline size_t slotSize_ = 0;
+};
+
+}  // namespace
+
+TEST(XmForm, AChildThatLeavesTheFormNoLongerFollowsItsSystemFont) {
+  struct Case {
+    const char* What;
+    bool Freed;  // else moved to another form
+  };
+  for (const Case& c : {Case{"freed", true}, Case{"moved", false}}) {
+    SCOPED_TRACE(c.What);
+    auto f = std::make_unique<TXmForm>(Application);
+    TTestForm<> other;
+    TLabel* child = new TReusedLabel(f.get());
+    child->SetParent(f.get());
+    f->AfterConstruction();
+    ASSERT_EQ(child->Font()->Name(), Screen->IconFont()->Name());
+    if (c.Freed) {
+      const void* at = child;
+      delete child;
+      child = new TReusedLabel(other.get());
+      ASSERT_EQ(static_cast<const void*>(child), at);
+    }
+    child->SetParent(other.get());
+    child->Font()->SetName(L"Courier New");
+    f->Perform(CM_SYSFONTCHANGED);
+    EXPECT_EQ(child->Font()->Name(), L"Courier New");
+  }
 }
 
 TEST(XmFrame, TakesTheSystemFontLikeAForm) {

@@ -110,6 +110,36 @@ TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
   EXPECT_EQ(follower->Color(), clYellow);
 }
 
+TEST(Control, AReadingOrderReachesTheControlsThatFollowTheirParent) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TRedBox(f.get());
+  follower->SetParent(panel);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->Notes.clear();
+  f->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(panel->ParentBiDiMode());
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  // A control put on a right-to-left parent takes its order at once.
+  auto* late = new TRedBox(f.get());
+  late->SetParent(panel);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeft);
+  f->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_FALSE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
 TEST(Control, TheBidirectionalModeReachesChildrenThatFollowTheirParent) {
   TTestForm<> f;
   auto* panel = new TPanel(f.get());
@@ -181,6 +211,42 @@ TEST(Control, ChangeScaleScalesPlacesSizesAndOwnFonts) {
   EXPECT_EQ(own->ScalingFlags, 0);
   own->ChangeScale(2, 1);  // flags cleared: nothing more happens
   EXPECT_EQ(own->Left(), 5);
+}
+
+TEST(Control, BiDiModeGivesTheWindowItsReadingOrderStylesAndChildrenFollow) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TPanel(f.get());
+  follower->SetParent(panel);
+  auto* own = new TPanel(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->HandleNeeded();
+  const HWND before = follower->Handle();
+  panel->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->ParentBiDiMode());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  // The styles live in the window, which is made again.
+  EXPECT_NE(follower->Handle(), before);
+  const LONG ex = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_RTLREADING);
+  EXPECT_TRUE(ex & WS_EX_LEFTSCROLLBAR);
+  EXPECT_TRUE(ex & WS_EX_RIGHT);
+  EXPECT_FALSE(GetWindowLongW(own->Handle(), GWL_EXSTYLE) & (WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR));
+  // Reading order only: no scroll bar on the left, no right alignment.
+  panel->SetBiDiMode(bdRightToLeftReadingOnly);
+  const LONG reading = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(reading & WS_EX_RTLREADING);
+  EXPECT_FALSE(reading & (WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT));
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  EXPECT_FALSE(follower->UseRightToLeftAlignment());
+  // A control put on a right-to-left parent takes its mode.
+  auto* late = new TPanel(f.get());
+  late->SetParent(panel);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
 }
 
 TEST(Control, AlignsTopBottomAndClientAndKeepsAnchoredDistances) {
