@@ -85,6 +85,13 @@ std::string Trimmed(const String& text) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+std::string KsyFirstPart(const String& text) {
+  std::string s = Trimmed(text);
+  const size_t open = s.rfind(" (");
+  if (!s.empty() && s.back() == ')' && open != std::string::npos) s = Trimmed(Utf8ToString(s.substr(0, open)));
+  return s;
+}
+
 }  // namespace
 
 String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
@@ -379,6 +386,8 @@ bool KsyEncodeFieldValue(TKsyField& f, const String& text, TKsyEdit& edit, Strin
   const int width = static_cast<int>(f.End - f.Start);
   switch (f.Spec->Kind) {
     case TKsyTypeSpec::Int: {
+      // The cell's own text ("0x140 (320)", "large (2)") is taken as its first part.
+      std::string s = KsyFirstPart(text);
       bool negative = false;
       uint64_t magnitude = 0;
       int64_t value = 0;

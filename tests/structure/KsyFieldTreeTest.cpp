@@ -211,6 +211,8 @@ TEST(KsyFieldTree, TypedValuesBecomeTheFieldsBytes) {
       {"width", L"4294967296", false, 0, ""},
       {"width", L"-1", false, 0, ""},
       {"width", L"12x", false, 0, ""},
+      {"width", L"0x140 (320)", true, 3, std::string("\x00\x00\x01\x40", 4)},  // the cell's text as shown
+      {"kind", L"large (2)", true, 2, "\x02"},
       {"delta", L"-2", true, 7, "\xFE\xFF"},
       {"delta", L"-32768", true, 7, std::string("\x00\x80", 2)},
       {"delta", L"32768", false, 0, ""},
