@@ -22,10 +22,8 @@ void TFormMain::CreateStructurePanel() {
       MakeDockablePanel(this, TBTDockRight, L"StructurePanel", LoadStr(SStructurePanel), StructurePanelFirstResize);
   StructurePanel->SetDockedWidth(kStructureWidth);
   StructurePanel->SetVisible(false);
-  StructureView = new TStructureView(this);
+  StructureView = new TStructureView(this, StructurePanel);
   StructureView->SetName(L"StructureView");
-  StructureView->SetParent(StructurePanel);
-  StructureView->SetAlign(alClient);
   // Read at each use: the window's idea of the active document.
   StructureView->ActiveEdit = [this]() -> TXmHexEdit* {
     return ActiveDocumentWindow ? ActiveDocumentWindow->HexEdit : nullptr;

@@ -16,6 +16,15 @@ enum : TColumnIndex { colName, colOffset, colSize, colType, colValue };
 // the hex digits stay readable).
 constexpr TRangeColor kFieldColours[] = {0xE0F0FF, 0xE0FFE0, 0xFFF0D8, 0xF0E0FF, 0xD8F8F8, 0xFFE0F0};
 
+// Sets a flag for the life of the scope.
+struct TFlagScope {
+  bool& Flag;
+  explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+};
+
 }  // namespace
 
 // The document's bytes as the active edit's data stream holds them at each
@@ -42,10 +51,15 @@ class TStructureView::TDocumentSource : public TKsyByteSource {
   }
 };
 
-TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
+TStructureView::TStructureView(TComponent* owner, TWinControl* parent) : TPanel(owner) {
+  SetParent(parent);
+  SetAlign(alClient);
   BevelOuter = bvNone;
   ShowCaption = false;
+}
 
+void TStructureView::MakeControls() {
+  if (Tree) return;
   TopBar = new TPanel(this);
   TopBar->BevelOuter = bvNone;
   TopBar->ShowCaption = false;
@@ -59,7 +73,6 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
   BrowseButton->SetCaption(LoadStr(SStructureBrowse));
   BrowseButton->Hint = LoadStr(SStructureBrowseHint);
   BrowseButton->SetShowHint(true);
-  BrowseButton->SetAlign(alRight);
   BrowseButton->SetWidth(28);
   BrowseButton->OnClick = [this](TObject*) { Browse(); };
 
@@ -67,7 +80,6 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
   ColoursCheckBox->SetName(L"StructureColoursCheckBox");
   ColoursCheckBox->SetParent(TopBar);
   ColoursCheckBox->SetCaption(LoadStr(SStructureColours));
-  ColoursCheckBox->SetAlign(alRight);
   ColoursCheckBox->SetWidth(76);
   ColoursCheckBox->OnClick = [this](TObject*) { SetColours(ColoursCheckBox->Checked()); };
 
@@ -75,7 +87,12 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
   DescriptionBox->SetName(L"StructureDescriptionBox");
   DescriptionBox->SetParent(TopBar);
   DescriptionBox->SetStyle(csDropDownList);
-  DescriptionBox->SetAlign(alClient);
+  // Placed by hand: a combo box keeps the height its font gives it, and
+  // aligned to fill the bar it fought the bar's layout over it.
+  TopBar->OnResize = [this](TObject*) { LayoutTopBar(); };
+  OnResize = [this](TObject*) { LayoutTopBar(); };
+
+
   DescriptionBox->OnSelect = [this](TObject*) { ChooseDescription(DescriptionBox->ItemIndex() - 1); };
 
   ErrorText = new TEdit(this);
@@ -88,6 +105,8 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
 
   Tree = new TLazyStringTree(this);
   Tree->SetName(L"StructureTree");
+  // The name a screen reader (and a test) finds the tree by.
+  Tree->SetCaption(LoadStr(SStructureTreeName));
   Tree->SetParent(this);
   Tree->SetAlign(alClient);
   TLTHeader& h = Tree->Header();
@@ -144,7 +163,12 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
     if (row && column == colValue && Texts(*row).Failed && !Tree->Selected(node)) canvas->Font()->SetColor(clRed);
   };
   core.OnFocusChanged = [this](TLazyTreeCore*, PLazyNode node, TColumnIndex) { FocusChanged(node); };
-  core.OnExpanded = [this](TLazyTreeCore*, PLazyNode) {
+  core.OnExpanded = [this](TLazyTreeCore*, PLazyNode node) {
+    // Opening an array reads its first elements: its count is told again.
+    if (TNodeRow* row = RowOf(node)) {
+      row->TextsMade = false;
+      Tree->Tree().InvalidateNode(node);
+    }
     ShowError();
     UpdateColours();
   };
@@ -184,6 +208,18 @@ TStructureView::TStructureView(TComponent* owner) : TPanel(owner) {
     ReparseTimer->SetEnabled(false);
     Reparse();
   };
+  if (catalog_) FillDescriptionBox();
+  LayoutTopBar();
+}
+
+void TStructureView::LayoutTopBar() {
+  if (!TopBar) return;
+  const int w = ClientWidth(), h = TopBar->Height();
+  const int button = 28, check = 76, gap = 4;
+  const int box = std::max(40, w - button - check - 4 * gap);
+  DescriptionBox->SetBounds(gap, 2, box, DescriptionBox->Height());
+  ColoursCheckBox->SetBounds(gap * 2 + box, 2, check, h - 4);
+  BrowseButton->SetBounds(gap * 3 + box + check, 2, button, h - 4);
 }
 
 TStructureView::~TStructureView() {
@@ -203,6 +239,7 @@ void TStructureView::BuildCatalog() {
 }
 
 void TStructureView::FillDescriptionBox() {
+  if (!DescriptionBox) return;
   TItemStrings& items = DescriptionBox->Items();
   items.Clear();
   items.Add(LoadStr(SStructureNoDescription));
@@ -235,14 +272,16 @@ void TStructureView::ChooseDescription(int index) {
 
 void TStructureView::SetColours(bool on) {
   colours_ = on;
-  if (ColoursCheckBox->Checked() != on) ColoursCheckBox->SetChecked(on);
+  if (ColoursCheckBox && ColoursCheckBox->Checked() != on) ColoursCheckBox->SetChecked(on);
   if (on)
     UpdateColours();
   else
     ClearColours(edit_);
 }
 
-String TStructureView::ErrorShown() const { return ErrorText->Visible() ? ErrorText->GetText() : String(); }
+String TStructureView::ErrorShown() const {
+  return ErrorText && ErrorText->Visible() ? ErrorText->GetText() : String();
+}
 
 bool TStructureView::HexFirst() const { return !edit_ || edit_->OffsetBase() == obHex; }
 
@@ -285,6 +324,7 @@ const TKsyRowTexts& TStructureView::Texts(TNodeRow& row) {
 }
 
 void TStructureView::ShowError() {
+  if (!ErrorText) return;
   String text = !loadError_.empty() ? loadError_ : model_ ? model_->FirstError() : String();
   if (ErrorText->GetText() != text) ErrorText->SetText(text);
   if (ErrorText->Visible() != !text.empty()) ErrorText->SetVisible(!text.empty());
@@ -385,6 +425,9 @@ void TStructureView::Reparse() {
     stale_ = true;
     return;
   }
+  // The controls are made when the panel is first shown: laid out in a
+  // panel that was never given a size, they fought over their heights.
+  MakeControls();
   stale_ = false;
   ReparseTimer->SetEnabled(false);
   std::vector<std::string> opened;
@@ -406,7 +449,13 @@ void TStructureView::Reparse() {
 
 void TStructureView::DocumentChanged() {
   TXmHexEdit* now = ActiveEdit ? ActiveEdit() : nullptr;
-  if (now == edit_ && !stale_) return;
+  if (now == edit_ && !stale_ && Tree) return;
+  if (!Tree) {
+    // Never shown: nothing was parsed, nothing is held.
+    edit_ = nullptr;
+    Reparse();
+    return;
+  }
   if (edit_ && now != edit_) {
     // The old edit still lives here (a closing document's window is freed
     // after this notice): its colours go, and so does its choice when it
@@ -423,13 +472,13 @@ void TStructureView::DocumentChanged() {
 }
 
 void TStructureView::DocumentEdited() {
-  if (!edit_ || (ActiveEdit && ActiveEdit() != edit_)) return;
+  if (!Tree || !edit_ || (ActiveEdit && ActiveEdit() != edit_)) return;
   ReparseTimer->SetEnabled(false);
   ReparseTimer->SetEnabled(true);
 }
 
 void TStructureView::CaretMoved() {
-  if (following_ || !model_ || !edit_ || (ActiveEdit && ActiveEdit() != edit_) || Tree->IsEditing()) return;
+  if (!Tree || following_ || selecting_ || !model_ || !edit_ || (ActiveEdit && ActiveEdit() != edit_) || Tree->IsEditing()) return;
   if (IsShown && !IsShown()) return;
   // The panel's own selection of a field moves the caret too.
   if (edit_->SelStart() == ownSelStart_ && edit_->SelLength() == ownSelLength_) return;
@@ -479,6 +528,8 @@ void TStructureView::FocusChanged(PLazyNode node) {
   const int64_t length = std::max<int64_t>(0, std::min(t.Length, edit_->DataSize() - t.Start));
   ownSelStart_ = t.Start;
   ownSelLength_ = length;
+  // The caret notices these calls send are the panel's own.
+  TFlagScope selecting(selecting_);
   edit_->SetSelStart(t.Start);
   edit_->SetSelLength(length);
   edit_->ScrollToCaretCentered();
@@ -532,6 +583,7 @@ void TStructureView::WriteValue(PLazyNode node, const String& text) {
     const auto n = static_cast<int32_t>(change.Bytes.size());
     ownSelStart_ = change.Offset;
     ownSelLength_ = n;
+    TFlagScope selecting(selecting_);
     edit_->SetSelStart(change.Offset);
     edit_->SetSelLength(n);
     if (!edit_->WriteBytes(change.Offset, n, change.Bytes.data(), n)) error = LoadStr(SStructureNotWritten);
@@ -551,7 +603,7 @@ void TStructureView::ClearColours(TXmHexEdit* edit) {
 }
 
 void TStructureView::UpdateColours() {
-  if (!colours_ || !edit_ || !edit_->ColouredRanges()) return;
+  if (!Tree || !colours_ || !edit_ || !edit_->ColouredRanges()) return;
   TFormats& ranges = *edit_->ColouredRanges();
   ranges.Reset();
   const int64_t size = edit_->DataSize();

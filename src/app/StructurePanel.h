@@ -28,7 +28,8 @@ class TOpenDialog;
 
 class TStructureView : public TPanel {
  public:
-  explicit TStructureView(TComponent* owner);
+  // Placed on `parent` first: its controls need the parent's window.
+  TStructureView(TComponent* owner, TWinControl* parent);
   ~TStructureView() override;
 
   // The active document's hex edit (null without one) and its file name.
@@ -88,10 +89,13 @@ class TStructureView : public TPanel {
   // The selection the panel made last: the caret notice it causes is its own.
   int64_t ownSelStart_ = -1, ownSelLength_ = -1;
   bool following_ = false;
+  bool selecting_ = false;
   bool colours_ = false;
   bool stale_ = false;
   TOpenDialog* openDialog_ = nullptr;
 
+  void MakeControls();
+  void LayoutTopBar();
   void BuildCatalog();
   void FillDescriptionBox();
   void Browse();

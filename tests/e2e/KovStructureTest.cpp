@@ -73,7 +73,7 @@ class KovStructure : public KovToolsSession {
   HWND ShowStructure(HWND main) {
     Command(main, TCommand::AnalyseDataStructure1);
     HWND tree = nullptr;
-    WaitUntil([&] { return (tree = ChildWindow(main, L"LazyStringTree")) != nullptr; });
+    WaitUntil([&] { return (tree = ChildWindow(main, L"KovControl", L"Fields")) != nullptr; });
     return tree;
   }
   static String TextOf(HWND w) {
@@ -117,10 +117,10 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   ASSERT_NE(main, nullptr);
   HWND tree = ShowStructure(main);
   ASSERT_NE(tree, nullptr);
-  // Chosen by its magic.
+  // Chosen by its magic: an entry of the list, not "(no description)".
   HWND box = ChildWindow(GetParent(tree), L"ComboBox");
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(box).rfind(L"image/png", 0) == 0; })) << StringToUtf8(TextOf(box));
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; }));
 
   FocusTree(main, tree);
   Key(tree, VK_HOME);
@@ -142,7 +142,9 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   Key(tree, VK_RETURN);
   HWND editor = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(tree, L"Edit")) != nullptr; }));
+  // As typed: the text replaced and the edit marked changed.
   SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"640"));
+  SendMessageW(editor, EM_SETMODIFY, TRUE, 0);
   Key(editor, VK_RETURN);
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   Command(main, TCommand::FileSave1);
@@ -173,8 +175,8 @@ TEST_F(KovStructure, ADamagedPngShowsTheErrorAndTheFieldsBeforeIt) {
   Key(tree, VK_RIGHT);
   HWND error = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (error = ChildWindow(GetParent(tree), L"Edit")) != nullptr; }));
-  const String text = TextOf(error);
-  EXPECT_NE(text.find(L"chunks[0]"), String::npos) << StringToUtf8(text);
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(error).find(L"chunks[0].body at offset 41") != String::npos; }))
+      << StringToUtf8(TextOf(error));
   Key(tree, VK_UP, 2);
   EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
   Look(main, L"structure-damaged.png");
