@@ -77,8 +77,10 @@ class KovStructure : public KovToolsSession {
     return tree;
   }
   static String TextOf(HWND w) {
+    // WM_GETTEXT: an edit's text lives in the control, not in the window's caption.
     wchar_t text[1024] = {};
-    GetWindowTextW(w, text, 1024);
+    DWORD_PTR unused = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &unused);
     return text;
   }
   void Key(HWND w, WORD vk, int times = 1) {
