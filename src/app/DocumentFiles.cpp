@@ -1,6 +1,8 @@
 #include "app/DocumentFiles.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/AppStrings.h"
 #include "data/DataStrings.h"
@@ -201,6 +203,48 @@ void CopyToBackup(TFormHexView* doc, const String& backup) {
   CopyAttributesAndSecurity(source, backup);
 }
 
+// Writes a file's pages to the disk on a thread of its own while the copy
+// into it goes on, so the flush at the end has little left to wait for and
+// the disk works while the copy does. Its failure is kept for the caller:
+// the system reports a failed write-back once.
+class TBackgroundFlush {
+ public:
+  explicit TBackgroundFlush(HANDLE file) : file_(file), wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (wake_) thread_ = std::thread([this] { Run(); });
+  }
+  ~TBackgroundFlush() {
+    Stop();
+    if (wake_) CloseHandle(wake_);
+  }
+  // More was written: flush again once the flush under way is done.
+  void Kick() {
+    if (wake_) SetEvent(wake_);
+  }
+  // Waits for the thread; then one last flush, raising the first failure.
+  void Finish() {
+    Stop();
+    if (error_) RaiseOSError(error_);
+    if (!FlushFileBuffers(file_)) RaiseLastOSError();
+  }
+
+ private:
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    SetEvent(wake_);
+    thread_.join();
+  }
+  void Run() {
+    while (WaitForSingleObject(wake_, INFINITE) == WAIT_OBJECT_0 && !stop_)
+      if (!error_ && !FlushFileBuffers(file_)) error_ = GetLastError();
+  }
+  HANDLE file_;
+  HANDLE wake_;
+  std::atomic<bool> stop_{false};
+  std::atomic<DWORD> error_{0};
+  std::thread thread_;
+};
+
 }  // namespace
 
 void CopyOpenFile(HANDLE source, const String& target) {
@@ -213,9 +257,16 @@ void CopyOpenFile(HANDLE source, const String& target) {
     THandleGuard guard(h);
     const String caption = LoadStr(SCreatingBackup);
     TProgressRun progress(caption, String(), 0, size.QuadPart, true);
+    // The backup is on the disk before the file it keeps is written over.
+    TBackgroundFlush flush(h);
     CopyFileData(source, h, size.QuadPart, [&](int64_t done) {
+      flush.Kick();
       if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
+    flush.Finish();
+    // A Cancel the window took in while it showed the last block still
+    // counts: nothing has been written over yet.
+    if (UpdateProgress(caption, String(), size.QuadPart, true) == prCancelled) Abort();
   } catch (...) {
     // Cancelled or failed: no half copy is left.
     DeleteFileW(target.c_str());

@@ -63,6 +63,15 @@ class TStreamSearcher : public TObject {
   void DoFindFirst(TStreamSearchResult& result, int64_t startPosition);
   void FindNextForward(TStreamSearchResult& result, int64_t startPosition);
   void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
+  // A run in either direction: the start, the lock, the first skip.
+  void RunSearch(TStreamSearchResult& result, int64_t startPosition, bool backward);
+  void SearchForward(TStreamSearchResult& result);
+  void SearchBackward(TStreamSearchResult& result);
+  // True when the progress report was cancelled (the result says so).
+  bool ProgressCancelled(int unchecked, int64_t done, int64_t size, TStreamSearchResult& result);
+  // Tells of a match; false when the run ends there (no callback, or it
+  // says stop). Next: where the next run starts.
+  bool ReportHit(TStreamSearchResult& result, int64_t offset, int64_t next, int64_t& sizeDelta);
   void EndRun(TStreamSearchResult& result);
   // The bytes to scan from `pos` on (backward: before it), up to `want`,
   // in place when the stream holds them in memory in a run long enough.

@@ -288,15 +288,20 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   String f = Folder.Write(L"data.bin", Bytes(300000));
   TFormHexView* doc = Open(f);
   TypeHex(doc, L"41");
-  {
-    TCancellingProgress progress(1);
-    TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
-    EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+  // The copy has one block: a cancel at its report, or one the window took
+  // in while it showed that last block (at the update after it).
+  for (int cancelAt : {1, 2}) {
+    SCOPED_TRACE(cancelAt);
+    {
+      TCancellingProgress progress(cancelAt);
+      TBoxAnswer answer(IDNO);
+      EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
+      EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+    }
+    EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
+    EXPECT_TRUE(doc->HexEdit->Modified());
+    EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
   }
-  EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
-  EXPECT_TRUE(doc->HexEdit->Modified());
-  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
   {
     TCancellingProgress progress(1);
     TBoxAnswer answer(IDYES);
