@@ -94,6 +94,14 @@ std::string KsyFirstPart(const String& text) {
 
 }  // namespace
 
+std::string KsyShownBytes(TKsyInterpreter& interp, TKsyValue& v, size_t most) {
+  const size_t shown = static_cast<size_t>(std::min<int64_t>(v.BytesLength(), static_cast<int64_t>(most)));
+  if (!v.IsLazyBytes()) return interp.Bytes(v).substr(0, shown);
+  std::string b(shown, '\0');
+  if (shown) v.LazyIo->ReadAt(v.LazyStart, reinterpret_cast<uint8_t*>(b.data()), shown);
+  return b;
+}
+
 String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
   switch (v.Kind) {
     case TKsyValue::Int: return IntText(v, hexFirst);
@@ -119,14 +127,7 @@ String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
       // A long run not read yet is read only as far as it is shown: a
       // section's body may be megabytes.
       const int64_t length = v.BytesLength();
-      const size_t shown = static_cast<size_t>(length <= 32 ? length : 32);
-      std::string b;
-      if (v.IsLazyBytes()) {
-        b.resize(shown);
-        if (shown) v.LazyIo->ReadAt(v.LazyStart, reinterpret_cast<uint8_t*>(b.data()), shown);
-      } else {
-        b = interp.Bytes(v).substr(0, shown);
-      }
+      const std::string b = KsyShownBytes(interp, v, 32);
       static const char* d = "0123456789ABCDEF";
       String out;
       for (unsigned char c : b) {

@@ -76,6 +76,9 @@ bool KsyEncodeFieldValue(TKsyField& field, const String& text, TKsyEdit& edit, S
 // Whether a field's value may be edited as text (the panel's double click).
 bool KsyFieldEditable(const TKsyField& field);
 
+// The first `most` bytes of a bytes value; bytes not read yet are read only
+// so far (a section's body may be megabytes).
+std::string KsyShownBytes(TKsyInterpreter& interp, TKsyValue& v, size_t most);
 // The value's text: integers hex and decimal, enums by name, strings
 // decoded, bytes in hex (the first 32 of a longer run, read only so far).
 String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst);

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "structure/KsyFieldTree.h"
 #include "structure/KsyWalk.h"
 
 namespace {
@@ -40,14 +41,7 @@ std::string JsonString(const std::string& s) {
 std::string Hex(TKsyInterpreter& interp, TKsyValue& v) {
   static const char* d = "0123456789abcdef";
   const int64_t length = v.BytesLength();
-  const size_t shown = static_cast<size_t>(length <= 64 ? length : 32);
-  std::string b;
-  if (v.IsLazyBytes()) {
-    b.resize(shown);
-    if (shown) v.LazyIo->ReadAt(v.LazyStart, reinterpret_cast<uint8_t*>(b.data()), shown);
-  } else {
-    b = interp.Bytes(v).substr(0, shown);
-  }
+  const std::string b = KsyShownBytes(interp, v, static_cast<size_t>(length <= 64 ? length : 32));
   std::string out;
   if (length > 64) out = std::to_string(length) + ":";
   for (unsigned char c : b) out += d[c >> 4], out += d[c & 15];
