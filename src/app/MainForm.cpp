@@ -335,6 +335,7 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
   if (PreviousDocument == doc) PreviousDocument = nullptr;
   DataInspectorDocumentChanged();
+  StructureDocumentNotice(false);
   DocumentFlash->Stop(doc);
   ToolsDocumentClosed(doc);
   // The read-only flash belongs to the active document's status; it ends
@@ -368,6 +369,7 @@ void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
   ActiveDocumentWindow = doc;
   DataInspectorDocumentChanged();
+  StructureDocumentNotice(false);
   SearchDocumentActivated(doc);
 }
 

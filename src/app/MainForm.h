@@ -45,6 +45,7 @@ class TTBTSpinEditItem;
 class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
+class TStructureView;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -384,6 +385,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBTDockablePanel* ResultsPanel = nullptr;
   // Cleared by each panel's first resize, which gives it its floating size.
   bool ResultsPanelFirstResize = true, SpecialEditorsPanelFirstResize = true;
+  // The "Structure" panel (MainFormStructure.cpp), hidden until Analyse >
+  // Datastructure shows it.
+  TTBTDockablePanel* StructurePanel = nullptr;
+  TStructureView* StructureView = nullptr;
+  bool StructurePanelFirstResize = true;
 
  private:
   // Both panels in their docks with their contents, then their stored
@@ -391,6 +397,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreatePanels();
   void LoadPanelLayout();
   void FillPanelsMenu(TTBCustomItem* menu);
+  void CreateStructurePanel();
+  void ShowStructurePanel();
+  // The active document switched, closed, moved its caret or changed its bytes.
+  void StructureDocumentNotice(bool bytesChanged);
   std::vector<TTBCustomItem*> panelItems_;
 
   // ----- The inspector's outline on activation (MainFormInspector.cpp), the tab strip's look (MainFormPanels.cpp) -----

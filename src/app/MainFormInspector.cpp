@@ -161,6 +161,8 @@ void TFormMain::UpdateDataInspector(bool encodingChanged) {
   ApplyInspectorHexLetters();
   DataInspectorDocumentChanged();
   DataInspectorFrame->UpdateDataInspector(encodingChanged);
+  // The document's bytes changing is told as an encoding change too.
+  StructureDocumentNotice(encodingChanged);
 }
 
 int TFormMain::DataInspectorMaxTypeSize() {
