@@ -883,7 +883,10 @@ void TLTHeader::DistributeSpringWidth() {
 }
 
 void TLTHeader::ApplyFixedAreaConstraints() {
-  if (owner_->TreeLoading() || States.Contains(hsLoading) || !owner_->TreeHasWindow()) return;
+  // A tree going away keeps its widths: its window may still be sized while
+  // it is torn down.
+  if (owner_->TreeLoading() || owner_->TreeDestroying() || States.Contains(hsLoading) || !owner_->TreeHasWindow())
+    return;
   States.Include(hsScaling);
   // The height limits first; the frame only when they moved the height (a
   // frame change on every size change would recompute the window's frame).
