@@ -683,6 +683,11 @@ void TLTHeader::SetMainColumn(TColumnIndex value) {
   owner_->TreeInvalidate();
 }
 
+void TLTHeader::ClampMainColumn() {
+  if (mainColumn_ < 0) mainColumn_ = 0;
+  if (mainColumn_ > columns_.Count() - 1) mainColumn_ = columns_.Count() - 1;
+}
+
 void TLTHeader::SetSortColumn(TColumnIndex value) {
   if (owner_->TreeLoading()) {
     sortColumn_ = value;

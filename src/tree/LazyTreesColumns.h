@@ -393,6 +393,9 @@ class TLTHeader {
   void SetAutoSizeIndex(TColumnIndex value);
   TColumnIndex MainColumn() const { return columns_.Count() > 0 ? mainColumn_ : ColumnNone; }
   void SetMainColumn(TColumnIndex value);
+  // After loading (which stores the main column as read): into 0..Count-1,
+  // without events.
+  void ClampMainColumn();
   TColumnIndex SortColumn() const { return sortColumn_; }
   void SetSortColumn(TColumnIndex value);
   TSortDirection SortDirection() const { return sortDirection_; }
