@@ -17,6 +17,7 @@
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
+#include "hexedit/Document.h"
 #include "hexedit/MainWindowServices.h"
 
 // The data inspector panel's parts.
@@ -67,7 +68,15 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   ~TFormMain() override;
 
   // ----- Documents -----
+  // The open documents; declared first so that it goes after the windows
+  // this window's destructor frees, which give their documents back to it.
+  TDocumentList OpenDocuments;
+  // The document windows in the order they were shown.
   std::vector<TFormHexView*> Documents;
+  // The documents of those windows, in the same order.
+  std::vector<TDocument*> ShownDocuments();
+  // The window that shows the document, or null.
+  TFormHexView* WindowOf(TDocument* doc);
   TFormHexView* ActiveDocumentWindow = nullptr;
   TFormHexView* PreviousDocument = nullptr;
   TXmHexEdit* ActiveHexEdit();
@@ -156,6 +165,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int CloseButtonImageIndex() override { return closeGlyphImageIndex_; }
   HWND CompareFormHandle() override { return nullptr; }
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
+  TDocumentList& DocumentList() override { return OpenDocuments; }
   void RegisterDocument(TFormHexView* doc) override;
   void UnregisterDocument(TFormHexView* doc) override;
   void DocumentActivated(TFormHexView* doc) override;
@@ -203,7 +213,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // what a close keeps is written now.
   void SessionEnding();
   void ProcessCommandLineMessage(TMessage& m);
-  String AskSaveFileName(TFormHexView* doc);
+  String AskSaveFileName(TDocument* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void TabMouseMove(int x, int y);

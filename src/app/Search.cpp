@@ -9,9 +9,10 @@
 
 bool TFormSearch::SearchStarted = false;
 
-TFormHexView* ActiveSearchDocument() {
+TDocument* ActiveSearchDocument() {
   TMainWindowServices* host = MainWindowServices();
-  return host ? host->ActiveDocument() : nullptr;
+  TFormHexView* view = host ? host->ActiveDocument() : nullptr;
+  return view ? view->Document : nullptr;
 }
 
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
@@ -171,7 +172,7 @@ void TFormSearch::ComboBoxPatternChange() {
 }
 
 void TFormSearch::ButtonOKClick(TSearchButton button) {
-  TFormHexView* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveSearchDocument();
   const bool visible = Visible();
   if (!doc) return;
   try {
@@ -186,7 +187,7 @@ void TFormSearch::ButtonOKClick(TSearchButton button) {
     Run(button);
 }
 
-void TFormSearch::StartSearch(TFormHexView* doc, bool renew) {
+void TFormSearch::StartSearch(TDocument* doc, bool renew) {
   if (renew) {
     PrepareSearch(doc);
     UpdateHistories();
@@ -210,7 +211,7 @@ TSearchSettings TFormSearch::Settings() {
   return settings;
 }
 
-void TFormSearch::PrepareSearch(TFormHexView* doc) { Search.Prepare(doc, Settings()); }
+void TFormSearch::PrepareSearch(TDocument* doc) { Search.Prepare(doc, Settings()); }
 
 void TFormSearch::UpdateHistories() {
   std::vector<String> items;

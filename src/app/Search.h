@@ -17,7 +17,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 
-class TFormHexView;
+class TDocument;
 
 // The message a dialog sends itself to run after its OK click (WParam: the
 // button, 0 OK, 1 the "all" button).
@@ -30,13 +30,13 @@ class TFormSearch : public TXmForm {
   ~TFormSearch() override;
 
   // The next continued run starts from the selection of the document now in front.
-  void AttachDocument(TFormHexView*) { Search.Attach(); }
+  void AttachDocument(TDocument*) { Search.Attach(); }
   // OK and the "all" button: starts the search and runs it (at once while
   // hidden, after the dialog has closed while shown).
   virtual void ButtonOKClick(TSearchButton button);
   // Prepares the document's search for the dialog's settings when `renew`
   // (the pattern goes into the history), else continues the last one.
-  void StartSearch(TFormHexView* doc, bool renew);
+  void StartSearch(TDocument* doc, bool renew);
   // The settings the controls hold; raises EPatternError for a bad pattern.
   TSearchSettings Settings();
   std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty);
@@ -74,7 +74,7 @@ class TFormSearch : public TXmForm {
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
   virtual void TabControlDatatypeChange();
-  virtual void PrepareSearch(TFormHexView* doc);
+  virtual void PrepareSearch(TDocument* doc);
   virtual void UpdateHistories();
   // The pattern boxes from the histories when the dialog is shown.
   virtual void FillPatternBoxes();
@@ -91,4 +91,4 @@ TFormSearch* GetFormSearch();
 // The find dialog when it has been made, else null.
 TFormSearch* FormSearchInstance();
 // The active document (null when none).
-TFormHexView* ActiveSearchDocument();
+TDocument* ActiveSearchDocument();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/Controls.h"
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "tree/LazyTreesClipboardFormats.h"
 #include "tree/LazyTreesDragRules.h"
@@ -704,12 +705,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // client y of r's top.
   void PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop);
   std::unique_ptr<TBitmap> plusBM_, minusBM_, hotPlusBM_, hotMinusBM_, selectedHotPlusBM_, selectedHotMinusBM_;
-  struct TOwnedBrush {
-    HBRUSH Handle = nullptr;
-    ~TOwnedBrush() {
-      if (Handle) DeleteObject(Handle);
-    }
-  } dottedBrush_;
+  TOwnedBrush dottedBrush_;
   // What the bitmaps and the brush were built from.
   std::vector<int64_t> buttonKey_, lineKey_;
   // Of the paint running: whether rows show the picture, the client y of

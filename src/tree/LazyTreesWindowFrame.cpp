@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/StyleServices.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
@@ -119,9 +120,7 @@ void TBaseLazyTree::PaintNonClientBorder(HDC dc) {
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   ExcludeClipRect(dc, r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_, r.bottom - borderWidth_);
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Colors.BorderColor));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  FillSolidRect(dc, r, ColorToRGB(Colors.BorderColor));
   RestoreDC(dc, saved);
 }
 
@@ -540,7 +539,7 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       KillTreeTimer(TLazyTreeCore::StructureChangeTimer);
       if (tree.HasState(tsInAnimation)) tree.DoStateChange({tsCancelHintAnimation});
       // The line brush is made again for the next window.
-      if (dottedBrush_.Handle) DeleteObject(std::exchange(dottedBrush_.Handle, nullptr));
+      dottedBrush_.Reset();
       lineKey_.clear();
       TCustomControl::WndProc(m);
       return true;
