@@ -256,6 +256,7 @@ void TBaseLazyTree::Loaded() {
   // Drag and drop: a window made while loading registers now.
   UpdateDropTargetRegistration();
   core_->Loaded();
+  Header().ClampMainColumn();
   // The positions read from the stream make the order; a tree that orders
   // its columns by reading direction takes its own now.
   TLazyTreeColumns& columns = Header().Columns();
@@ -263,8 +264,13 @@ void TBaseLazyTree::Loaded() {
   if (core_->AutoOptions().Contains(toAutoBidiColumnOrdering))
     columns.ResetColumnOrder(TreeUseRightToLeftAlignment());
   // The header finishes what it put off while loading.
-  if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
-  if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+  if (Header().States.Contains(hsNeedScaling))
+    Header().ApplyFixedAreaConstraints();
+  else
+    HeaderFrameChanged();
+  // Forced: the column's width may have been read equal to its fit, and
+  // the tree still has to hear of it once.
+  if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, true);
   if (TWinControl::HandleAllocated()) {
     UpdateScrollBars(true);
     Invalidate();
