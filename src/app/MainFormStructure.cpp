@@ -5,6 +5,7 @@
 #include "app/StructurePanel.h"
 #include "app/StructureStrings.h"
 #include "foundation/XmStartupTools.h"
+#include "hexedit/Document.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTDkPanels.h"
 
@@ -28,7 +29,7 @@ void TFormMain::CreateStructurePanel() {
   StructureView->ActiveEdit = [this]() -> TXmHexEdit* {
     return ActiveDocumentWindow ? ActiveDocumentWindow->HexEdit : nullptr;
   };
-  StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->FileName : String(); };
+  StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->Document->FileName : String(); };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
   // The descriptions shipped beside the program, then the user's own in the
   // settings' place.
