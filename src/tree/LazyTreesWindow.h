@@ -318,6 +318,16 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Paste and Delete (the selected nodes).
   bool ExecuteAction(TBasicAction* action) override;
 
+ protected:
+  // The clipboard events, each fired here; descendants override these.
+  // Without a handler: no object of the owner's, the formats unchanged,
+  // E_FAIL.
+  virtual IDataObject* DoCreateDataObject();
+  virtual void DoGetUserClipboardFormats(std::vector<TTreeFormatEtc>& formats);
+  virtual HRESULT DoRenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard);
+
+ public:
+
   // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
   // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
   TDragOperations DragOperations{doCopy, doMove};
