@@ -147,6 +147,21 @@ TEST_F(TreeOle, CutAndPasteMovesTheNodesIntoTheOtherTree) {
   EXPECT_EQ(CheckTreeInvariants(b_->Core()), "");
 }
 
+// Cut and pasted in the same tree: the nodes move (last to first after
+// the focused node), the cut ends, and nothing is deleted afterwards.
+TEST_F(TreeOle, CutAndPasteInOneTreeMovesTheNodesAndKeepsThem) {
+  SelectA();
+  ASSERT_TRUE(a_->CutToClipboard());
+  a_->SetFocusedNode(a_->Tree().RootNode()->LastChild);  // node 4
+  a_->DefaultPasteMode = amInsertAfter;
+  ASSERT_TRUE(a_->PasteFromClipboard());
+  EXPECT_EQ(a_->Shape(), "4,1(2),3");
+  EXPECT_FALSE(a_->Core().HasState(tsCutPending));
+  OleSetClipboard(nullptr);  // the clipboard lets go: still nothing deleted
+  EXPECT_EQ(a_->Shape(), "4,1(2),3");
+  EXPECT_EQ(CheckTreeInvariants(a_->Core()), "");
+}
+
 TEST_F(TreeOle, ReadOnlyTreesNeitherCutNorPaste) {
   SelectA();
   auto misc = b_->Core().MiscOptions();
