@@ -567,8 +567,8 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
   l.SolidLines = LineStyle == lsSolid;
   l.BiDiMode = BiDiMode();
   l.ClientWidth = static_cast<int>(ClientWidth());
-  // The tree always has its single border (the window's client edge).
-  l.BorderWidth = BorderWidth();
+  // No border, no table border (negative: none).
+  l.BorderWidth = BorderStyle() != TBorderStyle::bsNone ? BorderWidth() : -1;
   TLTHeader& header = Header();
   l.HeaderHeight = header.Height();
   if (header.UseColumns()) {

@@ -242,6 +242,18 @@ TEST_F(TreeOle, ExportsUseTheHeadersFontAndTheTreesBorderWidth) {
   EXPECT_NE(rtf.find("{\\f0 Courier New;}", fonts), std::string::npos) << rtf.substr(fonts, 80);
 }
 
+// A tree without a border exports a table without one.
+TEST_F(TreeOle, ATreeWithoutABorderExportsATableWithoutOne) {
+  a_->SetBorderWidth(2);
+  a_->SetBorderStyle(TBorderStyle::bsNone);
+  a_->SetSelected(a2_, true);
+  ASSERT_TRUE(a_->CopyToClipboard());
+  const std::string html = ClipboardBytes(Format(L"HTML Format"));
+  ASSERT_NE(html.find("<table class=\"default\""), std::string::npos) << html;
+  EXPECT_EQ(html.find(" border=\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("frame=box"), std::string::npos) << html;
+}
+
 TEST_F(TreeOle, ForgedReferencesAndLengthsAreRefusedCleanly) {
   const UINT data = Format(L"Virtual Tree Data"), reference = Format(L"Virtual Tree Reference");
   SelectA();
