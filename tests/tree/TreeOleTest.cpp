@@ -586,6 +586,22 @@ TEST_F(TreeOle, TheOwnerSuppliesObjectsFormatsAndRenderings) {
   own->Release();
 }
 
+// A drag's data object renders the selection (the clipboard's renders the
+// cut/copy set); with nothing selected there is no node data to give.
+TEST_F(TreeOle, ADragsDataObjectRendersTheSelection) {
+  IDataObject* object = a_->CreateDataObject(false);
+  FORMATETC fe{static_cast<CLIPFORMAT>(Format(L"Virtual Tree Data")), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM m{};
+  EXPECT_EQ(object->GetData(&fe, &m), E_FAIL);
+  EXPECT_EQ(m.hGlobal, nullptr);
+  a_->SetSelected(a2_, true);
+  fe.cfFormat = CF_UNICODETEXT;
+  ASSERT_EQ(object->GetData(&fe, &m), S_OK);
+  EXPECT_EQ(BytesOf(m.hGlobal), std::string("n\0003\0\r\0\n\0\0\0", 10));
+  ReleaseStgMedium(&m);
+  object->Release();
+}
+
 // The window's clipboard messages run cut, copy and paste; a read-only
 // tree answers a drop of node data with true yet inserts nothing.
 TEST_F(TreeOle, ClipboardMessagesCutCopyAndPaste) {
