@@ -932,6 +932,77 @@ TEST(ClickSelection, TheRubberBandWaitsForTheDragThresholdAndEscapeEndsIt) {
   v.EndRubberBand();
 }
 
+TEST(ClickSelection, TheRubberBandTakesANodeWhereItsContentStandsByAlignmentDirectionAndSpan) {
+  // Texts are "Node N": six characters of 7 px, and the cell adds a text
+  // margin on each side.
+  struct Case {
+    const char* name;
+    TAlignment alignment;
+    TBiDiMode bidi;
+    bool columns, autoSpan;
+    int64_t bandLeft, bandRight;  // the band's horizontal extent
+    bool expected;
+  };
+  TTestView probe;
+  const int64_t width = 6 * 7 + 2 * probe.Tree().TextMargin();
+  const int64_t indent = probe.Tree().Margin() +
+                         (probe.Tree().PaintOptions().Contains(toShowRoot) ? probe.Tree().Indent() : 0);
+  const int64_t client = 400;
+  // Without columns the content lies in the client width; with columns in
+  // the main column 0 (100 px), spanning the empty column 1 (100 px) when
+  // the option says so.
+  const int64_t leftStart = indent, leftEnd = leftStart + width;
+  const int64_t centreStart = indent + (client - indent - width) / 2;
+  const int64_t rightStart = client - width;
+  const int64_t rtlEnd = client - indent;  // left-justified mirrored: ends at the indentation
+  const int64_t cellCentre = indent + (100 - indent - width) / 2;
+  const int64_t spanCentre = indent + (200 - indent - width) / 2;
+  const Case cases[] = {
+      {"left: over the text", taLeftJustify, bdLeftToRight, false, false, leftEnd - 5, 300, true},
+      {"left: right of the text", taLeftJustify, bdLeftToRight, false, false, leftEnd + 5, 300, false},
+      {"centred: over the text", taCenter, bdLeftToRight, false, false, centreStart + 5, centreStart + 10, true},
+      {"centred: left of the text", taCenter, bdLeftToRight, false, false, leftStart, centreStart - 5, false},
+      {"right: over the text", taRightJustify, bdLeftToRight, false, false, rightStart + 5, rightStart + 10, true},
+      {"right: left of the text", taRightJustify, bdLeftToRight, false, false, leftStart, rightStart - 5, false},
+      {"right to left: over the text", taLeftJustify, bdRightToLeft, false, false, rtlEnd - 10, rtlEnd - 5, true},
+      {"right to left: left of the text", taLeftJustify, bdRightToLeft, false, false, 100, rtlEnd - width - 5,
+       false},
+      {"cell centred: over the text", taCenter, bdLeftToRight, true, false, cellCentre + 5, cellCentre + 10, true},
+      {"cell centred: right of the text", taCenter, bdLeftToRight, true, false, spanCentre + 5, spanCentre + 10,
+       false},
+      {"spanning: over the text", taCenter, bdLeftToRight, true, true, spanCentre + 5, spanCentre + 10, true},
+      {"spanning: where the cell alone has it", taCenter, bdLeftToRight, true, true, cellCentre + 2,
+       spanCentre - 5, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_LT(k.bandLeft, k.bandRight);
+    TTestView v;
+    v.bidi = k.bidi;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect);
+    if (k.autoSpan) v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + toAutoSpanColumns);
+    if (k.columns) {
+      AddColumns(v, 3, 100);
+      v.Header().Columns()[2].SetWidth(200);
+      v.Header().Columns()[0].SetAlignment(k.alignment);
+      v.Header().SetOptions(v.Header().Options() + hoVisible);
+      v.Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
+        s = c == 1 ? L"" : L"Node " + std::to_wstring(n->Index);
+      };
+    } else {
+      v.Tree().SetAlignment(k.alignment);
+    }
+    v.Tree().SetRootNodeCount(10);
+    v.UpdateRanges();
+    // Drawn from the right end at the first row down to the fourth.
+    v.StartRubberBand(k.bandRight, 2, {});
+    v.UpdateRubberBand(k.bandLeft, 18 * 3 + 2);
+    ASSERT_TRUE(v.Tree().HasState(tsDrawSelecting));
+    EXPECT_EQ(SelectedIndexes(v), k.expected ? (std::vector<uint32_t>{0, 1, 2, 3}) : std::vector<uint32_t>{});
+    v.EndRubberBand();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tree lines
 
