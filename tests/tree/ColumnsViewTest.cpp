@@ -1030,6 +1030,57 @@ TEST(Rows, ThemedTreesHideTheirLinesOnRequestAndTheExplorerLookDropsAParentsConn
   EXPECT_EQ(image, (TLineImage{ltTopDown, ltTopDownRight}));
 }
 
+TEST(Rows, ChildrenAboveLinesRunDownToTheParentBelowThem) {
+  // Top-level A, B, C; A has one child, B three. With the children above,
+  // a line joins a node to the previous sibling above it and, below the top
+  // level, down to its parent.
+  struct Case {
+    const char* name;
+    bool showRoot;
+    int parent, child;  // top-level index, child index or -1
+    TLineImage expected;
+  };
+  const Case cases[] = {
+      {"first top-level node", true, 0, -1, {ltBottomRight}},
+      {"middle top-level node", true, 1, -1, {ltTopDownRight}},
+      {"last top-level node", true, 2, -1, {ltTopRight}},
+      {"first child of a parent with a sibling above", true, 1, 0, {ltTopDown, ltBottomRight}},
+      {"later child", true, 1, 2, {ltTopDown, ltTopDownRight}},
+      {"only child of the first node", true, 0, 0, {ltNone, ltBottomRight}},
+      {"without root lines a top-level node has none", false, 1, -1, {}},
+      {"without root lines a child has its own only", false, 1, 1, {ltTopDownRight}},
+      {"without root lines a first child still runs down", false, 0, 0, {ltBottomRight}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    TLTPaintOptions paint = v.Tree().PaintOptions() + toShowTreeLines;
+    paint = k.showRoot ? paint + toShowRoot : paint - toShowRoot;
+    v.Tree().TreeOptions().SetPaintOptions(paint);
+    v.Tree().SetRootNodeCount(3);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a);
+    v.Tree().SetChildCount(a, 1);
+    v.Tree().SetChildCount(b, 3);
+    v.Tree().FullExpand();
+    v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toChildrenAbove);
+    PLazyNode node = k.parent == 0 ? a : k.parent == 1 ? b : v.Tree().GetNextSibling(b);
+    if (k.child >= 0) {
+      node = v.Tree().GetFirstChild(node);
+      for (int i = 0; i < k.child; ++i) node = v.Tree().GetNextSibling(node);
+    }
+    TLineImage image;
+    v.DetermineLineImage(node, image);
+    EXPECT_EQ(image, k.expected);
+  }
+  // A lone top-level node stands by itself.
+  TTestView v;
+  v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toShowTreeLines + toShowRoot + toChildrenAbove);
+  v.Tree().SetRootNodeCount(1);
+  TLineImage image;
+  v.DetermineLineImage(v.Tree().GetFirst(), image);
+  EXPECT_EQ(image, TLineImage{ltRight});
+}
+
 TEST(Focus, AutoExpandOpensTheNewFocusAndClosesTheSiblingThatHadIt) {
   TTestView v;
   v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + toAutoExpand);
