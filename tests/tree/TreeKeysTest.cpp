@@ -426,3 +426,20 @@ TEST_F(TreeKeys, TheColumnOrderFollowsTheReadingDirectionOnlyWhenTheOptionSaysSo
   tree_->SetBiDiMode(bdLeftToRight);
   EXPECT_EQ(columns.PositionToIndex(), (Order{0, 1, 2}));
 }
+
+TEST_F(TreeKeys, ReleasingTabFocusesTheFirstSelectedNodeElseTheFirstVisible) {
+  auto& options = tree_->TreeOptions();
+  options.SetSelectionOptions(options.SelectionOptions() + toMultiSelect);
+  PLazyNode first = T().GetFirst(), second = T().GetNextSibling(first);
+  tree_->SetSelected(second, true);
+  tree_->SetFocusedNode(nullptr);
+  ASSERT_EQ(tree_->FocusedNode(), nullptr);
+  SendMessageW(W(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(tree_->FocusedNode(), nullptr);  // not before the release
+  SendMessageW(W(), WM_KEYUP, VK_TAB, 0xC0000001);
+  EXPECT_EQ(tree_->FocusedNode(), second);
+  T().ClearSelection();
+  tree_->SetFocusedNode(nullptr);
+  Key(VK_TAB);
+  EXPECT_EQ(tree_->FocusedNode(), first);
+}
