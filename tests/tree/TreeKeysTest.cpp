@@ -443,3 +443,18 @@ TEST_F(TreeKeys, ReleasingTabFocusesTheFirstSelectedNodeElseTheFirstVisible) {
   Key(VK_TAB);
   EXPECT_EQ(tree_->FocusedNode(), first);
 }
+
+TEST_F(TreeKeys, TabWithoutCellFocusStillNarrowsTheSelectionToTheFocusedNode) {
+  auto& options = tree_->TreeOptions();
+  options.SetSelectionOptions(options.SelectionOptions() + toMultiSelect - toExtendedFocus);
+  PLazyNode first = T().GetFirst(), second = T().GetNextSibling(first);
+  tree_->SetSelected(first, true);
+  tree_->SetSelected(second, true);
+  tree_->SetFocusedNode(second);
+  ASSERT_EQ(T().SelectedCount(), 2);
+  SendMessageW(W(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(tree_->FocusedNode(), second);
+  EXPECT_EQ(T().SelectedCount(), 1);
+  EXPECT_TRUE(tree_->Selected(second));
+  SendMessageW(W(), WM_KEYUP, VK_TAB, 0xC0000001);
+}
