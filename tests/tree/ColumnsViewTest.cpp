@@ -1003,6 +1003,64 @@ TEST(ClickSelection, TheRubberBandTakesANodeWhereItsContentStandsByAlignmentDire
   }
 }
 
+TEST(Selection, AlwaysSelectNodeKeepsACandidateAndSelectsItWhenTheSelectionEmpties) {
+  // Top-level A, B, C; A has the only child a0.
+  struct Case {
+    const char* name;
+    bool option;
+    int deselect;  // 0..2 top-level, 3 = a0
+    int expected;  // the node selected afterwards, -1 none
+  };
+  const Case cases[] = {
+      {"the next sibling first", true, 1, 2},
+      {"the previous sibling for the last one", true, 2, 1},
+      {"the parent of an only child", true, 3, 0},
+      {"without the option nothing", false, 1, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    if (k.option)
+      v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toAlwaysSelectNode);
+    v.Tree().SetRootNodeCount(3);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a), c = v.Tree().GetNextSibling(b);
+    v.Tree().SetChildCount(a, 1);
+    v.Tree().FullExpand();
+    PLazyNode nodes[] = {a, b, c, v.Tree().GetFirstChild(a)};
+    v.Tree().SetSelected(nodes[k.deselect], true);
+    // Deselected inside an update bracket: its end selects the candidate.
+    v.Tree().BeginUpdate();
+    v.Tree().SetSelected(nodes[k.deselect], false);
+    EXPECT_EQ(v.Tree().SelectedCount(), 0);
+    v.Tree().EndUpdate();
+    if (k.expected < 0) {
+      EXPECT_EQ(v.Tree().SelectedCount(), 0);
+    } else {
+      EXPECT_EQ(v.Tree().SelectedCount(), 1);
+      EXPECT_TRUE(v.Tree().Selected(nodes[k.expected]));
+    }
+  }
+}
+
+TEST(ClickSelection, AClickBesideTheNodesKeepsTheSelectionOnlyUnderAlwaysSelectNode) {
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option ? "always select" : "plain");
+    TTestView v;
+    TLTSelectionOptions selection = v.Tree().SelectionOptions() + toMultiSelect;
+    if (option) selection = selection + toAlwaysSelectNode;
+    v.Tree().TreeOptions().SetSelectionOptions(selection);
+    v.Tree().SetRootNodeCount(3);
+    v.UpdateRanges();
+    v.Tree().SetSelected(NodeAt(v, 1), true);
+    THitInfo hit;
+    v.GetHitTestInfoAt(30, 18 * 5, true, hit);  // below the three rows
+    ASSERT_TRUE(hit.HitPositions.Contains(hiNowhere));
+    v.ClickSelect(hit, {});
+    v.FinishClickSelection(hit);
+    EXPECT_EQ(SelectedIndexes(v), option ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tree lines
 
