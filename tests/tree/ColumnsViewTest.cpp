@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "tree/LazyTreesStringTree.h"
 #include "tree/LazyTreesHeaderPopup.h"
@@ -1058,6 +1060,53 @@ TEST(ClickSelection, AClickBesideTheNodesKeepsTheSelectionOnlyUnderAlwaysSelectN
     v.ClickSelect(hit, {});
     v.FinishClickSelection(hit);
     EXPECT_EQ(SelectedIndexes(v), option ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
+  }
+}
+
+TEST(Selection, ConstraintsAndDisabledNodesRefuseAdditionsWithoutAnEvent) {
+  // A with children a0 and a1, B with child b0; a0 is selected first.
+  struct Case {
+    const char* name;
+    TLTSelectionOption constraint;
+    std::vector<std::string> taken, refused;
+  };
+  const Case cases[] = {
+      {"the first node's level", toLevelSelectConstraint, {"a1", "b0"}, {"B"}},
+      {"the range anchor's parent", toSiblingSelectConstraint, {"a1"}, {"b0", "B"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect + k.constraint);
+    v.Tree().SetRootNodeCount(2);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a);
+    v.Tree().SetChildCount(a, 2);
+    v.Tree().SetChildCount(b, 1);
+    v.Tree().FullExpand();
+    std::map<std::string, PLazyNode> nodes{{"B", b},
+                                           {"a0", v.Tree().GetFirstChild(a)},
+                                           {"a1", v.Tree().GetLastChild(a)},
+                                           {"b0", v.Tree().GetFirstChild(b)}};
+    v.Tree().SetSelected(nodes["a0"], true);
+    int added = 0;
+    v.Tree().OnAddToSelection = [&](TLazyTreeCore*, PLazyNode) { ++added; };
+    for (const std::string& name : k.refused) {
+      v.Tree().AddToSelection(nodes[name]);
+      EXPECT_FALSE(v.Tree().Selected(nodes[name])) << name;
+    }
+    // Already selected, or disabled: no change either.
+    v.Tree().AddToSelection(nodes["a0"]);
+    nodes["a1"]->States.Include(vsDisabled);
+    v.Tree().AddToSelection(nodes["a1"]);
+    EXPECT_FALSE(v.Tree().Selected(nodes["a1"]));
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(v.Tree().SelectedCount(), 1);
+    nodes["a1"]->States.Exclude(vsDisabled);
+    for (const std::string& name : k.taken) {
+      v.Tree().AddToSelection(nodes[name]);
+      EXPECT_TRUE(v.Tree().Selected(nodes[name])) << name;
+    }
+    EXPECT_EQ(added, static_cast<int>(k.taken.size()));
   }
 }
 
