@@ -1188,6 +1188,39 @@ TEST(Rows, ChildrenAboveLinesRunDownToTheParentBelowThem) {
   EXPECT_EQ(image, TLineImage{ltRight});
 }
 
+TEST(Focus, AFocusedNodeScrollsIntoViewCentredOnRequestOrNotAtAll) {
+  // 50 rows of 18 px in a client 180 px high; node 30 gets the focus.
+  struct Case {
+    const char* name;
+    TLTSelectionOptions selection;
+    TLTAutoOptions autoOn;
+  };
+  const Case cases[] = {
+      {"into view", {}, {}},
+      {"centred", {toCenterScrollIntoView}, {}},
+      {"not at all", {}, {toDisableAutoscrollOnFocus}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + k.selection);
+    v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + k.autoOn);
+    v.Tree().SetRootNodeCount(50);
+    v.UpdateRanges();
+    v.Tree().SetFocusedNode(NodeAt(v, 30));
+    const int64_t top = 30 * 18 + v.OffsetY();  // the row's top in the client area
+    if (!k.autoOn.Empty()) {
+      EXPECT_EQ(v.OffsetY(), 0);
+    } else if (!k.selection.Empty()) {
+      EXPECT_LE(std::abs(top + 9 - 90), 9);
+    } else {
+      EXPECT_GE(top, 0);
+      EXPECT_LE(top + 18, 180);
+      EXPECT_GT(top + 18, 180 - 18);  // scrolled no further than needed
+    }
+  }
+}
+
 TEST(Focus, AutoExpandOpensTheNewFocusAndClosesTheSiblingThatHadIt) {
   TTestView v;
   v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + toAutoExpand);
