@@ -143,7 +143,9 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   // Enter edits the value in place.
   Key(tree, VK_RETURN);
   HWND editor = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(tree, L"Edit")) != nullptr; }));
+  // Typed only once it is shown: an Enter sent to the editor before then
+  // was lost in one run of three (the value stayed unedited).
+  ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(tree, L"Edit")) != nullptr && IsWindowVisible(editor); }));
   // As typed: the text replaced and the edit marked changed.
   SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"640"));
   SendMessageW(editor, EM_SETMODIFY, TRUE, 0);
