@@ -320,6 +320,7 @@ inline uint32_t GramHash(F&& at) {
 
 void TSearchKernel::PrepareGrams(const std::vector<uint8_t>& logical) {
   gramShift_.clear();
+  longSkip_ = false;
   const int64_t n = static_cast<int64_t>(logical.size());
   if (n < kGramMinLength) return;
   static_assert(kGram == 16);
@@ -331,6 +332,7 @@ void TSearchKernel::PrepareGrams(const std::vector<uint8_t>& logical) {
   const uint32_t last = hashAt(n - kGram);
   gramShiftOnMatch_ = gramShift_[last];
   gramShift_[last] = 0;
+  longSkip_ = n >= kLongSkipLength;
 }
 
 void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
@@ -568,7 +570,7 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
   const int64_t n = static_cast<int64_t>(pattern_.size());
   const int64_t last = scan.hi - n;
   while (!scan.twoWay && at <= last) {
-    if (scan.wide && !gramShift_.empty()) {
+    if ((scan.wide || longSkip_) && !gramShift_.empty()) {
       const int64_t hit = GramScan<false>(scan, at, comparisons);
       if (hit >= 0 || !scan.twoWay) return hit;
       break;
@@ -621,7 +623,7 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
 int64_t TSearchKernel::ScanBackward(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
   const int64_t n = static_cast<int64_t>(pattern_.size());
   while (!scan.twoWay && at >= scan.lo) {
-    if (scan.wide && !gramShift_.empty()) {
+    if ((scan.wide || longSkip_) && !gramShift_.empty()) {
       const int64_t hit = GramScan<true>(scan, at, comparisons);
       if (hit >= 0 || !scan.twoWay) return hit;
       break;

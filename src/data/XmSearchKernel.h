@@ -126,6 +126,11 @@ class TSearchKernel {
   static constexpr int kGram = 16;
   static constexpr int64_t kGramMinLength = 8 * kGram;
   std::vector<uint16_t> gramShift_;  // by hash, empty for short patterns
+  // Patterns this long move by the hashed runs from the start: over varied
+  // data the shift is nearly the pattern's length, so the scan looks at a
+  // few bytes in each pattern length instead of every window.
+  static constexpr int64_t kLongSkipLength = 512;
+  bool longSkip_ = false;
   int32_t gramShiftOnMatch_ = 1;     // after verifying a window
   // The critical factorization of the pattern as the current direction
   // reads it (reversed when backward): Two-Way compares the characters from
