@@ -3,13 +3,15 @@
 // needles of 4 to 256 random bytes that occur nowhere in it (not even
 // folded), forward and backward, exact and ignoring case through the
 // Macintosh map; and the same blocks read alone, without a search (what the
-// reading costs). Its reference, glibc's memmem over the same file mapped,
+// reading costs). Figures: wall-clock medians, and in the notes the medians
+// of the thread's processor time. Its reference, glibc's memmem over the same file mapped,
 // is native: data_bench's BM_MemmemOverFile with the same needles
 // (scripts/bench runs it first and prints both side by side). The file is
 // KOV_SEARCH_BENCH_FILE, as for app_search_win_bench.
 //   scripts/bench data_file_search_bench [--filter=TEXT] [--samples=N]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -20,6 +22,26 @@
 #include "data/XmSearch.h"
 
 namespace {
+
+// Seconds of this thread's processor time (user and system) that `f`
+// takes: the machine's load moves wall-clock times a lot, this much less.
+template <class F>
+double ThreadCpu(F&& f) {
+  auto seconds = [] {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ticks = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+  };
+  const double start = seconds();
+  f();
+  return seconds() - start;
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 struct TScene {
   String File;
@@ -82,11 +104,13 @@ void SearchFile(kovbench::TRun& run, size_t n, bool backward, bool folded) {
   s.SetStream(scene->Edit.get());
   const int64_t size = scene->Edit->GetSize();
   TStreamSearchResult r;
-  run.Measure([&] { s.FindFirst(r, backward ? size : 0); });
+  std::vector<double> cpu;
+  run.Measure([&] { cpu.push_back(ThreadCpu([&] { s.FindFirst(r, backward ? size : 0); })); });
   if (r.Status != ssNotFound) return run.Fail("the needle was found");
   char note[200];
-  snprintf(note, sizeof note, "FILESEARCH n=%zu %s %s: %.2f GiB", n, backward ? "backward" : "forward",
-           folded ? "folded" : "exact", size / 1073741824.0);
+  snprintf(note, sizeof note, "FILESEARCH n=%zu %s %s: cpu %.1f ms (median of the thread's time), %.2f GiB", n,
+           backward ? "backward" : "forward", folded ? "folded" : "exact", MedianOf(cpu) * 1e3,
+           size / 1073741824.0);
   run.Note(note);
 }
 
@@ -97,14 +121,20 @@ void ReadTheFileInBlocks(kovbench::TRun& run) {
   TEditStream* edit = scene->Edit.get();
   std::vector<uint8_t> block(TStreamSearcher::BlockSize);
   const int64_t size = edit->GetSize();
+  std::vector<double> cpu;
   run.Measure([&] {
-    TStreamLock lock(edit, false, loInternal);
-    for (int64_t at = 0; at < size; at += TStreamSearcher::BlockSize) {
-      edit->SetPosition(at);
-      edit->Read(block.data(), static_cast<int32_t>(block.size()));
-    }
+    cpu.push_back(ThreadCpu([&] {
+      TStreamLock lock(edit, false, loInternal);
+      for (int64_t at = 0; at < size; at += TStreamSearcher::BlockSize) {
+        edit->SetPosition(at);
+        edit->Read(block.data(), static_cast<int32_t>(block.size()));
+      }
+    }));
   });
-  run.Note("FILEREAD 1 GiB in 128 KiB blocks through the document's layers, no search");
+  char note[200];
+  snprintf(note, sizeof note, "FILEREAD cpu %.1f ms: 1 GiB in 128 KiB blocks through the document's layers, no search",
+           MedianOf(cpu) * 1e3);
+  run.Note(note);
 }
 KOV_BENCHMARK(ReadTheFileInBlocks);
 

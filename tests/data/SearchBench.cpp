@@ -166,6 +166,23 @@ BENCHMARK(BM_AdversarialSearch)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The Macintosh map folded as the searcher folds it when case is ignored,
+// and each byte's lowest twin under it (the byte a folded copy holds).
+void FoldedMacMap(TCharMap& map, std::array<uint8_t, 256>& lowest) {
+  TStreamSearcher s;
+  TControlChars controls;
+  GetBuiltInMacCharMap(map, controls);
+  s.SetCharMap(map);
+  s.SetCaseSensitive(false);
+  s.Prepare(false);
+  map = s.CharMap();
+  for (size_t b = 0; b < 256; ++b) {
+    size_t c = 0;
+    while (map[c] != map[b]) ++c;
+    lowest[b] = static_cast<uint8_t>(c);
+  }
+}
+
 // 256 MiB of random bytes and the copies memmem reads as the reference.
 struct TMemmemScene {
   static constexpr size_t kSize = size_t(256) << 20;
@@ -181,18 +198,7 @@ struct TMemmemScene {
       const uint64_t x = rng();
       std::memcpy(&data[i], &x, 8);
     }
-    TStreamSearcher s;
-    TControlChars controls;
-    GetBuiltInMacCharMap(map, controls);
-    s.SetCharMap(map);
-    s.SetCaseSensitive(false);
-    s.Prepare(false);
-    map = s.CharMap();
-    for (size_t b = 0; b < 256; ++b) {
-      size_t c = 0;
-      while (map[c] != map[b]) ++c;
-      lowest[b] = static_cast<uint8_t>(c);
-    }
+    FoldedMacMap(map, lowest);
     reversed.assign(data.rbegin(), data.rend());
     folded = Fold(data);
     foldedReversed.assign(folded.rbegin(), folded.rend());
@@ -310,8 +316,9 @@ BENCHMARK(BM_SearchBesideMemmem)
 // case through the Macintosh map), with the same needles. memmem has no
 // backward form: a backward search is timed as memmem of the reversed
 // needle over the same bytes, as long over random data. memmem_ms: the file
-// mapped once, its pages mapped in already; fresh_ms: mapped anew for each
-// search. Wall-clock medians, as the Windows harness measures its own.
+// mapped once, its pages mapped in already; fresh_ms (16 bytes forward):
+// mapped anew for each search. Medians of the thread's processor time, as
+// the Windows program notes its own (the load moves wall-clock times).
 struct TFileScene {
   std::string error;
   int fd = -1;
@@ -340,19 +347,8 @@ struct TFileScene {
       return;
     }
     mapped = static_cast<const uint8_t*>(m);
-    TStreamSearcher s;
     TCharMap map;
-    TControlChars controls;
-    GetBuiltInMacCharMap(map, controls);
-    s.SetCharMap(map);
-    s.SetCaseSensitive(false);
-    s.Prepare(false);
-    map = s.CharMap();
-    for (size_t b = 0; b < 256; ++b) {
-      size_t c = 0;
-      while (map[c] != map[b]) ++c;
-      lowest[b] = static_cast<uint8_t>(c);
-    }
+    FoldedMacMap(map, lowest);
     folded.resize(size);
     for (size_t i = 0; i < size; ++i) folded[i] = lowest[mapped[i]];
   }
@@ -390,15 +386,10 @@ void BM_MemmemOverFile(benchmark::State& state) {
   const uint8_t* data = fold ? scene.folded.data() : scene.mapped;
   std::vector<double> times, fresh;
   const void* found = nullptr;
-  auto wall = [](auto&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
   for (auto _ : state) {
-    times.push_back(wall([&] { found = memmem(data, scene.size, needle.data(), n); }));
-    if (!fold) {
-      fresh.push_back(wall([&] {
+    times.push_back(TimeOnce([&] { found = memmem(data, scene.size, needle.data(), n); }));
+    if (!fold && !backward && n == 16) {
+      fresh.push_back(TimeOnce([&] {
         void* m = mmap(nullptr, scene.size, PROT_READ, MAP_SHARED, scene.fd, 0);
         if (m == MAP_FAILED) return;
         found = memmem(m, scene.size, needle.data(), n);

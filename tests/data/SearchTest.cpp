@@ -248,6 +248,14 @@ TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
   }
 }
 
+// A random seed, or KOV_SEARCH_SEED's to replay a run; printed.
+unsigned SearchSeed() {
+  unsigned seed = std::random_device{}();
+  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
+  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  return seed;
+}
+
 // Needles of 512 bytes and more move by hashed runs of their characters
 // from the first window: over random bytes, random needles cut from the
 // data across the block boundaries (and copies of them planted overlapping
@@ -255,9 +263,7 @@ TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
 // in both directions and folded. The seed is printed; set KOV_SEARCH_SEED
 // to replay one.
 TEST(SearchKernel, LongNeedlesOverRandomBytesAgreeWithANaiveSearch) {
-  unsigned seed = std::random_device{}();
-  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
-  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  const unsigned seed = SearchSeed();
   std::mt19937 rng(seed);
   TCharMap mac;
   TControlChars controls;
@@ -618,9 +624,7 @@ TEST(SearchKernel, NeedlesOfEveryLengthAtTheEdgesAndAcrossBlocks) {
 // each unit, against trying every place. The seed is printed; set
 // KOV_SEARCH_SEED to replay one.
 TEST(SearchKernel, RandomSearchesAgreeWithANaiveSearch) {
-  unsigned seed = std::random_device{}();
-  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
-  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  const unsigned seed = SearchSeed();
   std::mt19937 rng(seed);
   TCharMap identity, mac, quarters;
   TControlChars controls;
