@@ -164,6 +164,45 @@ TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) 
   EXPECT_TRUE(da.Doc->Modified());
 }
 
+// ----- The modified state and its events -----
+
+TEST_F(DocumentAlone, ReportsItsModifiedStateWhenItChangesAndEveryChangeOfItsData) {
+  const String f = Folder.Write(L"a.bin", Bytes(100));
+  TLoneDocument lone(f);
+  std::vector<bool> states;
+  int changes = 0;
+  lone.Doc->OnModifiedChanged = [&](bool modified) {
+    // Reported before the change itself, with the state already in force.
+    EXPECT_EQ(modified, lone.Doc->Modified());
+    states.push_back(modified);
+  };
+  lone.Doc->OnChange = [&] { ++changes; };
+  ASSERT_FALSE(lone.Doc->Modified());
+  lone.Write(3, {0x01});
+  lone.Write(4, {0x02});
+  // Two edits, one change of state.
+  EXPECT_EQ(states, (std::vector<bool>{true}));
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  EXPECT_GE(changes, 3);
+  lone.Write(5, {0x03});
+  EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
+  // A failed save keeps the state: no event.
+  ASSERT_TRUE(lone.Doc->Modified());
+  const size_t before = states.size();
+  ASSERT_TRUE(CreateDirectoryW((f + L".bak").c_str(), nullptr));
+  {
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveToOriginOrAskName(lone.Doc.get(), true, {lone.Doc.get()}, nullptr), EAbort);
+  }
+  EXPECT_EQ(states.size(), before);
+  EXPECT_TRUE(lone.Doc->Modified());
+  EXPECT_TRUE(RemoveDirectoryW((f + L".bak").c_str()));
+  lone.Doc->OnModifiedChanged = nullptr;
+  lone.Doc->OnChange = nullptr;
+}
+
 // ----- Searching -----
 
 // Every place the pattern starts, found by a plain scan.
@@ -253,3 +292,4 @@ TEST_F(DocumentSearch, FindsWhatTheEditsPutThereNotWhatTheFileHolds) {
 }
 
 }  // namespace
+
