@@ -375,6 +375,31 @@ TEST_F(SearchSessionAlone, FindAgainInASecondDocumentTakesTheSettingsThereInBoth
   EXPECT_EQ(Selection(first), (Sel{1234, 2}));
 }
 
+// A text in the editor's encoding is made again in each document's
+// character set: "Hi" is C8 89 in EBCDIC, 48 69 in Windows ANSI.
+TEST_F(SearchSessionAlone, ATextInTheEditorsEncodingIsLookedForInEachDocumentsCharacterSet) {
+  std::vector<uint8_t> ansi(400, 0x20), ebcdic(400, 0x40);
+  std::copy_n(std::vector<uint8_t>{0x48, 0x69}.begin(), 2, ansi.begin() + 50);
+  std::copy_n(std::vector<uint8_t>{0xC8, 0x89}.begin(), 2, ebcdic.begin() + 300);
+  // The ANSI bytes in the EBCDIC document too, where they are other characters.
+  std::copy_n(std::vector<uint8_t>{0x48, 0x69}.begin(), 2, ebcdic.begin() + 100);
+  TLoneDocument first(Folder.Write(L"ansi.bin", ansi));
+  TLoneDocument second(Folder.Write(L"ebcdic.bin", ebcdic));
+  TCharMap map;
+  GetEbcdicCharMap(map);
+  second.Doc->Editor()->SetCharMap(map, L"EBCDIC");
+  TSearchSettings text = Looking({0x48, 0x69}, TSearchDirection::Forward);
+  text.Text = L"Hi";
+  text.UseCharMap = true;
+  text.InDocumentEncoding = true;
+  Session.Find(first.Doc.get(), text, false);
+  EXPECT_EQ(Selection(first), (Sel{50, 2}));
+  TBoxAnswer box(IDOK);
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get()));
+  EXPECT_EQ(Selection(second), (Sel{300, 2}));
+  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+}
+
 TEST_F(SearchSessionAlone, AReplacesSettingsAreWhatFindAgainLooksForNext) {
   TLoneDocument lone(Folder.Write(L"data.bin", Content));
   Session.Find(lone.Doc.get(), Looking({0x20, 0x20, 0x20}, TSearchDirection::Forward), false);
