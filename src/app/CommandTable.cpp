@@ -20,10 +20,6 @@ bool CommandHasNoHandler(TCommand c) {
   using enum TCommand;
   switch (c) {
     case EditRedo1:
-    case ViewActionCharFilter:
-    case FileExportAsRawData1:
-    case FileExportAsHexValues1:
-    case FileExportAsDecodedText1:
     case ToolbarsCustomize1:
       return true;
     default:
@@ -53,7 +49,8 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     case FileExportAsVBNET1: case FileExportAsPureBasic1: case FileExportAsEditView1: case FileExportAsHTML1:
     case FileExportAsRTF1: case FileExportAsTeX1: case FileExportAsS19: case FileExportAsS28:
     case FileExportAsS37: case FileExportAs16BitIntelHex: case FileExportAs20BitIntelHex:
-    case FileExportAs32BitIntelHex:
+    case FileExportAs32BitIntelHex: case FileExportAsRawData1: case FileExportAsHexValues1:
+    case FileExportAsDecodedText1:
       return doc;
     case FileClose1: return anyChild;
     case FileSaveSelection1: return selection;
@@ -83,7 +80,7 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     case OffsetBaseHexadecimal1: case OffsetBaseDecimal1: case OffsetBaseOctal1: case ViewSetOffsetBase1:
     case ViewHexAndText1: case ViewText1: case ViewHex1:
     case SetByteGroupSizeTo1: case SetByteGroupSizeTo2: case SetByteGroupSizeTo4: case SetByteGroupSizeTo8:
-    case SetByteGroupSizeTo16: case ViewSetEncoding1:
+    case SetByteGroupSizeTo16: case ViewSetEncoding1: case ViewActionCharFilter:
       return doc;
     // The bytes-per-row box takes a value only while the rows do not follow the window.
     case ViewSetBytesPerRow1: return doc && !s.FitRows;

@@ -56,6 +56,24 @@ void PrepareExporter(TXmCustomHexExporter* exporter, TExportGroup group, const S
   }
 }
 
+std::unique_ptr<TXmCustomHexExporter> NewPlainExporter(TPlainExport kind, bool hexValuesWithOffsets,
+                                                       bool decodedTextLineBreaks) {
+  switch (kind) {
+    case TPlainExport::RawData: return std::make_unique<TXmRawDataExporter>();
+    case TPlainExport::HexValues: {
+      auto e = std::make_unique<TXmHexValuesExporter>();
+      e->Offsets = hexValuesWithOffsets;
+      return e;
+    }
+    case TPlainExport::DecodedText: {
+      auto e = std::make_unique<TXmDecodedTextExporter>();
+      e->LineBreaks = decodedTextLineBreaks;
+      return e;
+    }
+  }
+  throw ERangeError(Format(LoadStr(SExportTagOutOfRange), {static_cast<int>(kind)}));
+}
+
 bool RunFileExport(TXmCustomHexExporter& exporter, const String& fileName,
                    const std::function<bool(const String& fileName)>& isDocumentFile) {
   if (isDocumentFile && isDocumentFile(fileName))

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "ToolsTestSupport.h"
@@ -141,4 +142,53 @@ TEST(ExportCommands, ACancelledExportLeavesNoFile) {
   EXPECT_TRUE(FileExists(name));
   EXPECT_EQ(ReadFile(name).substr(0, 1), ":");
   std::remove(name.c_str());
+}
+
+TEST(ExportCommands, PlainExportsLeaveNoFileAfterCancelOrUnreadableData) {
+  for (TPlainExport kind : {TPlainExport::RawData, TPlainExport::HexValues, TPlainExport::DecodedText}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::string name = TempFile("kov_plain_export.out");
+    std::remove(name.c_str());
+    TTestView view(Pattern(600000));
+    std::unique_ptr<TXmCustomHexExporter> e = NewPlainExporter(kind, true, true);
+    e->HexEdit = &view;
+    e->EndOffset = 599999;
+    {
+      TScriptedProgress progress;
+      progress.CancelAt = 2;  // after a block was written
+      TProgressScope scope(&progress);
+      EXPECT_FALSE(RunFileExport(*e, Utf8ToString(name), nullptr));
+      EXPECT_TRUE(e->Cancelled());
+      EXPECT_FALSE(FileExists(name));
+    }
+    // A hole past the first blocks: refused before anything is written, and
+    // the created file is gone.
+    view.Holes = {{500000, 10}};
+    EXPECT_THROW(RunFileExport(*e, Utf8ToString(name), nullptr), EHexExporterError);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_EQ(view.Locks, view.Unlocks);
+    // Beside the hole the range exports.
+    e->EndOffset = 499999;
+    EXPECT_TRUE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    EXPECT_TRUE(FileExists(name));
+    std::remove(name.c_str());
+  }
+}
+
+TEST(ExportCommands, PlainExportersTakeTheirSettings) {
+  auto hex = NewPlainExporter(TPlainExport::HexValues, false, true);
+  ASSERT_NE(dynamic_cast<TXmHexValuesExporter*>(hex.get()), nullptr);
+  EXPECT_FALSE(dynamic_cast<TXmHexValuesExporter*>(hex.get())->Offsets);
+  auto text = NewPlainExporter(TPlainExport::DecodedText, false, true);
+  ASSERT_NE(dynamic_cast<TXmDecodedTextExporter*>(text.get()), nullptr);
+  EXPECT_TRUE(dynamic_cast<TXmDecodedTextExporter*>(text.get())->LineBreaks);
+  EXPECT_NE(dynamic_cast<TXmRawDataExporter*>(NewPlainExporter(TPlainExport::RawData, true, false).get()), nullptr);
+  EXPECT_THROW(NewPlainExporter(static_cast<TPlainExport>(4), true, false), ERangeError);
+  // The proposed names: raw data as .bin, the text formats as .txt.
+  EXPECT_EQ(ProposeExportFileName(L"C:\\d\\image.iso", NewPlainExporter(TPlainExport::RawData, true, false)->GetFilter(),
+                                  nullptr),
+            L"C:\\d\\image.bin");
+  EXPECT_EQ(ProposeExportFileName(L"Untitled 1", NewPlainExporter(TPlainExport::HexValues, true, false)->GetFilter(),
+                                  nullptr),
+            L"Untitled 1.txt");
 }
