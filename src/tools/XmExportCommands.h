@@ -40,8 +40,9 @@ std::unique_ptr<TXmCustomHexExporter> NewPlainExporter(TPlainExport kind, bool h
                                                        bool decodedTextLineBreaks);
 
 // Exports to a new file. A file that is open as a document (its own
-// document's file included) is refused before anything is created; a
-// cancelled export deletes its file and returns false; an error deletes it
-// and passes on.
+// document's file included) is refused before anything is created. The
+// export is written to a temporary file beside it, which replaces the
+// file once complete; a cancelled export deletes it and returns false, an
+// error deletes it and passes on, and an existing file stays unchanged.
 bool RunFileExport(TXmCustomHexExporter& exporter, const String& fileName,
                    const std::function<bool(const String& fileName)>& isDocumentFile);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -191,4 +192,43 @@ TEST(ExportCommands, PlainExportersTakeTheirSettings) {
   EXPECT_EQ(ProposeExportFileName(L"Untitled 1", NewPlainExporter(TPlainExport::HexValues, true, false)->GetFilter(),
                                   nullptr),
             L"Untitled 1.txt");
+}
+
+TEST(ExportCommands, AReplacedFileStaysAsItWasAfterCancelOrError) {
+  const std::string name = TempFile("kov_export_replaced.txt");
+  auto leftovers = [&] {
+    int n = 0;
+    const std::filesystem::path target(name);
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+      if (e.path().filename().string().rfind(target.filename().string() + ".~", 0) == 0) ++n;
+    return n;
+  };
+  TTestView view(Pattern(600000));
+  TXmHexValuesExporter hex;
+  TXm32BitIntelHexExporter intel;
+  for (TXmCustomHexExporter* e : {static_cast<TXmCustomHexExporter*>(&hex), static_cast<TXmCustomHexExporter*>(&intel)}) {
+    SCOPED_TRACE(Narrow(e->GetFormatName()));
+    WriteFile(name, "the user's old file");
+    e->HexEdit = &view;
+    e->StartOffset = 0;
+    e->EndOffset = 599999;
+    {
+      TScriptedProgress progress;
+      progress.CancelAt = 2;
+      TProgressScope scope(&progress);
+      EXPECT_FALSE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    }
+    EXPECT_EQ(ReadFile(name), "the user's old file");
+    view.Holes = {{300000, 1}};
+    EXPECT_THROW(RunFileExport(*e, Utf8ToString(name), nullptr), EHexExporterError);
+    EXPECT_EQ(ReadFile(name), "the user's old file");
+    view.Holes.clear();
+    EXPECT_EQ(leftovers(), 0);
+    // Complete: the export takes the file's place.
+    EXPECT_TRUE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    EXPECT_NE(ReadFile(name), "the user's old file");
+    EXPECT_GT(ReadFile(name).size(), 600000u);
+    EXPECT_EQ(leftovers(), 0);
+  }
+  std::remove(name.c_str());
 }
