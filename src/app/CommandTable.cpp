@@ -80,7 +80,7 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     case OffsetBaseHexadecimal1: case OffsetBaseDecimal1: case OffsetBaseOctal1: case ViewSetOffsetBase1:
     case ViewHexAndText1: case ViewText1: case ViewHex1:
     case SetByteGroupSizeTo1: case SetByteGroupSizeTo2: case SetByteGroupSizeTo4: case SetByteGroupSizeTo8:
-    case SetByteGroupSizeTo16: case ViewSetEncoding1: case ViewActionCharFilter:
+    case SetByteGroupSizeTo16: case ViewSetEncoding1:
       return doc;
     // The bytes-per-row box takes a value only while the rows do not follow the window.
     case ViewSetBytesPerRow1: return doc && !s.FitRows;
@@ -105,7 +105,8 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     default:
       // New, open, exit, imports, file tools, compare, options, about,
       // updates, open disk/image/memory, clone, window keys, donate, the
-      // toolbar menu and lock, the inspector's options.
+      // toolbar menu and lock, the inspector's options, the character
+      // filter (without a document it sets the filter new ones take).
       return true;
   }
 }

@@ -145,7 +145,7 @@ const Row kRows[] = {
     {CompareFiles1, kAll, ""},
     {CompareNextDiff1, kNever, ""},
     {ComparePrevDiff1, kNever, ""},
-    {ViewActionCharFilter, kDoc, ""},
+    {ViewActionCharFilter, kAll, ""},
     {EncodingWindowsAnsi1, kDoc, kNever},
     {EncodingOEM, kDoc, kDoc},
     {EncodingMacintosh1, kDoc, kNever},
