@@ -162,7 +162,6 @@ TEST_F(KovTools, FilterCharactersShapesTheDecodedTextExportAndSurvivesARestart) 
   SaveScreenshot(L"filter-dialog-printable");
   Click(ChildWindow(form, L"Button", L"OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
-  SaveScreenshot(L"hexview-filtered");
 
   Command(main, TCommand::FileExportAsDecodedText1);
   dialog = WaitForBox();
@@ -170,6 +169,8 @@ TEST_F(KovTools, FilterCharactersShapesTheDecodedTextExportAndSurvivesARestart) 
   ChooseFileName(dialog, after);
   ASSERT_TRUE(WaitUntil([&] { return ReadAll(after).size() == 9; })) << ReadAll(after);
   EXPECT_EQ(ReadAll(after), "\xEF\xBB\xBF" "A. z.~");
+  WaitUntilIdle(main);
+  SaveScreenshot(L"hexview-filtered");
   CloseAndExpectExitCode0(main);
 
   // Started again, the filter is the one chosen.
