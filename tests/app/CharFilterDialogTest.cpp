@@ -93,6 +93,10 @@ TEST_F(EditDialogs, CharFilterByClicksPresetsAndTypedRanges) {
         EXPECT_NE(catcher_.Messages[0].find(L"\"00-1G\""), String::npos);
         catcher_.Messages.clear();
         f->SelectCharset(3);
+        EXPECT_EQ(f->ComboBoxCharset->ItemIndex(), 3);
+        wchar_t shownSet[64] = {};
+        GetWindowTextW(f->ComboBoxCharset->Handle(), shownSet, 64);
+        EXPECT_EQ(String(shownSet), CharSetDisplayName(3));
         ClickButton(f->ButtonAll);
       })
       .Then([&] { return f->Hidden[3] == TControlChars{}; })
