@@ -665,6 +665,7 @@ void TFormMain::LoadSettings() {
 
 void TFormMain::SaveSettings() {
   StorePosition();
+  NoteStructurePanelWidth();
   SaveMainSettings(*store_, Settings);
   SaveToolbarLayout();
 }

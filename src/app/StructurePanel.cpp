@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/StructureStrings.h"
+#include "foundation/XmStartupTools.h"
 #include "gui/Dialogs.h"
 #include "hexedit/XmHexEdit.h"
 #include "tree/LazyTreesWindow.h"
@@ -235,7 +236,25 @@ const TKsyCatalog& TStructureView::Catalog() {
 void TStructureView::BuildCatalog() {
   catalog_ = std::make_unique<TKsyCatalog>();
   for (const String& folder : FormatFolders) catalog_->AddFolder(folder);
+  AddRecentDescriptions();
   FillDescriptionBox();
+}
+
+void TStructureView::AddRecentDescriptions() {
+  if (!RecentDescriptions) return;
+  const std::vector<String> files = RecentDescriptions->Items();
+  for (const String& file : files) {
+    if (XmStartup::FileExistsNotFolder(file))
+      catalog_->AddFile(file);
+    else
+      DropRecentDescription(file);
+  }
+}
+
+void TStructureView::DropRecentDescription(const String& fileName) {
+  if (!RecentDescriptions || !RecentDescriptions->Remove(fileName)) return;
+  if (!notice_.empty()) notice_ += L"  ";
+  notice_ += Format(LoadStr(SStructureRecentGone), {fileName});
 }
 
 void TStructureView::FillDescriptionBox() {
@@ -255,8 +274,13 @@ void TStructureView::Browse() {
     openDialog_->Filter = LoadStr(SStructureOpenFilter);
   }
   if (!openDialog_->Execute(GetParentForm(this) ? GetParentForm(this)->Handle() : nullptr)) return;
+  ChooseDescriptionFile(openDialog_->FileName);
+}
+
+void TStructureView::ChooseDescriptionFile(const String& fileName) {
   if (!catalog_) BuildCatalog();
-  const int index = catalog_->AddFile(openDialog_->FileName);
+  const int index = catalog_->AddFile(fileName);
+  if (RecentDescriptions) RecentDescriptions->Add(fileName);
   FillDescriptionBox();
   ChooseDescription(index);
 }
@@ -266,6 +290,8 @@ void TStructureView::ChooseDescription(int index) {
   if (index >= static_cast<int>(catalog_->Entries().size())) return;
   TXmHexEdit* edit = ActiveEdit ? ActiveEdit() : nullptr;
   if (!edit) return;
+  // The user acted on the list: what was taken off it has been seen.
+  notice_.clear();
   chosen_[edit] = index;
   Reparse();
 }
@@ -326,6 +352,7 @@ const TKsyRowTexts& TStructureView::Texts(TNodeRow& row) {
 void TStructureView::ShowError() {
   if (!ErrorText) return;
   String text = !loadError_.empty() ? loadError_ : model_ ? model_->FirstError() : String();
+  if (!notice_.empty()) text = text.empty() ? notice_ : notice_ + L"  " + text;
   if (ErrorText->GetText() != text) ErrorText->SetText(text);
   if (ErrorText->Visible() != !text.empty()) ErrorText->SetVisible(!text.empty());
 }
@@ -378,6 +405,8 @@ void TStructureView::Load() {
     loadError_ = e.Message;
     model_.reset();
     interp_.reset();
+    // A recent description whose file went away since the list was made.
+    if (!XmStartup::FileExistsNotFolder(entry.FileName())) DropRecentDescription(entry.FileName());
   }
   MakeChildren(root_);
   Tree->SetRootNodeCount(static_cast<uint32_t>(root_.Children.size()));
