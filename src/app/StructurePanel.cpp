@@ -111,19 +111,26 @@ void TStructureView::MakeControls() {
   Tree->SetParent(this);
   Tree->SetAlign(alClient);
   TLTHeader& h = Tree->Header();
+  // Shares of the panel's width as first shown, so that all five columns
+  // show in a narrow panel; the value takes what is left and follows the
+  // panel's width from then on (fixed widths hid Type and Value beside a
+  // squeezed hex view).
+  const int room = std::max(240, ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 4);
   const struct {
-    int Caption, Width;
-  } columns[] = {{SStructureColumnName, 150},
-                 {SStructureColumnOffset, 70},
-                 {SStructureColumnSize, 50},
-                 {SStructureColumnType, 90},
-                 {SStructureColumnValue, 220}};
+    int Caption, Percent;
+  } columns[] = {{SStructureColumnName, 28},
+                 {SStructureColumnOffset, 15},
+                 {SStructureColumnSize, 13},
+                 {SStructureColumnType, 18},
+                 {SStructureColumnValue, 26}};
   for (const auto& c : columns) {
     TLazyTreeColumn& column = h.Columns().Add();
     column.SetText(LoadStr(c.Caption));
-    column.SetWidth(c.Width);
+    column.SetWidth(room * c.Percent / 100);
   }
-  h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
+  h.Columns()[colValue].SetMinWidth(40);
+  h.SetAutoSizeIndex(colValue);
+  h.SetOptions({hoAutoResize, hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
   auto& options = Tree->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
   options.SetMiscOptions(options.MiscOptions() + toEditable + toEditOnDblClick);
@@ -621,8 +628,11 @@ void TStructureView::WriteValue(PLazyNode node, const String& text) {
     MessageDlg(error, mtError, MsgBtn(mbOK), 0);
     return;
   }
-  // The tree follows at once (the edit's notice starts the timer as well).
-  Reparse();
+  // The tree follows once the editor is done: this runs inside the tree's
+  // end of the edit, which still works on the row (parsing again now freed
+  // it under the editor).
+  ReparseTimer->SetEnabled(false);
+  ReparseTimer->SetEnabled(true);
 }
 
 void TStructureView::ClearColours(TXmHexEdit* edit) {

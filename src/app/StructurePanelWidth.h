@@ -2,7 +2,7 @@
 // The structure panel's docked width until the user sizes it: a share of
 // the main window's client width, so a narrow window keeps room for the hex
 // view, within bounds that keep the tree's columns readable.
-constexpr int kStructureMinWidth = 240;
+constexpr int kStructureMinWidth = 300;
 constexpr int kStructureMaxWidth = 520;
 
 constexpr int StructurePanelDefaultWidth(int mainClientWidth) {

@@ -65,8 +65,8 @@ class StructurePanel : public MainWindow {
   TLazyStringTree* Tree() { return View()->Tree; }
   // Analyse > Datastructure with the test's formats folder alone, in a
   // window wide enough for a whole row of the hex view beside the panel.
-  void ShowPanel() {
-    Main->SetBounds(0, 0, 1400, 800);
+  void ShowPanel(int windowWidth = 1400) {
+    Main->SetBounds(0, 0, windowWidth, 800);
     View()->FormatFolders = {Formats};
     Main->RunCommand(TCommand::AnalyseDataStructure1);
     Settle();
@@ -245,6 +245,43 @@ TEST_F(StructurePanel, OpenedRowsAndTheFocusStayAcrossTheReparseAfterAnEdit) {
   EXPECT_FALSE(Opened(L"items/[1]"));
 }
 
+TEST_F(StructurePanel, AValueEditedInPlaceIsWrittenWithoutFreeingTheRowsUnderTheEditor) {
+  TXmHexEdit* edit = StartOn(L"inplace.rec", RecBytes(2));
+  ASSERT_NE(edit, nullptr);
+  ShowPanel();
+  ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
+  Expand(L"items");
+  Expand(L"items/[1]");
+  PLazyNode value = Find(L"items/[1]/value");
+  ASSERT_NE(value, nullptr);
+  Tree()->SetFocusedNode(value);
+  Tree()->EditNode(value, 4);
+  HWND editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    editor = GetFocus();
+    return editor && editor != Tree()->Handle() && GetParent(editor) == Tree()->Handle() && IsWindowVisible(editor);
+  }));
+  SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1000"));
+  SendMessageW(editor, EM_SETMODIFY, TRUE, 0);
+  // The editor still works on its row while the value is written: the rows
+  // are parsed again only after it is done (a re-parse inside it freed the
+  // row it was ending on).
+  int freed = 0;
+  Tree()->Tree().OnFreeNode = [&](TLazyTreeCore*, PLazyNode) { ++freed; };
+  SendKey(editor, VK_RETURN);
+  EXPECT_EQ(freed, 0);
+  Tree()->Tree().OnFreeNode = nullptr;
+  EXPECT_EQ(Bytes(edit).substr(12, 4), std::string("\xE8\x03\x00\x00", 4));
+  EXPECT_TRUE(WaitFor([&] { return Column(L"items/[1]/value", 4).find(L"(1000)") != String::npos; }))
+      << StringToUtf8(Column(L"items/[1]/value", 4));
+  EXPECT_EQ(FocusedPath(), L"items/[1]/value");
+  // One undo step gives the old bytes back.
+  ASSERT_TRUE(edit->CanUndo());
+  edit->Undo();
+  Settle();
+  EXPECT_EQ(Bytes(edit), RecBytes(2));
+}
+
 TEST_F(StructurePanel, TheOpenedRowsFieldsColourTheHexViewWhileColoursAreOn) {
   TXmHexEdit* edit = StartOn(L"colours.rec", RecBytes(2));
   ASSERT_NE(edit, nullptr);
@@ -369,14 +406,20 @@ TEST_F(StructurePanel, DescriptionsPickedByHandAreOfferedAfterARestartAndAGoneOn
 
 TEST_F(StructurePanel, TheDefaultWidthIsAShareOfTheWindowAndTheUsersWidthIsKept) {
   Start();
-  Main->SetBounds(0, 0, 900, 600);
-  Settle();
   ASSERT_NE(Open(L"width.rec", RecBytes(1)), nullptr);
-  ShowPanel();
+  ShowPanel(900);
   const int share = StructurePanelDefaultWidth(Main->ClientWidth());
   EXPECT_LT(share, kStructureMaxWidth);
   EXPECT_EQ(Main->StructurePanel->DockedWidth(), share);
-  EXPECT_EQ(Main->StructurePanel->ClientWidth(), share);
+  // All five columns show in the tree at that width.
+  TLazyTreeColumns& columns = Tree()->Header().Columns();
+  int right = 0;
+  for (int i = 0; i < columns.Count(); ++i) {
+    EXPECT_GE(columns[i].Width(), 30) << i;
+    right += columns[i].Width();
+  }
+  EXPECT_LE(right, Tree()->ClientWidth());
+  EXPECT_GE(right, Tree()->ClientWidth() * 9 / 10);
 
   // The user sizes it: kept across hiding, showing and a restart.
   int size = 300;
@@ -389,10 +432,8 @@ TEST_F(StructurePanel, TheDefaultWidthIsAShareOfTheWindowAndTheUsersWidthIsKept)
   EXPECT_EQ(Main->StructurePanel->DockedWidth(), 300);
   Quit();
   Start();
-  Main->SetBounds(0, 0, 1600, 800);
-  Settle();
   ASSERT_NE(Open(L"width.rec", RecBytes(1)), nullptr);
-  ShowPanel();
+  ShowPanel(1600);
   EXPECT_EQ(Main->StructurePanel->DockedWidth(), 300);
   EXPECT_EQ(Main->Settings.StructurePanelWidth, 300);
 }
