@@ -118,11 +118,11 @@ void TStructureView::MakeControls() {
   const int room = std::max(240, ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 4);
   const struct {
     int Caption, Percent;
-  } columns[] = {{SStructureColumnName, 28},
-                 {SStructureColumnOffset, 15},
-                 {SStructureColumnSize, 13},
-                 {SStructureColumnType, 18},
-                 {SStructureColumnValue, 26}};
+  } columns[] = {{SStructureColumnName, 34},
+                 {SStructureColumnOffset, 14},
+                 {SStructureColumnSize, 12},
+                 {SStructureColumnType, 16},
+                 {SStructureColumnValue, 24}};
   for (const auto& c : columns) {
     TLazyTreeColumn& column = h.Columns().Add();
     column.SetText(LoadStr(c.Caption));
