@@ -99,6 +99,19 @@ class StructurePanel : public MainWindow {
     return n && Tree()->Tree().GetExpanded(n);
   }
   String FocusedPath() { return PathOf(Tree()->FocusedNode()); }
+  // A document of two records, the panel shown with the second record's
+  // value focused.
+  void StartOnSecondValue(const wchar_t* name, TXmHexEdit*& edit, PLazyNode& value) {
+    edit = StartOn(name, RecBytes(2));
+    ASSERT_NE(edit, nullptr);
+    ShowPanel();
+    ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
+    Expand(L"items");
+    Expand(L"items/[1]");
+    value = Find(L"items/[1]/value");
+    ASSERT_NE(value, nullptr);
+    Tree()->SetFocusedNode(value);
+  }
   // The window closed as at the program's end (it saves its settings).
   void Quit() {
     for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
@@ -202,15 +215,9 @@ TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {
 }
 
 TEST_F(StructurePanel, OpenedRowsAndTheFocusStayAcrossTheReparseAfterAnEdit) {
-  TXmHexEdit* edit = StartOn(L"edit.rec", RecBytes(2));
-  ASSERT_NE(edit, nullptr);
-  ShowPanel();
-  ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
-  Expand(L"items");
-  Expand(L"items/[1]");
-  PLazyNode value = Find(L"items/[1]/value");
-  ASSERT_NE(value, nullptr);
-  Tree()->SetFocusedNode(value);
+  TXmHexEdit* edit = nullptr;
+  PLazyNode value = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnSecondValue(L"edit.rec", edit, value));
   Settle();
   ASSERT_EQ(edit->SelStart(), 12);
   const String tagBefore = Column(L"items/[1]/tag", 4);
@@ -246,15 +253,9 @@ TEST_F(StructurePanel, OpenedRowsAndTheFocusStayAcrossTheReparseAfterAnEdit) {
 }
 
 TEST_F(StructurePanel, AValueEditedInPlaceIsWrittenWithoutFreeingTheRowsUnderTheEditor) {
-  TXmHexEdit* edit = StartOn(L"inplace.rec", RecBytes(2));
-  ASSERT_NE(edit, nullptr);
-  ShowPanel();
-  ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
-  Expand(L"items");
-  Expand(L"items/[1]");
-  PLazyNode value = Find(L"items/[1]/value");
-  ASSERT_NE(value, nullptr);
-  Tree()->SetFocusedNode(value);
+  TXmHexEdit* edit = nullptr;
+  PLazyNode value = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartOnSecondValue(L"inplace.rec", edit, value));
   Tree()->EditNode(value, 4);
   HWND editor = nullptr;
   ASSERT_TRUE(WaitFor([&] {

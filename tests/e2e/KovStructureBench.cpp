@@ -124,7 +124,8 @@ void InProcessZip1GiB(kovbench::TRun& run) {
 void InProcessKovExe(kovbench::TRun& run) {
   const std::string pe = ReadAll(Folder() + L"Kov.exe");
   if (pe.empty()) return run.Fail("no copy of Kov.exe");
-  InProcess(run, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(pe); }, g_inProcessPe,
+  const auto shared = std::make_shared<const std::string>(pe);
+  InProcess(run, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(shared); }, g_inProcessPe,
             "Kov.exe");
 }
 
@@ -185,7 +186,8 @@ void InKov(kovbench::TRun& run, const String& file, const wchar_t* description, 
   const double mine = e2e::Median(times);
   char note[400];
   std::snprintf(note, sizeof note,
-                "%s: median %.1f ms, the interpreter alone in this process %.1f ms; committed bytes %.1f MiB "
+                "%s: median of every call (warm-up included) %.1f ms, the interpreter alone in this process "
+                "%.1f ms; committed bytes %.1f MiB "
                 "before the panel, %.1f MiB after (file %.1f MiB)",
                 what, mine, inProcess, before / 1048576.0, after / 1048576.0,
                 static_cast<double>(std::filesystem::file_size(std::filesystem::path(file.c_str()))) / 1048576.0);

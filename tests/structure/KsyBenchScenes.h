@@ -5,6 +5,8 @@
 // file for Kov.exe), and what the tree shows first.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "structure/KsyInterpreter.h"
 
@@ -41,17 +43,19 @@ class TZipSource : public TCountedSource {
   }
 };
 
+// A file's bytes read once and shared: a sample copies nothing (a copy of
+// Kov.exe's 10 MB was most of the in-process figure under Wine).
 class TBytesSource : public TCountedSource {
  public:
-  explicit TBytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+  explicit TBytesSource(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  int64_t Size() override { return static_cast<int64_t>(bytes_->size()); }
   void Read(int64_t position, uint8_t* buffer, size_t count) override {
     BytesRead += static_cast<int64_t>(count);
-    std::memcpy(buffer, bytes_.data() + position, count);
+    std::memcpy(buffer, bytes_->data() + position, count);
   }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
 };
 
 // What the tree shows first: the root's fields, and of each struct or array

@@ -57,7 +57,8 @@ BENCHMARK(BM_FirstScreenZip1GiB)->Unit(benchmark::kMillisecond);
 void BM_FirstScreenKovExe(benchmark::State& state) {
   const std::string pe = ReadFile(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
-  RunFirstScreen(state, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(pe); });
+  const auto shared = std::make_shared<const std::string>(pe);
+  RunFirstScreen(state, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(shared); });
 }
 BENCHMARK(BM_FirstScreenKovExe)->Unit(benchmark::kMillisecond);
 
@@ -103,11 +104,12 @@ void WalkSkippingSymbols(TKsyStruct& s, const std::string& prefix, int64_t& fiel
 void BM_FullParseKovExeHeaders(benchmark::State& state) {
   const std::string pe = ReadFile(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
+  const auto shared = std::make_shared<const std::string>(pe);
   TKsyLoader loader([](const std::string& path) { return ReadFile(kFormats + "/" + path + ".ksy"); });
   const TKsyDescription* d = loader.Load("executable/microsoft_pe");
   int64_t fields = 0;
   for (auto _ : state) {
-    TKsyInterpreter interp(*d, std::make_shared<TBytesSource>(pe));
+    TKsyInterpreter interp(*d, std::make_shared<TBytesSource>(shared));
     fields = 0;
     WalkSkippingSymbols(*interp.Root(), "", fields);
   }
