@@ -352,7 +352,9 @@ TEST(UndoStack, RedoAppliesTheUndoneStepsAgainUntilTheNextChange) {
       EXPECT_EQ(d.undo->Count() > 0, s.canUndo) << where;
       EXPECT_EQ(d.undo->RedoCount() > 0, s.canRedo) << where;
       EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << where;
-      if (std::string(s.op) == "s") EXPECT_EQ(std::string(d.bytes->begin(), d.bytes->end()), s.text) << where;
+      if (std::string(s.op) == "s") {
+        EXPECT_EQ(std::string(d.bytes->begin(), d.bytes->end()), s.text) << where;
+      }
     }
   }
 }
