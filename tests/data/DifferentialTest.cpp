@@ -299,7 +299,8 @@ class Harness {
 TEST(EditStreamDifferential, AMillionRandomSteps) {
   unsigned seed = std::random_device{}();
   if (const char* s = std::getenv("KOV_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-  // KOV_DIFF_RUNS replays one run, or runs longer soaks.
+  // KOV_DIFF_RUNS sets the number of runs: 1 with KOV_SEED = seed + run
+  // replays a failed run alone; more make a longer soak.
   int runs = 200;
   const int steps = 5000;  // fresh documents now and then
   if (const char* r = std::getenv("KOV_DIFF_RUNS")) runs = std::max(1, std::atoi(r));
