@@ -10,6 +10,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class Harness {
  public:
   explicit Harness(unsigned seed) : rng_(seed) {
@@ -301,7 +313,9 @@ TEST(EditStreamDifferential, AMillionRandomSteps) {
   if (const char* s = std::getenv("KOV_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
   // KOV_DIFF_RUNS sets the number of runs: 1 with KOV_SEED = seed + run
   // replays a failed run alone; more make a longer soak.
-  int runs = 200;
+  // A million steps; a tenth of them under the sanitizers, whose build runs
+  // them ten times slower (the Windows build runs the million).
+  int runs = kSanitized ? 20 : 200;
   const int steps = 5000;  // fresh documents now and then
   if (const char* r = std::getenv("KOV_DIFF_RUNS")) runs = std::max(1, std::atoi(r));
   const auto started = std::chrono::steady_clock::now();
