@@ -308,7 +308,7 @@ class Harness {
   bool undoAfterFault_ = false;
 };
 
-TEST(EditStreamDifferential, AMillionRandomSteps) {
+TEST(EditStreamDifferential, RandomStepsAgainstAPlainModel) {
   unsigned seed = std::random_device{}();
   if (const char* s = std::getenv("KOV_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
   // KOV_DIFF_RUNS sets the number of runs: 1 with KOV_SEED = seed + run
