@@ -261,8 +261,7 @@ struct TCommandState {
 };
 
 // Commands that have no handler at all: present in their menus and never
-// enabled (character filter, data structure, the three raw exports,
-// customising the toolbars).
+// enabled (customising the toolbars).
 bool CommandHasNoHandler(TCommand c);
 // Keys a command answers to beside the shortcut its menu item shows.
 struct TSecondaryShortCut {

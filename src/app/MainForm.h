@@ -287,6 +287,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
   void CopyOffset();
+  // The user's character filters of the settings in force for every new
+  // view; View > Filter characters... changes them and every document.
+  void ApplyCharFilterSettings();
+  void FilterCharacters();
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
