@@ -19,7 +19,6 @@ String CommandCaption(TCommand c) {
 bool CommandHasNoHandler(TCommand c) {
   using enum TCommand;
   switch (c) {
-    case EditRedo1:
     case ToolbarsCustomize1:
       return true;
     default:
@@ -56,6 +55,7 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     case FileSaveSelection1: return selection;
 
     case EditUndo1: return focused && s.Modified;
+    case EditRedo1: return focused && s.CanRedo;
     case EditCut1: return selection && writable && resizable;
     case EditCopy1: return selection;
     case EditPasteInsert1: return focused && s.CanPasteInsert;
@@ -134,10 +134,17 @@ bool CommandChecked(TCommand c, const TCommandState& s) {
   }
 }
 
+uint16_t SecondaryShortCut(TCommand c) {
+  for (const TSecondaryShortCut& k : SecondaryShortCuts)
+    if (k.Command == c) return k.ShortCut;
+  return 0;
+}
+
 TCommand ShortCutTarget(uint16_t shortCut, const TCommandState& s) {
   if (shortCut == 0) return TCommand::None;
   for (const TCommandInfo& info : CommandTable)
-    if (info.ShortCut == shortCut && CommandEnabled(info.Id, s)) return info.Id;
+    if ((info.ShortCut == shortCut || SecondaryShortCut(info.Id) == shortCut) && CommandEnabled(info.Id, s))
+      return info.Id;
   return TCommand::None;
 }
 

@@ -245,6 +245,7 @@ struct TCommandState {
   bool ReadOnly = false;
   bool Resizable = true;  // the hex edit's AllowStreamResize
   bool Modified = false;
+  bool CanRedo = false;  // an undone step can be applied again
   bool CanPasteInsert = false;
   bool CanPasteOverwrite = false;
   bool FitRows = false;
@@ -260,9 +261,16 @@ struct TCommandState {
 };
 
 // Commands that have no handler at all: present in their menus and never
-// enabled (redo, character filter, data structure, the three raw exports,
-// customising the toolbars).
+// enabled (customising the toolbars).
 bool CommandHasNoHandler(TCommand c);
+// Keys a command answers to beside the shortcut its menu item shows.
+struct TSecondaryShortCut {
+  TCommand Command;
+  uint16_t ShortCut;
+};
+inline constexpr TSecondaryShortCut SecondaryShortCuts[] = {{TCommand::EditRedo1, cmdkey::Ctrl | 'Y'}};
+// The secondary shortcut of a command, 0 for none.
+uint16_t SecondaryShortCut(TCommand c);
 bool CommandEnabled(TCommand c, const TCommandState& s);
 // The check mark of the tag commands (character set, offset base, visible
 // columns, byte group size), fit rows and the toolbar lock.

@@ -31,6 +31,7 @@ void TFormMain::CreateActions() {
     a->SetName(info.Name);
     if (info.Caption) a->SetCaption(LoadStr(info.Caption));
     a->SetShortCut(info.ShortCut);
+    if (const uint16_t second = SecondaryShortCut(info.Id)) a->SecondaryShortCuts.push_back(second);
     a->Tag = info.Tag;
     a->SetActionList(ActionList1);
     a->SetEnabled(false);
@@ -62,6 +63,7 @@ void TFormMain::CreateActions() {
     });
   };
   onEdit(TCommand::EditUndo1, [](TXmHexEdit* e) { e->Undo(); });
+  onEdit(TCommand::EditRedo1, [](TXmHexEdit* e) { e->Redo(); });
   onEdit(TCommand::EditCut1, [](TXmHexEdit* e) { e->CutToClipboard(); });
   onEdit(TCommand::EditCopy1, [](TXmHexEdit* e) { e->CopyToClipboard(); });
   onEdit(TCommand::EditPasteInsert1, [](TXmHexEdit* e) { e->PasteFromClipboard(false); });
@@ -106,6 +108,7 @@ TCommandState TFormMain::CommandState() {
   s.ReadOnly = edit->ReadOnly();
   s.Resizable = edit->AllowStreamResize();
   s.Modified = edit->Modified();
+  s.CanRedo = edit->CanRedo() && !edit->ReadOnly();
   s.FitRows = edit->FitRows();
   s.Charset = view->Encoding;
   s.OffsetBase = edit->OffsetBase();

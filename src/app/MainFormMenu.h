@@ -101,7 +101,7 @@ inline constexpr auto MainMenuLayout = [] {
 
 // The documents' context menu.
 inline constexpr std::array DocumentMenuCommands{
-    TCommand::EditUndo1,        TCommand::None,
+    TCommand::EditUndo1,        TCommand::EditRedo1,       TCommand::None,
     TCommand::EditCut1,         TCommand::EditCopy1,       TCommand::EditPasteInsert1, TCommand::EditPasteWrite1,
     TCommand::EditDelete1,      TCommand::None,
     TCommand::EditFillSelection1, TCommand::None,

@@ -47,6 +47,7 @@ TStream* TEditStream::ReleaseBase() {
   cacheStart_ = cacheCount_ = 0;
   tree_.Clear();
   cachedSize_ = 0;
+  ++editSerial_;
   TStream* base = base_;
   base_ = nullptr;
   return base;
@@ -431,6 +432,7 @@ int32_t TEditStream::DoWrite(const void* buffer, int32_t count) {
   if (growth > 0 && !(access_ & eaResize)) throw EStreamError(LoadStr(SStreamSizeFixed));
   TStreamLock lock(this, true, loInternal);
   lock.RequireGranted();
+  ++editSerial_;
   if (growth > 0) {
     Notify(true, ckAppend, cachedSize_, growth);
     tree_.InsertPiece(cachedSize_, growth, nullptr, 0, false);
@@ -499,6 +501,7 @@ int32_t TEditStream::Insert(const void* buffer, int32_t count) {
   TStreamLock lock(this, true, loInternal);
   lock.RequireGranted();
   int64_t p = cachedPosition_;
+  ++editSerial_;
   Notify(true, ckInsert, p, count);
   tree_.SplitAt(p, false);
   tree_.InsertPiece(p, count, nullptr, 0, true);
@@ -531,6 +534,7 @@ void TEditStream::Delete(int64_t count) {
   if (count <= 0) return;
   TStreamLock lock(this, true, loInternal);
   lock.RequireGranted();
+  ++editSerial_;
   Notify(true, ckDelete, pos, count);
   DeleteRange(pos, count);
   cachedPosition_ = std::min(pos, cachedSize_);
@@ -549,6 +553,7 @@ void TEditStream::DoSetSize(int64_t newSize) {
   TEditStreamChangeKind kind = newSize < old ? ckDelete : ckAppend;
   int64_t position = newSize < old ? newSize : old;
   int64_t count = newSize < old ? old - newSize : newSize - old;
+  ++editSerial_;
   Notify(true, kind, position, count);
   if (kind == ckDelete) {
     DeleteRange(newSize, count);
@@ -579,6 +584,7 @@ void TEditStream::ReserveBytes(bool insert, int64_t count) {
   }
   TEditStreamChangeKind kind = insert ? ckInsert : ckAppend;
   int64_t notePos = insert ? pos : cachedSize_;
+  ++editSerial_;
   if (growth > 0) Notify(true, kind, notePos, growth);
   tree_.SplitAt(pos, false);
   if (!insert && existing > 0) DeleteRange(pos, existing);
@@ -594,6 +600,7 @@ void TEditStream::ReserveBytes(bool insert, int64_t count) {
 void TEditStream::InsertFromBase(int64_t baseOffset, int64_t count) {
   if (count <= 0) return;
   int64_t pos = cachedPosition_;
+  ++editSerial_;
   Notify(true, ckInsert, pos, count);
   tree_.SplitAt(pos, false);
   tree_.InsertPiece(pos, count, base_, baseOffset, true);
@@ -605,6 +612,7 @@ void TEditStream::InsertFromBase(int64_t baseOffset, int64_t count) {
 void TEditStream::InsertZeros(int64_t count) {
   if (count <= 0) return;
   int64_t pos = cachedPosition_;
+  ++editSerial_;
   Notify(true, ckInsert, pos, count);
   tree_.SplitAt(pos, false);
   tree_.InsertPiece(pos, count, TEditTree::ZeroSource(), 0, true);
@@ -616,6 +624,7 @@ void TEditStream::InsertZeros(int64_t count) {
 void TEditStream::Relink(TStream* source, int64_t sourceOffset, int64_t count) {
   int64_t pos = cachedPosition_;
   int64_t end = std::min(pos + count, cachedSize_);
+  ++editSerial_;
   tree_.SplitAt(pos, false);
   tree_.SplitAt(end, false);
   int64_t p = pos;

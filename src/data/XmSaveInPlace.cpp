@@ -238,6 +238,7 @@ void TEditStream::SaveInPlace() {
   }
 
   tree_.Clear();
+  ++editSerial_;
   if (size > 0) tree_.InsertPiece(0, size, base_, 0, false);
   modified_ = false;
   baseRewritten_ = false;

@@ -334,6 +334,9 @@ class TEditStream : public TLockableStream {
   uint64_t SaveCount() const { return saveCount_; }
   // An earlier save stopped half way: the base no longer matches the tree.
   bool SaveBroken() const { return saveBroken_; }
+  // Moves on with every change of the content or of the pieces, so that
+  // records made for one state can tell that another one came since.
+  uint64_t EditSerial() const { return editSerial_; }
   int64_t CacheStart() const { return cacheStart_; }
   int64_t CacheCount() const { return cacheCount_; }
 
@@ -382,6 +385,7 @@ class TEditStream : public TLockableStream {
   std::vector<TESDoLockInfo> lockInfo_;
   bool extraBaseLock_ = false;
   uint64_t saveCount_ = 0;
+  uint64_t editSerial_ = 0;
   bool saveBroken_ = false;
   bool baseWritten_ = false;  // the running save has issued a write to the base
   bool baseRewritten_ = false;
@@ -415,6 +419,8 @@ struct TUndoRecord {
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
 
+// The records that take back the changes of one edit stream, and the steps
+// an undo took back (redo), each a stack of records, newest on top.
 class TUndoStack : public TObject {
  public:
   explicit TUndoStack(TEditStream* editStream);
@@ -428,35 +434,72 @@ class TUndoStack : public TObject {
   void BeginGroup(int64_t position, int64_t count, uint8_t flags);
   void EndGroup();
   // Records made void by a save count as gone at once.
-  TUndoRecord* Peek() const { return Stale() || records_.empty() ? nullptr : records_.back(); }
+  TUndoRecord* Peek() const { return Stale() || undo_.Records.empty() ? nullptr : undo_.Records.back(); }
   // The caller frees the record with FreeRecord.
   TUndoRecord* Pop();
   static void FreeRecord(TUndoRecord* record);
+  // Takes back the top record or group and keeps what it took back for
+  // Redo; the outs are those of the record that ended the replay.
   bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
+  // Undo for a failed edit's rollback: nothing is kept for redo.
+  bool TakeBack(int64_t& position, int64_t& count, uint8_t& flags);
+  // Applies again the step the last undo took back, as one step that undo
+  // takes back again. Position and Count: the bytes the last change of the
+  // step left (Count 0 for a deletion); Flags: those of the undone step.
+  bool Redo(int64_t& position, int64_t& count, uint8_t& flags);
+  // Empties both stacks.
   void Clear();
-  int Count() const { return Stale() ? 0 : static_cast<int>(records_.size()); }
+  int Count() const { return Stale() ? 0 : static_cast<int>(undo_.Records.size()); }
+  // Records of steps to redo; none once the data changed in another way
+  // since the last undo or redo (or a save rewrote the base).
+  int RedoCount() const { return RedoStale() ? 0 : static_cast<int>(redo_.Records.size()); }
   // Records carry at most this many saved bytes; a longer run of bytes held
   // in memory is saved in several records of one group.
   static constexpr int64_t MaxRecordData = INT32_MAX;
   // Tests lower the limit to see the splitting on a few bytes.
   void SetRecordDataLimit(int64_t limit) { recordDataLimit_ = std::clamp<int64_t>(limit, 1, MaxRecordData); }
-  int GroupDepth() const { return groupDepth_; }
-  int64_t GroupTotal() const { return groupTotal_; }
+  int GroupDepth() const { return undo_.GroupDepth; }
+  int64_t GroupTotal() const { return undo_.GroupTotal; }
 
  private:
+  // One stack of records with the group bookkeeping of whoever records into
+  // it: the editing commands for undo, an undo for redo and a redo for undo.
+  struct TPile {
+    std::vector<TUndoRecord*> Records;
+    int GroupDepth = 0;       // open groups while recording, nesting while replaying
+    int64_t GroupTotal = 0;   // running total of the outermost open group
+  };
   static TUndoRecord* NewRecord(const TUndoRecord& header, int64_t dataSize);
-  void Push(TUndoRecord* record);
-  void Replay(TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
+  static void ClearPile(TPile& pile);
+  static void Push(TPile& pile, TUndoRecord* record);
+  static TUndoRecord* PopFrom(TPile& pile);
+  static TUndoRecord* BeginGroupOn(TPile& pile, int64_t position, int64_t count, uint8_t flags);
+  static void EndGroupOn(TPile& pile);
+  void Record(TPile& pile, const TUndoRecord& record);
+  void RecordInverse(const TUndoRecord& record, bool afterReplay);
+  bool Step(TPile& from, TPile* into, int64_t& position, int64_t& count, uint8_t& flags);
+  void Replay(TPile& from, TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
   bool Stale() const { return saveCount_ != editStream_->SaveCount(); }
+  bool RedoStale() const { return Stale() || redoSerial_ != editStream_->EditSerial(); }
   void DropIfStale();
 
   TEditStream* editStream_;
-  std::vector<TUndoRecord*> records_;
-  int groupDepth_ = 0;
-  int64_t groupTotal_ = 0;
+  TPile undo_;
+  TPile redo_;
   int64_t replayProgress_ = 0;
   int64_t recordDataLimit_ = MaxRecordData;
   uint64_t saveCount_;
+  // The edit serial after the last undo or redo: the redo records hold
+  // while the data is still in that state.
+  uint64_t redoSerial_ = 0;
+  // While a step replays: where the inverse of each record goes (none when
+  // it is not kept), the group heads opened there and the replay's caption
+  // and extent of its last change.
+  TPile* capture_ = nullptr;
+  std::vector<TUndoRecord*> captureHeads_;
+  bool redoing_ = false;
+  int64_t lastChangeStart_ = 0;
+  int64_t lastChangeCount_ = 0;
 };
 
 // ---------------------------------------------------------------------------

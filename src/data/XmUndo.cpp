@@ -6,8 +6,10 @@
 #include "data/DataStrings.h"
 #include "data/XmStreams.h"
 #include "foundation/XmProgress.h"
+#include "rtl/ScopeExit.h"
 
-TUndoStack::TUndoStack(TEditStream* editStream) : editStream_(editStream), saveCount_(editStream->SaveCount()) {}
+TUndoStack::TUndoStack(TEditStream* editStream)
+    : editStream_(editStream), saveCount_(editStream->SaveCount()), redoSerial_(editStream->EditSerial()) {}
 
 TUndoStack::~TUndoStack() { Clear(); }
 
@@ -20,11 +22,16 @@ TUndoRecord* TUndoStack::NewRecord(const TUndoRecord& header, int64_t dataSize) 
 
 void TUndoStack::FreeRecord(TUndoRecord* record) { ::operator delete(record); }
 
+void TUndoStack::ClearPile(TPile& pile) {
+  for (TUndoRecord* r : pile.Records) FreeRecord(r);
+  pile.Records.clear();
+  pile.GroupDepth = 0;
+  pile.GroupTotal = 0;
+}
+
 void TUndoStack::Clear() {
-  for (TUndoRecord* r : records_) FreeRecord(r);
-  records_.clear();
-  groupDepth_ = 0;
-  groupTotal_ = 0;
+  ClearPile(undo_);
+  ClearPile(redo_);
 }
 
 void TUndoStack::DropIfStale() {
@@ -33,55 +40,74 @@ void TUndoStack::DropIfStale() {
     Clear();
     saveCount_ = editStream_->SaveCount();
   }
+  // The data changed since the last undo or redo: what was undone is gone.
+  if (!redo_.Records.empty() && RedoStale()) ClearPile(redo_);
 }
 
-void TUndoStack::Push(TUndoRecord* record) {
+void TUndoStack::Push(TPile& pile, TUndoRecord* record) {
   try {
-    records_.push_back(record);
+    pile.Records.push_back(record);
   } catch (...) {
     FreeRecord(record);
     throw;
   }
 }
 
-TUndoRecord* TUndoStack::Pop() {
-  DropIfStale();
-  if (records_.empty()) return nullptr;
-  TUndoRecord* r = records_.back();
-  records_.pop_back();
+TUndoRecord* TUndoStack::PopFrom(TPile& pile) {
+  if (pile.Records.empty()) return nullptr;
+  TUndoRecord* r = pile.Records.back();
+  pile.Records.pop_back();
   return r;
 }
 
-void TUndoStack::BeginGroup(int64_t position, int64_t count, uint8_t flags) {
+TUndoRecord* TUndoStack::Pop() {
   DropIfStale();
+  return PopFrom(undo_);
+}
+
+TUndoRecord* TUndoStack::BeginGroupOn(TPile& pile, int64_t position, int64_t count, uint8_t flags) {
   TUndoRecord h;
   h.Kind = ukGroupBegin;
   h.Flags = flags;
   h.Position = position;
   h.Count = count;
   h.BaseOffset = -1;
-  Push(NewRecord(h, 0));
-  if (++groupDepth_ == 1) groupTotal_ = 0;
+  TUndoRecord* r = NewRecord(h, 0);
+  Push(pile, r);
+  if (++pile.GroupDepth == 1) pile.GroupTotal = 0;
+  return r;
 }
 
-void TUndoStack::EndGroup() {
-  KOV_ASSERT(groupDepth_ > 0);
+void TUndoStack::EndGroupOn(TPile& pile) {
+  KOV_ASSERT(pile.GroupDepth > 0);
   TUndoRecord h;
   h.Kind = ukGroupEnd;
   h.Flags = 0;
   h.Position = 0;
-  h.Count = groupDepth_ == 1 ? groupTotal_ : 0;
-  Push(NewRecord(h, 0));
-  --groupDepth_;
+  h.Count = pile.GroupDepth == 1 ? pile.GroupTotal : 0;
+  Push(pile, NewRecord(h, 0));
+  --pile.GroupDepth;
 }
+
+void TUndoStack::BeginGroup(int64_t position, int64_t count, uint8_t flags) {
+  DropIfStale();
+  BeginGroupOn(undo_, position, count, flags);
+}
+
+void TUndoStack::EndGroup() { EndGroupOn(undo_); }
 
 TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
   KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase &&
              record.Kind != ukReplaceWithZeros && record.Kind != ukInsertZeros);
   DropIfStale();
+  Record(undo_, record);
+  return Peek();
+}
+
+void TUndoStack::Record(TPile& pile, const TUndoRecord& record) {
   if (record.Kind != ukOverwrite && record.Kind != ukInsert) {
     TUndoRecord h = record;
-    Push(NewRecord(h, 0));
+    Push(pile, NewRecord(h, 0));
   } else {
     TStreamLock lock(editStream_, false, loInternal);
     lock.RequireGranted();
@@ -132,30 +158,87 @@ TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
     }
     editStream_->SetPosition(savedPos);
     if (made.size() > 1) {
-      BeginGroup(record.Position, record.Count, record.Flags);
+      try {
+        BeginGroupOn(pile, record.Position, record.Count, record.Flags);
+      } catch (...) {
+        for (TUndoRecord* r : made) FreeRecord(r);
+        throw;
+      }
     } else if (made.size() == 1) {
       made[0]->Flags = record.Flags;
     }
     for (size_t i = 0; i < made.size(); ++i) {
       try {
-        Push(made[i]);
-        if (groupDepth_ > 0) groupTotal_ += made[i]->Count;
+        Push(pile, made[i]);
+        if (pile.GroupDepth > 0) pile.GroupTotal += made[i]->Count;
       } catch (...) {
         for (size_t j = i + 1; j < made.size(); ++j) FreeRecord(made[j]);
         throw;
       }
     }
-    if (made.size() > 1) EndGroup();
+    if (made.size() > 1) EndGroupOn(pile);
   }
-  if (groupDepth_ > 0) groupTotal_ += record.Count;
-  return Peek();
+  if (pile.GroupDepth > 0) pile.GroupTotal += record.Count;
 }
 
-void TUndoStack::Replay(TUndoRecord* r, int64_t& position, int64_t& count, uint8_t& flags) {
+void TUndoStack::RecordInverse(const TUndoRecord& r, bool growing) {
+  if (!capture_) return;
+  try {
+    const int64_t size = editStream_->GetSize();
+    TUndoRecord inv;
+    inv.Flags = r.Flags;
+    inv.Position = r.Position;
+    switch (r.Kind) {
+      case ukReplaceWithBase:
+      case ukReplaceWithZeros:
+      case ukOverwrite: {
+        // The bytes there now; a write-back past the end also grew the data.
+        const int64_t existing = std::clamp<int64_t>(size - r.Position, 0, r.Count);
+        const int64_t growth = growing ? r.Count - existing : 0;
+        if (growth > 0) BeginGroupOn(*capture_, r.Position, r.Count, r.Flags);
+        if (existing > 0) {
+          inv.Kind = ukOverwrite;
+          inv.Count = existing;
+          Record(*capture_, inv);
+        }
+        if (growth > 0) {
+          inv.Kind = ukDelete;
+          inv.Position = size;
+          inv.Count = growth;
+          Record(*capture_, inv);
+          EndGroupOn(*capture_);
+        }
+        break;
+      }
+      case ukDelete:
+        inv.Kind = ukInsert;
+        inv.Count = std::clamp<int64_t>(size - r.Position, 0, r.Count);
+        if (inv.Count > 0) Record(*capture_, inv);
+        break;
+      default:  // the insertions
+        inv.Kind = ukDelete;
+        inv.Count = r.Count;
+        Record(*capture_, inv);
+        break;
+    }
+  } catch (...) {
+    // An undo goes on without redo; a redo must leave a way back.
+    if (capture_ != &redo_) throw;
+    ClearPile(redo_);
+    captureHeads_.clear();
+    capture_ = nullptr;
+  }
+}
+
+void TUndoStack::Replay(TPile& from, TUndoRecord* r, int64_t& position, int64_t& count, uint8_t& flags) {
   position = r->Position;
   count = r->Count;
   flags = r->Flags;
   editStream_->SetPosition(r->Position);
+  if (r->Kind != ukGroupEnd && r->Kind != ukGroupBegin) {
+    RecordInverse(*r, r->Kind == ukOverwrite);
+    editStream_->SetPosition(r->Position);
+  }
   switch (r->Kind) {
     case ukReplaceWithBase:
       editStream_->ReplaceWithBase(r->BaseOffset, r->Count);
@@ -179,61 +262,130 @@ void TUndoStack::Replay(TUndoRecord* r, int64_t& position, int64_t& count, uint8
       editStream_->InsertBuffer(r->Data(), static_cast<int32_t>(r->Count));
       break;
     case ukGroupEnd: {
-      int d = groupDepth_;
-      ++groupDepth_;
-      // Undo cannot be cancelled: its progress offers no Cancel.
-      std::optional<TProgressRun> run;
-      if (groupDepth_ == 1) {
-        replayProgress_ = 0;
-        run.emplace(LoadStr(SUndoing), L"", 0, r->Count, false);
+      int d = from.GroupDepth;
+      ++from.GroupDepth;
+      // The group comes back as one group on the other side.
+      const size_t heads = captureHeads_.size();
+      if (capture_) {
+        try {
+          captureHeads_.push_back(nullptr);
+          captureHeads_.back() = BeginGroupOn(*capture_, 0, 0, 0);
+        } catch (...) {
+          if (capture_ != &redo_) throw;
+          ClearPile(redo_);
+          captureHeads_.clear();
+          capture_ = nullptr;
+        }
       }
-      while (groupDepth_ > d) {
-        TUndoRecord* next = Pop();
+      const String caption = LoadStr(redoing_ ? SRedoing : SUndoing);
+      // Neither undo nor redo can be cancelled: its progress offers no Cancel.
+      std::optional<TProgressRun> run;
+      if (from.GroupDepth == 1) {
+        replayProgress_ = 0;
+        run.emplace(caption, L"", 0, r->Count, false);
+      }
+      while (from.GroupDepth > d) {
+        TUndoRecord* next = PopFrom(from);
         if (!next) {
-          groupDepth_ = d;  // an unbalanced group ends with the stack
+          from.GroupDepth = d;  // an unbalanced group ends with the stack
           break;
         }
         try {
-          Replay(next, position, count, flags);
+          Replay(from, next, position, count, flags);
         } catch (...) {
           FreeRecord(next);
           throw;
         }
         FreeRecord(next);
       }
+      while (capture_ && captureHeads_.size() > heads) {
+        captureHeads_.pop_back();
+        EndGroupOn(*capture_);
+      }
       return;
     }
     case ukGroupBegin:
-      --groupDepth_;
+      if (capture_ && !captureHeads_.empty()) {
+        // The head describes the whole step, as the undone one did.
+        TUndoRecord* head = captureHeads_.back();
+        head->Position = r->Position;
+        head->Count = r->Count;
+        head->Flags = r->Flags;
+        captureHeads_.pop_back();
+        EndGroupOn(*capture_);
+      }
+      --from.GroupDepth;
       return;
   }
+  lastChangeStart_ = r->Position;
+  lastChangeCount_ = r->Kind == ukDelete ? 0 : r->Count;
   replayProgress_ += r->Count;
-  if (groupDepth_ > 0) UpdateProgress(LoadStr(SUndoing), L"", replayProgress_, false);
+  if (from.GroupDepth > 0) UpdateProgress(LoadStr(redoing_ ? SRedoing : SUndoing), L"", replayProgress_, false);
 }
 
-bool TUndoStack::Undo(int64_t& position, int64_t& count, uint8_t& flags) {
+bool TUndoStack::Step(TPile& from, TPile* into, int64_t& position, int64_t& count, uint8_t& flags) {
   DropIfStale();
-  if (records_.empty()) return false;
+  if (from.Records.empty()) return false;
   TStreamLock lock(editStream_, true, loInternal);
   lock.RequireGranted();
   int64_t savedPos = editStream_->GetPosition();
-  TUndoRecord* r = Pop();
+  TUndoRecord* r = PopFrom(from);
   position = 0;
   count = 0;
-  groupDepth_ = 0;
+  from.GroupDepth = 0;
+  capture_ = into;
+  captureHeads_.clear();
+  lastChangeStart_ = lastChangeCount_ = 0;
+  const int intoDepth = into ? into->GroupDepth : 0;
   try {
-    Replay(r, position, count, flags);
+    Replay(from, r, position, count, flags);
   } catch (...) {
     FreeRecord(r);
-    groupDepth_ = 0;
+    from.GroupDepth = 0;
+    // What was recorded of the step stays one step; the steps left to redo
+    // counted on this one being whole.
+    if (capture_) {
+      while (capture_->GroupDepth > intoDepth) EndGroupOn(*capture_);
+    }
+    capture_ = nullptr;
+    captureHeads_.clear();
+    ClearPile(redo_);
+    redoing_ = false;
     throw;
   }
-  groupDepth_ = 0;
-  if (records_.empty()) {
+  capture_ = nullptr;
+  from.GroupDepth = 0;
+  redoSerial_ = editStream_->EditSerial();
+  if (undo_.Records.empty()) {
+    // Back at the state of the last save (or of the opening).
     editStream_->SetModified(false);
     if (editStream_->OnChange) editStream_->OnChange(this);
+  } else {
+    // A redo may only re-link base bytes, which marks nothing by itself.
+    editStream_->SetModified(true);
   }
   FreeRecord(r);
   editStream_->SetPosition(savedPos);
+  return true;
+}
+
+bool TUndoStack::Undo(int64_t& position, int64_t& count, uint8_t& flags) {
+  redoing_ = false;
+  return Step(undo_, &redo_, position, count, flags);
+}
+
+bool TUndoStack::TakeBack(int64_t& position, int64_t& count, uint8_t& flags) {
+  DropIfStale();
+  ClearPile(redo_);
+  redoing_ = false;
+  return Step(undo_, nullptr, position, count, flags);
+}
+
+bool TUndoStack::Redo(int64_t& position, int64_t& count, uint8_t& flags) {
+  redoing_ = true;
+  TScopeExit done([this] { redoing_ = false; });
+  if (!Step(redo_, &undo_, position, count, flags)) return false;
+  position = lastChangeStart_;
+  count = lastChangeCount_;
   return true;
 }

@@ -255,6 +255,11 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void DeleteSelection();
   bool CanUndo() const { return undo_->Count() > 0; }
   void Undo();
+  // Something an undo took back can be applied again (until the next change).
+  bool CanRedo() const { return undo_->RedoCount() > 0; }
+  // Applies the step the last undo took back; the caret goes after the
+  // bytes its last change left.
+  void Redo();
   bool CanPaste();
   bool CanPasteInsert();
   void CopyToClipboard();

@@ -103,6 +103,32 @@ void TXmHexEdit::Undo() {
   Invalidate();
 }
 
+void TXmHexEdit::Redo() {
+  // A redo changes the data again: read only holds, and inside a replace
+  // bracket the open group would swallow it.
+  if (!CanRedo() || replacing_ || RefusedAsReadOnly(this)) return;
+  undoing_ = true;
+  TScopeExit done{[this] { undoing_ = false; }};
+  TStreamLock lock(dataStream_.get(), true, loInternal);
+  lock.RequireGranted();
+  int64_t position = 0, count = 0;
+  uint8_t flags = 0;
+  bool redone = false;
+  try {
+    redone = undo_->Redo(position, count, flags);
+  } catch (...) {
+    UpdateMetrics(false);
+    throw;
+  }
+  UpdateMetrics(false);
+  if (!redone) return;
+  lowNibble_ = false;
+  extending_ = false;
+  SetSelStart(std::clamp<int64_t>(position + count, 0, DataSize()));
+  ScrollToCaret();
+  Invalidate();
+}
+
 void TXmHexEdit::RecordedChange(const TUndoRecord& record, const std::function<void()>& change) {
   const int before = undo_->Count();
   const int64_t size = DataSize();
@@ -380,8 +406,9 @@ bool TXmHexEdit::PasteFromStore(void* buffer, int64_t position, int64_t count) {
 void TXmHexEdit::RollBackPaste(int undoCountBefore) {
   int64_t position = 0, count = 0;
   uint8_t flags = 0;
+  // A failed paste leaves nothing to redo.
   while (undo_->Count() > undoCountBefore)
-    if (!undo_->Undo(position, count, flags)) break;
+    if (!undo_->TakeBack(position, count, flags)) break;
   UpdateMetrics(false);
 }
 

@@ -377,7 +377,7 @@ void TXmHexEdit::SectionKey(WORD key) {
 }
 
 // Ctrl+digit goes to a bookmark, Ctrl+Shift+digit sets or clears it; the
-// clipboard and undo keys.
+// clipboard, undo and redo keys.
 void TXmHexEdit::ShortcutKey(WORD key, TShiftState mods) {
   if (key >= '0' && key <= '9' && mods == ssCtrl) {
     GoToBookmark(key - '0');
@@ -396,8 +396,11 @@ void TXmHexEdit::ShortcutKey(WORD key, TShiftState mods) {
         if (CanPasteInsert()) PasteFromClipboard(false);
         break;
       case 'X': CutToClipboard(); break;
+      case 'Y': Redo(); break;
       case 'Z': Undo(); break;
     }
+  } else if (mods == (ssCtrl | ssShift) && key == 'Z') {
+    Redo();
   }
 }
 

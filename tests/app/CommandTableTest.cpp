@@ -293,10 +293,35 @@ TEST(CommandTable, TheFocusDecidesSharedShortcuts) {
     EXPECT_EQ(ShortCutTarget(c.Key, StateOf(c.State)), c.Target) << c.Key << " in state " << c.State;
 }
 
+// Redo: enabled in the hex edit while an undone step waits, by its own key
+// and by Ctrl+Y.
+TEST(CommandTable, RedoIsEnabledExactlyWhenThereIsSomethingToRedo) {
+  const uint16_t shiftCtrlZ = cmdkey::Shift | cmdkey::Ctrl | 'Z', ctrlY = cmdkey::Ctrl | 'Y';
+  EXPECT_EQ(CommandInfo(EditRedo1).ShortCut, shiftCtrlZ);
+  EXPECT_EQ(SecondaryShortCut(EditRedo1), ctrlY);
+  EXPECT_EQ(SecondaryShortCut(EditUndo1), 0);
+  struct Case {
+    Column State;
+    bool CanRedo, Enabled;
+  } cases[] = {
+      {cFocused, true, true},    {cFocused, false, false},   {cSelection, true, true},
+      {cUnfocused, true, false}, {cOtherChild, true, false}, {cNone, true, false},
+  };
+  for (const Case& c : cases) {
+    TCommandState s = StateOf(c.State);
+    s.CanRedo = c.CanRedo;
+    EXPECT_EQ(CommandEnabled(EditRedo1, s), c.Enabled) << c.State << " " << c.CanRedo;
+    for (uint16_t key : {shiftCtrlZ, ctrlY})
+      EXPECT_EQ(ShortCutTarget(key, s), c.Enabled ? EditRedo1 : None) << key << " in state " << c.State;
+  }
+}
+
 TEST(CommandTable, NoStateEnablesTwoCommandsOfOneShortcut) {
   std::map<uint16_t, std::vector<TCommand>> byKey;
-  for (const TCommandInfo& info : CommandTable)
+  for (const TCommandInfo& info : CommandTable) {
     if (info.ShortCut) byKey[info.ShortCut].push_back(info.Id);
+    if (const uint16_t second = SecondaryShortCut(info.Id)) byKey[second].push_back(info.Id);
+  }
   // Only Ctrl+C and Del are shared.
   for (const auto& [key, commands] : byKey)
     EXPECT_EQ(commands.size(), key == (cmdkey::Ctrl | 'C') || key == cmdkey::Del ? 2u : 1u) << key;

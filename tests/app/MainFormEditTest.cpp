@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MainFormFixture.h"
 #include "app/FillSelection.h"
 #include "app/InsertBytes.h"
+#include "app/MainFormMenu.h"
 #include "app/SectorSize.h"
 #include "gui/FileNameBox.h"
 #include "themes/TBExtItems.h"
@@ -119,6 +122,116 @@ TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
   EXPECT_EQ(edit->DataSize(), 8);
   EXPECT_FALSE(edit->CanUndo());
   EXPECT_FALSE(edit->Modified());
+}
+
+// ----- Redo through the main window's commands ---------------------------
+
+// Each edit the way the program makes it (typed keys, the Edit commands, the
+// fill dialog, a replace-all bracket), with undo, redo and a save between
+// them: the bytes, Modified, and which of Undo and Redo are enabled.
+TEST_F(MainWindow, RedoTakesTheDocumentForwardAgainUntilTheNextChange) {
+  TXmHexEdit* edit = StartOn(L"redo.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
+  const String file = Folder + L"redo.bin";
+  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  auto select = [&](int64_t start, int64_t length) {
+    edit->SetSelStart(start);
+    edit->SetSelLength(length);
+  };
+  auto type = [&](int64_t at, const char* digits) {
+    select(at, 0);
+    SetFocus(edit->Handle());
+    for (const char* d = digits; *d; ++d) PostKey(edit->Handle(), static_cast<WORD>(*d));
+  };
+  auto fill = [&](int64_t start, int64_t length) {
+    select(start, length);
+    TFormFillSelection* f = GetFormFillSelection();
+    TScript script;
+    script.Then([&] { return f->Showing(); }).Do([&] {
+      f->RadioButtonHexValues->SetChecked(true);
+      TypeText(f->EditHexValues, L"AA");
+      ClickButton(f->ButtonOK);
+    });
+    Main->RunCommand(TCommand::EditFillSelection1);
+    EXPECT_FALSE(script.TimedOut());
+  };
+  auto command = [&](TCommand c) { Main->RunCommand(c); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string bytes;
+    bool modified, undo, redo;  // Modified; Undo and Redo enabled
+  };
+  const Step steps[] = {
+      {"type 7A at 0", [&] { type(0, "7A"); }, "zBCDEFGH", true, true, false},
+      {"insert 79 at the end",
+       [&] {
+         edit->SetInsertMode(true);
+         type(8, "79");
+         edit->SetInsertMode(false);
+       },
+       "zBCDEFGHy", true, true, false},
+      {"delete two bytes",
+       [&] {
+         select(1, 2);
+         command(TCommand::EditDelete1);
+       },
+       "zDEFGHy", true, true, false},
+      {"paste a copied byte",
+       [&] {
+         select(0, 1);
+         command(TCommand::EditCopy1);
+         select(3, 0);
+         command(TCommand::EditPasteInsert1);
+       },
+       "zDEzFGHy", true, true, false},
+      {"fill two bytes", [&] { fill(4, 2); }, "zDEz\xAA\xAAHy", true, true, false},
+      {"replace all z by Q",
+       [&] {
+         ASSERT_TRUE(edit->BeginReplace(1, 1));
+         edit->WriteBytes(0, 1, "Q", 1);
+         edit->WriteBytes(3, 1, "Q", 1);
+         edit->EndReplace();
+       },
+       "QDEQ\xAA\xAAHy", true, true, false},
+      {"undo the replace-all", [&] { command(TCommand::EditUndo1); }, "zDEz\xAA\xAAHy", true, true, true},
+      {"undo the fill", [&] { command(TCommand::EditUndo1); }, "zDEzFGHy", true, true, true},
+      {"redo the fill", [&] { command(TCommand::EditRedo1); }, "zDEz\xAA\xAAHy", true, true, true},
+      {"redo the replace-all", [&] { command(TCommand::EditRedo1); }, "QDEQ\xAA\xAAHy", true, true, false},
+      {"undo twice",
+       [&] {
+         command(TCommand::EditUndo1);
+         command(TCommand::EditUndo1);
+       },
+       "zDEzFGHy", true, true, true},
+      {"save", [&] { command(TCommand::FileSave1); }, "zDEzFGHy", false, false, false},
+      // One digit, one step: the high nibble of "z" (7A) becomes 4.
+      {"type 4 at 0", [&] { type(0, "4"); }, "JDEzFGHy", true, true, false},
+      {"undo to the saved state", [&] { command(TCommand::EditUndo1); }, "zDEzFGHy", false, false, true},
+      {"redo past it", [&] { command(TCommand::EditRedo1); }, "JDEzFGHy", true, true, false},
+      {"undo, then delete a byte",
+       [&] {
+         command(TCommand::EditUndo1);
+         select(0, 1);
+         command(TCommand::EditDelete1);
+       },
+       "DEzFGHy", true, true, false},
+      {"undo the deletion", [&] { command(TCommand::EditUndo1); }, "zDEzFGHy", false, false, true},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    SetFocus(edit->Handle());
+    Idle();
+    EXPECT_EQ(Bytes(edit), s.bytes) << s.what;
+    EXPECT_EQ(edit->Modified(), s.modified) << s.what;
+    EXPECT_EQ(Main->Action(TCommand::EditUndo1)->Enabled(), s.undo) << s.what;
+    EXPECT_EQ(Main->Action(TCommand::EditRedo1)->Enabled(), s.redo) << s.what;
+  }
+  EXPECT_EQ(FileBytes(file), "zDEzFGHy");
+  // The context menu of the document offers Redo right after Undo.
+  ASSERT_GE(DocumentMenuCommands.size(), 2u);
+  EXPECT_EQ(DocumentMenuCommands[0], TCommand::EditUndo1);
+  EXPECT_EQ(DocumentMenuCommands[1], TCommand::EditRedo1);
 }
 
 // ----- A fill refused by another writer of the file -----------------------

@@ -1,12 +1,26 @@
-// Random edits, undos and saves against a plain byte vector.
+// Random edits, undos, redos and saves against a plain byte vector.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "TestStreams.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 class Harness {
  public:
@@ -33,16 +47,17 @@ class Harness {
       return "after the fault: " + Undo();
     }
     int op = static_cast<int>(rng_() % 100);
-    if (op < 20) return Overwrite();
-    if (op < 38) return Insert();
-    if (op < 52) return Remove();
-    if (op < 57) return SetSize();
-    if (op < 62) return Group();
-    if (op < 82) return Undo();
-    if (op < 83) return Save();
-    if (op < 84) return FaultySave();
-    if (op < 86) return Reserve();
-    if (op < 89) return Cache();
+    if (op < 18) return Overwrite();
+    if (op < 33) return Insert();
+    if (op < 45) return Remove();
+    if (op < 50) return SetSize();
+    if (op < 55) return Group();
+    if (op < 72) return Undo();
+    if (op < 84) return Redo();
+    if (op < 85) return Save();
+    if (op < 86) return FaultySave();
+    if (op < 88) return Reserve();
+    if (op < 91) return Cache();
     return Read();
   }
 
@@ -50,6 +65,7 @@ class Harness {
   std::string Check() {
     if (edit_->GetSize() != static_cast<int64_t>(model_.size())) return "size differs";
     if (edit_->Modified() != modified_) return "Modified differs";
+    if ((undo_->RedoCount() > 0) != !redone_.empty()) return "redo count " + std::to_string(undo_->RedoCount());
     std::string tree = edit_->Tree().CheckInvariants(edit_->GetSize());
     if (!tree.empty()) return "tree: " + tree;
     if (ReadAll(edit_.get()) != model_) return "content differs";
@@ -72,6 +88,7 @@ class Harness {
 
   void Mark() {
     snapshots_.push_back(model_);
+    redone_.clear();
     modified_ = true;
   }
 
@@ -191,16 +208,33 @@ class Harness {
     bool did = undo_->Undo(p, c, f);
     if (did != !snapshots_.empty()) return "undo returned " + std::to_string(did);
     if (did) {
+      redone_.push_back(model_);
       model_ = snapshots_.back();
       snapshots_.pop_back();
       if (snapshots_.empty()) modified_ = baseRewritten_;
     }
     return "undo";
   }
+  std::string Redo() {
+    int64_t p, c;
+    uint8_t f;
+    bool did = undo_->Redo(p, c, f);
+    if (did != !redone_.empty()) return "redo returned " + std::to_string(did);
+    if (did) {
+      snapshots_.push_back(model_);
+      model_ = redone_.back();
+      redone_.pop_back();
+      modified_ = true;
+      // The caret's place: the end of the bytes the last change left.
+      if (p < 0 || c < 0 || p + c > Size()) return "redo: extent " + std::to_string(p) + " +" + std::to_string(c);
+    }
+    return "redo";
+  }
   std::string Save() {
     edit_->SaveInPlace();
     undo_->Clear();
     snapshots_.clear();
+    redone_.clear();
     modified_ = false;
     baseRewritten_ = false;
     if (*baseBytes_ != model_) return "save: base differs";
@@ -227,6 +261,7 @@ class Harness {
     if (!failed) {
       undo_->Clear();
       snapshots_.clear();
+      redone_.clear();
       modified_ = false;
       baseRewritten_ = false;
       if (*baseBytes_ != model_) return "faulty save: base differs";
@@ -234,7 +269,9 @@ class Harness {
     }
     if (base_->WriteCalls > 0) {
       if (undo_->Count() != 0) return "faulty save: undo records kept";
+      if (undo_->RedoCount() != 0) return "faulty save: redo records kept";
       snapshots_.clear();
+      redone_.clear();
       baseRewritten_ = true;
     }
     editsAfterFault_ = static_cast<int>(rng_() % 4);
@@ -264,16 +301,24 @@ class Harness {
   std::unique_ptr<TUndoStack> undo_;
   std::vector<uint8_t> model_;
   std::vector<std::vector<uint8_t>> snapshots_;
+  std::vector<std::vector<uint8_t>> redone_;  // the states an undo left, newest last
   bool modified_ = false;
   bool baseRewritten_ = false;
   int editsAfterFault_ = 0;
   bool undoAfterFault_ = false;
 };
 
-TEST(EditStreamDifferential, HundredThousandRandomSteps) {
+TEST(EditStreamDifferential, RandomStepsAgainstAPlainModel) {
   unsigned seed = std::random_device{}();
   if (const char* s = std::getenv("KOV_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-  const int runs = 20, steps = 5000;  // fresh documents now and then
+  // KOV_DIFF_RUNS sets the number of runs: 1 with KOV_SEED = seed + run
+  // replays a failed run alone; more make a longer soak.
+  // A million steps; a tenth of them under the sanitizers, whose build runs
+  // them ten times slower (the Windows build runs the million).
+  int runs = kSanitized ? 20 : 200;
+  const int steps = 5000;  // fresh documents now and then
+  if (const char* r = std::getenv("KOV_DIFF_RUNS")) runs = std::max(1, std::atoi(r));
+  const auto started = std::chrono::steady_clock::now();
   for (int run = 0; run < runs; ++run) {
     unsigned runSeed = seed + static_cast<unsigned>(run);
     Harness h(runSeed);
@@ -286,6 +331,8 @@ TEST(EditStreamDifferential, HundredThousandRandomSteps) {
       last = what;
     }
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("differential: %d steps, 0 divergences, %.1f s (KOV_SEED=%u)\n", runs * steps, seconds, seed);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "TestStreams.h"
 
 namespace {
@@ -209,6 +212,260 @@ TEST(UndoStack, LongRunsOfBytesInMemoryAreSavedInRecordsOfLimitedSize) {
       EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << c.name;
     }
   }
+}
+
+
+// ----- Redo -------------------------------------------------------------
+
+// The edits as the hex edit control records them, written as short
+// commands: "w3:ab" overwrites at 3, "i2:xy" inserts at 2, "d4:3" deletes 3
+// bytes at 4, "p2:3:xy" pastes "xy" over 3 bytes at 2 (one step), "u" undo,
+// "r" redo, "s" save.
+struct Edits : Doc {
+  using Doc::Doc;
+  bool Run(const std::string& op) {
+    int64_t p = 0, c = 0;
+    uint8_t f = 0;
+    if (op == "u") return undo->Undo(p, c, f);
+    if (op == "r") return undo->Redo(p, c, f);
+    if (op == "s") {
+      edit->SaveInPlace();
+      undo->Clear();
+      return true;
+    }
+    const int64_t pos = std::stoll(op.substr(1));
+    const std::string rest = op.substr(op.find(':') + 1);
+    switch (op[0]) {
+      case 'w': Overwrite(pos, rest); break;
+      case 'i': Insert(pos, rest); break;
+      case 'd': Delete(pos, std::stoll(rest)); break;
+      case 'p': {
+        const int64_t n = std::stoll(rest);
+        undo->BeginGroup(pos, n, 0);
+        Delete(pos, n);
+        Insert(pos, rest.substr(rest.find(':') + 1));
+        undo->EndGroup();
+        break;
+      }
+    }
+    return true;
+  }
+  void Overwrite(int64_t pos, const std::string& bytes) {
+    const auto n = static_cast<int64_t>(bytes.size());
+    const int64_t existing = std::min(n, edit->GetSize() - pos), growth = n - existing;
+    if (growth > 0) undo->BeginGroup(pos, n, 0);
+    if (existing > 0) undo->PushRecord({ukOverwrite, 0, pos, existing, -1});
+    if (growth > 0) {
+      undo->PushRecord({ukDelete, 0, edit->GetSize(), growth, -1});
+      undo->EndGroup();
+    }
+    edit->SetPosition(pos);
+    edit->WriteBuffer(bytes.data(), n);
+  }
+  void Insert(int64_t pos, const std::string& bytes) {
+    undo->PushRecord({ukDelete, 0, pos, static_cast<int64_t>(bytes.size()), -1});
+    edit->SetPosition(pos);
+    edit->InsertBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  void Delete(int64_t pos, int64_t n) {
+    undo->PushRecord({ukInsert, 0, pos, n, -1});
+    edit->SetPosition(pos);
+    edit->Delete(n);
+  }
+};
+
+TEST(UndoStack, RedoAppliesTheUndoneStepsAgainUntilTheNextChange) {
+  struct Step {
+    const char* op;
+    const char* text;  // the document afterwards
+    bool modified, canUndo, canRedo;
+    bool acted = true;  // undo or redo found something to do
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"an overwrite of base bytes, back and forth",
+       {{"w3:ab", "012ab56789", true, true, false},
+        {"u", "0123456789", false, false, true},
+        {"r", "012ab56789", true, true, false},
+        {"r", "012ab56789", true, true, false, false},
+        {"u", "0123456789", false, false, true},
+        {"u", "0123456789", false, false, true, false},
+        {"r", "012ab56789", true, true, false}}},
+      {"redo goes forward in the order of the edits",
+       {{"i0:A", "A0123456789", true, true, false},
+        {"i0:B", "BA0123456789", true, true, false},
+        {"u", "A0123456789", true, true, true},
+        {"u", "0123456789", false, false, true},
+        {"r", "A0123456789", true, true, true},
+        {"r", "BA0123456789", true, true, false},
+        {"u", "A0123456789", true, true, true}}},
+      {"a new change empties the redo stack",
+       {{"w0:X", "X123456789", true, true, false},
+        {"w1:Y", "XY23456789", true, true, false},
+        {"u", "X123456789", true, true, true},
+        {"u", "0123456789", false, false, true},
+        {"i5:Z", "01234Z56789", true, true, false},
+        {"r", "01234Z56789", true, true, false, false},
+        {"u", "0123456789", false, false, true},
+        {"r", "01234Z56789", true, true, false}}},
+      {"a paste over a selection is one step both ways",
+       {{"p2:3:xy", "01xy56789", true, true, false},
+        {"u", "0123456789", false, false, true},
+        {"r", "01xy56789", true, true, false},
+        {"u", "0123456789", false, false, true},
+        {"r", "01xy56789", true, true, false}}},
+      {"a deletion of base bytes and memory bytes",
+       {{"i4:ab", "0123ab456789", true, true, false},
+        {"d2:6", "016789", true, true, false},
+        {"u", "0123ab456789", true, true, true},
+        {"u", "0123456789", false, false, true},
+        {"r", "0123ab456789", true, true, true},
+        {"r", "016789", true, true, false},
+        {"u", "0123ab456789", true, true, true},
+        {"r", "016789", true, true, false}}},
+      {"an overwrite that grows the data",
+       {{"w8:abc", "01234567abc", true, true, false},
+        {"u", "0123456789", false, false, true},
+        {"r", "01234567abc", true, true, false},
+        {"u", "0123456789", false, false, true}}},
+      {"a save empties both stacks; Modified follows the saved state",
+       {{"w0:Q", "Q123456789", true, true, false},
+        {"w1:R", "QR23456789", true, true, false},
+        {"u", "Q123456789", true, true, true},
+        {"s", "Q123456789", false, false, false},
+        {"r", "Q123456789", false, false, false, false},
+        {"w9:Z", "Q12345678Z", true, true, false},
+        {"u", "Q123456789", false, false, true},
+        {"r", "Q12345678Z", true, true, false},
+        {"u", "Q123456789", false, false, true}}},
+  };
+  for (const Case& c : cases) {
+    Edits d("0123456789");
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      const std::string where = std::string(c.name) + ", step " + std::to_string(i) + " (" + s.op + ")";
+      EXPECT_EQ(d.Run(s.op), s.acted) << where;
+      EXPECT_EQ(d.Text(), s.text) << where;
+      EXPECT_EQ(d.edit->Modified(), s.modified) << where;
+      EXPECT_EQ(d.undo->Count() > 0, s.canUndo) << where;
+      EXPECT_EQ(d.undo->RedoCount() > 0, s.canRedo) << where;
+      EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << where;
+      if (std::string(s.op) == "s") {
+        EXPECT_EQ(std::string(d.bytes->begin(), d.bytes->end()), s.text) << where;
+      }
+    }
+  }
+}
+
+TEST(UndoStack, RedoReportsTheChangedBytesAndKeepsTheStepsFlagsForTheNextUndo) {
+  Edits d("0123456789");
+  // A one-record step with the pusher's flags.
+  d.undo->PushRecord({ukOverwrite, 3, 4, 2, -1});
+  d.edit->SetPosition(4);
+  d.edit->WriteBuffer("ab", 2);
+  // A group step: a deletion of 3 bytes at 1, then 2 bytes inserted there.
+  d.undo->BeginGroup(1, 3, 2);
+  d.Delete(1, 3);
+  d.Insert(1, "xy");
+  d.undo->EndGroup();
+  ASSERT_EQ(d.Text(), "0xyab6789");
+  int64_t p, c;
+  uint8_t f;
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(1, 3, 2));
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(4, 2, 3));
+  // Redo: the bytes the last change of the step left, and the step's flags.
+  ASSERT_TRUE(d.undo->Redo(p, c, f));
+  EXPECT_EQ(d.Text(), "0123ab6789");
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(4, 2, 3));
+  ASSERT_TRUE(d.undo->Redo(p, c, f));
+  EXPECT_EQ(d.Text(), "0xyab6789");
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(1, 2, 2));
+  // Undone again, the steps report as they did the first time.
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(1, 3, 2));
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(std::make_tuple(p, c, int(f)), std::make_tuple(4, 2, 3));
+  EXPECT_EQ(d.Text(), "0123456789");
+  // A step that only deletes leaves no bytes: the caret goes to where they were.
+  Edits e("0123456789");
+  e.Delete(2, 5);
+  ASSERT_TRUE(e.undo->Undo(p, c, f));
+  ASSERT_TRUE(e.undo->Redo(p, c, f));
+  EXPECT_EQ(e.Text(), "01789");
+  EXPECT_EQ(p, 2);
+  EXPECT_EQ(c, 0);
+}
+
+TEST(UndoStack, WhatEmptiesTheRedoStackAndWhatKeepsIt) {
+  int64_t p, c;
+  uint8_t f;
+  {
+    // A record pushed for a change that was then refused: nothing changed.
+    Edits d("0123456789");
+    d.Run("w0:X");
+    d.Run("u");
+    d.undo->PushRecord({ukOverwrite, 0, 5, 2, -1});
+    TUndoStack::FreeRecord(d.undo->Pop());
+    EXPECT_EQ(d.undo->RedoCount(), 1);
+    // A change made without a record (no command does that) voids it too.
+    d.edit->SetPosition(9);
+    d.edit->WriteBuffer("Z", 1);
+    EXPECT_EQ(d.undo->RedoCount(), 0);
+    EXPECT_FALSE(d.undo->Redo(p, c, f));
+    EXPECT_EQ(d.Text(), "012345678Z");
+  }
+  {
+    // A failed edit's rollback keeps nothing to redo, and drops what was there.
+    Edits d("0123456789");
+    d.Run("w0:X");
+    d.Run("w1:Y");
+    d.Run("u");
+    ASSERT_EQ(d.undo->RedoCount(), 1);
+    ASSERT_TRUE(d.undo->TakeBack(p, c, f));
+    EXPECT_EQ(d.Text(), "0123456789");
+    EXPECT_EQ(d.undo->RedoCount(), 0);
+    EXPECT_FALSE(d.edit->Modified());
+  }
+  {
+    // Clear empties both.
+    Edits d("0123456789");
+    d.Run("w0:X");
+    d.Run("u");
+    d.undo->Clear();
+    EXPECT_EQ(d.undo->RedoCount(), 0);
+    EXPECT_FALSE(d.undo->Redo(p, c, f));
+  }
+}
+
+// A nested group comes back nested; redoing it under one progress run.
+TEST(UndoStack, NestedGroupsRedoAsOneStep) {
+  Edits d("0123456789");
+  d.undo->BeginGroup(0, 10, 0);
+  d.Insert(0, "A");
+  d.undo->BeginGroup(3, 2, 0);
+  d.Delete(3, 2);
+  d.Overwrite(5, "zz");
+  d.undo->EndGroup();
+  d.Insert(8, "B");
+  d.undo->EndGroup();
+  const std::string edited = d.Text();
+  ASSERT_EQ(edited, "A0145zz8B9");
+  int64_t p, c;
+  uint8_t f;
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(d.Text(), "0123456789");
+  ASSERT_TRUE(d.undo->Redo(p, c, f));
+  EXPECT_EQ(d.Text(), edited);
+  EXPECT_EQ(d.undo->GroupDepth(), 0);
+  EXPECT_EQ(d.undo->RedoCount(), 0);
+  ASSERT_TRUE(d.undo->Undo(p, c, f));
+  EXPECT_EQ(d.Text(), "0123456789");
+  EXPECT_EQ(d.undo->Count(), 0);
+  EXPECT_FALSE(d.edit->Modified());
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
   ASSERT_NE(popup, nullptr) << "no context menu";
   SaveScreenshot(L"menus-document-context");
   const std::vector<String> expected = {
-      L"Undo\tCtrl+Z",  L"-",
+      L"Undo\tCtrl+Z",  L"Redo\tShift+Ctrl+Z", L"-",
       L"Cut\tCtrl+X",   L"Copy\tCtrl+C", L"Paste insert\tCtrl+V", L"Paste write\tCtrl+B", L"Delete\tDel", L"-",
       L"Fill selection...", L"-",
       L"Select block...\tCtrl+E", L"Select all\tCtrl+A", L"Copy offset\tAlt+Ins",
@@ -310,5 +310,73 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
   ASSERT_NE(dialog, nullptr) << "no Fill selection dialog";
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
+  CloseAndExpectExitCode0(main);
+}
+
+// Redo by its two keys: typed, undone, redone, and saved; the Edit menu
+// offers Redo exactly while something undone waits.
+TEST_F(KovMenus, RedoByItsKeysAndTheEditMenu) {
+  const std::vector<uint8_t> original = {0x10, 0x20, 0x30, 0x40};
+  WriteAll(File(L"r.bin"), std::string(original.begin(), original.end()));
+  File(L"r.bin.bak");
+  Start(L"r.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }));
+  auto modified = [&] { return StatusShows(main, L"* Modified *"); };
+  HWND bar = ChildWindow(main, L"", L"Menu");
+  ASSERT_NE(bar, nullptr) << "no menu bar";
+  // Whether the Edit menu's Redo line is available; the menu is closed again.
+  auto redoOffered = [&](const wchar_t* screenshot) {
+    const std::vector<TAccMenuLine> menus = AccessibleMenuLines(bar);
+    size_t edit = menus.size();
+    for (size_t i = 0; i < menus.size(); ++i)
+      if (menus[i].Name == L"Edit") edit = i;
+    EXPECT_LT(edit, menus.size()) << "no Edit menu";
+    if (edit == menus.size()) return false;
+    std::set<HWND> known;
+    AccessibleDefaultAction(bar, edit);
+    HWND popup = NewPopupMenu(pid_, known);
+    EXPECT_NE(popup, nullptr) << "the Edit menu did not open";
+    if (!popup) return false;
+    WaitUntilPainted(popup);
+    const std::vector<TAccMenuLine> lines = AccessibleMenuLines(popup);
+    const TAccMenuLine* redo = LineNamed(lines, L"Redo\tShift+Ctrl+Z");
+    EXPECT_NE(redo, nullptr) << "no Redo line";
+    if (screenshot) SaveScreenshot(screenshot);
+    AccessibleDefaultAction(bar, edit);
+    WaitUntil([&] { return !IsWindowVisible(popup); });
+    return redo && redo->Available;
+  };
+  EXPECT_FALSE(redoOffered(nullptr));
+
+  // One digit: one step to undo (the high nibble of the first byte).
+  Type(main, "5");
+  ASSERT_TRUE(WaitUntil(modified));
+  Chord({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(WaitUntil([&] { return !modified(); }));
+  EXPECT_TRUE(redoOffered(L"menus-edit-redo"));
+  Front(main);
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});
+  ASSERT_TRUE(WaitUntil(modified));
+  EXPECT_FALSE(redoOffered(nullptr));
+  Front(main);
+  Chord({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(WaitUntil([&] { return !modified(); }));
+  Chord({VK_CONTROL, 'Y'});
+  ASSERT_TRUE(WaitUntil(modified));
+  Command(main, TCommand::FileSave1);
+  ASSERT_TRUE(WaitUntil([&] { return !modified(); }));
+  std::vector<uint8_t> expected = original;
+  expected[0] = 0x50;
+  EXPECT_EQ(FileBytes(File(L"r.bin")), expected);
+  // After the save nothing is left to redo or undo.
+  Front(main);
+  Chord({VK_CONTROL, 'Y'});
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_FALSE(redoOffered(nullptr));
+  EXPECT_FALSE(modified());
+  EXPECT_EQ(FileBytes(File(L"r.bin")), expected);
   CloseAndExpectExitCode0(main);
 }

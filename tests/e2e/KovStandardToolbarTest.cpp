@@ -218,6 +218,27 @@ TEST_F(KovStandardToolbar, SaveAndUndoButtonsActOnTheDocument) {
   CloseAndExpectExitCode0(main);
 }
 
+// The Redo button is enabled by an undo and applies the undone digit again.
+TEST_F(KovStandardToolbar, TheRedoButtonAppliesAnUndoneEditAgain) {
+  const std::vector<uint8_t> original = Kilobyte();
+  HWND main = StartOn(L"r.bin", original);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsDisabled(main, sbRedo); }));
+  Type(main, "7");
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbUndo));
+  ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  ASSERT_TRUE(ClickButton(main, sbRedo));
+  ASSERT_TRUE(WaitUntil([&] { return Modified(main); }));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsDisabled(main, sbRedo); }));
+  ASSERT_TRUE(ClickButton(main, sbSave));
+  ASSERT_TRUE(WaitUntil([&] { return !Modified(main); }));
+  std::vector<uint8_t> expected = original;
+  expected[0] = static_cast<uint8_t>(0x70 | (original[0] & 0x0F));
+  EXPECT_EQ(FileBytes(File(L"r.bin")), expected);
+  CloseAndExpectExitCode0(main);
+}
+
 // The Paste button, enabled by another program's text on the clipboard (in
 // Kov.exe it never was: only Ctrl+V pasted), inserts the bytes its hex
 // digits name at the caret.

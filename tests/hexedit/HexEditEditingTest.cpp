@@ -643,6 +643,55 @@ TEST_F(HexEditEditing, UndoRestoresTheNibbleAndWorksWhileReadOnly) {
   EXPECT_EQ(Data(), Sequence(4));
 }
 
+// Ctrl+Y and Shift+Ctrl+Z redo the step Ctrl+Z took back; the caret goes
+// after the bytes the step's last change left (where deleted ones were).
+TEST_F(HexEditEditing, RedoKeysApplyTheUndoneStepAgainAndRespectReadOnly) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<uint8_t> after;
+    int64_t caretAfterRedo;
+  } cases[] = {
+      {"Delete", [this] { edit_->SetSelStart(3), Key(VK_DELETE); }, {0, 1, 2, 4, 5, 6, 7}, 3},
+      {"typed digit", [this] { edit_->SetSelStart(5), Type(L"a"); }, {0, 1, 2, 3, 4, 0xA5, 6, 7}, 6},
+      {"forward selection deleted", [this] { Select(2, 3), edit_->DeleteSelection(); }, {0, 1, 5, 6, 7}, 2},
+  };
+  for (const Case& c : cases) {
+    for (TShiftState redoKey : {TShiftState(ssCtrl), TShiftState(ssCtrl | ssShift)}) {
+      SCOPED_TRACE(std::string(c.name) + (redoKey == ssCtrl ? " Ctrl+Y" : " Shift+Ctrl+Z"));
+      Open(Sequence(8), eaRead | eaWrite | eaResize);
+      EXPECT_FALSE(edit_->CanRedo());
+      c.act();
+      EXPECT_FALSE(edit_->CanRedo());
+      Key('Z', ssCtrl);
+      EXPECT_EQ(Data(), Sequence(8));
+      EXPECT_TRUE(edit_->CanRedo());
+      EXPECT_FALSE(edit_->Modified());
+      Key(redoKey == ssCtrl ? 'Y' : 'Z', redoKey);
+      EXPECT_EQ(Data(), c.after);
+      EXPECT_EQ(edit_->SelStart(), c.caretAfterRedo);
+      EXPECT_EQ(edit_->SelLength(), 0);
+      EXPECT_FALSE(edit_->CanRedo());
+      EXPECT_TRUE(edit_->Modified());
+    }
+  }
+  // Read only refuses a redo and tells the owner; the step waits.
+  Open(Sequence(4), eaRead | eaWrite | eaResize);
+  edit_->SetSelStart(1);
+  Type(L"f");
+  edit_->Undo();
+  edit_->SetReadOnly(true);
+  int tried = 0;
+  edit_->OnTriedToModify = [&](TObject*) { ++tried; };
+  Key('Y', ssCtrl);
+  EXPECT_EQ(Data(), Sequence(4));
+  EXPECT_EQ(tried, 1);
+  EXPECT_TRUE(edit_->CanRedo());
+  edit_->SetReadOnly(false);
+  edit_->Redo();
+  EXPECT_EQ(Data()[1], 0xF1);
+}
+
 TEST_F(HexEditEditing, UndoOfAReplaceGroupLaysTheViewOutForTheRestoredData) {
   // 300 bytes each replaced by three, as one step; its undo replays 600
   // records and lays the view out once, for the data as it is again.
