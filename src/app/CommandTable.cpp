@@ -24,7 +24,6 @@ bool CommandHasNoHandler(TCommand c) {
     case FileExportAsRawData1:
     case FileExportAsHexValues1:
     case FileExportAsDecodedText1:
-    case ToolbarsCustomize1:
       return true;
     default:
       return false;
