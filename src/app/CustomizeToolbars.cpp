@@ -193,7 +193,7 @@ void TFormCustomizeToolbars::MouseMove(TListBox* list, TShiftState shift, int x,
   if (!dragging_ && (std::abs(x - dragStart_.x) >= GetSystemMetrics(SM_CXDRAG) ||
                      std::abs(y - dragStart_.y) >= GetSystemMetrics(SM_CYDRAG))) {
     dragging_ = true;
-    SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+    ::SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
   }
   // The list box tracks its own selection while the button is down.
 }

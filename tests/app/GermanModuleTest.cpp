@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cwctype>
 #include <map>
 #include <set>
 #include <string>
@@ -71,7 +70,11 @@ wchar_t Accelerator(const std::wstring& caption) {
       ++i;
       continue;
     }
-    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(caption[i + 1])));
+    // Lower case of ASCII and Latin-1 letters, as the keyboard gives them,
+    // whatever the C library's locale.
+    const wchar_t c = caption[i + 1];
+    const bool upper = (c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? static_cast<wchar_t>(c + 0x20) : c;
   }
   return 0;
 }
