@@ -97,6 +97,13 @@ class KovCustomize : public KovAccessibleSession {
     if (at == std::string::npos) return "(no Items) " + ini;
     return ini.substr(at + 6, ini.find_first_of("\r\n", at) - at - 6);
   }
+  // The items' names: their enabled states follow the program's idle
+  // updates and are not what a layout keeps.
+  static std::vector<String> NamesOf(const std::vector<TAccItem>& items) {
+    std::vector<String> names;
+    for (const TAccItem& i : items) names.push_back(i.Name);
+    return names;
+  }
   static std::string IdsText(std::initializer_list<TCommand> items) {
     std::string s;
     for (TCommand c : items) {
@@ -170,7 +177,7 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
   Start();
   main = Main();
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(StandardItems(main), after) << Dump(StandardItems(main));
+  EXPECT_EQ(NamesOf(StandardItems(main)), NamesOf(after)) << Dump(StandardItems(main));
 
   // "Reset" gives the toolbar its shipped buttons again.
   dialog = OpenDialog(main);
@@ -181,7 +188,7 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 16u; }));
   LeftClickAt(Centre(Button(dialog, L"OK")));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
-  EXPECT_EQ(StandardItems(main), before) << Dump(StandardItems(main));
+  EXPECT_EQ(NamesOf(StandardItems(main)), NamesOf(before)) << Dump(StandardItems(main));
   CloseAndExpectExitCode0(main);
   EXPECT_EQ(StoredItems(), IdsText({C::FileNew1, C::FileOpen1, C::FileSave1, C::FileSaveAll1, Sep, C::FilePrint1, Sep,
                                     C::EditUndo1, C::EditRedo1, Sep, C::EditCut1, C::EditCopy1, C::EditPasteInsert1,

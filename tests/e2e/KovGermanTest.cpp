@@ -5,6 +5,8 @@
 #include "KovDriver.h"
 #include "PortableCopy.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace e2e;
@@ -30,6 +32,14 @@ class KovGerman : public KovAccessibleSession {
     SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
     KovAccessibleSession::TearDown();
   }
+  void ScreenshotFromOutside(const String& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
+    const String request = String(folder) + L"\\" + name + L".request";
+    WriteAll(request, "");
+    WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
+    DeleteFileW(request.c_str());
+  }
   String LangsFolder() const { return folder_ + L"Langs"; }
   static std::vector<String> ComboTexts(HWND combo) {
     std::vector<String> texts;
@@ -49,7 +59,7 @@ class KovGerman : public KovAccessibleSession {
     ASSERT_TRUE(WaitUntil([&] {
       dialog = TopWindowOf(pid_, [](HWND w, const String& cls) { return cls == L"#32770" && IsWindowVisible(w); });
       return dialog != nullptr;
-    })) << "no language choice appeared";
+    }, 60000)) << "no language choice appeared";
     HWND combo = GetDlgItem(dialog, 1000);
     const auto names = ComboTexts(combo);
     ASSERT_EQ(names.size(), 2u);
@@ -85,25 +95,28 @@ TEST_F(KovGerman, ChosenAtTheFirstStartTheProgramSpeaksGerman) {
   ASSERT_TRUE(WaitUntil([&] { return (menuBar = ChildWindow(main, L"", L"Menü")) != nullptr; }))
       << "no menu bar named in German";
   const std::vector<String> english = {L"File", L"Edit", L"Search", L"View", L"Analysis", L"Tools", L"Window", L"Help"};
-  const std::vector<String> menus = Names(AccessibleMenuLines(menuBar));
+  // The bar begins with the maximized document's system menu, then the menus.
+  std::vector<String> menus = Names(AccessibleMenuLines(menuBar));
+  const auto first = std::find(menus.begin(), menus.end(), L"Datei");
+  ASSERT_NE(first, menus.end()) << "no menu \"Datei\"";
+  const size_t fileMenu = static_cast<size_t>(first - menus.begin());
+  menus.erase(menus.begin(), first);
   ASSERT_GE(menus.size(), english.size());
-  EXPECT_EQ(menus[0], L"Datei");
   EXPECT_EQ(menus[1], L"Bearbeiten");
   EXPECT_EQ(menus[2], L"Suchen");
   EXPECT_EQ(menus[3], L"Ansicht");
   for (size_t i = 0; i < english.size(); ++i) EXPECT_NE(menus[i], english[i]);
 
-  // Every menu of the bar opened: no caption reads as in English but the
-  // names that stay (C, Pascal, Hex and the like, checked in
-  // app_language_tests); here the first lines of File and Edit.
-  AccessibleDefaultAction(menuBar, 0);
+  // The File menu opened: its commands in German (every menu caption of
+  // the layout is checked against English in app_language_tests).
+  AccessibleDefaultAction(menuBar, fileMenu);
   HWND popup = VisiblePopupMenu(pid_);
   ASSERT_NE(popup, nullptr);
   std::vector<String> file;
   WaitUntil([&] { return !(file = Names(AccessibleMenuLines(popup))).empty(); });
   ASSERT_GE(file.size(), 4u);
   EXPECT_EQ(file[0].substr(0, 3), L"Neu");
-  EXPECT_EQ(file[1].substr(0, 10), L"\u00D6ffnen...");
+  EXPECT_EQ(file[1].substr(0, 9), L"\u00D6ffnen...");
   SaveScreenshot(L"german-file-menu");
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
@@ -120,8 +133,11 @@ TEST_F(KovGerman, ChosenAtTheFirstStartTheProgramSpeaksGerman) {
     options = TopWindowOf(pid_, [](HWND w, const String&) { return TitleOf(w) == L"Optionen" && IsWindowVisible(w); });
     return options != nullptr;
   })) << "no options dialog titled in German";
-  EXPECT_NE(ChildWindow(options, L"", L"Abbrechen"), nullptr);
-  SaveScreenshot(L"german-options");
+  HWND cancel = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (cancel = ChildWindow(options, L"", L"Abbrechen")) != nullptr; }));
+  // The dialog's pages are drawn late under Wine: the picture is taken from
+  // outside (a "<name>.request" file in KOV_SCREENSHOTS, removed once taken).
+  ScreenshotFromOutside(L"german-options");
   PostMessageW(options, WM_CLOSE, 0, 0);
   WaitUntil([&] { return !IsWindowVisible(options); });
   CloseAndExpectExitCode0(main);
