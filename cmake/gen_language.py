@@ -15,7 +15,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_strings import LINE, decode, rc_literal  # noqa: E402
+from gen_strings import LINE, decode, def_lines, rc_literal  # noqa: E402
 
 TR = re.compile(r'^\s*KOV_TR\(\s*([A-Za-z_]\w*)\s*,\s*L"((?:[^"\\]|\\.)*)"\s*\)\s*$')
 
@@ -41,30 +41,24 @@ def main():
     a = ap.parse_args()
     english = []  # (id, name, raw text)
     for path in a.defs:
-        with open(path, encoding='utf-8') as f:
-            for line in f:
-                m = LINE.match(line.strip())
-                if m:
-                    english.append((int(m.group(2)), m.group(1), m.group(3)))
+        for _, line in def_lines(path):
+            m = LINE.match(line)
+            if m:
+                english.append((int(m.group(2)), m.group(1), m.group(3)))
     english.sort()
     known = {name for _, name, _ in english}
     translated, unknown = {}, []
-    with open(a.translation, encoding='utf-8') as f:
-        for n, line in enumerate(f, 1):
-            where = f'{a.translation}:{n}'
-            s = line.strip()
-            if not s or s.startswith('//'):
-                continue
-            m = TR.match(s)
-            if not m:
-                sys.exit(f'{where}: not a KOV_TR line')
-            name, raw = m.group(1), m.group(2)
-            if name in translated:
-                sys.exit(f'{where}: {name} is translated twice')
-            decode(raw, where)
-            translated[name] = raw
-            if name not in known:
-                unknown.append(name)
+    for where, line in def_lines(a.translation):
+        m = TR.match(line)
+        if not m:
+            sys.exit(f'{where}: not a KOV_TR line')
+        name, raw = m.group(1), m.group(2)
+        if name in translated:
+            sys.exit(f'{where}: {name} is translated twice')
+        decode(raw, where)
+        translated[name] = raw
+        if name not in known:
+            unknown.append(name)
     rc = ['// Generated from a translation file and the *Strings.def files; do not edit.',
           '#include <windows.h>', f'LANGUAGE {a.language}', 'STRINGTABLE', 'BEGIN']
     rc += [f'  {num}, {rc_literal(decode(translated[name], name))}'

@@ -44,17 +44,7 @@ class KovCustomize : public KovAccessibleSession {
     commands = lists[0];
     items = lists[1];
   }
-  static std::vector<String> Texts(HWND list) {
-    std::vector<String> texts;
-    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      String s(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(s.data()));
-      s.resize(wcslen(s.c_str()));
-      texts.push_back(s);
-    }
-    return texts;
-  }
+  static std::vector<String> Texts(HWND list) { return ItemTexts(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT); }
   // The middle of an item (or of the row below the last one) on the screen,
   // from the list's own item height and top item.
   static POINT ItemPoint(HWND list, int index) {

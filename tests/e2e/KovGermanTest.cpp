@@ -32,26 +32,7 @@ class KovGerman : public KovAccessibleSession {
     SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
     KovAccessibleSession::TearDown();
   }
-  void ScreenshotFromOutside(const String& name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-    const String request = String(folder) + L"\\" + name + L".request";
-    WriteAll(request, "");
-    WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
-    DeleteFileW(request.c_str());
-  }
   String LangsFolder() const { return folder_ + L"Langs"; }
-  static std::vector<String> ComboTexts(HWND combo) {
-    std::vector<String> texts;
-    const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-      String s(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(s.data()));
-      s.resize(wcslen(s.c_str()));
-      texts.push_back(s);
-    }
-    return texts;
-  }
   // German chosen in the dialog of a "/chooselang" run.
   void ChooseGerman() {
     Start(L"/chooselang");
@@ -61,7 +42,7 @@ class KovGerman : public KovAccessibleSession {
       return dialog != nullptr;
     }, 60000)) << "no language choice appeared";
     HWND combo = GetDlgItem(dialog, 1000);
-    const auto names = ComboTexts(combo);
+    const auto names = ItemTexts(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
     ASSERT_EQ(names.size(), 2u);
     int german = -1, english = -1;
     for (size_t i = 0; i < names.size(); ++i) {
