@@ -11,25 +11,25 @@ TFormCustomizeToolbars::TFormCustomizeToolbars(TComponent* owner) : TXmForm(owne
   SetCaption(LoadStr(SCustomizeCaption));
   SetBorderStyle(bsDialog);
   Position = poMainFormCenter;
-  SetClientSize(520, 388);
+  SetClientSize(552, 388);
 
   LabelCommands = AddControl<TLabel>(this, this, L"LabelCommands", 8, 8, 200, 13);
   LabelCommands->SetCaption(LoadStr(SCustomizeCommands));
   ListBoxCommands = AddControl<TListBox>(this, this, L"ListBoxCommands", 8, 24, 200, 300);
   LabelCommands->FocusControl = ListBoxCommands;
 
-  LabelToolbar = AddControl<TLabel>(this, this, L"LabelToolbar", 312, 8, 200, 13);
+  LabelToolbar = AddControl<TLabel>(this, this, L"LabelToolbar", 344, 8, 200, 13);
   LabelToolbar->SetCaption(LoadStr(SCustomizeToolbar));
-  ComboBoxToolbar = AddControl<TComboBox>(this, this, L"ComboBoxToolbar", 312, 24, 200, 21);
+  ComboBoxToolbar = AddControl<TComboBox>(this, this, L"ComboBoxToolbar", 344, 24, 200, 21);
   ComboBoxToolbar->SetStyle(csDropDownList);
   LabelToolbar->FocusControl = ComboBoxToolbar;
-  LabelItems = AddControl<TLabel>(this, this, L"LabelItems", 312, 52, 200, 13);
+  LabelItems = AddControl<TLabel>(this, this, L"LabelItems", 344, 52, 200, 13);
   LabelItems->SetCaption(LoadStr(SCustomizeItems));
-  ListBoxItems = AddControl<TListBox>(this, this, L"ListBoxItems", 312, 68, 200, 256);
+  ListBoxItems = AddControl<TListBox>(this, this, L"ListBoxItems", 344, 68, 200, 256);
   LabelItems->FocusControl = ListBoxItems;
 
   auto button = [this](const wchar_t* name, int caption, int top) {
-    auto* b = AddControl<TButton>(this, this, name, 216, top, 88, 25);
+    auto* b = AddControl<TButton>(this, this, name, 216, top, 120, 25);
     b->SetCaption(LoadStr(caption));
     return b;
   };
@@ -40,10 +40,10 @@ TFormCustomizeToolbars::TFormCustomizeToolbars(TComponent* owner) : TXmForm(owne
   ButtonMoveDown = button(L"ButtonMoveDown", SCustomizeMoveDown, 218);
   ButtonReset = button(L"ButtonReset", SCustomizeReset, 278);
 
-  LabelHint = AddControl<TLabel>(this, this, L"LabelHint", 8, 330, 504, 26);
+  LabelHint = AddControl<TLabel>(this, this, L"LabelHint", 8, 330, 536, 26);
   LabelHint->SetWordWrap(true);
   LabelHint->SetCaption(LoadStr(SCustomizeHint));
-  AddOkCancelButtons(this, 358, 358, ButtonOK, ButtonCancel);
+  AddOkCancelButtons(this, 388, 358, ButtonOK, ButtonCancel);
   ButtonOK->ModalResult = mrOk;
 
   for (TListBox* list : {ListBoxCommands, ListBoxItems}) {

@@ -176,8 +176,9 @@ TEST(GermanModule, TheMenusAreInGerman) {
   EXPECT_EQ(CaptionToHint(german.at(CommandInfo(TCommand::FileSaveAs1).Caption)), L"Speichern unter");
   // Every menu caption differs from its English one but the names that stay.
   auto check = [&](int id) {
-    if (id && german.at(id) == english.at(id))
+    if (id && german.at(id) == english.at(id)) {
       EXPECT_TRUE(kSameInGerman.count(names.at(id))) << Narrow(names.at(id)) << " reads as in English";
+    }
   };
   for (const TMenuEntry& e : MainMenuLayout) check(e.Kind == TMenuEntryKind::Command ? CommandInfo(e.Command).Caption : e.Caption);
 }

@@ -42,7 +42,9 @@ TEST(ToolbarLayout, OnlyCommandsWithCaptionsAreButtons) {
   ASSERT_FALSE(commands.empty());
   for (C c : commands) EXPECT_NE(CommandInfo(c).Caption, 0);
   for (C c : DefaultStandardToolbarItems())
-    if (c != Sep) EXPECT_TRUE(IsToolbarCommand(c));
+    if (c != Sep) {
+      EXPECT_TRUE(IsToolbarCommand(c));
+    }
   EXPECT_FALSE(IsToolbarCommand(C::None));
 }
 

@@ -121,6 +121,19 @@ TEST_F(KovGerman, ChosenAtTheFirstStartTheProgramSpeaksGerman) {
   ScreenshotFromOutside(L"german-options");
   PostMessageW(options, WM_CLOSE, 0, 0);
   WaitUntil([&] { return !IsWindowVisible(options); });
+
+  // "Customize..." in German.
+  Command(main, TCommand::ToolbarsCustomize1);
+  HWND customize = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    customize = TopWindowOf(
+        pid_, [](HWND w, const String&) { return TitleOf(w) == L"Symbolleisten anpassen" && IsWindowVisible(w); });
+    return customize != nullptr;
+  })) << "no customize dialog titled in German";
+  EXPECT_NE(ChildWindow(customize, L"", L"&Trennlinie einf\u00FCgen"), nullptr);
+  ScreenshotFromOutside(L"german-customize");
+  PostMessageW(customize, WM_CLOSE, 0, 0);
+  WaitUntil([&] { return !IsWindowVisible(customize); });
   CloseAndExpectExitCode0(main);
 }
 
