@@ -13,6 +13,7 @@
 
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
+#include "app/SearchSession.h"
 #include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
@@ -369,6 +370,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TSearchResultsSheet* TabSheetSearchResults = nullptr;
   // The results panel shown on its "Search" sheet.
   void ShowSearchResults();
+  // Find, find again both ways and replace: their settings and runs.
+  TSearchSession SearchSession;
 
  private:
   void CreateSearchActions();
