@@ -288,6 +288,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
   void CopyOffset();
+  // The user's character filters of the settings in force for every new
+  // view; View > Filter characters... changes them and every document.
+  void ApplyCharFilterSettings();
+  void FilterCharacters();
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
@@ -401,6 +405,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBTDockablePanel* StructurePanel = nullptr;
   TStructureView* StructureView = nullptr;
   bool StructurePanelFirstResize = true;
+  // Whether the user sized the docked panel (this run or a stored width).
+  bool StructureWidthByUser = false;
 
  private:
   // Both panels in their docks with their contents, then their stored
@@ -410,6 +416,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void FillPanelsMenu(TTBCustomItem* menu);
   void CreateStructurePanel();
   void ShowStructurePanel();
+  // Keeps the width the user gave the panel for the settings.
+  void NoteStructurePanelWidth();
   // The active document switched, closed, moved its caret or changed its bytes.
   void StructureDocumentNotice(bool bytesChanged);
   std::vector<TTBCustomItem*> panelItems_;
