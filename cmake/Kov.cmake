@@ -63,7 +63,20 @@ function(kov_generate_string_tables)
     COMMENT "Generating the string tables"
     VERBATIM)
   # The outputs are used by targets of other folders, which depend on this.
-  add_custom_target(kov_strings DEPENDS ${out}/KovStrings.rc ${out}/KovStringTable.cpp)
+  # The German language module's table (Langs\Kov.DEU) and the tests' view of
+  # it: res/Langs/German.def keyed by the identifiers of the same files.
+  set(german ${PROJECT_SOURCE_DIR}/res/Langs/German.def)
+  add_custom_command(
+    OUTPUT ${out}/KovDEU.rc ${out}/KovGerman.inc
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/gen_language.py
+            --translation ${german} --language "LANG_GERMAN, SUBLANG_GERMAN"
+            --rc ${out}/KovDEU.rc --inc ${out}/KovGerman.inc ${defs}
+    DEPENDS ${defs} ${german} ${PROJECT_SOURCE_DIR}/cmake/gen_language.py ${PROJECT_SOURCE_DIR}/cmake/gen_strings.py
+    COMMENT "Generating the German string table"
+    VERBATIM)
+  add_custom_target(kov_strings DEPENDS ${out}/KovStrings.rc ${out}/KovStringTable.cpp
+                                        ${out}/KovDEU.rc ${out}/KovGerman.inc)
+  set(KOV_GERMAN_RC ${out}/KovDEU.rc PARENT_SCOPE)
   set(KOV_STRINGS_RC ${out}/KovStrings.rc PARENT_SCOPE)
   set(KOV_STRINGS_CPP ${out}/KovStringTable.cpp PARENT_SCOPE)
 endfunction()

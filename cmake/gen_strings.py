@@ -37,6 +37,16 @@ def decode(text, where):
     return ''.join(out)
 
 
+def def_lines(path):
+    """(place, stripped line) of each line of a .def file that is neither
+    blank nor a // comment."""
+    with open(path, encoding='utf-8') as f:
+        for n, line in enumerate(f, 1):
+            s = line.strip()
+            if s and not s.startswith('//'):
+                yield f'{path}:{n}', s
+
+
 def rc_literal(s):
     parts = []
     for c in s:
@@ -72,25 +82,20 @@ def main():
     a = ap.parse_args()
     entries, ids, names = [], {}, {}
     for path in a.defs:
-        with open(path, encoding='utf-8') as f:
-            for n, line in enumerate(f, 1):
-                where = f'{path}:{n}'
-                s = line.strip()
-                if not s or s.startswith('//'):
-                    continue
-                m = LINE.match(line)
-                if not m:
-                    sys.exit(f'{where}: not a KOV_STR line')
-                name, num = m.group(1), int(m.group(2))
-                if not 1 <= num <= 65535:
-                    sys.exit(f'{where}: id {num} out of range')
-                if num in ids:
-                    sys.exit(f'{where}: id {num} already used at {ids[num]}')
-                if name in names:
-                    sys.exit(f'{where}: name {name} already used at {names[name]}')
-                ids[num] = where
-                names[name] = where
-                entries.append((num, decode(m.group(3), where), m.group(3)))
+        for where, line in def_lines(path):
+            m = LINE.match(line)
+            if not m:
+                sys.exit(f'{where}: not a KOV_STR line')
+            name, num = m.group(1), int(m.group(2))
+            if not 1 <= num <= 65535:
+                sys.exit(f'{where}: id {num} out of range')
+            if num in ids:
+                sys.exit(f'{where}: id {num} already used at {ids[num]}')
+            if name in names:
+                sys.exit(f'{where}: name {name} already used at {names[name]}')
+            ids[num] = where
+            names[name] = where
+            entries.append((num, decode(m.group(3), where), m.group(3)))
     entries.sort()
     os.makedirs(os.path.dirname(a.rc), exist_ok=True)
     rc = ['// Generated from the *Strings.def files; do not edit.', 'STRINGTABLE', 'BEGIN']

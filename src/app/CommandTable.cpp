@@ -17,13 +17,10 @@ String CommandCaption(TCommand c) {
 }
 
 bool CommandHasNoHandler(TCommand c) {
-  using enum TCommand;
-  switch (c) {
-    case ToolbarsCustomize1:
-      return true;
-    default:
-      return false;
-  }
+  // Every command runs now; a command added before its handler is listed
+  // here until the handler lands.
+  (void)c;
+  return false;
 }
 
 bool CommandEnabled(TCommand c, const TCommandState& s) {

@@ -261,7 +261,7 @@ struct TCommandState {
 };
 
 // Commands that have no handler at all: present in their menus and never
-// enabled (customising the toolbars).
+// enabled (none today).
 bool CommandHasNoHandler(TCommand c);
 // Keys a command answers to beside the shortcut its menu item shows.
 struct TSecondaryShortCut {

@@ -14,6 +14,7 @@
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
 #include "app/SearchSession.h"
+#include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
@@ -305,6 +306,12 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBCustomItem* ToolbarsMenu = nullptr;
   // Switches dragging on the four docks off (locked) or on.
   void SetToolbarsLocked(bool locked);
+  // The Standard toolbar's buttons and separators as "Customize..." leaves
+  // them (kept in the settings beside the toolbar's place).
+  const TToolbarItems& StandardToolbarItems() const { return standardItems_; }
+  void SetStandardToolbarItems(const TToolbarItems& items);
+  // "Customize...": the dialog on the customisable toolbars.
+  void CustomizeToolbars();
 
  private:
   void CreateToolbars();
@@ -321,6 +328,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;
   bool toolbarsLockApplied_ = false;
+  TToolbarItems standardItems_;
 
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
   class TMainWindowTools;

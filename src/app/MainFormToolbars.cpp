@@ -3,6 +3,7 @@
 // MDI child's system menu and buttons in the menu bar, the toolbar menu, the
 // lock, and the toolbar layout in the settings.
 #include "app/AppStrings.h"
+#include "app/CustomizeToolbars.h"
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/MainFormToolbarsStrings.h"
@@ -13,12 +14,8 @@
 
 namespace {
 
-// The Standard toolbar's buttons; None is a separator.
-constexpr TCommand kStandardCommands[] = {
-    TCommand::FileNew1,   TCommand::FileOpen1,       TCommand::FileSave1,       TCommand::FileSaveAll1,
-    TCommand::None,       TCommand::FilePrint1,      TCommand::None,            TCommand::EditUndo1,
-    TCommand::EditRedo1,  TCommand::None,            TCommand::EditCut1,        TCommand::EditCopy1,
-    TCommand::EditPasteInsert1, TCommand::None,      TCommand::SearchFind1,     TCommand::SearchReplace1};
+// Where the Standard toolbar's buttons are kept, beside its place.
+constexpr wchar_t kItemsValue[] = L"Items";
 
 }  // namespace
 
@@ -56,15 +53,7 @@ void TFormMain::CreateToolbars() {
 
   StandardToolbar = bar(L"StandardToolbar", SToolbarStandard, 1);
   StandardToolbar->SetShowHint(true);
-  for (TCommand c : kStandardCommands) {
-    if (c == TCommand::None) {
-      StandardToolbar->Items()->Add(new TTBTSeparatorItem(this));
-      continue;
-    }
-    auto* item = new TTBTItem(this);
-    item->SetAction(Action(c));
-    StandardToolbar->Items()->Add(item);
-  }
+  SetStandardToolbarItems(DefaultStandardToolbarItems());
   // View follows the Standard toolbar on its row. The Navigator (shown with
   // disks) gets the row below: a dock row does not wrap, and after the View
   // toolbar's boxes an 800-pixel window would push its sector box out.
@@ -90,6 +79,7 @@ void TFormMain::CreateToolbars() {
     pos += t->Width();
   }
 
+  Action(TCommand::ToolbarsCustomize1)->OnExecute = [this](TObject*) { CustomizeToolbars(); };
   Action(TCommand::ToolbarsLock1)->OnExecute = [this](TObject*) { SetToolbarsLocked(!Settings.ToolbarsLocked); };
   // The toolbar menu's items carry their window in their tag.
   Action(TCommand::ToggleToolbarVisibility1)->OnExecute = [this](TObject*) {
@@ -199,6 +189,10 @@ void TFormMain::LoadToolbarLayout(const std::function<bool(const String& name)>&
   if (!SettingsLoaded) return;
   const bool locked = Settings.ToolbarsLocked;
   SetToolbarsLocked(false);
+  // The buttons first: they make the toolbar's width, which its place needs.
+  if (StandardToolbar && (!wanted || wanted(StandardToolbar->Name())))
+    SetStandardToolbarItems(ToolbarItemsFromText(ReadToolbarString(
+        *store_, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(DefaultStandardToolbarItems()))));
   LoadToolbarPositions(
       this,
       [this, &wanted](const String& name, const String& value, int def, void*) {
@@ -225,9 +219,36 @@ void TFormMain::SaveToolbarLayout() {
           WriteToolbarString(*store_, name, value, data);
         },
         nullptr);
+    if (StandardToolbar)
+      WriteToolbarString(*store_, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(standardItems_));
   } catch (...) {
     SetToolbarsLocked(locked);
     throw;
   }
   SetToolbarsLocked(locked);
+}
+
+void TFormMain::SetStandardToolbarItems(const TToolbarItems& items) {
+  if (!StandardToolbar) return;
+  standardItems_ = items;
+  TTBCustomItem* bar = StandardToolbar->Items();
+  bar->Clear();
+  for (TCommand c : items) {
+    if (c == TCommand::None) {
+      bar->Add(new TTBTSeparatorItem(this));
+      continue;
+    }
+    auto* item = new TTBTItem(this);
+    item->SetAction(Action(c));
+    bar->Add(item);
+  }
+}
+
+void TFormMain::CustomizeToolbars() {
+  if (!StandardToolbar) return;
+  std::vector<TCustomizableToolbar> toolbars{
+      {StandardToolbar->Caption(), standardItems_, DefaultStandardToolbarItems()}};
+  if (!ExecuteCustomizeToolbars(toolbars, ImageListActions(), [this](TCommand c) { return Action(c)->ImageIndex; }))
+    return;
+  SetStandardToolbarItems(toolbars.front().Items);
 }

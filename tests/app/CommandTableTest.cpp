@@ -202,7 +202,7 @@ const Row kRows[] = {
     {ViewSetBytesPerRow2, kDoc, ""},
     {ToggleToolbarVisibility1, kAll, ""},
     {DataInspectorOptions1, kAll, ""},
-    {ToolbarsCustomize1, kNever, ""},
+    {ToolbarsCustomize1, kAll, ""},
     {ToolbarsLock1, kAll, kNever},
     {DataInspectorFirstArrayItem1, kNever, ""},
     {DataInspectorPrevArrayItem1, kNever, ""},

@@ -121,17 +121,7 @@ class KovEditDialogs : public KovSession {
   bool WaitHidden(HWND form) {
     return WaitUntil([&] { return !IsWindow(form) || !IsWindowVisible(form); });
   }
-  // With KOV_SCREENSHOTS naming a folder: leaves "<name>.request" there and
-  // waits (a while at most) until a watcher that photographs the display
-  // has removed it. Nothing without.
-  void Screenshot(const String& name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-    const String request = String(folder) + L"\\" + name + L".request";
-    WriteAll(request, "");
-    WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
-    DeleteFileW(request.c_str());
-  }
+  void Screenshot(const String& name) { ScreenshotFromOutside(name); }
 };
 
 TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {

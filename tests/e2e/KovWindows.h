@@ -94,6 +94,20 @@ class RemoteBlock {
   void* at_;
 };
 
+// The item texts of a list box (LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT) or
+// combo box (the CB_ ones) of another process; the system carries the texts.
+inline std::vector<String> ItemTexts(HWND box, UINT count, UINT length, UINT text) {
+  std::vector<String> texts;
+  const int n = static_cast<int>(SendMessageW(box, count, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    String s(static_cast<size_t>(SendMessageW(box, length, i, 0)) + 1, L'\0');
+    SendMessageW(box, text, i, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(wcslen(s.c_str()));
+    texts.push_back(s);
+  }
+  return texts;
+}
+
 // A visible child window of `parent` whose class ends with `cls` (the
 // program's controls are subclasses, "TComboBox" of "ComboBox") and, when
 // given, with the text.
