@@ -16,21 +16,6 @@ String CommandCaption(TCommand c) {
   return id ? LoadStr(id) : String();
 }
 
-bool CommandHasNoHandler(TCommand c) {
-  using enum TCommand;
-  switch (c) {
-    case EditRedo1:
-    case ViewActionCharFilter:
-    case FileExportAsRawData1:
-    case FileExportAsHexValues1:
-    case FileExportAsDecodedText1:
-    case ToolbarsCustomize1:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool CommandEnabled(TCommand c, const TCommandState& s) {
   using enum TCommand;
   if (CommandHasNoHandler(c)) return false;

@@ -18,7 +18,7 @@
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "hexedit/Document.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 // The data inspector panel's parts.
 class TDataInspectorFrame;
@@ -46,6 +46,7 @@ class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
 class TStructureView;
+enum class TExportGroup;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -63,7 +64,7 @@ constexpr UINT WM_KOV_LOCKLEVEL = WM_APP + 11;
 
 struct THintInfo;
 
-class TFormMain : public TXmForm, public TMainWindowServices {
+class TFormMain : public TXmForm, public TDocumentWindowHost {
  public:
   explicit TFormMain(TComponent* owner);
   ~TFormMain() override;
@@ -129,6 +130,13 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // A context menu of commands (None: a separator), enabled and checked as
   // the commands are now; the chosen one runs.
   void PopupCommandMenu(std::span<const TCommand> commands, POINT screenPos);
+  // What a command does (MainFormCommandHandlers.cpp): one entry per
+  // command, bound there only and checked when compiled (a handler, or the
+  // "not yet" marker exactly for CommandHasNoHandler's commands).
+  using TCommandHandler = void (*)(TFormMain&, TCommand);
+  static const std::array<TCommandHandler, CommandCount>& CommandHandlers();
+  // The command's entry is the "not yet" marker.
+  static bool CommandIsNotYetBuilt(TCommand c);
 
   TMainSettings Settings;
   bool SettingsLoaded = false;
@@ -152,7 +160,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TSaveDialog* SaveDialog1 = nullptr;
   TSaveDialog* SaveSelectionDialog = nullptr;
 
-  // ----- TMainWindowServices -----
+  // ----- The roles its document windows are made with (DocumentWindowRoles.h) -----
   TCustomForm* MainForm() override { return this; }
   TColor MDIClientBackground() override { return clientBackground_; }
   void SetMDIClientBackground(TColor color) override;
@@ -252,7 +260,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
 
   // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
  public:
-  void CreateDiskActions();
+  void CreateDiskParts();
   // The caret of a disk or disk-image document to sector `value` of the
   // sector number box, within the box's limits.
   void GoToSector(double value, double minValue, double maxValue);
@@ -281,7 +289,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   std::function<void(const std::vector<std::unique_ptr<TDataTypeConverter>>&)> OnDataInspectorConverters;
 
  private:
-  void CreateEditActions();
+  void CreateEditParts();
   void DestroyEditParts();
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
@@ -313,6 +321,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreateNavigatorToolbarItems();
   // The stored places of the windows `wanted` names (all without it).
   void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
+  // The toolbar menu's item that ran the command shows or hides its window.
+  void ToggleToolbarOfMenuItem();
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;
   bool toolbarsLockApplied_ = false;
@@ -320,7 +330,16 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
   class TMainWindowTools;
   class TCommandPopupMenu;
-  void CreateToolsActions();
+  void CreateToolsParts();
+  void RunAnalyseChecksum();
+  // Copy, copy with details and delete of the checksum list.
+  void RunChecksumListCommand(TCommand c);
+  // The compare window's next (or previous) difference.
+  void GotoDifference(bool previous);
+  void RunExportToFile(TExportGroup group, int tag);
+  void RunImport(int tag);
+  // Copy as source code or view, in format number `format` (from 1).
+  void RunCopyAs(TExportGroup group, int format);
   void ToolsCommandState(TCommandState& s);
   void ToolsDocumentClosed(TFormHexView* doc);
   TMainWindowTools* tools_ = nullptr;
@@ -343,7 +362,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   uint8_t DataInspectorArrayNavigation();
 
  private:
-  void CreateInspectorActions();
+  void CreateInspectorParts();
+  // The array step of the inspector's selected row for one of the four
+  // array commands.
+  void StepInspectorArray(TCommand c);
   void CreateDataInspectorPanel();
   // Row 0 of the grid becomes the active one (its outline and the array
   // steps follow it).
@@ -363,7 +385,9 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void ShowSearchResults();
 
  private:
-  void CreateSearchActions();
+  // Find, find again (both ways) and replace, the dialogs given this
+  // window's pattern histories.
+  void RunSearchCommand(TCommand c);
   void CreateSearchResultsSheet();
   void SearchDocumentActivated(TFormHexView* doc);
   void SearchDocumentClosed(TFormHexView* doc);

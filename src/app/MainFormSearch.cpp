@@ -8,23 +8,21 @@
 #include "app/SearchResultsSheet.h"
 #include "hexedit/HexView.h"
 
-void TFormMain::CreateSearchActions() {
-  auto on = [this](TCommand c, std::function<void()> run) {
-    Action(c)->OnExecute = [this, run](TObject*) {
-      // The dialogs keep their patterns in this window's histories.
-      TFormSearch* find = GetFormSearch();
-      find->SearchHistory = &Settings.SearchPatterns;
-      find->OnShowSearchResults = [this] { ShowSearchResults(); };
-      TFormReplace* replace = GetFormReplace();
-      replace->SearchHistory = &Settings.SearchPatterns;
-      replace->ReplaceHistory = &Settings.ReplacePatterns;
-      run();
-    };
-  };
-  on(TCommand::SearchFind1, ExecuteSearchFind);
-  on(TCommand::SearchFindAgain1, [] { ExecuteSearchFindAgain(false); });
-  on(TCommand::SearchFindAgainReversed1, [] { ExecuteSearchFindAgain(true); });
-  on(TCommand::SearchReplace1, ExecuteSearchReplace);
+void TFormMain::RunSearchCommand(TCommand c) {
+  // The dialogs keep their patterns in this window's histories.
+  TFormSearch* find = GetFormSearch();
+  find->SearchHistory = &Settings.SearchPatterns;
+  find->OnShowSearchResults = [this] { ShowSearchResults(); };
+  TFormReplace* replace = GetFormReplace();
+  replace->SearchHistory = &Settings.SearchPatterns;
+  replace->ReplaceHistory = &Settings.ReplacePatterns;
+  switch (c) {
+    case TCommand::SearchFind1: ExecuteSearchFind(); break;
+    case TCommand::SearchFindAgain1: ExecuteSearchFindAgain(false); break;
+    case TCommand::SearchFindAgainReversed1: ExecuteSearchFindAgain(true); break;
+    case TCommand::SearchReplace1: ExecuteSearchReplace(); break;
+    default: break;
+  }
 }
 
 void TFormMain::CreateSearchResultsSheet() {

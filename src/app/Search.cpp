@@ -5,13 +5,13 @@
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiStrings.h"
 #include "hexedit/HexView.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 bool TFormSearch::SearchStarted = false;
 
 TDocument* ActiveSearchDocument() {
-  TMainWindowServices* host = MainWindowServices();
-  TFormHexView* view = host ? host->ActiveDocument() : nullptr;
+  TDocumentRegistry* documents = SearchDocumentRegistry();
+  TFormHexView* view = documents ? documents->ActiveDocument() : nullptr;
   return view ? view->Document : nullptr;
 }
 
