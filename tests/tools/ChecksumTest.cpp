@@ -330,30 +330,11 @@ TEST(Generators, NamesDescriptionsAndResetState) {
 
 // --- The runner ---------------------------------------------------------------
 
-class TCountingProgress : public TProgressHandler {
- public:
-  void InitProgressUI(const String& caption, const String&, int64_t min, int64_t max, bool) override {
-    Caption = caption;
-    Min = min;
-    Max = max;
-  }
-  int UpdateProgressUI(const String&, const String&, int64_t, int64_t, int64_t, bool) override { return prContinue; }
-  int UpdateProgressUI(const String&, const String&, int64_t position, bool) override {
-    ++Updates;
-    Last = position;
-    return CancelAt && Updates >= CancelAt ? prCancelled : prContinue;
-  }
-  void CloseProgressUI() override { ++Closes; }
-  String Caption;
-  int64_t Min = -1, Max = -1, Last = -1;
-  int Updates = 0, Closes = 0, CancelAt = 0;
-};
-
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override { SetProgressHandler(&progress); }
   void TearDown() override { SetProgressHandler(nullptr); }
-  TCountingProgress progress;
+  toolstest::TScriptedProgress progress;
 };
 
 std::string Pattern(size_t n) {
@@ -423,7 +404,7 @@ TEST_F(RunnerTest, EmptyStreamFinalizesEveryGeneratorWithTheEmptyResult) {
 TEST_F(RunnerTest, CancelResetsEveryGeneratorAndReturnsNormally) {
   for (int cancelAt : {1, 2}) {
     toolstest::TTestView source(Pattern(400000));
-    progress = TCountingProgress();
+    progress = toolstest::TScriptedProgress();
     progress.CancelAt = cancelAt;
     TCRC32Generator crc;
     TSHA512Generator sha;
