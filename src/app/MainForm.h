@@ -13,6 +13,7 @@
 
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
+#include "app/SearchSession.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
@@ -383,10 +384,14 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TSearchResultsSheet* TabSheetSearchResults = nullptr;
   // The results panel shown on its "Search" sheet.
   void ShowSearchResults();
+  // Find, find again both ways and replace: their settings and runs.
+  TSearchSession SearchSession;
 
  private:
-  // Find, find again (both ways) and replace, the dialogs given this
-  // window's pattern histories.
+  // The search session's results go to the results panel.
+  void CreateSearchParts();
+  // Find, find again (both ways) and replace through the search session,
+  // the dialogs given this window's pattern histories.
   void RunSearchCommand(TCommand c);
   void CreateSearchResultsSheet();
   void SearchDocumentActivated(TFormHexView* doc);

@@ -63,7 +63,6 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   HexEdit->Font()->SetCharset(ANSI_CHARSET);
   HexEdit->Font()->SetColor(clWindowText);
   HexEdit->SetLowerCaseHexLetters(false);
-  HexEdit->OnChange = [this](TObject* s) { HexEditChange(s); };
   HexEdit->OnStatusChange = [this](TObject* s, TStatusChanges c) { HexEditStatusChange(s, c); };
   EnableStreamResizeConfirmation(true);
   HexEdit->OnFilteredCopiedTextToClipboard = [this](TObject* s, const String& m) {
@@ -124,16 +123,19 @@ void TFormHexView::HookDocumentEvents() {
     if (granted) HideMessageBar();
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
+  Document->OnChange = [this] { DocumentChange(); };
+  Document->OnModifiedChanged = [this](bool) { DocumentModifiedChanged(); };
 }
 
 void TFormHexView::ReleaseDocument() {
   if (!Document) return;
   // The control outlives this body (its owner frees it later): nothing it
-  // reports may reach the document from now on.
-  HexEdit->OnChange = nullptr;
+  // or the document reports may reach this window from now on.
   HexEdit->OnStatusChange = nullptr;
   TDocument* doc = Document;
   Document = nullptr;
+  doc->OnChange = nullptr;
+  doc->OnModifiedChanged = nullptr;
   doc->SearchResults->OnChange = nullptr;
   documents_->Remove(doc);
 }
@@ -512,8 +514,8 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
     }
   }
   if (changes & (scModified | scReadOnly))
-    Status().SetStatusText(spReadOnly, HexEdit->ReadOnly()   ? LoadStr(SStatusReadOnly)
-                                   : HexEdit->Modified() ? LoadStr(SStatusModified)
+    Status().SetStatusText(spReadOnly, HexEdit->ReadOnly()     ? LoadStr(SStatusReadOnly)
+                                       : Document->Modified() ? LoadStr(SStatusModified)
                                                          : String());
   if (changes & scInsertMode)
     Status().SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
@@ -538,10 +540,16 @@ void TFormHexView::SearchResultsChanged(TObject*) {
 // ----- Control events --------------------------------------------------------
 
 void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
-  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
+  // The modified state comes from the document (DocumentModifiedChanged).
+  changes &= ~scModified;
+  if (changes && created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
 }
 
-void TFormHexView::HexEditChange(TObject*) {
+void TFormHexView::DocumentModifiedChanged() {
+  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(scModified, false);
+}
+
+void TFormHexView::DocumentChange() {
   if (!created_) return;
   Status().UpdateDataInspector(true);
   UpdateSectorCount();
@@ -585,7 +593,7 @@ bool TFormHexView::CloseQuery() {
 void TFormHexView::FormCloseQuery(bool& canClose) {
   Document->CloseSaveFailed = false;
   if (!canClose) return;
-  if (HexEdit->Modified()) {
+  if (Document->Modified()) {
     int answer = ShowMessageBox(Format(LoadStr(SSaveChangesQuestion), {Caption()}), Application->Title(),
                                 MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONWARNING);
     if (answer != IDYES && answer != IDNO) {
@@ -598,7 +606,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       Registry().RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
-      if (HexEdit->Modified()) {
+      if (Document->Modified()) {
         canClose = false;
         return;
       }
