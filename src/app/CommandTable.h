@@ -260,17 +260,12 @@ struct TCommandState {
 };
 
 // Commands that have no handler at all: present in their menus and never
-// enabled (redo, character filter, the three raw exports, customising the
-// toolbars). The main window's handler table marks exactly these "not yet"
+// enabled (redo, customising the toolbars). The main window's handler table marks exactly these "not yet"
 // and checks so when it is compiled.
 constexpr bool CommandHasNoHandler(TCommand c) {
   using enum TCommand;
   switch (c) {
     case EditRedo1:
-    case ViewActionCharFilter:
-    case FileExportAsRawData1:
-    case FileExportAsHexValues1:
-    case FileExportAsDecodedText1:
     case ToolbarsCustomize1:
       return true;
     default:

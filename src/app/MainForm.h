@@ -48,6 +48,7 @@ class TDataTypeConverter;
 class TSearchResultsSheet;
 class TStructureView;
 enum class TExportGroup;
+enum class TPlainExport;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -295,6 +296,10 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
   void CopyOffset();
+  // The user's character filters of the settings in force for every new
+  // view; View > Filter characters... changes them and every document.
+  void ApplyCharFilterSettings();
+  void FilterCharacters();
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
@@ -339,6 +344,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void GotoDifference(bool previous);
   void RunExportToFile(TExportGroup group, int tag);
   void RunImport(int tag);
+  void RunExportPlain(TPlainExport kind);
   // Copy as source code or view, in format number `format` (from 1).
   void RunCopyAs(TExportGroup group, int format);
   void ToolsCommandState(TCommandState& s);
@@ -419,6 +425,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TTBTDockablePanel* StructurePanel = nullptr;
   TStructureView* StructureView = nullptr;
   bool StructurePanelFirstResize = true;
+  // Whether the user sized the docked panel (this run or a stored width).
+  bool StructureWidthByUser = false;
 
  private:
   // Both panels in their docks with their contents, then their stored
@@ -428,6 +436,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void FillPanelsMenu(TTBCustomItem* menu);
   void CreateStructurePanel();
   void ShowStructurePanel();
+  // Keeps the width the user gave the panel for the settings.
+  void NoteStructurePanelWidth();
   // The active document switched, closed, moved its caret or changed its bytes.
   void StructureDocumentNotice(bool bytesChanged);
   std::vector<TTBCustomItem*> panelItems_;

@@ -107,7 +107,9 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{FileExportAsS19, FileExportAsS28, FileExportAsS37, FileExportAs16BitIntelHex, FileExportAs20BitIntelHex,
         FileExportAs32BitIntelHex},
        [](M& m, TCommand c) { m.RunExportToFile(TExportGroup::Records, CommandTag(c)); }},
-      {{FileExportAsRawData1, FileExportAsHexValues1, FileExportAsDecodedText1}, NotYet},
+      {{FileExportAsRawData1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::RawData); }},
+      {{FileExportAsHexValues1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::HexValues); }},
+      {{FileExportAsDecodedText1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::DecodedText); }},
       {{FileOpConcat1}, [](M&, TCommand) { ExecuteConcat(); }},
       {{FileOpSplit1}, [](M&, TCommand) { ExecuteSplitFile(); }},
       {{FileOpShredder1}, [](M&, TCommand) { ExecuteSafeDeletion(); }},
@@ -153,7 +155,7 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{ComparePrevDiff1}, [](M& m, TCommand) { m.GotoDifference(true); }},
 
       // ----- View -----
-      {{ViewActionCharFilter}, NotYet},
+      {{ViewActionCharFilter}, [](M& m, TCommand) { m.FilterCharacters(); }},
       {{EncodingWindowsAnsi1, EncodingOEM, EncodingMacintosh1, EncodingEBCDIC1}, [](M& m, TCommand c) {
          if (TFormHexView* v = m.ActiveHexView()) v->SetEncoding(static_cast<uint8_t>(CommandTag(c)));
        }},

@@ -108,6 +108,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int& CompareScope() override { return main_->Settings.CompareScope; }
   int SRecordBytesPerLine() override { return main_->Settings.SRecordBytesPerLine; }
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
+  bool HexValuesWithOffsets() override { return main_->Settings.HexValuesWithOffsets; }
+  bool DecodedTextLineBreaks() override { return main_->Settings.DecodedTextLineBreaks; }
   // Over the export's file dialog: a window of its own, as at a
   // configuration run.
   void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport, true); }
@@ -188,6 +190,7 @@ void TFormMain::GotoDifference(bool previous) {
 
 void TFormMain::RunExportToFile(TExportGroup group, int tag) { tools_->Export()->ExportToFile(group, tag); }
 void TFormMain::RunImport(int tag) { tools_->Export()->Import(tag); }
+void TFormMain::RunExportPlain(TPlainExport kind) { tools_->Export()->ExportPlain(kind); }
 
 void TFormMain::RunCopyAs(TExportGroup group, int format) {
   if (group == TExportGroup::SourceCode)

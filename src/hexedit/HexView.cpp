@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "data/DataStrings.h"
+#include "data/XmCharFilter.h"
 #include "data/XmDriveStreams.h"
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
@@ -347,6 +348,8 @@ void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
 void TFormHexView::ApplyViewSettings(const THexViewSettings& v) {
   ApplyHexViewSettings(*HexEdit, v);
   SetEncoding(v.Charset);
+  // A new document keeps the control's own set, which SetEncoding skips.
+  ApplyCharFilter();
 }
 
 void TFormHexView::SetEncoding(uint8_t charset) {
@@ -354,20 +357,21 @@ void TFormHexView::SetEncoding(uint8_t charset) {
   Encoding = charset;
   TCharMap map;
   TControlChars controls;
-  bool known = true;
-  switch (charset) {
-    case 0: GetAnsiCharMap(map); GetAnsiControlChars(controls); break;
-    case 1: GetOemCharMap(map); GetOemControlChars(controls); break;
-    case 2: GetMacCharMap(map); GetMacControlChars(controls); break;
-    case 3: GetEbcdicCharMap(map); GetEbcdicControlChars(controls); break;
-    default: known = false; break;
-  }
-  if (known) {
+  if (GetCharSetTables(charset, map, controls)) {
     // The set's name goes with its map: messages about characters it lacks name it.
     HexEdit->SetCharMap(map, CharSetDisplayName(charset));
     HexEdit->SetCharFilter(controls);
+    ApplyCharFilter();
   }
   if (Document) Document->Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+}
+
+void TFormHexView::ApplyCharFilter() {
+  TCharMap map;
+  TControlChars hidden;
+  const bool chosen = UserCharFilter(Encoding, hidden);
+  HexEdit->CopyFollowsFilter = chosen;
+  if (chosen || GetCharSetTables(Encoding, map, hidden)) HexEdit->SetCharFilter(hidden);
 }
 
 void TFormHexView::EnableStreamResizeConfirmation(bool enable) {

@@ -58,6 +58,9 @@ class TFormHexView : public TFormMDIChild {
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();
   void SetEncoding(uint8_t charset);
+  // The character filter of the current set: the user's choice for it, or
+  // its control characters; copying follows a choice.
+  void ApplyCharFilter();
   // The view values of the settings (the options dialog's OK uses it too).
   void ApplyViewSettings(const THexViewSettings& settings);
   // Hooks or unhooks the question before the data changes size.
