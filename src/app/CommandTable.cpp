@@ -16,13 +16,6 @@ String CommandCaption(TCommand c) {
   return id ? LoadStr(id) : String();
 }
 
-bool CommandHasNoHandler(TCommand c) {
-  // Every command runs now; a command added before its handler is listed
-  // here until the handler lands.
-  (void)c;
-  return false;
-}
-
 bool CommandEnabled(TCommand c, const TCommandState& s) {
   using enum TCommand;
   if (CommandHasNoHandler(c)) return false;

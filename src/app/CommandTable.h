@@ -261,8 +261,12 @@ struct TCommandState {
 };
 
 // Commands that have no handler at all: present in their menus and never
-// enabled (none today).
-bool CommandHasNoHandler(TCommand c);
+// enabled (none today). The main window's handler table marks exactly these
+// "not yet" and checks so when it is compiled.
+constexpr bool CommandHasNoHandler(TCommand c) {
+  (void)c;
+  return false;
+}
 // Keys a command answers to beside the shortcut its menu item shows.
 struct TSecondaryShortCut {
   TCommand Command;

@@ -1,18 +1,13 @@
 #include "app/KovMDIClientWindow.h"
 
 #include "hexedit/MDIChild.h"
-#include "hexedit/MainWindowServices.h"
 
 void TKovMDIClientWindow::WindowMessage(TMessage& m) {
-  TMainWindowServices* host = MainWindowServices();
-  if (!host) {
-    DefaultHandler(m);
-    return;
-  }
+  TDocumentTabs* host = &tabs_;
   switch (m.Msg) {
     case WM_MDICASCADE:
     case WM_MDITILE:
-      RestoreMDIClientFrame(host->MainForm()->ActiveMDIChild());
+      RestoreMDIClientFrame(*host, host->MainForm()->ActiveMDIChild());
       break;
     case WM_MDINEXT: {
       m.Result = 0;

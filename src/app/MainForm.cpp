@@ -128,7 +128,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   // The window is made below, as the main form's: unowned, on the task bar.
   if (Application && !Application->MainForm()) Application->SetMainForm(this);
   FormMain = this;
-  SetMainWindowServices(this);
+  SetSearchDocumentRegistry(this);
   // A later failure takes the names back before the form's parts go.
   struct TPublished {
     TFormMain* Form;
@@ -136,7 +136,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
     ~TPublished() {
       if (Kept) return;
       if (Application && Application->MainForm() == Form) Application->SetMainForm(nullptr);
-      if (MainWindowServices() == Form) SetMainWindowServices(nullptr);
+      if (SearchDocumentRegistry() == Form) SetSearchDocumentRegistry(nullptr);
       if (FormMain == Form) FormMain = nullptr;
     }
   } published{this};
@@ -153,7 +153,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   Handle();
   CreateToolbars();
   CreatePanels();
-  MDIClientWindow = new TKovMDIClientWindow(this);
+  MDIClientWindow = new TKovMDIClientWindow(this, *this);
   DropFiles->SetTarget(this);
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
@@ -186,7 +186,7 @@ TFormMain::~TFormMain() {
   // The parts that show the image lists or call back into this form go
   // while the form is still whole.
   DestroyComponents();
-  if (MainWindowServices() == this) SetMainWindowServices(nullptr);
+  if (SearchDocumentRegistry() == this) SetSearchDocumentRegistry(nullptr);
   if (FormMain == this) FormMain = nullptr;
   // The find and replace dialogs outlive this window: they let go of its
   // pattern histories.

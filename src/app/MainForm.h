@@ -20,7 +20,7 @@
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "hexedit/Document.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 // The data inspector panel's parts.
 class TDataInspectorFrame;
@@ -48,6 +48,8 @@ class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
 class TStructureView;
+enum class TExportGroup;
+enum class TPlainExport;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -65,7 +67,7 @@ constexpr UINT WM_KOV_LOCKLEVEL = WM_APP + 11;
 
 struct THintInfo;
 
-class TFormMain : public TXmForm, public TMainWindowServices {
+class TFormMain : public TXmForm, public TDocumentWindowHost {
  public:
   explicit TFormMain(TComponent* owner);
   ~TFormMain() override;
@@ -131,6 +133,13 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // A context menu of commands (None: a separator), enabled and checked as
   // the commands are now; the chosen one runs.
   void PopupCommandMenu(std::span<const TCommand> commands, POINT screenPos);
+  // What a command does (MainFormCommandHandlers.cpp): one entry per
+  // command, bound there only and checked when compiled (a handler, or the
+  // "not yet" marker exactly for CommandHasNoHandler's commands).
+  using TCommandHandler = void (*)(TFormMain&, TCommand);
+  static const std::array<TCommandHandler, CommandCount>& CommandHandlers();
+  // The command's entry is the "not yet" marker.
+  static bool CommandIsNotYetBuilt(TCommand c);
 
   TMainSettings Settings;
   bool SettingsLoaded = false;
@@ -154,7 +163,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TSaveDialog* SaveDialog1 = nullptr;
   TSaveDialog* SaveSelectionDialog = nullptr;
 
-  // ----- TMainWindowServices -----
+  // ----- The roles its document windows are made with (DocumentWindowRoles.h) -----
   TCustomForm* MainForm() override { return this; }
   TColor MDIClientBackground() override { return clientBackground_; }
   void SetMDIClientBackground(TColor color) override;
@@ -254,7 +263,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
 
   // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
  public:
-  void CreateDiskActions();
+  void CreateDiskParts();
   // The caret of a disk or disk-image document to sector `value` of the
   // sector number box, within the box's limits.
   void GoToSector(double value, double minValue, double maxValue);
@@ -283,7 +292,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   std::function<void(const std::vector<std::unique_ptr<TDataTypeConverter>>&)> OnDataInspectorConverters;
 
  private:
-  void CreateEditActions();
+  void CreateEditParts();
   void DestroyEditParts();
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
@@ -325,6 +334,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreateNavigatorToolbarItems();
   // The stored places of the windows `wanted` names (all without it).
   void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
+  // The toolbar menu's item that ran the command shows or hides its window.
+  void ToggleToolbarOfMenuItem();
   void SaveToolbarLayout();
   std::vector<TTBCustomItem*> toolbarItems_;
   bool toolbarsLockApplied_ = false;
@@ -333,7 +344,17 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
   class TMainWindowTools;
   class TCommandPopupMenu;
-  void CreateToolsActions();
+  void CreateToolsParts();
+  void RunAnalyseChecksum();
+  // Copy, copy with details and delete of the checksum list.
+  void RunChecksumListCommand(TCommand c);
+  // The compare window's next (or previous) difference.
+  void GotoDifference(bool previous);
+  void RunExportToFile(TExportGroup group, int tag);
+  void RunImport(int tag);
+  void RunExportPlain(TPlainExport kind);
+  // Copy as source code or view, in format number `format` (from 1).
+  void RunCopyAs(TExportGroup group, int format);
   void ToolsCommandState(TCommandState& s);
   void ToolsDocumentClosed(TFormHexView* doc);
   TMainWindowTools* tools_ = nullptr;
@@ -356,7 +377,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   uint8_t DataInspectorArrayNavigation();
 
  private:
-  void CreateInspectorActions();
+  void CreateInspectorParts();
+  // The array step of the inspector's selected row for one of the four
+  // array commands.
+  void StepInspectorArray(TCommand c);
   void CreateDataInspectorPanel();
   // Row 0 of the grid becomes the active one (its outline and the array
   // steps follow it).
@@ -378,7 +402,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TSearchSession SearchSession;
 
  private:
-  void CreateSearchActions();
+  // The search session's results go to the results panel.
+  void CreateSearchParts();
+  // Find, find again (both ways) and replace through the search session,
+  // the dialogs given this window's pattern histories.
+  void RunSearchCommand(TCommand c);
   void CreateSearchResultsSheet();
   void SearchDocumentActivated(TFormHexView* doc);
   void SearchDocumentClosed(TFormHexView* doc);

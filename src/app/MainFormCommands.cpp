@@ -1,6 +1,6 @@
 // The main window's commands: one action per command of the command table,
-// the menu layout, enabling at idle time, and the handlers of the file,
-// edit, window and help commands (the search commands: MainFormSearch.cpp).
+// each running its entry of the handler table (MainFormCommandHandlers.cpp),
+// the menu layout, enabling at idle time, and the file commands' bodies.
 #include <algorithm>
 #include <memory>
 #include <span>
@@ -11,7 +11,6 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/PrintCommand.h"
-#include "app/UpdateChecker.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
 #include "gui/Printers.h"
@@ -35,59 +34,14 @@ void TFormMain::CreateActions() {
     a->Tag = info.Tag;
     a->SetActionList(ActionList1);
     a->SetEnabled(false);
+    a->OnExecute = [this, c = info.Id](TObject*) { CommandHandlers()[static_cast<size_t>(c)](*this, c); };
     actions_[static_cast<size_t>(info.Id)] = a;
   }
-  auto on = [this](TCommand c, std::function<void()> f) {
-    Action(c)->OnExecute = [this, f](TObject*) { f(); };
-  };
-  on(TCommand::FileNew1, [this] { FileNew(); });
-  on(TCommand::FileOpen1, [this] { FileOpen(); });
-  on(TCommand::FileSave1, [this] { FileSave(); });
-  on(TCommand::FileSaveAs1, [this] { FileSaveAs(); });
-  on(TCommand::FileSaveAll1, [this] { FileSaveAll(); });
-  on(TCommand::FileSaveSelection1, [this] { FileSaveSelection(); });
-  on(TCommand::FilePrint1, [this] { FilePrint(); });
-  on(TCommand::FileClose1, [this] { FileClose(); });
-  on(TCommand::FileCloseAll1, [this] { CloseAll(); });
-  on(TCommand::Exit1, [this] { Close(); });
-  on(TCommand::WindowCascade1, [this] { Cascade(); });
-  on(TCommand::WindowTileHorizontally1, [this] {
-    if (ClientHandle()) SendMessageW(ClientHandle(), WM_MDITILE, MDITILE_HORIZONTAL, 0);
-  });
-  on(TCommand::WindowTileVertically1, [this] {
-    if (ClientHandle()) SendMessageW(ClientHandle(), WM_MDITILE, MDITILE_VERTICAL, 0);
-  });
-  auto onEdit = [&](TCommand c, void (*f)(TXmHexEdit*)) {
-    on(c, [this, f] {
-      if (TXmHexEdit* edit = ActiveHexEdit()) f(edit);
-    });
-  };
-  onEdit(TCommand::EditUndo1, [](TXmHexEdit* e) { e->Undo(); });
-  onEdit(TCommand::EditRedo1, [](TXmHexEdit* e) { e->Redo(); });
-  onEdit(TCommand::EditCut1, [](TXmHexEdit* e) { e->CutToClipboard(); });
-  onEdit(TCommand::EditCopy1, [](TXmHexEdit* e) { e->CopyToClipboard(); });
-  onEdit(TCommand::EditPasteInsert1, [](TXmHexEdit* e) { e->PasteFromClipboard(false); });
-  onEdit(TCommand::EditPasteWrite1, [](TXmHexEdit* e) { e->PasteFromClipboard(true); });
-  onEdit(TCommand::EditDelete1, [](TXmHexEdit* e) { e->DeleteSelection(); });
-  onEdit(TCommand::EditSelectAll1, [](TXmHexEdit* e) { e->SelectAll(); });
-  on(TCommand::HelpFindUpdates1, [] { FindUpdates(); });
-  on(TCommand::HelpInfo1, [this] { ShowAbout(InfoDialog()); });
-  on(TCommand::HelpDonate1, [this] { Donate(InfoDialog()); });
-  on(TCommand::ViewRefresh1, [this] {
-    if (TFormHexView* v = ActiveHexView()) v->RefreshData();
-  });
-  for (TCommand c : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2, TCommand::ActivateMDIChild3,
-                     TCommand::ActivateMDIChild4, TCommand::ActivateMDIChild5, TCommand::ActivateMDIChild6,
-                     TCommand::ActivateMDIChild7, TCommand::ActivateMDIChild8, TCommand::ActivateMDIChild9,
-                     TCommand::ActivateMDIChild10}) {
-    const int tag = CommandInfo(c).Tag;
-    on(c, [this, tag] { ActivateTab(tag); });
-  }
-  CreateDiskActions();
-  CreateEditActions();
-  CreateToolsActions();
-  CreateInspectorActions();
-  CreateSearchActions();
+  CreateDiskParts();
+  CreateEditParts();
+  CreateToolsParts();
+  CreateInspectorParts();
+  CreateSearchParts();
 }
 
 TCommandState TFormMain::CommandState() {
@@ -124,7 +78,7 @@ void TFormMain::UpdateActions() {
   const TCommandState s = CommandState();
   for (const TCommandInfo& info : CommandTable) {
     TAction* a = Action(info.Id);
-    a->SetEnabled(a->OnExecute && CommandEnabled(info.Id, s));
+    a->SetEnabled(CommandEnabled(info.Id, s));
     a->SetChecked(CommandChecked(info.Id, s));
   }
   UpdateViewToolbar();
@@ -137,7 +91,7 @@ bool TFormMain::IsShortCut(WORD key, TShiftState shift) {
   const TCommand c = ShortCutTarget(static_cast<uint16_t>(sc), CommandState());
   if (c == TCommand::None) return false;
   TAction* a = Action(c);
-  // A command without a handler here leaves the key to the focused control.
+  // A disabled command leaves the key to the focused control.
   if (!a->Enabled()) return false;
   a->Execute();
   return true;

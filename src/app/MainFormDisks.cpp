@@ -22,19 +22,7 @@ void MoveTo(TXmHexEdit* edit, const TSectorTarget& t) {
 
 }  // namespace
 
-void TFormMain::CreateDiskActions() {
-  auto on = [this](TCommand c, std::function<void()> f) {
-    Action(c)->OnExecute = [f](TObject*) { f(); };
-  };
-  on(TCommand::ExtrasOpenRAM1, [this] { OpenProcessMemory(); });
-  on(TCommand::ExtrasOpenDisk1, [this] { OpenDisk(); });
-  on(TCommand::ExtrasOpenDiskImage1, [this] { OpenDiskImage(); });
-  on(TCommand::CloneDisk1, [] { ExecuteCloneDisk(); });
-  on(TCommand::DriveFirstSector1, [this] { StepSector(static_cast<int>(TSectorStep::First)); });
-  on(TCommand::DrivePrevSector1, [this] { StepSector(static_cast<int>(TSectorStep::Previous)); });
-  on(TCommand::DriveNextSector1, [this] { StepSector(static_cast<int>(TSectorStep::Next)); });
-  on(TCommand::DriveLastSector1, [this] { StepSector(static_cast<int>(TSectorStep::Last)); });
-
+void TFormMain::CreateDiskParts() {
   OpenDiskImageDialog = new TOpenDialog(this);
   OpenDiskImageDialog->SetName(L"OpenDiskImageDialog");
   OpenDiskImageDialog->Title = LoadStr(SOpenDiskImageTitle);
@@ -44,7 +32,7 @@ void TFormMain::CreateDiskActions() {
 
 void TFormMain::OpenProcessMemory() {
   ExecuteOpenProcess([this](uint32_t pid, const String& name, bool fold) {
-    TFormHexView::CreateFromProcess(pid, false, name, fold);
+    TFormHexView::CreateFromProcess(Roles(), pid, false, name, fold);
     PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
   });
 }
@@ -52,7 +40,7 @@ void TFormMain::OpenProcessMemory() {
 void TFormMain::OpenDisk() {
   TOpenDiskChoice choice;
   if (!ExecuteOpenDisk(Settings.DiskReadOnlyByDefault, choice)) return;
-  TFormHexView::CreateFromDisk(choice.DevicePath, choice.ReadOnly, choice.Caption);
+  TFormHexView::CreateFromDisk(Roles(), choice.DevicePath, choice.ReadOnly, choice.Caption);
   PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
 }
 

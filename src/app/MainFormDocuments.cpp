@@ -37,7 +37,7 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
       return open;
     }
   }
-  TFormHexView* doc = TFormHexView::CreateFromFile(fileName, readOnly);
+  TFormHexView* doc = TFormHexView::CreateFromFile(Roles(), fileName, readOnly);
   MoveCaretTo(doc, offset);
   // Once the new document is in its place (maximising is posted), it takes
   // the keys and writes its status.
@@ -52,7 +52,7 @@ TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t s
     FlashDocument(open);
     return open;
   }
-  TFormHexView* doc = TFormHexView::CreateFromDiskImage(fileName, readOnly, sectorSize);
+  TFormHexView* doc = TFormHexView::CreateFromDiskImage(Roles(), fileName, readOnly, sectorSize);
   AddToRecentLists(doc);
   return doc;
 }

@@ -55,49 +55,9 @@ class TMainOptionsHost : public TOptionsHost {
 
 }  // namespace
 
-void TFormMain::CreateEditActions() {
-  auto on = [this](TCommand c, std::function<void()> f) {
-    Action(c)->OnExecute = [f](TObject*) { f(); };
-  };
-  // The dialogs act on the active document's hex edit; without one they
-  // show nothing.
-  on(TCommand::SearchGoto1, [this] { ExecuteGotoOffset(ActiveHexEdit()); });
-  on(TCommand::EditSelectBlock1, [this] { ExecuteSelectBlock(ActiveHexEdit()); });
-  on(TCommand::EditFillSelection1, [this] { ExecuteFillSelection(ActiveHexEdit()); });
-  on(TCommand::EditInsertBytes1, [this] { ExecuteInsertBytes(ActiveHexEdit()); });
-  on(TCommand::ViewSetBytesPerRow2, [this] { ExecuteBytesPerRow(ActiveHexEdit()); });
-  on(TCommand::EditCopyOffset1, [this] { CopyOffset(); });
-  on(TCommand::ViewActionCharFilter, [this] { FilterCharacters(); });
-  on(TCommand::ViewFitRows1, [this] {
-    if (TXmHexEdit* e = ActiveHexEdit()) e->SetFitRows(!e->FitRows());
-  });
-
-  auto onTag = [&](std::initializer_list<TCommand> commands, void (*apply)(TFormHexView*, int)) {
-    for (TCommand c : commands) {
-      const int tag = CommandInfo(c).Tag;
-      on(c, [this, apply, tag] {
-        if (TFormHexView* v = ActiveHexView()) apply(v, tag);
-      });
-    }
-  };
-  onTag({TCommand::EncodingWindowsAnsi1, TCommand::EncodingOEM, TCommand::EncodingMacintosh1,
-         TCommand::EncodingEBCDIC1},
-        [](TFormHexView* v, int tag) { v->SetEncoding(static_cast<uint8_t>(tag)); });
-  onTag({TCommand::OffsetBaseHexadecimal1, TCommand::OffsetBaseDecimal1, TCommand::OffsetBaseOctal1},
-        [](TFormHexView* v, int tag) { v->HexEdit->SetOffsetBase(static_cast<TOffsetBase>(tag)); });
-  onTag({TCommand::ViewHexAndText1, TCommand::ViewText1, TCommand::ViewHex1},
-        [](TFormHexView* v, int tag) { v->HexEdit->SetVisibleColumns(static_cast<TVisibleColumns>(tag)); });
-  onTag({TCommand::SetByteGroupSizeTo1, TCommand::SetByteGroupSizeTo2, TCommand::SetByteGroupSizeTo4,
-         TCommand::SetByteGroupSizeTo8, TCommand::SetByteGroupSizeTo16},
-        [](TFormHexView* v, int tag) { v->HexEdit->SetByteGroupSize(tag); });
-  // The toolbar boxes' actions: they carry the boxes' enabled state; a box
-  // applies its own value.
-  for (TCommand c : {TCommand::ViewSetBytesPerRow1, TCommand::ViewSetOffsetBase1, TCommand::ViewSetEncoding1})
-    on(c, [] {});
-
+void TFormMain::CreateEditParts() {
   optionsHost_ = std::make_shared<TMainOptionsHost>(this, *store_);
   SetOptionsHost(optionsHost_.get());
-  on(TCommand::ExtrasOptions1, [] { ExecuteOptions(TFormOptions::pgGeneral); });
 }
 
 void TFormMain::DestroyEditParts() {

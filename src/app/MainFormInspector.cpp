@@ -61,22 +61,19 @@ constexpr TItemNavigation kArraySteps[] = {inFirst, inPrevious, inNext, inLast};
 
 }  // namespace
 
-void TFormMain::CreateInspectorActions() {
+void TFormMain::CreateInspectorParts() {
   // The options dialog's data-type list reaches the panel, and its entry in
   // the panel's menu opens the dialog on that page.
   OnDataInspectorConverters = [this](const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
     SetDataInspectorConverters(converters);
   };
-  Action(TCommand::DataInspectorOptions1)->OnExecute = [](TObject*) { ExecuteOptions(TFormOptions::pgDataInspector); };
-  for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
-    const TItemNavigation step = kArraySteps[i];
-    TAction* action = Action(kArrayCommands[i]);
-    action->OnExecute = [this, step](TObject*) {
-      if (DataInspectorFrame) DataInspectorFrame->StepArray(step);
-    };
-    // The toolbar buttons show no caption: their hints say what they do.
-    action->SetHint(CaptionToHint(action->Caption()));
-  }
+  // The toolbar buttons show no caption: their hints say what they do.
+  for (TCommand c : kArrayCommands) Action(c)->SetHint(CaptionToHint(Action(c)->Caption()));
+}
+
+void TFormMain::StepInspectorArray(TCommand c) {
+  for (size_t i = 0; i < std::size(kArrayCommands); ++i)
+    if (kArrayCommands[i] == c && DataInspectorFrame) DataInspectorFrame->StepArray(kArraySteps[i]);
 }
 
 void TFormMain::ActivateFirstInspectorRow() {

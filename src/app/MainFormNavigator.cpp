@@ -19,11 +19,8 @@ String SectorCountCaption(int64_t count) { return FormatWithThousands(LoadStr(SS
 }  // namespace
 
 void TFormMain::CreateNavigatorToolbarItems() {
-  // The box and its labels act through their own events; the handlers only
-  // let the rule enable them while a disk or disk image is active.
-  for (TCommand c : {TCommand::DriveSetSectorPosition1, TCommand::DriveSetSectorSize1})
-    Action(c)->OnExecute = [](TObject*) {};
-
+  // The box and its labels act through their own events; their commands
+  // only carry the rule's enabled state (active while a disk or disk image is).
   TBTLabelSectorPosition = new TTBTLabelItem(this);
   TBTLabelSectorPosition->SetName(L"TBTLabelSectorPosition");
   TBTLabelSectorPosition->SetAction(Action(TCommand::DriveSetSectorPosition1));

@@ -8,23 +8,24 @@
 #include "app/SearchResultsSheet.h"
 #include "hexedit/HexView.h"
 
-void TFormMain::CreateSearchActions() {
-  auto on = [this](TCommand c, std::function<void()> run) {
-    Action(c)->OnExecute = [this, run](TObject*) {
-      // The dialogs keep their patterns in this window's histories.
-      TFormSearch* find = GetFormSearch();
-      find->SearchHistory = &Settings.SearchPatterns;
-      TFormReplace* replace = GetFormReplace();
-      replace->SearchHistory = &Settings.SearchPatterns;
-      replace->ReplaceHistory = &Settings.ReplacePatterns;
-      run();
-    };
-  };
+void TFormMain::CreateSearchParts() {
   SearchSession.FindRuns.OnShowSearchResults = [this] { ShowSearchResults(); };
-  on(TCommand::SearchFind1, [this] { ExecuteSearchFind(SearchSession); });
-  on(TCommand::SearchFindAgain1, [this] { ExecuteSearchFindAgain(SearchSession, false); });
-  on(TCommand::SearchFindAgainReversed1, [this] { ExecuteSearchFindAgain(SearchSession, true); });
-  on(TCommand::SearchReplace1, [this] { ExecuteSearchReplace(SearchSession); });
+}
+
+void TFormMain::RunSearchCommand(TCommand c) {
+  // The dialogs keep their patterns in this window's histories.
+  TFormSearch* find = GetFormSearch();
+  find->SearchHistory = &Settings.SearchPatterns;
+  TFormReplace* replace = GetFormReplace();
+  replace->SearchHistory = &Settings.SearchPatterns;
+  replace->ReplaceHistory = &Settings.ReplacePatterns;
+  switch (c) {
+    case TCommand::SearchFind1: ExecuteSearchFind(SearchSession); break;
+    case TCommand::SearchFindAgain1: ExecuteSearchFindAgain(SearchSession, false); break;
+    case TCommand::SearchFindAgainReversed1: ExecuteSearchFindAgain(SearchSession, true); break;
+    case TCommand::SearchReplace1: ExecuteSearchReplace(SearchSession); break;
+    default: break;
+  }
 }
 
 void TFormMain::CreateSearchResultsSheet() {

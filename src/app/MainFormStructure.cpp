@@ -42,7 +42,6 @@ void TFormMain::CreateStructurePanel() {
     const String user = GetAppSettingsFolder(L"Kov", L"Kov", locations.front());
     if (!user.empty()) StructureView->FormatFolders.push_back(user + L"\\Formats");
   }
-  Action(TCommand::AnalyseDataStructure1)->OnExecute = [this](TObject*) { ShowStructurePanel(); };
 }
 
 void TFormMain::ShowStructurePanel() {

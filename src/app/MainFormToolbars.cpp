@@ -79,14 +79,13 @@ void TFormMain::CreateToolbars() {
     pos += t->Width();
   }
 
-  Action(TCommand::ToolbarsCustomize1)->OnExecute = [this](TObject*) { CustomizeToolbars(); };
-  Action(TCommand::ToolbarsLock1)->OnExecute = [this](TObject*) { SetToolbarsLocked(!Settings.ToolbarsLocked); };
-  // The toolbar menu's items carry their window in their tag.
-  Action(TCommand::ToggleToolbarVisibility1)->OnExecute = [this](TObject*) {
-    TComponent* from = Action(TCommand::ToggleToolbarVisibility1)->ActionComponent;
-    if (auto* w = from ? reinterpret_cast<TTBCustomDockableWindow*>(from->Tag) : nullptr) w->SetVisible(!w->Visible());
-  };
   LoadToolbarLayout();
+}
+
+void TFormMain::ToggleToolbarOfMenuItem() {
+  // The toolbar menu's items carry their window in their tag.
+  TComponent* from = Action(TCommand::ToggleToolbarVisibility1)->ActionComponent;
+  if (auto* w = from ? reinterpret_cast<TTBCustomDockableWindow*>(from->Tag) : nullptr) w->SetVisible(!w->Visible());
 }
 
 void TFormMain::BuildMenuItems() {

@@ -160,65 +160,43 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   TExportCommands* export_ = nullptr;
 };
 
-void TFormMain::CreateToolsActions() {
-  tools_ = new TMainWindowTools(this);
-  auto on = [this](TCommand c, std::function<void()> f) {
-    Action(c)->OnExecute = [f](TObject*) { f(); };
-  };
-  on(TCommand::AnalyseChecksum1, [this] {
-    if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(TabSheetChecksums);
-  });
-  on(TCommand::ChecksumCopy1, [this] { tools_->Checksums()->CopySelected(); });
-  on(TCommand::ChecksumCopyDetailed1, [this] { tools_->Checksums()->CopySelectedWithDetails(); });
-  on(TCommand::ChecksumDelete1, [this] { tools_->Checksums()->DeleteSelected(); });
+void TFormMain::CreateToolsParts() { tools_ = new TMainWindowTools(this); }
 
-  on(TCommand::CompareFiles1, [] { GetFormCompare()->ShowModal(); });
-  on(TCommand::CompareNextDiff1, [this] {
-    // No second search starts from a key held down while one runs.
-    TAction* a = Action(TCommand::CompareNextDiff1);
-    a->SetEnabled(false);
-    TScopeExit enable([a] { a->SetEnabled(true); });
-    if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(false);
-  });
-  on(TCommand::ComparePrevDiff1, [] {
-    if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(true);
-  });
-  on(TCommand::AnalyseStatistics1, [] { ShowStatistics(); });
-  on(TCommand::FileOpConcat1, [] { ExecuteConcat(); });
-  on(TCommand::FileOpSplit1, [] { ExecuteSplitFile(); });
-  on(TCommand::FileOpShredder1, [] { ExecuteSafeDeletion(); });
+void TFormMain::RunAnalyseChecksum() {
+  if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(TabSheetChecksums);
+}
 
-  auto exportAs = [&](TExportGroup group, std::initializer_list<TCommand> commands) {
-    for (TCommand c : commands) {
-      const int tag = CommandInfo(c).Tag;
-      on(c, [this, group, tag] { tools_->Export()->ExportToFile(group, tag); });
-    }
-  };
-  exportAs(TExportGroup::SourceCode, {TCommand::FileExportAsPascal1, TCommand::FileExportAsC1,
-                                      TCommand::FileExportAsCSharp1, TCommand::FileExportAsJava1,
-                                      TCommand::FileExportAsVBNET1, TCommand::FileExportAsPureBasic1});
-  exportAs(TExportGroup::View, {TCommand::FileExportAsEditView1, TCommand::FileExportAsHTML1,
-                                TCommand::FileExportAsRTF1, TCommand::FileExportAsTeX1});
-  exportAs(TExportGroup::Records, {TCommand::FileExportAsS19, TCommand::FileExportAsS28, TCommand::FileExportAsS37,
-                                   TCommand::FileExportAs16BitIntelHex, TCommand::FileExportAs20BitIntelHex,
-                                   TCommand::FileExportAs32BitIntelHex});
-  on(TCommand::FileExportAsRawData1, [this] { tools_->Export()->ExportPlain(TPlainExport::RawData); });
-  on(TCommand::FileExportAsHexValues1, [this] { tools_->Export()->ExportPlain(TPlainExport::HexValues); });
-  on(TCommand::FileExportAsDecodedText1, [this] { tools_->Export()->ExportPlain(TPlainExport::DecodedText); });
-  for (TCommand c : {TCommand::FileImportAsSRecord, TCommand::FileImportAsIntelHex, TCommand::FileImportAsETLExtended}) {
-    const int tag = CommandInfo(c).Tag;
-    on(c, [this, tag] { tools_->Export()->Import(tag); });
+void TFormMain::RunChecksumListCommand(TCommand c) {
+  TChecksumPanel* checksums = tools_->Checksums();
+  switch (c) {
+    case TCommand::ChecksumCopy1: checksums->CopySelected(); break;
+    case TCommand::ChecksumCopyDetailed1: checksums->CopySelectedWithDetails(); break;
+    case TCommand::ChecksumDelete1: checksums->DeleteSelected(); break;
+    default: break;
   }
-  // The copy-as commands carry no tag: their place in the list is the
-  // format's number.
-  int tag = 0;
-  for (TCommand c : {TCommand::EditCopyAsPascal1, TCommand::EditCopyAsC1, TCommand::EditCopyAsCSharp1,
-                     TCommand::EditCopyAsJava, TCommand::EditCopyAsVBNET, TCommand::EditCopyAsPureBasic})
-    on(c, [this, t = ++tag] { tools_->Export()->CopyAsSourceCode(t); });
-  tag = 0;
-  for (TCommand c : {TCommand::EditCopyAsEditView1, TCommand::EditCopyAsHTML1, TCommand::EditCopyAsRTF1,
-                     TCommand::EditCopyAsTeX1})
-    on(c, [this, t = ++tag] { tools_->Export()->CopyAsView(t); });
+}
+
+void TFormMain::GotoDifference(bool previous) {
+  if (previous) {
+    if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(true);
+    return;
+  }
+  // No second search starts from a key held down while one runs.
+  TAction* a = Action(TCommand::CompareNextDiff1);
+  a->SetEnabled(false);
+  TScopeExit enable([a] { a->SetEnabled(true); });
+  if (TFormCompare* f = FormCompareInstance()) f->GotoDifference(false);
+}
+
+void TFormMain::RunExportToFile(TExportGroup group, int tag) { tools_->Export()->ExportToFile(group, tag); }
+void TFormMain::RunImport(int tag) { tools_->Export()->Import(tag); }
+void TFormMain::RunExportPlain(TPlainExport kind) { tools_->Export()->ExportPlain(kind); }
+
+void TFormMain::RunCopyAs(TExportGroup group, int format) {
+  if (group == TExportGroup::SourceCode)
+    tools_->Export()->CopyAsSourceCode(format);
+  else
+    tools_->Export()->CopyAsView(format);
 }
 
 void TFormMain::ToolsCommandState(TCommandState& s) {

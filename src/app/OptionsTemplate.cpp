@@ -3,11 +3,11 @@
 #include "app/SearchPatterns.h"
 #include "app/SearchStrings.h"
 #include "hexedit/HexView.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 TXmHexEdit* ActiveSearchHexEdit() {
-  TMainWindowServices* host = MainWindowServices();
-  TFormHexView* doc = host ? host->ActiveDocument() : nullptr;
+  TDocumentRegistry* documents = SearchDocumentRegistry();
+  TFormHexView* doc = documents ? documents->ActiveDocument() : nullptr;
   return doc ? doc->HexEdit : nullptr;
 }
 

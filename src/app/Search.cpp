@@ -5,11 +5,11 @@
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiStrings.h"
 #include "hexedit/HexView.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 TDocument* ActiveSearchDocument() {
-  TMainWindowServices* host = MainWindowServices();
-  TFormHexView* view = host ? host->ActiveDocument() : nullptr;
+  TDocumentRegistry* documents = SearchDocumentRegistry();
+  TFormHexView* view = documents ? documents->ActiveDocument() : nullptr;
   return view ? view->Document : nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "gui/ActnList.h"
 #include "gui/ControlDrag.h"
+#include "gui/ControlRules.h"
 #include "gui/Forms.h"
 #include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
@@ -139,11 +140,8 @@ void TControl::ChangeScale(int m, int d) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if ((width != width_ || height != height_) && !CanResize(width, height)) return;
-  width = std::max(width, 0);  // the handler's size too
-  height = std::max(height, 0);
+  if (!controlrules::NormalizeSize(width, height, width_, height_, [this](int& w, int& h) { return CanResize(w, h); }))
+    return;
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   bool resized = width != width_ || height != height_;
   Invalidate();

@@ -7,6 +7,7 @@
 
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
+#include "gui/ControlRules.h"
 #include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
 #include "gui/Hints.h"
@@ -545,14 +546,11 @@ bool TCustomForm::IsShortCut(WORD key, TShiftState shift) {
 }
 
 bool TCustomForm::DoKeyDown(TMessage& m) {
-  TShiftState shift = KeyDataToShiftState(m.LParam);
-  WORD key = static_cast<WORD>(m.WParam);
-  if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN)
-    KeyDown(key, shift);
-  else
-    KeyUp(key, shift);
-  m.WParam = key;
-  return key == 0;
+  // The form's own events, without the parent form's preview of its
+  // controls' keys.
+  return controlrules::RunKeyMessage(
+      m, [this](WORD& key, TShiftState shift) { KeyDown(key, shift); },
+      [this](WORD& key, TShiftState shift) { KeyUp(key, shift); });
 }
 
 bool TCustomForm::DoKeyPress(TMessage& m) {

@@ -13,6 +13,7 @@
 
 #include "gui/ActnList.h"
 #include "gui/ControlDrag.h"
+#include "gui/ControlRules.h"
 #include "gui/Forms.h"
 #include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
@@ -373,11 +374,8 @@ void TWinControl::ApplyBoundsToWindow() {
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if ((width != width_ || height != height_) && !CanResize(width, height)) return;
-  width = std::max(width, 0);  // the handler's size too
-  height = std::max(height, 0);
+  if (!controlrules::NormalizeSize(width, height, width_, height_, [this](int& w, int& h) { return CanResize(w, h); }))
+    return;
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   if (handle_ && !IsIconic(handle_) && !IsZoomed(handle_)) {
     left_ = left;
@@ -712,16 +710,11 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
 }
 
 bool TWinControl::DoKeyDown(TMessage& m) {
-  TShiftState shift = KeyDataToShiftState(m.LParam);
-  WORD key = static_cast<WORD>(m.WParam);
   TCustomForm* form = ParentForm();
   if (form && form != this && form->KeyPreview && form->DoKeyDown(m)) return true;
-  if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN)
-    KeyDown(key, shift);
-  else
-    KeyUp(key, shift);
-  m.WParam = key;
-  return key == 0;
+  return controlrules::RunKeyMessage(
+      m, [this](WORD& key, TShiftState shift) { KeyDown(key, shift); },
+      [this](WORD& key, TShiftState shift) { KeyUp(key, shift); });
 }
 
 bool TWinControl::DoKeyPress(TMessage& m) {

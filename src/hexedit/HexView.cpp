@@ -13,15 +13,9 @@
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
 #include "hexedit/HexEditStrings.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 namespace {
-
-TMainWindowServices& Host() {
-  TMainWindowServices* host = MainWindowServices();
-  KOV_ASSERT(host != nullptr);
-  return *host;
-}
 
 // A lock error of a later operation, delivered to the window as WM_APP+1.
 constexpr UINT WM_LOCKERROR = WM_APP + 1;
@@ -38,8 +32,8 @@ String OffsetLetter(TOffsetBase base) { return base == obDec ? L"d" : base == ob
 
 }  // namespace
 
-TErrorMessageHandler LockErrorToErrorBox() {
-  return [](const String& msg, bool, TLockOptions) { Host().ShowErrorMessage(msg); };
+TErrorMessageHandler LockErrorToErrorBox(TDocumentStatus& status) {
+  return [&status](const String& msg, bool, TLockOptions) { status.ShowErrorMessage(msg); };
 }
 
 void AssignHexViewFont(TFont& font, const THexViewFont& f) {
@@ -51,13 +45,13 @@ void AssignHexViewFont(TFont& font, const THexViewFont& f) {
 }
 
 // ---------------------------------------------------------------------------
-TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
+TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles) : TFormMDIChild(owner, roles) {
+  KOV_ASSERT(roles.Registry && roles.Parts);
   Constructing = true;
   SetCaption(L"FormHexView");
   SetClientSize(857, 741);
   SetColor(clInactiveCaptionText);
   ShowHint = true;
-  TMainWindowServices& host = Host();
 
   HexEdit = new TXmHexEdit(this);
   HexEdit->SetName(L"HexEdit");
@@ -77,7 +71,7 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   };
   HexEdit->OnFilteredSelText = [this](TObject* s, const String& m) { HexEditFilteredSelText(s, m); };
   HexEdit->OnTriedToModify = [this](TObject* s) { HexEditTriedToModify(s); };
-  documents_ = &host.DocumentList();
+  documents_ = &Registry().DocumentList();
   Document = documents_->Add(std::make_unique<TDocument>(HexEdit));
   HookDocumentEvents();
 
@@ -107,10 +101,10 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   MessageBarToolBar = new TToolBar(this);
   MessageBarToolBar->SetName(L"MessageBarToolBar");
   MessageBarToolBar->SetParent(MessageBarToolBarPanel);
-  MessageBarToolBar->SetImages(host.ImageListActions());
+  MessageBarToolBar->SetImages(Parts().ImageListActions());
   RefreshToolButton = new TToolButton(this);
   RefreshToolButton->SetName(L"RefreshToolButton");
-  RefreshToolButton->SetAction(host.ViewRefreshAction());
+  RefreshToolButton->SetAction(Parts().ViewRefreshAction());
   RefreshToolButton->SetToolBar(MessageBarToolBar);
   CloseToolButton = new TToolButton(this);
   CloseToolButton->SetName(L"CloseToolButton");
@@ -148,12 +142,12 @@ void TFormHexView::ReleaseDocument() {
 }
 
 template <class Init>
-TFormHexView* TFormHexView::Construct(TLockableStream* source, Init init) {
+TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockableStream* source, Init init) {
   // The caller locked the source; every way out unlocks it once.
   std::unique_ptr<TLockableStream> owned(source);
   TFormHexView* form = nullptr;
   try {
-    form = new TFormHexView(Application);
+    form = new TFormHexView(Application, roles);
   } catch (...) {
     if (source) source->Unlock();
     throw;
@@ -174,39 +168,40 @@ TFormHexView* TFormHexView::Construct(TLockableStream* source, Init init) {
     form->DoCreate();
     form->SetVisible(true);
   } catch (...) {
-    if (form->registered_) Host().UnregisterDocument(form);
+    if (form->registered_) roles.Registry->UnregisterDocument(form);
     form->Free();
     throw;
   }
   return form;
 }
 
-TFormHexView* TFormHexView::CreateFromFile(const String& fileName, bool readOnly) {
+TFormHexView* TFormHexView::CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly) {
   std::unique_ptr<TLockableFileStream> stream;
   if (!fileName.empty()) {
     stream = std::make_unique<TLockableFileStream>(fileName);
-    if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox()) != lrGranted) {
+    if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
       // The error box has told the user.
       stream->Unlock();
       Abort();
     }
   }
-  return Construct(stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+  return Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
 }
 
-TFormHexView* TFormHexView::CreateFromDiskImage(const String& fileName, bool readOnly, int32_t sectorSize) {
+TFormHexView* TFormHexView::CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName,
+                                                bool readOnly, int32_t sectorSize) {
   // Sectors divide the data: a size below 1 is no size.
   if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
   auto stream = std::make_unique<TLockableFileStream>(fileName);
-  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox()) != lrGranted) {
+  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
     stream->Unlock();
     Abort();
   }
-  return Construct(stream.release(),
+  return Construct(roles, stream.release(),
                    [&](TFormHexView* f) { f->InitDiskImageDocument(fileName, readOnly, sectorSize); });
 }
 
-TFormHexView* TFormHexView::CreateFromProcess(uint32_t processId, bool readOnly, const String& processName,
+TFormHexView* TFormHexView::CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly, const String& processName,
                                               bool foldInaccessible) {
   std::unique_ptr<TForeignMemoryStream> stream;
   try {
@@ -218,16 +213,17 @@ TFormHexView* TFormHexView::CreateFromProcess(uint32_t processId, bool readOnly,
     readOnly = true;
   }
   // Its own handle keeps the process open: no lock.
-  return Construct(nullptr, [&](TFormHexView* f) {
+  return Construct(roles, nullptr, [&](TFormHexView* f) {
     f->Document->SourceStream = stream.release();
     f->InitProcessDocument(processId, readOnly, processName, foldInaccessible);
   });
 }
 
-TFormHexView* TFormHexView::CreateFromDisk(const String& diskName, bool readOnly, const String& caption) {
-  TErrorMessageHandler handler = LockErrorToErrorBox();
+TFormHexView* TFormHexView::CreateFromDisk(const TDocumentWindowRoles& roles, const String& diskName, bool readOnly,
+                                           const String& caption) {
+  TErrorMessageHandler handler = LockErrorToErrorBox(*roles.Status);
   if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
-                                        Host().RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
+                                        roles.View->RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
                        mrOk)
     Abort();
   auto stream = std::make_unique<TLockableDriveStream>(diskName);
@@ -235,7 +231,8 @@ TFormHexView* TFormHexView::CreateFromDisk(const String& diskName, bool readOnly
     stream->Unlock();
     Abort();
   }
-  return Construct(stream.release(), [&](TFormHexView* f) { f->InitDiskDocument(diskName, readOnly, caption); });
+  return Construct(roles, stream.release(),
+                   [&](TFormHexView* f) { f->InitDiskDocument(diskName, readOnly, caption); });
 }
 
 void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const String& processName,
@@ -270,7 +267,7 @@ void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const
 }
 
 void TFormHexView::SetIconByKind() {
-  TImageList* images = Host().ImageListHexViews();
+  TImageList* images = Parts().ImageListHexViews();
   int index = kKindImage[Document->Kind];
   if (images && index < images->Count()) SetIcon(ImageList_GetIcon(images->Handle(), index, ILD_NORMAL));
 }
@@ -284,7 +281,7 @@ void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
     doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite | eaResize);
     HexEdit->SetReadOnly(readOnly);
   } else {
-    int& untitled = Host().UntitledCount();
+    int& untitled = Registry().UntitledCount();
     SetCaption(Format(LoadStr(SUntitled), {untitled + 1}));
     ++untitled;
   }
@@ -310,26 +307,25 @@ void TFormHexView::DoCreate() {
 }
 
 void TFormHexView::FormCreate() {
-  TMainWindowServices& host = Host();
   // A document opened while another program or dialog is in front stays
   // behind the active document.
   HWND owner = GetPopupOwnerWindow();
-  TCustomForm* main = host.MainForm();
+  TCustomForm* main = Roles().Tabs->MainForm();
   CreatedInBackground = !(main->HandleAllocated() && owner == main->Handle()) && owner != Application->Handle() &&
-                        owner != host.CompareFormHandle();
+                        owner != Parts().CompareFormHandle();
   TFormMDIChild::FormCreate();
   Document->SearchResults->OnChange = [this](TObject* s) { SearchResultsChanged(s); };
   LastSelStart = -1;
   LastSelLength = -1;
 
-  const THexViewSettings& v = host.ViewSettings();
+  const THexViewSettings& v = Roles().View->ViewSettings();
   ApplyViewSettings(v);
   Document->LastSearchHitOffset = -1;
   SetWindowState(!main->Showing() && v.FirstHexViewMaximized ? wsMaximized : wsNormal);
-  host.RegisterDocument(this);
+  Registry().RegisterDocument(this);
   registered_ = true;
-  RefreshToolButton->SetHint(host.ViewRefreshHint());
-  CloseToolButton->SetImageIndex(host.CloseButtonImageIndex());
+  RefreshToolButton->SetHint(Parts().ViewRefreshHint());
+  CloseToolButton->SetImageIndex(Parts().CloseButtonImageIndex());
 }
 
 void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
@@ -409,7 +405,7 @@ void TFormHexView::WndProc(TMessage& m) {
     case WM_LOCKERROR: {
       std::unique_ptr<TLockErrorRecord> record(reinterpret_cast<TLockErrorRecord*>(m.WParam));
       if (record->Options & loReportInDialog)
-        Host().ShowErrorMessage(record->Msg);
+        Status().ShowErrorMessage(record->Msg);
       else
         ShowMessageBar(record->Msg);
       m.Result = 0;
@@ -420,7 +416,7 @@ void TFormHexView::WndProc(TMessage& m) {
       if (HexEdit->HandleAllocated() && IsChild(Handle(), reinterpret_cast<HWND>(m.WParam))) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
-        Host().PopupDocumentMenu(this, p);
+        Registry().PopupDocumentMenu(this, p);
         m.Result = 0;
         return;
       }
@@ -474,7 +470,7 @@ void TFormHexView::Resize() {
   TFormMDIChild::Resize();
   LayoutMessageBar();
   // With fitted rows the row width follows the window.
-  if (created_) Host().ShowBytesPerRow(HexEdit->BytesPerRow());
+  if (created_) Status().ShowBytesPerRow(HexEdit->BytesPerRow());
 }
 
 // ----- Refresh and reload ------------------------------------------------------
@@ -485,7 +481,7 @@ void TFormHexView::FileNameChanged() {
   SetIconByKind();
   SetCaption(Document->FileName);
   int tab = TabIndex();
-  if (tab >= 0) Host().TabControl()->Tabs().Put(tab, GetTabCaption());
+  if (tab >= 0) Roles().Tabs->TabControl()->Tabs().Put(tab, GetTabCaption());
 }
 
 String TFormHexView::GetTabCaption() {
@@ -497,54 +493,52 @@ String TFormHexView::GetTabCaption() {
 // ----- Status --------------------------------------------------------------
 
 void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
-  TMainWindowServices& host = Host();
   const String letter = OffsetLetter(HexEdit->OffsetBase());
   const int64_t start = HexEdit->SelStart(), length = HexEdit->SelLength();
   bool notify = false;
   if (changes & (scCaretPos | scSelection)) {
     notify = force || start != LastSelStart ||
-             (length != LastSelLength && std::min(length, LastSelLength) < host.DataInspectorMaxTypeSize());
+             (length != LastSelLength && std::min(length, LastSelLength) < Status().DataInspectorMaxTypeSize());
     LastSelStart = start;
     LastSelLength = length;
   }
-  if (notify || (changes & scEncoding)) host.UpdateDataInspector((changes & scEncoding) != 0);
+  if (notify || (changes & scEncoding)) Status().UpdateDataInspector((changes & scEncoding) != 0);
   if (changes & (scCaretPos | scSelection | scOffsetBase)) {
-    host.SetStatusText(spOffset, Format(LoadStr(SStatusOffset), {letter, HexEdit->FormatOffset(start, 0)}));
-    if (Document->IsSectored() && Document->SectorSize > 0) host.ShowSectorNumber(start / Document->SectorSize);
+    Status().SetStatusText(spOffset, Format(LoadStr(SStatusOffset), {letter, HexEdit->FormatOffset(start, 0)}));
+    if (Document->IsSectored() && Document->SectorSize > 0) Status().ShowSectorNumber(start / Document->SectorSize);
   }
   if (changes & (scSelection | scOffsetBase)) {
     if (length > 0) {
-      host.SetStatusText(spBlock, Format(LoadStr(SStatusBlock), {letter, HexEdit->FormatOffset(start, 0),
+      Status().SetStatusText(spBlock, Format(LoadStr(SStatusBlock), {letter, HexEdit->FormatOffset(start, 0),
                                                                  HexEdit->FormatOffset(start + length - 1, 0)}));
-      host.SetStatusText(spLength, Format(LoadStr(SStatusLength), {letter, HexEdit->FormatOffset(length, 0)}));
+      Status().SetStatusText(spLength, Format(LoadStr(SStatusLength), {letter, HexEdit->FormatOffset(length, 0)}));
     } else {
-      host.SetStatusText(spBlock, String());
-      host.SetStatusText(spLength, String());
+      Status().SetStatusText(spBlock, String());
+      Status().SetStatusText(spLength, String());
     }
   }
   if (changes & (scModified | scReadOnly))
-    host.SetStatusText(spReadOnly, HexEdit->ReadOnly()     ? LoadStr(SStatusReadOnly)
-                                   : Document->Modified() ? LoadStr(SStatusModified)
+    Status().SetStatusText(spReadOnly, HexEdit->ReadOnly()     ? LoadStr(SStatusReadOnly)
+                                       : Document->Modified() ? LoadStr(SStatusModified)
                                                          : String());
   if (changes & scInsertMode)
-    host.SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
+    Status().SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
   if (changes & scBytesPerRow) {
-    host.ShowFitRows(HexEdit->FitRows());
-    host.ShowBytesPerRow(HexEdit->BytesPerRow());
+    Status().ShowFitRows(HexEdit->FitRows());
+    Status().ShowBytesPerRow(HexEdit->BytesPerRow());
   }
-  if (changes & scTopRow) host.DocumentStateChanged();
+  if (changes & scTopRow) Registry().DocumentStateChanged();
 }
 
 void TFormHexView::UpdateSectorCount() {
   if (!Document->IsSectored() || Document->SectorSize < 1) return;
-  Host().ShowSectorCount(CeilDiv(HexEdit->DataSize(), Document->SectorSize));
+  Status().ShowSectorCount(CeilDiv(HexEdit->DataSize(), Document->SectorSize));
 }
 
 void TFormHexView::SearchResultsChanged(TObject*) {
   // The list shows the active document's hits: another document's change
   // (closing a background document clears its hits) must not refill it.
-  TMainWindowServices* host = MainWindowServices();
-  if (host && host->ActiveDocument() == this) host->SearchResultsChanged(this);
+  if (Registry().ActiveDocument() == this) Registry().SearchResultsChanged(this);
 }
 
 // ----- Control events --------------------------------------------------------
@@ -561,37 +555,36 @@ void TFormHexView::DocumentModifiedChanged() {
 
 void TFormHexView::DocumentChange() {
   if (!created_) return;
-  Host().UpdateDataInspector(true);
+  Status().UpdateDataInspector(true);
   UpdateSectorCount();
 }
 
-void TFormHexView::HexEditTriedToModify(TObject*) { Host().FlashReadOnlyPanel(); }
+void TFormHexView::HexEditTriedToModify(TObject*) { Status().FlashReadOnlyPanel(); }
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
   allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,
-                               Host().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
+                               View().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
 }
 
 void TFormHexView::HexEditFilteredCopiedTextToClipboard(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SNulReplaced), mtWarning, MsgBtn(mbOK), 0,
-                       Host().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
+                       View().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
 }
 
 void TFormHexView::HexEditFilteredSelText(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SSelTextFiltered), mtWarning, MsgBtn(mbOK), 0,
-                       Host().RememberedAnswer(TRememberedAnswer::FilteredSelText));
+                       View().RememberedAnswer(TRememberedAnswer::FilteredSelText));
 }
 
 // ----- Activation and closing --------------------------------------------------
 
 void TFormHexView::FormActivate() {
   TFormMDIChild::FormActivate();
-  TMainWindowServices& host = Host();
-  if (host.ActiveDocument() == this) return;
-  host.ShowDriveToolbar(Document->IsSectored());
+  if (Registry().ActiveDocument() == this) return;
+  Status().ShowDriveToolbar(Document->IsSectored());
   UpdateSectorCount();
   UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
-  host.DocumentActivated(this);
+  Registry().DocumentActivated(this);
   SearchResultsChanged(Document->SearchResults.get());
 }
 
@@ -604,7 +597,6 @@ bool TFormHexView::CloseQuery() {
 void TFormHexView::FormCloseQuery(bool& canClose) {
   Document->CloseSaveFailed = false;
   if (!canClose) return;
-  TMainWindowServices& host = Host();
   if (Document->Modified()) {
     int answer = ShowMessageBox(Format(LoadStr(SSaveChangesQuestion), {Caption()}), Application->Title(),
                                 MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONWARNING);
@@ -615,7 +607,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
     if (answer == IDYES) {
       // Stays set when the save raises.
       Document->CloseSaveFailed = true;
-      host.RunFileSave(this);
+      Registry().RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
       if (Document->Modified()) {
@@ -625,12 +617,12 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       Document->CloseSaveFailed = false;
     }
   }
-  if (host.MainForm()->MDIChildCount() == 1 && Document->IsSectored())
-    host.ShowDriveToolbar(false);
+  if (Roles().Tabs->MainForm()->MDIChildCount() == 1 && Document->IsSectored())
+    Status().ShowDriveToolbar(false);
 }
 
 void TFormHexView::FormClose(TCloseAction& action) {
-  Host().UnregisterDocument(this);
+  Registry().UnregisterDocument(this);
   registered_ = false;
   TFormMDIChild::FormClose(action);
 }
@@ -638,7 +630,7 @@ void TFormHexView::FormClose(TCloseAction& action) {
 void TFormHexView::FormDestroy() {
   // A window freed without being closed (the program ends) is forgotten too.
   if (registered_) {
-    Host().UnregisterDocument(this);
+    Registry().UnregisterDocument(this);
     registered_ = false;
   }
   // The hits go with the window, as the main window's list expects.

@@ -6,7 +6,8 @@
 // and tool items in step, and asks before a modified document closes.
 // Created by one constructor per kind of source, each of which opens and
 // locks the source, builds the window and its document, hands the source
-// to the document and only then runs the create handler.
+// to the document and only then runs the create handler. Each is given the
+// roles of the window that holds it (all five), which outlive it.
 #include <cstdint>
 #include <memory>
 
@@ -22,15 +23,17 @@
 class TFormHexView : public TFormMDIChild {
  public:
   // A file, or with an empty name a new untitled document.
-  static TFormHexView* CreateFromFile(const String& fileName, bool readOnly);
+  static TFormHexView* CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly);
   // A file shown in sectors of `sectorSize` bytes.
-  static TFormHexView* CreateFromDiskImage(const String& fileName, bool readOnly, int32_t sectorSize);
+  static TFormHexView* CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly,
+                                           int32_t sectorSize);
   // The memory of a running process; read-only when it refuses writing.
-  static TFormHexView* CreateFromProcess(uint32_t processId, bool readOnly, const String& processName,
-                                         bool foldInaccessible);
+  static TFormHexView* CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly,
+                                         const String& processName, bool foldInaccessible);
   // A logical or physical disk by its device path; writable only after the
   // disk warning.
-  static TFormHexView* CreateFromDisk(const String& diskName, bool readOnly, const String& caption);
+  static TFormHexView* CreateFromDisk(const TDocumentWindowRoles& roles, const String& diskName, bool readOnly,
+                                      const String& caption);
   ~TFormHexView() override;
 
   TXmHexEdit* HexEdit = nullptr;
@@ -71,7 +74,7 @@ class TFormHexView : public TFormMDIChild {
   void SearchResultsChanged(TObject* sender);
 
  protected:
-  explicit TFormHexView(TComponent* owner);
+  TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles);
   void DoCreate() override;
   void WndProc(TMessage& m) override;
   void Resize() override;
@@ -89,7 +92,11 @@ class TFormHexView : public TFormMDIChild {
   // Runs a constructor's set-up with the form under construction; frees it
   // on failure.
   template <class Init>
-  static TFormHexView* Construct(TLockableStream* source, Init init);
+  static TFormHexView* Construct(const TDocumentWindowRoles& roles, TLockableStream* source, Init init);
+  TDocumentRegistry& Registry() const { return *Roles().Registry; }
+  TDocumentStatus& Status() const { return *Roles().Status; }
+  TDocumentViewSettings& View() const { return *Roles().View; }
+  TDocumentWindowParts& Parts() const { return *Roles().Parts; }
   void HookDocumentEvents();
   void ReleaseDocument();
   void FileNameChanged();
@@ -119,7 +126,7 @@ class TFormHexView : public TFormMDIChild {
 
 // The lock error handler of the constructors: shows the text in the
 // program's error box.
-TErrorMessageHandler LockErrorToErrorBox();
+TErrorMessageHandler LockErrorToErrorBox(TDocumentStatus& status);
 // The font of the view settings into a font object.
 void AssignHexViewFont(TFont& font, const THexViewFont& settings);
 // The view values of the settings into a hex edit, all but the character

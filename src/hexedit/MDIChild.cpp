@@ -8,7 +8,7 @@
 
 #include "foundation/XmTabControl.h"
 #include "gui/GdiGuards.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 namespace {
 
@@ -20,20 +20,15 @@ HWND g_firstMaximize = nullptr;
 
 constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
 
-TMainWindowServices& Host() { return *MainWindowServices(); }
-
-HWND ClientWindow() {
-  TMainWindowServices* host = MainWindowServices();
-  TCustomForm* main = host ? host->MainForm() : nullptr;
+HWND ClientWindow(TDocumentTabs& tabs) {
+  TCustomForm* main = tabs.MainForm();
   return main ? main->ClientHandle() : nullptr;
 }
 
-void SetClientBackground(TColor color) { Host().SetMDIClientBackground(color); }
-
 }  // namespace
 
-void SetMDIClientRedraw(bool suspend) {
-  HWND client = ClientWindow();
+void SetMDIClientRedraw(TDocumentTabs& tabs, bool suspend) {
+  HWND client = ClientWindow(tabs);
   if (suspend) {
     if (client) SendMessageW(client, WM_SETREDRAW, FALSE, 0);
     g_redrawSuspended = true;
@@ -49,8 +44,8 @@ void SetMDIClientRedraw(bool suspend) {
 
 bool MDIClientRedrawSuspended() { return g_redrawSuspended; }
 
-void SetMDIClientEdge(bool edge) {
-  HWND client = ClientWindow();
+void SetMDIClientEdge(TDocumentTabs& tabs, bool edge) {
+  HWND client = ClientWindow(tabs);
   if (!client) return;
   LONG_PTR ex = GetWindowLongPtrW(client, GWL_EXSTYLE);
   if (((ex & WS_EX_CLIENTEDGE) != 0) == edge) return;
@@ -59,18 +54,18 @@ void SetMDIClientEdge(bool edge) {
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void RestoreMDIClientFrame(TCustomForm* child) {
-  SetClientBackground(clAppWorkSpace);
-  SetMDIClientEdge(true);
-  Host().UpdateTabPanelHeight(child, true);
-  SetMDIClientRedraw(false);
+void RestoreMDIClientFrame(TDocumentTabs& tabs, TCustomForm* child) {
+  tabs.SetMDIClientBackground(clAppWorkSpace);
+  SetMDIClientEdge(tabs, true);
+  tabs.UpdateTabPanelHeight(child, true);
+  SetMDIClientRedraw(tabs, false);
   g_maximizePending = false;
 }
 
 namespace {
 
 TFormMDIChild* NeighbourChild(TFormMDIChild* child, int step) {
-  TXmTabControl* tabs = Host().TabControl();
+  TXmTabControl* tabs = child->Roles().Tabs->TabControl();
   int count = tabs->Tabs().Count();
   if (count < 2) return nullptr;
   int i = tabs->Tabs().List().IndexOfObject(child);
@@ -120,7 +115,8 @@ class TBackgroundPanel : public TXmPanel {
 
 }  // namespace
 
-TFormMDIChild::TFormMDIChild(TComponent* owner) : TXmForm(owner) {
+TFormMDIChild::TFormMDIChild(TComponent* owner, const TDocumentWindowRoles& roles) : TXmForm(owner), roles_(roles) {
+  KOV_ASSERT(roles_.Tabs && roles_.Status && roles_.View);
   // Children are many of one class: none takes the form's name, which owners
   // keep unique.
   SetFormStyle(fsMDIChild);
@@ -162,12 +158,11 @@ void TFormMDIChild::PutTabImage(HIMAGELIST list, int index) {
 }
 
 int TFormMDIChild::TabIndex() {
-  TMainWindowServices* host = MainWindowServices();
-  return host ? host->TabControl()->Tabs().List().IndexOfObject(this) : -1;
+  return Tabs().TabControl()->Tabs().List().IndexOfObject(this);
 }
 
 bool TFormMDIChild::IsTabFullyVisible(int index) {
-  TXmTabControl* tabs = Host().TabControl();
+  TXmTabControl* tabs = Tabs().TabControl();
   RECT tab = tabs->TabRect(index);
   RECT client = tabs->ClientRect();
   return tab.left >= client.left && tab.right <= client.right && tab.top >= client.top &&
@@ -182,23 +177,22 @@ void TFormMDIChild::SetWindowState(TWindowState value) {
 }
 
 void TFormMDIChild::SetVisible(bool value) {
-  TMainWindowServices* host = MainWindowServices();
-  if (value && host && host->ViewSettings().FirstHexViewMaximized) {
-    TCustomForm* main = host->MainForm();
+  if (value && roles_.View->ViewSettings().FirstHexViewMaximized) {
+    TCustomForm* main = Tabs().MainForm();
     int others = main->MDIChildCount() - (HandleAllocated() && GetParent(Handle()) == main->ClientHandle() ? 1 : 0);
     if (others == 0 && main->Showing()) {
       // The first document opens maximised, painted once.
       ReleaseCapture();
-      SetMDIClientRedraw(true);
+      SetMDIClientRedraw(Tabs(), true);
       g_maximizePending = true;
       g_firstMaximize = Handle();
       PostMessageW(Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     }
   }
-  if (value && CreatedInBackground && host) {
+  if (value && CreatedInBackground) {
     // Shown behind the active document: the Z order stays as it is.
     CreatedInBackground = false;
-    TCustomForm* active = host->MainForm()->ActiveMDIChild();
+    TCustomForm* active = Tabs().MainForm()->ActiveMDIChild();
     TXmForm::SetVisible(value);
     if (active && active != this) active->BringToFront();
     return;
@@ -259,15 +253,15 @@ void TFormMDIChild::WMMDIActivate(TMessage& m) {
   if (maximized && activated != Handle()) {
     // Leaving a maximised child: nothing is drawn until the next is active.
     g_maximizePending = true;
-    if (activated) SetMDIClientRedraw(true);
-    Host().UpdateTabPanelHeight(this, false);
+    if (activated) SetMDIClientRedraw(Tabs(), true);
+    Tabs().UpdateTabPanelHeight(this, false);
     TXmForm::WndProc(m);
     return;
   }
   TXmForm::WndProc(m);
   if (activated == Handle() && IsZoomed(Handle())) {
     g_maximizePending = false;
-    SetMDIClientRedraw(false);
+    SetMDIClientRedraw(Tabs(), false);
   }
   if (activated == Handle()) TakeFocus();
 }
@@ -290,35 +284,36 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
     // Documents opened since are in front: maximising this one would
     // activate it. The active one is maximised instead (the others follow
     // as they are activated), so the last document opened stays active.
-    TCustomForm* active = Host().MainForm()->ActiveMDIChild();
+    TCustomForm* active = Tabs().MainForm()->ActiveMDIChild();
     if (active && active != this && active->HandleAllocated()) {
       m.Result = SendMessageW(active->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
       return;
     }
   }
+  TDocumentTabs& tabs = Tabs();
   if (command == SC_MINIMIZE || command == SC_RESTORE) {
-    SetMDIClientRedraw(true);
-    SetClientBackground(clAppWorkSpace);
-    Host().UpdateTabPanelHeight(this, true);
-    SetMDIClientEdge(true);
-    SetMDIClientRedraw(false);
+    SetMDIClientRedraw(tabs, true);
+    tabs.SetMDIClientBackground(clAppWorkSpace);
+    tabs.UpdateTabPanelHeight(this, true);
+    SetMDIClientEdge(tabs, true);
+    SetMDIClientRedraw(tabs, false);
   }
   if (command == SC_MAXIMIZE && g_maximizePending) {
-    SetMDIClientRedraw(true);
+    SetMDIClientRedraw(tabs, true);
     TXmForm::WndProc(m);
-    SetMDIClientRedraw(false);
+    SetMDIClientRedraw(tabs, false);
     g_maximizePending = false;
   } else {
     TXmForm::WndProc(m);
   }
   if (command == SC_MAXIMIZE || (command == SC_RESTORE && IsZoomed(Handle()))) {
     // The maximised document covers the client: no background, no edge.
-    SetClientBackground(clNone);
-    SetMDIClientEdge(false);
+    tabs.SetMDIClientBackground(clNone);
+    SetMDIClientEdge(tabs, false);
   }
   if (command == SC_MAXIMIZE || command == SC_RESTORE || command == SC_MINIMIZE) {
-    Host().UpdateTabPanelHeight(this, false);
-    SetMDIClientRedraw(false);
+    tabs.UpdateTabPanelHeight(this, false);
+    SetMDIClientRedraw(tabs, false);
     g_maximizePending = false;
   }
   if ((command == SC_RESTORE || command == SC_MAXIMIZE) && PanelBackground->HandleAllocated())
@@ -372,7 +367,7 @@ void TFormMDIChild::FormCreate() {
 }
 
 void TFormMDIChild::FormShow() {
-  TMainWindowServices& host = Host();
+  TDocumentTabs& host = Tabs();
   // A window made again (a style change) keeps the tab it has.
   if (TabIndex() >= 0) return;
   TXmTabControl* tabs = host.TabControl();
@@ -390,20 +385,19 @@ void TFormMDIChild::FormShow() {
 
 void TFormMDIChild::FormActivate() {
   int index = TabIndex();
-  if (index >= 0) Host().TabControl()->SetTabIndex(index);
+  if (index >= 0) Tabs().TabControl()->SetTabIndex(index);
 }
 
 void TFormMDIChild::FormClose(TCloseAction& action) { action = caFree; }
 
 void TFormMDIChild::FormDestroy() {
   if (HandleAllocated() && g_firstMaximize == Handle()) g_firstMaximize = nullptr;
-  TMainWindowServices* host = MainWindowServices();
-  if (!host) return;
+  TDocumentTabs* host = roles_.Tabs;
   TCustomForm* main = host->MainForm();
   bool last = main->MDIChildCount() <= (HandleAllocated() ? 1 : 0);
   if (last) {
-    SetClientBackground(clAppWorkSpace);
-    SetMDIClientEdge(true);
+    host->SetMDIClientBackground(clAppWorkSpace);
+    SetMDIClientEdge(*host, true);
   }
   TXmTabControl* tabs = host->TabControl();
   int index = TabIndex();
@@ -427,8 +421,8 @@ void TFormMDIChild::FormDestroy() {
   }
   if (tabs->Tabs().Count() == 0) host->PanelTabControl()->Hide();
   if (last)
-    for (int i = 0; i < StatusPanelCount; ++i) host->SetStatusText(i, String());
-  SetMDIClientRedraw(false);
+    for (int i = 0; i < StatusPanelCount; ++i) roles_.Status->SetStatusText(i, String());
+  SetMDIClientRedraw(*host, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,9 +482,7 @@ void TDocumentFlash::Tick() {
 }
 
 void TDocumentFlash::DrawTab(bool highlighted) {
-  TMainWindowServices* host = MainWindowServices();
-  if (!host) return;
-  TXmTabControl* tabs = host->TabControl();
+  TXmTabControl* tabs = doc_->Roles().Tabs->TabControl();
   int index = doc_->TabIndex();
   if (index < 0 || !tabs->HandleAllocated()) return;
   RECT r = tabs->TabRect(index);

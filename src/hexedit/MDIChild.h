@@ -7,18 +7,19 @@
 #include "foundation/XmForms.h"
 #include "foundation/XmPanel.h"
 #include "gui/ExtCtrls.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 class TFormMDIChild;
 
-// Switches the MDI client's redrawing off (true) or, when it was switched
-// off here, on again with one full repaint (false).
-void SetMDIClientRedraw(bool suspend);
+// Switches the frame's MDI client's redrawing off (true) or, when it was
+// switched off here, on again with one full repaint (false).
+void SetMDIClientRedraw(TDocumentTabs& tabs, bool suspend);
 bool MDIClientRedrawSuspended();
 // Gives the MDI client its sunken edge (true) or takes it away.
-void SetMDIClientEdge(bool edge);
+void SetMDIClientEdge(TDocumentTabs& tabs, bool edge);
 // For cascading and tiling: workspace background, client edge and tab
 // strip height back, redrawing on.
-void RestoreMDIClientFrame(TCustomForm* child);
+void RestoreMDIClientFrame(TDocumentTabs& tabs, TCustomForm* child);
 // The child of the following (preceding) tab, wrapping around; nullptr with
 // fewer than two tabs or for a window without a tab.
 TFormMDIChild* GetNextMDIChild(TFormMDIChild* child);
@@ -29,8 +30,12 @@ void PaintThemedClientEdge(TWinControl* panel);
 
 class TFormMDIChild : public TXmForm {
  public:
-  explicit TFormMDIChild(TComponent* owner);
+  // The roles need Tabs, Status and View; the holder outlives the window.
+  TFormMDIChild(TComponent* owner, const TDocumentWindowRoles& roles);
   ~TFormMDIChild() override;
+
+  // What the window uses of the window that holds it, as it was made with.
+  const TDocumentWindowRoles& Roles() const { return roles_; }
 
   // The children put their controls on this panel.
   TXmPanel* PanelBackground = nullptr;
@@ -81,6 +86,8 @@ class TFormMDIChild : public TXmForm {
   void PanelBackgroundWndProc(TMessage& m);
   void PaintPanelBackgroundFrame(TMessage& m);
   std::function<void(TMessage&)> OldPanelWndProc;
+  TDocumentTabs& Tabs() const { return *roles_.Tabs; }
+  TDocumentWindowRoles roles_;
   HICON icon_ = nullptr;
   bool constructed_ = false;
 };

@@ -14,7 +14,8 @@ void TStatisticsPaintBox::Paint() {
   if (OnPaint) OnPaint();
 }
 
-TFormStatistics::TFormStatistics(TComponent* owner) : TFormMDIChild(owner) {
+TFormStatistics::TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles)
+    : TFormMDIChild(owner, roles) {
   // No name: the command opens a new window each time, all owned by the
   // application. Shown (and filled) by ShowStatistics once set up.
   SetCaption(LoadStr(SStatisticsCaption));
@@ -187,8 +188,8 @@ void TFormStatistics::TBTItemHideMax1Click() {
   PaintBox->Invalidate();
 }
 
-TFormStatistics* ShowStatistics() {
-  auto* f = new TFormStatistics(Application);
+TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles) {
+  auto* f = new TFormStatistics(Application, roles);
   f->AfterConstruction();
   f->Show();
   return f;

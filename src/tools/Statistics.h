@@ -25,7 +25,7 @@ class TStatisticsPaintBox : public TCustomControl {
 
 class TFormStatistics : public TFormMDIChild {
  public:
-  explicit TFormStatistics(TComponent* owner);
+  TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles);
 
   TPanel* PanelTop = nullptr;
   TComboBox* ComboBoxHexViewList = nullptr;
@@ -61,4 +61,4 @@ class TFormStatistics : public TFormMDIChild {
 };
 
 // A new statistics window in the main window's MDI area.
-TFormStatistics* ShowStatistics();
+TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles);

@@ -11,7 +11,7 @@ class KovMDIClient : public DocumentWindows {
  protected:
   void SetUp() override {
     DocumentWindows::SetUp();
-    Hook = new TKovMDIClientWindow(Main->Frame);
+    Hook = new TKovMDIClientWindow(Main->Frame, *Main);
     for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) Docs.push_back(Open(Folder.Write(name, Bytes(32))));
   }
   TCustomForm* Active() { return Main->Frame->ActiveMDIChild(); }

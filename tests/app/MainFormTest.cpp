@@ -335,7 +335,7 @@ TEST_F(MainWindow, AStorageFailureThatPassesOnLeavesNothingNamingTheWindow) {
   EXPECT_EQ(Main, nullptr);
   EXPECT_EQ(Application->MainForm(), mainForm);
   EXPECT_EQ(FormMain, nullptr);
-  EXPECT_EQ(MainWindowServices(), nullptr);
+  EXPECT_EQ(SearchDocumentRegistry(), nullptr);
 }
 
 TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
@@ -366,7 +366,7 @@ TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
   EXPECT_EQ(Main, nullptr);
   EXPECT_EQ(Application->MainForm(), mainForm);
   EXPECT_EQ(FormMain, nullptr);
-  EXPECT_EQ(MainWindowServices(), nullptr);
+  EXPECT_EQ(SearchDocumentRegistry(), nullptr);
 }
 
 TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
@@ -410,6 +410,36 @@ TEST_F(MainWindow, AfterTheStartTheInspectorsFirstRowIsActiveAndItsArrayButtonsH
   EXPECT_TRUE(Main->DoubleBuffered);
   EXPECT_TRUE(Main->TabPanel->DoubleBuffered);
   EXPECT_TRUE(Main->TabControl1->DoubleBuffered);
+}
+
+// ----- The handler table ---------------------------------------------------------
+
+TEST_F(MainWindow, EveryCommandRunsItsTableEntryAndOnlyTheRuleEnablesIt) {
+  Start();
+  Idle();
+  // Every action runs its command's entry; the "not yet" entries are the
+  // rule's commands without handler, and those stay disabled and do nothing.
+  for (const TCommandInfo& info : CommandTable) {
+    SCOPED_TRACE(testing::Message() << std::string(info.Name, info.Name + wcslen(info.Name)));
+    EXPECT_TRUE(static_cast<bool>(Main->Action(info.Id)->OnExecute));
+    EXPECT_NE(TFormMain::CommandHandlers()[static_cast<size_t>(info.Id)], nullptr);
+    EXPECT_EQ(TFormMain::CommandIsNotYetBuilt(info.Id), CommandHasNoHandler(info.Id));
+    if (CommandHasNoHandler(info.Id)) EXPECT_FALSE(Main->Action(info.Id)->Enabled());
+  }
+  // An action runs its entry: the lock command turns the lock over.
+  const bool locked = Main->Settings.ToolbarsLocked;
+  Main->RunCommand(TCommand::ToolbarsLock1);
+  EXPECT_NE(Main->Settings.ToolbarsLocked, locked);
+  Main->RunCommand(TCommand::ToolbarsLock1);
+  EXPECT_EQ(Main->Settings.ToolbarsLocked, locked);
+
+  // Enabled is the rule's alone: an action without OnExecute (a handler
+  // taken away) is enabled the same at the next idle pass.
+  TAction* newFile = Main->Action(TCommand::FileNew1);
+  ASSERT_TRUE(newFile->Enabled());
+  newFile->OnExecute = nullptr;
+  Idle();
+  EXPECT_TRUE(newFile->Enabled());
 }
 
 // ----- The record exporters' line lengths in the settings ---------------------

@@ -85,8 +85,10 @@ TEST(Control, PaintsIntoAMemoryBitmapThroughItsCanvas) {
   box->SetBounds(10, 10, 40, 20);
   box->SetColor(clWhite);
   auto bmp = Paint(box);
-  EXPECT_EQ(PixelOf(bmp.get(), 5, 5), RGB(255, 0, 0));
-  EXPECT_EQ(PixelOf(bmp.get(), 30, 5), RGB(255, 255, 255));
+  // The box paints its left half red over its white colour.
+  const int middle = box->Height() / 2;
+  EXPECT_EQ(PixelOf(bmp.get(), box->Width() / 4, middle), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(bmp.get(), box->Width() * 3 / 4, middle), RGB(255, 255, 255));
   EXPECT_GE(box->Paints, 1);
 }
 

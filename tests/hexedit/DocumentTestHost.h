@@ -1,7 +1,7 @@
 #pragma once
 // A main window for document-window tests: a real MDI frame with a tab
 // strip above its client, image lists and a refresh action, implementing
-// the main-window services by recording what the documents ask of it.
+// the document windows' roles by recording what the documents ask of it.
 // Files for the documents live in a fresh temporary folder.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "gui/ActnList.h"
 #include "gui/GuiTestUtil.h"
 #include "hexedit/HexView.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 
 namespace doctest {
 
@@ -32,7 +32,7 @@ inline void AddColourImages(TImageList& list, std::initializer_list<TColor> colo
   list.AddMasked(&strip, clFuchsia);
 }
 
-class TTestMainWindow : public TMainWindowServices {
+class TTestMainWindow : public TDocumentWindowHost {
  public:
   TTestMainWindow() {
     Frame = new TForm(Application);
@@ -66,7 +66,7 @@ class TTestMainWindow : public TMainWindowServices {
       if (Active) Active->RefreshData();
     };
     Flash = new TDocumentFlash(Frame);
-    SetMainWindowServices(this);
+    SetSearchDocumentRegistry(this);
   }
   ~TTestMainWindow() override {
     // Documents go without being asked about their changes.
@@ -74,14 +74,14 @@ class TTestMainWindow : public TMainWindowServices {
     Settle();
     delete Frame;
     Application->SetMainForm(oldMain_);
-    SetMainWindowServices(nullptr);
+    SetSearchDocumentRegistry(nullptr);
   }
   void Show() {
     Frame->Show();
     Settle();
   }
 
-  // ----- TMainWindowServices -----
+  // ----- The roles -----
   TCustomForm* MainForm() override { return Frame; }
   TColor MDIClientBackground() override { return ClientBackground; }
   void SetMDIClientBackground(TColor color) override { ClientBackground = color; }
@@ -284,7 +284,7 @@ class DocumentWindows : public ::testing::Test {
     Settle();
   }
   TFormHexView* Open(const String& fileName, bool readOnly = false) {
-    TFormHexView* doc = TFormHexView::CreateFromFile(fileName, readOnly);
+    TFormHexView* doc = TFormHexView::CreateFromFile(Main->Roles(), fileName, readOnly);
     Settle();
     return doc;
   }

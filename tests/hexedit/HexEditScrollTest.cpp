@@ -327,8 +327,10 @@ TEST_F(HexEditScroll, AFailedPaintEndsTheThumbDragWithAClickWhereItWasTaken) {
   const RECT& b = bar.rcScrollBar;
   ASSERT_GT(b.bottom - b.top, 40);
   const POINT taken{(b.left + b.right) / 2, b.top + (b.bottom - b.top) / 3};
-  const POINT later{taken.x, taken.y + 20};
-  POINT inClient{20, 20};
+  const POINT later{taken.x, b.top + 2 * (b.bottom - b.top) / 3};
+  RECT client;
+  GetClientRect(W(), &client);
+  POINT inClient{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
   ClientToScreen(W(), &inClient);
   SendMessageW(W(), WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(taken.x, taken.y));
   EXPECT_EQ(edit_->LastScrollBarPoint().x, taken.x);

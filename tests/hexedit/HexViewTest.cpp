@@ -33,7 +33,7 @@ void TypeHex(TFormHexView* doc, const wchar_t* digits) {
 TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
   String f = Folder.Write(L"locked.bin", Bytes(10));
   TExclusiveOpen other(f);
-  EXPECT_THROW(TFormHexView::CreateFromFile(f, false), EAbort);
+  EXPECT_THROW(TFormHexView::CreateFromFile(Main->Roles(), f, false), EAbort);
   ASSERT_EQ(Main->Errors.size(), 1u);
   EXPECT_NE(Main->Errors[0].find(L"locked.bin"), String::npos) << Main->Errors[0];
   EXPECT_TRUE(Main->Documents.empty());
@@ -169,7 +169,7 @@ TEST_F(HexView, TheInspectorHearsOfCaretMovesAndOfLengthChangesBelowItsLargestTy
 
 TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
   String f = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
-  TFormHexView* doc = TFormHexView::CreateFromDiskImage(f, false, 512);
+  TFormHexView* doc = TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, 512);
   Settle();
   EXPECT_EQ(doc->Document->Kind, dkDiskImage);
   EXPECT_EQ(doc->Document->SectorSize, 512);
@@ -184,7 +184,7 @@ TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
 
 TEST_F(HexView, ADiskImageWithoutASectorSizeIsRefused) {
   String f = Folder.Write(L"disk.img", Bytes(512));
-  for (int size : {0, -512}) EXPECT_THROW(TFormHexView::CreateFromDiskImage(f, false, size), ERangeError);
+  for (int size : {0, -512}) EXPECT_THROW(TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, size), ERangeError);
   EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
   EXPECT_TRUE(Main->Documents.empty());
 }

@@ -37,16 +37,11 @@ int CountRing(int index, int cols, const std::function<bool(int, int)>& counted)
   return n;
 }
 
-class ColorPalette : public TThemedItemsTest<> {
+class ColorPalette : public TThemedSubmenuTest {
  protected:
   void SetUp() override {
-    TThemedItemsTest<>::SetUp();
-    Bar = new TTestToolbar(Form, tbvoHorizontal, true);
-    Bar->SetParent(Form);
-    Bar->SetBounds(0, 0, 400, 22);
-    Menu = new TTBTSubmenuItem(Bar);
-    Menu->SetCaption(L"&Colour");
-    Bar->Items->Add(Menu);
+    TThemedSubmenuTest::SetUp();
+    MakeMenu(L"&Colour");
     Palette = new TTBTColorPalette(Bar);
     Menu->Add(Palette);
     More = new TTBTItem(Bar);
@@ -56,18 +51,8 @@ class ColorPalette : public TThemedItemsTest<> {
     Palette->OnClick = [this](TObject*) { ++Clicks; };
     Settle();
   }
-  void TearDown() override {
-    Popup.reset();
-    delete Bar;
-    SetActiveTheme(L"Default");
-    Settle();
-    TCanvasTest::TearDown();
-  }
-  // Opens the menu in a popup of its own (no menu loop) and paints it once.
   TTBTColorPaletteViewer* Open() {
-    Popup.reset(Menu->CreatePopup(nullptr, nullptr, false, false, false, TPoint{150, 150}, tbpaLeft));
-    UpdateWindow(Popup->Handle());
-    Settle();
+    OpenPopup();
     return dynamic_cast<TTBTColorPaletteViewer*>(Popup->View()->Find(Palette));
   }
   // Paints the viewer alone into a bitmap of its size.
@@ -92,11 +77,8 @@ class ColorPalette : public TThemedItemsTest<> {
     return child ? dynamic_cast<TTBTColorPaletteViewer*>(child->Find(Palette)) : nullptr;
   }
 
-  TTestToolbar* Bar = nullptr;
-  TTBTSubmenuItem* Menu = nullptr;
   TTBTColorPalette* Palette = nullptr;
   TTBTItem* More = nullptr;
-  std::unique_ptr<TTBPopupWindow> Popup;
   int Changes = 0, Clicks = 0;
 };
 

@@ -20,39 +20,24 @@ using namespace themestest;
 
 namespace {
 
-class ListItems : public TThemedItemsTest<> {
+class ListItems : public TThemedSubmenuTest {
  protected:
   void SetUp() override {
-    TThemedItemsTest<>::SetUp();
-    Bar = new TTestToolbar(Form, tbvoHorizontal, true);
-    Bar->SetParent(Form);
-    Bar->SetBounds(0, 0, 400, 22);
-    Menu = new TTBTSubmenuItem(Bar);
-    Menu->SetCaption(L"&Widths");
-    Bar->Items->Add(Menu);
+    TThemedSubmenuTest::SetUp();
+    MakeMenu(L"&Widths");
     List = new TTBTStringList(Bar);
     Menu->Add(List);
     List->OnChange = [this](TObject*) { ++Changes; };
     List->OnClick = [this](TObject*) { ++Clicks; };
     Settle();
   }
-  void TearDown() override {
-    Popup.reset();
-    delete Bar;
-    Settle();
-    TCanvasTest::TearDown();
-  }
   void Fill(int count) {
     for (int i = 0; i < count; ++i) List->Strings()->Add(L"Entry " + std::to_wstring(i));
   }
-  // Opens the list in a popup of its own (no menu loop) and paints it once.
   TTBTCustomListViewer* Open() {
-    Popup.reset(Menu->CreatePopup(nullptr, nullptr, false, false, false, TPoint{150, 150}, tbpaLeft));
+    OpenPopup();
     EXPECT_EQ(List->ViewerCount(), 1);
-    if (List->ViewerCount() != 1) return nullptr;
-    UpdateWindow(Popup->Handle());
-    Settle();
-    return List->Viewers(0);
+    return List->ViewerCount() == 1 ? List->Viewers(0) : nullptr;
   }
   // Paints the viewer alone into a bitmap of its size.
   void PaintViewer(TTBTCustomListViewer* v) {
@@ -63,10 +48,7 @@ class ListItems : public TThemedItemsTest<> {
   }
   static void SendTimer(TTBTScrollBar* bar, int id) { SendMessageW(bar->Handle(), WM_TIMER, id, 0); }
 
-  TTestToolbar* Bar = nullptr;
-  TTBTSubmenuItem* Menu = nullptr;
   TTBTStringList* List = nullptr;
-  std::unique_ptr<TTBPopupWindow> Popup;
   int Changes = 0, Clicks = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ToolsTestSupport.h"
 #include "foundation/XmProgress.h"
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmCpuFeatures.h"
@@ -329,63 +330,11 @@ TEST(Generators, NamesDescriptionsAndResetState) {
 
 // --- The runner ---------------------------------------------------------------
 
-// A source with unreadable sections, whose stream leaves junk where it cannot
-// read (what a device would leave in a buffer), and a lock that can be refused.
-class TPatchySource : public TToolDataSource {
- public:
-  TPatchySource(std::string data, std::vector<TSection> holes) : holes_(std::move(holes)) {
-    stream_.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
-    stream_.SetPosition(0);
-    for (const auto& h : holes_)
-      for (int64_t i = h.Start; i < h.Start + h.Length; ++i) stream_.Memory()[i] = 0xEE;
-  }
-  TStream* Stream() override { return &stream_; }
-  bool LockAll(bool) override {
-    ++locks;
-    return grant;
-  }
-  void Unlock() override { ++unlocks; }
-  std::vector<TSection> UnreadableSections(int64_t start, int64_t count) override {
-    std::vector<TSection> r;
-    for (const auto& h : holes_) {
-      const int64_t s = std::max(h.Start, start), e = std::min(h.Start + h.Length, start + count);
-      if (s < e) r.push_back({s, e - s});
-    }
-    return r;
-  }
-  int64_t MaxSize() override { return INT64_MAX; }
-  int locks = 0, unlocks = 0;
-  bool grant = true;
-
- private:
-  TMemoryStream stream_;
-  std::vector<TSection> holes_;
-};
-
-class TCountingProgress : public TProgressHandler {
- public:
-  void InitProgressUI(const String& caption, const String&, int64_t min, int64_t max, bool) override {
-    Caption = caption;
-    Min = min;
-    Max = max;
-  }
-  int UpdateProgressUI(const String&, const String&, int64_t, int64_t, int64_t, bool) override { return prContinue; }
-  int UpdateProgressUI(const String&, const String&, int64_t position, bool) override {
-    ++Updates;
-    Last = position;
-    return CancelAt && Updates >= CancelAt ? prCancelled : prContinue;
-  }
-  void CloseProgressUI() override { ++Closes; }
-  String Caption;
-  int64_t Min = -1, Max = -1, Last = -1;
-  int Updates = 0, Closes = 0, CancelAt = 0;
-};
-
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override { SetProgressHandler(&progress); }
   void TearDown() override { SetProgressHandler(nullptr); }
-  TCountingProgress progress;
+  toolstest::TScriptedProgress progress;
 };
 
 std::string Pattern(size_t n) {
@@ -405,7 +354,8 @@ TEST_F(RunnerTest, UnreadableBytesNeverReachTheGeneratorsInsideOrAcrossBlocks) {
     for (const auto& h : holes) hole |= i >= h.Start && i < h.Start + h.Length;
     if (!hole) readable += data[static_cast<size_t>(i)];
   }
-  TPatchySource source(data, holes);
+  toolstest::TTestView source(data);
+  source.SetUnreadable(holes);
   TSHA256Generator sha;
   TCRC32Generator crc;
   TCheckNumberGenerators list;
@@ -418,8 +368,8 @@ TEST_F(RunnerTest, UnreadableBytesNeverReachTheGeneratorsInsideOrAcrossBlocks) {
   TCRC32Generator crcExpected;
   EXPECT_EQ(sha.GetResultHex(), Digest(shaExpected, readable));
   EXPECT_EQ(crc.GetResultHex(), Digest(crcExpected, readable));
-  EXPECT_EQ(source.locks, 1);
-  EXPECT_EQ(source.unlocks, 1);
+  EXPECT_EQ(source.Locks, 1);
+  EXPECT_EQ(source.Unlocks, 1);
   EXPECT_EQ(progress.Caption, L"Calculating checksums...");
   EXPECT_EQ(progress.Max, 300000);
   EXPECT_EQ(progress.Closes, 1);
@@ -427,7 +377,7 @@ TEST_F(RunnerTest, UnreadableBytesNeverReachTheGeneratorsInsideOrAcrossBlocks) {
 
 TEST_F(RunnerTest, PartialRangeFromThePosition) {
   const std::string data = Pattern(1000);
-  TPatchySource source(data, {});
+  toolstest::TTestView source(data);
   source.Stream()->SetPosition(100);
   TMD5Generator md5;
   TCheckNumberGenerators list;
@@ -440,7 +390,7 @@ TEST_F(RunnerTest, PartialRangeFromThePosition) {
 }
 
 TEST_F(RunnerTest, EmptyStreamFinalizesEveryGeneratorWithTheEmptyResult) {
-  TPatchySource source("", {});
+  toolstest::TTestView source;
   TCRC32Generator crc;
   TSHA1Generator sha;
   TCheckNumberGenerators list;
@@ -453,8 +403,8 @@ TEST_F(RunnerTest, EmptyStreamFinalizesEveryGeneratorWithTheEmptyResult) {
 
 TEST_F(RunnerTest, CancelResetsEveryGeneratorAndReturnsNormally) {
   for (int cancelAt : {1, 2}) {
-    TPatchySource source(Pattern(400000), {});
-    progress = TCountingProgress();
+    toolstest::TTestView source(Pattern(400000));
+    progress = toolstest::TScriptedProgress();
     progress.CancelAt = cancelAt;
     TCRC32Generator crc;
     TSHA512Generator sha;
@@ -467,30 +417,30 @@ TEST_F(RunnerTest, CancelResetsEveryGeneratorAndReturnsNormally) {
     EXPECT_EQ(crc.GetResultHex(), L"00000000");
     EXPECT_EQ(sha.GetResultHex(), L"");
     EXPECT_EQ(progress.Closes, 1);
-    EXPECT_EQ(source.unlocks, 1);
+    EXPECT_EQ(source.Unlocks, 1);
   }
 }
 
 TEST_F(RunnerTest, RefusedLockAbortsSilentlyAndIsBalanced) {
-  TPatchySource source(Pattern(10), {});
-  source.grant = false;
+  toolstest::TTestView source(Pattern(10));
+  source.Grant = false;
   TCRC32Generator crc;
   TCheckNumberGenerators list;
   list.Add(&crc);
   EXPECT_THROW(list.CalculateChecksums(&source, 0), EAbort);
-  EXPECT_EQ(source.locks, 1);
-  EXPECT_EQ(source.unlocks, 1);
+  EXPECT_EQ(source.Locks, 1);
+  EXPECT_EQ(source.Unlocks, 1);
 }
 
 TEST_F(RunnerTest, ReadErrorPropagatesAfterCleanUp) {
   // The range runs past the end of the stream: the short read raises.
-  TPatchySource source(Pattern(100), {});
+  toolstest::TTestView source(Pattern(100));
   TCRC32Generator crc;
   TCheckNumberGenerators list;
   list.Add(&crc);
   EXPECT_THROW(list.CalculateChecksums(&source, 200), EReadError);
   EXPECT_EQ(progress.Closes, 1);
-  EXPECT_EQ(source.unlocks, 1);
+  EXPECT_EQ(source.Unlocks, 1);
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ class TTestView : public TPlainExportView {
   std::string Bytes() {
     return std::string(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.GetSize()));
   }
+  // Sections that cannot be read, their bytes junk (what a device leaves in
+  // a buffer where it could not read).
+  void SetUnreadable(std::vector<TSection> holes) {
+    Holes = std::move(holes);
+    for (const auto& h : Holes)
+      for (int64_t i = h.Start; i < h.Start + h.Length; ++i) data.Memory()[i] = 0xEE;
+  }
 
   TMemoryStream data;
   std::vector<TSection> Holes;

@@ -6,7 +6,7 @@
 
 #include "foundation/XmTabControl.h"
 #include "hexedit/Document.h"
-#include "hexedit/MainWindowServices.h"
+#include "hexedit/DocumentWindowRoles.h"
 #include "hexedit/MDIChild.h"
 #include "toolbar/TBItem.h"
 #include "tools/Statistics.h"
@@ -15,9 +15,9 @@ using namespace toolsdialogstest;
 
 namespace {
 
-// What document windows ask of the main window, over the tools' stand-in
-// frame: a tab strip above its client; the rest is not used here.
-class TStatisticsMainWindow : public TMainWindowServices {
+// The roles a statistics window is made with, over the tools' stand-in
+// frame: a tab strip above its client, the status bar, the view settings.
+class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, public TDocumentViewSettings {
  public:
   explicit TStatisticsMainWindow(TTestHost& host) : host_(host) {
     TabPanel = new TPanel(host.Frame);
@@ -31,13 +31,12 @@ class TStatisticsMainWindow : public TMainWindowServices {
     Tabs->SetParent(TabPanel);
     Tabs->SetAlign(alClient);
     Tabs->SetImages(&TabImages);
-    SetMainWindowServices(this);
   }
   ~TStatisticsMainWindow() override {
     // The frame, and the tabs with it, outlive this.
     Tabs->SetImages(nullptr);
-    SetMainWindowServices(nullptr);
   }
+  TDocumentWindowRoles Roles() { return {this, nullptr, this, this, nullptr}; }
 
   TCustomForm* MainForm() override { return host_.Frame; }
   TColor MDIClientBackground() override { return ClientBackground; }
@@ -45,29 +44,13 @@ class TStatisticsMainWindow : public TMainWindowServices {
   TXmTabControl* TabControl() override { return Tabs; }
   TWinControl* PanelTabControl() override { return TabPanel; }
   TImageList* ImageListTabControl() override { return &TabImages; }
-  TImageList* ImageListHexViews() override { return nullptr; }
-  TImageList* ImageListActions() override { return nullptr; }
-  TAction* ViewRefreshAction() override { return nullptr; }
-  String ViewRefreshHint() override { return String(); }
-  int CloseButtonImageIndex() override { return -1; }
-  HWND CompareFormHandle() override { return nullptr; }
   void UpdateTabPanelHeight(TCustomForm*, bool) override {}
-  TDocumentList& DocumentList() override { return OpenDocuments; }
-  void RegisterDocument(TFormHexView*) override {}
-  void UnregisterDocument(TFormHexView*) override {}
-  void DocumentActivated(TFormHexView*) override {}
-  TFormHexView* ActiveDocument() override { return nullptr; }
   void FlashReadOnlyPanel() override {}
   void UpdateDataInspector(bool) override {}
   int DataInspectorMaxTypeSize() override { return 16; }
-  void DocumentStateChanged() override {}
-  void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String&) override {}
-  void RunFileSave(TFormHexView*) override {}
-  int& UntitledCount() override { return untitled_; }
   const THexViewSettings& ViewSettings() override { return settings_; }
   int& RememberedAnswer(TRememberedAnswer which) override { return answers_[static_cast<int>(which)]; }
-  void PopupDocumentMenu(TFormHexView*, POINT) override {}
   void SetStatusText(int panel, const String& text) override { host_.SetStatusText(panel, text); }
   void ShowDriveToolbar(bool) override {}
   void ShowSectorNumber(int64_t) override {}
@@ -84,12 +67,10 @@ class TStatisticsMainWindow : public TMainWindowServices {
   TXmTabControl* Tabs;
   TImageList TabImages;
   TColor ClientBackground = clAppWorkSpace;
-  TDocumentList OpenDocuments;
 
  private:
   TTestHost& host_;
   THexViewSettings settings_;
-  int untitled_ = 0;
   int answers_[4] = {};
 };
 
@@ -97,7 +78,7 @@ class StatisticsWindow : public ::testing::Test {
  protected:
   TFormStatistics* Open(TCustomForm* doc) {
     host_.Activate(doc);
-    TFormStatistics* f = ShowStatistics();
+    TFormStatistics* f = ShowStatistics(main_.Roles());
     Settle();
     return f;
   }
@@ -233,7 +214,7 @@ TEST_F(StatisticsWindow, ADocumentThatGoesIsNoLongerChosen) {
 
 TEST_F(StatisticsWindow, ComesOnTopOfAMaximisedDocumentWindowWithATabAndGoesWithIt) {
   TCustomForm* doc = host_.AddDocument(L"data.bin", "AAAbcd");
-  auto* maximised = new TFormMDIChild(Application);
+  auto* maximised = new TFormMDIChild(Application, main_.Roles());
   maximised->SetCaption(L"maximised");
   maximised->AfterConstruction();
   maximised->Show();

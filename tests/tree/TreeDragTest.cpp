@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberTree.h"
 #include "TreeMouseInput.h"
 #include "TreeScreen.h"
 #include "TreeTestSupport.h"
@@ -21,42 +22,11 @@ using namespace guitest;
 
 namespace {
 
-// A string tree whose nodes carry a number that the node data carries.
-class DragTree : public TLazyStringTree {
+// Numbered nodes shown as "node N", copied as tree data and text.
+class DragTree : public NumberTree {
  public:
-  explicit DragTree(TComponent* owner) : TLazyStringTree(owner) {
-    auto& t = Tree();
-    t.SetNodeDataSize(4);
-    t.OnSaveNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->WriteBuffer(s->GetNodeData(n), 4); };
-    t.OnLoadNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->ReadBuffer(s->GetNodeData(n), 4); };
-    t.OnGetText = [](TLazyTreeCore* s, PLazyNode n, TColumnIndex, TVSTTextType type, String& text) {
-      if (type == ttNormal) text = L"node " + std::to_wstring(*s->GetNodeData<uint32_t>(n));
-    };
-    auto options = t.SelectionOptions();
-    options.Include(toMultiSelect);
-    t.TreeOptions().SetSelectionOptions(options);
+  explicit DragTree(TComponent* owner) : NumberTree(owner, L"node ") {
     ClipboardFormats().Assign({L"Virtual Tree Data", L"Unicode text"});
-  }
-  PLazyNode Add(PLazyNode parent, uint32_t v) {
-    PLazyNode n = Tree().AddChild(parent);
-    Tree().ValidateNode(n, false);
-    *Tree().GetNodeData<uint32_t>(n) = v;
-    return n;
-  }
-  std::string Shape(PLazyNode node = nullptr) {
-    std::string out;
-    for (PLazyNode c = (node ? node : Tree().RootNode())->FirstChild; c; c = c->NextSibling) {
-      if (!out.empty()) out += ",";
-      out += std::to_string(*Tree().GetNodeData<uint32_t>(c));
-      if (c->FirstChild) out += "(" + Shape(c) + ")";
-    }
-    return out;
-  }
-  void SetAuto(TLTAutoOption option, bool on) {
-    auto a = Tree().AutoOptions();
-    if (on) a.Include(option);
-    else a.Exclude(option);
-    Tree().TreeOptions().SetAutoOptions(a);
   }
 };
 
@@ -75,6 +45,13 @@ int DifferentPixels(TBitmap* a, TBitmap* b) {
     for (int x = 0; x < a->Width(); ++x)
       if (PixelOf(a, x, y) != PixelOf(b, x, y)) ++n;
   return n;
+}
+
+// The middle of a window's client area, in its client coordinates.
+POINT ClientCentre(HWND w) {
+  RECT c;
+  GetClientRect(w, &c);
+  return {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
 }
 
 COLORREF ScreenPixel(int x, int y) {
@@ -288,26 +265,33 @@ TEST_F(TreeDrag, AColumnDragShowsTheButtonMovingAlongTheHeaderOnly) {
   header.SetOptions(header.Options() + TLTHeaderOptions{hoVisible, hoDrag, hoRestrictDrag});
   for (int i = 0; i < 2; ++i) header.Columns()[i].SetOptions(header.Columns()[i].Options() + coDraggable);
   Settle();
+  // Pressed a third into the first column, moved in steps of that third's
+  // size, let go inside the second column.
+  const TLazyTreeColumn& first0 = header.Columns()[0];
+  const TLazyTreeColumn& second0 = header.Columns()[1];
+  const int step = first0.Width() * 3 / 10;
+  const int press = static_cast<int>(first0.Left()) + step;
+  const int drop = static_cast<int>(second0.Left()) + second0.Width() * 4 / 5;
   const int hy = -header.Height() / 2;
-  POINT s{30, hy};
+  POINT s{press, hy};
   ClientToScreen(a_->Handle(), &s);
   SendMessageW(a_->Handle(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(s.x, s.y));
-  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, hy));
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press + step, hy));
   TLTDragImage* image = a_->HeaderDragImage();
   ASSERT_TRUE(image->Visible());
   EXPECT_EQ(image->MoveRestriction, dmrHorizontalOnly);
   const RECT first = image->GetDragImageRect();
-  EXPECT_EQ(first.right - first.left, 100);
-  EXPECT_EQ(first.bottom - first.top, 20);
+  EXPECT_EQ(first.right - first.left, first0.Width());
+  EXPECT_EQ(first.bottom - first.top, header.Height());
   RECT wr;
   GetWindowRect(a_->Handle(), &wr);
   EXPECT_GE(first.top, wr.top);  // over the header, in the non-client area
-  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, hy + 40));
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press + 2 * step, hy + 2 * header.Height()));
   const RECT moved = image->GetDragImageRect();
-  EXPECT_EQ(moved.left, first.left + 30);
+  EXPECT_EQ(moved.left, first.left + step);
   EXPECT_EQ(moved.top, first.top);  // vertical motion ignored
-  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(180, hy));
-  SendMessageW(a_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(180, hy));
+  SendMessageW(a_->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop, hy));
+  SendMessageW(a_->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(drop, hy));
   EXPECT_FALSE(image->Visible());
   EXPECT_TRUE(image->States().Empty());
   EXPECT_EQ(header.Columns().PositionToIndex(), (std::vector<TColumnIndex>{1, 0}));
@@ -613,7 +597,7 @@ TEST_F(TreeDrag, APendingDragWaitsForTheThresholdItWasGiven) {
 // Wheel panning: the middle button over a tree taller than its window.
 TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
   const HWND w = b_->Handle();
-  const POINT origin{100, 100};
+  const POINT origin = ClientCentre(w);
   SetCursorPos(ScreenOf(b_, origin.x, origin.y).x, ScreenOf(b_, origin.x, origin.y).y);
   SendMessageW(w, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(origin.x, origin.y));
   ASSERT_TRUE(b_->Core().HasState(tsWheelPanning));
@@ -659,7 +643,7 @@ TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
 TEST_F(TreeDrag, AMiddleClickKeepsScrollingUntilTheNextClick) {
   const HWND w = b_->Handle();
   b_->SetOffsetXY(0, -200);
-  const POINT origin{100, 100};
+  const POINT origin = ClientCentre(w);
   const POINT centre = ScreenOf(b_, origin.x, origin.y);
   SetCursorPos(centre.x, centre.y);
   SendMessageW(w, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(origin.x, origin.y));
@@ -673,15 +657,17 @@ TEST_F(TreeDrag, AMiddleClickKeepsScrollingUntilTheNextClick) {
   ASSERT_TRUE(WaitFor([&] { return b_->OffsetY() > -200; }, 2000));
   // The next click ends it and does nothing else.
   PLazyNode focused = b_->FocusedNode();
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  const POINT elsewhere{origin.x / 2, origin.y / 2};
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(elsewhere.x, elsewhere.y));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(elsewhere.x, elsewhere.y));
   EXPECT_EQ(b_->PanningWindow(), nullptr);
   EXPECT_FALSE(b_->Core().TreeStates().Intersects({tsWheelPanning, tsWheelScrolling}));
   EXPECT_EQ(b_->FocusedNode(), focused);
   // A tree that fits its window does not pan.
-  SendMessageW(a_->Handle(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(20, 20));
+  const POINT inA = ClientCentre(a_->Handle());
+  SendMessageW(a_->Handle(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(inA.x, inA.y));
   EXPECT_EQ(a_->PanningWindow(), nullptr);
-  SendMessageW(a_->Handle(), WM_MBUTTONUP, 0, MAKELPARAM(20, 20));
+  SendMessageW(a_->Handle(), WM_MBUTTONUP, 0, MAKELPARAM(inA.x, inA.y));
 }
 
 TEST_F(TreeDrag, ARowEdgeInAFixedColumnDragsTheRowHeight) {
@@ -695,35 +681,40 @@ TEST_F(TreeDrag, ARowEdgeInAFixedColumnDragsTheRowHeight) {
   a_->Core().TreeOptions().SetMiscOptions(misc);
   Settle();
   PLazyNode second = a_->Core().GetFirst()->NextSibling;  // node 3 (node 1 is collapsed)
+  // Rows of the default height from the top; x inside the fixed column.
+  const int h = static_cast<int>(a_->Core().DefaultNodeHeight());
+  const int x = static_cast<int>(fixed.Left()) + fixed.Width() / 4;
+  const int edge = 2 * h - 1;  // the second row's lower edge
   // Not a fixed column: a plain click.
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 35));
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, edge));
   EXPECT_FALSE(a_->Core().HasState(tsNodeHeightTrackPending));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 35));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, edge));
   fixed.SetOptions(fixed.Options() + coFixed);
-  // The lower edge of the second row, dragged down to y 60.
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 35));
+  // The lower edge of the second row, dragged down: the row reaches the mouse.
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, edge));
   EXPECT_TRUE(a_->Core().HasState(tsNodeHeightTrackPending));
   EXPECT_EQ(GetCapture(), w);
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 60));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 2 * h + 24));
   EXPECT_TRUE(a_->Core().HasState(tsNodeHeightTracking));
-  EXPECT_EQ(second->NodeHeight, 42u);
+  EXPECT_EQ(second->NodeHeight, static_cast<uint32_t>(h + 24));
   // Above the row's top it keeps one pixel.
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 2));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, h / 9));
   EXPECT_EQ(second->NodeHeight, 1u);
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 50));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 50));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 2 * h + 14));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, 2 * h + 14));
   EXPECT_FALSE(a_->Core().TreeStates().Intersects({tsNodeHeightTracking, tsNodeHeightTrackPending}));
-  EXPECT_EQ(second->NodeHeight, 32u);
+  EXPECT_EQ(second->NodeHeight, static_cast<uint32_t>(h + 14));
   EXPECT_NE(GetCapture(), w);
-  EXPECT_EQ(a_->RangeY(), 18 * 2 + 32);  // the tree's height follows
+  EXPECT_EQ(a_->RangeY(), h * 2 + (h + 14));  // the tree's height follows
   // The upper edge of the third row is the second row's too.
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 50));
-  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 44));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 44));
-  EXPECT_EQ(second->NodeHeight, 26u);
+  const int third = h + (h + 14);
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, third));
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, third - 6));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, third - 6));
+  EXPECT_EQ(second->NodeHeight, static_cast<uint32_t>(h + 8));
   // A double click on the edge gives the default height back.
-  SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(30, 18 + 26 - 1));
-  EXPECT_EQ(second->NodeHeight, 18u);
+  SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, h + (h + 8) - 1));
+  EXPECT_EQ(second->NodeHeight, static_cast<uint32_t>(h));
 }
 
 // The toggle animation: two equal trees, one animating, must end alike.

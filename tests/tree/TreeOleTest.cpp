@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include "BlockDataObject.h"
+#include "NumberTree.h"
 #include "TreeTestSupport.h"
 #include "gui/ComObject.h"
 #include "gui/Forms.h"
@@ -21,38 +22,6 @@
 using namespace guitest;
 
 namespace {
-
-// A string tree whose nodes carry a number that the node data carries.
-class NumberTree : public TLazyStringTree {
- public:
-  explicit NumberTree(TComponent* owner) : TLazyStringTree(owner) {
-    auto& t = Tree();
-    t.SetNodeDataSize(4);
-    t.OnSaveNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->WriteBuffer(s->GetNodeData(n), 4); };
-    t.OnLoadNode = [](TLazyTreeCore* s, PLazyNode n, TStream* st) { st->ReadBuffer(s->GetNodeData(n), 4); };
-    t.OnGetText = [](TLazyTreeCore* s, PLazyNode n, TColumnIndex, TVSTTextType type, String& text) {
-      if (type == ttNormal) text = L"n" + std::to_wstring(*s->GetNodeData<uint32_t>(n));
-    };
-    auto options = t.SelectionOptions();
-    options.Include(toMultiSelect);
-    t.TreeOptions().SetSelectionOptions(options);
-  }
-  PLazyNode Add(PLazyNode parent, uint32_t v) {
-    PLazyNode n = Tree().AddChild(parent);
-    Tree().ValidateNode(n, false);
-    *Tree().GetNodeData<uint32_t>(n) = v;
-    return n;
-  }
-  std::string Shape(PLazyNode node = nullptr) {
-    std::string out;
-    for (PLazyNode c = (node ? node : Tree().RootNode())->FirstChild; c; c = c->NextSibling) {
-      if (!out.empty()) out += ",";
-      out += std::to_string(*Tree().GetNodeData<uint32_t>(c));
-      if (c->FirstChild) out += "(" + Shape(c) + ")";
-    }
-    return out;
-  }
-};
 
 UINT Format(const wchar_t* name) { return RegisterClipboardFormatW(name); }
 

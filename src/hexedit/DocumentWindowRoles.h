@@ -1,0 +1,156 @@
+#pragma once
+// What the document windows use of the window that holds them, split by
+// role: the frame and its tab strip, the document registry, the status bar
+// and tool items, the view settings, and the shared parts the message bar
+// shows. The main window implements every role; a document window is handed
+// the roles when it is made (TDocumentWindowRoles) and keeps them for its
+// life. The main window frees every MDI child before its own parts
+// (~TFormMain), so the holder of the roles outlives each window that uses
+// them; a test's stand-in frame does the same.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "gui/Forms.h"
+#include "hexedit/HexViewSettings.h"
+
+class TFormHexView;
+class TDocumentList;
+class TXmTabControl;
+class TImageList;
+class TAction;
+
+// The questions whose answers the main window remembers in its settings.
+enum class TRememberedAnswer : uint8_t {
+  DiskWriteAccessWarning,
+  AllowStreamResize,
+  FilteredCopiedTextToClipboard,
+  FilteredSelText
+};
+
+// The status bar's panels the documents write.
+enum TStatusPanelIndex : int { spOffset = 0, spBlock = 1, spLength = 2, spReadOnly = 3, spInsertMode = 4 };
+constexpr int StatusPanelCount = 5;
+
+// The MDI frame the windows live in and its tab strip (every MDI child).
+class TDocumentTabs {
+ public:
+  virtual ~TDocumentTabs() = default;
+  // The MDI frame: its client window, MDI children and visibility.
+  virtual TCustomForm* MainForm() = 0;
+  // The MDI client's background: clAppWorkSpace, or clNone while a
+  // maximised document covers the client (nothing is erased then).
+  virtual TColor MDIClientBackground() = 0;
+  virtual void SetMDIClientBackground(TColor color) = 0;
+  // The tabs (each tab's object is its window), the panel that holds them
+  // and their icons (tab i shows image i).
+  virtual TXmTabControl* TabControl() = 0;
+  virtual TWinControl* PanelTabControl() = 0;
+  virtual TImageList* ImageListTabControl() = 0;
+  // Lets the tab control recompute its height (Restoring: the frame is
+  // being restored, the maximised look does not apply).
+  virtual void UpdateTabPanelHeight(TCustomForm* form, bool restoring) = 0;
+};
+
+// The application's open documents and which one is in front.
+class TDocumentRegistry {
+ public:
+  virtual ~TDocumentRegistry() = default;
+  // The document list outlives every document window, which takes its
+  // document from it when made and gives it back when freed.
+  virtual TDocumentList& DocumentList() = 0;
+  virtual void RegisterDocument(TFormHexView* doc) = 0;
+  // Forgets a closing document, stops both flashes (the read-only panel's
+  // and the document's) and drops it from the tools' lists.
+  virtual void UnregisterDocument(TFormHexView* doc) = 0;
+  virtual void DocumentActivated(TFormHexView* doc) = 0;
+  virtual TFormHexView* ActiveDocument() = 0;
+  virtual void DocumentStateChanged() = 0;
+  // The document's search hits changed: the result list shows them again.
+  virtual void SearchResultsChanged(TFormHexView* doc) = 0;
+  // The File menu's Save on this document: through the document's control
+  // after the backup or the warning its kind needs, an untitled document
+  // through the save dialog. Errors pass on; a cancelled dialog returns with
+  // the document still modified.
+  virtual void RunFileSave(TFormHexView* doc) = 0;
+  // Counts the untitled documents since the start.
+  virtual int& UntitledCount() = 0;
+  // The document's context menu (bound to the main window's edit actions).
+  virtual void PopupDocumentMenu(TFormHexView* doc, POINT screenPos) = 0;
+};
+
+// The status bar, the tool items that follow the document, the data
+// inspector and the error box.
+class TDocumentStatus {
+ public:
+  virtual ~TDocumentStatus() = default;
+  virtual void SetStatusText(int panel, const String& text) = 0;
+  virtual void FlashReadOnlyPanel() = 0;
+  virtual void UpdateDataInspector(bool encodingChanged) = 0;
+  // The data inspector's largest type size in bytes.
+  virtual int DataInspectorMaxTypeSize() = 0;
+  // Shows the text in the program's error box.
+  virtual void ShowErrorMessage(const String& text) = 0;
+  // The drive toolbar of disk and disk-image documents.
+  virtual void ShowDriveToolbar(bool visible) = 0;
+  // The sector spin edit shows the caret's sector; the main window does not
+  // act on this change.
+  virtual void ShowSectorNumber(int64_t sector) = 0;
+  // The spin edit's maximum and the label "of %t" beside it.
+  virtual void ShowSectorCount(int64_t count) = 0;
+  // The bytes-per-row box and the fit-rows item.
+  virtual void ShowBytesPerRow(int bytesPerRow) = 0;
+  virtual void ShowFitRows(bool fitRows) = 0;
+};
+
+// The settings the windows follow and the answers the settings remember.
+class TDocumentViewSettings {
+ public:
+  virtual ~TDocumentViewSettings() = default;
+  virtual const THexViewSettings& ViewSettings() = 0;
+  virtual int& RememberedAnswer(TRememberedAnswer which) = 0;
+};
+
+// The main window's parts a document window shows: its icons, the message
+// bar's refresh command and close image, and the compare window it must not
+// mistake for its owner.
+class TDocumentWindowParts {
+ public:
+  virtual ~TDocumentWindowParts() = default;
+  // Document icons: 0 file, 1 process, 2 disk.
+  virtual TImageList* ImageListHexViews() = 0;
+  virtual TImageList* ImageListActions() = 0;
+  // The refresh command, and the hint of its menu item without shortcut.
+  virtual TAction* ViewRefreshAction() = 0;
+  virtual String ViewRefreshHint() = 0;
+  // The image of the message bar's close button in ImageListActions.
+  virtual int CloseButtonImageIndex() = 0;
+  // The compare dialog's window (created when it does not exist yet).
+  virtual HWND CompareFormHandle() = 0;
+};
+
+// The roles a window is made with. An MDI child that is not a document
+// (statistics) needs Tabs, Status and View only.
+struct TDocumentWindowRoles {
+  TDocumentTabs* Tabs = nullptr;
+  TDocumentRegistry* Registry = nullptr;
+  TDocumentStatus* Status = nullptr;
+  TDocumentViewSettings* View = nullptr;
+  TDocumentWindowParts* Parts = nullptr;
+};
+
+// A holder of every role at once (the main window, the tests' frames).
+class TDocumentWindowHost : public TDocumentTabs,
+                            public TDocumentRegistry,
+                            public TDocumentStatus,
+                            public TDocumentViewSettings,
+                            public TDocumentWindowParts {
+ public:
+  TDocumentWindowRoles Roles() { return {this, this, this, this, this}; }
+};
+
+// The registry the find and replace dialogs take their document from: they
+// are made once and outlive any one main window, which sets it while it
+// lives and clears it when it goes (nullptr: no document).
+TDocumentRegistry* SearchDocumentRegistry();
+void SetSearchDocumentRegistry(TDocumentRegistry* registry);

@@ -1,8 +1,0 @@
-#include "hexedit/MainWindowServices.h"
-
-namespace {
-TMainWindowServices* g_services = nullptr;
-}
-
-TMainWindowServices* MainWindowServices() { return g_services; }
-void SetMainWindowServices(TMainWindowServices* services) { g_services = services; }
