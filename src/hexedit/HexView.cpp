@@ -16,12 +16,6 @@
 
 namespace {
 
-TMainWindowServices& Host() {
-  TMainWindowServices* host = MainWindowServices();
-  KOV_ASSERT(host != nullptr);
-  return *host;
-}
-
 // A lock error of a later operation, delivered to the window as WM_APP+1.
 constexpr UINT WM_LOCKERROR = WM_APP + 1;
 struct TLockErrorRecord {
@@ -43,7 +37,7 @@ void FreeUnattached(TStream* source, TXmHexEdit* edit) {
 }  // namespace
 
 TErrorMessageHandler LockErrorToErrorBox() {
-  return [](const String& msg, bool, TLockOptions) { Host().ShowErrorMessage(msg); };
+  return [](const String& msg, bool, TLockOptions) { MainWindowHost().ShowErrorMessage(msg); };
 }
 
 void AssignHexViewFont(TFont& font, const THexViewFont& f) {
@@ -61,7 +55,7 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   SetClientSize(857, 741);
   SetColor(clInactiveCaptionText);
   ShowHint = true;
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
 
   HexEdit = new TXmHexEdit(this);
   HexEdit->SetName(L"HexEdit");
@@ -157,7 +151,7 @@ TFormHexView* TFormHexView::Construct(TLockableStream* source, Init init) {
     form->DoCreate();
     form->SetVisible(true);
   } catch (...) {
-    if (form->registered_) Host().UnregisterDocument(form);
+    if (form->registered_) MainWindowHost().UnregisterDocument(form);
     form->Free();
     throw;
   }
@@ -210,7 +204,7 @@ TFormHexView* TFormHexView::CreateFromProcess(uint32_t processId, bool readOnly,
 TFormHexView* TFormHexView::CreateFromDisk(const String& diskName, bool readOnly, const String& caption) {
   TErrorMessageHandler handler = LockErrorToErrorBox();
   if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
-                                        Host().RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
+                                        MainWindowHost().RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
                        mrOk)
     Abort();
   auto stream = std::make_unique<TLockableDriveStream>(diskName);
@@ -295,7 +289,7 @@ void TFormHexView::AttachSourceEvents(TLockableStream* stream) {
 }
 
 void TFormHexView::SetIconByKind() {
-  TImageList* images = Host().ImageListHexViews();
+  TImageList* images = MainWindowHost().ImageListHexViews();
   int index = kKindImage[Kind];
   if (images && index < images->Count()) SetIcon(ImageList_GetIcon(images->Handle(), index, ILD_NORMAL));
 }
@@ -315,7 +309,7 @@ void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
     }
     HexEdit->SetReadOnly(readOnly);
   } else {
-    int& untitled = Host().UntitledCount();
+    int& untitled = MainWindowHost().UntitledCount();
     SetCaption(Format(LoadStr(SUntitled), {untitled + 1}));
     ++untitled;
   }
@@ -341,7 +335,7 @@ void TFormHexView::DoCreate() {
 }
 
 void TFormHexView::FormCreate() {
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
   // A document opened while another program or dialog is in front stays
   // behind the active document.
   HWND owner = GetPopupOwnerWindow();
@@ -441,7 +435,7 @@ void TFormHexView::WndProc(TMessage& m) {
     case WM_LOCKERROR: {
       std::unique_ptr<TLockErrorRecord> record(reinterpret_cast<TLockErrorRecord*>(m.WParam));
       if (record->Options & loReportInDialog)
-        Host().ShowErrorMessage(record->Msg);
+        MainWindowHost().ShowErrorMessage(record->Msg);
       else
         ShowMessageBar(record->Msg);
       m.Result = 0;
@@ -452,7 +446,7 @@ void TFormHexView::WndProc(TMessage& m) {
       if (HexEdit->HandleAllocated() && IsChild(Handle(), reinterpret_cast<HWND>(m.WParam))) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
-        Host().PopupDocumentMenu(this, p);
+        MainWindowHost().PopupDocumentMenu(this, p);
         m.Result = 0;
         return;
       }
@@ -505,7 +499,7 @@ void TFormHexView::Resize() {
   TFormMDIChild::Resize();
   LayoutMessageBar();
   // With fitted rows the row width follows the window.
-  if (created_) Host().ShowBytesPerRow(HexEdit->BytesPerRow());
+  if (created_) MainWindowHost().ShowBytesPerRow(HexEdit->BytesPerRow());
 }
 
 // ----- Refresh and reload ------------------------------------------------------
@@ -568,7 +562,7 @@ void TFormHexView::ReloadStreamFromFile(const String& newName) {
     FileName = newName;
     SetCaption(newName);
     int tab = TabIndex();
-    if (tab >= 0) Host().TabControl()->Tabs().Put(tab, GetTabCaption());
+    if (tab >= 0) MainWindowHost().TabControl()->Tabs().Put(tab, GetTabCaption());
   } catch (...) {
     stream->Unlock();
     throw;
@@ -585,7 +579,7 @@ String TFormHexView::GetTabCaption() {
 // ----- Status --------------------------------------------------------------
 
 void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
   const String letter = OffsetLetter(HexEdit->OffsetBase());
   const int64_t start = HexEdit->SelStart(), length = HexEdit->SelLength();
   bool notify = false;
@@ -625,7 +619,7 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
 
 void TFormHexView::UpdateSectorCount() {
   if ((Kind != dkDisk && Kind != dkDiskImage) || SectorSize < 1) return;
-  Host().ShowSectorCount(CeilDiv(HexEdit->DataSize(), SectorSize));
+  MainWindowHost().ShowSectorCount(CeilDiv(HexEdit->DataSize(), SectorSize));
 }
 
 void TFormHexView::SearchResultsChanged(TObject*) {
@@ -643,32 +637,32 @@ void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
 
 void TFormHexView::HexEditChange(TObject*) {
   if (!created_) return;
-  Host().UpdateDataInspector(true);
+  MainWindowHost().UpdateDataInspector(true);
   UpdateSectorCount();
 }
 
-void TFormHexView::HexEditTriedToModify(TObject*) { Host().FlashReadOnlyPanel(); }
+void TFormHexView::HexEditTriedToModify(TObject*) { MainWindowHost().FlashReadOnlyPanel(); }
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
   allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,
-                               Host().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
+                               MainWindowHost().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
 }
 
 void TFormHexView::HexEditFilteredCopiedTextToClipboard(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SNulReplaced), mtWarning, MsgBtn(mbOK), 0,
-                       Host().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
+                       MainWindowHost().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
 }
 
 void TFormHexView::HexEditFilteredSelText(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SSelTextFiltered), mtWarning, MsgBtn(mbOK), 0,
-                       Host().RememberedAnswer(TRememberedAnswer::FilteredSelText));
+                       MainWindowHost().RememberedAnswer(TRememberedAnswer::FilteredSelText));
 }
 
 // ----- Activation and closing --------------------------------------------------
 
 void TFormHexView::FormActivate() {
   TFormMDIChild::FormActivate();
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
   if (host.ActiveDocument() == this) return;
   host.ShowDriveToolbar(Kind == dkDisk || Kind == dkDiskImage);
   UpdateSectorCount();
@@ -685,7 +679,7 @@ bool TFormHexView::CloseQuery() {
 
 void TFormHexView::FormCloseQuery(bool& canClose) {
   if (!canClose) return;
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
   if (HexEdit->Modified()) {
     int answer = ShowMessageBox(Format(LoadStr(SSaveChangesQuestion), {Caption()}), Application->Title(),
                                 MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONWARNING);
@@ -708,7 +702,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
 }
 
 void TFormHexView::FormClose(TCloseAction& action) {
-  Host().UnregisterDocument(this);
+  MainWindowHost().UnregisterDocument(this);
   registered_ = false;
   TFormMDIChild::FormClose(action);
 }
@@ -716,7 +710,7 @@ void TFormHexView::FormClose(TCloseAction& action) {
 void TFormHexView::FormDestroy() {
   // A window freed without being closed (the program ends) is forgotten too.
   if (registered_) {
-    Host().UnregisterDocument(this);
+    MainWindowHost().UnregisterDocument(this);
     registered_ = false;
   }
   SearchResults.reset();

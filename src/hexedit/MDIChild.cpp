@@ -19,15 +19,13 @@ HWND g_firstMaximize = nullptr;
 
 constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
 
-TMainWindowServices& Host() { return *MainWindowServices(); }
-
 HWND ClientWindow() {
   TMainWindowServices* host = MainWindowServices();
   TCustomForm* main = host ? host->MainForm() : nullptr;
   return main ? main->ClientHandle() : nullptr;
 }
 
-void SetClientBackground(TColor color) { Host().SetMDIClientBackground(color); }
+void SetClientBackground(TColor color) { MainWindowHost().SetMDIClientBackground(color); }
 
 }  // namespace
 
@@ -61,7 +59,7 @@ void SetMDIClientEdge(bool edge) {
 void RestoreMDIClientFrame(TCustomForm* child) {
   SetClientBackground(clAppWorkSpace);
   SetMDIClientEdge(true);
-  Host().UpdateTabPanelHeight(child, true);
+  MainWindowHost().UpdateTabPanelHeight(child, true);
   SetMDIClientRedraw(false);
   g_maximizePending = false;
 }
@@ -69,7 +67,7 @@ void RestoreMDIClientFrame(TCustomForm* child) {
 namespace {
 
 TFormMDIChild* NeighbourChild(TFormMDIChild* child, int step) {
-  TXmTabControl* tabs = Host().TabControl();
+  TXmTabControl* tabs = MainWindowHost().TabControl();
   int count = tabs->Tabs().Count();
   if (count < 2) return nullptr;
   int i = tabs->Tabs().List().IndexOfObject(child);
@@ -171,7 +169,7 @@ int TFormMDIChild::TabIndex() {
 }
 
 bool TFormMDIChild::IsTabFullyVisible(int index) {
-  TXmTabControl* tabs = Host().TabControl();
+  TXmTabControl* tabs = MainWindowHost().TabControl();
   RECT tab = tabs->TabRect(index);
   RECT client = tabs->ClientRect();
   return tab.left >= client.left && tab.right <= client.right && tab.top >= client.top &&
@@ -264,7 +262,7 @@ void TFormMDIChild::WMMDIActivate(TMessage& m) {
     // Leaving a maximised child: nothing is drawn until the next is active.
     g_maximizePending = true;
     if (activated) SetMDIClientRedraw(true);
-    Host().UpdateTabPanelHeight(this, false);
+    MainWindowHost().UpdateTabPanelHeight(this, false);
     TXmForm::WndProc(m);
     return;
   }
@@ -294,7 +292,7 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
     // Documents opened since are in front: maximising this one would
     // activate it. The active one is maximised instead (the others follow
     // as they are activated), so the last document opened stays active.
-    TCustomForm* active = Host().MainForm()->ActiveMDIChild();
+    TCustomForm* active = MainWindowHost().MainForm()->ActiveMDIChild();
     if (active && active != this && active->HandleAllocated()) {
       m.Result = SendMessageW(active->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
       return;
@@ -303,7 +301,7 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
   if (command == SC_MINIMIZE || command == SC_RESTORE) {
     SetMDIClientRedraw(true);
     SetClientBackground(clAppWorkSpace);
-    Host().UpdateTabPanelHeight(this, true);
+    MainWindowHost().UpdateTabPanelHeight(this, true);
     SetMDIClientEdge(true);
     SetMDIClientRedraw(false);
   }
@@ -321,7 +319,7 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
     SetMDIClientEdge(false);
   }
   if (command == SC_MAXIMIZE || command == SC_RESTORE || command == SC_MINIMIZE) {
-    Host().UpdateTabPanelHeight(this, false);
+    MainWindowHost().UpdateTabPanelHeight(this, false);
     SetMDIClientRedraw(false);
     g_maximizePending = false;
   }
@@ -376,7 +374,7 @@ void TFormMDIChild::FormCreate() {
 }
 
 void TFormMDIChild::FormShow() {
-  TMainWindowServices& host = Host();
+  TMainWindowServices& host = MainWindowHost();
   // A window made again (a style change) keeps the tab it has.
   if (TabIndex() >= 0) return;
   TXmTabControl* tabs = host.TabControl();
@@ -394,7 +392,7 @@ void TFormMDIChild::FormShow() {
 
 void TFormMDIChild::FormActivate() {
   int index = TabIndex();
-  if (index >= 0) Host().TabControl()->SetTabIndex(index);
+  if (index >= 0) MainWindowHost().TabControl()->SetTabIndex(index);
 }
 
 void TFormMDIChild::FormClose(TCloseAction& action) { action = caFree; }

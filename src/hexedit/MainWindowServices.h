@@ -104,4 +104,6 @@ class TMainWindowServices {
 
 // The main window's services; nullptr until it made itself known.
 TMainWindowServices* MainWindowServices();
+// The same where a document window cannot work without them (asserts).
+TMainWindowServices& MainWindowHost();
 void SetMainWindowServices(TMainWindowServices* services);

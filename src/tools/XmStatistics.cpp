@@ -8,7 +8,7 @@
 #include "tools/ToolsDialogsStrings.h"
 
 namespace {
-constexpr int32_t kBlockSize = 131072;
+constexpr int32_t kStatisticsBlockSize = 131072;
 }
 
 void TByteStatistics::Clear() {
@@ -65,7 +65,7 @@ bool AnalyzeBytes(TToolDataSource* source, int64_t start, int64_t end, TByteStat
   // Every readable run of every block is counted, also the bytes before and
   // between the unreadable sections of a block.
   return ReadReadableBlocks(
-      source, start, end - start, kBlockSize,
+      source, start, end - start, kStatisticsBlockSize,
       [&](const uint8_t* data, int32_t count, int64_t) { statistics.Add(data, static_cast<size_t>(count)); },
       keepGoing);
 }
