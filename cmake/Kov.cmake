@@ -41,9 +41,10 @@ function(kov_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_WINDOWS)
-    # Windows tests share one display, focus and clipboard: one at a time.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kov_desktop)
+  if(KOV_WINDOWS)
+    # Under Wine every test takes a lane of its own (a display, focus,
+    # clipboard and Wine prefix): see cmake/wine-lane.sh.
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS desktops:1)
   endif()
 endfunction()
 
