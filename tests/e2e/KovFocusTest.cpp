@@ -28,7 +28,7 @@ void Press(const std::vector<WORD>& chord) {
   for (auto it = std::rbegin(chord); it != std::rend(chord); ++it) KeyEvent(*it, false);
 }
 // Digits and lower-case letters typed.
-void TypeKeys(const char* text) {
+void TypeLowerCase(const char* text) {
   for (const char* p = text; *p; ++p) Press({static_cast<WORD>(LOBYTE(VkKeyScanW(static_cast<wchar_t>(*p))))});
 }
 
@@ -100,7 +100,7 @@ class KovFocus : public KovSession {
     ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
     Press({VK_CONTROL, 'F'});
     ASSERT_TRUE(WaitUntil([&] { return FormOfProgram(main) != nullptr && GetForegroundWindow() != main; }));
-    TypeKeys(text);
+    TypeLowerCase(text);
     Press({VK_RETURN});
   }
   HWND StartOn(const String& params, const String& shownFile) {
@@ -120,14 +120,14 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterASaveWithItsBackupCopy) {
   HWND main = StartOn(L"large.bin", L"large.bin");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
+  TypeLowerCase("77");
   Press({VK_CONTROL, 'S'});
   ASSERT_TRUE(BytesBecome(data, 0, {0x77, 0x01, 0x02}));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   Look(main, L"focus-after-save");
   // The caret stood after the typed byte: Right moves on to 2.
   Press({VK_RIGHT});
-  TypeKeys("77");
+  TypeLowerCase("77");
   Press({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, 0, {0x77, 0x01, 0x77, 0x03}));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -154,7 +154,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
   Look(main, L"focus-after-find");
   // Right leaves the selected hit past its end.
   Press({VK_RIGHT});
-  TypeKeys("77");
+  TypeLowerCase("77");
   Press({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, at, {'n', 'e', 'e', 'd', 'l', 'e', 0, 0x77, 0})) << FocusChain(main);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -178,7 +178,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   // Cancel reports nothing, so the keys go straight to where they went
   // before the run (a box, were one shown, would take them).
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
+  TypeLowerCase("77");
   Press({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, 0, {0x77, 0x00})) << FocusChain(main);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -215,7 +215,7 @@ TEST_F(KovFocus, TheLastFileOpenedIsActiveAndSwitchedDocumentsTakeTheKeys) {
       ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, s.Active); }));
     }
     ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-    TypeKeys("77");
+    TypeLowerCase("77");
     // Both keys handled (the caret is past the typed byte) before the posted
     // command, which would overtake keys still queued.
     const std::vector<uint8_t>& typed = String(s.Active) == L"a.bin" ? s.A : s.B;
@@ -265,7 +265,7 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   LeftClickAt(p);
   ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, L"a.bin"); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
+  TypeLowerCase("77");
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
   Press({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(a, 0, {0x77, 0xAA}));
