@@ -27,8 +27,9 @@ void NextBlendStep(int& alpha, int& alphaInc) {
 }
 
 String AboutTranslators(uint16_t langId, const String& mainDeveloper, const std::optional<String>& translatorNames) {
-  uint16_t primary = langId & 0x3FF;
-  if (primary == 7 || primary == 9) return mainDeveloper;
+  // Exactly these ids: German (7 and 1031) and English (9); any other id,
+  // 1033 included, names the translators.
+  if (langId == 7 || langId == 1031 || langId == 9) return mainDeveloper;
   return translatorNames.value_or(String());
 }
 

@@ -24,8 +24,8 @@ TAboutLayout AboutWindowLayout(bool hasCredits, bool hasExtension);
 // One blend tick: alpha moves by inc and turns at 255 and at 0.
 void NextBlendStep(int& alpha, int& alphaInc);
 
-// The main developer for German and English (primary language 7 or 9), else
-// the translators' names (empty when the program carries none).
+// The main developer for the language ids 7, 1031 (German) and 9 (English),
+// else the translators' names (empty when the program carries none).
 String AboutTranslators(uint16_t langId, const String& mainDeveloper, const std::optional<String>& translatorNames);
 // The "TranslatorNames" resource text: its last character dropped, line
 // breaks as CR LF.

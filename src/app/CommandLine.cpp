@@ -121,12 +121,8 @@ TCommandLineRequests ProcessCommandLine(const std::vector<String>& items) {
       params.push_back(items[i]);
   }
   constexpr std::wstring_view offsetSwitch = L"/offset:";
+  // An offset switch with no file before it is taken as a file name.
   for (size_t i = 0; i < params.size(); ++i) {
-    if (params[i].starts_with(offsetSwitch)) {
-      // An offset without a file before it names no file either.
-      result.Errors.push_back(Format(LoadStr(SOffsetWithoutFile), {params[i]}));
-      continue;
-    }
     TOpenRequest request{ResolvePath(folder, params[i]), readOnly, -1};
     if (i + 1 < params.size() && params[i + 1].starts_with(offsetSwitch)) {
       ++i;
@@ -162,34 +158,52 @@ bool HasConfigCreationSwitch(const std::vector<String>& params) {
   return false;
 }
 
+namespace {
+
+// One parameter: not a switch (nullopt, ok), a switch, or a switch with an
+// invalid value (nullopt, not ok).
+std::optional<TConfigCreationSwitch> ParseConfigCreationSwitch(const String& param, bool& ok) {
+  ok = true;
+  String t = Trim(param);
+  bool showOptions = StartsWithText(t, kCreateConfig);
+  if (!showOptions && !StartsWithText(t, kCreateDefaultConfig)) return std::nullopt;
+  String value = Trim(std::wstring_view(t).substr(t.find(L':') + 1));
+  if (SameText(value, L"readonly")) return TConfigCreationSwitch{showOptions, ptPreserveThenReadOnly};
+  if (SameText(value, L"normal")) return TConfigCreationSwitch{showOptions, ptPreserve};
+  ok = false;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::vector<TConfigCreationSwitch>> ParseConfigCreationSwitches(const std::vector<String>& params) {
   std::vector<TConfigCreationSwitch> switches;
   for (const String& p : params) {
-    String t = Trim(p);
-    bool showOptions = StartsWithText(t, kCreateConfig);
-    if (!showOptions && !StartsWithText(t, kCreateDefaultConfig)) continue;
-    String value = Trim(std::wstring_view(t).substr(t.find(L':') + 1));
-    if (SameText(value, L"readonly"))
-      switches.push_back({showOptions, ptPreserveThenReadOnly});
-    else if (SameText(value, L"normal"))
-      switches.push_back({showOptions, ptPreserve});
-    else
-      return std::nullopt;
+    bool ok = true;
+    std::optional<TConfigCreationSwitch> s = ParseConfigCreationSwitch(p, ok);
+    if (!ok) return std::nullopt;
+    if (s) switches.push_back(*s);
   }
   return switches;
 }
 
 bool ProcessConfigCreationSwitches(const std::vector<String>& params,
                                    const std::function<void(const TConfigCreationSwitch&)>& apply) {
-  auto switches = ParseConfigCreationSwitches(params);
-  if (!switches || switches->empty()) return false;
-  for (const TConfigCreationSwitch& s : *switches) {
+  bool carriedOut = false;
+  for (const String& p : params) {
+    bool ok = true;
+    std::optional<TConfigCreationSwitch> s = ParseConfigCreationSwitch(p, ok);
+    // An invalid value makes the start a normal one; what came before it
+    // has been carried out.
+    if (!ok) return false;
+    if (!s) continue;
     try {
-      apply(s);
+      apply(*s);
     } catch (const Exception&) {
       // A location that cannot hold a read-only configuration and the like:
       // a configuration run reports nothing and goes on.
     }
+    carriedOut = true;
   }
-  return true;
+  return carriedOut;
 }

@@ -56,7 +56,9 @@ bool HasConfigCreationSwitch(const std::vector<String>& params);
 // Every switch in order when all values are valid; nothing (a normal start)
 // when one is not, so that an invalid later value undoes no earlier one.
 std::optional<std::vector<TConfigCreationSwitch>> ParseConfigCreationSwitches(const std::vector<String>& params);
-// Validates all, then carries each out through `apply`; an error of one is
-// swallowed and the next goes on. True when the run was a configuration run.
+// Carries each out through `apply`, in order; an error of one is swallowed
+// and the next goes on. An invalid value stops there and answers false (a
+// normal start), the switches before it carried out. True when at least
+// one was carried out and none was invalid: a configuration run.
 bool ProcessConfigCreationSwitches(const std::vector<String>& params,
                                    const std::function<void(const TConfigCreationSwitch&)>& apply);

@@ -147,12 +147,20 @@ String GetCharsetName(int index) {
   static constexpr TCommand kCharsets[] = {TCommand::EncodingWindowsAnsi1, TCommand::EncodingOEM,
                                            TCommand::EncodingMacintosh1, TCommand::EncodingEBCDIC1};
   if (index < 0 || index > 3) return {};
-  String caption = CommandCaption(kCharsets[index]), name;
+  return CaptionToHint(CommandCaption(kCharsets[index]));
+}
+
+String CaptionToHint(const String& caption) {
+  String text;
   for (size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == L'&' && i + 1 < caption.size()) ++i;  // "&&" stands for one "&"
-    name += caption[i];
+    text += caption[i];
   }
-  return name;
+  if (text.size() >= 3 && text.compare(text.size() - 3, 3, L"...") == 0)
+    text.resize(text.size() - 3);
+  else if (!text.empty() && text.back() == L':')
+    text.pop_back();
+  return text;
 }
 
 String CopyOffsetText(int64_t selStart, TOffsetBase base, bool lowerCaseHexLetters) {

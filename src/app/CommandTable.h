@@ -215,6 +215,9 @@ extern const std::array<TCommandInfo, CommandCount> CommandTable;
 inline const TCommandInfo& CommandInfo(TCommand c) { return CommandTable.at(static_cast<size_t>(c)); }
 // The caption's text (empty without one).
 String CommandCaption(TCommand c);
+// A caption as a hint says it: without "&" accelerator marks ("&&" stands for
+// one "&") and without a trailing ":" or "...".
+String CaptionToHint(const String& caption);
 
 // Where the keyboard focus is, as far as the commands care.
 enum class TCommandFocus : uint8_t {

@@ -51,12 +51,29 @@ void ReportFailure(const String& message) noexcept {
   }
 }
 
+// Whether a top-level window can be made: without a display (Wine with no
+// X server) none can, and every later failure only says so in system terms.
+bool DisplayAvailable() noexcept {
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
 // Reports the exception being handled.
 void ReportCurrentFailure() noexcept {
   try {
     throw;
+  } catch (const EOSError& e) {
+    // A system error's own text ("Class does not exist") tells the user
+    // nothing about why the program did not start.
+    try {
+      ReportFailure(DisplayAvailable() ? Format(LoadStr(SStartFailed), {e.Message}) : LoadStr(SNoDisplay));
+    } catch (...) {
+      ReportFailure(e.Message);
+    }
   } catch (const Exception& e) {
-    ReportFailure(e.Message);
+    ReportFailure(DisplayAvailable() ? e.Message : LoadStr(SNoDisplay));
   } catch (const std::exception& e) {
     ReportFailure(Utf8ToString(e.what()));
   } catch (...) {
@@ -97,13 +114,16 @@ int RunProgram() {
     SetPlacementStore(&placements);
     LoadConverterPlugins();
     TFormMain* main = Application->CreateForm<TFormMain>();
-    const bool configRun = ProcessConfigCreationSwitches(params, ApplyConfigCreationSwitch);
-    if (configRun) {
-      Application->ShowMainForm = false;
-      PostQuitMessage(0);
-    } else {
-      TXmApplication::SignalInstanceReady();
-      main->PostCommandLine(true);
+    // Without a settings store the window has said so and ends the program:
+    // no configuration run, no command line.
+    if (main->StorageError.empty()) {
+      if (ProcessConfigCreationSwitches(params, ApplyConfigCreationSwitch)) {
+        Application->ShowMainForm = false;
+        PostQuitMessage(0);
+      } else {
+        TXmApplication::SignalInstanceReady();
+        main->PostCommandLine(true);
+      }
     }
     exitCode = Application->Run();
     // Freed while the options and the placement store still exist: its

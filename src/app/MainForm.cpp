@@ -10,6 +10,7 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
+#include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
@@ -24,8 +25,30 @@
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
+std::function<void(bool& created)> TFormMain::ChooseSettingsStorage;
 
 namespace {
+
+// Where no settings store could be had: every value reads as missing (its
+// default) and nothing is kept.
+class TNoSettingsStore : public TSettingsStore {
+ public:
+  bool KeyExists(std::wstring_view) override { return false; }
+  bool ValueExists(std::wstring_view, std::wstring_view) override { return false; }
+  int64_t ReadInt64(std::wstring_view path, std::wstring_view name) override { Missing(path, name); }
+  bool ReadBool(std::wstring_view path, std::wstring_view name) override { Missing(path, name); }
+  String ReadString(std::wstring_view path, std::wstring_view name) override { Missing(path, name); }
+  void ReadBinaryData(std::wstring_view path, std::wstring_view name, void*, size_t) override { Missing(path, name); }
+  void WriteInt64(std::wstring_view, std::wstring_view, int64_t) override {}
+  void WriteBool(std::wstring_view, std::wstring_view, bool) override {}
+  void WriteString(std::wstring_view, std::wstring_view, std::wstring_view) override {}
+  void WriteBinaryData(std::wstring_view, std::wstring_view, const void*, size_t) override {}
+
+ private:
+  [[noreturn]] static void Missing(std::wstring_view path, std::wstring_view name) {
+    throw Exception(String(path) + L"\\" + String(name));
+  }
+};
 
 constexpr int kStatusPanelWidths[StatusPanelCount] = {160, 270, 160, 100, 50};
 
@@ -90,11 +113,24 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   if (Application && !Application->MainForm()) Application->SetMainForm(this);
   FormMain = this;
   SetMainWindowServices(this);
-  // Where the settings live; a failure raises and the program cannot go on.
+  // Where the settings live. Without a place the window is made with the
+  // defaults, says why and ends the program (below).
   bool created = false;
-  GetAppOptions().ChooseStorage(created);
-  store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
-  LoadSettings();
+  try {
+    if (ChooseSettingsStorage)
+      ChooseSettingsStorage(created);
+    else
+      GetAppOptions().ChooseStorage(created);
+  } catch (const Exception& e) {
+    StorageError = e.Message;
+  }
+  if (StorageError.empty()) {
+    store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
+    LoadSettings();
+  } else {
+    store_ = std::make_unique<TNoSettingsStore>();
+    SavePosition = false;
+  }
   CreateActions();
   CreateComponents();
   // The window exists from here on: the parts that hook it.
@@ -106,6 +142,16 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
   Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
+  if (!StorageError.empty()) ReportStorageFailure();
+}
+
+void TFormMain::ReportStorageFailure() {
+  Show();
+  String text = StorageError;
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  ShowMessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
+  // Nothing was loaded, so nothing is saved; no command line is processed.
+  Application->Terminate();
 }
 
 TFormMain::~TFormMain() {
@@ -153,6 +199,10 @@ void TFormMain::CreateComponents() {
   TabControl1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) { TabMouseDown(b, s, x, y); };
   TabControl1->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { TabMouseMove(x, y); };
   TabControl1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState, int x, int y) { TabMouseUp(b, x, y); };
+  // Tabs added, moved and flashed are drawn in one piece.
+  TabPanel->DoubleBuffered = true;
+  TabControl1->DoubleBuffered = true;
+  DoubleBuffered = true;
   TabControl1->SetShowHint(true);
   TabControl1->WindowProc = [this, old = TabControl1->WindowProc](TMessage& m) {
     if (m.Msg == CM_HINTSHOW && m.LParam) TabHintShow(*reinterpret_cast<THintInfo*>(m.LParam));
@@ -241,12 +291,7 @@ void TFormMain::CreateWnd() {
 
 void TFormMain::SetMDIClientBackground(TColor color) { clientBackground_ = color; }
 
-String TFormMain::ViewRefreshHint() {
-  // The menu item's text without its accelerator mark.
-  String caption = Action(TCommand::ViewRefresh1)->Caption();
-  caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
-  return caption;
-}
+String TFormMain::ViewRefreshHint() { return CaptionToHint(Action(TCommand::ViewRefresh1)->Caption()); }
 
 void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
   if (!TabControl1->HandleAllocated()) return;
@@ -469,10 +514,7 @@ void TFormMain::WndProc(TMessage& m) {
       ProcessCommandLineMessage(m);
       return;
     case WM_KOV_OPENFILE:
-      // Files are opened where they are chosen, so this message never comes
-      // from here; from another program its name pointer points nowhere in
-      // this process: dropped.
-      m.Result = 0;
+      WMOpenFile(m);
       return;
     case WM_KOV_OPENDISKIMAGE:
       if (!AcceptDiskImageMessage(m)) return;
@@ -539,6 +581,17 @@ void TFormMain::WndProc(TMessage& m) {
   TXmForm::WndProc(m);
 }
 
+void TFormMain::DoShow() {
+  TXmForm::DoShow();
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // The program's own command line is not sent again from here: documents
+  // made while the frame is being shown (not yet visible) lose their tabs
+  // and activation. The copy posted at the start arrives right after the
+  // show, so it alone opens the files.
+  ActivateFirstInspectorRow();
+}
+
 void TFormMain::ApplicationActivated() {
   DataInspectorActivationChanged(true);
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
@@ -563,7 +616,7 @@ void TFormMain::DoDestroy() {
 }
 
 void TFormMain::LoadSettings() {
-  LoadMainSettings(*store_, Settings, TLineLengthLimits{}, TLineLengthLimits{});
+  LoadMainSettings(*store_, Settings, IntelHexLineLimits(), SRecordLineLimits());
   Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
   // The theme chosen in the options (an unknown name keeps the running one).
   SetActiveTheme(Settings.Theme);

@@ -77,10 +77,20 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
   void AddToRecentLists(TFormHexView* doc);
+  // The recent files' or disk images' menu captions, numbered, long paths
+  // shortened.
+  std::vector<String> RecentMenuCaptions(bool files);
+  // A recent list's item clicked: its document to the front, or the file
+  // opened; the entry goes to the head.
+  void OpenRecentFile(int index);
+  void OpenRecentDiskImage(int index);
   void SaveDocumentAs(TFormHexView* doc, const String& fileName);
-  // Closes every MDI child; stops at the first that refuses. True when all
-  // went.
+  // Closes every MDI child, the first one again and again: a document whose
+  // save failed while it closed is asked again; one the user keeps (Cancel)
+  // ends the run. True when all went.
   bool CloseAll();
+  // The form is one of the MDI children now.
+  bool HasMDIChild(TCustomForm* form);
   void FlashDocument(TFormHexView* doc);
 
   // ----- Command lines -----
@@ -95,6 +105,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // pointer points nowhere in this process.
   std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
   void PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
+  // WM_KOV_OPENFILE for the file, handled from the message loop (File >
+  // Open posts one per chosen file). The name is kept here until then.
+  void PostOpenFile(const String& fileName, bool readOnly);
+  void WMOpenFile(TMessage& m);
+  std::vector<std::unique_ptr<String>> pendingOpenFiles_;
 
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }
@@ -107,6 +122,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
 
   TMainSettings Settings;
   bool SettingsLoaded = false;
+  // Why no settings store could be had (empty when one was): the window
+  // then shows it, loads and keeps nothing and ends the program.
+  String StorageError;
+  // Chooses the settings store in place of the options' own choice (tests).
+  static std::function<void(bool& created)> ChooseSettingsStorage;
   bool CommandLineProcessed = false;
 
   TPanel* TabPanel = nullptr;
@@ -162,6 +182,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreateWnd() override;
   void WndProc(TMessage& m) override;
   void DoDestroy() override;
+  // The first show activates the inspector's first row.
+  void DoShow() override;
   bool IsShortCut(WORD key, TShiftState shift) override;
 
  private:
@@ -172,10 +194,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreateActions();
   void UpdateActions();
   TCommandState CommandState();
-  // The recent files' or disk images' menu captions, numbered, long paths
-  // shortened.
-  std::vector<String> RecentMenuCaptions(bool files);
   void LoadSettings();
+  void ReportStorageFailure();
   // The placement, the settings, the docks and panels: what every way out
   // of the program keeps.
   void SaveSettings();
@@ -183,8 +203,6 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // what a close keeps is written now.
   void SessionEnding();
   void ProcessCommandLineMessage(TMessage& m);
-  void OpenRecentFile(int index);
-  void OpenRecentDiskImage(int index);
   String AskSaveFileName(TFormHexView* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -316,6 +334,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
  private:
   void CreateInspectorActions();
   void CreateDataInspectorPanel();
+  // Row 0 of the grid becomes the active one (its outline and the array
+  // steps follow it).
+  void ActivateFirstInspectorRow();
+  bool shownOnce_ = false;
   void ApplyInspectorHexLetters();
   std::shared_ptr<THexEditInspectedDocument> inspectedDocument_;
   int inspectorImageBase_ = -1;

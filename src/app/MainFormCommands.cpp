@@ -213,13 +213,8 @@ void TFormMain::FileOpen() {
   std::vector<String> names;
   for (int i = 0; i < OpenDialog1->Files.Count(); ++i) names.push_back(OpenDialog1->Files[i]);
   if (names.empty()) names.push_back(OpenDialog1->FileName);
-  for (const String& name : names) {
-    try {
-      OpenFileDocument(name, readOnly, -1);
-    } catch (const Exception& e) {
-      Application->HandleException(&e);
-    }
-  }
+  // Opened from the message loop, after the dialog has gone.
+  for (const String& name : names) PostOpenFile(name, readOnly);
 }
 
 void TFormMain::FileSave() {
@@ -255,11 +250,18 @@ void TFormMain::FileSaveAll() {
   TCustomForm* active = ActiveMDIChild();
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
-    if (!doc->HexEdit->Modified()) continue;
     doc->BringToFront();
-    RunFileSave(doc);
+    if (!doc->HexEdit->Modified()) continue;
+    // One document's failure (a cancelled backup, a refused lock, a write
+    // error) is told and the others are still saved.
+    try {
+      RunFileSave(doc);
+    } catch (const Exception& e) {
+      Application->HandleException(&e);
+    }
   }
-  if (active) active->BringToFront();
+  // The window that was active comes back, unless it has gone meanwhile.
+  if (active && HasMDIChild(active)) active->BringToFront();
 }
 
 void TFormMain::FileSaveSelection() {

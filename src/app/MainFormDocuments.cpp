@@ -81,19 +81,54 @@ void TFormMain::OpenRecentDiskImage(int index) {
   Settings.RecentDiskImages.Add(entry.FileName, entry.SectorSize);
 }
 
+bool TFormMain::HasMDIChild(TCustomForm* form) {
+  for (int i = 0; i < MDIChildCount(); ++i)
+    if (MDIChildren(i) == form) return true;
+  return false;
+}
+
 bool TFormMain::CloseAll() {
-  // A document whose close is refused ends the run: asking it again would
-  // never end.
   while (MDIChildCount() > 0) {
     TCustomForm* child = MDIChildren(0);
-    bool destroyed = false;
-    const int before = MDIChildCount();
-    child->Close();
+    try {
+      child->Close();
+    } catch (const Exception& e) {
+      // The save chosen in the close's question failed: told, and the
+      // document is asked again below.
+      Application->HandleException(&e);
+    }
     Application->ProcessMessages();
-    destroyed = MDIChildCount() < before;
-    if (!destroyed) return false;
+    if (!HasMDIChild(child)) continue;
+    // Kept: the user chose Cancel, or the window refused without asking.
+    auto* doc = dynamic_cast<TFormHexView*>(child);
+    if (!doc || !doc->CloseSaveFailed) return false;
   }
   return true;
+}
+
+// ----- Open-file messages -------------------------------------------------------------
+
+void TFormMain::PostOpenFile(const String& fileName, bool readOnly) {
+  auto name = std::make_unique<String>(fileName);
+  const WPARAM raw = reinterpret_cast<WPARAM>(name->c_str());
+  pendingOpenFiles_.push_back(std::move(name));
+  if (!PostMessageW(Handle(), WM_KOV_OPENFILE, raw, readOnly ? 1 : 0)) pendingOpenFiles_.pop_back();
+}
+
+void TFormMain::WMOpenFile(TMessage& m) {
+  m.Result = 0;
+  // Only a name this window posted: from another program the pointer
+  // points nowhere in this process.
+  const auto posted = std::find_if(pendingOpenFiles_.begin(), pendingOpenFiles_.end(),
+                                   [&](const auto& p) { return reinterpret_cast<WPARAM>(p->c_str()) == m.WParam; });
+  if (posted == pendingOpenFiles_.end()) return;
+  const String name = std::move(**posted);
+  pendingOpenFiles_.erase(posted);
+  try {
+    OpenFileDocument(name, (m.LParam & 0xFF) != 0, -1);
+  } catch (const Exception& e) {
+    Application->HandleException(&e);
+  }
 }
 
 // ----- Command lines ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "app/BytesPerRow.h"
+#include "app/ExportLineLimits.h"
 #include "app/FillSelection.h"
 #include "app/GotoOffset.h"
 #include "app/InsertBytes.h"
@@ -40,6 +41,9 @@ class TMainOptionsHost : public TOptionsHost {
   bool PortableSettings() override { return GetAppOptions().StorageLocation == slPortableSingleUserSettings; }
   // The default data-type list includes the plug-ins' types.
   const TPluginManager* Plugins() override { return PluginManager; }
+  // What the record exporters take: a line length they refuse is not accepted.
+  TLineLengthLimits SRecordLimits() override { return SRecordLineLimits(); }
+  TLineLengthLimits IntelHexLimits() override { return IntelHexLineLimits(); }
 
  private:
   TFormMain* main_;

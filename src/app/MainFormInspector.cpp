@@ -72,10 +72,19 @@ void TFormMain::CreateInspectorActions() {
   Action(TCommand::DataInspectorOptions1)->OnExecute = [](TObject*) { ExecuteOptions(TFormOptions::pgDataInspector); };
   for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
     const TItemNavigation step = kArraySteps[i];
-    Action(kArrayCommands[i])->OnExecute = [this, step](TObject*) {
+    TAction* action = Action(kArrayCommands[i]);
+    action->OnExecute = [this, step](TObject*) {
       if (DataInspectorFrame) DataInspectorFrame->StepArray(step);
     };
+    // The toolbar buttons show no caption: their hints say what they do.
+    action->SetHint(CaptionToHint(action->Caption()));
   }
+}
+
+void TFormMain::ActivateFirstInspectorRow() {
+  if (!DataInspectorFrame) return;
+  TXmPropertyGrid* grid = DataInspectorFrame->DataInspectorGrid;
+  if (grid->RowCount() > 0) grid->SetActiveRow(0);
 }
 
 void TFormMain::CreateDataInspectorPanel() {

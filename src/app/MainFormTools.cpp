@@ -108,7 +108,9 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int& CompareScope() override { return main_->Settings.CompareScope; }
   int SRecordBytesPerLine() override { return main_->Settings.SRecordBytesPerLine; }
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
-  void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport); }
+  // Over the export's file dialog: a window of its own, as at a
+  // configuration run.
+  void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport, true); }
 
   // ----- The "Results" panel's pages: "Checksum" and "Search" -----
   // Made once, inside the dockable panel the main window made before.

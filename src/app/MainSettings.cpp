@@ -42,6 +42,9 @@ bool TryReadString(TSettingsStore& store, std::wstring_view path, std::wstring_v
   }
 }
 
+// A stored value outside its range loads the default instead of ending the
+// load with a range error: one bad value (a hand-edited file, a copy from
+// another version) would otherwise cost every setting and their saving.
 int ReadInt(TSettingsStore& store, std::wstring_view path, std::wstring_view name, int def, int64_t min,
             int64_t max) {
   int64_t v;

@@ -30,7 +30,7 @@ class TSettingsStore {
 };
 
 // A line length of an exporter: its limits and default, as the exporter
-// class reports them.
+// class reports them (app/ExportLineLimits.h).
 struct TLineLengthLimits {
   int Min = 1;
   int Max = 16;
@@ -47,7 +47,8 @@ struct TMainSettings {
   int AllowStreamResizeAutoAnswer = 0;
   int WarnAboutFilteredCopiedTextToClipboardAutoAnswer = 0;
   int WarnAboutFilteredSelTextAutoAnswer = 0;
-  int IntelHexBytesPerLine = 16;
+  // The exporter classes' defaults (IntelHexLineLimits, SRecordLineLimits).
+  int IntelHexBytesPerLine = 32;
   int SRecordBytesPerLine = 16;
   int CompareWindowArrangement = 0;
   int CompareScope = 0;

@@ -2,11 +2,74 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/AppStrings.h"
 #include "app/EditDialogControls.h"
 #include "foundation/XmAdmin.h"
+#include "foundation/XmDropFiles.h"
 #include "foundation/XmMessageBoxes.h"
+#include "foundation/XmSizeGrip.h"
+#include "gui/Dialogs.h"
+#include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
+
+namespace {
+
+void Box(HDC dc, int l, int t, int r, int b, COLORREF c) { FillSolidRect(dc, RECT{l, t, r, b}, c); }
+
+// One 16 x 16 picture per disk type, at the type's index (0, unknown,
+// stays blank and is never shown).
+void DrawDiskTypeImage(HDC dc, TDiskType type) {
+  switch (type) {
+    case dtFloppy35:
+    case dtFloppy525:
+    case dtFloppy8: {
+      // A diskette: body, shutter, label; the larger kinds a shade lighter.
+      const COLORREF body = type == dtFloppy35 ? RGB(40, 60, 120) : type == dtFloppy525 ? RGB(70, 70, 70) : RGB(110, 90, 60);
+      Box(dc, 2, 2, 14, 14, body);
+      Box(dc, 5, 2, 11, 6, RGB(190, 190, 200));
+      Box(dc, 4, 8, 12, 13, RGB(245, 245, 245));
+      break;
+    }
+    case dtHardDisk:
+      Box(dc, 1, 5, 15, 12, RGB(80, 80, 80));
+      Box(dc, 2, 6, 14, 11, RGB(190, 190, 190));
+      Box(dc, 11, 8, 13, 9, RGB(0, 170, 0));
+      break;
+    case dtRAMDisk:
+      Box(dc, 1, 5, 15, 11, RGB(20, 110, 40));
+      for (int x = 3; x < 14; x += 3) Box(dc, x, 6, x + 2, 9, RGB(30, 30, 30));
+      for (int x = 2; x < 15; x += 2) Box(dc, x, 11, x + 1, 13, RGB(210, 170, 40));
+      break;
+    case dtOptical:
+      Box(dc, 2, 2, 14, 14, RGB(170, 170, 190));
+      Box(dc, 4, 1, 12, 15, RGB(170, 170, 190));
+      Box(dc, 1, 4, 15, 12, RGB(170, 170, 190));
+      Box(dc, 6, 6, 10, 10, RGB(255, 255, 255));
+      Box(dc, 7, 7, 9, 9, RGB(255, 0, 255));
+      break;
+    case dtRemovable:
+      Box(dc, 4, 1, 12, 15, RGB(60, 90, 160));
+      Box(dc, 6, 0, 10, 3, RGB(200, 200, 200));
+      Box(dc, 6, 9, 10, 13, RGB(230, 230, 230));
+      break;
+    case dtUnknown: break;
+  }
+}
+
+}  // namespace
+
+void FillDiskTypeImages(TImageList& list) {
+  list.Clear();
+  for (int type = dtUnknown; type <= dtRemovable; ++type) {
+    TBitmap bmp(list.Width(), list.Height(), pf32bit);
+    HDC dc = bmp.Canvas()->Handle();
+    FillSolidRect(dc, RECT{0, 0, list.Width(), list.Height()}, RGB(255, 0, 255));
+    DrawDiskTypeImage(dc, static_cast<TDiskType>(type));
+    list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
+  }
+}
 
 TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
     : TXmForm(owner), query_(query ? *query : SystemDeviceQuery()) {
@@ -22,6 +85,9 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   Label1->SetCaption(LoadStr(SDiskOpenInsertedDisks));
   Label1->SetBounds(8, 8, 200, 13);
 
+  // Made before the tree, so freed after it.
+  DiskTypeImages = new TImageList(this, 16, 16);
+  FillDiskTypeImages(*DiskTypeImages);
   DiskTreeView = new TLazyStringTree(this);
   DiskTreeView->SetName(L"DiskTreeView");
   DiskTreeView->SetParent(this);
@@ -58,6 +124,19 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
       s = LoadStr(n == logicalRoot_ ? SDiskOpenLogicalDisks : SDiskOpenPhysicalDisks);
     else
       s.clear();
+    // An empty cell holds a tab character.
+    if (s.empty()) s = L"\t";
+  };
+  // ...which is drawn as nothing (not as the font's missing-glyph box).
+  tree.OnDrawText = [](TLazyTreeCore*, TCanvas*, PLazyNode, TColumnIndex, const String& text, const TTreeRect&,
+                       bool& defaultDraw) {
+    if (text == L"\t") defaultDraw = false;
+  };
+  DiskTreeView->SetImages(DiskTypeImages);
+  DiskTreeView->OnGetImageIndex = [this](TBaseLazyTree*, PLazyNode n, TLTImageKind kind, TColumnIndex c, bool&,
+                                         int& index) {
+    if (c != dcName || (kind != ikNormal && kind != ikSelected)) return;
+    if (TDiskInfo* disk = DiskOf(n); disk && disk->DiskType != dtUnknown) index = disk->DiskType;
   };
   tree.OnCompareNodes = [this](TLazyTreeCore*, PLazyNode a, PLazyNode b, TColumnIndex c, int32_t& r) {
     TDiskInfo *x = DiskOf(a), *y = DiskOf(b);
@@ -80,10 +159,25 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   ButtonOK->OnClick = [this](TObject*) { ButtonOKClick(); };
   ButtonCancel->SetAnchors(akRight | akBottom);
 
+  SizeGrip = new TXmSizeGrip(this);
+  SizeGrip->SetName(L"SizeGrip");
+  SizeGrip->SetParent(this);
+
   RunsAsAdministrator = [] { return IsAdministrator(); };
   ShowRightsMessage = [this](const String& text) {
     ShowMessageBox(text, Application->Title(), MB_OK | MB_ICONEXCLAMATION);
   };
+}
+
+void TFormDiskOpen::WndProc(TMessage& m) {
+  TXmForm::WndProc(m);
+  // The size it was made in is the smallest it can be made.
+  if (m.Msg == WM_GETMINMAXINFO) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+    const RECT& made = DesignBounds();
+    info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, made.right - made.left);
+    info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, made.bottom - made.top);
+  }
 }
 
 TFormDiskOpen::~TFormDiskOpen() {
@@ -206,6 +300,17 @@ TFormCloneOrRestoreDisk::TFormCloneOrRestoreDisk(TComponent* owner) : TXmForm(ow
   ButtonOK->SetAnchors(akRight | akBottom);
   ButtonOK->ModalResult = mrOk;
   ButtonCancel->SetAnchors(akRight | akBottom);
+  // The parts of the form as it stands; no handler connects them (the form
+  // has no behaviour of its own).
+  OpenDialog1 = new TOpenDialog(this);
+  DropFilesSource = new TXmDropFiles(this);
+  DropFilesSource->SetTarget(ComboBoxSource);
+  DropFilesTarget = new TXmDropFiles(this);
+  DropFilesTarget->SetTarget(ComboBoxTarget);
+  for (TXmSizeGrip** grip : {&SizeGrip1, &SizeGrip2}) {
+    *grip = new TXmSizeGrip(this);
+    (*grip)->SetParent(this);
+  }
 }
 
 TFormCloneOrRestoreDisk::~TFormCloneOrRestoreDisk() { ForgetDialog(this); }

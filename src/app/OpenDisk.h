@@ -12,6 +12,13 @@
 #include "gui/StdCtrls.h"
 #include "tree/LazyTreesWindow.h"
 
+class TOpenDialog;
+class TXmDropFiles;
+class TXmSizeGrip;
+
+// The pictures of the disk types, one per type at the type's index.
+void FillDiskTypeImages(TImageList& list);
+
 class TFormDiskOpen : public TXmForm {
  public:
   // Lists the disks of `query` (the system's when null).
@@ -36,6 +43,9 @@ class TFormDiskOpen : public TXmForm {
   TCheckBox* CheckBoxReadOnly;
   TButton* ButtonOK;
   TButton* ButtonCancel;
+  TXmSizeGrip* SizeGrip;
+  // Column 0's picture of each disk type, at the type's index.
+  TImageList* DiskTypeImages;
   String SelectedDiskPath;
   // Whether the program runs as administrator (the rights message says
   // what to do).
@@ -45,6 +55,7 @@ class TFormDiskOpen : public TXmForm {
 
  protected:
   void DoShow() override;
+  void WndProc(TMessage& m) override;
 
  private:
   void HeaderClick(const TLTHeaderHitInfo& hit);
@@ -77,6 +88,11 @@ class TFormCloneOrRestoreDisk : public TXmForm {
   TButton* ButtonBrowseTarget;
   TButton* ButtonOK;
   TButton* ButtonCancel;
+  TOpenDialog* OpenDialog1;
+  TXmDropFiles* DropFilesSource;
+  TXmDropFiles* DropFilesTarget;
+  TXmSizeGrip* SizeGrip1;
+  TXmSizeGrip* SizeGrip2;
 };
 
 TFormCloneOrRestoreDisk* GetFormCloneOrRestoreDisk();

@@ -685,7 +685,7 @@ void TFormOptions::ButtonOKClick() {
 // ---------------------------------------------------------------------------
 TFormOptions* GetFormOptions() { return GetDialog<TFormOptions>(); }
 
-bool ExecuteOptions(int page) { return GetFormOptions()->Execute(page, false); }
+bool ExecuteOptions(int page, bool standAlone) { return GetFormOptions()->Execute(page, standAlone); }
 
 void ApplyConfigCreationSwitch(const TConfigCreationSwitch& option) {
   if (g_host)

@@ -165,8 +165,9 @@ class TFormOptions : public TXmForm {
 };
 
 TFormOptions* GetFormOptions();
-// The main window's "Options" actions: the dialog on a page, owned by it.
-bool ExecuteOptions(int page);
+// The main window's "Options" actions: the dialog on a page, owned by it
+// (stand-alone: a window of its own).
+bool ExecuteOptions(int page, bool standAlone = false);
 
 // What the start's configuration switches do (the callback of
 // ProcessConfigCreationSwitches): the persistence type into the store, and

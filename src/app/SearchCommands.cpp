@@ -12,7 +12,14 @@ void ExecuteSearchFindAgain(bool reversed) {
     return;
   }
   TSearchController& search = form->Search;
-  if (reversed) search.ReverseDirection(ActiveSearchDocument());
+  TFormHexView* doc = ActiveSearchDocument();
+  if (!doc) return;
+  // A document whose searcher is not set up for the dialog's settings (one
+  // never searched) takes them before it is reversed: reversing prepares
+  // the searcher, which would then count as set up with no pattern at all.
+  const bool renew = doc->Searcher->Dirty();
+  if (renew) form->StartSearch(doc, true);
+  if (reversed) search.ReverseDirection(doc);
   // The stored direction is the user's whatever the run does.
   struct TReverseBack {
     TSearchController* search;
@@ -20,10 +27,7 @@ void ExecuteSearchFindAgain(bool reversed) {
       if (search) search->ReverseDirection(ActiveSearchDocument());
     }
   } back{reversed ? &search : nullptr};
-  TFormHexView* doc = ActiveSearchDocument();
-  if (!doc) return;
-  // A document whose searcher is not set up for the dialog's settings takes them now.
-  form->StartSearch(doc, doc->Searcher->Dirty());
+  if (!renew) form->StartSearch(doc, false);
   search.Run(doc, false);
 }
 

@@ -85,7 +85,13 @@ TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
   TSearchRunCallbacks callbacks(s, std::move(onFound));
   if (newSearch_) {
     newSearch_ = false;
-    s->FindFirst(result, NewSearchStart(direction_, edit->SelStart(), edit->SelLength()));
+    // A reversed new run starts at the selection in the searcher's own
+    // direction, as a reversed continued run does.
+    const int64_t start = positionFromSelection_
+                              ? ContinuedSearchStart(edit->SelStart(), edit->SelLength(), edit->SelStart(), true,
+                                                     s->Backward())
+                              : NewSearchStart(direction_, edit->SelStart(), edit->SelLength());
+    s->FindFirst(result, start);
   } else {
     // A continued run goes through gigabytes as a new one does: with the
     // progress window and its Cancel (the searcher closes it at the end).

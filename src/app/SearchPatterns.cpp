@@ -71,48 +71,6 @@ int SmallestWidth(int64_t v) {
   return 8;
 }
 
-enum class TExtendedParse { Ok, Invalid, OutOfRange };
-
-TExtendedParse ParseExtended(const String& text, long double& value, const TFormatSettings& fs) {
-  const String t = Trim(text);
-  size_t i = 0;
-  std::string ascii;
-  if (i < t.size() && (t[i] == L'+' || t[i] == L'-')) ascii += static_cast<char>(t[i++]);
-  String rest = t.substr(i);
-  for (auto& c : rest) c = static_cast<wchar_t>(towupper(c));
-  if (rest == L"INF" || rest == L"NAN") {
-    value = rest == L"INF" ? std::numeric_limits<long double>::infinity()
-                           : std::numeric_limits<long double>::quiet_NaN();
-    if (!ascii.empty() && ascii[0] == '-') value = -value;
-    return TExtendedParse::Ok;
-  }
-  int digits = 0;
-  for (; i < t.size() && t[i] >= L'0' && t[i] <= L'9'; ++i, ++digits) ascii += static_cast<char>(t[i]);
-  if (i < t.size() && t[i] == fs.DecimalSeparator) {
-    ascii += '.';
-    for (++i; i < t.size() && t[i] >= L'0' && t[i] <= L'9'; ++i, ++digits) ascii += static_cast<char>(t[i]);
-  }
-  if (digits == 0) return TExtendedParse::Invalid;
-  if (i < t.size() && (t[i] == L'e' || t[i] == L'E')) {
-    ascii += 'e';
-    ++i;
-    if (i < t.size() && (t[i] == L'+' || t[i] == L'-')) ascii += static_cast<char>(t[i++]);
-    int expDigits = 0;
-    for (; i < t.size() && t[i] >= L'0' && t[i] <= L'9'; ++i, ++expDigits) ascii += static_cast<char>(t[i]);
-    if (expDigits == 0) return TExtendedParse::Invalid;
-  }
-  if (i != t.size()) return TExtendedParse::Invalid;
-  errno = 0;
-  value = std::strtold(ascii.c_str(), nullptr);
-  if (std::isinf(value)) return TExtendedParse::OutOfRange;
-  return TExtendedParse::Ok;
-}
-
-void ExtendedBytes(long double value, uint8_t bytes[10]) {
-  static_assert(std::numeric_limits<long double>::digits == 64, "the x87 80-bit format");
-  std::memcpy(bytes, &value, 10);
-}
-
 [[noreturn]] void RaiseOverflow() { throw EPatternError(LoadStr(SFloatOverflow)); }
 
 }  // namespace
@@ -136,27 +94,9 @@ std::vector<uint8_t> IntegerPattern(const String& text, TIntegerWidth width, boo
   return LowBytes(static_cast<uint64_t>(v), bytes, bigEndian);
 }
 
-bool TryTextToExtendedBytes(const String& text, uint8_t bytes[10], const TFormatSettings& fs) {
-  long double value = 0;
-  if (ParseExtended(text, value, fs) != TExtendedParse::Ok) return false;
-  ExtendedBytes(value, bytes);
-  return true;
-}
-
 std::vector<uint8_t> FloatPattern(const String& text, TFloatFormat format, bool allowEmpty,
                                   const TFormatSettings& fs) {
   if (allowEmpty && Trim(text).empty()) return {};
-  if (format == TFloatFormat::Extended) {
-    long double value = 0;
-    switch (ParseExtended(text, value, fs)) {
-      case TExtendedParse::Invalid: throw EConvertError(LoadStr(SInvalidFloat), {text});
-      case TExtendedParse::OutOfRange: RaiseOverflow();
-      case TExtendedParse::Ok: break;
-    }
-    std::vector<uint8_t> bytes(10);
-    ExtendedBytes(value, bytes.data());
-    return bytes;
-  }
   double value = 0;
   if (!TryStrToFloat(text, value, fs)) throw EConvertError(LoadStr(SInvalidFloat), {text});
   switch (format) {
@@ -170,6 +110,8 @@ std::vector<uint8_t> FloatPattern(const String& text, TFloatFormat format, bool 
       if (!TryDoubleToReal48(value, bytes.data())) RaiseOverflow();
       return bytes;
     }
+    // Extended: on 64-bit Windows the extended type is the double, so its
+    // pattern is the double's 8 bytes.
     default: return LowBytes(std::bit_cast<uint64_t>(value), 8, false);
   }
 }

@@ -36,9 +36,6 @@ enum class TFloatFormat : uint8_t { Single, Real48, Double, Extended };
 // significant byte first. Values beyond the format's range are refused.
 std::vector<uint8_t> FloatPattern(const String& text, TFloatFormat format, bool allowEmpty,
                                   const TFormatSettings& fs = FormatSettings);
-// The text read at the x87's 64-bit precision, as its 10 bytes. False for
-// text that is no number or beyond the format's range.
-bool TryTextToExtendedBytes(const String& text, uint8_t bytes[10], const TFormatSettings& fs = FormatSettings);
 
 // A combo box's history after using `text`: the entry that matches it in any
 // letter case becomes the text as typed and moves to the front; a new text is

@@ -130,15 +130,9 @@ void TFormUpdateChecker::CheckVersions() {
     if (base.empty()) throw Exception(LoadStr(SUpdateNoServer));
     while (!base.empty() && base.back() == L'/') base.pop_back();
     const String suffix = LanguageSuffix();
+    // Both files are downloaded; a failure of either is shown.
     String stable = Download(Handle(), base + L"/updates/KovStableVersionInfo" + suffix);
-    // Both files are asked for; the beta file only counts while beta
-    // versions are included, so its absence must not fail the check.
-    std::optional<String> beta;
-    try {
-      beta = Download(Handle(), base + L"/updates/KovBetaVersionInfo" + suffix);
-    } catch (const Exception&) {
-      if (IncludeBetaVersions) throw;
-    }
+    std::optional<String> beta = Download(Handle(), base + L"/updates/KovBetaVersionInfo" + suffix);
     TUpdateCheckResult r = EvaluateUpdate(TXmApplication::GetFileVersion(), stable, beta, IncludeBetaVersions);
     updateAvailable_ = r.UpdateAvailable;
     downloadAddress_ = r.Info.DownloadAddress;

@@ -1,12 +1,22 @@
 #include "data/XmFileMonitor.h"
 
+#include <utility>
 #include <vector>
 
+#include "gui/Forms.h"
 #include "gui/WindowClass.h"
 
 namespace {
 
 constexpr UINT kChangeMessage = WM_APP;
+// A worker ended with an error; the monitor's failures list holds its text.
+constexpr UINT kFailureMessage = WM_APP + 1;
+
+// What the application's handler shows for a failure on this thread.
+void ReportToApplication(const String& message) {
+  Exception e(message);
+  if (Application) Application->HandleException(&e);
+}
 constexpr wchar_t kWindowClass[] = L"TXmFileOrDirMonitorWindow";
 
 uint64_t FileTimeValue(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
@@ -111,6 +121,8 @@ class TChangeWatchThread : public TThread {
     std::lock_guard<std::mutex> g(snapLock_);
     return files_;
   }
+  // Called on the worker with the text of the error that ends it.
+  std::function<void(const String&)> OnFailure;
 
  protected:
   // Runs in the constructor, on the caller's thread, so that every change
@@ -164,6 +176,19 @@ class TChangeWatchThread : public TThread {
   }
 
   void Execute() override {
+    try {
+      Watch();
+    } catch (const Exception& e) {
+      if (OnFailure) OnFailure(e.Message);
+      throw;
+    } catch (const std::exception& e) {
+      if (OnFailure) OnFailure(Utf8ToString(e.what()));
+      throw;
+    }
+  }
+
+ private:
+  void Watch() {
     const DWORD fileFilter = filter_ & ~(FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SECURITY);
     std::vector<HANDLE>& handles = handles_;
     HANDLE timer = timer_;
@@ -197,7 +222,6 @@ class TChangeWatchThread : public TThread {
     timer_ = nullptr;
   }
 
- private:
   void Post(int index) { PostMessageW(window_, kChangeMessage, generation_, static_cast<LPARAM>(index)); }
   void Compare(size_t i, DWORD filter) {
     bool changed;
@@ -262,15 +286,34 @@ LRESULT CALLBACK TXmFileOrDirMonitor::WindowProc(HWND wnd, UINT msg, WPARAM wp, 
   if (msg == kChangeMessage) {
     auto* self = reinterpret_cast<TXmFileOrDirMonitor*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (self && static_cast<uint32_t>(wp) == self->generation_ && self->OnChange) {
+      // A window procedure lets no exception through: the application's
+      // handler shows it.
       try {
         self->OnChange(self, static_cast<int>(lp));
+      } catch (const Exception& e) {
+        if (Application) Application->HandleException(&e);
+      } catch (const std::exception& e) {
+        ReportToApplication(Utf8ToString(e.what()));
       } catch (...) {
-        // A window procedure must not let an exception through.
+        ReportToApplication(L"Unknown error in the change handler");
       }
     }
     return 0;
   }
+  if (msg == kFailureMessage) {
+    // The watch has ended: the user learns that outside changes are no
+    // longer noticed.
+    auto* self = reinterpret_cast<TXmFileOrDirMonitor*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (self)
+      for (const String& failure : self->TakeFailures()) ReportToApplication(failure);
+    return 0;
+  }
   return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+std::vector<String> TXmFileOrDirMonitor::TakeFailures() {
+  std::lock_guard<std::mutex> g(failureLock_);
+  return std::exchange(failures_, {});
 }
 
 void TXmFileOrDirMonitor::Start() {
@@ -279,6 +322,13 @@ void TXmFileOrDirMonitor::Start() {
   thread_ = std::make_unique<TChangeWatchThread>(directory_, files_, Subtree, NotifyFilterOf(NotifyKinds),
                                                  lastSnapshots_.empty() ? nullptr : &lastSnapshots_, window_,
                                                  generation_.load());
+  thread_->OnFailure = [this](const String& message) {
+    {
+      std::lock_guard<std::mutex> g(failureLock_);
+      failures_.push_back(message);
+    }
+    PostMessageW(window_, kFailureMessage, 0, 0);
+  };
   lastSnapshots_.clear();
   thread_->Start();
   started_ = true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "rtl/Classes.h"
 #include "rtl/WinClasses.h"
@@ -65,11 +66,14 @@ class TXmFileOrDirMonitor : public TObject {
   bool Subtree = false;
   TFileOrDirChangeEvent OnChange;
   // The error that ended the last worker, if one did (known after Stop).
+  // It also goes to the application's exception handler as it happens, as
+  // does an exception that OnChange lets through.
   const String& LastError() const { return lastError_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
   void FilesChanged();
+  std::vector<String> TakeFailures();
 
   String directory_;
   TStringList files_;
@@ -81,4 +85,7 @@ class TXmFileOrDirMonitor : public TObject {
   std::atomic<uint32_t> generation_{0};
   std::vector<std::pair<String, TFileSnapshot>> lastSnapshots_;
   String lastError_;
+  // Errors of workers not yet handed to the application (worker to window).
+  std::mutex failureLock_;
+  std::vector<String> failures_;
 };

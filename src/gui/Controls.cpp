@@ -102,11 +102,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent == this) throw EInvalidOperation(L"A control cannot be its own parent");
   if (parent_) parent_->RemoveControl(this);
-  if (parent) {
-    parent->InsertControl(this);
-    if (parentFont_) Perform(CM_PARENTFONTCHANGED);
-    if (parentColor_) Perform(CM_PARENTCOLORCHANGED);
-  }
+  if (parent) parent->InsertControl(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -597,6 +593,11 @@ void TWinControl::InsertControl(TControl* c) {
   c->UpdateAnchorRules();
   if (c->align_ != alNone) Realign();
   c->Invalidate();
+  // The control takes the parent's font and colour before the parent hears
+  // of it, so that a parent may hand it another colour (a themed toolbar's
+  // own, where its Color says "none").
+  if (c->parentFont_) c->Perform(CM_PARENTFONTCHANGED);
+  if (c->parentColor_) c->Perform(CM_PARENTCOLORCHANGED);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
 }
 

@@ -202,7 +202,10 @@ class TControl : public TComponent {
   void SetAction(TBasicAction* action);
   // Called by the action when its properties change.
   virtual void ActionChanged();
-  void InitiateAction();
+  // Updates the control's action; the idle loop calls it for the visible
+  // controls of the shown forms that have csActionClient (a control whose
+  // parts have actions of their own updates those too).
+  virtual void InitiateAction();
 
   TCustomForm* ParentForm();
   // The nearest control up the parent chain (not this one) of class T.

@@ -890,6 +890,20 @@ void TApplication::ProcessMessages() {
   CheckSynchronize();
 }
 
+namespace {
+
+// The action clients among the visible controls of a shown container.
+void InitiateClientActions(TWinControl* container) {
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    TControl* c = container->Controls(i);
+    if (!c->Visible()) continue;
+    if (c->ControlStyle & csActionClient) c->InitiateAction();
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->ControlCount() > 0) InitiateClientActions(w);
+  }
+}
+
+}  // namespace
+
 bool TApplication::DoIdle() {
   bool done = true;
   for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
@@ -900,6 +914,7 @@ bool TApplication::DoIdle() {
       while (o && o != f) o = o->Owner();
       if (o == f) l->UpdateActions();
     }
+    InitiateClientActions(f);
   }
   if (OnIdle) OnIdle(this, done);
   if (CheckSynchronize()) done = false;

@@ -678,6 +678,7 @@ bool TFormHexView::CloseQuery() {
 }
 
 void TFormHexView::FormCloseQuery(bool& canClose) {
+  CloseSaveFailed = false;
   if (!canClose) return;
   TMainWindowServices& host = MainWindowHost();
   if (HexEdit->Modified()) {
@@ -688,6 +689,8 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       return;
     }
     if (answer == IDYES) {
+      // Stays set when the save raises.
+      CloseSaveFailed = true;
       host.RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
@@ -695,6 +698,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
         canClose = false;
         return;
       }
+      CloseSaveFailed = false;
     }
   }
   if (host.MainForm()->MDIChildCount() == 1 && (Kind == dkDisk || Kind == dkDiskImage))

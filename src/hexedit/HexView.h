@@ -63,6 +63,10 @@ class TFormHexView : public TFormMDIChild {
   std::unique_ptr<TSearchResults> SearchResults;
   // The file of file and disk-image documents.
   String FileName;
+  // The last close was refused because the save the user chose there did
+  // not complete (failed, or its dialog was cancelled), not because the
+  // user kept the document: "close all" asks again.
+  bool CloseSaveFailed = false;
 
   // Switches a file or disk-image document to another file (after saving
   // under a new name), or refreshes it when the name is its own.

@@ -179,6 +179,9 @@ void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
 
 void TXmHexEdit::SaveChanges() {
   dataStream_->SaveInPlace();
+  // Cancelled before its first write: the edits, their undo records and
+  // the modified state stay, and the caller learns that nothing was saved.
+  if (dataStream_->Modified()) Abort();
   // The undo records describe the base as it was before the save.
   undo_->Clear();
   dataStream_->SetModified(false);

@@ -51,7 +51,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TEditStream* DataStream() const { return dataStream_.get(); }
   TUndoStack* UndoStack() const { return undo_.get(); }
   // Writes the edits into the base and forgets the undo records, which
-  // described the base as it was.
+  // described the base as it was. A save cancelled before its first write
+  // keeps everything and raises the silent abort.
   void SaveChanges();
 
   void BeginUpdate();

@@ -70,9 +70,15 @@ int TTBTDropDownItemViewer::GetIndentAfter() {
 // ---------------------------------------------------------------------------
 // The combo box.
 
-TTBTComboBoxItem::TTBTComboBoxItem(TComponent* AOwner)
-    : TTBTCustomDropDownItem(AOwner), FList(new TTBTStringList(this)) {
+TTBTComboBoxItem::TTBTComboBoxItem(TComponent* AOwner) : TTBTCustomDropDownItem(AOwner) {
   FItemStyle &= ~tbisSubitemsEditable;
+}
+
+TTBTStringListClass TTBTComboBoxItem::GetStringListClass() { return StringListClassOf<TTBTStringList>(); }
+
+TTBTStringList* TTBTComboBoxItem::List() {
+  if (FList) return FList;
+  FList = GetStringListClass().Create(this);
   FList->OnChange = [this](TObject*) {
     CacheValid = false;
     UpdateTextFromList();
@@ -86,21 +92,30 @@ TTBTComboBoxItem::TTBTComboBoxItem(TComponent* AOwner)
   };
   FList->SetMinWidth(64);
   // Items here are made by code, never loaded from a form: the list becomes
-  // the subitem at once (Loaded does not add it twice).
+  // the subitem as soon as it exists (Loaded does not add it twice).
   Add(FList);
+  return FList;
+}
+
+TTBPopupWindow* TTBTComboBoxItem::CreatePopup(TTBView* ParentView, TTBItemViewer* ParentViewer,
+                                              bool PositionAsSubmenu, bool SelectFirstItem, bool Customizing,
+                                              TPoint APopupPoint, TTBPopupAlignment Alignment) {
+  List();  // the drop-down shows the list even when nothing asked for it yet
+  return TTBTCustomDropDownItem::CreatePopup(ParentView, ParentViewer, PositionAsSubmenu, SelectFirstItem,
+                                             Customizing, APopupPoint, Alignment);
 }
 
 void TTBTComboBoxItem::Loaded() {
   TTBTCustomDropDownItem::Loaded();
   IsChanging = true;
-  if (const int i = FList->Strings()->IndexOf(Text()); i >= 0) FList->SetItemIndex(i);
+  if (const int i = List()->Strings()->IndexOf(Text()); i >= 0) FList->SetItemIndex(i);
   IsChanging = false;
   if (IndexOf(FList) < 0) Add(FList);
 }
 
 void TTBTComboBoxItem::DoPopup(TTBCustomItem* Sender, bool FromLink) {
   TTBTCustomDropDownItem::DoPopup(Sender, FromLink);
-  FList->SetItemIndex(FList->Strings()->IndexOf(Text()));
+  List()->SetItemIndex(FList->Strings()->IndexOf(Text()));
 }
 
 TTBItemViewerClass TTBTComboBoxItem::GetItemViewerClass(TTBView* AView) {
@@ -111,7 +126,7 @@ TTBItemViewerClass TTBTComboBoxItem::GetItemViewerClass(TTBView* AView) {
 
 bool TTBTComboBoxItem::DoAutoComplete(String& AText) {
   if (!FAutoComplete || AText.empty()) return false;
-  TStringList* s = FList->Strings();
+  TStringList* s = List()->Strings();
   const int i = FindCompletion(
       s->Count(), [s](int k) { return std::wstring_view(s->Get(k)); }, AText,
       [](std::wstring_view candidate, std::wstring_view text) {
@@ -125,7 +140,7 @@ bool TTBTComboBoxItem::DoAutoComplete(String& AText) {
 
 int TTBTComboBoxItem::GetImageIndex() {
   if (CacheValid) return CachedImageIndex;
-  int index = FList->ItemIndex() >= 0 ? FList->ItemIndex() : ImageIndex();
+  int index = List()->ItemIndex() >= 0 ? FList->ItemIndex() : ImageIndex();
   DoAdjustImageIndex(Text(), -1, index);
   CachedImageIndex = index;
   CacheValid = true;
@@ -142,7 +157,7 @@ void TTBTComboBoxItem::DoAdjustImageIndex(const String& AText, int AIndex, int& 
 }
 
 void TTBTComboBoxItem::UpdateTextFromList() {
-  const int i = FList->ItemIndex();
+  const int i = List()->ItemIndex();
   if (i < 0 || i >= FList->Strings()->Count()) return;
   const String& entry = FList->Strings()->Get(i);
   if (entry == Text()) return;

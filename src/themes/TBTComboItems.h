@@ -50,6 +50,15 @@ constexpr int tcrList = 5;
 using TTBTCAdjustImageIndex =
     std::function<void(class TTBTComboBoxItem* Sender, const String& AText, int AIndex, int& ImageIndex)>;
 
+// The class of a combo box's list: makes one owned by the combo box.
+struct TTBTStringListClass {
+  TTBTStringList* (*Create)(TComponent* AOwner) = nullptr;
+};
+template <class T>
+TTBTStringListClass StringListClassOf() {
+  return {[](TComponent* owner) -> TTBTStringList* { return new T(owner); }};
+}
+
 class TTBTComboBoxItem : public TTBTCustomDropDownItem {
  public:
   explicit TTBTComboBoxItem(TComponent* AOwner);
@@ -61,33 +70,50 @@ class TTBTComboBoxItem : public TTBTCustomDropDownItem {
   int GetImageIndex() override;
   void HandleEditChange(TEdit* Edit) override;
 
+  TTBPopupWindow* CreatePopup(TTBView* ParentView, TTBItemViewer* ParentViewer, bool PositionAsSubmenu,
+                              bool SelectFirstItem, bool Customizing, TPoint APopupPoint,
+                              TTBPopupAlignment Alignment) override;
+
   virtual void DoAdjustImageIndex(const String& AText, int AIndex, int& ImageIndex);
   virtual void UpdateTextFromList();
   virtual void DoListClick();
+  // The class of the list (made on first use: C++ constructors do not reach
+  // the overrides of subclasses).
+  virtual TTBTStringListClass GetStringListClass();
 
   bool AutoComplete() const { return FAutoComplete; }
   void SetAutoComplete(bool Value) { FAutoComplete = Value; }
   // The list's selection; setting a valid index also sets Text.
-  int ItemIndex() const { return FList->ItemIndex(); }
-  void SetItemIndex(int Value) { FList->SetItemIndex(Value); }
-  TTBTStringList* List() const { return FList; }
-  TStringList* Strings() const { return FList->Strings(); }
-  void SetStrings(const TStringList& Value) { FList->SetStrings(Value); }
-  int MaxVisibleItems() const { return FList->MaxVisibleItems(); }
-  void SetMaxVisibleItems(int Value) { FList->SetMaxVisibleItems(Value); }
-  int MinListWidth() const { return FList->MinWidth(); }
-  void SetMinListWidth(int Value) { FList->SetMinWidth(Value); }
-  int MaxListWidth() const { return FList->MaxWidth(); }
-  void SetMaxListWidth(int Value) { FList->SetMaxWidth(Value); }
-  bool ShowListImages() const { return FList->ShowImages(); }
-  void SetShowListImages(bool Value) { FList->SetShowImages(Value); }
+  int ItemIndex() { return List()->ItemIndex(); }
+  void SetItemIndex(int Value) { List()->SetItemIndex(Value); }
+  // The list, the combo box's one subitem; made on first use.
+  TTBTStringList* List();
+  TStringList* Strings() { return List()->Strings(); }
+  void SetStrings(const TStringList& Value) { List()->SetStrings(Value); }
+  int MaxVisibleItems() { return List()->MaxVisibleItems(); }
+  void SetMaxVisibleItems(int Value) { List()->SetMaxVisibleItems(Value); }
+  int MinListWidth() { return List()->MinWidth(); }
+  void SetMinListWidth(int Value) { List()->SetMinWidth(Value); }
+  int MaxListWidth() { return List()->MaxWidth(); }
+  void SetMaxListWidth(int Value) { List()->SetMaxWidth(Value); }
+  bool ShowListImages() { return List()->ShowImages(); }
+  void SetShowListImages(bool Value) { List()->SetShowImages(Value); }
+  // The list's own events, kept by the list.
+  const TTBTLPaintEvent& OnClearItem() { return List()->OnClearItem; }
+  void SetOnClearItem(TTBTLPaintEvent Value) { List()->OnClearItem = std::move(Value); }
+  const TTBTLPaintEvent& OnDrawItem() { return List()->OnDrawItem; }
+  void SetOnDrawItem(TTBTLPaintEvent Value) { List()->OnDrawItem = std::move(Value); }
+  const TTBTLMeasureHeight& OnMeasureHeight() { return List()->OnMeasureHeight; }
+  void SetOnMeasureHeight(TTBTLMeasureHeight Value) { List()->OnMeasureHeight = std::move(Value); }
+  const TTBTLMeasureWidth& OnMeasureWidth() { return List()->OnMeasureWidth; }
+  void SetOnMeasureWidth(TTBTLMeasureWidth Value) { List()->OnMeasureWidth = std::move(Value); }
 
   TNotifyEvent OnItemClick;
   TTBTCAdjustImageIndex OnAdjustImageIndex;
 
  protected:
   bool FAutoComplete = true;
-  TTBTStringList* FList;
+  TTBTStringList* FList = nullptr;
   int CachedImageIndex = 0;
   bool CacheValid = false;
   bool IsChanging = false;

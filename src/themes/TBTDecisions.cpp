@@ -5,13 +5,13 @@
 int ToolbarViewType(bool menuBar, bool docked, bool floating, bool resizable, TTBTItemTransparency transparency) {
   int v = menuBar ? vtMenuBar : vtNormalToolbar;
   if (floating) v |= vtFloating;
-  if (resizable) v |= vtResizable;
+  if (resizable && (docked || floating)) v |= vtResizable;
   if (transparency == itDisable || (transparency == itAuto && !docked && !floating)) v |= vtEmbedded;
   return v;
 }
 
-int ToolWindowViewType(bool floating, bool resizable) {
-  return vtToolWindow | (floating ? vtFloating : 0) | (resizable ? vtResizable : 0);
+int ToolWindowViewType(bool docked, bool floating, bool resizable) {
+  return vtToolWindow | (floating ? vtFloating : 0) | (resizable && (docked || floating) ? vtResizable : 0);
 }
 
 TFlatMenuChoice ChooseFlatMenus(bool systemFlatMenus, int flatMenuStyle, TColor toolbarColor,

@@ -12,8 +12,11 @@ using enum TTBTItemTransparency;
 
 // 0x1001 (0x1002 for a menu bar) plus vtFloating, vtResizable, and vtEmbedded
 // for itDisable, or itAuto on a toolbar placed directly on a form.
+// Resizable counts docked too: undocking sizes the floating frame by it. A
+// window placed directly on a form has no floating frame to size, and
+// reports 0x1201 there.
 int ToolbarViewType(bool menuBar, bool docked, bool floating, bool resizable, TTBTItemTransparency transparency);
-int ToolWindowViewType(bool floating, bool resizable);
+int ToolWindowViewType(bool docked, bool floating, bool resizable);
 
 // The flat-menu rule: the system's flat-menu setting against FlatMenuStyle
 // (0 automatic, 1 disabled, 2 enabled).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "themes/TBTDefaultThemeImpl.h"
+#include "toolbar/TBCaptionGlyphs.h"
 
 using namespace tbtdefault;
 
@@ -397,7 +398,7 @@ void TTBTDefaultTheme::PaintFloatingBorder(TCanvas* canvas, const RECT& r, const
     RestoreDC(dc, saved);
   }
   if (w.RedrawPart & rpCloseButton)
-    DrawFrameControl(dc, &inner, DFC_CAPTION, DFCS_CAPTIONCLOSE | ((w.CloseButtonState & cbsPushed) ? DFCS_PUSHED : 0));
+    DrawCaptionButton(dc, inner, DFCS_CAPTIONCLOSE | ((w.CloseButtonState & cbsPushed) ? DFCS_PUSHED : 0));
 }
 
 void TTBTDefaultTheme::PaintDockPanelNCArea(TCanvas* canvas, RECT r, const TTBTDockPanelInfo& p) {
@@ -470,7 +471,9 @@ void TTBTDefaultTheme::PaintMDIButton(TCanvas* canvas, RECT r, const TTBTItemInf
     DrawThemed(WindowTheme, dc, part, i.Pushed ? 3 : i.HoverKind != hkNone ? 2 : 1, r);
     return;
   }
-  DrawFrameControl(dc, &r, DFC_CAPTION, buttonKind | (i.Pushed ? DFCS_PUSHED : 0));
+  // The system's caption button, whose glyph is a character of its symbol
+  // font: drawn here where that font is missing.
+  DrawCaptionButton(dc, r, buttonKind | (i.Pushed ? DFCS_PUSHED : 0));
 }
 
 void TTBTDefaultTheme::PaintStatusBar(TCanvas* canvas, RECT r, int part) {

@@ -2,11 +2,62 @@
 // that toolbars on a form show through.
 #include "themes/TBTToolbar.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include "gui/ComCtrls.h"
 #include "themes/TBTLayout.h"
 #include "toolbar/TBCommonWin.h"
 
 // ---------------------------------------------------------------------------
 // Parent background.
+
+namespace {
+
+// The class library's visual styles, looked up once and kept: independent
+// of the themed layer's own switch, which may have turned its styles off.
+struct TLibraryStyles {
+  decltype(&::IsAppThemed) AppThemed = nullptr;
+  decltype(&::IsThemeActive) ThemeActive = nullptr;
+  decltype(&::OpenThemeData) Open = nullptr;
+  decltype(&::CloseThemeData) Close = nullptr;
+  decltype(&::DrawThemeBackground) Draw = nullptr;
+  TLibraryStyles() {
+    HMODULE m = LoadLibraryW(L"uxtheme.dll");
+    if (!m) return;
+    auto bind = [m](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+    };
+    bind(AppThemed, "IsAppThemed");
+    bind(ThemeActive, "IsThemeActive");
+    bind(Open, "OpenThemeData");
+    bind(Close, "CloseThemeData");
+    bind(Draw, "DrawThemeBackground");
+  }
+  bool On() const { return AppThemed && ThemeActive && Open && Close && Draw && AppThemed() && ThemeActive(); }
+};
+
+const TLibraryStyles& LibraryStyles() {
+  static const TLibraryStyles styles;
+  return styles;
+}
+
+// A tab sheet's visual-style body (TABP_BODY) over the sheet's client area,
+// at Origin in the DC, clipped to Rect; false without visual styles.
+bool PaintTabBody(TWinControl* Sheet, HDC DC, POINT Origin, const RECT& Rect) {
+  const TLibraryStyles& styles = LibraryStyles();
+  if (!styles.On()) return false;
+  HTHEME tab = styles.Open(Sheet->Handle(), L"TAB");
+  if (!tab) return false;
+  RECT body;
+  GetClientRect(Sheet->Handle(), &body);
+  OffsetRect(&body, -Origin.x, -Origin.y);
+  styles.Draw(tab, DC, TABP_BODY, 0, &body, &Rect);
+  styles.Close(tab);
+  return true;
+}
+
+}  // namespace
 
 void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
@@ -26,12 +77,14 @@ void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
                                    reinterpret_cast<LPARAM>(DC)) != 0;
   SetWindowOrgEx(DC, old.x, old.y, nullptr);
   if (!erased) {
+    auto* sheet = dynamic_cast<TTabSheet*>(parent);
     if (auto* dock = dynamic_cast<TTBDock*>(parent)) {
       RECT dr;
       GetClientRect(dock->Handle(), &dr);
       OffsetRect(&dr, -o.x, -o.y);
       dock->DrawBackground(DC, dr);
-    } else {
+    } else if (!sheet || (Control->ComponentState() & csDesigning) || !PaintTabBody(sheet, DC, o, Rect)) {
+      // Any other parent (and a tab sheet without visual styles): its colour.
       HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColorOf(parent)));
       FillRect(DC, &Rect, b);
       DeleteObject(b);

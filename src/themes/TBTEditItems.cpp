@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "themes/TBTComboItems.h"
 #include "themes/TBTLayout.h"
 #include "themes/TBTPopups.h"
+#include "themes/TBTSpinEdit.h"
 #include "toolbar/TBCommon.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBView.h"
@@ -186,7 +188,11 @@ bool TTBTEditItemViewer::IsToolbarStyle() { return TTBEditItemViewer::IsToolbarS
 
 bool TTBTEditItemViewer::IsToolbarSize() { return TTBEditItemViewer::IsToolbarSize() || IsToolboxView(FView); }
 
-int TTBTEditItemViewer::GetAccRole() { return TTBEditItemViewer::GetAccRole(); }
+int TTBTEditItemViewer::GetAccRole() {
+  if (dynamic_cast<TTBTSpinEditViewer*>(this)) return 52;      // ROLE_SYSTEM_SPINBUTTON
+  if (dynamic_cast<TTBTDropDownItemViewer*>(this)) return 46;  // ROLE_SYSTEM_COMBOBOX
+  return TTBEditItemViewer::GetAccRole();
+}
 
 TTBEditControlClass TTBTEditItemViewer::GetEditControlClass() { return EditControlClassOf<TTBTEdit>(); }
 

@@ -89,6 +89,8 @@ class TTBTEditItemViewer : public TTBEditItemViewer {
 
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   bool DoExecute() override;
+  // A spin button (52) for the spin edit's viewer, a combo box (46) for the
+  // drop-down's and the combo box's, else the edit item's text (42).
   int GetAccRole() override;
   bool IsToolbarSize() override;
   void Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,

@@ -129,10 +129,9 @@ bool ItemCaptionRotated(bool verticalView, bool toolbarStyle, TTBTItemLayout lay
 }
 
 int ScaledFontSize(int size, int percent) {
-  // Rounded by magnitude: logical heights are negative, and adding 50 to
-  // them would leave an exact -22 (-11 at 200 %) at -21.
-  const int scaled = size * percent;
-  return scaled < 0 ? -((-scaled + 50) / 100) : (scaled + 50) / 100;
+  // One formula for point sizes and logical heights alike: a negative height
+  // is rounded towards zero after the 50 is added (-11 at 200 % is -21).
+  return (size * percent + 50) / 100;
 }
 
 TTBTItemInfo ThemedImageItemInfo(int flags) {

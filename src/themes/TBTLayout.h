@@ -84,8 +84,8 @@ TTBTItemLayout EffectiveItemLayout(TTBTItemLayout layout, bool imageAboveCaption
 // A caption is turned in a vertical toolbar unless the item chose its layout
 // or puts its image above the caption.
 bool ItemCaptionRotated(bool verticalView, bool toolbarStyle, TTBTItemLayout layout, bool imageAboveCaption);
-// A font size scaled by a percentage, rounded by magnitude: 8 at 150 % is 12,
-// the logical height -11 at 200 % is -22.
+// A font size scaled by a percentage: (size x percent + 50) div 100, so 8 at
+// 150 % is 12 and the logical height -11 at 200 % is -21.
 int ScaledFontSize(int size, int percent);
 
 // The item info of an image drawn for a caller without item (list and edit

@@ -2,6 +2,8 @@
 // the themed items apply.
 #include "themes/TBTPopups.h"
 
+#include "gui/Hints.h"
+#include "gui/MessageDispatch.h"
 #include "themes/TBTDecisions.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTListItems.h"
@@ -256,6 +258,20 @@ void TTBTPopupWindow::WndProc(TMessage& Message) {
         if (type == pstAroundItemAndPopup || type == pstAroundPopup) CreateShadows();
       }
       return;
+    case CM_HINTSHOW: {
+      // The selected item's hint over its bounds; the viewer itself may
+      // refine it (a viewer that takes messages gets the record).
+      auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+      if (!info) return;
+      info->HintStr.clear();
+      Message.Result = 0;
+      if (TTBItemViewer* sel = FView ? FView->Selected() : nullptr) {
+        info->CursorRect = sel->BoundsRect();
+        info->HintStr = sel->GetHintText();
+        DispatchTo(sel, Message);
+      }
+      return;
+    }
     case WM_WINDOWPOSCHANGED: {
       TTBPopupWindow::WndProc(Message);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);

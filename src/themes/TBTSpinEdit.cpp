@@ -161,8 +161,6 @@ TTBTCustomSpinEditItem* TTBTSpinEditViewer::SpinItem() const {
   return dynamic_cast<TTBTCustomSpinEditItem*>(FItem);
 }
 
-int TTBTSpinEditViewer::GetAccRole() { return 52; }  // ROLE_SYSTEM_SPINBUTTON
-
 int TTBTSpinEditViewer::GetIndentAfter() {
   if (IsToolbarStyle()) return (ActiveTheme ? ActiveTheme->EditBtnWidth() : 14) + 2;
   return GetSystemMetrics(SM_CXMENUCHECK) + 2;

@@ -121,7 +121,6 @@ class TTBTSpinEditViewer : public TTBTEditItemViewer {
   using TTBTEditItemViewer::TTBTEditItemViewer;
   ~TTBTSpinEditViewer() override;
 
-  int GetAccRole() override;
   bool IsPtInButtonPart(int X, int Y) override;
   void LosingCapture() override;
   void MouseDown(TShiftState Shift, int X, int Y, bool& MouseDownOnMenu) override;

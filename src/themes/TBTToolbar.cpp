@@ -124,6 +124,17 @@ void FillToolbarInfo(TTBCustomDockableWindow* w, int viewType, TColor effective,
   info.EffectiveColor = effective;
 }
 
+// Made by code, a toolbar or tool window is never loaded: it takes the
+// effective colour of each place it is put in (and hands it to its
+// children) instead of keeping its first colour until a theme change.
+template <class W>
+void TakePlacedColor(W* w) {
+  if (w->IsLoading() || w->IsDestroying()) return;
+  const TColor old = w->EffectiveColor();
+  w->UpdateEffectiveColor();
+  if (w->EffectiveColor() != old) w->UpdateChildColors();
+}
+
 // The frame of a floating window, or the window's own.
 void RefreshWindowFrame(TTBCustomDockableWindow* w) {
   if (w->Floating() && w->FloatingWindowParent())
@@ -137,13 +148,17 @@ void RefreshWindowFrame(TTBCustomDockableWindow* w) {
 // ---------------------------------------------------------------------------
 // View and chevron.
 
-void TTBTToolbarView::GetMargins(TTBViewOrientation, TRect& Margins) {
+void TTBTToolbarView::GetMargins(TTBViewOrientation AOrientation, TRect& Margins) {
   if (!ActiveTheme) {
     Margins = TRect{0, 0, 0, 0};
     return;
   }
+  // The layout of another place (the drag loop's floating size of a docked
+  // toolbar, and the reverse) takes that place's margins.
+  auto* toolbar = dynamic_cast<TTBTToolbar*>(FWindow);
+  const int viewType = toolbar ? toolbar->ViewTypeAs(AOrientation == tbvoFloating) : ViewTypeOf(this);
   TTBTMargins m{};
-  ActiveTheme->GetViewMargins(ViewTypeOf(this), m);
+  ActiveTheme->GetViewMargins(viewType, m);
   Margins = TRect{m.LeftWidth, m.TopHeight, m.RightWidth, m.BottomHeight};
 }
 
@@ -196,10 +211,21 @@ void TTBTToolbar::SetSnapDistance(int Value) {
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(FloatingWindowParent())) f->SetSnapDistance(FSnapDistance);
 }
 
+void TTBTToolbar::SetParent(TWinControl* AParent) {
+  TTBCustomToolbar::SetParent(AParent);
+  if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
+  TakePlacedColor(this);
+}
+
 int TTBTToolbar::ViewType() {
-  // The resizing bit belongs to floating frames: a toolbar on a form
-  // reports 0x1201, a floating resizable one 0x1C01.
-  return ToolbarViewType(MenuBar(), Docked(), Floating(), Floating() && Resizable(), FItemTransparency);
+  return ToolbarViewType(MenuBar(), Docked(), Floating(), Resizable(), FItemTransparency);
+}
+
+int TTBTToolbar::ViewTypeAs(bool AFloating) {
+  // Docked in place of floating (the drag loop asks for both): a window
+  // that floats now would land in a dock; one on a form stays there.
+  const bool docked = !AFloating && (Docked() || Floating());
+  return ToolbarViewType(MenuBar(), docked, AFloating, Resizable(), FItemTransparency);
 }
 
 void TTBTToolbar::UpdateEffectiveColor() {
@@ -343,7 +369,13 @@ void TTBTToolWindow::SetSnapDistance(int Value) {
   if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(FloatingWindowParent())) f->SetSnapDistance(FSnapDistance);
 }
 
-int TTBTToolWindow::ViewType() { return ToolWindowViewType(Floating(), Floating() && Resizable()); }
+void TTBTToolWindow::SetParent(TWinControl* AParent) {
+  TTBToolWindow::SetParent(AParent);
+  if (auto* f = dynamic_cast<TTBTFloatingWindowParent*>(AParent)) f->SetSnapDistance(FSnapDistance);
+  TakePlacedColor(this);
+}
+
+int TTBTToolWindow::ViewType() { return ToolWindowViewType(Docked(), Floating(), Resizable()); }
 
 void TTBTToolWindow::UpdateEffectiveColor() {
   FEffectiveColor = Color() != clNone ? Color() : ActiveTheme ? ActiveTheme->GetViewColor(ViewType()) : clBtnFace;

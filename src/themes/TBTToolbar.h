@@ -52,6 +52,8 @@ class TTBTToolbar : public TTBCustomToolbar {
   virtual void GetToolbarInfo(TTBTToolbarInfo& ToolbarInfo);
   // What the window answers to MSG_QUERYVIEWTYPE.
   int ViewType();
+  // The view type the toolbar would have floating, or not floating.
+  int ViewTypeAs(bool AFloating);
   void UpdateEffectiveColor();
   // CM_PARENTCOLORCHANGED (WParam 1, the colour) to every child control.
   void UpdateChildColors();
@@ -62,6 +64,9 @@ class TTBTToolbar : public TTBCustomToolbar {
   TPoint GetFloatingBorderSize() override;
   void DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) override;
   void Loaded() override;
+  // Into a floating frame: the frame snaps by the toolbar's distance. Every
+  // place gives the toolbar its effective colour.
+  void SetParent(TWinControl* AParent) override;
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -91,6 +96,7 @@ class TTBTToolWindow : public TTBToolWindow {
   TPoint GetFloatingBorderSize() override;
   void DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) override;
   void Loaded() override;
+  void SetParent(TWinControl* AParent) override;
 
  protected:
   void WndProc(TMessage& Message) override;

@@ -2,6 +2,7 @@
 // button, sizing and moving by them, activation that stays with the form.
 #include <windowsx.h>
 
+#include "toolbar/TBCaptionGlyphs.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDock.h"
 
@@ -122,7 +123,7 @@ void TTBFloatingWindowParent::PaintFrame(HDC DC, unsigned RedrawWhat) {
     FillRect(DC, &b, GetSysColorBrush(color));
     RECT glyph = b;
     InflateRect(&glyph, -2, -2);
-    DrawFrameControl(DC, &glyph, DFC_CAPTION, DFCS_CAPTIONCLOSE | (FCloseButtonDown ? DFCS_PUSHED : 0));
+    DrawCaptionButton(DC, glyph, DFCS_CAPTIONCLOSE | (FCloseButtonDown ? DFCS_PUSHED : 0));
   }
 }
 

@@ -85,6 +85,8 @@ void TTBToolbarView::InvalidatePositions() {
 
 TTBCustomToolbar::TTBCustomToolbar(TComponent* AOwner) : TTBCustomDockableWindow(AOwner) {
   FDockableWindowStyles &= static_cast<TTBDockableWindowStyles>(~(tbdsResizeEightCorner | tbdsResizeClipCursor));
+  // The idle loop asks action clients to update: the items' actions.
+  ControlStyle |= csActionClient;
   SetColor(clBtnFace);
   width_ = 23;
   height_ = 22;
@@ -143,6 +145,11 @@ void TTBCustomToolbar::Loaded() {
   AfterConstruction();
   CreateWrappersForAllControls();
   TTBCustomDockableWindow::Loaded();
+}
+
+void TTBCustomToolbar::InitiateAction() {
+  TTBCustomDockableWindow::InitiateAction();
+  if (FUpdateActions && FView) FView->InitiateActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -356,7 +363,11 @@ void TTBCustomToolbar::Paint() {
 }
 
 void TTBCustomToolbar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TWinControl* before = Parent();
   TTBCustomDockableWindow::MouseDown(Button, Shift, X, Y);
+  // The press moved the toolbar to another dock (or floating): it was a
+  // drag, not a press on an item.
+  if (Parent() != before) return;
   if (Button != mbLeft || (ComponentState() & csDesigning) || !FView || (FView->State() & vsModal)) return;
   if (!HandleAllocated()) return;
   POINT p{X, Y};

@@ -95,6 +95,8 @@ class TTBCustomToolbar : public TTBCustomDockableWindow, public ITBItems {
 
   // ---- Overrides ----
   void Loaded() override;
+  // Idle updates: with UpdateActions the view updates its items' actions.
+  void InitiateAction() override;
   void ControlExistsAtPos(const TPoint& P, bool& ControlExists) override;
   TPoint ArrangeContents(bool MoveNow, TTBDockKind PreviousKind, bool Floating, TTBDock* Dock) override;
   void GetBaseSize(TPoint& ASize) override;
@@ -160,6 +162,7 @@ class TTBCustomToolbar : public TTBCustomDockableWindow, public ITBItems {
   void SetShrinkMode(TTBShrinkMode Value);
   bool SystemFont() const { return FSystemFont; }
   void SetSystemFont(bool Value);
+  // The view updates its items' actions on idle.
   bool UpdateActions() const { return FUpdateActions; }
   void SetUpdateActions(bool Value) { FUpdateActions = Value; }
   TTBCustomItem* MDIButtonsItem() const { return FMDIButtonsItem; }

@@ -50,8 +50,14 @@ void TTBView::LinkToParentItem() {
     FCurParentItem->RegisterNotification(TBMethod<&TTBView::ItemNotification>(this));
   }
   RecreateAllViewers();
-  if (!(ComponentState() & csDesigning))
-    for (TTBItemViewer* v : std::vector<TTBItemViewer*>(FViewers)) v->FItem->InitiateAction();
+  InitiateActions();
+}
+
+void TTBView::InitiateActions() {
+  if (ComponentState() & csDesigning) return;
+  // By index: an item's update may rebuild the viewers (a window list adds
+  // and frees its entries), which a copy of the old ones would not see.
+  for (size_t i = 0; i < FViewers.size(); ++i) FViewers[i]->FItem->InitiateAction();
 }
 
 void TTBView::UnlinkFromParentItem() {

@@ -120,6 +120,8 @@ class TTBView : public TComponent {
   void TryValidatePositions();
   TPoint UpdatePositions();
   void RecreateAllViewers();
+  // Lets every item shown update itself from its action.
+  void InitiateActions();
   // Repaints one viewer (cleared first) without erasing the window.
   void Invalidate(TTBItemViewer* AViewer);
   bool Customizing() const { return FCustomizing; }

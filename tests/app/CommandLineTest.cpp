@@ -91,12 +91,14 @@ TEST(ProcessCommandLine, FilesWithTheirReadOnlyFlagAndOffset) {
       {{L"f.bin", L"/Offset:16"}, {{f, false, -1}, {L"C:\\Offset:16", false, -1}}, 0},
       {{L"sub\\f.bin", L"..\\g.bin"}, {{L"C:\\work\\sub\\f.bin", false, -1}, {L"C:\\g.bin", false, -1}}, 0},
       {{L"D:\\data\\f.bin"}, {{L"D:\\data\\f.bin", false, -1}}, 0},
-      // A bad offset is reported and its file opens without one; it is never a file.
+      // A bad offset is reported and its file opens without one.
       {{L"f.bin", L"/offset:abc", L"g.bin"}, {{f, false, -1}, {g, false, -1}}, 1},
       {{L"f.bin", L"/offset:9223372036854775808"}, {{f, false, -1}}, 1},
       {{L"f.bin", L"/offset:"}, {{f, false, -1}}, 1},
-      {{L"/offset:16", L"f.bin"}, {{f, false, -1}}, 1},
-      {{L"f.bin", L"/offset:1", L"/offset:2"}, {{f, false, 1}}, 1},
+      // An offset with no file before it is a file name (whose opening then
+      // fails as any missing file's does).
+      {{L"/offset:16", L"f.bin"}, {{L"C:\\offset:16", false, -1}, {f, false, -1}}, 0},
+      {{L"f.bin", L"/offset:1", L"/offset:2"}, {{f, false, 1}, {L"C:\\offset:2", false, -1}}, 0},
   };
   for (const Case& c : cases) {
     Strings items{L"C:\\work", L"C:\\Program Files\\Kov\\Kov.exe"};
@@ -133,13 +135,19 @@ TEST(ConfigCreationSwitches, AreRecognisedTrimmedInAnyLetterCase) {
   EXPECT_EQ(ParseConfigCreationSwitches({L"f.bin"}), std::vector<S>{});
 }
 
-TEST(ConfigCreationSwitches, ALaterInvalidValueAppliesNone) {
+TEST(ConfigCreationSwitches, AnInvalidValueStopsThereAndTheStartIsANormalOne) {
   std::vector<TConfigCreationSwitch> applied;
   auto apply = [&](const TConfigCreationSwitch& s) { applied.push_back(s); };
-  EXPECT_FALSE(ProcessConfigCreationSwitches({L"/createdefaultconfig:readonly", L"/createconfig:bogus"}, apply));
-  EXPECT_TRUE(applied.empty());
+  // Carried out in order up to the invalid one; none after it.
+  EXPECT_FALSE(ProcessConfigCreationSwitches(
+      {L"/createdefaultconfig:readonly", L"/createconfig:bogus", L"/createconfig:normal"}, apply));
+  EXPECT_EQ(applied, (std::vector<TConfigCreationSwitch>{{false, ptPreserveThenReadOnly}}));
+  applied.clear();
   EXPECT_FALSE(ProcessConfigCreationSwitches({L"f.bin"}, apply));
   EXPECT_TRUE(applied.empty());
+  EXPECT_TRUE(ProcessConfigCreationSwitches({L"/createconfig:normal", L"f.bin", L" /CreateDefaultConfig: ReadOnly"},
+                                            apply));
+  EXPECT_EQ(applied, (std::vector<TConfigCreationSwitch>{{true, ptPreserve}, {false, ptPreserveThenReadOnly}}));
 }
 
 TEST(ConfigCreationSwitches, AFailingSwitchDoesNotStopTheNext) {

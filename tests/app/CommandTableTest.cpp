@@ -332,6 +332,15 @@ TEST(CommandTable, NamesCaptionsAndTags) {
   EXPECT_EQ(CommandInfo(ViewHex1).Tag, vcHex);
 }
 
+TEST(CommandTable, AHintIsTheCaptionWithoutMarksColonOrDots) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"&First array item", L"First array item"}, {L"Save &as...", L"Save as"},
+      {L"Byte &order:", L"Byte order"},           {L"Copy && paste", L"Copy & paste"},
+      {L"&&&Both...", L"&Both"},                  {L"Ends with &", L"Ends with &"},
+      {L"", L""},                                  {L"Two::", L"Two:"}};
+  for (auto [caption, hint] : cases) EXPECT_EQ(CaptionToHint(caption), hint) << StringToUtf8(caption);
+}
+
 // The ids other programs post stay those the commands have always had,
 // wherever a command stands in the list; every id finds its command back.
 TEST(CommandTable, CommandIdsStayWithTheirCommands) {

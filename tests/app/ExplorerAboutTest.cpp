@@ -153,10 +153,14 @@ TEST(AboutBlend, RisesToFullTurnsAndFallsToZero) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(AboutTranslators, ByPrimaryLanguage) {
-  EXPECT_EQ(AboutTranslators(0x0409, L"Dev", String(L"T")), L"Dev");
-  EXPECT_EQ(AboutTranslators(0x0007, L"Dev", String(L"T")), L"Dev");
-  EXPECT_EQ(AboutTranslators(0x0407, L"Dev", std::nullopt), L"Dev");
+TEST(AboutTranslators, OnlyTheListedLanguageIdsNameTheMainDeveloper) {
+  EXPECT_EQ(AboutTranslators(9, L"Dev", String(L"T")), L"Dev");
+  EXPECT_EQ(AboutTranslators(7, L"Dev", String(L"T")), L"Dev");
+  EXPECT_EQ(AboutTranslators(1031, L"Dev", std::nullopt), L"Dev");
+  // Other English and German variants name the translators.
+  EXPECT_EQ(AboutTranslators(0x0409, L"Dev", String(L"T")), L"T");
+  EXPECT_EQ(AboutTranslators(0x0807, L"Dev", String(L"T")), L"T");
+  EXPECT_EQ(AboutTranslators(0x0409, L"Dev", std::nullopt), L"");
   EXPECT_EQ(AboutTranslators(0x040C, L"Dev", String(L"Jean")), L"Jean");
   EXPECT_EQ(AboutTranslators(0x040C, L"Dev", std::nullopt), L"");
   EXPECT_EQ(TranslatorNamesFromResource(L"A\nB\r\nC\rD\0"sv), L"A\r\nB\r\nC\r\nD");

@@ -262,7 +262,7 @@ const char kChanges[] =
     "* Faster search\r\no  Within one sector \r\n- even in images\r\n*plain\r\nSee https://example.org/news\r\n";
 
 TEST_F(UpdateDialog, NewerVersionShowsChangesAndDownloads) {
-  TFormUpdateChecker* f = Check(kChanges, "");  // no beta file: no matter
+  TFormUpdateChecker* f = Check(kChanges, "1.0.0.2\r\n");  // a newer beta: not taken unless asked for
   ASSERT_TRUE(f->PanelVersion->Visible()) << f->MemoError->GetText();
   EXPECT_TRUE(f->UpdateAvailable());
   EXPECT_TRUE(f->LabelUpdateAvailable->Visible());
@@ -298,6 +298,8 @@ TEST_F(UpdateDialog, FailuresShowTheErrorText) {
   const Case cases[] = {
       {"<html>oops</html>", "1.0.0.0\r\n", L"\"<html>oops</html>\" is not a version of four numbers."},
       {"", "1.0.0.5\r\n", L"could not be found."},
+      // Both files are downloaded: a missing beta file is an error too.
+      {kChanges, "", L"could not be found."},
   };
   for (const Case& c : cases) {
     TFormUpdateChecker* f = Check(c.Stable, c.Beta);
@@ -319,7 +321,7 @@ TEST_F(UpdateDialog, FailuresShowTheErrorText) {
 
 TEST_F(UpdateDialog, ALocalProgramFromTheServerNeverOpens) {
   TFormUpdateChecker* f =
-      Check("1.0.0.1\r\na\r\nb\r\nfile:///C:/windows/notepad.exe\r\n\r\n* see file:///C:/x.exe\r\n", "");
+      Check("1.0.0.1\r\na\r\nb\r\nfile:///C:/windows/notepad.exe\r\n\r\n* see file:///C:/x.exe\r\n", "1.0.0.0\r\n");
   ASSERT_TRUE(f->UpdateAvailable());
   EXPECT_FALSE(f->ButtonDownload->Enabled());
   f->ButtonDownload->Click();

@@ -9,6 +9,12 @@
 
 #include "MainFormFixture.h"
 #include "foundation/XmFormProgress.h"
+#include "foundation/XmMessageBoxes.h"
+#include "gui/Hints.h"
+#include "tools/ToolsHost.h"
+#include "foundation/XmPersistentConfig.h"
+#include "inspector/DataInspectorFrame.h"
+#include "inspector/XmPropertyGrid.h"
 #include "tools/ChecksumGen.h"
 #include "tools/ChecksumPanel.h"
 
@@ -272,6 +278,330 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   PostMessageW(Main->Handle(), WM_COMMAND, selectAll, 0);
   Settle();
   EXPECT_EQ(edit->SelLength(), 8);
+}
+
+// ----- The start: no settings store, the inspector's first row, the hints ---
+
+TEST_F(MainWindow, WithoutASettingsStoreTheWindowSaysWhyLoadsNothingAndEndsTheProgram) {
+  TFormMain::ChooseSettingsStorage = [](bool&) { throw EPersistentConfig(L"No place for the settings was found"); };
+  String shown, caption;
+  TScript script;
+  script.Then([&] {
+    HWND box = FindThreadDialog();
+    if (!box) return false;
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    shown = text;
+    GetWindowTextW(box, text, 512);
+    caption = text;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  Main = new TFormMain(Application);
+  TFormMain::ChooseSettingsStorage = nullptr;
+  ASSERT_FALSE(script.TimedOut());
+  // The program is told to end: its quit is taken here, or every later
+  // modal loop of this test program would end at once.
+  bool quit = false;
+  for (int i = 0; i < 50 && !quit; ++i) {
+    MSG msg;
+    quit = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    if (!quit) Settle();
+  }
+  Application->ResetTerminated();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(shown, L"No place for the settings was found.");
+  EXPECT_EQ(caption, Application->Title());
+  EXPECT_TRUE(Main->Visible());
+  EXPECT_FALSE(Main->SettingsLoaded);
+  EXPECT_EQ(Main->StorageError, L"No place for the settings was found");
+  // The defaults are in force.
+  EXPECT_EQ(Main->Settings.View.BytesPerRow, 16);
+}
+
+TEST_F(MainWindow, AfterTheStartTheInspectorsFirstRowIsActiveAndItsArrayButtonsHaveHints) {
+  Start();
+  TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
+  ASSERT_GT(grid->RowCount(), 0);
+  EXPECT_EQ(grid->ActiveRow(), 0);
+  const std::pair<TCommand, const wchar_t*> hints[] = {
+      {TCommand::DataInspectorFirstArrayItem1, L"First array item"},
+      {TCommand::DataInspectorPrevArrayItem1, L"Previous array item"},
+      {TCommand::DataInspectorNextArrayItem1, L"Next array item"},
+      {TCommand::DataInspectorLastArrayItem1, L"Last array item"}};
+  for (auto [command, hint] : hints) EXPECT_EQ(Main->Action(command)->Hint, hint);
+  EXPECT_TRUE(Main->DoubleBuffered);
+  EXPECT_TRUE(Main->TabPanel->DoubleBuffered);
+  EXPECT_TRUE(Main->TabControl1->DoubleBuffered);
+}
+
+// ----- The record exporters' line lengths in the settings ---------------------
+
+TEST_F(MainWindow, TheExportLineLengthsLoadWithinTheExportersOwnLimits) {
+  struct Case {
+    const wchar_t* IntelHex;  // stored, or null for none
+    const wchar_t* SRecord;
+    int IntelHexLoaded, SRecordLoaded;
+  };
+  // Intel HEX takes 1 to 32 (default 32), S-records 1 to 16 (default 16); a
+  // value out of range loads the default.
+  const Case cases[] = {{nullptr, nullptr, 32, 16}, {L"32", L"16", 32, 16}, {L"20", L"7", 20, 7},
+                        {L"33", L"17", 32, 16},     {L"0", L"0", 32, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.IntelHex ? StringToUtf8(c.IntelHex) : "none");
+    {
+      bool created = false;
+      GetAppOptions().ChooseStorage(created);
+      TAppOptionsSettingsStore store(GetAppOptions());
+      if (c.IntelHex) store.WriteInt64(L"\\Export\\IntelHex", L"BytesPerLine", StrToInt64(c.IntelHex));
+      if (c.SRecord) store.WriteInt64(L"\\Export\\SRecord", L"BytesPerLine", StrToInt64(c.SRecord));
+    }
+    FreeAppOptions();
+    Start();
+    EXPECT_EQ(Main->Settings.IntelHexBytesPerLine, c.IntelHexLoaded);
+    EXPECT_EQ(Main->Settings.SRecordBytesPerLine, c.SRecordLoaded);
+    TearDown();
+    SetUp();
+  }
+}
+
+// ----- Opening a file that is open already -------------------------------------
+
+TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecondWindow) {
+  Start();
+  TFormHexView* first = Open(L"again.bin", std::string(64, 'a'));
+  TFormHexView* other = Open(L"other.bin", "xyz");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(Main->ActiveHexView(), other);
+  // Read-only asked this time: ignored, the open document is taken.
+  EXPECT_EQ(Main->OpenFileDocument(Folder + L"again.bin", true, 16), first);
+  Settle();
+  EXPECT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->ActiveHexView(), first);
+  EXPECT_EQ(first->HexEdit->SelStart(), 16);
+  EXPECT_FALSE(first->HexEdit->ReadOnly());
+  EXPECT_EQ(Main->DocumentFlash->Document(), first);
+  EXPECT_TRUE(Main->DocumentFlash->Flashing());
+  // Past the end: the caret at the end.
+  Main->OpenFileDocument(Folder + L"again.bin", false, 1000);
+  EXPECT_EQ(first->HexEdit->SelStart(), 64);
+
+  // Under a modal dialog the document does not come to the front, but
+  // still flashes and its caret moves.
+  other->BringToFront();
+  Settle();
+  ASSERT_EQ(Main->ActiveHexView(), other);
+  Main->DocumentFlash->Stop();
+  TFormHexView* active = nullptr;
+  bool flashing = false;
+  int64_t caret = -1;
+  TScript script;
+  script.Then([&] {
+    HWND box = FindThreadDialog();
+    if (!box) return false;
+    Main->OpenFileDocument(Folder + L"again.bin", false, 8);
+    active = Main->ActiveHexView();
+    flashing = Main->DocumentFlash->Flashing() && Main->DocumentFlash->Document() == first;
+    caret = first->HexEdit->SelStart();
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  ShowMessageBox(L"A modal box", L"", MB_OK);
+  ASSERT_FALSE(script.TimedOut());
+  EXPECT_EQ(active, other);
+  EXPECT_TRUE(flashing);
+  EXPECT_EQ(caret, 8);
+  EXPECT_EQ(Main->Documents.size(), 2u);
+}
+
+// ----- Recent files' menu items ------------------------------------------------------
+
+TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFrontsItsFile) {
+  Start();
+  TFormHexView* a = Open(L"r1.bin", "1");
+  Open(L"r2.bin", "2");
+  ASSERT_NE(a, nullptr);
+  const std::vector<String> captions = Main->RecentMenuCaptions(true);
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(captions[0], L"&0 " + Folder + L"r2.bin");
+  EXPECT_EQ(captions[1], L"&1 " + Folder + L"r1.bin");
+  // An open file's item fronts it and moves the entry to the head.
+  Main->OpenRecentFile(1);
+  Settle();
+  EXPECT_EQ(Main->ActiveHexView(), a);
+  EXPECT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
+  // A closed file's item opens it again.
+  a->Close();
+  Settle();
+  ASSERT_EQ(Main->Documents.size(), 1u);
+  Main->OpenRecentFile(0);
+  Settle();
+  ASSERT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->ActiveHexView()->FileName, Folder + L"r1.bin");
+}
+
+// ----- The open-file message ---------------------------------------------------
+
+TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
+  Start();
+  const String file = Folder + L"posted.bin";
+  WriteFileBytes(file, "abc");
+  // A name from elsewhere (here: this test's own string) is dropped.
+  const String forged = file;
+  PostMessageW(Main->Handle(), WM_KOV_OPENFILE, reinterpret_cast<WPARAM>(forged.c_str()), 0);
+  Settle();
+  EXPECT_TRUE(Main->Documents.empty());
+  // Posted by the window: opened when the message loop comes to it, with
+  // the read-only flag of the low byte.
+  Main->PostOpenFile(file, true);
+  EXPECT_TRUE(Main->Documents.empty());
+  Settle();
+  ASSERT_EQ(Main->Documents.size(), 1u);
+  EXPECT_EQ(Main->Documents[0]->FileName, file);
+  EXPECT_TRUE(Main->Documents[0]->HexEdit->ReadOnly());
+  EXPECT_TRUE(Main->pendingOpenFiles_.empty());
+}
+
+// ----- The tab strip: hints, drags over tabs of other widths, Alt+number -----
+
+// The tab control's hint for a point of its client area.
+THintInfo TabHint(TFormMain* main, POINT at) {
+  THintInfo info;
+  info.HintStr = L"before";
+  info.CursorPos = at;
+  TMessage m{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+  main->TabControl1->WindowProc(m);
+  return info;
+}
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST_F(MainWindow, ATabsHintIsTheFullFileNameOfItsDocument) {
+  Start();
+  TFormHexView* file = Open(L"hinted.bin", "1234");
+  Main->RunCommand(TCommand::FileNew1);
+  Settle();
+  ASSERT_EQ(Main->TabControl1->Tabs().Count(), 2);
+  const RECT tab0 = Main->TabControl1->TabRect(0), tab1 = Main->TabControl1->TabRect(1);
+  THintInfo info = TabHint(Main, Centre(tab0));
+  EXPECT_EQ(info.HintStr, file->FileName);
+  EXPECT_EQ(info.HintStr, Folder + L"hinted.bin");
+  EXPECT_TRUE(EqualRect(&info.CursorRect, &tab0));
+  // An untitled document's tab and the strip beside the tabs: no hint.
+  EXPECT_EQ(TabHint(Main, Centre(tab1)).HintStr, L"");
+  EXPECT_EQ(TabHint(Main, {tab1.right + 40, Centre(tab1).y}).HintStr, L"");
+}
+
+TEST_F(MainWindow, ATabDraggedOverANeighbourOfAnotherWidthDoesNotSwapBack) {
+  Start();
+  Open(L"n.bin", "1");
+  Open(L"a-much-wider-tab-caption-for-the-second-document.bin", "2");
+  TXmTabControl* tabs = Main->TabControl1;
+  ASSERT_EQ(tabs->Tabs().Count(), 2);
+  auto* narrow = tabs->Tabs().Objects(0);
+  const RECT n = tabs->TabRect(0), w = tabs->TabRect(1);
+  ASSERT_LT(n.right - n.left + 10, w.right - w.left) << "the second tab must be wider";
+  HWND h = tabs->Handle();
+  const int y = Centre(n).y;
+  auto drag = [&](int fromX, int toX) {
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(fromX, y));
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, y));
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX + 1, y));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(toX + 1, y));
+    Settle();
+  };
+  // The narrow tab onto the wide one's near end: moved there, the mouse
+  // would be over the wide tab again, so the move is undone and stays so.
+  drag(Centre(n).x, w.left + 4);
+  EXPECT_EQ(tabs->Tabs().Objects(0), narrow);
+  // Onto the wide one's far end: the mouse stays over the moved tab.
+  drag(Centre(n).x, w.right - 6);
+  EXPECT_EQ(tabs->Tabs().Objects(1), narrow);
+}
+
+TEST_F(MainWindow, AltNumbersFrontTheirTabsAndAltFiveWithFourTabsDoesNothing) {
+  Start();
+  std::vector<TFormHexView*> docs;
+  for (const wchar_t* name : {L"t1.bin", L"t2.bin", L"t3.bin", L"t4.bin"}) docs.push_back(Open(name, "x"));
+  ShowTab(1);
+  ASSERT_EQ(Main->ActiveHexView(), docs[1]);
+  ShowTab(4);  // Alt+5
+  EXPECT_EQ(Main->ActiveHexView(), docs[1]);
+  ShowTab(3);
+  EXPECT_EQ(Main->ActiveHexView(), docs[3]);
+}
+
+// ----- The read-only panel's flash ---------------------------------------------
+
+TEST_F(MainWindow, TheReadOnlyPanelFlashesTwiceAndIsPlainTextAgain) {
+  Start();
+  Open(L"ro.bin", "x", true);
+  Main->FlashReadOnlyPanel();
+  std::vector<bool> phases{Main->PanelFlashOn};
+  EXPECT_TRUE(Main->TimerPanelFlash->Enabled());
+  EXPECT_EQ(Main->PanelFlashCount, 2);
+  while (Main->TimerPanelFlash->Enabled() && phases.size() < 10) {
+    Main->TimerPanelFlash->OnTimer(Main->TimerPanelFlash);
+    phases.push_back(Main->PanelFlashOn);
+  }
+  EXPECT_EQ(phases, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(Main->PanelFlashCount, 0);
+  // Panel 3 is plain text again.
+  const LRESULT type = SendMessageW(Main->StatusBar1->Handle(), SB_GETTEXTLENGTHW, spReadOnly, 0);
+  EXPECT_EQ(HIWORD(type) & SBT_OWNERDRAW, 0);
+}
+
+// ----- The document lists of the tools --------------------------------------------
+
+TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsItsSelection) {
+  Start();
+  TFormHexView* kept = Open(L"kept.bin", "1");
+  TFormHexView* gone = Open(L"gone.bin", "2");
+  Main->RunCommand(TCommand::FileNew1);
+  Settle();
+  ASSERT_EQ(Main->Documents.size(), 3u);
+  auto* combo = new TComboBox(Main);
+  combo->SetParent(Main);
+  FillDocumentList(combo, true, true, dkAll);
+  ASSERT_EQ(combo->Items().Count(), 3);
+  ASSERT_TRUE(SelectDocumentInList(combo, kept));
+  EXPECT_FALSE(SelectDocumentInList(combo, kept));
+  ASSERT_TRUE(DeleteFileW(gone->FileName.c_str()));
+  FillDocumentList(combo, false, true, dkAll);
+  ASSERT_EQ(combo->Items().Count(), 1);
+  EXPECT_EQ(combo->Items()[0], kept->FileName);
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_FALSE(SelectDocumentInList(combo, nullptr));
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
+  Start();
+  TFormHexView* a = Open(L"close-a.bin", "aa");
+  TFormHexView* b = Open(L"close-b.bin", "bb");
+  TFormHexView* other = Open(L"close-c.bin", "cc");
+  // One byte overwritten in each: changed, the size kept.
+  for (TFormHexView* d : {a, b}) {
+    d->HexEdit->SetSelStart(0);
+    d->HexEdit->SetSelLength(1);
+    d->HexEdit->SetSelBytes({0x41});
+    ASSERT_TRUE(d->HexEdit->Modified());
+  }
+  // a's question: No (closes); b's: Cancel (stays).
+  TScript script;
+  for (int answer : {IDNO, IDCANCEL})
+    script.Then([answer] {
+      HWND box = FindThreadDialog();
+      if (!box) return false;
+      PostMessageW(box, WM_COMMAND, answer, 0);
+      return true;
+    });
+  ToolsHost()->CloseDocumentsOfFiles({a->FileName, b->FileName});
+  ASSERT_FALSE(script.TimedOut());
+  Settle();
+  EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{b, other}));
+  EXPECT_TRUE(b->HexEdit->Modified());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "app/OpenDisk.h"
+#include "foundation/XmDropFiles.h"
+#include "foundation/XmSizeGrip.h"
 #include "data/FakeDeviceMachine.h"
 #include "gui/GuiTestUtil.h"
 
@@ -139,6 +141,76 @@ TEST_F(OpenDiskDialog, OkChoosesADiskDoesNothingOnARootAndExplainsARefusedDisk) 
   EXPECT_EQ(Form->ModalResult(), mrOk);
   EXPECT_EQ(Form->SelectedDiskPath, L"\\\\.\\PhysicalDrive1");
   EXPECT_EQ(Form->SelectedDisk()->Caption, L"Hard disk 2");
+}
+
+TEST_F(OpenDiskDialog, ColumnZeroShowsTheDiskTypesPictureAndEmptyCellsHoldATab) {
+  ASSERT_EQ(Form->DiskTreeView->Images(), Form->DiskTypeImages);
+  EXPECT_EQ(Form->DiskTypeImages->Count(), dtRemovable + 1);
+  auto image = [&](PLazyNode n, TColumnIndex column, TLTImageKind kind = ikNormal) {
+    int index = -1;
+    bool ghosted = false;
+    Form->DiskTreeView->OnGetImageIndex(Form->DiskTreeView, n, kind, column, ghosted, index);
+    return index;
+  };
+  auto text = [&](PLazyNode n, TColumnIndex column) {
+    String s;
+    Tree().OnGetText(&Tree(), n, column, TVSTTextType::ttNormal, s);
+    return s;
+  };
+  const std::pair<const wchar_t*, TDiskType> disks[] = {
+      {L"Hard disk 1", dtHardDisk}, {L"Hard disk 2", dtHardDisk}, {L"Optical disc 1", dtOptical}};
+  for (auto [caption, type] : disks) {
+    PLazyNode n = NodeOf(caption);
+    ASSERT_NE(n, nullptr) << StringToUtf8(caption);
+    EXPECT_EQ(image(n, 0), type) << StringToUtf8(caption);
+    EXPECT_EQ(image(n, 0, ikSelected), type) << StringToUtf8(caption);
+    EXPECT_EQ(image(n, 1), -1);
+    EXPECT_EQ(image(n, 0, ikState), -1);
+  }
+  for (PLazyNode root : {Form->LogicalRoot(), Form->PhysicalRoot()}) {
+    EXPECT_EQ(image(root, 0), -1);
+    for (TColumnIndex c = 1; c < 4; ++c) EXPECT_EQ(text(root, c), L"\t") << c;
+  }
+  EXPECT_EQ(text(NodeOf(L"Hard disk 1"), 1), DiskTypeToText(dtHardDisk));
+  // The tab is drawn as nothing; other texts as usual.
+  for (auto [cell, drawn] : {std::pair<const wchar_t*, bool>{L"\t", false}, {L"Hard disk", true}}) {
+    bool defaultDraw = true;
+    Tree().OnDrawText(&Tree(), nullptr, Form->PhysicalRoot(), 1, cell, TTreeRect{}, defaultDraw);
+    EXPECT_EQ(defaultDraw, drawn) << StringToUtf8(cell);
+  }
+}
+
+TEST_F(OpenDiskDialog, ItHasASizeGripAndCannotBeMadeSmallerThanItWasMade) {
+  ASSERT_NE(Form->SizeGrip, nullptr);
+  EXPECT_EQ(Form->SizeGrip->Parent(), Form);
+  EXPECT_TRUE(IsWindowVisible(Form->SizeGrip->Handle()));
+  const RECT made = Form->DesignBounds();
+  SetWindowPos(Form->Handle(), nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+  Settle();
+  RECT now{};
+  GetWindowRect(Form->Handle(), &now);
+  EXPECT_EQ(now.right - now.left, made.right - made.left);
+  EXPECT_EQ(now.bottom - now.top, made.bottom - made.top);
+  // Larger is allowed.
+  SetWindowPos(Form->Handle(), nullptr, 0, 0, made.right - made.left + 50, made.bottom - made.top + 40,
+               SWP_NOMOVE | SWP_NOZORDER);
+  Settle();
+  GetWindowRect(Form->Handle(), &now);
+  EXPECT_EQ(now.right - now.left, made.right - made.left + 50);
+}
+
+TEST(CloneDiskDialog, HasItsFileDialogDropTargetsAndSizeGripsButNoBehaviour) {
+  auto* form = new TFormCloneOrRestoreDisk(Application);
+  EXPECT_NE(form->OpenDialog1, nullptr);
+  EXPECT_EQ(form->DropFilesSource->Target(), form->ComboBoxSource);
+  EXPECT_EQ(form->DropFilesTarget->Target(), form->ComboBoxTarget);
+  EXPECT_FALSE(form->DropFilesSource->OnDropFiles);
+  EXPECT_FALSE(form->DropFilesTarget->OnDropFiles);
+  EXPECT_EQ(form->SizeGrip1->Parent(), form);
+  EXPECT_EQ(form->SizeGrip2->Parent(), form);
+  EXPECT_FALSE(form->ButtonBrowseSource->OnClick);
+  EXPECT_FALSE(form->ButtonBrowseTarget->OnClick);
+  delete form;
 }
 
 }  // namespace

@@ -152,8 +152,36 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
   EXPECT_EQ(LockCount(doc), 0);
 }
 
+// Shift+F3 in a document never searched takes the dialog's pattern there;
+// before, reversing prepared its searcher with no pattern, and it and every
+// later F3 there reported "Can't find """.
+TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThere) {
+  TFormHexView* first = OpenData(Data(100, {{30, AABB}}));
+  Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
+  ASSERT_EQ(Selection(first), (Sel{30, 2}));
+  TFormHexView* second = Open(Folder.Write(L"second.bin", Data(100, {{10, AABB}, {60, AABB}})));
+  Find->AttachDocument(second);
+  Replace->AttachDocument(second);
+  second->HexEdit->SetSelStart(100);
+  TBoxAnswer box(IDOK);
+  FindAgainReversed();
+  EXPECT_EQ(Selection(second), (Sel{60, 2}));
+  FindAgainReversed();
+  EXPECT_EQ(Selection(second), (Sel{10, 2}));
+  FindAgain();
+  EXPECT_EQ(Selection(second), (Sel{60, 2}));
+  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+  // The stored direction is the dialog's; the first document is untouched.
+  EXPECT_FALSE(second->Searcher->Backward());
+  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
+  EXPECT_EQ(Selection(first), (Sel{30, 2}));
+  EXPECT_EQ(LockCount(second), 0);
+}
+
 TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
-  std::vector<uint8_t> extended01 = {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F};
+  // "Extended" is the 8-byte double of 64-bit Windows.
+  std::vector<uint8_t> extended01 = {0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F};
   TFormHexView* doc = OpenData(Data(300, {{20, {'H', 'e', 'L', 'L', 'o'}},
                                           {60, {0xC8, 0x85, 0xD3, 0x93, 0x96}},
                                           {100, {0x7F, 0xFF}},
@@ -169,7 +197,7 @@ TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
       {"text ignoring case", 0, L"hello", nullptr, {20, 5}},
       {"extended 0.1", 3, L"0.1",
        [&] { static_cast<TFrameFloatOptions*>(Find->Frames[3])->RadioButtonExtended->SetChecked(true); },
-       {140, 10}},
+       {140, 8}},
   };
   for (const auto& c : cases) {
     doc->HexEdit->SetSelStart(0);

@@ -86,11 +86,10 @@ TEST(FloatPattern, FourFormats) {
       {L"1.99999999999909050529822707176", TFloatFormat::Real48, {0x82, 0, 0, 0, 0, 0}},
       // Far below 2^-128: exponent byte 0.
       {L"1E-300", TFloatFormat::Real48, {0, 0, 0, 0, 0, 0}},
-      {L"1", TFloatFormat::Extended, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}},
-      {L"0.1", TFloatFormat::Extended, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F}},
-      {L"-2", TFloatFormat::Extended, {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}},
-      // Beyond the double's range, inside the extended one.
-      {L"1E400", TFloatFormat::Extended, {0xE6, 0xF9, 0x9F, 0xCB, 0xC8, 0x3F, 0x76, 0xDA, 0x2F, 0x45}},
+      // The extended type of 64-bit Windows is the double: the same 8 bytes.
+      {L"1", TFloatFormat::Extended, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+      {L"0.1", TFloatFormat::Extended, {0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}},
+      {L"-2", TFloatFormat::Extended, {0, 0, 0, 0, 0, 0, 0, 0xC0}},
   };
   for (const auto& r : rows)
     EXPECT_EQ(FloatPattern(r.text, r.format, false), r.bytes) << r.text << " format " << int(r.format);
@@ -99,7 +98,9 @@ TEST(FloatPattern, FourFormats) {
 TEST(FloatPattern, OverflowAndBadTextAreRefused) {
   EXPECT_EQ(Message([] { FloatPattern(L"1E39", TFloatFormat::Real48, false); }), L"Floating point overflow");
   EXPECT_EQ(Message([] { FloatPattern(L"1E39", TFloatFormat::Single, false); }), L"Floating point overflow");
-  EXPECT_EQ(Message([] { FloatPattern(L"1E5000", TFloatFormat::Extended, false); }), L"Floating point overflow");
+  // Beyond the double's range: refused as the double's pattern is.
+  EXPECT_THROW(FloatPattern(L"1E400", TFloatFormat::Extended, false), Exception);
+  EXPECT_THROW(FloatPattern(L"1E400", TFloatFormat::Double, false), Exception);
   EXPECT_THROW(FloatPattern(L"1.2.3", TFloatFormat::Double, false), EConvertError);
   EXPECT_THROW(FloatPattern(L"1.2.3", TFloatFormat::Extended, false), EConvertError);
   EXPECT_THROW(FloatPattern(L"E5", TFloatFormat::Extended, false), EConvertError);
@@ -111,7 +112,7 @@ TEST(FloatPattern, TheLocaleDecimalSeparatorIsUsed) {
   fs.DecimalSeparator = L',';
   EXPECT_EQ(FloatPattern(L"-1,5", TFloatFormat::Real48, false, fs), (Bytes{0x81, 0, 0, 0, 0, 0xC0}));
   EXPECT_EQ(FloatPattern(L"0,1", TFloatFormat::Extended, false, fs),
-            (Bytes{0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F}));
+            (Bytes{0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}));
   EXPECT_THROW(FloatPattern(L"0.1", TFloatFormat::Extended, false, fs), EConvertError);
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
+#include "gui/Forms.h"
 
 namespace {
 
@@ -307,6 +308,84 @@ TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
   b.Write("b");
   EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
   m.Stop();
+}
+
+// The application's exception handler for a scope: what it was handed.
+class TCaughtByApplication {
+ public:
+  TCaughtByApplication() {
+    previous_ = Application->OnException;
+    Application->OnException = [this](TObject*, const Exception& e) { Messages.push_back(e.Message); };
+  }
+  ~TCaughtByApplication() { Application->OnException = previous_; }
+  std::vector<String> Messages;
+
+ private:
+  TExceptionEvent previous_;
+};
+
+TEST(FileMonitor, AWatchThatCannotStartGoesToTheApplicationsHandler) {
+  TCaughtByApplication caught;
+  TXmFileOrDirMonitor m;
+  int changes = 0;
+  m.OnChange = [&](TObject*, int) { ++changes; };
+  m.SetDirectory(TempDir() + L"kov_no_such_folder_" + IntToStr(GetCurrentProcessId()));
+  m.Start();
+  EXPECT_TRUE(PumpUntil([&] { return !caught.Messages.empty(); }, 2000));
+  m.Stop();
+  ASSERT_EQ(caught.Messages.size(), 1u);
+  EXPECT_EQ(caught.Messages[0], m.LastError());
+  EXPECT_FALSE(m.LastError().empty());
+  EXPECT_EQ(changes, 0);
+}
+
+TEST(FileMonitor, AnErrorOfTheChangeHandlerGoesToTheApplicationsHandler) {
+  TCaughtByApplication caught;
+  TempFile a("aaaa", L"h");
+  TXmFileOrDirMonitor m;
+  m.OnChange = [&](TObject*, int) { throw EStreamError(L"handler failed"); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(a.name);
+  m.Start();
+  a.Write("aaaaaaaa");
+  EXPECT_TRUE(PumpUntil([&] { return !caught.Messages.empty(); }, 3000));
+  m.Stop();
+  ASSERT_FALSE(caught.Messages.empty());
+  EXPECT_EQ(caught.Messages[0], L"handler failed");
+  // The watch goes on after a failing handler.
+  EXPECT_EQ(m.LastError(), L"");
+}
+
+TEST(FileMonitor, AFileOfAFolderThatCannotBeWatchedIsPolledAndDeletingAndRecreatingReportsTwice) {
+  // Watched while its folder does not exist: no notification can be made
+  // for it, so the timer looks at it every second.
+  const String folder = TempDir() + L"kov_polled_" + IntToStr(GetCurrentProcessId());
+  const String name = folder + L"\\late.bin";
+  TXmFileOrDirMonitor m;
+  std::vector<int> seen;
+  m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(name);
+  m.Start();
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 3000)) << "not polled";
+  EXPECT_EQ(seen, std::vector<int>{0});
+  // Deleted, seen gone; re-created, seen again: two reports.
+  seen.clear();
+  ASSERT_TRUE(DeleteFileW(name.c_str()));
+  EXPECT_TRUE(PumpUntil([&] { return seen.size() == 1; }, 3000));
+  h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(PumpUntil([&] { return seen.size() == 2; }, 3000));
+  EXPECT_EQ(seen, (std::vector<int>{0, 0}));
+  m.Stop();
+  EXPECT_EQ(m.LastError(), L"");
+  DeleteFileW(name.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ HWND GetGUIThreadInfoFocus(HWND w) {
   return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
+// The index of the options dialog's page in front.
+int OptionsPage(HWND options) {
+  HWND pages = ChildWindow(options, L"TabControl");
+  return pages ? static_cast<int>(SendMessageW(pages, TCM_GETCURSEL, 0, 0)) : -1;
+}
+
 class KovCommands : public KovToolsSession {
  protected:
   void SetUp() override {
@@ -126,6 +132,198 @@ TEST_F(KovCommands, SaveAllWritesEveryChangedDocument) {
   EXPECT_TRUE(WaitUntil([&] { return FileBytes(a) == Text("Aaaa") && FileBytes(b) == Text("BCbb"); }))
       << Shown(FileBytes(a)) << " " << Shown(FileBytes(b));
   EXPECT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, SaveAllGoesOnAfterADocumentWhoseSaveFailsAndBringsTheActiveOneBack) {
+  HWND main = StartOn(L"a.bin", Text("aaaa"));
+  ASSERT_NE(main, nullptr);
+  const String a = File(L"a.bin"), b = File(L"b.bin");
+  File(L"b.bin.bak");
+  WriteBytes(b, Text("bbbb"));
+  // A folder where a.bin's backup would go: its backup copy fails.
+  Folder(L"a.bin.bak");
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
+  OpenAnother(main, b);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
+  TypeKeys("4243");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 2"));
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  Command(main, TCommand::FileSaveAll1);
+  // a.bin first: the backup's error, and No keeps it unsaved.
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"During backup creation the following error occurred"), String::npos)
+      << StringToUtf8(BoxText(box));
+  Answer(box, IDNO);
+  // b.bin is saved all the same, and is the active document again.
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(b) == Text("BCbb"); })) << Shown(FileBytes(b));
+  EXPECT_EQ(FileBytes(a), Text("aaaa"));
+  ASSERT_TRUE(WaitUntilIdle(main));
+  EXPECT_EQ(TitleOf(main), L"Kov - [" + b + L"]");
+  EXPECT_FALSE(StatusShows(main, L"* Modified *"));
+  // a.bin keeps its change: closing asks about it alone.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"a.bin"), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDNO);
+  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
+  CloseHandle(process_);
+  process_ = nullptr;
+  EXPECT_EQ(FileBytes(a), Text("aaaa"));
+}
+
+TEST_F(KovCommands, CloseAllAsksAgainAboutADocumentWhoseSaveDidNotComplete) {
+  HWND main = StartOn(L"a.bin", Text("aaaa"));
+  ASSERT_NE(main, nullptr);
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  Command(main, TCommand::FileNew1);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"Untitled1") != String::npos; }));
+  Front(main);
+  ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(main) == FocusOf(main); }));
+  PressKey(VK_INSERT);
+  TypeKeys("42");
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+
+  Command(main, TCommand::FileCloseAll1);
+  // Every question in turn: Untitled1's first Yes opens the save dialog,
+  // which is cancelled; then it is asked again (No) and so is a.bin (No).
+  int untitledAsked = 0, fileAsked = 0;
+  for (int step = 0; step < 6; ++step) {
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }, 3000)) break;
+    const String text = BoxText(box);
+    if (text.find(L"Untitled1") != String::npos) {
+      if (++untitledAsked == 1) {
+        Answer(box, IDYES);
+        HWND dialog = WaitForBox();
+        ASSERT_NE(dialog, nullptr);
+        Answer(dialog, IDCANCEL);
+      } else {
+        Answer(box, IDNO);
+      }
+    } else if (text.find(L"a.bin") != String::npos) {
+      ++fileAsked;
+      Answer(box, IDNO);
+    } else {
+      ADD_FAILURE() << StringToUtf8(text);
+      Answer(box, IDCANCEL);
+    }
+  }
+  EXPECT_EQ(untitledAsked, 2);
+  EXPECT_EQ(fileAsked, 1);
+  // Both are gone; the file is as it was.
+  EXPECT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov"; })) << StringToUtf8(TitleOf(main));
+  EXPECT_EQ(FileBytes(File(L"a.bin")), Text("aaaa"));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, ShiftF3InADocumentNeverSearchedFindsThePatternThereAndF3GoesOn) {
+  std::vector<uint8_t> first(0x40, '.'), second(0x40, '.');
+  std::copy_n("hello", 5, first.begin() + 0x10);
+  std::copy_n("hello", 5, second.begin() + 0x04);
+  std::copy_n("hello", 5, second.begin() + 0x20);
+  HWND main = StartOn(L"first.bin", first);
+  ASSERT_NE(main, nullptr);
+  const String other = File(L"second.bin");
+  WriteBytes(other, second);
+
+  // Found in the first document through the dialog.
+  PressKey('F', {VK_CONTROL});
+  HWND dialog = WaitForForm(L"Find");
+  ASSERT_NE(dialog, nullptr);
+  HWND edit = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (edit = ChildWindow(dialog, L"Edit")) != nullptr; }));
+  for (const char* p = "hello"; *p; ++p) PostMessageW(edit, WM_CHAR, static_cast<WPARAM>(*p), 1);
+  HWND ok = ChildWindow(dialog, L"Button", L"OK");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }));
+  Click(ok);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 10"));
+
+  // The second document, caret at its end: Shift+F3 searches it backwards.
+  OpenAnother(main, other);
+  Front(main);
+  ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(main) == FocusOf(main); }));
+  PressKey(VK_END, {VK_CONTROL});
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 40"));
+  struct Step {
+    WORD Key;
+    std::initializer_list<WORD> Held;
+    const wchar_t* Status;
+  };
+  const Step steps[] = {{VK_F3, {VK_SHIFT}, L"Offset(h): 20"},
+                        {VK_F3, {VK_SHIFT}, L"Offset(h): 4"},
+                        {VK_F3, {}, L"Offset(h): 20"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(StringToUtf8(step.Status));
+    PressKey(step.Key, step.Held);
+    EXPECT_TRUE(StatusBecomes(main, step.Status));
+    EXPECT_EQ(FindWindowOfProgram(true), nullptr) << StringToUtf8(BoxText(FindWindowOfProgram(true)));
+  }
+  EXPECT_FALSE(StatusShows(main, L"* Modified *"));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovCommands, TheOptionsRefuseALineLengthTheIntelHexExportWouldRefuse) {
+  HWND main = StartOn(L"rec.bin", Bytes(64, 3));
+  ASSERT_NE(main, nullptr);
+  Command(main, TCommand::ExtrasOptions1);
+  HWND options = WaitForForm(L"Options");
+  ASSERT_NE(options, nullptr);
+  HWND pages = ChildWindow(options, L"TabControl");
+  ASSERT_NE(pages, nullptr);
+  // The "Export" page, as a click on its tab does.
+  RECT tab = RectFromControl(pages, TCM_GETITEMRECT, 4);
+  PostMessageW(pages, WM_LBUTTONDOWN, MK_LBUTTON, CentreParam(tab));
+  PostMessageW(pages, WM_LBUTTONUP, 0, CentreParam(tab));
+  ASSERT_TRUE(WaitUntil([&] { return OptionsPage(options) == 4; }));
+  HWND group = ChildWindow(options, L"GroupBox", L"Intel Hex");
+  ASSERT_NE(group, nullptr);
+  HWND bytesPerLine = ChildWindow(group, L"TXmNumEdit");
+  ASSERT_NE(bytesPerLine, nullptr);
+  // The stored default is the exporter's own.
+  EXPECT_EQ(TextOf(bytesPerLine), L"32");
+  auto typeValue = [&](const char* digits) {
+    RECT box{};
+    GetWindowRect(bytesPerLine, &box);
+    LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
+    PressKey(VK_END);
+    PressKeys(VK_BACK, 4);
+    TypeKeys(digits);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(bytesPerLine) == Utf8ToString(digits); }))
+        << StringToUtf8(TextOf(bytesPerLine));
+  };
+  // 33 is refused with the exporter's limits and the dialog stays.
+  typeValue("33");
+  Click(ChildWindow(options, L"Button", L"OK"));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }));
+  EXPECT_NE(BoxText(box).find(L"Enter a value between 1 and 32."), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDOK);
+  EXPECT_TRUE(IsWindowVisible(options));
+  // 20 is taken, and the export that follows writes records of 20 bytes.
+  typeValue("20");
+  Click(ChildWindow(options, L"Button", L"OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(options) || !IsWindowVisible(options); }));
+  const String out = File(L"rec.hex");
+  Command(main, TCommand::FileExportAs32BitIntelHex);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, out);
+  std::string text;
+  ASSERT_TRUE(WaitUntil([&] { return (text = ReadAll(out)).find(":00000001FF") != std::string::npos; })) << text;
+  // 64 bytes: three records of 14h bytes and one of 04h.
+  EXPECT_NE(text.find(":14000000"), std::string::npos) << text;
+  EXPECT_NE(text.find(":14001400"), std::string::npos) << text;
+  EXPECT_NE(text.find(":14002800"), std::string::npos) << text;
+  EXPECT_NE(text.find(":04003C00"), std::string::npos) << text;
   CloseAndExpectExitCode0(main);
 }
 
@@ -331,12 +529,6 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   CloseAndExpectExitCode0(main);
 }
 
-// The index of the options dialog's page in front.
-int OptionsPage(HWND options) {
-  HWND pages = ChildWindow(options, L"TabControl");
-  return pages ? static_cast<int>(SendMessageW(pages, TCM_GETCURSEL, 0, 0)) : -1;
-}
-
 TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
   HWND main = StartOn(L"rec.bin", Bytes(32, 5));
   ASSERT_NE(main, nullptr);
@@ -351,6 +543,9 @@ TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
   HWND options = WaitForForm(L"Options");
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(OptionsPage(options), 4);  // "Export"
+  // Stand-alone: no owner, a task-bar button of its own.
+  EXPECT_EQ(GetWindow(options, GW_OWNER), nullptr);
+  EXPECT_NE(GetWindowLongPtrW(options, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
   Look(main, L"commands-export-options");
   HWND group = ChildWindow(options, L"GroupBox", L"Motorola S-Record");
   ASSERT_NE(group, nullptr);

@@ -277,13 +277,7 @@ TEST_F(KovDisks, TheMemoryOfAProcessIsEditedSavedAndReadBackAndAfterItsEndASaveF
   Answer(box, IDOK);
   EXPECT_TRUE(StatusShows(main, L"* Modified *"));
   // Closing asks about the unsaved edit; No lets the program end.
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  box = WaitForBox();
-  ASSERT_NE(box, nullptr);
-  Answer(box, IDNO);
-  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
-  CloseHandle(process_);
-  process_ = nullptr;
+  CloseAnsweringNo(main);
 }
 
 }  // namespace

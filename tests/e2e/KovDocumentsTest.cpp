@@ -348,13 +348,7 @@ TEST_F(KovDocuments, AModifiedDocumentStaysWhenItsSaveIsCancelled) {
   EXPECT_NE(TitleOf(main).find(L"Untitled1"), String::npos);
 
   // Closing the program asks too; No lets it end.
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  box = WaitForBox();
-  ASSERT_NE(box, nullptr);
-  Answer(box, IDNO);
-  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
-  CloseHandle(process_);
-  process_ = nullptr;
+  CloseAnsweringNo(main);
 }
 
 TEST_F(KovDocuments, FindsTextIgnoringCaseAndFindsAgainBothWays) {

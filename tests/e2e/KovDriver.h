@@ -309,6 +309,17 @@ class KovSession : public PortableCopy {
     return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
   }
   void Front(HWND main) { BringToFront(main); }
+  // Closes the main window, answers its question about unsaved changes
+  // with No and waits for the program's end.
+  void CloseAnsweringNo(HWND main) {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    HWND box = WaitForBox();
+    ASSERT_NE(box, nullptr);
+    Answer(box, IDNO);
+    ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
   // The program's dialog box in front (a question, an error, a file dialog).
   HWND WaitForBox() {
     HWND box = nullptr;

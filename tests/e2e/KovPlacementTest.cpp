@@ -217,8 +217,9 @@ TEST_F(KovPlacement, AMaximisedDocumentsButtonsStayAtTheMenuBarsRightEnd) {
 }
 
 // Where no window can be made (started by Wine on a display that does not
-// exist), the start fails: reported on the error output, with exit code 1,
-// never as an abort ("terminate called ..." and code 3).
+// exist), the start fails: reported on the error output as a missing
+// display, with exit code 1, never as an abort ("terminate called ..." and
+// code 3).
 TEST_F(KovPlacement, AStartWhereNoWindowCanBeMadeEndsWithAnError) {
   // Wine runs a Unix program named by its path on drive Z:, and tells a
   // Windows path's Unix name.
@@ -249,6 +250,9 @@ TEST_F(KovPlacement, AStartWhereNoWindowCanBeMadeEndsWithAnError) {
   EXPECT_EQ(std::atoi(ReadAll(code).c_str()), 1) << output;
   EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
   EXPECT_NE(output.find("Kov: "), std::string::npos) << "no message: " << output;
+  // Said in words a user understands, not as the system error behind it.
+  EXPECT_NE(output.find("No display could be opened"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Class does not exist"), std::string::npos) << output;
 }
 
 }  // namespace

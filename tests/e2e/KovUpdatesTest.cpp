@@ -47,7 +47,7 @@ TEST_P(KovUpdates, FindUpdatesAsksTheSetServerAndShowsItsAnswer) {
   // of English are served.
   for (const char* lang : {".enu", ".en"}) {
     routes["/updates/KovStableVersionInfo" + std::string(lang)] = {Response("200 OK", c.Stable)};
-    routes["/updates/KovBetaVersionInfo" + std::string(lang)] = {Response("404 Not Found", "")};
+    routes["/updates/KovBetaVersionInfo" + std::string(lang)] = {Response("200 OK", "0.0.0.1\r\n")};
   }
   server_ = std::make_unique<TinyHttpServer>(routes);
   WriteAll(IniFile(), "[\\Updates\\]\r\nTestBaseAddress=" + StringToUtf8(server_->Url("")) + "\r\n");

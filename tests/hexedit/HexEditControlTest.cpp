@@ -12,6 +12,7 @@
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
 #include "hexedit/XmHexEdit.h"
+#include "foundation/XmProgress.h"
 #include "hexedit/HexEditTestFixture.h"
 #include "rtl/Classes.h"
 #include "rtl/WinClasses.h"
@@ -255,12 +256,18 @@ TEST_F(HexEditControl, BookmarksToggleAndJump) {
   EXPECT_EQ(edit_->Bookmarks(3), -1);
 }
 
-TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
+// A memory stream of the bytes as the control's data, every access given;
+// the control owns it.
+TMemoryStream* AttachMemory(TXmHexEdit* edit, const std::vector<uint8_t>& bytes) {
   auto* m = new TMemoryStream();
-  std::vector<uint8_t> bytes = Sequence(4);
-  m->WriteBuffer(bytes.data(), 4);
-  edit_->SetDataStream(m, eaRead | eaWrite | eaResize);
-  edit_->SetSelStart(0);
+  m->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  edit->SetDataStream(m, eaRead | eaWrite | eaResize);
+  edit->SetSelStart(0);
+  return m;
+}
+
+TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
+  TMemoryStream* m = AttachMemory(edit_, Sequence(4));
   Type(L"ff");
   ASSERT_TRUE(edit_->CanUndo());
   edit_->SaveChanges();
@@ -272,6 +279,41 @@ TEST_F(HexEditControl, SaveChangesWritesTheBaseAndEmptiesTheUndoStack) {
   EXPECT_EQ(first, 0xFF);
   Key('Z', ssCtrl);  // nothing left to undo: the saved data stays
   EXPECT_EQ(Data()[0], 0xFF);
+}
+
+// A save the user cancels before its first write leaves everything: the
+// base, the edits, their undo records and the question when closing.
+TEST_F(HexEditControl, ASaveCancelledBeforeItsFirstWriteKeepsTheEditsAndTheirUndo) {
+  struct TCancelAtOnce : TProgressHandler {
+    TProgressHandler* previous = SetProgressHandler(this);
+    ~TCancelAtOnce() override { SetProgressHandler(previous); }
+    void InitProgressUI(const String&, const String&, int64_t, int64_t, bool) override {}
+    int UpdateProgressUI(const String&, const String&, int64_t, int64_t, int64_t, bool cancel) override {
+      return cancel ? prCancelled : prContinue;
+    }
+    int UpdateProgressUI(const String&, const String&, int64_t, bool cancel) override {
+      return cancel ? prCancelled : prContinue;
+    }
+    void CloseProgressUI() override {}
+  };
+  const std::vector<uint8_t> bytes = Sequence(4);
+  TMemoryStream* m = AttachMemory(edit_, bytes);
+  Type(L"ff");
+  {
+    TCancelAtOnce cancel;
+    EXPECT_THROW(edit_->SaveChanges(), EAbort);
+  }
+  EXPECT_TRUE(edit_->Modified());
+  EXPECT_TRUE(edit_->CanUndo());
+  uint8_t first = 0;
+  m->SetPosition(0);
+  m->ReadBuffer(&first, 1);
+  EXPECT_EQ(first, bytes[0]);
+  // Both typed nibbles undo.
+  Key('Z', ssCtrl);
+  Key('Z', ssCtrl);
+  EXPECT_EQ(Data()[0], bytes[0]);
+  EXPECT_FALSE(edit_->Modified());
 }
 
 // A save that fails after writing leaves the file neither old nor new: no

@@ -1,9 +1,14 @@
 // The combo box item in a real toolbar: the text taken from the list, typed
 // text completed from it with the added part selected, Up and Down through
 // the list while editing, F4 opening and closing the drop-down, and a
-// drop-down list that opens on any click without an I-beam. Keys reach the
-// in-place control as messages queued while editing starts.
+// drop-down list that opens on any click without an I-beam, the list's
+// class and its events through the combo box, a click on an entry, and the
+// roles screen readers see. Keys reach the in-place control as messages
+// queued while editing starts.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +18,7 @@
 #include "themes/TBTComboItems.h"
 #include "themes/TBTPopups.h"
 #include "themes/TBTZudadez2Theme.h"
+#include "themes/ThemedHost.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -305,4 +311,163 @@ TEST_F(ComboItems, UnderZudadez2TheDropDownIsAListPopupWithoutShadowOrSound) {
   EXPECT_EQ(plain.viewType, vtPopupMenu);
   EXPECT_TRUE(plain.shadows);
   EXPECT_TRUE(plain.sound);
+}
+
+namespace {
+
+class TTaggedList : public TTBTStringList {
+ public:
+  using TTBTStringList::TTBTStringList;
+};
+
+class TTaggedCombo : public TTBTComboBoxItem {
+ public:
+  using TTBTComboBoxItem::TTBTComboBoxItem;
+  TTBTStringListClass GetStringListClass() override { return StringListClassOf<TTaggedList>(); }
+};
+
+}  // namespace
+
+TEST_F(ComboItems, TheListIsOfTheClassTheComboBoxNamesAndItsOnlySubitem) {
+  auto* tagged = new TTaggedCombo(Bar);
+  EXPECT_NE(dynamic_cast<TTaggedList*>(tagged->List()), nullptr);
+  EXPECT_EQ(tagged->Count(), 1);
+  EXPECT_EQ(tagged->GetItem(0), tagged->List());
+  EXPECT_EQ(tagged->List()->Owner(), tagged);
+  EXPECT_EQ(tagged->MinListWidth(), 64);
+  // A combo box nothing asked for its list still drops one down.
+  auto* untouched = new TTBTComboBoxItem(Bar);
+  Bar->Items->Add(untouched);
+  Bar->Arrange();
+  TTBPopupWindow* popup =
+      untouched->CreatePopup(Bar->View, Bar->View->Find(untouched), false, false, false, TPoint{150, 150}, tbpaLeft);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(untouched->List()->ViewerCount(), 1);
+  Bar->View->CloseChildPopups();
+  delete tagged;
+}
+
+// The list's events, set through the combo box: the row height and widths
+// it measures, the rows it clears and draws (or leaves to the list), and
+// the image index of each entry and of the box.
+TEST_F(ComboItems, TheListsEventsReachTheOwnerThroughTheComboBox) {
+  TSquareImages images;
+  Combo->SetSubMenuImages(images.List());
+  Combo->SetShowListImages(true);
+  std::vector<int> drawn, cleared, measured;
+  std::vector<std::pair<String, int>> adjusted;
+  int heights = 0;
+  Combo->SetOnMeasureHeight([&](TTBTCustomList* sender, TCanvas*, int& h) {
+    EXPECT_EQ(sender, Combo->List());
+    ++heights;
+    h = 23;
+  });
+  Combo->SetOnMeasureWidth([&](TTBTCustomList*, TCanvas*, int index, int& w) {
+    measured.push_back(index);
+    if (index == 10) w = 180;
+  });
+  Combo->SetOnClearItem([&](TTBTCustomList*, TCanvas*, const RECT&, int index, int, bool&) { cleared.push_back(index); });
+  Combo->SetOnDrawItem([&](TTBTCustomList*, TCanvas* c, const RECT& r, int index, int, bool& drawDefault) {
+    drawn.push_back(index);
+    if (index != 1) return;
+    FillRectColor(c->Handle(), r, clLime);  // the owner draws this one itself
+    drawDefault = false;
+  });
+  Combo->OnAdjustImageIndex = [&](TTBTComboBoxItem* sender, const String& text, int index, int& image) {
+    EXPECT_EQ(sender, Combo);
+    adjusted.emplace_back(text, index);
+    image = index < 0 ? 3 : index % 4;
+  };
+  ASSERT_TRUE(Combo->OnDrawItem());
+  TTBPopupWindow* popup =
+      Combo->CreatePopup(Bar->View, Bar->View->Find(Combo), false, false, false, TPoint{150, 150}, tbpaLeft);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(Combo->List()->ViewerCount(), 1);
+  UpdateWindow(popup->Handle());
+  Settle();
+  TTBTCustomListViewer* v = Combo->List()->Viewers(0);
+  EXPECT_GT(heights, 0);
+  EXPECT_EQ(v->ItemHeight(), 23);
+  EXPECT_NE(std::find(measured.begin(), measured.end(), 10), measured.end());
+  EXPECT_GE(RectWidth(v->BoundsRect()), 180);
+  // The shown rows (the first eight) were cleared and drawn; row 1 is the
+  // owner's lime.
+  for (int i = 0; i < v->VisibleItems(); ++i) {
+    EXPECT_NE(std::find(cleared.begin(), cleared.end(), i), cleared.end()) << i;
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), i), drawn.end()) << i;
+  }
+  {
+    TBitmap shot(RectWidth(v->BoundsRect()), RectHeight(v->BoundsRect()), pf32bit);
+    SelectViewFont(v->View(), shot.Canvas(), Combo->List());
+    v->Paint(shot.Canvas(), MakeRect(0, 0, shot.Width(), shot.Height()), false, false, false);
+    GdiFlush();
+    const int y = v->ItemHeight() + v->ItemHeight() / 2;
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(shot.ScanLine(y))[shot.Width() / 2] & 0xFFFFFF, 0x00FF00u);
+  }
+  // Each shown entry the list drew itself asked with its text and index.
+  for (int i = 0; i < v->VisibleItems(); ++i)
+    if (i != 1)
+      EXPECT_NE(std::find(adjusted.begin(), adjusted.end(), std::make_pair(Combo->Strings()->Get(i), i)),
+                adjusted.end())
+          << i;
+  Bar->View->CloseChildPopups();
+  // The box asks with its text and -1, once until the text changes.
+  adjusted.clear();
+  Combo->SetText(L"48");
+  EXPECT_EQ(Combo->GetImageIndex(), 3);
+  EXPECT_EQ(Combo->GetImageIndex(), 3);
+  EXPECT_EQ(adjusted, (std::vector<std::pair<String, int>>{{L"48", -1}}));
+  Combo->SetItemIndex(2);  // a list change
+  EXPECT_EQ(Combo->GetImageIndex(), 3);
+  EXPECT_EQ(adjusted.size(), 2u);
+}
+
+// A click on an entry of the open drop-down takes its text and tells the
+// owner, once.
+TEST_F(ComboItems, AClickOnAnEntryTakesItsTextAndFiresOnItemClick) {
+  Combo->SetDropDownList(true);
+  Bar->Arrange();
+  int clicks = 0;
+  String textAtClick;
+  Combo->OnItemClick = [&](TObject* sender) {
+    EXPECT_EQ(sender, Combo);
+    ++clicks;
+    textAtClick = Combo->Text();
+  };
+  Expect(Drive([&](TDriver& d) {
+    d.Click(d.OnMainPoint([&] {
+      const RECT r = Bar->ItemRect(Combo);
+      return POINT{r.left + 4, (r.top + r.bottom) / 2};
+    }));
+    d.WaitFor([&] { return Combo->List()->ViewerCount() == 1; }, "the list open");
+    const POINT p = d.OnMainPoint([&] {
+      TTBTCustomListViewer* v = Combo->List()->Viewers(0);
+      RECT r = v->BoundsRect();
+      MapWindowPoints(v->View()->Window()->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+      return POINT{r.left + 10, r.top + 3 * v->ItemHeight() + v->ItemHeight() / 2};
+    });
+    d.MoveTo(p);
+    d.WaitFor([&] { return Combo->List()->ViewerCount() == 1 && Combo->List()->Viewers(0)->HoverIndex() == 3; },
+              "entry 3 hot");
+    d.Click(p);
+    d.WaitFor([&] { return Combo->List()->ViewerCount() == 0 && !(Bar->View->State() & vsModal); }, "closed");
+  }));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(textAtClick, L"32");
+  EXPECT_EQ(Combo->ItemIndex(), 3);
+  EXPECT_EQ(Changes, std::vector<String>{L"32"});
+}
+
+// Screen readers meet the drop-down and the combo box as combo boxes, the
+// themed edit item as text.
+TEST_F(ComboItems, DropDownsAreComboBoxesToScreenReaders) {
+  auto* dropDown = new TTBTCustomDropDownItem(Bar);
+  auto* edit = new TTBTEditItem(Bar);
+  Bar->Items->Add(dropDown);
+  Bar->Items->Add(edit);
+  Bar->Arrange();
+  EXPECT_EQ(Viewer()->GetAccRole(), ROLE_SYSTEM_COMBOBOX);
+  ASSERT_NE(dynamic_cast<TTBTDropDownItemViewer*>(Bar->View->Find(dropDown)), nullptr);
+  EXPECT_EQ(Bar->View->Find(dropDown)->GetAccRole(), ROLE_SYSTEM_COMBOBOX);
+  EXPECT_EQ(Bar->View->Find(edit)->GetAccRole(), ROLE_SYSTEM_TEXT);
 }

@@ -21,18 +21,22 @@ TEST(Decisions, ToolbarViewTypes) {
     int expected;
   } cases[] = {
       {false, false, false, false, itAuto, 0x1201},     // placed on a form
+      {false, false, false, true, itAuto, 0x1201},      // no frame to size there
       {false, false, false, false, itEnable, 0x1001},
       {false, true, false, false, itAuto, 0x1001},
       {false, true, false, false, itDisable, 0x1201},
       {false, false, true, true, itAuto, 0x1C01},       // floating, resizable
+      {false, true, false, true, itAuto, 0x1401},       // docked, resizable once floating
       {true, true, false, false, itAuto, 0x1002},
       {true, false, true, false, itEnable, 0x1802},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ToolbarViewType(c.menuBar, c.docked, c.floating, c.resizable, c.transparency), c.expected)
         << std::hex << c.expected;
-  EXPECT_EQ(ToolWindowViewType(false, false), 0x1004);
-  EXPECT_EQ(ToolWindowViewType(true, true), 0x1C04);
+  EXPECT_EQ(ToolWindowViewType(true, false, false), 0x1004);
+  EXPECT_EQ(ToolWindowViewType(true, false, true), 0x1404);
+  EXPECT_EQ(ToolWindowViewType(false, true, true), 0x1C04);
+  EXPECT_EQ(ToolWindowViewType(false, false, true), 0x1004);
 }
 
 TEST(Decisions, FlatMenuRows) {

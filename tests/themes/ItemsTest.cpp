@@ -50,7 +50,7 @@ TEST(FontSettings, ApplyToALogicalFont) {
   lf.lfStrikeOut = 1;
   TColor color = clBlack;
   s.Apply(lf, color);
-  EXPECT_EQ(lf.lfHeight, -17);
+  EXPECT_EQ(lf.lfHeight, -16);  // (-11 x 150 + 50) div 100
   EXPECT_EQ(lf.lfWeight, 700);
   EXPECT_EQ(lf.lfItalic, 0);
   EXPECT_EQ(lf.lfUnderline, 1);
@@ -68,7 +68,7 @@ TEST(FontSettings, ApplyToALogicalFont) {
   HFONT made = big.CreateTransformedFont(src, unchanged);
   LOGFONTW out{};
   GetObjectW(made, sizeof out, &out);
-  EXPECT_EQ(out.lfHeight, -22);
+  EXPECT_EQ(out.lfHeight, -21);  // (-11 x 200 + 50) div 100
   EXPECT_EQ(unchanged, clBlue);
   DeleteObject(made);
   DeleteObject(src);

@@ -193,8 +193,11 @@ TEST(Layout, FontSizesScaleByPercentRounded) {
   EXPECT_EQ(ScaledFontSize(8, 150), 12);  // (8 x 150 + 50) div 100
   EXPECT_EQ(ScaledFontSize(9, 150), 14);  // 13.5 rounds up
   EXPECT_EQ(ScaledFontSize(8, 100), 8);
-  EXPECT_EQ(ScaledFontSize(-11, 150), -17);  // a logical height: 16.5 rounds away from 0
-  EXPECT_EQ(ScaledFontSize(-11, 200), -22);  // exact, not one short
+  // Logical heights by the same formula, the quotient cut towards zero:
+  EXPECT_EQ(ScaledFontSize(-11, 150), -16);  // (-1650 + 50) div 100
+  EXPECT_EQ(ScaledFontSize(-11, 200), -21);  // (-2200 + 50) div 100 = -21.5, cut to -21
+  EXPECT_EQ(ScaledFontSize(-12, 50), -5);    // (-600 + 50) div 100 = -5.5, cut to -5
+  EXPECT_EQ(ScaledFontSize(-12, 150), -17);  // (-1800 + 50) div 100 = -17.5, cut to -17
 }
 
 TEST(Layout, ImagesOfCallersWithoutItemGetTheirViewClass) {

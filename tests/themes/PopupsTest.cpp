@@ -2,6 +2,8 @@
 // submenus, context menus placed at their control, and a theme with other
 // borders and drawn shadows that follow the popup. Some again under the
 // built-in visual style.
+#include "gui/Hints.h"
+#include "gui/MessageDispatch.h"
 #include "themes/TBTDecisions.h"
 #include "themes/ThemedHost.h"
 #include "themes/ThemesStyleClasses.h"
@@ -43,6 +45,21 @@ RECT Insets(HWND w) {
   ClientToScreen(w, &o);
   return RECT{o.x - wr.left, o.y - wr.top, wr.right - (o.x + cr.right), wr.bottom - (o.y + cr.bottom)};
 }
+
+// A viewer that takes messages: it adds to the hint its window offers.
+class TRefiningViewer : public TTBTItemViewer, public TMessageHandler {
+ public:
+  using TTBTItemViewer::TTBTItemViewer;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_HINTSHOW) reinterpret_cast<THintInfo*>(m.LParam)->HintStr += L" (refined)";
+  }
+};
+
+class TRefiningItem : public TTBTItem {
+ public:
+  using TTBTItem::TTBTItem;
+  TTBItemViewerClass GetItemViewerClass(TTBView*) override { return ItemViewerClassOf<TRefiningViewer>(); }
+};
 
 class ThemedPopups : public TThemedWindowTest {
  protected:
@@ -230,4 +247,38 @@ TEST_F(ThemedPopups, UnderTheVisualStyle) {
     EXPECT_GT(changed, 0);
   }
   ThemeManager->SetEnableVisualStyles(false);
+}
+
+// The popup answers for its selected item, and lets the item's viewer have
+// the hint record; with nothing selected there is no hint.
+TEST_F(ThemedPopups, TheHintIsTheSelectedItemsAndItsViewerMayRefineIt) {
+  TTBTItem* plain = Menu->GetItem(1) ? static_cast<TTBTItem*>(Menu->GetItem(1)) : nullptr;
+  ASSERT_NE(plain, nullptr);
+  plain->SetHint(L"Plain|The plain item");
+  auto* refining = AddThemed<TRefiningItem>(Form, Menu, L"Refining");
+  refining->SetHint(L"Refining|The refining item");
+  Popup = Menu->CreatePopup(nullptr, nullptr, false, false, false, {200, 150}, tbpaLeft);
+  ASSERT_TRUE(dynamic_cast<TTBTPopupWindow*>(Popup));
+  TTBView* v = Popup->View();
+  auto ask = [&](THintInfo& info) {
+    info.HintStr = L"left over";
+    info.CursorRect = RECT{0, 0, 1, 1};
+    return SendMessageW(Popup->Handle(), CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  };
+  THintInfo none;
+  v->Select(nullptr, false);
+  EXPECT_EQ(ask(none), 0);
+  EXPECT_TRUE(none.HintStr.empty());
+  for (TTBCustomItem* item : {static_cast<TTBCustomItem*>(plain), static_cast<TTBCustomItem*>(refining)}) {
+    TTBItemViewer* viewer = v->Find(item);
+    ASSERT_NE(viewer, nullptr);
+    v->Select(viewer, false);
+    THintInfo info;
+    EXPECT_EQ(ask(info), 0);
+    const String own = viewer->GetHintText();
+    EXPECT_FALSE(own.empty());
+    EXPECT_EQ(info.HintStr, item == refining ? own + L" (refined)" : own);
+    const RECT b = viewer->BoundsRect();
+    EXPECT_TRUE(EqualRect(&info.CursorRect, &b));
+  }
 }

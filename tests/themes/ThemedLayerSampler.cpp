@@ -4,7 +4,9 @@
 // images (one floating), a tool window, two children (one maximised), and
 // an open themed submenu, to be looked at (and screenshot) by eye.
 // Usage: themes_layer_sampler [seconds] [menu]   (closes itself after that
-// long, default 30; "menu" opens the File menu, "context" a context menu)
+// long, default 30; "menu" opens the File menu, "context" a context menu,
+// "snap" moves the floating toolbar 7 pixels from the work area's top left
+// corner, where it snaps to the corner)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -49,6 +51,7 @@ TTBTToolbar* AddBar(TForm* form, TTBDock* dock, int row, TImageList* images, con
 }
 
 TTBTToolbar* g_menu = nullptr;
+TTBTToolbar* g_palette = nullptr;
 TTBTSubmenuItem* g_file = nullptr;
 TTBTPopupMenu* g_context = nullptr;
 const wchar_t* g_open = L"menu";
@@ -109,6 +112,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   for (int i = 0; i < 8; ++i) Add(frame, palette->Items(), L"", i);
   palette->SetFloatingPosition(MakePoint(frame->Left() + 430, frame->Top() + 300));
   palette->SetFloatingWidth(110);
+  palette->SetSnapDistance(10);  // set while docked: the floating frame takes it
+  g_palette = palette;
   auto* tools = new TTBTToolWindow(frame);
   tools->SetCaption(L"Inspector");
   tools->SetBounds(0, 0, 130, 160);
@@ -141,6 +146,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The File menu or the context menu, opened once the frame is up.
   SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
+    if (wcscmp(g_open, L"snap") == 0) {
+      HWND f = g_palette->FloatingWindowParent()->Handle();
+      RECT work{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      SetWindowPos(f, nullptr, work.left + 7, work.top + 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
     if (wcscmp(g_open, L"context") == 0) {
       auto* root = static_cast<TTBTRootItem*>(g_context->Items());
       root->CreatePopupEx(false, RECT{300, 200, 400, 220}, tbpaLeft);

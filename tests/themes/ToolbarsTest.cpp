@@ -1,6 +1,12 @@
 // Themed toolbars, tool windows, docks and floating frames on a real form:
-// view types, effective colours, close-button states, snapping, theme
-// borders on frames, and the MDI handler on a themed menu bar.
+// view types, the effective colours of each place, close-button states,
+// snapping, theme borders and the margins of another place, the background
+// of a tab sheet, and the MDI handler on a themed menu bar.
+#include <windows.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include "gui/ComCtrls.h"
 #include "themes/TBTMDI.h"
 #include "themes/TBTToolbar.h"
 #include "themes/ThemedHost.h"
@@ -21,6 +27,22 @@ class TTealTheme : public TTBTDefaultTheme {
   void GetViewBorder(int viewType, POINT& border) override {
     TTBTDefaultTheme::GetViewBorder(viewType, border);
     if ((viewType & vtToolbarClass) && (viewType & vtFloating)) border = POINT{7, 7};
+  }
+};
+
+// A tab sheet that leaves its background to what it holds (it does not
+// erase it).
+class TBareSheet : public TTabSheet {
+ public:
+  using TTabSheet::TTabSheet;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_ERASEBKGND) {
+      m.Result = 0;
+      return;
+    }
+    TTabSheet::WndProc(m);
   }
 };
 
@@ -80,9 +102,12 @@ class ThemedToolbars : public TCanvasTest {
 }  // namespace
 
 TEST_F(ThemedToolbars, ViewTypesOfDockedFloatingAndFormToolbars) {
+  // Docked: resizable once floating (the frame that undocking makes).
+  EXPECT_EQ(WindowViewTypeOf(Menu), 0x1402);
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1401);
+  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1404);
+  Menu->SetResizable(false);
   EXPECT_EQ(WindowViewTypeOf(Menu), 0x1002);
-  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1001);
-  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1004);
   // On the form itself: the form's colour, and embedded unless items may be
   // transparent.
   auto* onForm = new TTBTToolbar(Form);
@@ -122,7 +147,7 @@ TEST_F(ThemedToolbars, CloseButtonStatesOfToolWindowsAndToolbars) {
   TTBTToolbarInfo info{};
   Standard->GetToolbarInfo(info);
   EXPECT_EQ(info.CloseButtonState, 1);
-  EXPECT_EQ(info.ViewType, 0x1001);
+  EXPECT_EQ(info.ViewType, 0x1401);
   EXPECT_FALSE(info.IsVertical);
   Tools->GetToolbarInfo(info);
   EXPECT_TRUE(info.IsVertical);  // the right dock
@@ -224,4 +249,177 @@ TEST_F(ThemedToolbars, ASwitchRecoloursAndReframesEveryToolbar) {
   Settle();
   EXPECT_EQ(leftInset(frame), before);
   EXPECT_EQ(Menu->EffectiveColor(), ActiveTheme->GetViewColor(0x1002));
+}
+
+// Undocking sizes the floating frame (its border, the outline) by the view
+// type the docked window reports.
+TEST_F(ThemedToolbars, DockedResizableWindowsReportResizableAndFloatWithTheBorderTheyPredicted) {
+  EXPECT_EQ(WindowViewTypeOf(Standard), 0x1401);
+  EXPECT_EQ(WindowViewTypeOf(Tools), 0x1404);
+  POINT sizing{}, fixed{};
+  ActiveTheme->GetViewBorder(0x1C01, sizing);
+  ActiveTheme->GetViewBorder(0x1801, fixed);
+  ASSERT_NE(sizing.x, fixed.x) << "the sizing and the fixed frame have one width here";
+  for (TTBCustomDockableWindow* w : {static_cast<TTBCustomDockableWindow*>(Standard),
+                                     static_cast<TTBCustomDockableWindow*>(Tools)}) {
+    SCOPED_TRACE(w == Standard ? "toolbar" : "tool window");
+    const TPoint predicted = w->GetFloatingBorderSize();
+    EXPECT_EQ(predicted.x, sizing.x);
+    EXPECT_EQ(predicted.y, sizing.y);
+    w->SetFloating(true);
+    Settle();
+    HWND frame = w->FloatingWindowParent()->Handle();
+    RECT wr;
+    GetWindowRect(frame, &wr);
+    POINT o{0, 0};
+    ClientToScreen(frame, &o);
+    EXPECT_EQ(o.x - wr.left, predicted.x);
+    w->SetResizable(false);
+    EXPECT_EQ(w->GetFloatingBorderSize().x, fixed.x);
+  }
+}
+
+
+// The drag loop lays a docked toolbar out as it would float (and a floating
+// one as it would dock): each with the margins of that place.
+TEST_F(ThemedToolbars, TheLayoutOfAnotherPlaceTakesThatPlacesMargins) {
+  TTBTMargins floating{}, docked{};
+  ActiveTheme->GetViewMargins(vtNormalToolbar | vtFloating | vtResizable, floating);
+  ActiveTheme->GetViewMargins(vtNormalToolbar | vtResizable, docked);
+  ASSERT_NE(floating.LeftWidth + floating.RightWidth, docked.LeftWidth + docked.RightWidth);
+  auto expectMargins = [](const TRect& m, const TTBTMargins& e) {
+    EXPECT_EQ(m.left, e.LeftWidth);
+    EXPECT_EQ(m.top, e.TopHeight);
+    EXPECT_EQ(m.right, e.RightWidth);
+    EXPECT_EQ(m.bottom, e.BottomHeight);
+  };
+  TRect m;
+  Standard->View()->GetMargins(tbvoFloating, m);
+  expectMargins(m, floating);
+  // The size the drag outline takes is the size the toolbar floats at.
+  const TPoint predicted = Standard->ArrangeContents(false, dkHorizontal, true, nullptr);
+  Standard->SetFloating(true);
+  Settle();
+  EXPECT_EQ(predicted.x, Standard->ClientWidth());
+  EXPECT_EQ(predicted.y, Standard->ClientHeight());
+  Standard->View()->GetMargins(tbvoHorizontal, m);
+  expectMargins(m, docked);
+  const TPoint back = Standard->ArrangeContents(false, dkFloating, false, Top);
+  Standard->SetParent(Top);
+  Settle();
+  EXPECT_EQ(back.x, Standard->ClientWidth());
+  EXPECT_EQ(back.y, Standard->ClientHeight());
+}
+
+TEST_F(ThemedToolbars, ASnapDistanceSetWhileDockedReachesTheFloatingFrame) {
+  for (TTBCustomDockableWindow* w : {static_cast<TTBCustomDockableWindow*>(Standard),
+                                     static_cast<TTBCustomDockableWindow*>(Tools)}) {
+    SCOPED_TRACE(w == Standard ? "toolbar" : "tool window");
+    if (w == Standard)
+      Standard->SetSnapDistance(10);
+    else
+      Tools->SetSnapDistance(10);
+    w->SetFloating(true);
+    Settle();
+    auto* frame = dynamic_cast<TTBTFloatingWindowParent*>(w->FloatingWindowParent());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->SnapDistance(), 10);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(frame->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    SetWindowPos(frame->Handle(), nullptr, mi.rcWork.left + 6, mi.rcWork.top + 120, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r;
+    GetWindowRect(frame->Handle(), &r);
+    EXPECT_EQ(r.left, mi.rcWork.left);
+    EXPECT_EQ(r.top, mi.rcWork.top + 120);
+  }
+}
+
+// A theme whose floating toolbars have a colour of their own.
+class TOliveFloatingTheme : public TTealTheme {
+ public:
+  using TTealTheme::TTealTheme;
+  TColor GetViewColor(int viewType) override {
+    return (viewType & vtToolbarClass) && (viewType & vtFloating) ? clOlive : TTealTheme::GetViewColor(viewType);
+  }
+};
+
+// Made by code (never loaded), a toolbar or tool window takes the colour of
+// each place it is put in at once, and hands it to its children, also to a
+// control placed on it before.
+TEST_F(ThemedToolbars, ToolbarsTakeTheColourOfEachPlaceTheyArePutIn) {
+  if (!IsThemeAvailable(L"OliveFloating")) RegisterTheme(L"OliveFloating", CreateThemeOf<TOliveFloatingTheme>);
+  SetActiveTheme(L"OliveFloating");
+  Settle();
+  auto* bar = new TTBTToolbar(Form);
+  auto* box = new TPanel(Form);
+  box->SetParentColor(true);
+  box->SetParent(bar);
+  EXPECT_EQ(box->Color(), bar->EffectiveColor());
+  bar->SetParent(Top);
+  EXPECT_EQ(bar->EffectiveColor(), clTeal);
+  EXPECT_EQ(box->Color(), clTeal);
+  bar->SetFloating(true);
+  Settle();
+  EXPECT_EQ(bar->EffectiveColor(), clOlive);
+  EXPECT_EQ(box->Color(), clOlive);
+  auto* tools = new TTBTToolWindow(Form);
+  tools->SetParent(Right);
+  EXPECT_EQ(tools->EffectiveColor(), clTeal);
+  tools->SetFloating(true);
+  Settle();
+  EXPECT_EQ(tools->EffectiveColor(), clOlive);
+  // Put on the form itself it takes the form's.
+  Form->SetColor(clInfoBk);
+  bar->SetParent(Form);
+  EXPECT_EQ(bar->EffectiveColor(), clInfoBk);
+  EXPECT_EQ(box->Color(), clInfoBk);
+}
+
+// A toolbar on a tab sheet that does not erase shows the sheet's body: the
+// visual style's tab body where the class library draws visual styles,
+// else the sheet's colour.
+TEST_F(ThemedToolbars, AToolbarOnATabSheetShowsTheSheetsBody) {
+  auto* pages = new TPageControl(Form);
+  pages->SetParent(Form);
+  pages->SetBounds(10, 150, 320, 180);
+  auto* sheet = new TBareSheet(Form);
+  sheet->SetPageControl(pages);
+  pages->SetActivePage(sheet);
+  auto* bar = new TTBTToolbar(Form);
+  bar->SetParent(sheet);
+  bar->SetBounds(40, 50, 150, 30);
+  Settle();
+  RECT sr, cr;
+  GetClientRect(sheet->Handle(), &sr);
+  GetClientRect(bar->Handle(), &cr);
+  ASSERT_GT(cr.right, 0);
+  // The body of the whole sheet, drawn by the sheet's own rule.
+  TBitmap whole(sr.right, sr.bottom, pf32bit);
+  HTHEME tab = IsAppThemed() && IsThemeActive() ? OpenThemeData(sheet->Handle(), L"TAB") : nullptr;
+  SCOPED_TRACE(tab ? "visual styles" : "no visual styles");
+  if (tab) {
+    DrawThemeBackground(tab, whole.Canvas()->Handle(), TABP_BODY, 0, &sr, nullptr);
+    CloseThemeData(tab);
+  } else {
+    FillRectColor(whole.Canvas()->Handle(), sr, EffectiveColorOf(sheet));
+  }
+  TBitmap got(cr.right, cr.bottom, pf32bit);
+  PaintParentBackground(bar, got.Canvas()->Handle(), cr);
+  // Also what the toolbar erases its client with.
+  TBitmap erased(cr.right, cr.bottom, pf32bit);
+  SendMessageW(bar->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased.Canvas()->Handle()), 0);
+  GdiFlush();
+  POINT o{0, 0};
+  MapWindowPoints(bar->Handle(), sheet->Handle(), &o, 1);
+  int differ = 0, differErased = 0;
+  for (int y = 0; y < cr.bottom; ++y)
+    for (int x = 0; x < cr.right; ++x) {
+      const auto want = reinterpret_cast<const uint32_t*>(whole.ScanLine(y + o.y))[x + o.x] & 0xFFFFFF;
+      differ += (reinterpret_cast<const uint32_t*>(got.ScanLine(y))[x] & 0xFFFFFF) != want;
+      differErased += (reinterpret_cast<const uint32_t*>(erased.ScanLine(y))[x] & 0xFFFFFF) != want;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(differErased, 0);
 }

@@ -1,7 +1,11 @@
 // The framework's common routines: caption texts, rounding, the menu delay
-// text, the framework's own sort and the lazy lists.
+// text, the framework's own sort, the lazy lists and the caption glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "toolbar/TBCaptionGlyphs.h"
 #include "toolbar/TBCommon.h"
 
 TEST(TBCommon, CaptionTexts) {
@@ -167,4 +171,91 @@ TEST(TBCommon, HandlerExceptionsGoToTheHook) {
   TBCallShowingExceptions([] { Abort(); });
   TBExceptionHandler() = nullptr;
   EXPECT_EQ(shown, std::vector<String>{L"boom"});
+}
+
+namespace {
+
+struct TGlyphBox {
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1, Count = 0;  // right and bottom inclusive
+};
+
+TGlyphBox BoxOf(const std::vector<bool>& m, int w, int h) {
+  TGlyphBox b;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (m[static_cast<size_t>(y * w + x)]) {
+        b.Left = std::min(b.Left, x);
+        b.Right = std::max(b.Right, x);
+        b.Top = std::min(b.Top, y);
+        b.Bottom = std::max(b.Bottom, y);
+        ++b.Count;
+      }
+  return b;
+}
+
+}  // namespace
+
+// The caption glyphs drawn where the system lacks its symbol font: inside
+// the button's raised edges, centred, growing with the button, each with
+// its shape.
+TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
+  const struct {
+    int w, h;
+  } sizes[] = {{16, 14}, {18, 16}, {20, 18}, {24, 18}, {24, 22}, {32, 30}, {40, 40}};
+  int lastSide = 0, lastCloseWidth = 0;
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+    const int w = s.w, h = s.h;
+    auto at = [w](const std::vector<bool>& m, int x, int y) { return static_cast<bool>(m[static_cast<size_t>(y * w + x)]); };
+    for (TTBCaptionGlyph g : {cgClose, cgMinimize, cgMaximize, cgRestore}) {
+      const std::vector<bool> m = CaptionGlyphMask(g, w, h);
+      ASSERT_EQ(m.size(), static_cast<size_t>(w * h));
+      const TGlyphBox b = BoxOf(m, w, h);
+      ASSERT_GT(b.Count, 0) << static_cast<int>(g);
+      EXPECT_GE(b.Left, 2);
+      EXPECT_GE(b.Top, 2);
+      EXPECT_LT(b.Right, w - 2);
+      EXPECT_LT(b.Bottom, h - 2);
+    }
+    // The cross: the same seen in a mirror, and as tall as it is wide.
+    const auto close = CaptionGlyphMask(cgClose, w, h);
+    const TGlyphBox c = BoxOf(close, w, h);
+    for (int y = c.Top; y <= c.Bottom; ++y)
+      for (int x = c.Left; x <= c.Right; ++x) EXPECT_EQ(at(close, x, y), at(close, c.Left + c.Right - x, y));
+    EXPECT_LE(std::abs((c.Right - c.Left) - (c.Bottom - c.Top)), 1);
+    EXPECT_LE(std::abs((c.Left + c.Right + 1) - w), 1);  // centred across
+    // It grows with the button's smaller side.
+    const int side = std::min(w, h);
+    if (side > lastSide) EXPECT_GT(c.Right - c.Left, lastCloseWidth);
+    if (side == lastSide) EXPECT_EQ(c.Right - c.Left, lastCloseWidth);
+    lastSide = side;
+    lastCloseWidth = c.Right - c.Left;
+    // The bar: low, flat and towards the left.
+    const TGlyphBox bar = BoxOf(CaptionGlyphMask(cgMinimize, w, h), w, h);
+    EXPECT_GT(bar.Top, h / 2);
+    EXPECT_GT(bar.Right - bar.Left, 2 * (bar.Bottom - bar.Top + 1));
+    EXPECT_LT(bar.Left + bar.Right, w);
+    // The window: a closed outline, hollow, with a title bar thicker than
+    // its bottom.
+    const auto max = CaptionGlyphMask(cgMaximize, w, h);
+    const TGlyphBox mb = BoxOf(max, w, h);
+    for (int x = mb.Left; x <= mb.Right; ++x) EXPECT_TRUE(at(max, x, mb.Top) && at(max, x, mb.Bottom)) << x;
+    for (int y = mb.Top; y <= mb.Bottom; ++y) EXPECT_TRUE(at(max, mb.Left, y) && at(max, mb.Right, y)) << y;
+    const int mid = (mb.Left + mb.Right) / 2;
+    int titleRows = 0, bottomRows = 0;
+    while (at(max, mid, mb.Top + titleRows)) ++titleRows;
+    while (at(max, mid, mb.Bottom - bottomRows)) ++bottomRows;
+    EXPECT_GT(titleRows, bottomRows);
+    EXPECT_LT(titleRows + bottomRows, mb.Bottom - mb.Top + 1);  // hollow between
+    // Two windows, one behind at the top right, one in front at the bottom
+    // left: the box's top-left and bottom-right corners stay empty.
+    const auto restore = CaptionGlyphMask(cgRestore, w, h);
+    const TGlyphBox rb = BoxOf(restore, w, h);
+    EXPECT_FALSE(at(restore, rb.Left, rb.Top));
+    EXPECT_FALSE(at(restore, rb.Right, rb.Bottom));
+    EXPECT_TRUE(at(restore, rb.Right, rb.Top));
+    EXPECT_TRUE(at(restore, rb.Left, rb.Bottom));
+  }
+  // Nothing for an empty button.
+  EXPECT_TRUE(CaptionGlyphMask(cgClose, 0, 10).empty());
 }

@@ -1,11 +1,14 @@
 // Toolbars and the menu bar with real keys and mouse: Alt and its letters,
-// the system menu, shortcuts of the active document first, the chevron,
-// sizing a floating toolbar by its wrap layouts, hints and control items.
+// the system menu, shortcuts of the active document first, the chevron and
+// its hint, the shrink modes, sizing a floating toolbar by its wrap layouts,
+// hints, control items, idle action updates, presses that move a toolbar,
+// the menu bar's message hook, dialog characters and WM_CANCELMODE.
 #include <gtest/gtest.h>
 
 #include "gui/ActnList.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/Hints.h"
+#include "gui/RealPointer.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -46,6 +49,13 @@ TTBView* FirstPopupView() {
   return w ? w->View() : nullptr;
 }
 
+// An item kept at the right end of its line.
+struct TRightAligned : TTBCustomItem {
+  explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
+    FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
+  }
+};
+
 // Alt with a letter (or alone), as a hand types it.
 void AltKey(TDriver& d, WORD vk) {
   d.Key(VK_MENU, false);
@@ -70,6 +80,15 @@ class Toolbars : public ::testing::Test {
     Settle();
   }
   bool InLoop() { return (Form->MenuBar->View()->State() & vsModal) != 0; }
+  // A top dock on a panel only `width` pixels wide.
+  TTBDock* NarrowDock(int width, int height) {
+    auto* panel = new TPanel(Form);
+    panel->SetParent(Form->Client);
+    panel->SetBounds(10, 10, width, height);
+    auto* dock = new TTBDock(Form);
+    dock->SetParent(panel);
+    return dock;
+  }
   bool SelectedOnBar(TTBCustomItem* item) {
     TTBItemViewer* s = Form->MenuBar->View()->Selected();
     return s && s->Item() == item;
@@ -160,25 +179,49 @@ TEST_F(Toolbars, AltSpaceOpensTheSystemMenu) {
   EXPECT_EQ(Settings.Beeps, 0);
 }
 
+namespace {
+
+// An MDI frame with a dock, the program's main form for as long as it lives,
+// with the screen's settings in force.
+class TMainMDIFrame {
+ public:
+  TMainMDIFrame() : OldMain(Application->MainForm()) {
+    TakeScreen(Settings);
+    Frame = new TForm(Application);
+    Application->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->SetBounds(80, 80, 600, 420);
+    Dock = new TTBDock(Frame);
+    Dock->SetParent(Frame);
+  }
+  ~TMainMDIFrame() {
+    delete Frame;
+    Application->SetMainForm(OldMain);
+    Settle();
+  }
+  TMainMDIFrame(const TMainMDIFrame&) = delete;
+  TMainMDIFrame& operator=(const TMainMDIFrame&) = delete;
+
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  TCustomForm* OldMain;
+  TForm* Frame = nullptr;
+  TTBDock* Dock = nullptr;
+};
+
+}  // namespace
+
 // An MDI frame with a toolbar and a document window with one: the
 // document's toolbar answers its shortcuts first.
 TEST(ProcessShortCuts, CtrlOInAnEditRunsTheActionOnceAndTheActiveDocumentsToolbarFirst) {
-  TTBFixedSettings settings;
-  TakeScreen(settings);
-  TTBSettingsScope scope(&settings);
-  TCustomForm* oldMain = Application->MainForm();
-  auto* frame = new TForm(Application);
-  Application->SetMainForm(frame);
-  frame->SetFormStyle(fsMDIForm);
-  frame->SetBounds(80, 80, 600, 420);
-  auto* frameDock = new TTBDock(frame);
-  frameDock->SetParent(frame);
+  TMainMDIFrame mdi;
+  TForm* frame = mdi.Frame;
   auto* frameBar = new TTBToolbar(frame);
   frameBar->SetName(L"FrameBar");
   frameBar->SetProcessShortCuts(true);
   int frameClicks = 0, childClicks = 0, executed = 0;
   AddItem(frame, frameBar->Items(), L"&Open", ShortCut('O', ssCtrl))->OnClick = [&](TObject*) { ++frameClicks; };
-  frameBar->SetParent(frameDock);
+  frameBar->SetParent(mdi.Dock);
   frame->Show();
   SetForegroundWindow(frame->Handle());
   auto* child = new TForm(frame);
@@ -231,9 +274,6 @@ TEST(ProcessShortCuts, CtrlOInAnEditRunsTheActionOnceAndTheActiveDocumentsToolba
   for (auto& p : problems) ADD_FAILURE() << p;
   EXPECT_EQ(frameClicks, 1);
   EXPECT_EQ(childClicks, 1);
-  delete frame;
-  Application->SetMainForm(oldMain);
-  Settle();
 }
 
 TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
@@ -255,11 +295,6 @@ TEST_F(Toolbars, TheMenuBarTakesAFullRowAndWrapsAndAToolbarAgainSharesARow) {
 // aligned to the right end (as a maximised MDI child's buttons are) follows
 // that end whether the dock grows or shrinks.
 TEST_F(Toolbars, AMenuBarsRightAlignedItemFollowsTheDocksEnd) {
-  struct TRightAligned : TTBCustomItem {
-    explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {
-      FItemStyle = static_cast<TTBItemStyle>(FItemStyle | tbisRightAlign);
-    }
-  };
   TTBToolbar* m = Form->MenuBar;
   auto* item = new TRightAligned(Form);
   item->SetCaption(L"End");
@@ -280,12 +315,7 @@ TEST_F(Toolbars, AMenuBarsRightAlignedItemFollowsTheDocksEnd) {
 }
 
 TEST_F(Toolbars, ATooLongToolbarKeepsItsFirstItemAndTheChevronListsTheRest) {
-  // A dock only 40 pixels wide.
-  auto* panel = new TPanel(Form);
-  panel->SetParent(Form->Client);
-  panel->SetBounds(10, 10, 40, 100);
-  auto* dock = new TTBDock(Form);
-  dock->SetParent(panel);
+  TTBDock* dock = NarrowDock(40, 100);
   auto* bar = new TTBToolbar(Form);
   bar->SetName(L"Long");
   bar->SetImages(Form->Images);
@@ -437,4 +467,198 @@ TEST_F(Toolbars, ControlsPlacedOnAToolbarGetControlItemsThatGoWhenTheyGo) {
   extra->SetParent(Form);
   EXPECT_EQ(bar->Items()->Count(), count);
   EXPECT_EQ(extra->Parent(), Form);  // the control stays
+}
+
+// On idle the toolbars ask their items' actions to update, unless told not
+// to; an action in no list of the form is reached only that way.
+TEST_F(Toolbars, OnIdleAToolbarUpdatesItsItemsActionsUnlessToldNotTo) {
+  TTBToolbar* bar = Form->Navigator;
+  auto* action = new TAction(Form);
+  action->SetCaption(L"&Go");
+  int updates = 0;
+  action->OnUpdate = [&](TObject*) {
+    ++updates;
+    action->SetEnabled(false);
+  };
+  TTBCustomItem* item = AddItem(Form, bar->Items(), L"");
+  item->SetAction(action);
+  Settle();
+  ASSERT_TRUE(bar->UpdateActions());
+  updates = 0;
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(item->Enabled());  // the update reached the item
+  bar->SetUpdateActions(false);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  // A hidden toolbar is no client either.
+  bar->SetUpdateActions(true);
+  bar->SetVisible(false);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 1);
+  bar->SetVisible(true);
+  Application->DoIdle();
+  EXPECT_EQ(updates, 2);
+}
+
+// A double click on an empty spot of a docked toolbar floats it; the press
+// ends there even when an item of the floating toolbar now lies under it.
+TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
+  TTBToolbar* bar = Form->Navigator;
+  auto* right = new TRightAligned(Form);
+  right->SetCaption(L"End");
+  right->OnClick = [&](TObject*) { Form->Clicked.push_back(L"End"); };
+  int selected = 0;
+  right->OnSelect = [&](TTBCustomItem*, TTBItemViewer*, bool selecting) { selected += selecting; };
+  bar->Items()->Add(right);
+  bar->SetFullSize(true);
+  bar->SetFloatingWidth(330);
+  // Where the item sits once floating, and that the place is empty docked.
+  bar->SetFloating(true);
+  Settle();
+  const RECT floating = bar->View()->Find(right)->BoundsRect();
+  bar->SetParent(Form->TopDock);
+  Settle();
+  ASSERT_FALSE(bar->Floating());
+  const POINT p = Center(floating);
+  ASSERT_LT(p.x, bar->ClientWidth());
+  ASSERT_LT(p.y, bar->ClientHeight());
+  ASSERT_EQ(bar->View()->ViewerFromPoint(MakePoint(p.x, p.y)), nullptr) << "the spot must be empty while docked";
+  ASSERT_TRUE(bar->DblClickUndock());
+  // The pointer far away: nothing is selected by hovering.
+  guitest::MovePointerTo({GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
+  Settle();
+  selected = 0;
+  // The release follows the double click, as the mouse gives it.
+  PostMessageW(bar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  SendMessageW(bar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  Settle();
+  EXPECT_TRUE(bar->Floating());
+  EXPECT_EQ(selected, 0);  // the item now under the press was not taken up
+  EXPECT_FALSE(bar->View()->State() & vsModal);
+  EXPECT_TRUE(Form->Clicked.empty());
+}
+
+// The menu bar's message hook: Alt+letter met by the empty MDI client, and
+// Alt+"-" met by a document window, go to the main form; other keys of a
+// document window stay there, and nothing moves while the mouse is captured
+// or without a menu bar.
+TEST(MenuBarHook, SysCharsOfTheMDIClientAndDashesOfItsChildrenGoToTheMainForm) {
+  TMainMDIFrame mdi;
+  TForm* frame = mdi.Frame;
+  auto* menu = new TTBToolbar(frame);
+  menu->SetMenuBar(true);
+  AddSubmenu(frame, menu->Items(), L"&File");
+  menu->SetParent(mdi.Dock);
+  frame->Show();
+  auto* child = new TForm(frame);
+  child->SetFormStyle(fsMDIChild);
+  child->SetBounds(10, 10, 300, 200);
+  child->Show();
+  Settle();
+  std::vector<std::pair<char, wchar_t>> seen;  // 'f'rame or 'c'hild, and the character
+  auto record = [&](TForm* f, char who) {
+    f->WindowProc = [&seen, who, old = f->WindowProc](TMessage& m) {
+      if (m.Msg == WM_SYSCHAR) {
+        seen.emplace_back(who, static_cast<wchar_t>(m.WParam));
+        return;  // no key menu for the test
+      }
+      old(m);
+    };
+  };
+  record(frame, 'f');
+  record(child, 'c');
+  HWND client = frame->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  auto post = [&](HWND to, wchar_t ch) {
+    seen.clear();
+    PostMessageW(to, WM_SYSCHAR, ch, 1 << 29);
+    Settle();
+    return seen;
+  };
+  using Seen = std::vector<std::pair<char, wchar_t>>;
+  EXPECT_EQ(post(client, L'q'), (Seen{{'f', L'q'}}));
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'f', L'-'}}));
+  EXPECT_EQ(post(child->Handle(), L'q'), (Seen{{'c', L'q'}}));
+  // With the mouse captured the key stays where it was sent.
+  SetCapture(child->Handle());
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'c', L'-'}}));
+  ReleaseCapture();
+  // Without a menu bar nobody redirects.
+  menu->SetMenuBar(false);
+  EXPECT_EQ(post(child->Handle(), L'-'), (Seen{{'c', L'-'}}));
+  EXPECT_EQ(post(client, L'q'), Seen{});
+}
+
+// The dialog-character notice opens a toolbar's item by its accelerator:
+// one of a kind runs at once, a shared one does not open, and the menu bar
+// leaves the notice to its Alt handling.
+TEST_F(Toolbars, ADialogCharacterRunsTheToolbarItemWithThatAccelerator) {
+  TTBToolbar* nav = Form->Navigator;
+  EXPECT_NE(nav->Perform(CM_DIALOGCHAR, L'x', 0), 0);  // Ne&xt
+  Settle();
+  EXPECT_EQ(Form->Clicked, std::vector<String>{L"Ne&xt"});
+  Form->Item(nav->Items(), L"&Loop");  // "L" is now shared with "&Last"
+  Settle();
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'l', 0), 0);
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'z', 0), 0);  // no such accelerator
+  EXPECT_EQ(Form->MenuBar->Perform(CM_DIALOGCHAR, L'f', 0), 0);
+  nav->SetEnabled(false);
+  EXPECT_EQ(nav->Perform(CM_DIALOGCHAR, L'x', 0), 0);
+  Settle();
+  EXPECT_EQ(Form->Clicked, std::vector<String>{L"Ne&xt"});
+  EXPECT_FALSE(nav->View()->State() & vsModal);
+}
+
+TEST_F(Toolbars, TheChevronsHintAndCaptionComeFromChevronHint) {
+  TTBToolbar* bar = Form->Standard;
+  EXPECT_EQ(bar->ChevronHint(), L"More Buttons|");
+  EXPECT_EQ(bar->ChevronItem()->Caption(), L"More Buttons");
+  bar->SetChevronHint(L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronHint(), L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronItem()->Hint(), L"Fish & chips|Everything else");
+  EXPECT_EQ(bar->ChevronItem()->Caption(), L"Fish && chips");  // the short part, "&" doubled
+}
+
+// Changing the shrink mode of a docked toolbar re-arranges its dock at once:
+// the items that do not fit go behind the chevron, onto more lines, or past
+// the dock's end.
+TEST_F(Toolbars, ShrinkModeRearrangesTheDockAtOnce) {
+  TTBDock* dock = NarrowDock(70, 200);
+  auto* bar = new TTBToolbar(Form);
+  bar->SetImages(Form->Images);
+  std::vector<TTBCustomItem*> buttons;
+  for (int i = 0; i < 5; ++i) buttons.push_back(Form->Button(bar, L"", i));
+  bar->SetParent(dock);
+  Settle();
+  ASSERT_EQ(bar->ShrinkMode(), tbsmChevron);
+  TTBView* v = bar->View();
+  auto shown = [&] {
+    int n = 0;
+    for (TTBCustomItem* b : buttons) n += v->Find(b)->Show();
+    return n;
+  };
+  const int rowHeight = bar->Height();
+  EXPECT_LT(shown(), 5);
+  EXPECT_TRUE(v->Find(bar->ChevronItem())->Show());
+  bar->SetShrinkMode(tbsmWrap);
+  EXPECT_EQ(shown(), 5);
+  EXPECT_FALSE(v->Find(bar->ChevronItem())->Show());
+  EXPECT_GT(bar->Height(), rowHeight);  // more lines
+  EXPECT_LE(bar->Width(), dock->ClientWidth());
+  bar->SetShrinkMode(tbsmNone);
+  EXPECT_EQ(shown(), 5);
+  EXPECT_EQ(bar->Height(), rowHeight);  // one line past the dock's end
+  EXPECT_GT(bar->Width(), dock->ClientWidth());
+}
+
+// WM_CANCELMODE ends a running toolbar loop and closes its menus.
+TEST_F(Toolbars, CancelModeEndsTheMenuLoop) {
+  Expect(Drive([&](TDriver& d) {
+    AltKey(d, 'E');
+    d.WaitFor([&] { return VisiblePopups() == 1 && InLoop(); }, "Edit open");
+    d.OnMain([&] { return SendMessageW(Form->MenuBar->Handle(), WM_CANCELMODE, 0, 0); });
+    d.WaitFor([&] { return !InLoop() && VisiblePopups() == 0; }, "the loop ended");
+  }));
+  EXPECT_TRUE(Form->Clicked.empty());
 }

@@ -14,8 +14,9 @@ REG, IMM, RM, MEM = 0x1, 0x2, 0x4, 0x8
 TO, COLON = 0x10, 0x20
 GPR, MMX, FPU, SREG, XMMC, YMMC = 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000
 CREG, DREG, TREG = 0x4000, 0x8000, 0x10000
-FIXED = 0x40000          # a fixed register; with IMM the constant 1; with RM|MEM a moffs
-# A fixed register's number sits in bits 19 to 21 (cl 1, dl 2, segment registers 0-5).
+FIXED = 0x40000          # register 0 as a fixed operand; with IMM the constant 1; with RM|MEM a moffs
+# Any other fixed register: FIX_SUB with its number in bits 19 to 21 (cl 1, dl 2,
+# segment registers 1-5).
 FIX_C, FIX_D, FIX_SUB = 0x80000, 0x100000, 0x400000
 FIX_SHIFT = 19
 SHOWSIZE = 0x4000000     # the size word is printed for a memory operand
@@ -46,20 +47,21 @@ R32ALT = 0x8000000
 OPERANDS['r32/m8'] = (GPR | RM | S8 | R32ALT, 'rm')
 OPERANDS['r32/m16'] = (GPR | RM | S16 | R32ALT, 'rm')
 OPERANDS['mfar'] = (RM | MEM | FAR, 'mem')
+OPERANDS['mfar80'] = (RM | MEM | FAR | S80, 'mem')   # the 64-bit far pointer of REX.W
 OPERANDS['rmnear16'] = (GPR | RM | S16 | NEAR, 'rm')
 OPERANDS['rmnear32'] = (GPR | RM | S32 | NEAR, 'rm')
 OPERANDS['rmnear64'] = (GPR | RM | S64 | NEAR, 'rm')
 FIXREGS = {
     'al': GPR | REG | RM | S8 | FIXED, 'ax': GPR | REG | RM | S16 | FIXED,
     'eax': GPR | REG | RM | S32 | FIXED, 'rax': GPR | REG | RM | S64 | FIXED,
-    'cl': GPR | REG | RM | S8 | FIXED | FIX_C | FIX_SUB, 'cx': GPR | REG | RM | S16 | FIXED | FIX_C | FIX_SUB,
-    'ecx': GPR | REG | RM | S32 | FIXED | FIX_C | FIX_SUB, 'rcx': GPR | REG | RM | S64 | FIXED | FIX_C | FIX_SUB,
-    'dl': GPR | REG | RM | S8 | FIXED | FIX_D | FIX_SUB, 'dx': GPR | REG | RM | S16 | FIXED | FIX_D | FIX_SUB,
-    'edx': GPR | REG | RM | S32 | FIXED | FIX_D | FIX_SUB, 'rdx': GPR | REG | RM | S64 | FIXED | FIX_D | FIX_SUB,
+    'cl': GPR | REG | RM | S8 | FIX_C | FIX_SUB, 'cx': GPR | REG | RM | S16 | FIX_C | FIX_SUB,
+    'ecx': GPR | REG | RM | S32 | FIX_C | FIX_SUB, 'rcx': GPR | REG | RM | S64 | FIX_C | FIX_SUB,
+    'dl': GPR | REG | RM | S8 | FIX_D | FIX_SUB, 'dx': GPR | REG | RM | S16 | FIX_D | FIX_SUB,
+    'edx': GPR | REG | RM | S32 | FIX_D | FIX_SUB, 'rdx': GPR | REG | RM | S64 | FIX_D | FIX_SUB,
     'st0': FPU | REG | FIXED, 'xmm0': XMMC | REG | RM | FIXED, 'ymm0': YMMC | REG | RM | FIXED,
 }
 for n, r in enumerate(['es', 'cs', 'ss', 'ds', 'fs', 'gs']):
-    FIXREGS[r] = SREG | REG | FIXED | (n << FIX_SHIFT)
+    FIXREGS[r] = SREG | REG | ((n << FIX_SHIFT) | FIX_SUB if n else FIXED)
 for k, v in FIXREGS.items():
     OPERANDS[k] = (v, 'fixed')
 OPERANDS['tost'] = (FPU | REG | TO, 'reg')   # "to st(i)" of the x87 forms
@@ -108,9 +110,12 @@ VEC = {
 }
 
 # --- flag words ---------------------------------------------------------------
-LEVELS = {'8086': 0, '186': 1, '286': 2, '386': 3, '486': 4, '586': 5, '686': 6,
-          'sse': 7, 'sse2': 8, 'sse3': 9, 'x64': 10, 'sse4': 11, 'aes': 12,
-          'avx': 13, 'avx2': 14, 'fut': 15}
+# Processor levels (bits 24 to 27). Extensions that no processor generation
+# introduced as a whole (SSSE3, SSE4.1, SSE4.2 apart from popcnt) carry none;
+# VMX came with the Pentium 4 and carries its level.
+LEVELS = {'8086': 0, 'ssse3': 0, 'sse41': 0, 'sse42': 0, '186': 1, '286': 2, '386': 3,
+          '486': 4, '586': 5, '686': 6, 'sse': 7, 'sse2': 8, 'sse3': 9, 'x64': 10,
+          'vmx': 8, 'nhm': 11, 'aes': 12, 'avx': 13, 'avx2': 14, 'ia64': 15}
 FLAGS = {'lock': 0x400, 'nolong': 0x800, 'long': 0x1000, 'hle': 0x2000,
          'cyrix': 0x10000000, 'amd': 0x20000000}
 
@@ -251,7 +256,7 @@ def encode(tpl_text, names, roles, line):
                     rm = find({'rmreg', 'reg'})
             if reg > 3 or rm > 3:
                 raise Error('ModRM operand beyond the fourth in line %d' % line)
-            code.append(64 + (reg << 3) + rm)
+            code.append(64 + (rm << 3) + reg)
         elif tok == '/x':
             # ModRM whose reg field the processor ignores
             try:
@@ -276,18 +281,31 @@ def encode(tpl_text, names, roles, line):
             code.append(128 + (rm << 3) + digit)
         elif tok == 'is4':
             code.append(opnd(124, find({'is4'})))
+        elif tok == 'is4i':
+            # register in bits 7-4 and a 4-bit immediate in bits 3-0
+            find({'is4'})
+            find({'imm'})
+            code.append(122)
+        elif tok.startswith('is4='):
+            # register in bits 7-4, bits 3-0 fixed
+            find({'is4'})
+            code.extend([123, int(tok[4:], 16)])
         elif tok.startswith('vex.') or tok.startswith('xop.'):
             parts = tok.split('.')
             if len(parts) != 6:
                 raise Error('bad VEX token "%s" in line %d' % (tok, line))
             kind, nds, L, pp, mp, W = parts
             b1 = MAPS[mp] | (0x80 if kind == 'xop' else 0)
+            # L: 0, 1 or 2 for either; W: 0 for either, 1 for W0, 2 for W1
             lv = {'L0': 0, 'L1': 1, 'LIG': 2}[L]
-            wv = {'W0': 0, 'W1': 1, 'WIG': 2}[W]
+            wv = {'WIG': 0, 'W0': 1, 'W1': 2}[W]
             b2 = (wv << 4) | (lv << 2) | PPS[pp]
             if nds == 'nds':
                 n = find({'vvvv'})
                 code.append(opnd(176, n))
+            elif nds == 'sh':
+                # the shorthand: the destination is also the vvvv source
+                code.append(176)
             else:
                 code.append(184)
             code.extend([b1, b2])
@@ -394,7 +412,8 @@ def vex_from_legacy(mnem, ops, enc, flags):
         if L == 'L1':
             nn = [widen(n) for n in nn]
         vtok = 'vex.%s.%s.%s.%s.%s' % ('nds' if nds == 'nds' else 'nvvvv', L, pp, mp, w)
-        lvl = 'avx2' if (L == 'L1' and mnem.startswith('p')) else 'avx'
+        # the 256-bit integer forms came with AVX2
+        lvl = 'avx2' if L == 'L1' and (mnem.startswith('p') or mnem in ('mpsadbw', 'movntdqa')) and mnem != 'ptest' else 'avx'
         rest = [f.strip() for f in flags.split(',') if f.strip() in ('long', 'nolong')]
         res.append(('v' + mnem, ','.join(nn) if nn else '-', ' '.join([vtok] + out), ','.join([lvl] + rest)))
         if w_ignored_outside_long:
@@ -418,6 +437,46 @@ def expand_vector(mnem, ops, enc, flags):
     return res
 
 
+def shorthand(mnem, ops, enc, flags):
+    """The assembler's shorthand of a vector form whose destination is also
+    its first source: "vaddps xmm1,xmm2" for "vaddps xmm1,xmm1,xmm2", and
+    "vpsllw xmm1,3" for "vpsllw xmm1,xmm1,3". Every three-operand VEX form has
+    one; a four-register or XOP form only where its line asks ("sh").
+    It decodes the same bytes as its full form, which the generator lists
+    first, so a listing always shows the full form."""
+    fl = [f.strip() for f in flags.split(',')]
+    kind = enc.split('.', 2)[:2]
+    if kind not in (['vex', 'nds'], ['xop', 'nds']) or 'nosh' in fl:
+        return []
+    names = parse_operands(ops)
+    four = any(t.startswith('is4') for t in enc.split())
+    if (kind[0] == 'xop' or four) and 'sh' not in fl:
+        return []
+    if len(names) >= 3 and (names[0], names[1]) in (('x', 'hx'), ('y', 'hy')):
+        short = [names[0]] + names[2:]
+    elif len(names) == 3 and (names[0], names[1]) in (('hx', 'xr'), ('hy', 'yr')):
+        short = names[1:]
+    else:
+        return []
+    return [(mnem, ','.join(short), enc.replace(kind[0] + '.nds.', kind[0] + '.sh.', 1), flags)]
+
+
+def split_rm(mnem, ops, enc, flags):
+    """A line flagged "mr" stands for two templates, as an assembler tells
+    them apart: the memory form and the register form of its first r/m
+    operand (general-purpose or XMM)."""
+    if 'mr' not in [f.strip() for f in flags.split(',')]:
+        return [(mnem, ops, enc, flags)]
+    names = parse_operands(ops)
+    for i, n in enumerate(names):
+        m = re.fullmatch(r'(rm|x/m)(8|16|32|64|128)', n)
+        if m:
+            mem = names[:i] + ['m' + m.group(2)] + names[i + 1:]
+            reg = names[:i] + ['rr' + m.group(2) if m.group(1) == 'rm' else 'xr'] + names[i + 1:]
+            return [(mnem, ','.join(mem), enc, flags), (mnem, ','.join(reg), enc, flags)]
+    raise Error('"mr" on a line without an r/m operand: %s %s' % (mnem, ops))
+
+
 def load(path):
     raw = []
     with open(path, encoding='utf-8') as f:
@@ -431,17 +490,30 @@ def load(path):
         if not m:
             raise Error('line %d: expected "mnemonic operands | encoding | flags"' % no)
         mnem, ops, enc, flags = m.groups()
-        forms = expand_vector(mnem, ops, enc, flags) + vex_from_legacy(mnem, ops, enc, flags)
+        forms = []
+        for form in expand_vector(mnem, ops, enc, flags) + vex_from_legacy(mnem, ops, enc, flags):
+            for f in split_rm(*form):
+                forms.append(f)
+                forms.extend(shorthand(*f))
         for mn, op, en, fl in forms:
             names = parse_operands(op)
             words, roles = operand_words(names)
-            code, path_b, rng, vex = encode(en, names, roles, no)
+            pseudo = en == '-'
+            if pseudo:
+                # assembler directives: in the template array, in no opcode table
+                code, path_b, rng, vex = [0], [], None, None
+            else:
+                code, path_b, rng, vex = encode(en, names, roles, no)
             fw = 0
+            # Operand-size hint: an immediate without a size of its own takes
+            # the size of the general register it goes with.
+            if 'imm' in names and words and (words[0] & GPR) and (words[0] & SIZE_MASK):
+                fw |= 0x1
             for fl_tok in fl.split(','):
                 fl_tok = fl_tok.strip()
                 if not fl_tok:
                     continue
-                if fl_tok.startswith('V='):
+                if fl_tok.startswith('V=') or fl_tok in ('nosh', 'sh', 'mr'):
                     continue
                 if fl_tok in LEVELS:
                     fw |= LEVELS[fl_tok] << 24
@@ -450,7 +522,7 @@ def load(path):
                 else:
                     raise Error('line %d: unknown flag "%s"' % (no, fl_tok))
             t = Template(mn, words, code, fw, no)
-            t.path, t.range, t.vex = path_b, rng, vex
+            t.path, t.range, t.vex, t.pseudo = path_b, rng, vex, pseudo
             templates.append(t)
     return templates
 
@@ -465,6 +537,8 @@ def build_tables(templates):
         return tables.setdefault(key, {})
 
     for idx, t in enumerate(templates):
+        if t.pseudo:
+            continue
         path, rng = list(t.path), t.range
         if t.vex:
             kind, mp, pp = t.vex
@@ -514,7 +588,8 @@ def generate(templates, out):
         'r16': ['ax', 'cx', 'dx', 'bx', 'sp', 'bp', 'si', 'di'] + ['r%dw' % i for i in range(8, 16)],
         'r32': ['eax', 'ecx', 'edx', 'ebx', 'esp', 'ebp', 'esi', 'edi'] + ['r%dd' % i for i in range(8, 16)],
         'r64': ['rax', 'rcx', 'rdx', 'rbx', 'rsp', 'rbp', 'rsi', 'rdi'] + ['r%d' % i for i in range(8, 16)],
-        'sreg': ['es', 'cs', 'ss', 'ds', 'fs', 'gs'],
+        # the encodings 6 and 7 name no register a processor has
+        'sreg': ['es', 'cs', 'ss', 'ds', 'fs', 'gs', 'segr6', 'segr7'],
         'creg': ['cr%d' % i for i in range(16)],
         'dreg': ['dr%d' % i for i in range(16)],
         'treg': ['tr%d' % i for i in range(8)],
@@ -589,11 +664,29 @@ def generate(templates, out):
                 row.append(tname[key] if key in tables else 'nullptr')
             w('  {%s},\n' % ', '.join(row))
         w('};\n')
-    w('const int kTableCount = %d;\n' % len(tables))
     w('}  // namespace x86tables\n')
 
 
+def report(templates):
+    """Counts for the one who edits the template source: templates per
+    processor level and vendor, mnemonics, tables."""
+    from collections import Counter
+    per = Counter()
+    for t in templates:
+        vendor = 'amd' if t.flags & FLAGS['amd'] else 'cyrix' if t.flags & FLAGS['cyrix'] else ''
+        per[((t.flags >> 24) & 15, vendor)] += 1
+    for k in sorted(per):
+        print('level %2d %-5s %5d' % (k[0], k[1], per[k]))
+    mnems = {t.mnem for t in templates}
+    tables, _ = build_tables(templates)
+    print('templates %d, reachable %d, mnemonics %d, tables %d' % (
+        len(templates), sum(1 for t in templates if not t.pseudo), len(mnems), len(tables)))
+
+
 def main():
+    if sys.argv[1] == '--report':
+        report(load(sys.argv[2]))
+        return
     src, dst = sys.argv[1], sys.argv[2]
     try:
         templates = load(src)

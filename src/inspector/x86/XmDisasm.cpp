@@ -14,7 +14,11 @@ using namespace x86tables;
 constexpr uint64_t otReg = 0x1, otImm = 0x2, otRM = 0x4, otMem = 0x8, otTo = 0x10, otColon = 0x20;
 constexpr uint64_t otGPR = 0x100, otMMX = 0x200, otFPU = 0x400, otSReg = 0x800, otXMM = 0x1000,
                    otYMM = 0x2000, otCReg = 0x4000, otDReg = 0x8000, otTReg = 0x10000;
-constexpr uint64_t otFixed = 0x40000;
+// A fixed register: register 0 (0x40000), or another one whose number sits
+// in bits 19 to 21 (0x400000). 0x40000 with an immediate is the constant 1,
+// with a memory operand a moffs.
+constexpr uint64_t otFixed = 0x40000, otFixedOther = 0x400000;
+constexpr uint64_t otFixedAny = otFixed | otFixedOther;
 constexpr int otFixedShift = 19;
 constexpr uint64_t otShowSize = 0x4000000;
 constexpr uint64_t otReg32Alt = 0x8000000;  // register form 32-bit, memory form smaller
@@ -135,8 +139,8 @@ int SizeBitsOf(uint64_t type) {
 
 // Register name of a template operand; 0 when the class has no such number.
 int WhichRegister(uint64_t type, int number, bool anyRex, int mode) {
-  if (type & otFixed)
-    number = static_cast<int>((type >> otFixedShift) & 7);
+  if (type & otFixedAny)
+    number = (type & otFixedOther) ? static_cast<int>((type >> otFixedShift) & 7) : 0;
   auto pick = [&](const unsigned char* table, int count) -> int {
     return number >= 0 && number < count ? table[number] : 0;
   };
@@ -151,7 +155,7 @@ int WhichRegister(uint64_t type, int number, bool anyRex, int mode) {
       default: return 0;
     }
   }
-  if (type & otSReg) return number >= 0 && (number & 7) < 6 ? kRegs_sreg[number & 7] : 0;  // REX.R ignored
+  if (type & otSReg) return number >= 0 ? kRegs_sreg[number & 7] : 0;  // REX.R ignored
   if (type & otCReg) return pick(kRegs_creg, 16);
   if (type & otDReg) return pick(kRegs_dreg, 16);
   if (type & otTReg) return pick(kRegs_treg, 8);
@@ -222,6 +226,71 @@ int DecodeEffectiveAddress(TContext& c, TCandidate& cand, TReader& r, int rm) {
   return reg;
 }
 
+// The conditions a byte code states before it reads operands: the sizes in
+// effect, prefixes that must be there or not, the opcode bytes and a ModRM
+// reg field it requires. True when one of them fails, so that a template is
+// refused before a candidate is prepared; MatchTemplate checks them again.
+bool QuickRefuse(const TContext& c, const uint8_t* code) {
+  const TPrefixes& p = c.P;
+  int pos = p.Count;
+  for (;; ++code) {
+    int k = *code;
+    if (k >= 1 && k <= 4) {
+      if (pos + k > kWindow || std::memcmp(c.Buf + pos, code + 1, static_cast<size_t>(k)) != 0)
+        return true;
+      pos += k;
+      code += k;
+      continue;
+    }
+    switch (k) {
+      case 200: case 201: case 202: case 203:
+        if (c.AddrSize != (k == 200 ? 16 : k == 201 ? 32 : k == 203 ? 64 : c.Bits))
+          return true;
+        continue;
+      case 204: if (p.RexB) return true; continue;
+      case 205: if (p.RexX) return true; continue;
+      case 206: if (p.RexR) return true; continue;
+      case 207: if (p.RexW) return true; continue;
+      case 208: case 209:
+        if (c.OpSize != (k == 208 ? 16 : 32))
+          return true;
+        continue;
+      case 211:
+        if (c.Mode != 2 || c.OpSize == 16)
+          return true;
+        continue;
+      case 212:
+        if (c.OpSize != 64)
+          return true;
+        continue;
+      case 217: if (p.Rep) return true; continue;
+      case 218: case 219:
+        if (p.Rep != (k == 218 ? 0xF2 : 0xF3))
+          return true;
+        continue;
+      case 240: if (p.OpSize || p.Rep) return true; continue;
+      case 241: if (!p.OpSize || p.Rep) return true; continue;
+      case 242: case 243:
+        if (p.OpSize || p.Rep != (k == 242 ? 0xF2 : 0xF3))
+          return true;
+        continue;
+      case 244: if (p.OpSize) return true; continue;
+      case 245: if (p.AddrSize) return true; continue;
+      case 246: if (!p.OpSize) return true; continue;
+      case 247: if (!p.AddrSize) return true; continue;
+      case 185: case 186: case 187: case 213: case 221: case 222: case 223: case 248: case 249: case 252: case 253:
+        continue;
+      case 176: case 177: case 178: case 179: case 184:
+        return !p.Vex;
+      default:
+        // a ModRM byte with a fixed reg field; anything else needs decoding
+        if (k >= 128 && k <= 159)
+          return pos >= kWindow || ((c.Buf[pos] >> 3) & 7) != (k & 7);
+        return false;
+    }
+  }
+}
+
 // Runs the template's byte code against the instruction bytes; returns the
 // bytes consumed or 0 when the template does not fit.
 int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
@@ -229,6 +298,8 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
   if (c.Mode == 2 && (t.Flags & tfNoLong))
     return 0;
   if (c.Mode != 2 && (t.Flags & tfLongOnly))
+    return 0;
+  if (QuickRefuse(c, t.Code))
     return 0;
   cand = TCandidate();
   cand.Tpl = &t;
@@ -299,7 +370,7 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
       cand.Ops[n].Kind = okRel;
       cand.Ops[n].Value = SignExtend(r.Le(4), 32);
     } else if (k >= 64 && k <= 91 && (k & 4) == 0) {
-      int regOp = ((k >> 3) & 3), rmOp = k & 3;
+      int regOp = k & 3, rmOp = (k >> 3) & 3;
       int reg = DecodeEffectiveAddress(c, cand, r, rmOp);
       cand.Ops[regOp].Kind = okReg;
       cand.Ops[regOp].Reg = reg + (p.RexR ? 8 : 0);
@@ -328,11 +399,14 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
           cand.Ops[n].Value = SignExtend(cand.Ops[n].Value, 32);
       }
     } else if (k == 122 || k == 123) {
+      // The register goes to the source the ModRM byte left: operand 3, or
+      // operand 2 in the forms whose memory source comes last.
       uint8_t b = r.Byte();
       if (k == 123 && (b & 15) != *code++)
         return 0;
-      cand.Ops[3].Kind = okReg;
-      cand.Ops[3].Reg = (b >> 4) & (c.Mode == 2 ? 15 : 7);
+      int op = cand.Ops[3].Kind == okNone ? 3 : 2;
+      cand.Ops[op].Kind = okReg;
+      cand.Ops[op].Reg = (b >> 4) & (c.Mode == 2 ? 15 : 7);
       if (k == 122) {
         cand.Ops[4].Kind = okImm;
         cand.Ops[4].Value = b & 15;
@@ -346,7 +420,11 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
       if (reg != (k & 7))
         return 0;
     } else if (k >= 192 && k <= 195) {
-      DecodeEffectiveAddress(c, cand, r, k & 3);  // the reg field is ignored
+      // Codes 192 to 196 are this decoder's own: processors ignore the reg
+      // field of setcc and extrq and the mod field of the control, debug
+      // and test register moves and run every such encoding, which a code
+      // that matches one reg value or mod 3 would refuse.
+      DecodeEffectiveAddress(c, cand, r, k & 3);
     } else if (k == 196) {
       // Moves to and from control, debug and test registers: the mod field
       // is ignored, both fields name registers.
@@ -364,10 +442,11 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
       bool xop = (mapByte & 0x80) != 0;
       if (!p.Vex || p.Xop != xop || p.Map != (mapByte & 0x1F) || p.PP != (wlpp & 3))
         return 0;
+      // L: 0, 1 or 2 for either; W: 0 for either, 1 for W0, 2 for W1
       int l = (wlpp >> 2) & 3, w = (wlpp >> 4) & 3;
       if (l != 2 && l != p.L)
         return 0;
-      if (w != 2 && w != (p.RexW ? 1 : 0))
+      if (w != 0 && w - 1 != (p.RexW ? 1 : 0))
         return 0;
       if (k == 184) {
         if (p.VVVV != 0)
@@ -493,7 +572,7 @@ bool Settle(TContext& c, TCandidate& cand) {
     if ((type & otImm) && (type & otFixed)) {
       continue;  // the implicit 1
     }
-    if ((type & otFixed) && (type & otReg)) {
+    if ((type & otFixedAny) && (type & otReg)) {
       o.Kind = okReg;
       if (!WhichRegister(type, 0, p.Rex, c.Mode))
         return false;
@@ -862,15 +941,22 @@ int32_t DisassembleCore(TContext& c, String& text, uint64_t offset, bool autoSyn
   bool found = false;
   uint32_t bestGood = 0;
   for (int i = 0; i < count; ++i) {
+    uint32_t good = (list[i]->Flags & tfGoodnessMask) ^ preference;
+    // With no prefix slot filled only a smaller goodness can win.
+    if (found && best.Filled == 0 && good >= bestGood)
+      continue;
     int len = MatchTemplate(c, *list[i], cand);
     if (!len || !Settle(c, cand))
       continue;
     cand.Length = len;
-    uint32_t good = (list[i]->Flags & tfGoodnessMask) ^ preference;
     if (!found || cand.Filled < best.Filled || (cand.Filled == best.Filled && good < bestGood)) {
       best = cand;
       bestGood = good;
       found = true;
+      // Nothing later can be strictly better than no prefix slot and no
+      // goodness, and on a tie the earlier template stays.
+      if (best.Filled == 0 && bestGood == 0)
+        break;
     }
   }
   if (c.Buf[0] == 0x9B && (!found || !best.WaitTaken)) {
@@ -973,12 +1059,19 @@ const char* PrefixName(int Code) {
 }
 
 int X86TemplateCount() { return kTemplateCount; }
+const TX86Template& X86TemplateAt(int Index) { return kTemplates[Index]; }
 int X86MnemonicCount() { return kMnemonicCount; }
+int X86RegisterCount() { return static_cast<int>(sizeof kRegisterNames / sizeof kRegisterNames[0]) - 1; }
+const TX86OpcodeEntry* X86RootTable() { return kRootTable; }
+const TX86OpcodeEntry* X86VexTable(bool Xop, int Map, int PP) {
+  if (Map < 0 || Map > 31 || PP < 0 || PP > 3)
+    return nullptr;
+  return (Xop ? kXopTables : kVexTables)[Map][PP];
+}
 const char* X86MnemonicName(int Index) {
   return Index >= 0 && Index < kMnemonicCount ? kMnemonics[Index] : nullptr;
 }
 const char* X86RegisterName(int Index) {
-  int n = static_cast<int>(sizeof kRegisterNames / sizeof kRegisterNames[0]);
-  return Index > 0 && Index < n ? kRegisterNames[Index] : nullptr;
+  return Index > 0 && Index <= X86RegisterCount() ? kRegisterNames[Index] : nullptr;
 }
 const char* X86ConditionName(int Code) { return Code >= 0 && Code < 16 ? kConditions[Code] : nullptr; }

@@ -54,7 +54,13 @@ const char* PrefixName(int Code);
 
 // Table access for tests and tools.
 int X86TemplateCount();
+const TX86Template& X86TemplateAt(int Index);  // 0 <= Index < X86TemplateCount()
 int X86MnemonicCount();
 const char* X86MnemonicName(int Index);     // nullptr outside the table
+int X86RegisterCount();                     // names are indexed 1 to the count
 const char* X86RegisterName(int Index);     // index 0 and out of range: nullptr
 const char* X86ConditionName(int Code);     // 0..15
+// The opcode table of the first opcode byte, and those of the VEX and XOP
+// maps (Map 0 to 31, PP 0 to 3; nullptr where no instruction is).
+const TX86OpcodeEntry* X86RootTable();
+const TX86OpcodeEntry* X86VexTable(bool Xop, int Map, int PP);

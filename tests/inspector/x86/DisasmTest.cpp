@@ -139,6 +139,58 @@ TEST(X86Disasm, OperandsPrintAsAReaderExpects) {
   });
 }
 
+TEST(X86Disasm, FormsOfTheTables) {
+  Check({
+      // the hint space 0F 18 to 0F 1F: the prefetches and nop by name, the
+      // rest numbered (0F 1E /7 is hint nop 55, whatever a later extension
+      // made of it)
+      {1, {0x0F, 0x18, 0x00}, 3, "prefetchnta byte [eax]"},
+      {1, {0x0F, 0x18, 0xC0}, 3, "hint_nop0 eax"},
+      {1, {0x0F, 0x19, 0xC0}, 3, "hint_nop8 eax"},
+      {1, {0x66, 0x0F, 0x19, 0x00}, 4, "hint_nop8 word [eax]"},
+      {2, {0x48, 0x0F, 0x19, 0xC0}, 4, "hint_nop8 rax"},
+      {1, {0xF3, 0x0F, 0x1E, 0xFA}, 4, "rep hint_nop55 edx"},
+      {1, {0x0F, 0x1F, 0x44, 0x00, 0x00}, 5, "nop dword [eax+eax+$00000000]"},
+      // predicates and quadword selections by name; other values generic
+      {1, {0x0F, 0xC2, 0xC1, 0x00}, 4, "cmpeqps xmm0,xmm1"},
+      {1, {0x0F, 0xC2, 0xC1, 0x09}, 4, "cmpps xmm0,xmm1,$00000009"},
+      {1, {0xF2, 0x0F, 0xC2, 0x01, 0x07}, 5, "cmpordsd xmm0,qword [ecx]"},
+      {1, {0x66, 0x0F, 0x3A, 0x44, 0xC1, 0x11}, 6, "pclmulhqhqdq xmm0,xmm1"},
+      {1, {0x66, 0x0F, 0x3A, 0x44, 0xC1, 0x22}, 6, "pclmulqdq xmm0,xmm1,$00000022"},
+      {1, {0xC5, 0xF0, 0xC2, 0xC2, 0x18}, 5, "vcmpeq_usps xmm0,xmm1,xmm2"},
+      {1, {0xC5, 0xF4, 0xC2, 0xC2, 0x00}, 5, "vcmpeqps ymm0,ymm1,ymm2"},
+      {1, {0xC5, 0xF0, 0xC2, 0xC2, 0x20}, 5, "vcmpps xmm0,xmm1,xmm2,$00000020"},
+      {1, {0x8F, 0xE8, 0x70, 0xCC, 0xC2, 0x00}, 6, "vpcomltb xmm0,xmm1,xmm2"},
+      // a register and a 4-bit selector in one byte; the register goes to the
+      // source the ModRM byte left
+      {1, {0xC4, 0xE3, 0x71, 0x48, 0xC2, 0x31}, 6, "vpermil2ps xmm0,xmm1,xmm2,xmm3,$00000001"},
+      {1, {0xC4, 0xE3, 0xF1, 0x48, 0xC2, 0x31}, 6, "vpermil2ps xmm0,xmm1,xmm3,xmm2,$00000001"},
+      {1, {0xC4, 0xE3, 0x71, 0x48, 0xC2, 0x32}, 6, "vpermilmo2ps xmm0,xmm1,xmm2,xmm3"},
+      {1, {0xC4, 0xE3, 0x71, 0x48, 0xC2, 0x35}, 6, "vpermil2ps xmm0,xmm1,xmm2,xmm3,$00000005"},
+      // a VEX template whose W is "either" takes both
+      {1, {0xC4, 0xE1, 0xF8, 0x77}, 4, "vzeroupper"},
+      // 16-bit layouts and bases, undocumented x87 encodings, segment encodings 6 and 7
+      {1, {0x66, 0xD9, 0x30}, 3, "fnstenvw [eax]"},
+      {1, {0x66, 0x0F, 0x01, 0x00}, 4, "sgdtw [eax]"},
+      {1, {0xD9, 0xD9}, 2, "fstp1 st1"},
+      {1, {0xDB, 0xE5}, 2, "frstpm"},
+      {1, {0x8C, 0xF0}, 2, "mov eax,segr6"},
+      {1, {0x8E, 0xF8}, 2, "mov segr7,eax"},
+      // register and memory forms
+      {1, {0xC4, 0xE2, 0x79, 0x18, 0xC1}, 5, "vbroadcastss xmm0,xmm1"},
+      {1, {0xC4, 0xE2, 0x79, 0x18, 0x00}, 5, "vbroadcastss xmm0,dword [eax]"},
+      {1, {0x0F, 0xB6, 0xC1}, 3, "movzx eax,cl"},
+      // a repeat prefix the MMX form does not take
+      {1, {0xF3, 0x0F, 0xD7, 0xC0}, 4, "rep pmovmskb eax,mm0"},
+      {1, {0xF3, 0x0F, 0x2B, 0x00}, 4, "movntss dword [eax],xmm0"},
+      {0, {0x0F, 0xB8, 0x34, 0x12}, 4, "jmpe $00001234"},
+  });
+  // Cyrix forms that share their opcode with others win by preference only.
+  EXPECT_EQ(Dis({0x0F, 0x7E, 0xC0}, 1, 0, 0).Text, "movd eax,mm0");
+  EXPECT_EQ(Dis({0x0F, 0x7E, 0xC0}, 1, 0, 2).Text, "smintold");
+  EXPECT_EQ(Dis({0x0F, 0x3D}, 1, 0, 0).Text, "cpu_read");
+}
+
 TEST(X86Disasm, ShortBranchTargetsUseTheWidthInEffect) {
   Check({
       {0, {0xEB, 0xF0}, 2, "jmp short $0000FFF2"},

@@ -194,6 +194,14 @@ std::string Canonical(std::string m) {
   static const std::regex clmul(R"(^(v?)pclmul[a-z]+dq$)");
   if (std::regex_match(m, clmul))
     return m[0] == 'v' ? "vpclmulqdq" : "pclmulqdq";
+  // the named selectors of vpermil2ps/pd
+  static const std::regex permil2(R"(^vpermil(td|mo|mz)?2(ps|pd)$)");
+  if (std::regex_match(m, mm, permil2))
+    return "vpermil2" + mm[2].str();
+  // objdump names the numbered hint nops nop
+  static const std::regex hint(R"(^hint_nop[0-9]+$)");
+  if (std::regex_match(m, hint))
+    return "nop";
   return m;
 }
 
@@ -283,13 +291,54 @@ struct TTally {
   std::vector<std::string> Disagreements;
 };
 
-// What the opcode sweep leaves out, besides AVX-512: families not in the
-// tables (AMX tiles, CMPccXADD, vpermil2ps/pd, which no processor shipped) and encodings objdump shows although the
-// processors refuse them (VEX forms whose pp or W is fixed by the manual,
-// 64-bit-only system instructions outside 64-bit code).
+// Bytes after the legacy and REX prefixes.
+const uint8_t* AfterPrefixes(const uint8_t* bytes, int mode) {
+  static const std::set<uint8_t> legacy = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+  while (legacy.count(*bytes) || (mode == 2 && *bytes >= 0x40 && *bytes <= 0x4F))
+    ++bytes;
+  return bytes;
+}
+
+// Instructions of extensions that came after the tables' instruction set
+// (8086 to AVX2, FMA3/FMA4, XOP, BMI, ADX, TSX and some vendor instructions).
+// Their encodings are either free in the tables or belong to an older
+// instruction there (the hint nops, a repeat prefix the instruction does not
+// take), so they are compared by length only, where the decoder decodes them.
+bool LaterExtension(const std::string& objdumpText, const uint8_t* bytes, int mode) {
+  static const std::set<std::string> later = {
+      "sha1rnds4", "sha1nexte", "sha1msg1", "sha1msg2", "sha256rnds2", "sha256msg1", "sha256msg2",
+      "endbr32", "endbr64", "rdsspd", "rdsspq", "incsspd", "incsspq", "saveprevssp", "rstorssp", "wrssd", "wrssq",
+      "wrussd", "wrussq", "setssbsy", "clrssbsy", "serialize", "wbnoinvd", "pconfig", "umonitor", "umwait", "tpause",
+      "ptwrite", "cldemote", "movdiri", "movdir64b", "enqcmd", "enqcmds", "hreset", "xsusldtrk", "xresldtrk", "uiret",
+      "testui", "clui", "stui", "senduipi", "aadd", "aand", "aor", "axor", "loadiwkey", "aesenc128kl", "aesdec128kl",
+      "aesenc256kl", "aesdec256kl", "aesencwide128kl", "aesdecwide128kl", "aesencwide256kl", "aesdecwide256kl",
+      "encodekey128", "encodekey256", "gf2p8mulb", "gf2p8affineqb", "gf2p8affineinvqb", "vgf2p8mulb",
+      "vgf2p8affineqb", "vgf2p8affineinvqb", "vpdpbusd", "vpdpbusds", "vpdpwssd", "vpdpwssds", "vpdpbssd",
+      "vpdpbssds", "vpdpbsud", "vpdpbsuds", "vpdpbuud", "vpdpbuuds", "vbcstnebf162ps", "vbcstnesh2ps",
+      "vcvtneebf162ps", "vcvtneeph2ps", "vcvtneobf162ps", "vcvtneoph2ps", "xsavec", "xsavec64", "xsaves", "xsaves64",
+      "xrstors", "xrstors64", "clflushopt", "clwb", "rdpid", "rdpkru", "wrpkru", "prefetchwt1", "clac", "stac", "encls",
+      "enclu", "enclv", "vmfunc", "monitorx", "mwaitx", "clzero", "rdpru", "invlpgb", "tlbsync", "xsaveopt64",
+      // memory protection extensions, in the hint space
+      "bndmk", "bndcl", "bndcu", "bndcn", "bndmov", "bndldx", "bndstx",
+      // AMD's trailing bit manipulation
+      "blcfill", "blci", "blcic", "blcmsk", "blcs", "blsfill", "blsic", "t1mskc", "tzmsk"};
+  std::string m = MnemonicOf(objdumpText);
+  if (later.count(m))
+    return true;
+  const uint8_t* op = AfterPrefixes(bytes, mode);
+  if (m == "bextr" && op[0] == 0x8F)
+    return true;  // the XOP form with an immediate is trailing bit manipulation too
+  // 256-bit AES and carry-less multiplication came long after AVX
+  return (m.rfind("vaes", 0) == 0 || m.rfind("vpclmul", 0) == 0) && objdumpText.find("ymm") != std::string::npos;
+}
+
+// What is not compared at all, besides AVX-512: families that no encoding of
+// the tables shares (AMX tiles, CMPccXADD) and encodings objdump shows
+// although the processors refuse them (VEX forms whose pp or W is fixed by the
+// manual, 64-bit-only system instructions outside 64-bit code).
 bool OutsideTheTables(const std::string& objdumpText, const uint8_t* bytes, int mode) {
   std::string m = MnemonicOf(objdumpText);
-  if (m.find("tile") != std::string::npos || m.rfind("tdp", 0) == 0 || m.rfind("vpermil2", 0) == 0)
+  if (m.find("tile") != std::string::npos || m.rfind("tdp", 0) == 0)
     return true;
   if (m.size() > 7 && m.rfind("cmp", 0) == 0 && m.compare(m.size() - 4, 4, "xadd") == 0)
     return true;
@@ -312,10 +361,11 @@ void CompareListing(const std::vector<uint8_t>& code, const std::vector<TOracleI
       ++t.Excluded;  // AVX-512 (EVEX, and the VEX-encoded opmask instructions) is not in the tables
       continue;
     }
-    if (sweep && OutsideTheTables(i.Text, code.data() + i.Offset, mode)) {
+    if (OutsideTheTables(i.Text, code.data() + i.Offset, mode)) {
       ++t.Excluded;
       continue;
     }
+    const bool later = LaterExtension(i.Text, code.data() + i.Offset, mode);
     // Bytes objdump shows as a lone prefix ("rex.W", "data16", ...) are not instructions.
     std::string first = Lower(i.Text.substr(0, i.Text.find(' ')));
     if (i.Length == 1 && (first.rfind("rex", 0) == 0 || first == "data16" || first == "addr32" || first == "addr16" ||
@@ -329,14 +379,19 @@ void CompareListing(const std::vector<uint8_t>& code, const std::vector<TOracleI
     std::string ours;
     for (wchar_t ch : text)
       ours.push_back(static_cast<char>(ch));
+    if (later && len == 0) {
+      ++t.Excluded;  // not in the tables
+      continue;
+    }
     ++t.Total;
     bool lenOk = len == i.Length;
     std::string a = MnemonicOf(ours);
     // Without operands movsd and cmpsd are the string instructions.
     if ((a == "movsd" || a == "cmpsd") && ours.size() >= 5 && ours.compare(ours.size() - 5, 5, a) == 0)
       a.pop_back();
-    bool mnOk = !mnemonics || Canonical(a) == Canonical(MnemonicOf(i.Text));
-    if (lenOk && mnOk && mnemonics) {
+    // A later instruction the tables know under an older name is compared by length.
+    bool mnOk = !mnemonics || later || Canonical(a) == Canonical(MnemonicOf(i.Text));
+    if (lenOk && mnOk && mnemonics && !later) {
       // Register operands in order; the x87 "to" forms and instructions with
       // implicit operands on one side only are spelt differently and left out.
       std::vector<std::string> a = RegistersOf(ours), b = RegistersOf(i.Text);
@@ -426,7 +481,7 @@ void RunFamilies(int mode, TTally& t) {
 void Report(const char* what, int mode, const TTally& t) {
   double pct = t.Total ? 100.0 * t.LengthAgree / t.Total : 0;
   double mpct = t.Total ? 100.0 * t.MnemonicAgree / t.Total : 0;
-  std::printf("%s, mode %d: %d instructions (%d left out: AVX-512 and encodings outside the tables), length agreement %.3f%%, length and mnemonic %.3f%%\n",
+  std::printf("%s, mode %d: %d instructions (%d left out: AVX-512, later extensions and encodings outside the tables), length agreement %.3f%%, length and mnemonic %.3f%%\n",
               what, mode, t.Total, t.Excluded, pct, mpct);
   for (const std::string& d : t.Disagreements)
     std::printf("  %s\n", d.c_str());
@@ -451,7 +506,7 @@ TEST_P(X86Oracle, FamilySourcesAgreeWithObjdump) {
   RunFamilies(mode, t);
   Report("family sources", mode, t);
   ASSERT_GT(t.Total, 500);
-  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL) << "length agreement below 99.9%";
+  EXPECT_EQ(t.LengthAgree, t.Total) << "lengths differ from objdump's";
   EXPECT_GE(t.MnemonicAgree * 1000LL, t.Total * 999LL) << "mnemonic agreement below 99.9%";
   EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 995LL) << "register operands agree below 99.5%";
 }
@@ -548,7 +603,7 @@ TEST_P(X86Oracle, OpcodeSweepAgreesWithObjdump) {
     CompareSweep(SweepVex(mode), mode, "vex", t);
   Report("opcode sweep", mode, t);
   ASSERT_GT(t.Total, 10000);
-  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL) << "length agreement below 99.9%";
+  EXPECT_EQ(t.LengthAgree, t.Total) << "lengths differ from objdump's";
 }
 
 // Length-only run over the .text of real programs.
@@ -572,7 +627,7 @@ TEST(X86OracleReal, SixtyFourBitProgramsOfThisMachine) {
   }
   Report("real 64-bit code", 2, t);
   ASSERT_GT(t.Total, 10000);
-  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_EQ(t.LengthAgree, t.Total) << "lengths differ from objdump's";
   EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 
@@ -592,7 +647,7 @@ TEST(X86OracleReal, ThirtyTwoBitProgram) {
   RunRealCode(exe, 1, t);
   Report("real 32-bit code", 1, t);
   ASSERT_GT(t.Total, 5000);
-  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_EQ(t.LengthAgree, t.Total) << "lengths differ from objdump's";
   EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 
@@ -614,7 +669,7 @@ TEST(X86OracleReal, SixteenBitCode) {
   }
   Report("real 16-bit code", 0, t);
   ASSERT_GT(t.Total, 1000);
-  EXPECT_GE(t.LengthAgree * 1000LL, t.Total * 999LL);
+  EXPECT_EQ(t.LengthAgree, t.Total) << "lengths differ from objdump's";
   EXPECT_GE(t.RegisterAgree * 1000LL, t.RegisterCompared * 999LL);
 }
 

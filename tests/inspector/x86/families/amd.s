@@ -38,3 +38,14 @@ pswapd mm0, mm1
 pavgusb mm0, mm1
 pfrcpit2 mm0, mm1
 femms
+vpcomltb xmm0, xmm1, xmm2
+vpcomnequq xmm0, xmm1, [eax]
+vpcomb xmm0, xmm1, xmm2, 5
+vpcomtrued xmm0, xmm1, xmm2
+vpermil2ps xmm0, xmm1, xmm2, xmm3, 1
+vpermil2ps xmm0, xmm1, xmm3, xmm2, 1
+vpermil2pd ymm0, ymm1, [eax], ymm3, 2
+vpermil2pd ymm0, ymm1, ymm3, [eax], 3
+vpermil2ps xmm0, xmm1, xmm2, xmm3, 0
+movntss [eax], xmm0
+movntsd [eax], xmm1

@@ -232,3 +232,22 @@ vaesdeclast ymm0, ymm1, [eax]
 vpclmulqdq ymm0, ymm1, ymm2, 0x11
 {vex} vpdpbusd ymm0, ymm1, ymm2
 {vex} vpdpwssds xmm0, xmm1, [eax]
+# The 32 compare predicates and their second names, the named quadword selections.
+vcmpeq_uqps xmm0, xmm1, xmm2
+vcmptrue_usps ymm0, ymm1, [eax]
+vcmpngt_uqsd xmm0, xmm1, xmm2
+vcmpge_oqss xmm0, xmm1, [eax]
+vcmpeq_oqpd ymm0, ymm1, ymm2
+vcmpps xmm0, xmm1, xmm2, 0x20
+vpclmulhqlqdq xmm0, xmm1, xmm2
+vpclmullqhqdq xmm0, xmm1, [eax]
+# Register and memory forms: lane inserts and extracts, broadcasts.
+vinsertf128 ymm0, ymm1, xmm2, 1
+vinsertf128 ymm0, ymm1, [eax], 1
+vextracti128 xmm0, ymm1, 1
+vextracti128 [eax], ymm1, 1
+vbroadcastss ymm0, xmm1
+vbroadcastss xmm0, [eax]
+vpbroadcastb ymm0, xmm1
+vpbroadcastq xmm0, [eax]
+vpblendvb ymm0, ymm1, ymm2, ymm3

@@ -306,3 +306,18 @@ insertq xmm0, xmm1
 gf2p8mulb xmm0, xmm1
 gf2p8affineqb xmm0, [eax], 1
 gf2p8affineinvqb xmm0, xmm1, 2
+# Compare predicates and quadword selections by name.
+cmpeqps xmm0, xmm1
+cmpltpd xmm0, [eax]
+cmpunordss xmm0, xmm1
+cmpordsd xmm0, [eax]
+cmpps xmm0, xmm1, 7
+pclmullqlqdq xmm0, xmm1
+pclmulhqlqdq xmm0, [eax]
+pclmullqhqdq xmm0, xmm1
+pclmulhqhqdq xmm0, xmm1
+pclmulqdq xmm0, xmm1, 0x33
+comiss xmm0, [eax]
+ucomiss xmm0, xmm1
+cvtps2pi mm0, qword ptr [eax]
+cvttps2pi mm0, xmm1
