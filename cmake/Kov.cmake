@@ -104,3 +104,27 @@ function(kov_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# The guarded heap (src/rtl/WinGuardedHeap) replaces operator new and delete
+# in every program of the cross build, off unless KOV_GUARDED_HEAP=1: linked
+# as objects, so that no program can miss it. A program with an allocator of
+# its own sets the target property KOV_OWN_ALLOCATOR.
+function(kov_link_guarded_heap)
+  if(NOT KOV_WINDOWS)
+    return()
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      get_target_property(own ${t} KOV_OWN_ALLOCATOR)
+      if(type STREQUAL "EXECUTABLE" AND NOT own)
+        target_link_libraries(${t} PRIVATE kov_guarded_heap)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

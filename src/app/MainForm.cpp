@@ -12,6 +12,8 @@
 #include "app/AppStrings.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
+#include "app/Replace.h"
+#include "app/Search.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmDropFiles.h"
@@ -22,6 +24,7 @@
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTThemes.h"
+#include "toolbar/TBCaptionGlyphs.h"
 #include "tools/ToolsDialogsStrings.h"  // the "All files" filter, shared with the tools
 
 TFormMain* FormMain = nullptr;
@@ -109,12 +112,10 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   SavePosition = true;
   NeverSaveMinimizedWindowState = true;
   SetFormStyle(fsMDIForm);
-  // The window is made below, as the main form's: unowned, on the task bar.
-  if (Application && !Application->MainForm()) Application->SetMainForm(this);
-  FormMain = this;
-  SetMainWindowServices(this);
   // Where the settings live. Without a place the window is made with the
-  // defaults, says why and ends the program (below).
+  // defaults, says why and ends the program (below). Chosen before the form
+  // names itself anywhere: a failure that passes on leaves no global
+  // pointing at a form that was never made.
   bool created = false;
   try {
     if (ChooseSettingsStorage)
@@ -124,6 +125,21 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   } catch (const Exception& e) {
     StorageError = e.Message;
   }
+  // The window is made below, as the main form's: unowned, on the task bar.
+  if (Application && !Application->MainForm()) Application->SetMainForm(this);
+  FormMain = this;
+  SetMainWindowServices(this);
+  // A later failure takes the names back before the form's parts go.
+  struct TPublished {
+    TFormMain* Form;
+    bool Kept = false;
+    ~TPublished() {
+      if (Kept) return;
+      if (Application && Application->MainForm() == Form) Application->SetMainForm(nullptr);
+      if (MainWindowServices() == Form) SetMainWindowServices(nullptr);
+      if (FormMain == Form) FormMain = nullptr;
+    }
+  } published{this};
   if (StorageError.empty()) {
     store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
     LoadSettings();
@@ -143,6 +159,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
   Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
   if (!StorageError.empty()) ReportStorageFailure();
+  published.Kept = true;
 }
 
 void TFormMain::ReportStorageFailure() {
@@ -171,6 +188,12 @@ TFormMain::~TFormMain() {
   DestroyComponents();
   if (MainWindowServices() == this) SetMainWindowServices(nullptr);
   if (FormMain == this) FormMain = nullptr;
+  // The find and replace dialogs outlive this window: they let go of its
+  // pattern histories.
+  for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
+    if (f && f->SearchHistory == &Settings.SearchPatterns) f->SearchHistory = nullptr;
+  if (TFormReplace* r = FormReplaceInstance(); r && r->ReplaceHistory == &Settings.ReplacePatterns)
+    r->ReplaceHistory = nullptr;
 }
 
 void TFormMain::CreateComponents() {
@@ -259,8 +282,8 @@ void TFormMain::BuildCloseGlyph() {
       DrawThemeBackground(theme, dc, WP_SMALLCLOSEBUTTON, CBS_NORMAL, &r, nullptr);
       CloseThemeData(theme);
     } else {
-      RECT c = r;
-      DrawFrameControl(dc, &c, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      // The system's caption button, or its shape where the symbol font is missing.
+      DrawCaptionButton(dc, r, DFCS_CAPTIONCLOSE);
     }
   };
   if (closeGlyphImageIndex_ < 0) {

@@ -58,15 +58,17 @@ void TFormMain::CreatePanels() {
   ResultsPanel =
       MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
-  MakeResultsPanel();
   // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel->SetVisible(false);
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();
-  ResultsPanel->UpdateChildColors();
 
   LoadPanelLayout();
+  // The results' pages are made when something first shows them (their
+  // list, tree and columns are a good part of the window's start); a
+  // layout that shows the panel needs them now.
+  if (ResultsPanel->Visible()) MakeResultsPanel();
   SetUpTabStrip();
   if (ToolbarsMenu)
     ToolbarsMenu->OnPopup = [this, fillToolbars = ToolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
@@ -85,6 +87,8 @@ void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
   // Built on the first opening, after the toolbars' items: one item per
   // panel and one per page inside it, each standing for the panel.
   if (panelItems_.empty()) {
+    // The menu names the results' pages: they exist from here on.
+    MakeResultsPanel();
     int at = toolbarItems_.empty() ? 0 : menu->IndexOf(toolbarItems_.back()) + 1;
     auto add = [&](TTBTDockablePanel* panel, TTabSheet* sheet) {
       auto* item = new TTBTItem(this);

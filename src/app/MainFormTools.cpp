@@ -131,6 +131,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
         main_, {TCommand::ChecksumCopy1, TCommand::ChecksumCopyDetailed1, TCommand::None, TCommand::ChecksumDelete1}));
     main_->CreateSearchResultsSheet();
+    // The panel's colour, as for the contents made with the window.
+    main_->ResultsPanel->UpdateChildColors();
   }
   TChecksumPanel* Checksums() {
     MakeResultsPanel();

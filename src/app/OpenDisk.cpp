@@ -114,7 +114,10 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   h.SetSortColumn(dcName);
   auto& options = DiskTreeView->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
-  options.SetPaintOptions(options.PaintOptions() + toShowButtons + toShowTreeLines + toShowRoot);
+  options.SetPaintOptions(options.PaintOptions() + toShowButtons + toShowTreeLines + toShowRoot + toHotTrack +
+                          toUseExplorerTheme);
+  // A group row's name runs on over its empty cells.
+  options.SetAutoOptions(options.AutoOptions() + toAutoSpanColumns);
   TLazyStringTreeCore& tree = DiskTreeView->Tree();
   tree.SetNodeDataSize(sizeof(TDiskInfo*));
   tree.OnGetText = [this](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {

@@ -90,7 +90,7 @@ TFormRAMOpen::TFormRAMOpen(TComponent* owner) : TXmForm(owner) {
   ButtonCancel->SetAnchors(akRight | akBottom);
 
   images_ = std::make_unique<TImageList>(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-  ProcessListView->SmallImages = images_.get();
+  ProcessListView->SetSmallImages(images_.get());
   fallbackIcon_ = LoadSystemStockIcon(IDI_APPLICATION, true);
 }
 

@@ -212,7 +212,7 @@ TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patt
   if (!bracket.Open()) return done;
   TFrozenEdit frozen(edit);
   TStreamSearchResult result;
-  doc->Searcher->FindFirst(result, start);
+  ReadyToRun(doc)->FindFirst(result, start);
   done.Status = result.Status;
   return done;
 }

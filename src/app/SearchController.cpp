@@ -9,6 +9,8 @@
 
 void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
 
+// A cancelled search ends silently: the user stopped it, and "Can't find"
+// would claim the rest of the data holds no hit.
 void ReportNotFound(const TFormHexView* doc, TSearchStatus status) {
   if (status == ssNotFound) ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
 }
@@ -64,7 +66,7 @@ TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
   hitCapReached_ = false;
   if (!doc) return result;
   TXmHexEdit* edit = doc->HexEdit;
-  TStreamSearcher* s = doc->Searcher.get();
+  TStreamSearcher* s = ReadyToRun(doc);
   // Every level taken is released, also when the lock is refused.
   TStreamLock lock(edit->DataStream(), false, loReportInDialog);
   lock.RequireGranted();
@@ -122,6 +124,13 @@ TStreamSearchResult TSearchController::FindFromReplaceStart(TFormHexView* doc) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   if (!doc) return result;
-  doc->Searcher->FindFirst(result, ReplaceStartOf(doc));
+  ReadyToRun(doc)->FindFirst(result, ReplaceStartOf(doc));
   return result;
+}
+
+TStreamSearcher* ReadyToRun(TFormHexView* doc) {
+  // A refresh or a reload gives the document a new stream and frees the old
+  // one: a run reads the stream the document has now.
+  doc->Searcher->SetStream(doc->HexEdit->DataStream());
+  return doc->Searcher.get();
 }

@@ -120,3 +120,6 @@ void ShowSearchInformation(const String& text);
 // through its data in vain. A run the user cancelled has not: it reports
 // nothing.
 void ReportNotFound(const TFormHexView* doc, TSearchStatus status);
+// The document's searcher over the stream its hex edit has now (the searcher
+// is prepared once and run many times, across refreshes and reloads).
+TStreamSearcher* ReadyToRun(TFormHexView* doc);

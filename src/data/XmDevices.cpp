@@ -244,6 +244,8 @@ bool QueryVolumeExtents(TDeviceQuery& query, TDeviceHandle handle, std::vector<T
   uint32_t returned = 0;
   uint32_t err =
       query.IoControl(handle, devio::IoctlVolumeGetVolumeDiskExtents, nullptr, 0, one, sizeof(one), returned);
+  // "More data" means the volume has several extents (a volume spanning two
+  // disks): the second query fetches them all, so such a volume is not lost.
   if (err != 0 && err != devio::ErrorMoreData) return false;
   TVolumeDiskExtentsHeader head;
   std::memcpy(&head, one, sizeof(head));

@@ -74,6 +74,8 @@ int TXmEncoding::GetBytes(const wchar_t* chars, int charCount, uint8_t* bytes, i
   int n = std::max(0, std::min(charCount, byteCount));
   for (int i = 0; i < n; ++i) {
     if (TryCharToByte(chars[i], bytes[i])) continue;
+    // A character the set lacks is refused by name rather than written as 0:
+    // a silent zero byte would corrupt the data without the user knowing.
     const String character = DescribeChar(chars + i, charCount - i);
     if (encodingName_.empty()) throw EEncodingError(Format(LoadStr(SCharNotInUnnamedCharSet), {character}));
     throw EEncodingError(Format(LoadStr(SCharNotInCharSet), {character, encodingName_}));

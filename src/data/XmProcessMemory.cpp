@@ -157,6 +157,8 @@ int32_t TForeignMemoryStream::Write(const void* buffer, int32_t count) {
   size_t done = 0;
   uint32_t err = access_->WriteMemory(position_, buffer, static_cast<size_t>(count), done);
   if (err != 0 || done < static_cast<size_t>(count)) {
+    // Raised, not passed over: a save that reported success while the
+    // process kept its old bytes would mislead the user.
     int64_t at = position_ + static_cast<int64_t>(std::min<size_t>(done, static_cast<size_t>(count)));
     throw EMemoryStreamError(
         Format(LoadStr(SMemoryWriteFailed), {at, SysErrorMessage(err ? err : kErrorPartialCopy)}));

@@ -1,39 +1,9 @@
 #include "foundation/XmDropFiles.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
 
+#include "foundation/XmSystem.h"
 #include "gui/Forms.h"
-
-bool IsShortcutFileType(const String& extension) {
-  return SameText(extension, L".lnk") || SameText(extension, L".pif") || SameText(extension, L".url");
-}
-
-String GetShortcutTarget(const String& linkFile) {
-  String result;
-  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IShellLinkW* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                 reinterpret_cast<void**>(&link)))) {
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(linkFile.c_str(), STGM_READ))) {
-        wchar_t path[MAX_PATH] = {};
-        if (SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH))) result = path;
-      }
-      file->Release();
-    }
-    link->Release();
-  }
-  if (SUCCEEDED(init)) CoUninitialize();
-  return result;
-}
-
-bool IsExistingFile(const String& path) {
-  if (path.empty()) return false;
-  DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 TXmDropFiles::~TXmDropFiles() {
   Destroying();
@@ -97,6 +67,8 @@ void TXmDropFiles::HandleDrop(HDROP drop) {
       size_t dot = name.rfind(L'.');
       size_t slash = name.find_last_of(L"\\/");
       String ext = dot != String::npos && (slash == String::npos || dot > slash) ? name.substr(dot) : String();
+      // The link's target as the shell resolves it: environment variables
+      // in it ("%ProgramFiles%\...") are expanded.
       if (IsShortcutFileType(ext)) {
         String target = GetShortcutTarget(name);
         if (IsExistingFile(target)) name = target;

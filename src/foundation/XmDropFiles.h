@@ -29,9 +29,3 @@ class TXmDropFiles : public TComponent {
   TWinControl* FTarget = nullptr;
   std::function<void(TMessage&)> FOldWindowProc;
 };
-
-// Shell helpers of the drop target.
-bool IsShortcutFileType(const String& extension);
-// The path a shell link points to, or "" when it cannot be read.
-String GetShortcutTarget(const String& linkFile);
-bool IsExistingFile(const String& path);

@@ -9,6 +9,7 @@
 #include "foundation/FormsStrings.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmMessageBoxes.h"
+#include "foundation/XmSystem.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ void TFormProgress::FormCreate(TObject*) {
 void TFormProgress::SetAllowClose(bool allow) {
   FAllowClose = allow;
   ButtonCancel->SetEnabled(allow);
-  HMENU menu = GetSystemMenu(Handle(), FALSE);
-  if (menu) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (allow ? MF_ENABLED : MF_GRAYED));
+  EnableSystemMenuClose(Handle(), allow);
 }
 
 void TFormProgress::SetMinMax(int64_t min, int64_t max) {

@@ -312,14 +312,14 @@ double DurationTicksToMilliseconds(int64_t ticks) {
   return std::clamp(ms, -922337203685477.0, 922337203685477.0);
 }
 
-String FormatDurationHMS(int64_t milliseconds, wchar_t timeSeparator) {
-  bool negative = milliseconds < 0;
-  uint64_t total = negative ? 0 - static_cast<uint64_t>(milliseconds) : static_cast<uint64_t>(milliseconds);
-  uint64_t seconds = total / 1000;
-  auto two = [](uint64_t v) {
-    String s = UIntToStr(v);
-    return s.size() < 2 ? L"0" + s : s;
-  };
-  String s = UIntToStr(seconds / 3600) + timeSeparator + two(seconds / 60 % 60) + timeSeparator + two(seconds % 60);
-  return negative ? L"-" + s : s;
+String FormatDurationOfDay(int64_t milliseconds, std::wstring_view picture, const TDateFormatSettings& fs) {
+  // A span before zero reads as the time of day of its distance from zero.
+  uint64_t total = milliseconds < 0 ? 0 - static_cast<uint64_t>(milliseconds) : static_cast<uint64_t>(milliseconds);
+  uint64_t ofDay = total % 86400000;
+  TDateTimeFields f;
+  f.Hour = static_cast<int>(ofDay / 3600000);
+  f.Minute = static_cast<int>(ofDay / 60000 % 60);
+  f.Second = static_cast<int>(ofDay / 1000 % 60);
+  f.Millisecond = static_cast<int>(ofDay % 1000);
+  return FormatDateTimeFields(picture, f, fs);
 }

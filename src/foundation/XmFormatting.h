@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/DateTimeText.h"
 #include "rtl/SysUtils.h"
 
 struct TPoint64 {
@@ -77,9 +78,11 @@ int LastDelimiterPos(std::wstring_view delimiters, std::wstring_view text);
 String GetDelimitedField(std::wstring_view text, int n, const std::vector<String>& delimiters, bool trim);
 std::vector<String> SplitAtDelimiters(std::wstring_view text, const std::vector<String>& delimiters);
 
-// A duration as hours (not limited to a day), minutes and seconds:
-// "h:mm:ss" with `timeSeparator`; negative spans get a leading "-".
-String FormatDurationHMS(int64_t milliseconds, wchar_t timeSeparator);
+// A duration where the system has no duration text of its own: the
+// milliseconds as a time of day (whole days dropped) through a date-time
+// picture such as "HH:mm:ss".
+String FormatDurationOfDay(int64_t milliseconds, std::wstring_view picture,
+                           const TDateFormatSettings& fs = DateFormatSettings);
 
 // Milliseconds of a span of 100-nanosecond ticks, limited as the rest of the
 // duration code expects (±922337203685477).
@@ -87,8 +90,16 @@ double DurationTicksToMilliseconds(int64_t ticks);
 
 #ifdef _WIN32
 // Style 0: the shell's interval text ("Exceedingly long" beyond 2^32 - 1 ms);
-// style 1: hours, minutes and seconds in the user's locale.
+// style 1: the locale's duration text, raising the system's error when that
+// fails; where the system has no duration formatting, "HH:mm:ss" of the
+// time of day.
 String FormatDuration(int64_t ticks, int style);
+// The system's duration formatting (GetDurationFormat), bound at run time;
+// null where the system has none. Returns the previous one (tests replace it).
+using TDurationFormatFunction = int(__stdcall*)(unsigned long locale, unsigned long flags, const void* time,
+                                                unsigned long long duration, const wchar_t* format,
+                                                wchar_t* buffer, int size);
+TDurationFormatFunction SetDurationFormatFunction(TDurationFormatFunction function);
 int GetLocaleAnsiCodePage(uint32_t locale, bool zeroIfUnknown);
 bool IsValidInCodePage(std::string_view bytes, uint32_t codePage);
 bool CanConvertToCodePage(std::wstring_view text, uint32_t codePage);

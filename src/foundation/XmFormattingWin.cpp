@@ -6,6 +6,27 @@
 
 #include "foundation/FoundationStrings.h"
 #include "foundation/XmFormatting.h"
+#include "foundation/XmStartupTools.h"
+
+namespace {
+
+TDurationFormatFunction BindDurationFormat() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  return kernel ? reinterpret_cast<TDurationFormatFunction>(
+                      reinterpret_cast<void*>(GetProcAddress(kernel, "GetDurationFormat")))
+                : nullptr;
+}
+
+// Systems before Vista (and some other Windows implementations) have none.
+TDurationFormatFunction g_durationFormat = BindDurationFormat();
+
+}  // namespace
+
+TDurationFormatFunction SetDurationFormatFunction(TDurationFormatFunction function) {
+  TDurationFormatFunction previous = g_durationFormat;
+  g_durationFormat = function;
+  return previous;
+}
 
 String FormatDuration(int64_t ticks, int style) {
   double ms = DurationTicksToMilliseconds(ticks);
@@ -15,12 +36,18 @@ String FormatDuration(int64_t ticks, int style) {
     wchar_t buf[256] = {};
     StrFromTimeIntervalW(buf, 256, static_cast<DWORD>(std::llround(std::max(ms, 0.0))), 1000);
     text = buf;
+  } else if (g_durationFormat) {
+    const unsigned long long duration = static_cast<unsigned long long>(std::llround(ms)) * 10000;
+    int n = g_durationFormat(LOCALE_USER_DEFAULT, 0, nullptr, duration, nullptr, nullptr, 0);
+    if (n <= 0) RaiseLastOSError();
+    text.assign(static_cast<size_t>(n), L'\0');
+    if (g_durationFormat(LOCALE_USER_DEFAULT, 0, nullptr, duration, nullptr, text.data(), n) <= 0)
+      RaiseLastOSError();
   } else {
-    // GetDurationFormat is an aborting stub on some Windows implementations;
-    // the locale's default duration form is hours, minutes and seconds.
+    TDateFormatSettings fs = DateFormatSettings;
     wchar_t sep[8] = L":";
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8) <= 0 || !sep[0]) sep[0] = L':';
-    text = FormatDurationHMS(std::llround(ms), sep[0]);
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8) > 0 && sep[0]) fs.TimeSeparator = sep[0];
+    text = FormatDurationOfDay(std::llround(ms), LoadStr(SDurationFormat), fs);
   }
   size_t nul = text.find(L'\0');
   if (nul != String::npos) text.resize(nul);
@@ -50,10 +77,5 @@ bool CanConvertToCodePage(std::wstring_view text, uint32_t codePage) {
 }
 
 String CodePageToUnicode(std::string_view bytes, uint32_t codePage, uint32_t flags) {
-  if (bytes.empty()) return String();
-  int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (n <= 0) return String();
-  String s(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), s.data(), n);
-  return s;
+  return XmStartup::CodePageToWide(bytes, codePage, flags);
 }

@@ -11,7 +11,7 @@ constexpr UINT CM_APPLYWINDOWSTATE = CM_BASE + 90;
 
 // The icon font with the child's own colour, size and style where these
 // differ from the design default.
-void FollowSystemFont(TControl* child) {
+void ApplySystemFontToChild(TControl* child) {
   TFont f;
   f.Assign(*Screen->IconFont());
   TFont* own = child->Font();
@@ -19,6 +19,12 @@ void FollowSystemFont(TControl* child) {
   if (own->Size() != 8) f.SetSize(own->Size());
   if (own->Style() != 0) f.SetStyle(own->Style());
   own->Assign(f);
+}
+
+// A child that leaves its parent (freed or moved) no longer follows the
+// desktop font through it.
+void ForgetRemovedChild(std::vector<TControl*>& children, const TMessage& m) {
+  if (m.Msg == CM_CONTROLCHANGE && m.LParam == 0) std::erase(children, reinterpret_cast<TControl*>(m.WParam));
 }
 
 void SystemFontChanged(std::vector<TControl*>& children, TControl* self) {
@@ -73,6 +79,7 @@ void ApplyDesktopFontToChild(TControl* child, bool force, std::vector<TControl*>
   TFont* f = child->Font();
   if (IsDesignDefaultFont(*f) || f->SameAs(*Screen->IconFont()) || force) {
     f->Assign(*Screen->IconFont());
+    child->ScalingFlags &= ~sfFont;  // a later change of scale leaves it alone
     desktopChildren.push_back(child);
     return;
   }
@@ -81,10 +88,11 @@ void ApplyDesktopFontToChild(TControl* child, bool force, std::vector<TControl*>
     // after every system font change.
     auto previous = child->WindowProc;
     child->WindowProc = [child, previous](TMessage& m) {
-      if (m.Msg == CM_SYSFONTCHANGED) FollowSystemFont(child);
+      if (m.Msg == CM_SYSFONTCHANGED) ApplySystemFontToChild(child);
       previous(m);
     };
     child->Perform(CM_SYSFONTCHANGED);
+    child->ScalingFlags &= ~sfFont;
   }
 }
 
@@ -117,6 +125,7 @@ void TXmForm::AfterConstruction() {
   TForm::AfterConstruction();
   if ((ComponentState() & csDesigning) || !UseSystemFont) return;
   Font()->Assign(*Screen->IconFont());
+  ScalingFlags &= ~sfFont;
   desktopFont_ = true;
   for (int i = 0; i < ControlCount(); ++i) ApplyDesktopFontToChild(Controls(i), ForceSystemFont, desktopChildren_);
 }
@@ -254,10 +263,21 @@ void TXmForm::WndProc(TMessage& m) {
       return;
     case WM_NCCREATE:
       if (resizableDialog_) {
-        TForm::WndProc(m);
+        // The system's own Size command (in the system's language) is kept
+        // before the dialog border trims the menu, and put back after Move.
+        wchar_t text[256] = {};
+        MENUITEMINFOW size{};
+        size.cbSize = sizeof size;
+        size.fMask = MIIM_STATE | MIIM_ID | MIIM_FTYPE | MIIM_CHECKMARKS | MIIM_DATA | MIIM_STRING;
+        size.dwTypeData = text;
+        size.cch = 255;
         HMENU menu = GetSystemMenu(handle_, FALSE);
-        if (menu) {
-          InsertMenuW(menu, 1, MF_BYPOSITION | MF_STRING, SC_SIZE, L"&Size");
+        const bool haveSize = menu && GetMenuItemInfoW(menu, SC_SIZE, FALSE, &size);
+        TForm::WndProc(m);
+        menu = GetSystemMenu(handle_, FALSE);
+        if (menu && haveSize) {
+          size.dwTypeData = text;
+          InsertMenuItemW(menu, 1, TRUE, &size);
           int n = GetMenuItemCount(menu);
           InsertMenuW(menu, n - 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
@@ -266,6 +286,9 @@ void TXmForm::WndProc(TMessage& m) {
       break;
     case CM_SYSFONTCHANGED:
       if (desktopFont_) SystemFontChanged(desktopChildren_, this);
+      break;
+    case CM_CONTROLCHANGE:
+      ForgetRemovedChild(desktopChildren_, m);
       break;
   }
   TForm::WndProc(m);
@@ -285,6 +308,7 @@ void TXmFrame::AfterConstruction() {
   constructed_ = true;
   if ((ComponentState() & csDesigning) || !UseSystemFont) return;
   Font()->Assign(*Screen->IconFont());
+  ScalingFlags &= ~sfFont;
   desktopFont_ = true;
   for (int i = 0; i < ControlCount(); ++i) ApplyDesktopFontToChild(Controls(i), ForceSystemFont, desktopChildren_);
 }
@@ -292,7 +316,46 @@ void TXmFrame::AfterConstruction() {
 int TXmFrame::PixelsPerInch() const { return FDesignPixelsPerInch ? FDesignPixelsPerInch : Screen->PixelsPerInch(); }
 
 void TXmFrame::SetPixelsPerInch(int v) {
-  if (v != PixelsPerInch() && (v == 0 || v >= 36)) FDesignPixelsPerInch = v;
+  // While its description is read, a frame that is not scaled keeps 0.
+  if (v != PixelsPerInch() && (v == 0 || v >= 36) && (!IsLoading() || FDesignPixelsPerInch != 0))
+    FDesignPixelsPerInch = v;
+}
+
+void TXmFrame::ReadState(const TXmFrameStoredValues& values) {
+  if (Inline) return;
+  DisableAlign();
+  const bool wasLoading = IsLoading();
+  state_ |= csLoading;
+  FDesignTextHeight = 0;
+  if (values.PixelsPerInch) SetPixelsPerInch(values.PixelsPerInch);
+  if (values.TextHeight) FDesignTextHeight = values.TextHeight;
+  bool scaled = false;
+  if (FDesignPixelsPerInch != 0 && FDesignTextHeight > 0) {
+    const int screen = Screen->PixelsPerInch();
+    if ((ScalingFlags & sfFont) && FDesignPixelsPerInch != screen)
+      Font()->SetHeight(MulDiv(Font()->Height(), screen, FDesignPixelsPerInch));
+    FDesignPixelsPerInch = screen;
+    const int now = GetTextHeight();
+    if (now != FDesignTextHeight) {
+      // The frame's own font already has its size: only its extent and its
+      // controls follow the text.
+      const int w = (ScalingFlags & sfWidth) ? MulDiv(Width(), now, FDesignTextHeight) : Width();
+      const int h = (ScalingFlags & sfHeight) ? MulDiv(Height(), now, FDesignTextHeight) : Height();
+      SetBounds(Left(), Top(), w, h);
+      ScaleControls(now, FDesignTextHeight);
+      scaled = true;
+    }
+  }
+  ScalingFlags = 0;
+  if (!scaled) ScaleControls(1, 1);  // clears the children's flags
+  Perform(CM_PARENTBIDIMODECHANGED);
+  if (!wasLoading) state_ &= ~csLoading;
+  EnableAlign();
+}
+
+TXmFrameStoredValues TXmFrame::StoredValues() {
+  if (Inline) return {};
+  return {PixelsPerInch(), GetTextHeight()};
 }
 
 void TXmFrame::SetScaled(bool v) { FDesignPixelsPerInch = v ? Screen->PixelsPerInch() : 0; }
@@ -309,6 +372,7 @@ int TXmFrame::GetTextHeight() {
 
 void TXmFrame::WndProc(TMessage& m) {
   if (m.Msg == CM_SYSFONTCHANGED && desktopFont_) SystemFontChanged(desktopChildren_, this);
+  ForgetRemovedChild(desktopChildren_, m);
   TFrame::WndProc(m);
 }
 

@@ -83,6 +83,12 @@ class TXmForm : public TForm {
   bool statePending_ = false;
 };
 
+// The frame's own values in a frame description; 0 where it has none.
+struct TXmFrameStoredValues {
+  int PixelsPerInch = 0;  // "PixelsPerInch": the screen it was designed on
+  int TextHeight = 0;     // "TextHeight": the height of "0" in its font then
+};
+
 class TXmFrame : public TFrame {
  public:
   explicit TXmFrame(TComponent* owner);
@@ -96,6 +102,17 @@ class TXmFrame : public TFrame {
   void SetScaled(bool v);
   // Height of "0" in the frame's font.
   int GetTextHeight();
+  // Read as part of a form's description: the frame neither stores its own
+  // values nor scales itself (the form does).
+  bool Inline = false;
+
+  // Reads the frame's description once its controls exist (as reading a
+  // frame's form resource does): takes the stored values and, when the
+  // frame's text is now of another height than at design time, scales the
+  // frame and its controls by the ratio of the two heights.
+  void ReadState(const TXmFrameStoredValues& values);
+  // The values a description of the frame stores (none for an inline frame).
+  TXmFrameStoredValues StoredValues();
 
  protected:
   void WndProc(TMessage& m) override;

@@ -12,7 +12,8 @@ bool IsValidUtf8(std::string_view bytes);
 
 // Turns the pieces of a download into text: UTF-8 when the text is UTF-8,
 // else the ANSI code page, piece by piece. A UTF-8 character split between
-// two pieces is held back and decoded whole with the next piece.
+// two pieces is held back and decoded whole with the next piece, so that a
+// read boundary never turns a UTF-8 reply into ANSI garbage.
 class TDownloadTextDecoder {
  public:
   using TAnsiDecoder = std::function<String(std::string_view)>;

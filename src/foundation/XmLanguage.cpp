@@ -51,22 +51,6 @@ bool ReadOverride(String& value) {
   return true;
 }
 
-String AnsiToString(const std::string& bytes) {
-  if (bytes.empty()) return String();
-  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  String s(static_cast<size_t>(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), s.data(), n);
-  return s;
-}
-
-std::string StringToAnsi(const String& s) {
-  if (s.empty()) return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 void AppendList(String& list, const String& part) {
   if (part.empty()) return;
   if (!list.empty() && list.back() != L',') list += L',';
@@ -209,7 +193,7 @@ String ReadStoredLanguages() {
   String list;
   for (auto location : GetAppSettingsLocations()) {
     String file = LanguageFileOf(location);
-    if (!file.empty()) AppendList(list, Trim(AnsiToString(ReadFileBytes(file))));
+    if (!file.empty()) AppendList(list, Trim(CodePageToWide(ReadFileBytes(file), CP_ACP)));
   }
   return list;
 }
@@ -320,7 +304,7 @@ bool ChooseAndSaveLanguage() {
   String path = LanguageSettingsFile();
   String abbr = LanguageAbbreviation(selected);
   if (path.empty() || abbr.empty() || !CreateFolderPath(ExtractFileFolder(path)) ||
-      !WriteFileBytes(path, StringToAnsi(abbr)))
+      !WriteFileBytes(path, WideToCodePage(abbr, CP_ACP)))
     throw ECouldNotWriteToLocaleSettingsFile(LoadStr(SLangCouldNotWrite), {path});
   return true;
 }

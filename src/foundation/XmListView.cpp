@@ -4,19 +4,26 @@
 
 #include "gui/Forms.h"
 
+TListColumn* TXmListView::SortColumn() {
+  for (int i = 0; i < ColumnCount(); ++i)
+    if (Column(i) == FSortColumn) return FSortColumn;
+  FSortColumn = nullptr;
+  return nullptr;
+}
+
 void TXmListView::SetSortColumn(TListColumn* c) {
   FSortColumn = c;
-  SetSortArrow(FSortColumn, FSortDirection);
+  SetSortArrow(SortColumn(), FSortDirection);
 }
 
 void TXmListView::SetSortDirection(TXmSortDirection d) {
   FSortDirection = d;
-  SetSortArrow(FSortColumn, FSortDirection);
+  SetSortArrow(SortColumn(), FSortDirection);
 }
 
 void TXmListView::CreateHandleDone() {
   TListView::CreateHandleDone();
-  if (FSortColumn) SetSortArrow(FSortColumn, FSortDirection);
+  if (TListColumn* column = SortColumn()) SetSortArrow(column, FSortDirection);
 }
 
 void TXmListView::SetSortArrow(TListColumn* column, TXmSortDirection direction) {

@@ -13,7 +13,9 @@ using TXmCompareLVItemsEvent = std::function<void(TObject*, TListItem*, TListIte
 class TXmListView : public TListView {
  public:
   explicit TXmListView(TComponent* owner) : TListView(owner) {}
-  TListColumn* SortColumn() const { return FSortColumn; }
+  // The sort column while it is one of the list's columns (cleared columns
+  // are freed: it is checked at each use).
+  TListColumn* SortColumn();
   void SetSortColumn(TListColumn* c);
   TXmSortDirection SortDirection() const { return FSortDirection; }
   void SetSortDirection(TXmSortDirection d);

@@ -6,16 +6,37 @@
 
 namespace {
 
-thread_local HHOOK t_hook = reinterpret_cast<HHOOK>(-1);
-thread_local bool t_quitSeen = false;
+// Each open box holds its own hook (a box opened from inside another's loop
+// must not take the outer one's); a box sees a quit by the count rising
+// while it is open.
+thread_local unsigned t_quitsSeen = 0;
+thread_local int t_openHooks = 0;
 
 LRESULT CALLBACK QuitWatch(int code, WPARAM w, LPARAM l) {
   if (code >= 0 && l) {
     auto* msg = reinterpret_cast<MSG*>(l);
-    if (msg->message == WM_QUIT) t_quitSeen = true;
+    if (msg->message == WM_QUIT) ++t_quitsSeen;
   }
   return CallNextHookEx(nullptr, code, w, l);
 }
+
+// The quit watch for one box's lifetime.
+class TQuitWatch {
+ public:
+  TQuitWatch() : start_(t_quitsSeen), hook_(SetWindowsHookExW(WH_GETMESSAGE, QuitWatch, nullptr, GetCurrentThreadId())) {
+    if (hook_) ++t_openHooks;
+  }
+  ~TQuitWatch() {
+    if (hook_ && UnhookWindowsHookEx(hook_)) --t_openHooks;
+  }
+  TQuitWatch(const TQuitWatch&) = delete;
+  TQuitWatch& operator=(const TQuitWatch&) = delete;
+  bool QuitSeen() const { return t_quitsSeen != start_; }
+
+ private:
+  unsigned start_;
+  HHOOK hook_;
+};
 
 HMONITOR MonitorOf(HWND w) {
   return w ? MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
@@ -44,6 +65,7 @@ HWND GetPopupOwnerWindow() {
 }
 
 int ShowMessageBox(const String& text, const String& caption, UINT flags) {
+  if (Application->UseRightToLeftReading()) flags |= MB_RTLREADING;
   HWND app = Application->Handle();
   TCustomForm* activeForm = Screen->ActiveForm();
   HWND active = activeForm && activeForm->HandleAllocated() ? activeForm->Handle() : nullptr;
@@ -82,9 +104,6 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
   }
   int result = 0;
   auto restore = [&] {
-    if (t_hook && t_hook != reinterpret_cast<HHOOK>(-1)) UnhookWindowsHookEx(t_hook);
-    t_hook = reinterpret_cast<HHOOK>(-1);
-    t_quitSeen = false;
     if (moved) {
       int w = appRect.right - appRect.left, h = appRect.bottom - appRect.top;
       SetWindowPos(app, nullptr, appRect.left + w / 2, appRect.top + h / 2, 0, 0,
@@ -97,10 +116,9 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
     if (focus && IsWindow(focus)) SetFocus(focus);
   };
   try {
-    t_quitSeen = false;
-    t_hook = SetWindowsHookExW(WH_GETMESSAGE, QuitWatch, nullptr, GetCurrentThreadId());
+    TQuitWatch watch;
     result = MessageBoxW(owner, text.c_str(), title.c_str(), flags);
-    if (t_quitSeen) result = 0;
+    if (watch.QuitSeen()) result = 0;
   } catch (...) {
     restore();
     throw;
@@ -108,6 +126,8 @@ int ShowMessageBox(const String& text, const String& caption, UINT flags) {
   restore();
   return result;
 }
+
+int OpenMessageBoxHooks() { return t_openHooks; }
 
 int AutoAnswerMessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
                          int& autoAnswer) {
@@ -150,8 +170,8 @@ int AutoAnswerMessageDlgPosHelp(const String& msg, TMsgDlgType type, TMsgDlgButt
   for (int i = 0; i < dlg->ControlCount(); ++i)
     if (auto* b = dynamic_cast<TButton*>(dlg->Controls(i))) lowestButton = std::max(lowestButton, b->Top() + b->Height());
   dlg->SetClientHeight(std::max(clientH, lowestButton + margin));
-  dlg->Tag = helpCtx;
-  (void)helpFileName;
+  dlg->HelpContext = helpCtx;
+  dlg->HelpFile = helpFileName;
   if (x >= 0 || y >= 0) {
     dlg->Position = poDesigned;
     if (x >= 0) dlg->SetLeft(x);

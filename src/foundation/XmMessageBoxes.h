@@ -10,6 +10,8 @@
 // caption is chosen from the icon bits. Returns the button id, or 0 when a
 // quit message arrived while the box was shown.
 int ShowMessageBox(const String& text, const String& caption, UINT flags);
+// The hooks this thread's open boxes hold (one per box, nested ones too).
+int OpenMessageBoxHooks();
 
 // The remembered answer when `autoAnswer` is not 0; otherwise asks with a
 // "do not ask again" check box and remembers an offered answer when it is

@@ -484,6 +484,23 @@ void TXmNumEdit::SetValueType(TXmValueType v) {
     ShowValue(fv);
 }
 
+void TXmNumEdit::SetActiveDlgCloseButton(TButton* button) {
+  if (button == FActiveDlgCloseButton) return;
+  if (FActiveDlgCloseButton) FActiveDlgCloseButton->RemoveFreeNotification(this);
+  FActiveDlgCloseButton = button;
+  if (button) button->FreeNotification(this);
+}
+
+void TXmNumEdit::Notification(TComponent* component, TOperation operation) {
+  TCustomEdit::Notification(component, operation);
+  if (operation != opRemove || !component || component != FActiveDlgCloseButton) return;
+  FActiveDlgCloseButton = nullptr;
+  // The focus left for that button and now goes elsewhere: the check it
+  // put off runs, as on moving on from the button.
+  if (!IsDestroying() && HandleAllocated() && !Focused() && FValidateOnFocusChange)
+    PostMessageW(Handle(), WM_VALIDATE, 0, 0);
+}
+
 bool TXmNumEdit::IsDialogCloseButton(TWinControl* c) {
   auto* b = dynamic_cast<TButton*>(c);
   return b && (b->ModalResult != mrNone || b->Default() || b->Cancel);
@@ -552,7 +569,7 @@ void TXmNumEdit::WndProc(TMessage& m) {
     }
     case WM_KILLFOCUS: {
       auto* to = TWinControl::FindControl(reinterpret_cast<HWND>(m.WParam));
-      FActiveDlgCloseButton = IsDialogCloseButton(to) ? static_cast<TButton*>(to) : nullptr;
+      SetActiveDlgCloseButton(IsDialogCloseButton(to) ? static_cast<TButton*>(to) : nullptr);
       break;
     }
     case CM_EXIT:
@@ -563,9 +580,9 @@ void TXmNumEdit::WndProc(TMessage& m) {
         auto* to = reinterpret_cast<TWinControl*>(m.LParam);
         if (to != FActiveDlgCloseButton) {
           if (IsDialogCloseButton(to)) {
-            FActiveDlgCloseButton = static_cast<TButton*>(to);
+            SetActiveDlgCloseButton(static_cast<TButton*>(to));
           } else if (to != this) {
-            FActiveDlgCloseButton = nullptr;
+            SetActiveDlgCloseButton(nullptr);
             PostMessageW(Handle(), WM_VALIDATE, 0, 0);
           }
         }

@@ -58,6 +58,9 @@ class TXmNumEdit : public TCustomEdit {
   const String& LastValidText() const { return FLastValidText; }
   // Installs the parent form's close-query and window hooks (once).
   void Loaded() override;
+  // The dialog-closing button the focus went to from here, if any.
+  TButton* ActiveDlgCloseButton() const { return FActiveDlgCloseButton; }
+  void Notification(TComponent* component, TOperation operation) override;
 
  protected:
   void CreateParams(TCreateParams& p) override;
@@ -77,6 +80,9 @@ class TXmNumEdit : public TCustomEdit {
   void InstallFormHooks();
 
  private:
+  // Heard of through its free notification: the form's hook reads it for
+  // every command message.
+  void SetActiveDlgCloseButton(TButton* button);
   TButton* FActiveDlgCloseButton = nullptr;
   bool FAlignmentAsValue = true;
   double FFloatValue = 0;

@@ -8,9 +8,10 @@ class TSilentProgress : public TProgressHandler {
   void InitProgressUI(const String&, const String&, int64_t min, int64_t max, bool) override {
     max_ = max;
   }
-  int UpdateProgressUI(const String&, const String&, int64_t position, int64_t, int64_t max, bool) override {
-    max_ = max;
-    return position >= max ? prReachedMax : prContinue;
+  int UpdateProgressUI(const String&, const String&, int64_t position, int64_t min, int64_t max, bool) override {
+    // Like the window: an update without a range keeps the run's range.
+    if (max - min > 0) max_ = max;
+    return position >= max_ ? prReachedMax : prContinue;
   }
   int UpdateProgressUI(const String&, const String&, int64_t position, bool) override {
     return position >= max_ ? prReachedMax : prContinue;

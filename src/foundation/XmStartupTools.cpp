@@ -1,20 +1,18 @@
 #include "foundation/XmStartupTools.h"
 
+#include "foundation/XmBestFit1252.h"
+
 namespace XmStartup {
 
 namespace {
 
-// Base letters of the accented letters of Windows-1252 (0 where a character
-// has no decomposition).
+// The base letter of an accented letter of Windows-1252 (0 where a character
+// has no decomposition into letter and mark).
 wchar_t BaseLetter(wchar_t c) {
   static const char latin1[] =
       "AAAAAA\0CEEEEIIII\0NOOOOO\0\0UUUUY\0\0"   // C0..DF
       "aaaaaa\0ceeeeiiii\0nooooo\0\0uuuuy\0y";   // E0..FF
-  if (c >= 0xC0 && c <= 0xFF) {
-    wchar_t b = static_cast<wchar_t>(static_cast<unsigned char>(latin1[c - 0xC0]));
-    // A with ring and a with ring decompose too; their mark is dropped.
-    return b;
-  }
+  if (c >= 0xC0 && c <= 0xFF) return static_cast<wchar_t>(static_cast<unsigned char>(latin1[c - 0xC0]));
   switch (c) {
     case 0x160: return L'S';
     case 0x161: return L's';
@@ -25,17 +23,21 @@ wchar_t BaseLetter(wchar_t c) {
   return 0;
 }
 
+// The characters of Windows-1252 bytes 80..9F (0: no character).
+constexpr wchar_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // Windows-1252 byte of a character, or -1 when it has none.
 int ToCp1252(wchar_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  static const wchar_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (int i = 0; i < 32; ++i)
-    if (high[i] && high[i] == c) return 0x80 + i;
+    if (kCp1252High[i] && kCp1252High[i] == c) return 0x80 + i;
   return -1;
 }
+
+wchar_t FromCp1252(int b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : static_cast<wchar_t>(b); }
 
 bool IsKept(int b) {
   return b == ' ' || b == '-' || b == '_' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -55,17 +57,20 @@ bool IsDeleted(int b) {
 }  // namespace
 
 String MakeFolderNameSafe(std::wstring_view name, bool removeSpaces) {
-  // Accented letters are split into base letter and mark, and the marks are
-  // then deleted: only the base letter remains.
+  // Windows-1252 with best fit ("L" for L with stroke), then accented
+  // letters split into base letter and mark, whose mark is deleted: only the
+  // base letter remains. The ring of "a with ring" and the caron of "s with
+  // caron" go like the other marks, although the system's conversion gives
+  // them bytes outside the deleted class ("_"): the folder name keeps the
+  // base letter alone, as for every accented letter.
   std::vector<int> bytes;
   bytes.reserve(name.size());
   for (wchar_t c : name) {
-    if (wchar_t b = BaseLetter(c)) {
-      bytes.push_back(b);
-      continue;
-    }
-    int cp = ToCp1252(c);
-    bytes.push_back(cp < 0 ? '?' : cp);
+    int b = ToCp1252(c);
+    if (b < 0) b = BestFit1252(c);
+    if (b < 0) b = '?';
+    if (wchar_t base = BaseLetter(FromCp1252(b))) b = base;
+    bytes.push_back(b);
   }
   size_t b = 0, e = bytes.size();
   while (b < e && bytes[b] <= 32) ++b;
@@ -105,6 +110,8 @@ String GetLangsFolder(std::wstring_view path) { return ExtractFileFolder(path) +
 
 bool IsSameInstallFolder(std::wstring_view installLocation, std::wstring_view programFile) {
   if (installLocation.empty()) return false;
+  // Letter case is ignored, as Windows ignores it in folder names: an
+  // installed copy must not pass for a portable one over "program files".
   String location = AddTrailingBackslash(ExtractFileFolder(installLocation));
   String folder = AddTrailingBackslash(ExtractFileFolder(programFile));
   return SameText(location, folder);

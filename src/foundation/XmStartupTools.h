@@ -13,8 +13,9 @@ enum TAppSettingsLocation : uint8_t { aslCurrentUser = 0, aslAllUsers = 1, aslPo
 using TAppSettingsLocations = std::vector<TAppSettingsLocation>;
 
 // The name reduced to letters, digits, "-", "_" and (unless removeSpaces)
-// blanks: accented letters become their base letters, marks and a few
-// symbols disappear, every other character becomes "_"; no surrounding blanks.
+// blanks: letters outside Windows-1252 take the code page's best fit,
+// accented letters become their base letters, marks and a few symbols
+// disappear, every other character becomes "_"; no surrounding blanks.
 String MakeFolderNameSafe(std::wstring_view name, bool removeSpaces);
 
 // Adds "\" unless the path is empty or already ends with one.
@@ -43,6 +44,10 @@ String RenameFileExtension(std::wstring_view path, std::wstring_view ext);
 bool FolderExists(std::wstring_view path);
 bool FileExistsNotFolder(std::wstring_view path);
 bool CreateFolderPath(std::wstring_view path);
+// 8-bit text of a code page as UTF-16 (with MultiByteToWideChar's flags),
+// and UTF-16 as that code page's bytes; empty when nothing converts.
+String CodePageToWide(std::string_view bytes, uint32_t codePage, uint32_t flags = 0);
+std::string WideToCodePage(std::wstring_view text, uint32_t codePage);
 // The whole file as 8-bit text; empty on any failure.
 std::string ReadFileBytes(std::wstring_view path);
 // Replaces the file by `content`; true only when every byte was written.

@@ -97,9 +97,29 @@ bool CreateFolderPath(std::wstring_view path) {
   String p = RemoveTrailingBackslash(path);
   if (p.size() <= 2 || FolderExists(p)) return true;
   String parent = RemoveTrailingBackslash(ExtractFileFolder(p));
-  if (parent == p || parent.empty()) return true;
-  if (!CreateFolderPath(parent)) return false;
-  return CreateDirectoryW(p.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  if (parent == p) return true;
+  // A relative path of one component is made in the current folder.
+  if (!parent.empty() && !CreateFolderPath(parent)) return false;
+  // Made meanwhile by someone else counts; a file of that name does not.
+  return CreateDirectoryW(p.c_str(), nullptr) || FolderExists(p);
+}
+
+String CodePageToWide(std::string_view bytes, uint32_t codePage, uint32_t flags) {
+  if (bytes.empty()) return String();
+  int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return String();
+  String s(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), s.data(), n);
+  return s;
+}
+
+std::string WideToCodePage(std::wstring_view text, uint32_t codePage) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
 }
 
 std::string ReadFileBytes(std::wstring_view path) {

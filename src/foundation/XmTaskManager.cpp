@@ -11,6 +11,7 @@ constexpr UINT WM_TASKCHANGE = WM_APP + 2;
 constexpr UINT_PTR kTimerId = 1;
 
 HWND g_window = nullptr;
+std::shared_ptr<IOmniCancellationToken> g_token;
 std::map<IXmTask*, IXmTaskExecutionProgressQuery*> g_tasks;
 std::vector<IProgressUI*> g_displays;
 
@@ -52,8 +53,27 @@ LRESULT CALLBACK ManagerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 }  // namespace
 
+TOmniCancellationToken::TOmniCancellationToken() : FEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (!FEvent) RaiseLastOSError();
+}
+
+TOmniCancellationToken::~TOmniCancellationToken() { CloseHandle(FEvent); }
+
+void TOmniCancellationToken::Signal() {
+  FIsSignalled = true;
+  SetEvent(FEvent);
+}
+
+void TOmniCancellationToken::Clear() {
+  FIsSignalled = false;
+  ResetEvent(FEvent);
+}
+
+bool TOmniCancellationToken::IsSignalled() const { return FIsSignalled; }
+
 void TTaskManager::Start() {
   if (g_window) return;
+  g_token = std::make_shared<TOmniCancellationToken>();
   HINSTANCE inst = GetModuleHandleW(nullptr);
   RegisterWindowClass({.Name = L"TTaskProgressManager"});
   g_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"TTaskProgressManager", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -72,7 +92,10 @@ void TTaskManager::Stop() {
   }
   g_tasks.clear();
   g_displays.clear();
+  g_token.reset();
 }
+
+std::shared_ptr<IOmniCancellationToken> TTaskManager::CancellationToken() { return g_token; }
 
 HWND TTaskManager::Handle() { return g_window; }
 

@@ -4,8 +4,10 @@
 // displays and carries change requests (abort, pause...) to the tasks.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "rtl/SysUtils.h"
@@ -48,12 +50,44 @@ class IProgressUI {
   virtual void StateChanged(IXmTask* task, TTaskState oldState) = 0;
 };
 
+// A cancellation flag that threads can also wait for: a manual-reset event
+// that is signalled together with the flag.
+class IOmniCancellationToken {
+ public:
+  virtual ~IOmniCancellationToken() = default;
+  // Sets the flag and the event; Clear resets both.
+  virtual void Signal() = 0;
+  virtual void Clear() = 0;
+  virtual bool IsSignalled() const = 0;
+  // The event, for the waits of other threads (owned by the token).
+  virtual HANDLE Handle() const = 0;
+};
+
+class TOmniCancellationToken : public IOmniCancellationToken {
+ public:
+  TOmniCancellationToken();
+  ~TOmniCancellationToken() override;
+  TOmniCancellationToken(const TOmniCancellationToken&) = delete;
+  TOmniCancellationToken& operator=(const TOmniCancellationToken&) = delete;
+  void Signal() override;
+  void Clear() override;
+  bool IsSignalled() const override;
+  HANDLE Handle() const override { return FEvent; }
+
+ private:
+  HANDLE FEvent;
+  std::atomic<bool> FIsSignalled = false;  // read by other threads
+};
+
 class TTaskManager {
  public:
-  // Makes the window and the timer (main thread, once).
+  // Makes the window, the timer and the cancellation token (main thread, once).
   static void Start();
-  // Waits for every task, then kills the timer and destroys the window.
+  // Waits for every task, then kills the timer, destroys the window and
+  // releases the token.
   static void Stop();
+  // The token made by Start, or null while the manager is stopped.
+  static std::shared_ptr<IOmniCancellationToken> CancellationToken();
   static HWND Handle();
   static void RegisterTask(IXmTask* task, IXmTaskExecutionProgressQuery* query);
   static void UnregisterTask(IXmTask* task);

@@ -8,8 +8,10 @@
 namespace {
 
 std::vector<TActionList*>& Lists() {
-  static std::vector<TActionList*> v;
-  return v;
+  // Never freed: action lists of forms the application owns go when the
+  // application does, at exit, after the statics made later than it.
+  static auto* v = new std::vector<TActionList*>;
+  return *v;
 }
 
 }  // namespace
@@ -31,8 +33,18 @@ void TBasicAction::UnregisterLink(TBasicActionLink* link) {
 }
 
 bool TBasicAction::Execute() {
-  if (!OnExecute) return false;
-  OnExecute(this);
+  if (OnExecute) {
+    OnExecute(this);
+    return true;
+  }
+  for (TWinControl* c = TWinControl::FindControl(GetFocus()); c; c = c->Parent())
+    if (c->ExecuteAction(this)) return true;
+  return false;
+}
+
+bool TControl::ExecuteAction(TBasicAction* action) {
+  if (!action || !action->HandlesTarget(this)) return false;
+  action->ExecuteTarget(this);
   return true;
 }
 

@@ -12,8 +12,14 @@ class TBasicAction : public TComponent {
  public:
   explicit TBasicAction(TComponent* owner) : TComponent(owner) {}
   ~TBasicAction() override;
-  // Runs OnExecute; false when there is none (or the action is disabled).
+  // Runs OnExecute; without one the focused control (then its parents)
+  // may run the action (ExecuteAction); false when nothing ran it (or the
+  // action is disabled).
   virtual bool Execute();
+  // Actions that act on a kind of control: whether `target` is one, and
+  // the action done on it.
+  virtual bool HandlesTarget(TObject* target) { return false; }
+  virtual void ExecuteTarget(TObject* target) {}
   // Runs OnUpdate; false when there is none.
   virtual bool Update();
   void RegisterClient(TControl* c);

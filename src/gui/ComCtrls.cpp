@@ -190,7 +190,8 @@ void TCustomListView::CreateHandleDone() {
   SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
   SendMessageW(handle_, LVM_SETBKCOLOR, 0, ColorToRGB(color_));
   SendMessageW(handle_, LVM_SETTEXTBKCOLOR, 0, ColorToRGB(color_));
-  if (SmallImages) SendMessageW(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(SmallImages->Handle()));
+  if (smallImages_)
+    SendMessageW(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_->Handle()));
   for (auto& c : columns_) {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
@@ -235,6 +236,23 @@ TListColumn* TCustomListView::AddColumn(const String& caption, int width) {
     SendMessageW(handle_, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&col));
   }
   return c;
+}
+
+void TCustomListView::SetSmallImages(TImageList* images) {
+  if (images == smallImages_) return;
+  if (smallImages_) smallImages_->RemoveFreeNotification(this);
+  smallImages_ = images;
+  if (images) images->FreeNotification(this);
+  if (handle_)
+    SendMessageW(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
+}
+
+void TCustomListView::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove || !component || component != smallImages_) return;
+  // The list's images are gone already: the window lets go of them too.
+  smallImages_ = nullptr;
+  if (handle_ && !IsDestroying()) SendMessageW(handle_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
 }
 
 void TCustomListView::ClearColumns() {
@@ -381,10 +399,23 @@ void TCustomTabControl::CreateHandleDone() {
 }
 
 void TCustomTabControl::SetImages(TImageList* images) {
+  if (images_ && images_ != images) images_->RemoveFreeNotification(this);
   images_ = images;
+  if (images) images->FreeNotification(this);
   if (!handle_) return;
   SendMessageW(handle_, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images ? images->Handle() : nullptr));
   UpdateTabImages();
+}
+
+void TCustomTabControl::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove || !component || component != images_) return;
+  // The list's images are gone already: the window lets go of them too.
+  images_ = nullptr;
+  if (handle_ && !IsDestroying()) {
+    SendMessageW(handle_, TCM_SETIMAGELIST, 0, 0);
+    UpdateTabImages();
+  }
 }
 
 void TCustomTabControl::SetTabImage(int index) {

@@ -118,7 +118,10 @@ class TCustomListView : public TWinControl {
   bool GridLines = false;
   bool Checkboxes = false;
   bool ShowColumnHeaders = true;
-  TImageList* SmallImages = nullptr;
+  // Row icons (not owned; forgotten when the list is freed).
+  TImageList* SmallImages() const { return smallImages_; }
+  void SetSmallImages(TImageList* images);
+  void Notification(TComponent* component, TOperation operation) override;
   TListItem* Selected();
   void SetSelected(TListItem* item);
   int ItemIndex();
@@ -149,6 +152,7 @@ class TCustomListView : public TWinControl {
   bool ownerData_ = false;
   // Item handed to OnData for owner-data rows.
   std::unique_ptr<TListItem> dataItem_;
+  TImageList* smallImages_ = nullptr;
   String dispText_;
 };
 
@@ -176,9 +180,11 @@ class TCustomTabControl : public TWinControl, protected TItemStrings::TSink {
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
   void AlignControls(TControl* control, RECT& rect) override;
-  // Tab icons: tab i shows image GetImageIndex(i) of the list (not owned).
+  // Tab icons: tab i shows image GetImageIndex(i) of the list (not owned;
+  // forgotten when the list is freed).
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* images);
+  void Notification(TComponent* component, TOperation operation) override;
   virtual int GetImageIndex(int tabIndex) { return tabIndex; }
   // Gives every tab its image index again (after tabs moved).
   void UpdateTabImages();

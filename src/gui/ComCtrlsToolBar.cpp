@@ -97,8 +97,18 @@ void TToolBar::CreateHandleDone() {
 }
 
 void TToolBar::SetImages(TImageList* images) {
+  if (images_ && images_ != images) images_->RemoveFreeNotification(this);
   images_ = images;
+  if (images) images->FreeNotification(this);
   if (handle_) RebuildButtons();
+}
+
+void TToolBar::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove || !component || component != images_) return;
+  // The list's images are gone already: the window lets go of them too.
+  images_ = nullptr;
+  if (handle_ && !IsDestroying()) RebuildButtons();
 }
 
 void TToolBar::AddButton(TToolButton* b) {

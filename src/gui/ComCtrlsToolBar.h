@@ -44,8 +44,10 @@ class TToolBar : public TWinControl {
  public:
   explicit TToolBar(TComponent* owner);
   ~TToolBar() override;
+  // The buttons' images (not owned; forgotten when the list is freed).
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* images);
+  void Notification(TComponent* component, TOperation operation) override;
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   TToolButton* Buttons(int i) const { return buttons_.at(i); }
   // The bar takes the size of its buttons.

@@ -239,6 +239,13 @@ TDragObject* ControlDragObject() { return run ? run->Object : nullptr; }
 
 bool ControlDragging() { return run && run->Dragging; }
 
+void ForgetControlDragTarget(TControl* control) {
+  if (!run || run->Target != control) return;
+  run->Target = nullptr;
+  run->Accepted = false;
+  if (run->Object && run->Object->DragTarget == control) run->Object->DragTarget = nullptr;
+}
+
 void CancelControlDrag() {
   if (!run) return;
   POINT p;

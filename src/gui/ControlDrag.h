@@ -91,3 +91,6 @@ TDragObject* ControlDragObject();
 bool ControlDragging();
 // Ends the running drag as cancelled (the target sees a leave).
 void CancelControlDrag();
+// A control going: a running drag no longer has it as its target (the
+// control's destructor calls this).
+void ForgetControlDragTarget(TControl* control);

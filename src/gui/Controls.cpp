@@ -4,12 +4,16 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <unordered_set>
 
 #include "gui/ActnList.h"
+#include "gui/ControlDrag.h"
 #include "gui/Forms.h"
 #include "gui/GuiStrings.h"
 #include "gui/PopupMenus.h"
+#include "gui/WindowLifetime.h"
 #include "rtl/WinClasses.h"
 
 // ---------------------------------------------------------------------------
@@ -91,6 +95,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   Destroying();
+  ForgetControlDragTarget(this);
   if (action_) {
     action_->UnregisterClient(this);
     action_ = nullptr;
@@ -103,6 +108,33 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == this) throw EInvalidOperation(L"A control cannot be its own parent");
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) {
+  parentBiDiMode_ = false;
+  if (v == bidiMode_) return;
+  bidiMode_ = v;
+  Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+  if (v == parentBiDiMode_) return;
+  parentBiDiMode_ = v;
+  if (v && parent_) Perform(CM_PARENTBIDIMODECHANGED);
+}
+
+void TControl::ChangeScale(int m, int d) {
+  if (m != d && d != 0) {
+    int l = left_, t = top_, w = width_, h = height_;
+    if (ScalingFlags & sfLeft) l = MulDiv(left_, m, d);
+    if (ScalingFlags & sfTop) t = MulDiv(top_, m, d);
+    // The far edge is scaled, so that neighbours keep touching.
+    if (ScalingFlags & sfWidth) w = MulDiv(left_ + width_, m, d) - MulDiv(left_, m, d);
+    if (ScalingFlags & sfHeight) h = MulDiv(top_ + height_, m, d) - MulDiv(top_, m, d);
+    SetBounds(l, t, w, h);
+    if (!parentFont_ && (ScalingFlags & sfFont)) font_.SetHeight(MulDiv(font_.Height(), m, d));
+  }
+  ScalingFlags = 0;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -295,7 +327,14 @@ void TControl::WndProc(TMessage& m) {
     case CM_COLORCHANGED:
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
+    case CM_BIDIMODECHANGED:
       Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      if (parentBiDiMode_ && parent_ && parent_->BiDiMode() != bidiMode_) {
+        bidiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+      }
       return;
     case CM_MOUSEENTER:
       if (OnMouseEnter) OnMouseEnter(this);
@@ -523,10 +562,32 @@ WNDPROC DefaultProcOf(HWND h) {
   return it == AtomProcs().end() ? DefWindowProcW : it->second;
 }
 
+// The controls alive now. A window's property is only a raw pointer: one
+// that names a control no longer here is never followed.
+SRWLOCK g_liveLock = SRWLOCK_INIT;
+std::unordered_set<const TWinControl*>& LiveControls() {
+  // Never freed: controls may go after the statics.
+  static auto* live = new std::unordered_set<const TWinControl*>;
+  return *live;
+}
+std::atomic<int> g_messagesToFreed{0};
+
+bool IsLive(const TWinControl* c) {
+  AcquireSRWLockShared(&g_liveLock);
+  bool live = LiveControls().count(c) != 0;
+  ReleaseSRWLockShared(&g_liveLock);
+  return live;
+}
+
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
+  if (c && !IsLive(c)) {
+    ++g_messagesToFreed;
+    RemovePropW(hwnd, kControlProp);
+    return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
+  }
   if (!c) {
     c = t_creating;
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
@@ -560,11 +621,17 @@ void AddWindowPosWatch(TWindowPosWatch watch) {
 void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
-  return w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  auto* c = w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
+  return c && IsLive(c) ? c : nullptr;
 }
+
+int MessagesToFreedControls() { return g_messagesToFreed.load(); }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(color_);
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().insert(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 TWinControl::~TWinControl() {
@@ -577,6 +644,9 @@ TWinControl::~TWinControl() {
     delete c;
   }
   DestroyHandle();
+  AcquireSRWLockExclusive(&g_liveLock);
+  LiveControls().erase(this);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 void TWinControl::InsertControl(TControl* c) {
@@ -598,6 +668,7 @@ void TWinControl::InsertControl(TControl* c) {
   // own, where its Color says "none").
   if (c->parentFont_) c->Perform(CM_PARENTFONTCHANGED);
   if (c->parentColor_) c->Perform(CM_PARENTCOLORCHANGED);
+  if (c->parentBiDiMode_) c->Perform(CM_PARENTBIDIMODECHANGED);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(c), 1);
 }
 
@@ -608,8 +679,11 @@ void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(it);
   if (captureControl_ == c) captureControl_ = nullptr;
   if (mouseControl_ == c) mouseControl_ = nullptr;
+  // By the pointer, not by its class: a control freed on its own comes here
+  // from ~TControl, when it is no longer a TWinControl to dynamic_cast, and
+  // must not stay in the tab order.
+  std::erase_if(tabList_, [c](TWinControl* w) { return static_cast<TControl*>(w) == c; });
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
     if (!IsDestroying()) {
       if (auto* f = ParentForm()) f->ControlDestroyed(w);
       if (w != t_reparenting) w->DestroyHandle();
@@ -680,6 +754,9 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WinClassName = L"TKovControl";
+  if (UseRightToLeftReading()) p.ExStyle |= WS_EX_RTLREADING;
+  if (UseRightToLeftScrollBar()) p.ExStyle |= WS_EX_LEFTSCROLLBAR;
+  if (UseRightToLeftAlignment()) p.ExStyle |= WS_EX_RIGHT;
 }
 
 void TWinControl::RegisterWindowClass(TCreateParams& p) {
@@ -734,6 +811,10 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
+  // Asking for the parent's window can make it, and with it its children's,
+  // this one's among them: a second window would take over handle_ and leave
+  // the first naming this control after it is gone.
+  if (handle_) return;
   if (!p.WndParent && (p.Style & WS_CHILD))
     throw EInvalidOperation(Format(LoadStr(SParentRequired), {Name()}));
   RegisterWindowClass(p);
@@ -758,8 +839,15 @@ void TWinControl::CreateWnd() {
 
 HWND TWinControl::Handle() {
   if (!handle_) {
-    if (IsDestroying()) return nullptr;
-    CreateWnd();
+    // A control being freed, or one of a form being freed (its window went
+    // before its parts), gets no new window: it would only be destroyed
+    // again, and made while the parts go it is made from half-freed state.
+    if (IsDestroying() || (ControlState & csFreeing)) return nullptr;
+    // The parent's window first (it makes its children's, this one's among
+    // them); where the parent gets none (it is being freed), neither does
+    // this control.
+    if (parent_ && !parent_->Handle()) return nullptr;
+    if (!handle_) CreateWnd();
   }
   return handle_;
 }
@@ -1000,6 +1088,19 @@ void TWinControl::EnableAlign() {
     alignPending_ = false;
     Realign();
   }
+}
+
+void TWinControl::ScaleControls(int m, int d) {
+  for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(m, d);
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+  // Its own size first: the children's anchors then measure against the
+  // scaled size, and alignment waits until all are scaled.
+  DisableAlign();
+  TControl::ChangeScale(m, d);
+  ScaleControls(m, d);
+  EnableAlign();
 }
 
 void TWinControl::Realign() {
@@ -1418,8 +1519,16 @@ void TWinControl::WndProc(TMessage& m) {
       return;
     case CM_SYSCOLORCHANGE:
     case CM_SYSFONTCHANGED:
-    case CM_PARENTBIDIMODECHANGED:
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(m.Msg, m.WParam, m.LParam);
+      Invalidate();
+      return;
+    case CM_PARENTBIDIMODECHANGED:
+      TControl::WndProc(m);
+      return;
+    case CM_BIDIMODECHANGED:
+      // The reading-order styles live in the window; the children follow.
+      RecreateWnd();
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTBIDIMODECHANGED);
       Invalidate();
       return;
     case WM_SETCURSOR:
@@ -1604,6 +1713,12 @@ TCustomControl::TCustomControl(TComponent* owner)
     : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
 TCustomControl::~TCustomControl() { Destroying(); }
+
+void TCustomControl::DestroyWnd() {
+  // A DC of a window that is gone measures nothing: the next one is the new window's.
+  if (canvas_->LockCount() == 0) static_cast<TControlCanvas*>(canvas_.get())->FreeHandle();
+  TWinControl::DestroyWnd();
+}
 
 void TCustomControl::PaintWindow(HDC dc) {
   TCanvasPaintScope scope(static_cast<TControlCanvas*>(canvas_.get()), dc);

@@ -33,8 +33,10 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_DIALOG
                CM_TEXTCHANGED = CM_BASE + 30, CM_MOUSEENTER = CM_BASE + 31, CM_MOUSELEAVE = CM_BASE + 32,
                CM_RECREATEWND = CM_BASE + 39, CM_SYSCOLORCHANGE = CM_BASE + 44, CM_CONTROLCHANGE = CM_BASE + 48,
                CM_CHILDKEY = CM_BASE + 51, CM_SYSFONTCHANGED = CM_BASE + 53, CM_UIACTIVATE = CM_BASE + 59,
-               CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
+               CM_BIDIMODECHANGED = CM_BASE + 60, CM_PARENTBIDIMODECHANGED = CM_BASE + 62, CM_ACTIONUPDATE = CM_BASE + 63,
                CM_ACTIONEXECUTE = CM_BASE + 64, CM_INVALIDATE = CM_BASE + 70, CM_SYSFONTSCHANGED = CM_BASE + 85;
+// A control's Ctl3D changed; its border (width, bevels) changed.
+constexpr UINT CM_CTL3DCHANGED = CM_BASE + 15, CM_BORDERCHANGED = CM_BASE + 61;
 // Sent to the application window (and its hooks): a key-down that nothing
 // before took (WParam key, LParam key data), a form's key-menu command
 // (WParam the command, LParam the key); non-zero: handled.
@@ -87,6 +89,18 @@ using TContextPopupEvent = std::function<void(TObject*, POINT mousePos, bool& ha
 // The new size may be changed; Resize false keeps the control as it is.
 using TCanResizeEvent = std::function<void(TObject*, int& newWidth, int& newHeight, bool& resize)>;
 
+// A control's frame: none, or a single border (sunken with Ctl3D). The
+// names are the form border's too, so they are written qualified.
+enum class TBorderStyle : uint8_t { bsNone, bsSingle };
+// Bevels drawn in a control's non-client area.
+enum class TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
+using enum TBevelKind;
+enum class TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
+using enum TBevelEdge;
+using TBevelEdges = uint8_t;  // bit n: TBevelEdge n
+constexpr TBevelEdges AllBevelEdges = 0xF;
+constexpr bool HasBevelEdge(TBevelEdges edges, TBevelEdge e) { return (edges >> static_cast<int>(e)) & 1; }
+
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 using enum TAlign;
 enum TAnchorKind : uint32_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -111,6 +125,8 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
                   crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
                   crHandPoint = -21, crSizeAll = -22;
+
+enum TScalingFlag : uint8_t { sfLeft = 1, sfTop = 2, sfWidth = 4, sfHeight = 8, sfFont = 16 };
 
 class TWinControl;
 class TBasicAction;
@@ -180,7 +196,27 @@ class TControl : public TComponent {
   bool ShowHint = false;
   // Sets ShowHint and tells the control (CM_SHOWHINTCHANGED).
   void SetShowHint(bool Value);
-  bool IsRightToLeft() const { return false; }
+  // Reading order and alignment: right-to-left modes mirror what a control
+  // draws (its window gets the reading-order styles, not a mirrored
+  // layout). A control with ParentBiDiMode follows its parent's mode.
+  TBiDiMode BiDiMode() const { return bidiMode_; }
+  void SetBiDiMode(TBiDiMode v);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool v);
+  bool UseRightToLeftAlignment() const { return bidiMode_ == bdRightToLeft; }
+  bool UseRightToLeftReading() const { return bidiMode_ != bdLeftToRight; }
+  bool UseRightToLeftScrollBar() const { return bidiMode_ == bdRightToLeft || bidiMode_ == bdRightToLeftNoAlign; }
+  bool IsRightToLeft() const { return UseRightToLeftReading() || UseRightToLeftScrollBar(); }
+  // DT_RTLREADING when the control reads right to left, else 0.
+  UINT DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
+
+  // What a change of scale touches (TScalingFlag bits); made while a
+  // description is read, cleared by ChangeScale.
+  uint8_t ScalingFlags = sfLeft | sfTop | sfWidth | sfHeight | sfFont;
+  // Multiplies position, size and (unless the control follows its parent's
+  // font) the font height by m / d, as far as ScalingFlags allow; a window
+  // control scales its children too.
+  virtual void ChangeScale(int m, int d);
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   uint32_t ControlState = 0;
@@ -200,6 +236,10 @@ class TControl : public TComponent {
 
   TBasicAction* Action() const { return action_; }
   void SetAction(TBasicAction* action);
+  // An action without a handler of its own offers itself to the focused
+  // control (then its parents): true when this control ran it. The base
+  // runs an action that says it handles the control (HandlesTarget).
+  virtual bool ExecuteAction(TBasicAction* action);
   // Called by the action when its properties change.
   virtual void ActionChanged();
   // Updates the control's action; the idle loop calls it for the visible
@@ -249,6 +289,8 @@ class TControl : public TComponent {
   virtual void Resize();
   virtual void FontChanged();
   virtual void Changed() {}
+
+ protected:
   virtual void RequestAlign();
   // Mouse and paint handling of controls without a window.
   void DispatchMouse(TMessage& m);
@@ -262,6 +304,8 @@ class TControl : public TComponent {
   TAnchors anchors_ = akLeft | akTop;
   bool visible_ = true, enabled_ = true;
   bool parentFont_ = true, parentColor_ = true;
+  TBiDiMode bidiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
   TColor color_ = clWindow;
   TCursor cursor_ = crDefault;
   String text_;
@@ -357,6 +401,9 @@ class TWinControl : public TControl {
   void EnableAlign();
   void Realign();
   virtual void AlignControls(TControl* control, RECT& rect);
+  // ChangeScale of every child.
+  void ScaleControls(int m, int d);
+  void ChangeScale(int m, int d) override;
 
   TBrush* Brush() { return &brush_; }
   bool DoubleBuffered = false;
@@ -445,6 +492,8 @@ class TCustomControl : public TWinControl {
  protected:
   virtual void Paint() {}
   void PaintWindow(HDC dc) override;
+  // The canvas lets go of the window's DC before the window goes.
+  void DestroyWnd() override;
 
  private:
   std::unique_ptr<TCanvas> canvas_;

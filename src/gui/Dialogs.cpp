@@ -329,6 +329,9 @@ TForm* CreateMessageDialog(const String& msg, TMsgDlgType type, TMsgDlgButtons b
     btn->SetParent(form.get());
     btn->SetCaption(LoadStr(kButtonCaptions[b]));
     btn->ModalResult = b == mbHelp ? 0 : MsgDlgButtonResult(b);
+    // Help asks for the dialog's help context (in its help file) and
+    // leaves the dialog open.
+    if (b == mbHelp) btn->OnClick = [f = form.get()](TObject*) { Application->HelpContext(f->HelpContext); };
     btn->SetBounds(x, buttonTop, buttonW, buttonH);
     if (!haveDefault && (b == mbOK || b == mbYes || list.size() == 1)) {
       btn->SetDefault(true);

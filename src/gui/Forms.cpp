@@ -10,6 +10,7 @@
 #include "gui/GuiStrings.h"
 #include "gui/Hints.h"
 #include "gui/WindowClass.h"
+#include "gui/WindowLifetime.h"
 #include "rtl/WinClasses.h"
 
 TApplication* Application = nullptr;
@@ -113,6 +114,10 @@ void TCustomForm::BeforeDestruction() {
     destroyCalled_ = true;
     DoDestroy();
   }
+  // From here the form only goes: a part that asks for a window while it is
+  // freed (a realign after its removal) gets none, so the form's window,
+  // destroyed from now on, is not made again.
+  ControlState |= csFreeing;
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
@@ -960,6 +965,11 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TControl* control, TMessage& message) {
   if (OnHintMouseMessage) OnHintMouseMessage(control, message);
+}
+
+String TApplication::CurrentHelpFile() {
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  return active && !active->HelpFile.empty() ? active->HelpFile : HelpFile;
 }
 
 bool TApplication::HelpCommand(WORD command, intptr_t data) {

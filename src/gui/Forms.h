@@ -43,6 +43,8 @@ class TCustomForm : public TWinControl {
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
   TPosition Position = poDesigned;
+  // The help file of this form's help requests ("" : the application's).
+  String HelpFile;
   TWindowState WindowState();
   void SetWindowState(TWindowState v);
   bool KeyPreview = false;
@@ -267,6 +269,15 @@ class TApplication : public TComponent {
   THelpEvent OnHelp;
   bool HelpContext(int context) { return HelpCommand(HELP_CONTEXT, context); }
   bool HelpCommand(WORD command, intptr_t data);
+  // The program's help file, and the one a help request now refers to: the
+  // active form's when it names one, else the program's.
+  String HelpFile;
+  String CurrentHelpFile();
+
+  // Reading order of the whole program (message boxes read right to left
+  // when it is not left to right).
+  TBiDiMode BiDiMode = bdLeftToRight;
+  bool UseRightToLeftReading() const { return BiDiMode != bdLeftToRight; }
 
  private:
   static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);

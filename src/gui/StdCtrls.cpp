@@ -346,34 +346,84 @@ RECT TCustomGroupBox::FrameRect() {
   return {0, s.cy / 2, width_, height_};
 }
 
+namespace {
+
+// The caption rectangle `r` (measured at the left) placed for the reading
+// order, and the text rectangle inside it: a 2-pixel gap on both sides of the
+// text breaks the frame.
+void PlaceGroupCaption(RECT& r, RECT& text, int clientWidth, bool rightToLeft) {
+  if (rightToLeft) {
+    const int left = r.left, right = r.right;
+    r.left = clientWidth - right;
+    r.right = clientWidth - left;
+  }
+  text = r;
+  if (rightToLeft) {
+    OffsetRect(&text, -2, 0);
+    r.left -= 4;
+  } else {
+    OffsetRect(&text, 2, 0);
+    r.right += 4;
+  }
+}
+
+}  // namespace
+
 void TCustomGroupBox::PaintFlickerFree() {
   TCanvas* c = Canvas();
-  RECT client = ClientRect();
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(color_);
-  c->FillRect(client);
-  int h = c->TextExtent(L"0").cy;
-  RECT frame{0, h / 2, client.right, client.bottom};
-  HTHEME theme = IsAppThemed() ? OpenThemeData(handle_, L"BUTTON") : nullptr;
-  String caption = GetText();
-  RECT capRect{0, 0, 0, 0}, textRect{0, 0, 0, 0};
-  if (!caption.empty()) {
-    capRect = {0, 0, client.right, h};
-    InflateRect(&capRect, -7, 0);
-    c->TextRect(capRect, caption, DT_CALCRECT | DT_SINGLELINE);
-    if (theme) OffsetRect(&capRect, 0, -1);
-    textRect = capRect;
-    OffsetRect(&textRect, 2, 0);
-    capRect.right += 4;
-  }
-  if (theme) {
-    int saved = SaveDC(c->Handle());
-    if (!caption.empty()) ExcludeClipRect(c->Handle(), capRect.left, capRect.top, capRect.right, capRect.bottom);
-    DrawThemeBackground(theme, c->Handle(), BP_GROUPBOX, enabled_ ? GBS_NORMAL : GBS_DISABLED, &frame, nullptr);
-    RestoreDC(c->Handle(), saved);
-    CloseThemeData(theme);
+  HDC dc = c->Handle();
+  const RECT client = ClientRect();
+  const String caption = GetText();
+  const bool rightToLeft = UseRightToLeftAlignment();
+  // DT_SINGLELINE for the reading order: right-aligned and right to left
+  // where the box reads that way.
+  const UINT flags = DT_SINGLELINE | (rightToLeft ? DT_RIGHT : DT_LEFT) | DrawTextBiDiModeFlagsReadingOnly();
+  HTHEME theme = IsAppThemed() && IsThemeActive() ? OpenThemeData(handle_, L"BUTTON") : nullptr;
+
+  // The background: the parent's own where the box shows it through.
+  if (!theme || !parent_ || !(ControlStyle & csParentBackground)) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(color_);
+    c->FillRect(client);
+  } else if (parent_->DoubleBuffered) {
+    POINT old{};
+    SetWindowOrgEx(dc, left_, top_, &old);
+    parent_->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+    SetWindowOrgEx(dc, old.x, old.y, nullptr);
   } else {
-    RECT r = frame;
+    DrawThemeParentBackground(handle_, dc, nullptr);
+  }
+
+  c->SelectObjects();
+  if (theme) {
+    const int state = enabled_ ? GBS_NORMAL : GBS_DISABLED;
+    // Without a caption the frame's top is half the height of a line.
+    const String measured = caption.empty() ? String(L"0") : caption;
+    RECT extent{};
+    GetThemeTextExtent(theme, dc, BP_GROUPBOX, state, measured.c_str(), -1, flags | DT_CALCRECT, nullptr, &extent);
+    RECT capRect{0, 0, 0, 0}, textRect = extent;
+    if (!caption.empty()) {
+      capRect = extent;
+      OffsetRect(&capRect, 7, -1);
+      PlaceGroupCaption(capRect, textRect, client.right, rightToLeft);
+    }
+    RECT frame = client;
+    frame.top = (textRect.bottom - textRect.top) / 2;
+    const int saved = SaveDC(dc);
+    if (!caption.empty()) ExcludeClipRect(dc, capRect.left, capRect.top, capRect.right, capRect.bottom);
+    DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
+    RestoreDC(dc, saved);
+    if (!caption.empty()) {
+      SetBkMode(dc, TRANSPARENT);
+      DrawThemeText(theme, dc, BP_GROUPBOX, state, caption.c_str(), -1, flags, 0, &textRect);
+    }
+    CloseThemeData(theme);
+    return;
+  }
+
+  const int h = c->TextExtent(L"0").cy;
+  RECT r{0, h / 2, width_, height_};
+  if (Ctl3D) {
     ++r.left;
     ++r.top;
     c->Brush()->SetColor(clBtnHighlight);
@@ -381,16 +431,22 @@ void TCustomGroupBox::PaintFlickerFree() {
     OffsetRect(&r, -1, -1);
     c->Brush()->SetColor(clBtnShadow);
     c->FrameRect(r);
-    if (!caption.empty()) {
-      c->Brush()->SetColor(color_);
-      c->FillRect(capRect);
-    }
+  } else {
+    c->Brush()->SetColor(clWindowFrame);
+    c->FrameRect(r);
   }
-  if (!caption.empty()) {
-    c->Brush()->SetStyle(bsClear);
-    c->Font()->SetColor(enabled_ ? font_.Color() : clGrayText);
-    c->TextRect(textRect, caption, DT_SINGLELINE);
-  }
+  if (caption.empty()) return;
+  RECT capRect{0, 0, client.right, h}, textRect{};
+  InflateRect(&capRect, -7, 0);
+  DrawTextW(dc, caption.c_str(), -1, &capRect, flags | DT_CALCRECT);
+  PlaceGroupCaption(capRect, textRect, client.right, rightToLeft);
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(color_);
+  c->FillRect(capRect);
+  c->Brush()->SetStyle(bsClear);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(enabled_ ? font_.Color() : clGrayText));
+  DrawTextW(dc, caption.c_str(), -1, &textRect, flags);
 }
 
 void TCustomGroupBox::Paint() { PaintFlickerFree(); }

@@ -112,9 +112,13 @@ class TRadioButton : public TButtonControl {
 class TCustomGroupBox : public TCustomControl {
  public:
   explicit TCustomGroupBox(TComponent* owner);
-  // The painting of the group frame and caption (classic or themed).
+  // The painting of the group frame and caption (classic or themed), the
+  // background included: the box erases nothing beforehand.
   virtual void PaintFlickerFree();
   RECT FrameRect();
+  // Classic look: a sunken double frame, or a single one in the window-frame
+  // colour when off.
+  bool Ctl3D = true;
 
  protected:
   void CreateParams(TCreateParams& p) override;

@@ -482,7 +482,8 @@ void TFormHexView::HideMessageBar() { MessageBarPanel->Hide(); }
 void TFormHexView::CloseToolButtonClick(TObject*) { HideMessageBar(); }
 
 void TFormHexView::LayoutMessageBar() {
-  if (!MessageBarPanel->Visible()) return;
+  // The window is sized while it is being made, before the bar exists.
+  if (!MessageBarPanel || !MessageBarPanel->Visible()) return;
   int width = PanelBackground->ClientWidth();
   // The buttons' own size, whatever the system makes of them.
   MessageBarToolBarPanel->SetBounds(width - MessageBarToolBar->Width() - 1, MessageBarToolBarPanel->Top(),

@@ -36,9 +36,6 @@ using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges ch
 using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
-// The control's frame: none, or a single border (sunken with Ctl3D).
-enum class TBorderStyle : uint8_t { bsNone, bsSingle };
-
 class TXmHexEdit : public TCustomControl, public TSectionHost {
  public:
   explicit TXmHexEdit(TComponent* owner);

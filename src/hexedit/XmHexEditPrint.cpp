@@ -104,6 +104,8 @@ void TXmHexEditPrint::PrintRange(int64_t first, int64_t last) {
     if (printer->Printing()) printer->Abort();
     return;
   } catch (...) {
+    // Any other failure aborts the job and goes on to be shown: a printout
+    // that silently never comes leaves the user waiting at the printer.
     if (printer->Printing()) printer->Abort();
     throw;
   }

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "data/XmEncodings.h"
 #include "inspector/DataTypeConversion.h"
 #include "inspector/InspectorStrings.h"
 #include "inspector/X86AssemblyConverter.h"
@@ -139,15 +141,25 @@ void TFloatConverter::BytesToStr(String& str, const TBytes& bytes, TIntegerDispl
 }
 
 void TFloatConverter::StrToBytes(TBytes& bytes, const String& str, TIntegerDisplay) const {
-  // The text is rounded once to the type: the largest finite value is
-  // accepted, anything that rounds beyond it is not.
   if (TypeSize() == 4) {
-    float f;
-    if (!TryStrToSingle(str, f) || !std::isfinite(f)) InvalidText(str);
+    // The text as a double, range-checked, then rounded to binary32.
+    constexpr double kLimit = 3.40282346638529E38;
+    double v;
+    if (!TryStrToFloat(str, v) || !std::isfinite(v) || std::fabs(v) > kLimit) InvalidText(str);
+    // Between the largest binary32 and the limit: that largest value.
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const float f = std::fabs(v) > kMax ? (v > 0 ? kMax : -kMax) : static_cast<float>(v);
     bytes = LE(std::bit_cast<uint32_t>(f), 4);
   } else {
+    // The range is checked in extended precision: the largest double is
+    // shown as "1.79769313486232E308", which lies beyond it and must type
+    // back to it (the nearest double would be infinite).
+    constexpr long double kLimit = 1.79769313486232E308L;
+    long double x;
+    if (!TryStrToExtended(str, x) || !std::isfinite(x) || std::fabs(x) > kLimit) InvalidText(str);
+    constexpr double kMax = std::numeric_limits<double>::max();
     double v;
-    if (!TryStrToFloat(str, v) || !std::isfinite(v)) InvalidText(str);
+    if (!TryStrToFloat(str, v) || !std::isfinite(v)) v = x > 0 ? kMax : -kMax;
     bytes = LE(std::bit_cast<uint64_t>(v), 8);
   }
 }
@@ -229,11 +241,10 @@ void TUTF8CodePointConverter::StrToBytes(TBytes& bytes, const String& str, TInte
     return;
   }
   const uint32_t c = static_cast<uint16_t>(str[0]);
-  // A lone surrogate half is invalid text like any other, with the reason.
+  // A lone surrogate half has no UTF-8 form: the encoding's error, whose
+  // message tells the user why.
   if (c >= 0xD800 && c <= 0xDFFF)
-    throw EDTCInvalidConversion(LoadStr(SDTCInvalidText),
-                                Format(LoadStr(c <= 0xDBFF ? SHighSurrogateAlone : SLowSurrogateAlone), {0}),
-                                {str, TypeName});
+    throw EEncodingError(Format(LoadStr(c <= 0xDBFF ? SHighSurrogateAlone : SLowSurrogateAlone), {0}));
   if (c < 0x80) bytes = {static_cast<uint8_t>(c)};
   else if (c < 0x800) bytes = {static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F))};
   else

@@ -105,6 +105,9 @@ void UpdateDataInspector(TDataInspector& inspector, TInspectedDocument* document
     inspector.SetAnsiCharEncoding(nullptr);
     return;
   }
+  // The document's encoding is taken even when the read is refused: the one
+  // the rows hold may be gone with the document's old character set.
+  if (updateEncoding) inspector.SetAnsiCharEncoding(document->Encoding());
   TBytes bytes;
   int32_t position = 0;
   // A refused lock leaves the inspector showing its old window.
@@ -112,7 +115,6 @@ void UpdateDataInspector(TDataInspector& inspector, TInspectedDocument* document
                            inspector.MaxTypeSize(), bytes, position))
     return;
   inspector.SetData(bytes, position);
-  if (updateEncoding) inspector.SetAnsiCharEncoding(document->Encoding());
 }
 
 int64_t InspectorOldCount(bool insertMode, int64_t selLength, int64_t newCount, int64_t documentSize,

@@ -1,9 +1,12 @@
 #include "rtl/NumberText.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "rtl/FloatText.h"
 
@@ -89,8 +92,20 @@ bool TryTextToBinaryFloat(std::wstring_view text, T& value, const TFormatSetting
   if (i != s.size()) return false;
 
   T v = 0;
-  auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  if (ptr != ascii.data() + ascii.size()) return false;
+  std::errc ec{};
+  if constexpr (std::is_same_v<T, long double>) {
+    // Not every standard library reads extended precision with from_chars;
+    // the C parser does (the program keeps the C locale's ".").
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtold(ascii.c_str(), &end);
+    if (end != ascii.data() + ascii.size()) return false;
+    if (errno == ERANGE) ec = std::errc::result_out_of_range;
+  } else {
+    auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ptr != ascii.data() + ascii.size()) return false;
+    ec = error;
+  }
   if (ec == std::errc::result_out_of_range) {
     if (firstSignificant == std::numeric_limits<int>::min()) {
       v = 0;
@@ -114,6 +129,10 @@ bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings&
 }
 
 bool TryStrToSingle(std::wstring_view text, float& value, const TFormatSettings& fs) {
+  return TryTextToBinaryFloat(text, value, fs);
+}
+
+bool TryStrToExtended(std::wstring_view text, long double& value, const TFormatSettings& fs) {
   return TryTextToBinaryFloat(text, value, fs);
 }
 

@@ -20,6 +20,9 @@ String FloatToStr(double value, const TFormatSettings& fs = FormatSettings);
 bool TryStrToFloat(std::wstring_view text, double& value, const TFormatSettings& fs = FormatSettings);
 // The same text rounded directly to the nearest binary32 (ties to even).
 bool TryStrToSingle(std::wstring_view text, float& value, const TFormatSettings& fs = FormatSettings);
+// The same text in the precision of `long double` (extended precision where
+// the platform has it), whose range reaches beyond that of a double.
+bool TryStrToExtended(std::wstring_view text, long double& value, const TFormatSettings& fs = FormatSettings);
 
 // Integers of a given width: leading blanks, an optional sign, then decimal
 // digits or a hexadecimal number after "$", "x", "X", "0x" or "0X". Decimal

@@ -41,7 +41,9 @@ void TTBTColorPalette::SetColorSet(TTBTCustomColorSet* Value) {
 void TTBTColorPalette::Notification(TComponent* AComponent, TOperation Operation) {
   TTBTCustomItem::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && AComponent == FColorSet) {
-    FColorSet->RemovePalette(this);
+    // A set being freed has lost its palette list already; only one that
+    // merely leaves its owner is told.
+    if (!AComponent->IsDestroying()) FColorSet->RemovePalette(this);
     FColorSet = nullptr;
     Attach(EffectiveColorSet());
     Change(true);

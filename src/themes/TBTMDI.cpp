@@ -332,8 +332,14 @@ void TTBTMDIHandler::SetView(TTBView* Value) {
   if (Value == FView) return;
   TTBView* old = FView;
   FView = Value;
-  if (old) old->RecreateAllViewers();
-  if (FView) FView->RecreateAllViewers();
+  if (old) {
+    old->RemoveFreeNotification(this);
+    old->RecreateAllViewers();
+  }
+  if (FView) {
+    FView->FreeNotification(this);
+    FView->RecreateAllViewers();
+  }
 }
 
 void TTBTMDIHandler::SetToolbar(TTBCustomToolbar* Value) {
@@ -355,6 +361,7 @@ void TTBTMDIHandler::SetToolbar(TTBCustomToolbar* Value) {
 void TTBTMDIHandler::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FToolbar) FToolbar = nullptr;
+  if (Operation == opRemove && AComponent == FView) FView = nullptr;
 }
 
 void TTBTMDIHandler::SetStretchButtons(bool Value) {

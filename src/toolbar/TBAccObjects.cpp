@@ -22,10 +22,19 @@ struct TAccUnit {
   TAccUnit() { InitializeCriticalSection(&Lock); }
   ~TAccUnit() {
     // Remote clients let go of what they still hold.
-    EnterCriticalSection(&Lock);
-    for (TTBCustomAccObject* o = Head; o; o = o->FNext) CoDisconnectObject(static_cast<IUnknown*>(o), 0);
-    LeaveCriticalSection(&Lock);
+    DisconnectAll();
     DeleteCriticalSection(&Lock);
+  }
+  void DisconnectAll() {
+    EnterCriticalSection(&Lock);
+    // An object only a remote client held is freed by its disconnection and
+    // unlinks itself: the next one is taken first.
+    for (TTBCustomAccObject* o = Head; o;) {
+      TTBCustomAccObject* next = o->FNext;
+      CoDisconnectObject(static_cast<IUnknown*>(o), 0);
+      o = next;
+    }
+    LeaveCriticalSection(&Lock);
   }
 };
 
@@ -162,6 +171,7 @@ bool ItemViewerAvailable(TTBItemViewer* Viewer) {
 
 int LiveViewAccObjects() { return static_cast<int>(Unit().ViewObjects); }
 int LiveItemViewerAccObjects() { return static_cast<int>(Unit().ViewerObjects); }
+void DisconnectAccObjects() { Unit().DisconnectAll(); }
 
 // ---------------------------------------------------------------------------
 // The base: reference counting and IDispatch.

@@ -149,3 +149,6 @@ bool ItemViewerAvailable(TTBItemViewer* Viewer);
 // Live objects of each kind (the process-wide counts).
 int LiveViewAccObjects();
 int LiveItemViewerAccObjects();
+// Remote clients let go of every live object, as at the program's end; an
+// object only they still held is freed.
+void DisconnectAccObjects();

@@ -72,7 +72,7 @@ TChecksumPanel::TChecksumPanel(TComponent* owner, TWinControl* parent) : TPanel(
   ListViewChecksums->MultiSelect = true;
   ListViewChecksums->ReadOnly = true;
   ListViewChecksums->RowSelect = true;
-  ListViewChecksums->SmallImages = ChecksumsImageList;
+  ListViewChecksums->SetSmallImages(ChecksumsImageList);
   ListViewChecksums->SetViewStyle(vsReport);
   ListViewChecksums->SetName(L"ListViewChecksums");
   ListViewChecksums->SetParent(this);

@@ -12,7 +12,15 @@ constexpr UINT WM_STARTCOMPARISON = WM_USER + 1;
 }
 
 // ---------------------------------------------------------------------------
-THexEditCompareSide::THexEditCompareSide(TXmHexEdit* edit) : edit_(edit), source_(edit->DataStream()) {}
+THexEditCompareSide::THexEditCompareSide(TXmHexEdit* edit) : edit_(edit) {}
+
+TToolDataSource* THexEditCompareSide::Source() {
+  TEditStream* stream = edit_->DataStream();
+  if (!stream) return nullptr;
+  // The old stream is only compared with, never used: it may be freed.
+  if (!source_ || source_->LockableStream() != stream) source_ = std::make_unique<TLockableToolSource>(stream);
+  return source_.get();
+}
 
 int64_t THexEditCompareSide::SelStart() { return edit_->SelStart(); }
 int64_t THexEditCompareSide::SelLength() { return edit_->SelLength(); }

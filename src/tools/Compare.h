@@ -15,19 +15,21 @@
 
 class TXmHexEdit;
 
-// A document of the comparison through its hex edit.
+// A document of the comparison through its hex edit. The edit control
+// replaces (and frees) its stream on a refresh or a reload, so the stream is
+// read from the control at each use, never kept.
 class THexEditCompareSide : public TCompareSide {
  public:
   explicit THexEditCompareSide(TXmHexEdit* edit);
-  TToolDataSource* Source() override { return &source_; }
+  TToolDataSource* Source() override;
   int64_t SelStart() override;
   int64_t SelLength() override;
   void SetSelection(int64_t start, int64_t length) override;
   void ScrollToCaretCentered() override;
 
  private:
-  TXmHexEdit* edit_;
-  TLockableToolSource source_;
+  TXmHexEdit* edit_;  // the document's own control: the dialog hears of the document's end
+  std::unique_ptr<TLockableToolSource> source_;
 };
 
 class TFormCompare : public TXmForm {

@@ -121,7 +121,8 @@ void TXmCustomHexExporter::CopyToClipboard() {
   TGlobalShareMemoryStream stream;
   stream.SetTrailer({0, 0});
   ExportToStream(&stream, ecUTF16LE, false);
-  // A cancelled run leaves the clipboard as it was.
+  // A cancelled run leaves the clipboard as it was: a half copy would replace
+  // the user's data with a fragment.
   if (cancelled_ || stream.GetSize() == 0) return;
   TClipboardSession clipboard;
   clipboard.Put(CF_UNICODETEXT, stream.ReleaseMemory());
@@ -136,6 +137,7 @@ void TXmHexViewExporter::CopyToClipboard() {
   WriteView(&text, &native, ecUTF16LE, NativeEncoding, false, HasBOM(NativeEncoding));
   const bool putNative = (exportFormats_ & efNative) && native.GetSize() > 0;
   const bool putText = (exportFormats_ & efText) && text.GetSize() > 0;
+  // Cancelled: the clipboard keeps what the user had, not a fragment.
   if (cancelled_ || (!putNative && !putText)) return;
   TClipboardSession clipboard;
   if (putNative) clipboard.Put(GetClipboardFormat(), native.ReleaseMemory());

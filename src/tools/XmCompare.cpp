@@ -85,8 +85,11 @@ bool CompareBackward(TStream* stream1, TStream* stream2, int64_t maxCount, int64
 }
 
 bool TCompareSession::CanFindDifference() {
-  return First && Second && First->Source()->Stream()->GetSize() > 0 &&
-         Second->Source()->Stream()->GetSize() > 0;
+  auto hasData = [](TCompareSide* side) {
+    TToolDataSource* source = side ? side->Source() : nullptr;
+    return source && source->Stream()->GetSize() > 0;
+  };
+  return hasData(First) && hasData(Second);
 }
 
 bool TCompareSession::SizesEqual() {

@@ -30,6 +30,8 @@ bool CompareBackward(TStream* stream1, TStream* stream2, int64_t maxCount, int64
 class TCompareSide {
  public:
   virtual ~TCompareSide() = default;
+  // The side's data as it is now (null while it has none); asked at each
+  // use, since a document may replace its data between searches.
   virtual TToolDataSource* Source() = 0;
   virtual int64_t SelStart() = 0;
   virtual int64_t SelLength() = 0;

@@ -421,7 +421,6 @@ class TXmTeXExporter : public TXmHexViewExporter {
   TXmEncodings SupportedEncodings() override {
     return EncodingBit(XmHexExporter::ecUTF8_BOM) | EncodingBit(XmHexExporter::ecAnsi);
   }
-  void ExportToFile(const String& fileName) override;
   String WrapHex(const String& s) override;
   String WrapText(const String& s) override { return WrapHex(s); }
   String WrapOffset(const String& s) override;

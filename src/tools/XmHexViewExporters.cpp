@@ -317,19 +317,6 @@ String TXmRTFExporter::GetFilter() { return LoadStr(SRTFFilter); }
 String TXmRTFExporter::GetFormatName() { return LoadStr(SRTFName); }
 
 // --- TeX ----------------------------------------------------------------------------
-void TXmTeXExporter::ExportToFile(const String& fileName) {
-  // TeX reads no byte-order mark: UTF-8 (BOM) is written as plain UTF-8.
-  std::unique_ptr<TStream> file = CreateToolFile(fileName);
-  try {
-    ExportToStream(file.get(), FileEncoding, false);
-    file.reset();
-  } catch (...) {
-    file.reset();
-    DeleteToolFile(fileName);
-    throw;
-  }
-}
-
 String TXmTeXExporter::EscapeChar(wchar_t c) {
   switch (c) {
     case L' ': return L"\\SPC ";
@@ -372,7 +359,8 @@ String TXmTeXExporter::WrapOffsetHeader(const String& s) {
 
 String TXmTeXExporter::DocumentHeader(bool isText, TXmExportEncoding textEncoding, TXmExportEncoding nativeEncoding,
                                       int64_t) {
-  // The input encoding declared is the one the text is written in.
+  // The input encoding declared is the one the text is written in (the real
+  // code page, not a fixed one): otherwise TeX misreads every 8-bit letter.
   const TXmExportEncoding e = isText ? textEncoding : nativeEncoding;
   String input = L"utf8";
   if (e == ecAnsi || e == ecASCII) {

@@ -63,7 +63,8 @@ bool AnalyzeBytes(TToolDataSource* source, int64_t start, int64_t end, TByteStat
   auto keepGoing = [&](int64_t reached) { return UpdateProgress(caption, String(), reached, true) != prCancelled; };
   if (!keepGoing(start)) return false;
   // Every readable run of every block is counted, also the bytes before and
-  // between the unreadable sections of a block.
+  // between the unreadable sections of a block: one bad sector must not drop
+  // a whole block of good bytes from the counts.
   return ReadReadableBlocks(
       source, start, end - start, kStatisticsBlockSize,
       [&](const uint8_t* data, int32_t count, int64_t) { statistics.Add(data, static_cast<size_t>(count)); },

@@ -234,7 +234,10 @@ void TLazyTreeCore::InitNode(PLazyNode node) {
     singletonNodeArray_[0] = node;
     AddToSelection(singletonNodeArray_, 1, false);
   }
-  if (initStates.Contains(ivsMultiline)) node->States.Include(vsMultiline);
+  if (initStates.Contains(ivsMultiline)) {
+    node->States.Include(vsMultiline);
+    multilineSeen_ = true;
+  }
   if (initStates.Contains(ivsFiltered)) {
     bool wasFiltered = initStates.Contains(ivsReInit) && before.Contains(vsFiltered);
     bool showFiltered = PaintOptions().Contains(toShowFilteredNodes);

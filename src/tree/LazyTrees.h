@@ -137,7 +137,10 @@ class TLazyTreeCore : public TObject {
   // ---- Node model -------------------------------------------------------
   PLazyNode RootNode() const { return root_; }
   uint32_t RootNodeCount() const { return root_->ChildCount; }
+  // While the owner loads, the count only waits in the root for Loaded.
   void SetRootNodeCount(uint32_t value);
+  // The owner has finished loading: a waiting root count makes its nodes.
+  void Loaded();
   uint32_t ChildCount(PLazyNode node) const;
   int32_t NodeDataSize() const { return nodeDataSize_; }
   void SetNodeDataSize(int32_t value);
@@ -286,7 +289,14 @@ class TLazyTreeCore : public TObject {
   PLazyNode FocusedNode() const { return focusedNode_; }
   void SetFocusedNode(PLazyNode value);
   TColumnIndex FocusedColumn() const { return focusedColumn_; }
-  void SetFocusedColumn(TColumnIndex value) { focusedColumn_ = value; }
+  // Asks OnFocusChanging, cancels an edit, repaints both columns, scrolls
+  // the focused node's cell into view and reports the change.
+  void SetFocusedColumn(TColumnIndex value);
+  // The field alone (the header's bookkeeping: a removed or main column).
+  void StoreFocusedColumn(TColumnIndex value) { focusedColumn_ = value; }
+  // Focuses a node and a column together (a column that may not take the
+  // focus keeps the current one); a refused node puts the column back.
+  void FocusNodeAndColumn(PLazyNode node, TColumnIndex column);
   bool SelectionLocked = false;
   virtual void AddToSelection(PLazyNode node);
   virtual void RemoveFromSelection(PLazyNode node);
@@ -302,6 +312,12 @@ class TLazyTreeCore : public TObject {
   virtual void UnselectRange(PLazyNode startNode, PLazyNode endNode);
   // A missing range anchor becomes the first selected node, else the first node.
   void EnsureRangeAnchor();
+  // The nodes a running OLE drag carries, fixed when it starts (a freed
+  // node leaves the array); empty outside a drag.
+  const TNodeArray& DragSelection() const { return dragSelection_; }
+  void SetDragSelection(TNodeArray nodes) { dragSelection_ = std::move(nodes); }
+  // A column's width changed: multi-line nodes measure their heights again.
+  void MultilineWidthChanged();
 
   // ---- Incremental search (LazyTreesNavigationSearch.cpp) ---------------
   TLTIncrementalSearch IncrementalSearch() const { return incrementalSearch_; }
@@ -480,6 +496,7 @@ class TLazyTreeCore : public TObject {
  protected:
   friend struct TLazyTreeTestAccess;
   friend class TBaseLazyTree;  // the window's column focus keys ask and announce focus changes
+  friend class TLazyTreeView;  // click and rubber-band selection work on the selection array
   // The class name when the host names none.
   virtual String DefaultClassName() const { return L"TBaseLazyTree"; }
   // Replaces the options object (a derived model's constructor, before any
@@ -650,6 +667,10 @@ class TLazyTreeCore : public TObject {
   int32_t selectionCount_ = 0;
   TNodeArray tempNodeCache_;
   int32_t tempNodeCount_ = 0;
+  TNodeArray dragSelection_;
+  // Whether any node ever became multi-line (only then a width change walks
+  // the nodes).
+  bool multilineSeen_ = false;
 
   // Position cache: written by the worker between its two state changes.
   TCache positionCache_;

@@ -22,7 +22,8 @@ TScrollDirections AutoScrollDirections(TLazyTreeView& view, TAutoScrollState& st
   const int64_t zone = view.Core().DefaultNodeHeight();
   const int64_t w = view.ClientWidth(), h = view.ClientHeight();
   if (x < zone && view.EffectiveOffsetX() != 0) result.Include(sdLeft);
-  if (view.RangeX() + view.OffsetX() > w && x > w - zone) result.Include(sdRight);
+  // More content right of the view (the effective offset counts from the left either way).
+  if (view.RangeX() - view.EffectiveOffsetX() > w && x > w - zone) result.Include(sdRight);
   if (y < zone && view.OffsetY() != 0) result.Include(sdUp);
   if (view.RangeY() + view.OffsetY() > h && y > h - zone) result.Include(sdDown);
   if (state.DraggingOver && !result.Empty()) {
@@ -51,7 +52,7 @@ TTreePoint TimerScrollDelta(TLazyTreeView& view, const TAutoScrollState& state, 
   if (directions.Contains(sdDown) && view.RangeY() + view.OffsetY() > h)
     d.Y -= amount(mouse.Y - o.Y, mouse.Y - h + 1, incY);
   if (directions.Contains(sdLeft) && view.EffectiveOffsetX() != 0) d.X += amount(o.X - mouse.X, -mouse.X, incX);
-  if (directions.Contains(sdRight) && view.RangeX() + view.OffsetX() > w)
+  if (directions.Contains(sdRight) && view.RangeX() - view.EffectiveOffsetX() > w)
     d.X -= amount(mouse.X - o.X, mouse.X - w + 1, incX);
   return d;
 }

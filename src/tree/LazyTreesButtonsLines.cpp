@@ -195,8 +195,8 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
 }
 
 void TBaseLazyTree::EnsureButtonAndLineImages() {
-  const std::vector<int64_t> buttons{static_cast<int>(ButtonStyle),
-                                     static_cast<int>(ButtonFillMode),
+  const std::vector<int64_t> buttons{static_cast<int>(ButtonStyle.Value()),
+                                     static_cast<int>(ButtonFillMode.Value()),
                                      ColorToRGB(Colors.TreeLineColor),
                                      ColorToRGB(Colors.BackGroundColor()),
                                      ColorToRGB(clWindow),
@@ -209,7 +209,7 @@ void TBaseLazyTree::EnsureButtonAndLineImages() {
                                      reinterpret_cast<intptr_t>(IsCustomStyleActive() ? StyleServices() : nullptr),
                                      StyleElements & seClient,
                                      ColorToRGB(ButtonFillColor(*this))};
-  const std::vector<int64_t> lines{static_cast<int>(LineStyle), static_cast<bool>(OnGetLineStyle)};
+  const std::vector<int64_t> lines{static_cast<int>(LineStyle.Value()), static_cast<bool>(OnGetLineStyle)};
   const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle;
   if (!needButtons && !needLines) return;
   buttonKey_ = buttons;
@@ -220,22 +220,11 @@ void TBaseLazyTree::EnsureButtonAndLineImages() {
 void TBaseLazyTree::PaintOptionsChanged(TLTPaintOptions toBeSet, TLTPaintOptions toBeCleared) {
   if (!TWinControl::HandleAllocated()) return;
   const TLTPaintOptions changed = toBeSet + toBeCleared;
-  const bool themed = core_->HasState(tsUseThemes) || (toBeSet.Contains(toThemeAware) && IsThemeActive());
-  // A custom style draws the glyphs and rows itself: no explorer look under it.
-  if (VistaOrLater && themed && changed.Contains(toUseExplorerTheme) && !IsCustomStyleActive()) {
-    if (toBeSet.Contains(toUseExplorerTheme)) {
-      SetWindowTheme(handle_, L"explorer", nullptr);
-      core_->DoStateChange({tsUseExplorerTheme});
-    } else {
-      SetWindowTheme(handle_, nullptr, nullptr);
-      core_->DoStateChange({}, {tsUseExplorerTheme});
-    }
-  }
   if (IsLoading() ||
       !(changed.Contains(toThemeAware) || changed.Contains(toUseExplorerTheme) || IsCustomStyleActive()))
     return;
-  if (toBeSet.Contains(toThemeAware) && IsThemeActive()) core_->DoStateChange({tsUseThemes});
-  else if (toBeCleared.Contains(toThemeAware)) core_->DoStateChange({}, {tsUseThemes});
+  // Visual styles and the explorer look (LazyTreesWindowFrame.cpp).
+  if (changed.Contains(toThemeAware) || changed.Contains(toUseExplorerTheme)) ApplyWindowTheme();
   // The buttons follow on the next paint (their inputs changed).
   RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_FRAME);
 }
@@ -247,7 +236,7 @@ TBitmap* TBaseLazyTree::ButtonBitmap(bool expanded, bool hot, bool selectedHot) 
 
 void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
   const bool expanded = node->States.Contains(vsExpanded);
-  const bool hot = node == hotNode_ && hotButtonHit_;
+  const bool hot = node == core_->CurrentHotNode() && hotButtonHit_;
   if (core_->HasState(tsUseExplorerTheme) && !IsCustomStyleActive()) {
     if (HTHEME theme = OpenThemeData(handle_, L"TREEVIEW")) {
       RECT r{x, y, x + ButtonWidth, y + ButtonHeight};

@@ -98,17 +98,25 @@ void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x
 }
 
 void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign,
-                                    RECT& content) {
+                                    RECT& content, bool rightToLeft) {
+  // Images start one pixel before the content and leave two after it.
+  auto place = [&](TImageList* list) {
+    const int w = list->Width();
+    int x = content.left - 1;
+    if (rightToLeft) {
+      x = content.right - w + 1;
+      content.right -= w + 2;
+    } else {
+      content.left += w + 2;
+    }
+    return x;
+  };
   bool ghosted = false;
   int index = -1;
   if (stateImages_) {
     TImageList* list = DoGetImageIndex(node, ikState, column, ghosted, index);
     if (!list) list = stateImages_;
-    if (index >= 0) {
-      // Images start one pixel left of the content and leave two after it.
-      PaintImage(dc, node, list, index, ghosted, nullptr, -1, content.left - 1, vAlign - list->Height() / 2);
-      content.left += list->Width() + 2;
-    }
+    if (index >= 0) PaintImage(dc, node, list, index, ghosted, nullptr, -1, place(list), vAlign - list->Height() / 2);
   }
   if (!images_) return;
   ghosted = false;
@@ -122,8 +130,7 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
   if (!overlayList) overlayList = images_;
   // An overlay that is the image itself is no overlay.
   if (overlay == index && overlayList == list) overlay = -1;
-  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, content.left - 1, vAlign - list->Height() / 2);
-  content.left += list->Width() + 2;
+  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, place(list), vAlign - list->Height() / 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -42,9 +42,12 @@ void TBaseLazyTree::SetCheckImageKind(TCheckImageKind value) {
 
 void TBaseLazyTree::SetCustomCheckImages(TImageList* value) {
   if (customCheckImages_ == value) return;
-  if (customCheckImages_ && customCheckLink_) customCheckImages_->UnRegisterChanges(customCheckLink_.get());
+  TImageList* old = customCheckImages_;
+  if (old && customCheckLink_) old->UnRegisterChanges(customCheckLink_.get());
   customCheckImages_ = value;
+  ReleaseReference(old);
   if (value) {
+    value->FreeNotification(this);
     if (!customCheckLink_) {
       customCheckLink_ = std::make_unique<TChangeLink>();
       customCheckLink_->OnChange = [this](TObject*) {
@@ -109,9 +112,9 @@ int TBaseLazyTree::PaintCheckSlot(HDC dc, PLazyNode node, TColumnIndex column, b
   return size.cx + 2;
 }
 
-// Clicks and Space: the box shows pressed until the release, which applies
-// the state only over the same node (mouse) or while it keeps the focus
-// (Space); any other key or release elsewhere restores the old look.
+// Clicks: the box shows pressed until the release, which applies the state
+// only over the same node; a release elsewhere restores the old look. Space
+// does the same through the keyboard (LazyTreesKeyboard.cpp).
 bool TBaseLazyTree::HandleCheckMessage(TMessage& m) {
   TLazyTreeCore& tree = *core_;
   auto release = [&](PLazyNode node, bool apply) {
@@ -166,36 +169,6 @@ bool TBaseLazyTree::HandleCheckMessage(TMessage& m) {
         release(tree.CheckNode(), false);
       }
       return false;
-    case WM_KEYDOWN: {
-      if (tree.HasState(tsKeyCheckPending) && m.WParam != VK_SPACE) {
-        tree.DoStateChange({}, {tsKeyCheckPending});
-        release(tree.CheckNode(), false);
-        return false;
-      }
-      if (m.WParam != VK_SPACE || !tree.MiscOptions().Contains(toCheckSupport) || GetKeyState(VK_CONTROL) < 0)
-        return false;
-      PLazyNode node = tree.FocusedNode();
-      if (!node || node->CheckType == ctNone || node->States.Contains(vsDisabled)) return false;
-      if (!tree.HasState(tsKeyCheckPending) && !tree.HasState(tsMouseCheckPending))
-        press(node, tsKeyCheckPending);
-      m.Result = 0;
-      return true;
-    }
-    case WM_CHAR:
-      // Space pressed a box: it must not start an incremental search.
-      if (m.WParam == L' ' && tree.HasState(tsKeyCheckPending)) {
-        m.Result = 0;
-        return true;
-      }
-      return false;
-    case WM_KEYUP: {
-      if (m.WParam != VK_SPACE || !tree.HasState(tsKeyCheckPending)) return false;
-      tree.DoStateChange({}, {tsKeyCheckPending});
-      PLazyNode node = tree.CheckNode();
-      release(node, node == tree.FocusedNode());
-      m.Result = 0;
-      return true;
-    }
   }
   return false;
 }

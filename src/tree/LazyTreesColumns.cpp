@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "rtl/ResStr.h"
+#include "rtl/SysUtils.h"
 #include "tree/LazyTrees.Utils.h"
+#include "tree/TreeStrings.h"
+
+TTreeRect TLTHeaderOwner::TreeHeaderRect() { return {0, 0, HeaderClientWidth(), 0}; }
 
 // ---------------------------------------------------------------------------
 // Column
@@ -23,7 +28,117 @@ int64_t TLazyTreeColumn::Left() const {
 void TLazyTreeColumn::SetText(const String& value) {
   if (text_ == value) return;
   text_ = value;
+  captionText_.clear();
   Changed();
+}
+
+void TLazyTreeColumn::SetBiDiMode(TBiDiMode value) {
+  if (value == bidiMode_) return;
+  bidiMode_ = value;
+  options_.Exclude(coParentBidiMode);
+  Changed();
+  owner_->Owner().TreeInvalidate();
+}
+
+void TLazyTreeColumn::SetStyle(TLazyTreeColumnStyle value) {
+  if (value == style_) return;
+  style_ = value;
+  Changed();
+}
+
+void TLazyTreeColumn::SetLayout(TLTHeaderColumnLayout value) {
+  if (value == layout_) return;
+  layout_ = value;
+  Changed();
+}
+
+// Turning the check box on in the form designer would also add hoShowImages;
+// forms are built in code here, so there is no design mode to test for.
+void TLazyTreeColumn::SetCheckBox(bool value) {
+  if (value == checkBox_) return;
+  checkBox_ = value;
+  Changed();
+}
+
+void TLazyTreeColumn::SetCheckType(TCheckType value) {
+  if (value == checkType_) return;
+  checkType_ = value;
+  Changed();
+}
+
+void TLazyTreeColumn::SetCheckState(TCheckState value) {
+  if (value == checkState_) return;
+  checkState_ = value;
+  Changed();
+}
+
+TTreeRect TLazyTreeColumn::GetRect() const {
+  TTreeRect r = owner_->Owner().TreeHeaderRect();
+  const int64_t headerLeft = r.Left;
+  r.Left = headerLeft + left_;
+  r.Right = r.Left + width_;
+  return r;
+}
+
+void TLazyTreeColumn::GetAbsoluteBounds(int64_t& left, int64_t& right) const {
+  left = left_;
+  right = left_ + width_;
+}
+
+String TLazyTreeColumn::GetDisplayName() const {
+  // A caption the designer's list cannot show names the column by its index.
+  if (std::all_of(text_.begin(), text_.end(), [](wchar_t c) { return c <= 0xFF; })) return text_;
+  return Format(LoadStr(SColumnDisplayName), {index_});
+}
+
+void TLazyTreeColumn::ParentBiDiModeChanged() {
+  if (!options_.Contains(coParentBidiMode) || !owner_) return;
+  const TBiDiMode mode = owner_->Owner().TreeBiDiMode();
+  if (mode == bidiMode_) return;
+  bidiMode_ = mode;
+  Changed();
+}
+
+void TLazyTreeColumn::ParentColorChanged() {
+  if (!options_.Contains(coParentColor) || !owner_) return;
+  const TLTColor color = owner_->Owner().TreeColor();
+  if (color == color_) return;
+  color_ = color;
+  Changed();
+}
+
+void TLazyTreeColumn::Assign(const TLazyTreeColumn& source) {
+  // No parent link may act while the values come over.
+  const TLTColumnOptions old = options_;
+  options_ = {};
+  SetBiDiMode(source.bidiMode_);
+  SetImageIndex(source.imageIndex_);
+  SetLayout(source.layout_);
+  SetMargin(source.margin_);
+  SetMaxWidth(source.maxWidth_);
+  SetMinWidth(source.minWidth_);
+  SetPosition(source.position_);
+  SetSpacing(source.spacing_);
+  SetStyle(source.style_);
+  SetText(source.text_);
+  Hint = source.Hint;
+  SetWidth(source.width_);
+  SetAlignment(source.alignment_);
+  SetCaptionAlignment(source.CaptionAlignment());
+  SetColor(source.color_);
+  Tag = source.Tag;
+  options_ = old;
+  SetOptions(source.options_);
+  Changed();
+}
+
+bool TLazyTreeColumn::Equals(const TLazyTreeColumn& other) const {
+  return bidiMode_ == other.bidiMode_ && imageIndex_ == other.imageIndex_ && layout_ == other.layout_ &&
+         margin_ == other.margin_ && maxWidth_ == other.maxWidth_ && minWidth_ == other.minWidth_ &&
+         position_ == other.position_ && spacing_ == other.spacing_ && style_ == other.style_ &&
+         text_ == other.text_ && Hint == other.Hint && width_ == other.width_ && alignment_ == other.alignment_ &&
+         CaptionAlignment() == other.CaptionAlignment() && color_ == other.color_ && Tag == other.Tag &&
+         options_ == other.options_;
 }
 
 void TLazyTreeColumn::SetWidth(int value) {
@@ -41,13 +156,13 @@ void TLazyTreeColumn::SetWidth(int value) {
         }
       }
       const int fixed = owner_->GetVisibleFixedWidth();
-      const int totalMin = f.MaxWidthPercent > 0 ? std::min(cw * f.MaxWidthPercent / 100, sumMin) : sumMin;
-      const int totalMax = f.MinWidthPercent > 0 ? std::max(cw * f.MinWidthPercent / 100, sumMax) : sumMax;
+      const int totalMin = f.MaxWidthPercent() > 0 ? std::min(cw * f.MaxWidthPercent() / 100, sumMin) : sumMin;
+      const int totalMax = f.MinWidthPercent() > 0 ? std::max(cw * f.MinWidthPercent() / 100, sumMax) : sumMax;
       const int upper = std::min(totalMax - (fixed - width_), maxWidth_);
       const int lower = std::max(totalMin - (fixed - width_), minWidth_);
       value = std::min(std::max(value, lower), upper);
-      if (f.MinWidthPercent > 0) value = std::max(cw * f.MinWidthPercent / 100 - fixed + width_, value);
-      if (f.MaxWidthPercent > 0) value = std::min(cw * f.MaxWidthPercent / 100 - fixed + width_, value);
+      if (f.MinWidthPercent() > 0) value = std::max(cw * f.MinWidthPercent() / 100 - fixed + width_, value);
+      if (f.MaxWidthPercent() > 0) value = std::min(cw * f.MaxWidthPercent() / 100 - fixed + width_, value);
     } else {
       value = std::min(std::max(value, minWidth_), maxWidth_);
     }
@@ -105,8 +220,11 @@ void TLazyTreeColumn::SetOptions(TLTColumnOptions value) {
   const TLTColumnOptions toBeSet = value - options_, toBeCleared = options_ - value;
   options_ = value;
   TLTHeaderOwner& tree = owner_->Owner();
+  if (toBeSet.Contains(coParentBidiMode)) bidiMode_ = tree.TreeBiDiMode();
   if (toBeSet.Contains(coParentColor)) color_ = tree.TreeColor();
   if (toBeSet.Contains(coAutoSpring)) springRest_ = 0;
+  // Wrapped lines and a single line are laid out differently.
+  if ((toBeSet + toBeCleared).Contains(coWrapCaption)) captionText_.clear();
   if ((toBeSet + toBeCleared).Contains(coFixed) && Visible()) owner_->Header()->ApplyFixedAreaConstraints();
   Changed();
   if (tree.TreeLoading()) return;
@@ -166,11 +284,12 @@ TLazyTreeColumn& TLazyTreeColumns::Add() {
   auto column = std::make_unique<TLazyTreeColumn>(this);
   TLazyTreeColumn& c = *column;
   c.index_ = Count();
-  c.color_ = Owner().TreeColor();
   items_.push_back(std::move(column));
   c.width_ = c.lastWidth_ = DefaultWidth;
   c.position_ = static_cast<TColumnPosition>(Count() - 1);
   Update(nullptr);
+  c.ParentBiDiModeChanged();
+  c.ParentColorChanged();
   return c;
 }
 
@@ -178,6 +297,8 @@ void TLazyTreeColumns::Delete(TColumnIndex index) {
   if (!IsValidColumn(index)) return;
   TLTHeaderOwner& tree = Owner();
   tree.TreeCancelEditNode();
+  // Only a focus on the column that goes is lost.
+  if (!tree.TreeLoading() && tree.TreeFocusedColumn() == index) tree.TreeFocusedColumnReset();
   SyncPositionArray();
   RemoveFromPositionArray(index);
   // Every stored index naming a column of this collection follows the removal.
@@ -196,7 +317,6 @@ void TLazyTreeColumns::Delete(TColumnIndex index) {
   items_.erase(items_.begin() + index);
   for (int i = 0; i < Count(); ++i) items_[static_cast<size_t>(i)]->index_ = i;
   if (wasMain) header_->mainColumn_ = Count() > 0 ? 0 : ColumnNone;
-  if (!tree.TreeLoading()) tree.TreeFocusedColumnReset();
   Update(nullptr);
 }
 
@@ -219,7 +339,9 @@ void TLazyTreeColumns::EndUpdate() {
 
 void TLazyTreeColumns::Update(TLazyTreeColumn* item) {
   SyncPositionArray();
-  RecalcColumnLefts();
+  // A loading tree's positions are fixed once all columns are there.
+  if (Owner().TreeLoading()) needPositionsFix_ = true;
+  else RecalcColumnLefts();
   if (Count() > 0 && header_->mainColumn_ < 0) header_->mainColumn_ = 0;
   TLTHeaderOwner& tree = Owner();
   if (tree.TreeLoading() || header_->States.Contains(hsLoading)) return;
@@ -271,8 +393,47 @@ void TLazyTreeColumns::RemoveFromPositionArray(TColumnIndex index) {
     if (e > index) --e;
 }
 
+void TLazyTreeColumns::RebuildPositionArray() {
+  SyncPositionArray();
+  for (const auto& c : items_)
+    if (c->position_ < positionToIndex_.size()) positionToIndex_[c->position_] = c->index_;
+  needPositionsFix_ = false;
+  RecalcColumnLefts(true);
+}
+
+void TLazyTreeColumns::ResetColumnOrder(bool rightToLeft) {
+  SyncPositionArray();
+  const int n = Count();
+  for (int p = 0; p < n; ++p) positionToIndex_[static_cast<size_t>(p)] = rightToLeft ? n - 1 - p : p;
+  RecalcColumnLefts(true);
+}
+
+void TLazyTreeColumns::Assign(const TLazyTreeColumns& source) {
+  if (&source == this) return;
+  BeginUpdate();
+  try {
+    while (Count() > source.Count()) Delete(Count() - 1);
+    while (Count() < source.Count()) Add();
+    for (int i = 0; i < Count(); ++i) (*this)[i].Assign(source[i]);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  positionToIndex_ = source.positionToIndex_;
+  needPositionsFix_ = false;
+  EndUpdate();
+  RecalcColumnLefts(true);
+}
+
+bool TLazyTreeColumns::Equals(const TLazyTreeColumns& other) const {
+  if (Count() != other.Count() || positionToIndex_ != other.positionToIndex_) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (!(*this)[i].Equals(other[i])) return false;
+  return true;
+}
+
 void TLazyTreeColumns::RecalcColumnLefts(bool force) {
-  if (!force && updateCount_ > 0) return;
+  if (Owner().TreeDestroying() || needPositionsFix_ || (!force && updateCount_ > 0)) return;
   int64_t left = 0;
   for (size_t p = 0; p < positionToIndex_.size(); ++p) {
     TLazyTreeColumn& c = *items_[static_cast<size_t>(positionToIndex_[p])];
@@ -314,6 +475,8 @@ void TLazyTreeColumns::GetColumnBounds(TColumnIndex column, int64_t& left, int64
     return;
   }
   left = (*this)[column].Left();
+  // Right to left the painted left edge (the header's offset) holds the
+  // room right of the columns already.
   right = left + (*this)[column].width_;
 }
 
@@ -412,7 +575,14 @@ void TLazyTreeColumns::FitAutoSizeColumn(TColumnIndex, bool force) {
 // ---------------------------------------------------------------------------
 // Header
 
-TLTHeader::TLTHeader(TLTHeaderOwner* owner) : owner_(owner), columns_(this) {}
+TLTHeader::TLTHeader(TLTHeaderOwner* owner) : owner_(owner), columns_(this) {
+  constraints_.OnChange = [this](TObject*) { ConstraintsChanged(); };
+}
+
+void TLTHeader::ConstraintsChanged() {
+  if (owner_->TreeHasWindow()) ApplyFixedAreaConstraints();
+  else States.Include(hsNeedScaling);
+}
 
 void TLTHeader::SetHeight(int value) {
   if (!owner_->TreeHasWindow()) {
@@ -422,13 +592,13 @@ void TLTHeader::SetHeight(int value) {
   }
   const int64_t total = static_cast<int64_t>(owner_->HeaderClientHeight()) + height_;
   const TLTFixedAreaConstraints& f = constraints_;
-  const int maxH = static_cast<int>(total * f.MaxHeightPercent / 100);
-  const int minH = static_cast<int>(total * f.MinHeightPercent / 100);
-  const int lower = f.MaxHeightPercent > 0 ? std::min(maxH, minHeight_) : minHeight_;
-  const int upper = f.MinHeightPercent > 0 ? std::max(minH, maxHeight_) : maxHeight_;
+  const int maxH = static_cast<int>(total * f.MaxHeightPercent() / 100);
+  const int minH = static_cast<int>(total * f.MinHeightPercent() / 100);
+  const int lower = f.MaxHeightPercent() > 0 ? std::min(maxH, minHeight_) : minHeight_;
+  const int upper = f.MinHeightPercent() > 0 ? std::max(minH, maxHeight_) : maxHeight_;
   int h = std::min(std::max(value, lower), upper);
-  if (f.MinHeightPercent > 0) h = std::max(minH, h);
-  if (f.MaxHeightPercent > 0) h = std::min(maxH, h);
+  if (f.MinHeightPercent() > 0) h = std::max(minH, h);
+  if (f.MaxHeightPercent() > 0) h = std::min(maxH, h);
   if (h == height_) return;
   height_ = h;
   if (!owner_->TreeLoading() && !States.Contains(hsScaling)) owner_->HeaderFrameChanged();
@@ -525,11 +695,6 @@ void TLTHeader::SetSortDirection(TSortDirection value) {
     owner_->TreeSortTree(sortColumn_, sortDirection_);
 }
 
-void TLTHeader::SetFixedAreaConstraints(const TLTFixedAreaConstraints& value) {
-  constraints_ = value;
-  if (owner_->TreeHasWindow()) ApplyFixedAreaConstraints();
-  else States.Include(hsNeedScaling);
-}
 
 bool TLTHeader::InHeader(TTreePoint p) const {
   if (!options_.Contains(hoVisible)) return false;
@@ -542,32 +707,50 @@ bool TLTHeader::InHeaderSplitterArea(TTreePoint p) const {
   return p.Y >= -height_ && p.Y < 2 && p.X >= 0 && p.X < owner_->HeaderClientWidth();
 }
 
-bool TLTHeader::FindSplitterColumn(TTreePoint p, TColumnIndex& column) const {
+bool TLTHeader::FindSplitterColumn(TTreePoint p, TColumnIndex& column) {
   column = ColumnNone;
   if (columns_.Count() == 0) return false;
+  columns_.TrackIndex = ColumnNone;
   const int64_t offsetX = owner_->HeaderOffsetX();
   const int fixed = columns_.GetVisibleFixedWidth();
   const int splitPoint = static_cast<int>(std::lrint(SplitterHitTolerance * 0.6));
-  const int a = splitPoint, b = SplitterHitTolerance - splitPoint;
-  int64_t edge = columns_.TotalWidth() - offsetX;
+  const int tolerance = SplitterHitTolerance;
+  const int64_t rangeX = columns_.TotalWidth();
   const auto& order = columns_.PositionToIndex();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const TLazyTreeColumn& c = columns_[*it];
+  const bool rightToLeft = owner_->TreeUseRightToLeftAlignment();
+  // Left to right each column's right edge is its splitter, right to left
+  // its left edge; the zone reaches `b` pixels before the edge and `a`
+  // pixels after it.
+  const int b = rightToLeft ? splitPoint : tolerance - splitPoint;
+  const int a = rightToLeft ? tolerance - splitPoint : splitPoint;
+  int64_t edge = rightToLeft ? -offsetX + std::max<int64_t>(0, owner_->HeaderClientWidth() - rangeX) : rangeX - offsetX;
+  const size_t n = order.size();
+  for (size_t k = 0; k < n; ++k) {
+    const TColumnIndex index = order[rightToLeft ? k : n - 1 - k];
+    const TLazyTreeColumn& c = columns_[index];
     if (!c.Visible()) continue;
-    bool match;
-    if (c.Fixed()) {
-      const int64_t e = c.ContentLeft() + c.Width();
-      match = e - b < p.X && p.X < e + a;
-    } else {
-      match = p.X > fixed && edge - b < p.X && p.X < edge + a;
-    }
-    if (match && c.Options().Contains(coResizable) && owner_->HeaderSplitterAllowed(p, *it)) {
-      column = *it;
+    // A fixed column does not scroll: its edge stands where it is drawn.
+    const int64_t e = edge + (c.Fixed() ? offsetX : 0);
+    const bool match = (c.Fixed() || p.X > fixed) && e - b < p.X && p.X < e + a;
+    if (match && c.Options().Contains(coResizable) && owner_->HeaderSplitterAllowed(p, index)) {
+      column = index;
+      columns_.TrackIndex = index;
+      TrackPoint = {rightToLeft ? e + c.Width() : e - c.Width(), p.Y};
       return true;
     }
-    edge -= c.Width();
+    edge += rightToLeft ? c.Width() : -c.Width();
   }
   return false;
+}
+
+bool TLTHeader::ColumnSplitterHit(TTreePoint p) {
+  TColumnIndex column;
+  if (!options_.Contains(hoColumnResize) || !FindSplitterColumn(p, column)) return false;
+  if (InHeader(p)) return true;
+  // Below the header only the edge of the fixed area, along the rows.
+  if (p.Y < 0 || !columns_[column].Fixed()) return false;
+  const TColumnIndex next = columns_.GetNextVisibleColumn(column);
+  return columns_.IsValidColumn(next) && !columns_[next].Fixed() && p.Y <= owner_->TreeRangeY();
 }
 
 int TLTHeader::ResizeColumns(int changeBy, TColumnIndex rangeStart, TColumnIndex rangeEnd,
@@ -688,24 +871,92 @@ void TLTHeader::DistributeSpringWidth() {
 void TLTHeader::ApplyFixedAreaConstraints() {
   if (owner_->TreeLoading() || States.Contains(hsLoading) || !owner_->TreeHasWindow()) return;
   States.Include(hsScaling);
+  // The height limits first; the frame only when they moved the height (a
+  // frame change on every size change would recompute the window's frame).
+  const int height = height_;
   SetHeight(height_);
-  owner_->HeaderFrameChanged();
+  if (height_ != height) owner_->HeaderFrameChanged();
   const TLTFixedAreaConstraints& f = constraints_;
-  if (f.MaxWidthPercent > 0 || f.MinWidthPercent > 0) {
+  if (f.MaxWidthPercent() > 0 || f.MinWidthPercent() > 0) {
     for (int i = 0; i < columns_.Count(); ++i) {
       TLazyTreeColumn& c = columns_[i];
       if (c.Visible() && c.Fixed() && c.width_ < c.minWidth_) c.width_ = c.minWidth_;
     }
     const int fixed = columns_.GetVisibleFixedWidth();
     const int cw = owner_->HeaderClientWidth();
-    const int minW = cw * f.MinWidthPercent / 100, maxW = cw * f.MaxWidthPercent / 100;
-    if (f.MaxWidthPercent > 0 && maxW < fixed)
+    const int minW = cw * f.MinWidthPercent() / 100, maxW = cw * f.MaxWidthPercent() / 100;
+    if (f.MaxWidthPercent() > 0 && maxW < fixed)
       ResizeColumns(maxW - fixed, 0, columns_.Count() - 1, {coVisible, coFixed});
-    else if (f.MinWidthPercent > 0 && fixed < minW)
+    else if (f.MinWidthPercent() > 0 && fixed < minW)
       ResizeColumns(minW - fixed, 0, columns_.Count() - 1, {coVisible, coFixed});
     columns_.RecalcColumnLefts();
   }
   States -= THeaderStates{hsScaling, hsNeedScaling};
+}
+
+// ---------------------------------------------------------------------------
+// Fixed-area constraints
+
+namespace {
+int Percent(int value) { return std::clamp(value, 0, 100); }
+}  // namespace
+
+TLTFixedAreaConstraints::TLTFixedAreaConstraints(int maxHeightPercent, int maxWidthPercent, int minHeightPercent,
+                                                 int minWidthPercent)
+    : maxHeightPercent_(Percent(maxHeightPercent)),
+      maxWidthPercent_(Percent(maxWidthPercent)),
+      minHeightPercent_(Percent(minHeightPercent)),
+      minWidthPercent_(Percent(minWidthPercent)) {}
+
+TLTFixedAreaConstraints::TLTFixedAreaConstraints(const TLTFixedAreaConstraints& other)
+    : TObject(),
+      maxHeightPercent_(other.maxHeightPercent_),
+      maxWidthPercent_(other.maxWidthPercent_),
+      minHeightPercent_(other.minHeightPercent_),
+      minWidthPercent_(other.minWidthPercent_) {}
+
+void TLTFixedAreaConstraints::NotifyChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TLTFixedAreaConstraints::SetMaxHeightPercent(int value) {
+  value = Percent(value);
+  if (value == maxHeightPercent_) return;
+  maxHeightPercent_ = value;
+  if (value > 0 && value < minHeightPercent_) minHeightPercent_ = value;
+  NotifyChange();
+}
+
+void TLTFixedAreaConstraints::SetMaxWidthPercent(int value) {
+  value = Percent(value);
+  if (value == maxWidthPercent_) return;
+  maxWidthPercent_ = value;
+  if (value > 0 && value < minWidthPercent_) minWidthPercent_ = value;
+  NotifyChange();
+}
+
+void TLTFixedAreaConstraints::SetMinHeightPercent(int value) {
+  value = Percent(value);
+  if (value == minHeightPercent_) return;
+  minHeightPercent_ = value;
+  if (maxHeightPercent_ > 0 && maxHeightPercent_ < value) maxHeightPercent_ = value;
+  NotifyChange();
+}
+
+void TLTFixedAreaConstraints::SetMinWidthPercent(int value) {
+  value = Percent(value);
+  if (value == minWidthPercent_) return;
+  minWidthPercent_ = value;
+  if (maxWidthPercent_ > 0 && maxWidthPercent_ < value) maxWidthPercent_ = value;
+  NotifyChange();
+}
+
+void TLTFixedAreaConstraints::Assign(const TLTFixedAreaConstraints& source) {
+  maxHeightPercent_ = source.maxHeightPercent_;
+  maxWidthPercent_ = source.maxWidthPercent_;
+  minHeightPercent_ = source.minHeightPercent_;
+  minWidthPercent_ = source.minWidthPercent_;
+  NotifyChange();
 }
 
 // ---------------------------------------------------------------------------
@@ -715,10 +966,16 @@ TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, i
                                      TTreeSize glyph, TTreeSize sort, bool mainColumn) {
   TLTHeaderCellLayout l;
   const bool withGlyph = glyph.cx > 0 || glyph.cy > 0, withSort = sort.cx > 0 || sort.cy > 0;
+  const bool withText = text.cx > 0 || text.cy > 0;
   if (column.Text().empty() && !withGlyph && !withSort) return l;
-  const bool withText = text.cx > 0;
+  const bool rtl = column.BiDiMode() != bdLeftToRight;
+  TAlignment align = column.CaptionAlignment();
+  // Right to left, left and right change places.
+  if (rtl && align != taCenter) align = align == taLeftJustify ? taRightJustify : taLeftJustify;
   const int textSpacing = withText ? column.Spacing() : 0;
   const int spacing = column.Spacing(), margin = column.Margin();
+  const TLTHeaderColumnLayout layout = column.Layout();
+  const bool vertical = layout == blGlyphTop || layout == blGlyphBottom;
   int64_t sortX = 0, glyphX = 0, textX = 0;
   const int64_t sortY = (height - sort.cy) / 2;
   if (!withText && !withGlyph) {
@@ -728,18 +985,21 @@ TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, i
   // Vertical.
   int64_t glyphY = (height - glyph.cy) / 2;
   int64_t textY = std::max(-5, (height - text.cy) / 2);
-  if (withGlyph && column.Layout == blGlyphTop) {
+  if (withGlyph && layout == blGlyphTop) {
     glyphY = (height - glyph.cy - text.cy - textSpacing) / 2;
     textY = glyphY + glyph.cy + textSpacing;
-  } else if (withGlyph && column.Layout == blGlyphBottom) {
+  } else if (withGlyph && layout == blGlyphBottom) {
     textY = (height - glyph.cy - text.cy - textSpacing) / 2;
     glyphY = textY + text.cy + textSpacing;
   }
-  const bool vertical = column.Layout == blGlyphTop || column.Layout == blGlyphBottom;
-  // Horizontal, by the caption's alignment.
-  switch (column.CaptionAlignment()) {
+  // Horizontal, by the (mirrored) alignment.
+  switch (align) {
     case taLeftJustify: {
       int64_t minLeft = margin;
+      if (withSort && rtl) {
+        sortX = minLeft;
+        minLeft += sort.cx + spacing;
+      }
       if (vertical) {
         textX = minLeft;
         if (withGlyph) {
@@ -749,22 +1009,21 @@ TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, i
           minLeft += text.cx + textSpacing;
         }
       } else {
-        if (withGlyph && column.Layout == blGlyphLeft) {
+        if (withGlyph && layout == blGlyphLeft) {
           glyphX = minLeft;
           minLeft += glyph.cx + spacing;
         }
         textX = minLeft;
         minLeft += textSpacing + text.cx;
-        if (withGlyph && column.Layout == blGlyphRight) {
+        if (withGlyph && layout == blGlyphRight) {
           glyphX = minLeft;
           minLeft += glyph.cx + spacing;
         }
       }
-      sortX = minLeft;
+      if (!rtl) sortX = minLeft;
       break;
     }
     case taCenter: {
-      int64_t start, end;
       if (vertical) {
         glyphX = (width - glyph.cx) / 2;
         textX = (width - text.cx) / 2;
@@ -774,56 +1033,66 @@ TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, i
         }
       } else {
         int64_t x0 = (width - glyph.cx - textSpacing - text.cx) / 2;
-        if (withGlyph && column.Layout == blGlyphLeft) {
+        if (withGlyph && layout == blGlyphLeft) {
           glyphX = x0;
           x0 += textSpacing + glyph.cx;
         }
         textX = x0;
-        if (withGlyph && column.Layout == blGlyphRight) glyphX = x0 + textSpacing + text.cx;
+        if (withGlyph && layout == blGlyphRight) glyphX = x0 + textSpacing + text.cx;
       }
-      start = withGlyph ? std::min(glyphX, textX) : textX;
-      end = withGlyph ? std::max(glyphX + glyph.cx, textX + text.cx) : textX + text.cx;
-      (void)start;
-      sortX = end + spacing;
+      const int64_t start = withGlyph ? std::min(glyphX, textX) : textX;
+      const int64_t end = withGlyph ? std::max(glyphX + glyph.cx, textX + text.cx) : textX + text.cx;
+      sortX = rtl ? start - spacing - sort.cx : end + spacing;
       break;
     }
     default: {
       int64_t maxRight = width - margin;
-      if (withSort) {
+      if (withSort && !rtl) {
         sortX = maxRight - sort.cx;
         maxRight -= sort.cx + spacing;
       }
+      int64_t edge;
       if (vertical) {
         textX = maxRight - text.cx;
         if (withGlyph) {
           glyphX = (width - glyph.cx) / 2;
           if (glyphX + glyph.cx > maxRight - spacing) glyphX = maxRight - glyph.cx - spacing;
+          edge = std::min(textX - textSpacing, glyphX - spacing);
+        } else {
+          edge = maxRight - text.cx - textSpacing;
         }
       } else {
-        if (withGlyph && column.Layout == blGlyphRight) {
+        if (withGlyph && layout == blGlyphRight) {
           glyphX = maxRight - glyph.cx;
           maxRight -= glyph.cx + spacing;
         }
         textX = maxRight - text.cx;
-        const int64_t edge = textX - textSpacing;
-        if (withGlyph && column.Layout == blGlyphLeft) glyphX = edge - glyph.cx;
+        edge = textX - textSpacing;
+        if (withGlyph && layout == blGlyphLeft) {
+          glyphX = edge - glyph.cx;
+          edge -= glyph.cx + spacing;
+        }
       }
+      if (rtl) sortX = edge - sort.cx;
     }
   }
   // Fitting into the bounds.
   int64_t maxRight = width - margin, minLeft = margin;
   if (withSort) {
-    sortX = std::min(sortX, maxRight - sort.cx);
-    maxRight = sortX - spacing;
+    if (!rtl) {
+      sortX = std::min(sortX, maxRight - sort.cx);
+      maxRight = sortX - spacing;
+    }
     sortX = std::max(sortX, minLeft);
+    if (rtl) minLeft = sortX + sort.cx + spacing;
     l.SortGlyph = {sortX, sortY};
   }
   if (withGlyph) {
     glyphX = std::min(glyphX, maxRight - glyph.cx);
-    if (column.Layout == blGlyphRight) maxRight = glyphX - spacing;
+    if (layout == blGlyphRight) maxRight = glyphX - spacing;
     glyphX = std::max(glyphX, minLeft);
-    if (column.Layout == blGlyphLeft) minLeft = glyphX + glyph.cx + spacing;
-    if (!(mainColumn && !column.CheckBox)) glyphX -= 2;
+    if (layout == blGlyphLeft) minLeft = glyphX + glyph.cx + spacing;
+    if (!(mainColumn && !column.CheckBox())) glyphX -= 2;
     l.Glyph = {glyphX, glyphY};
   }
   textX = std::max(textX, minLeft);

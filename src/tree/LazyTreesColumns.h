@@ -72,6 +72,18 @@ class TLTHeaderOwner {
   virtual uint32_t TreeUpdateCount() { return 0; }
   virtual bool TreeAutoSort() { return false; }
   virtual TLTColor TreeColor() { return TreeColorWindow; }
+  // The tree's reading order, which columns with coParentBidiMode follow.
+  virtual TBiDiMode TreeBiDiMode() { return bdLeftToRight; }
+  // Right-to-left alignment: hit tests and bounds shift by the tree's
+  // right-to-left scroll offset (the room right of the columns).
+  virtual bool TreeUseRightToLeftAlignment() { return false; }
+  virtual int64_t TreeRightToLeftScrollOffset(bool excludeScrollBar) { return 0; }
+  // The header's rectangle in window coordinates (without a window: the
+  // client width by the header's height).
+  virtual TTreeRect TreeHeaderRect();
+  virtual bool TreeDestroying() { return false; }
+  // The height of all rows (a fixed area's edge can be dragged down to it).
+  virtual int64_t TreeRangeY() { return 0; }
   virtual void TreeCancelEditNode() {}
   virtual void TreeInvalidate() {}
   virtual void TreeUpdateHorizontalScrollBar(bool doRepaint) {}
@@ -79,6 +91,7 @@ class TLTHeaderOwner {
   virtual void TreeSortTree(TColumnIndex column, TSortDirection direction) {}
   virtual void TreeMainColumnChanged() {}
   virtual void TreeFocusedColumnReset() {}
+  virtual TColumnIndex TreeFocusedColumn() { return ColumnNone; }
   // The main column moved: the focused column follows it unless the tree
   // has toExtendedFocus.
   virtual void TreeMainColumnFollow(TColumnIndex column) {}
@@ -128,6 +141,14 @@ class TLazyTreeColumn {
   }
   void SetCaptionAlignment(TAlignment value);
   TBiDiMode BiDiMode() const { return bidiMode_; }
+  // Drops coParentBidiMode.
+  void SetBiDiMode(TBiDiMode value);
+  bool UseRightToLeftReading() const { return bidiMode_ != bdLeftToRight; }
+  // The caption as last laid out for painting (its wrapped lines under
+  // coWrapCaption); empty again whenever Text changes.
+  const String& CaptionText() const { return captionText_; }
+  // What the painter laid out (the header's paint keeps it here).
+  void CacheCaptionText(const String& text) { captionText_ = text; }
   TLTColor Color() const { return color_; }
   void SetColor(TLTColor value);
   int Margin() const { return margin_; }
@@ -136,13 +157,19 @@ class TLazyTreeColumn {
   void SetSpacing(int value);
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int value);
-  TLazyTreeColumnStyle Style = vsText;
-  TLTHeaderColumnLayout Layout = blGlyphLeft;
+  TLazyTreeColumnStyle Style() const { return style_; }
+  void SetStyle(TLazyTreeColumnStyle value);
+  TLTHeaderColumnLayout Layout() const { return layout_; }
+  void SetLayout(TLTHeaderColumnLayout value);
   TSortDirection DefaultSortDirection = sdAscending;
   intptr_t Tag = 0;
-  bool CheckBox = false;
-  TCheckType CheckType = ctCheckBox;
-  TCheckState CheckState = csUncheckedNormal;
+  // The button shows a check box of its own in place of the image glyph.
+  bool CheckBox() const { return checkBox_; }
+  void SetCheckBox(bool value);
+  TCheckType CheckType() const { return checkType_; }
+  void SetCheckType(TCheckType value);
+  TCheckState CheckState() const { return checkState_; }
+  void SetCheckState(TCheckState value);
   // Header check boxes: whether the last paint drew the column's glyph, and
   // where (header coordinates).
   bool HasImage = false;
@@ -164,6 +191,20 @@ class TLazyTreeColumn {
   // Animated resize: back to the width before the last change.
   void RestoreLastWidth();
 
+  // The header rectangle (window coordinates) narrowed to the column.
+  TTreeRect GetRect() const;
+  // Left and right edge in header content coordinates.
+  void GetAbsoluteBounds(int64_t& left, int64_t& right) const;
+  // The caption when it is all Latin-1, else "Column %d" with the index.
+  String GetDisplayName() const;
+  // The tree's reading order or colour, for a column that follows it.
+  void ParentBiDiModeChanged();
+  void ParentColorChanged();
+  // Copies the other column's settings (not its check box or default sort
+  // direction) through the setters.
+  void Assign(const TLazyTreeColumn& source);
+  bool Equals(const TLazyTreeColumn& other) const;
+
  private:
   friend class TLazyTreeColumns;
   friend class TLTHeader;
@@ -171,7 +212,12 @@ class TLazyTreeColumn {
   void Changed();
   TLazyTreeColumns* owner_;
   TColumnIndex index_ = 0;
-  String text_;
+  String text_, captionText_;
+  TLazyTreeColumnStyle style_ = vsText;
+  TLTHeaderColumnLayout layout_ = blGlyphLeft;
+  bool checkBox_ = false;
+  TCheckType checkType_ = ctCheckBox;
+  TCheckState checkState_ = csUncheckedNormal;
   int64_t left_ = 0;
   int width_ = 50, minWidth_ = 10, maxWidth_ = 10000;
   TColumnPosition position_ = 0;
@@ -220,6 +266,13 @@ class TLazyTreeColumns {
 
   void RecalcColumnLefts(bool force = false);
   void FitAutoSizeColumn(TColumnIndex currentIndex, bool force);
+  // Positions from the columns' own Position values (after loading).
+  void RebuildPositionArray();
+  // Positions in index order, or reversed for right to left.
+  void ResetColumnOrder(bool rightToLeft);
+  // Copies the columns and their display order.
+  void Assign(const TLazyTreeColumns& source);
+  bool Equals(const TLazyTreeColumns& other) const;
 
   // Mouse bookkeeping of the header.
   TColumnIndex HoverIndex = ColumnNone, DownIndex = ColumnNone, TrackIndex = ColumnNone,
@@ -253,6 +306,8 @@ class TLazyTreeColumns {
   std::vector<TColumnIndex> positionToIndex_;
   int updateCount_ = 0;
   bool clearing_ = false;
+  // Positions wait for RebuildPositionArray (set while the tree loads).
+  bool needPositionsFix_ = false;
 };
 
 // Where a column button's parts go, relative to its content rectangle.
@@ -261,12 +316,41 @@ struct TLTHeaderCellLayout {
   TTreeRect Caption;
 };
 // Lays out caption (text size), header glyph and sort glyph (sizes 0: not
-// shown) in a button content of width x height, left to right.
+// shown) in a button content of width x height, by the caption's alignment
+// (mirrored, and the sort glyph on the other side, when the column reads
+// right to left).
 TLTHeaderCellLayout LayoutHeaderCell(const TLazyTreeColumn& column, int width, int height, TTreeSize text,
                                      TTreeSize glyph, TTreeSize sort, bool mainColumn = false);
 
-struct TLTFixedAreaConstraints {
-  int MaxHeightPercent = 0, MaxWidthPercent = 0, MinHeightPercent = 0, MinWidthPercent = 0;
+// The header's limits, in percent (0..100, 0: none), for the total width of
+// the visible fixed columns (of the tree's client width) and for the
+// header's height (of the client height plus the header's). Setting a
+// minimum above the maximum raises the maximum, a maximum below the minimum
+// lowers the minimum; every change fires OnChange, an unchanged value none.
+class TLTFixedAreaConstraints : public TObject {
+ public:
+  TLTFixedAreaConstraints() = default;
+  // Plain values (clamped, not cross-adjusted), for building one to assign.
+  TLTFixedAreaConstraints(int maxHeightPercent, int maxWidthPercent, int minHeightPercent, int minWidthPercent);
+  // A copy takes the values, not the change handler.
+  TLTFixedAreaConstraints(const TLTFixedAreaConstraints& other);
+  TLTFixedAreaConstraints& operator=(const TLTFixedAreaConstraints&) = delete;
+
+  int MaxHeightPercent() const { return maxHeightPercent_; }
+  int MaxWidthPercent() const { return maxWidthPercent_; }
+  int MinHeightPercent() const { return minHeightPercent_; }
+  int MinWidthPercent() const { return minWidthPercent_; }
+  void SetMaxHeightPercent(int value);
+  void SetMaxWidthPercent(int value);
+  void SetMinHeightPercent(int value);
+  void SetMinWidthPercent(int value);
+  // Copies the four values as they are and fires OnChange once.
+  void Assign(const TLTFixedAreaConstraints& source);
+  void NotifyChange();
+  TNotifyEvent OnChange;
+
+ private:
+  int maxHeightPercent_ = 0, maxWidthPercent_ = 0, minHeightPercent_ = 0, minWidthPercent_ = 0;
 };
 
 // Header and column streams: the header's own font, as the stream carries
@@ -310,17 +394,32 @@ class TLTHeader {
   void SetSortColumn(TColumnIndex value);
   TSortDirection SortDirection() const { return sortDirection_; }
   void SetSortDirection(TSortDirection value);
+  // The constraints object: its setters apply the limits (OnChange is the
+  // header's ConstraintsChanged).
   TLTFixedAreaConstraints& FixedAreaConstraints() { return constraints_; }
-  void SetFixedAreaConstraints(const TLTFixedAreaConstraints& value);
+  const TLTFixedAreaConstraints& FixedAreaConstraints() const { return constraints_; }
+  void SetFixedAreaConstraints(const TLTFixedAreaConstraints& value) { constraints_.Assign(value); }
+  // The constraints changed: applied at once with a window, else once the
+  // window exists (hsNeedScaling).
+  void ConstraintsChanged();
   THeaderStates States;
   bool AllowFocus(TColumnIndex c) const { return columns_.IsValidColumn(c) && columns_[c].Options().Contains(coAllowFocus); }
 
   // Client coordinates, the header lying at negative y above the client area.
   bool InHeader(TTreePoint p) const;
   bool InHeaderSplitterArea(TTreePoint p) const;
-  // The column whose splitter lies within the hit tolerance of a
-  // header-relative point; the press tracks it.
-  bool FindSplitterColumn(TTreePoint p, TColumnIndex& column) const;
+  // The column whose splitter lies within the hit tolerance of a point
+  // (only its x counts); the press tracks it: Columns().TrackIndex names it
+  // and TrackPoint's x is its other, fixed edge (client x), TrackPoint's y
+  // the point's.
+  bool FindSplitterColumn(TTreePoint p, TColumnIndex& column);
+  // A client point (the header at negative y) on a splitter that may be
+  // dragged: in the header, or below it on the edge between the fixed
+  // columns and the scrolling ones, down to the end of the rows.
+  bool ColumnSplitterHit(TTreePoint p);
+  TTreePoint TrackPoint, TrackStart;
+  // Where a press that may start a column drag was made (screen).
+  TTreePoint DragStart;
 
   // Widens or narrows the columns of an index range with all of `options`
   // proportionally; returns the width actually changed.

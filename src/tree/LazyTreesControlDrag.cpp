@@ -42,6 +42,7 @@ void TBaseLazyTree::BeginDrag(bool immediate, int threshold) {
     return;
   }
   if (core_->TreeStates().Intersects({tsOLEDragPending, tsOLEDragging})) return;
+  dragThreshold_ = threshold >= 0 ? threshold : GetSystemMetrics(SM_CXDRAG);
   if (immediate) {
     ExecuteOleDrag(pressPoint_);
     return;

@@ -31,6 +31,27 @@ void TLazyTreeCore::SetRootNodeCount(uint32_t value) {
   EndUpdate();
 }
 
+void TLazyTreeCore::Loaded() {
+  // A count set while loading only stood in the root: the nodes come now.
+  if (!HasState(tsNeedRootCountUpdate)) return;
+  DoStateChange({}, {tsNeedRootCountUpdate});
+  const uint32_t count = root_->ChildCount;
+  if (count == 0) return;
+  const TLTMiscOptions misc = MiscOptions();
+  options_->SetMiscOptions(misc - toReadOnly);
+  root_->ChildCount = 0;
+  BeginUpdate();
+  try {
+    SetChildCount(root_, count);
+  } catch (...) {
+    EndUpdate();
+    options_->SetMiscOptions(misc);
+    throw;
+  }
+  EndUpdate();
+  options_->SetMiscOptions(misc);
+}
+
 void TLazyTreeCore::SetChildCount(PLazyNode node, uint32_t newChildCount) {
   if (MiscOptions().Contains(toReadOnly)) return;
   if (!node) node = root_;
@@ -371,6 +392,7 @@ void TLazyTreeCore::DoFreeNode(PLazyNode node) {
   if (node == lastVCLDragTarget_) lastVCLDragTarget_ = nullptr;
   if (node == lastSearchNode_) lastSearchNode_ = nullptr;
   if (node == nextNodeToSelect_) nextNodeToSelect_ = node->Parent == root_ ? nullptr : node->Parent;
+  if (!dragSelection_.empty()) std::erase(dragSelection_, node);
   if (OnFreeNode && node->States.Intersects({vsInitialized, vsOnFreeNodeCallRequired})) OnFreeNode(this, node);
   if (node->States.Contains(vsReleaseCallOnUserDataRequired)) {
     ILazyNodeReference* reference = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "gui/ComObject.h"
+#include "gui/Forms.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -197,7 +198,11 @@ void TBaseLazyTree::ReleaseDragManager() {
 }
 
 void TBaseLazyTree::MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) {
-  if (toBeSet.Contains(toAcceptOLEDrop) || toBeCleared.Contains(toAcceptOLEDrop)) UpdateDropTargetRegistration();
+  if (toBeCleared.Contains(toAcceptOLEDrop)) UpdateDropTargetRegistration();
+  // The window class's redraw style follows toFullRepaintOnResize: a new
+  // window (which registers as a drop target as the options say).
+  if ((toBeSet + toBeCleared).Contains(toFullRepaintOnResize)) RecreateWnd();
+  else if (toBeSet.Contains(toAcceptOLEDrop)) UpdateDropTargetRegistration();
 }
 
 TDropMode TBaseLazyTree::DropModeAt(POINT p, THitInfo& hit, const TTreeRect& nodeRect) {
@@ -313,7 +318,7 @@ HRESULT TBaseLazyTree::OleDragOver(DWORD keyState, POINT pt, DWORD& effect, TDra
     } else {
       KillTreeTimer(ExpandTimer);
       core_->SetDropTargetNode(hit.HitNode);
-      if (core_->FocusedColumn() < 0 && Header().UseColumns()) core_->SetFocusedColumn(Header().MainColumn());
+      if (core_->FocusedColumn() < 0 && Header().UseColumns()) core_->StoreFocusedColumn(Header().MainColumn());
       RECT area{};
       if (old) area = rowRect(old);
       if (hit.HitNode) {
@@ -361,32 +366,41 @@ HRESULT TBaseLazyTree::OleDragLeave() {
 HRESULT TBaseLazyTree::OleDrop(IDataObject* dataObject, DWORD keyState, POINT pt, DWORD& effect) {
   KillTreeTimer(ExpandTimer);
   StopAutoScroll();
-  HRESULT result = OleDragOver(keyState, pt, effect);
-  // A drop made while scrolling still drops.
-  effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
-  if (FAILED(result) || effect == DROPEFFECT_NONE) {
-    result = E_FAIL;
-  } else {
-    TShiftState shift = ShiftOfKeys(keyState) & (ssShift | ssCtrl | ssAlt);
-    shift |= (keyState & MK_RBUTTON) ? ssRight : (keyState & MK_MBUTTON) ? ssMiddle : ssLeft;
-    POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
-    std::vector<CLIPFORMAT> formats;
-    IEnumFORMATETC* e = nullptr;
-    if (!dataObject || FAILED(dataObject->EnumFormatEtc(DATADIR_GET, &e)) || !e) {
-      result = E_UNEXPECTED;
+  HRESULT result = E_UNEXPECTED;
+  try {
+    result = OleDragOver(keyState, pt, effect);
+    // A drop made while scrolling still drops.
+    effect &= ~static_cast<DWORD>(DROPEFFECT_SCROLL);
+    if (FAILED(result) || effect == DROPEFFECT_NONE) {
+      result = E_FAIL;
     } else {
-      e->Reset();
-      FORMATETC f;
-      ULONG fetched = 0;
-      // A foreign enumerator may never end: a drop names a bounded number.
-      while (formats.size() < 4096 && e->Next(1, &f, &fetched) == S_OK && fetched == 1) {
-        formats.push_back(f.cfFormat);
-        if (f.ptd) CoTaskMemFree(f.ptd);
+      TShiftState shift = ShiftOfKeys(keyState) & (ssShift | ssCtrl | ssAlt);
+      shift |= (keyState & MK_RBUTTON) ? ssRight : (keyState & MK_MBUTTON) ? ssMiddle : ssLeft;
+      POINT client = TWinControl::HandleAllocated() ? ScreenToClient(pt) : pt;
+      std::vector<CLIPFORMAT> formats;
+      IEnumFORMATETC* e = nullptr;
+      if (!dataObject || FAILED(dataObject->EnumFormatEtc(DATADIR_GET, &e)) || !e) {
+        result = E_UNEXPECTED;
+      } else {
+        e->Reset();
+        FORMATETC f;
+        ULONG fetched = 0;
+        // A foreign enumerator may never end: a drop names a bounded number.
+        while (formats.size() < 4096 && e->Next(1, &f, &fetched) == S_OK && fetched == 1) {
+          formats.push_back(f.cfFormat);
+          if (f.ptd) CoTaskMemFree(f.ptd);
+        }
+        e->Release();
+        if (OnDragDrop) OnDragDrop(this, dragSource_, dataObject, formats, shift, client, effect, lastDropMode_);
+        result = S_OK;
       }
-      e->Release();
-      if (OnDragDrop) OnDragDrop(this, dragSource_, dataObject, formats, shift, client, effect, lastDropMode_);
-      result = S_OK;
     }
+  } catch (const Exception& ex) {
+    // The application hears of a failed drop; the system only of the failure.
+    Application->HandleException(&ex);
+    result = E_UNEXPECTED;
+  } catch (...) {
+    result = E_UNEXPECTED;
   }
   ClearDropTarget();
   dragData_ = nullptr;
@@ -403,36 +417,62 @@ void TBaseLazyTree::ClearDropTarget() {
 void TBaseLazyTree::ExecuteOleDrag(POINT p) {
   if (core_->HasState(tsOLEDragging)) return;
   CancelEditNode();
-  if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) core_->AddToSelection(focused);
+  // The picture shows the rows as they are, not as the mouse made them hot.
+  if (PLazyNode hot = core_->CurrentHotNode()) {
+    core_->SetCurrentHotNode(nullptr);
+    if (core_->IsLiveNode(hot)) InvalidateNode(hot);
+  }
+  if (PLazyNode focused = core_->FocusedNode(); focused && !core_->Selected(focused)) {
+    core_->AddToSelection(focused);
+    InvalidateNode(focused);
+  }
   if (core_->SelectedCount() == 0) {
     core_->DoStateChange({}, {tsOLEDragPending});
     return;
   }
   if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+  // What the drag carries is fixed now: the data object renders these nodes
+  // whatever happens to the selection during the drag.
+  core_->SetDragSelection(core_->GetSortedSelection(true));
   core_->DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
+  DWORD effect = DROPEFFECT_NONE;
+  // Whatever ends the drag (a failure included), the picture goes, the end
+  // is reported and the drag's state and nodes are let go.
+  struct TDragEnd {
+    TBaseLazyTree* Tree;
+    DWORD& Effect;
+    ~TDragEnd() {
+      POINT cursor;
+      GetCursorPos(&cursor);
+      if (Tree->TWinControl::HandleAllocated()) cursor = Tree->ScreenToClient(cursor);
+      Tree->core_->SetDragSelection({});
+      try {
+        Tree->DoEndDrag(Tree, cursor.x, cursor.y);
+        Tree->DragImage()->EndDrag();
+        if (Effect == DROPEFFECT_MOVE && Tree->core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
+          Tree->core_->DeleteSelectedNodes();
+      } catch (...) {
+      }
+      Tree->core_->DoStateChange({}, {tsOLEDragging});
+    }
+  } end{this, effect};
   TDragObject* dragObject = nullptr;
   DoStartDrag(dragObject);
   delete dragObject;
   IDataObject* data = DragManager()->GetDataObject();
   if (!data) data = CreateDataObject(false);  // an application's manager that has none
+  struct TReleaseData {
+    IDataObject* Data;
+    ~TReleaseData() { Data->Release(); }
+  } releaseData{data};
   PrepareDragImage(p, data);
   lastDropMode_ = dmOnNode;
   DWORD allowed = AllowedDropEffects(DragOperations.Contains(doCopy), DragOperations.Contains(doMove),
                                      DragOperations.Contains(doLink));
-  DWORD effect = DROPEFFECT_NONE;
   // The shell's loop (it also shows drop descriptions); plain OLE when it cannot run.
   HRESULT hr = SHDoDragDrop(TWinControl::HandleAllocated() ? handle_ : nullptr, data, DropSource(), allowed, &effect);
   if (hr == E_NOTIMPL || hr == E_INVALIDARG) DoDragDrop(data, DropSource(), allowed, &effect);
-  data->Release();
   DragManager()->ForceDragLeave();
-  POINT cursor;
-  GetCursorPos(&cursor);
-  if (TWinControl::HandleAllocated()) cursor = ScreenToClient(cursor);
-  DoEndDrag(this, cursor.x, cursor.y);
-  DragImage()->EndDrag();
-  if (effect == DROPEFFECT_MOVE && core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
-    core_->DeleteSelectedNodes();
-  core_->DoStateChange({}, {tsOLEDragging});
 }
 
 bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
@@ -453,8 +493,7 @@ bool TBaseLazyTree::HandleDragMessage(TMessage& m) {
       // The pending state, which editing, keys and sizing rows also end.
       if (!core_->HasState(tsOLEDragPending) || !(m.WParam & MK_LBUTTON)) return false;
       POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
-      if (std::abs(p.x - pressPoint_.x) >= GetSystemMetrics(SM_CXDRAG) ||
-          std::abs(p.y - pressPoint_.y) >= GetSystemMetrics(SM_CYDRAG)) {
+      if (std::abs(p.x - pressPoint_.x) >= dragThreshold_ || std::abs(p.y - pressPoint_.y) >= dragThreshold_) {
         ExecuteOleDrag(pressPoint_);
         return true;
       }

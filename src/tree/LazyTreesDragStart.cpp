@@ -8,17 +8,11 @@
 void TBaseLazyTree::DragStartOnPress(POINT p) {
   THitInfo hit;
   GetHitTestInfoAt(p.x, p.y, true, hit);
-  const auto& pos = hit.HitPositions;
   const auto selection = core_->SelectionOptions();
   const auto misc = core_->MiscOptions();
   // Alt presses select by rectangle, never drag.
-  const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-  const bool labelHit = !alt && !selection.Contains(toSimpleDrawSelection) &&
-                        (pos.Contains(hiOnItemLabel) || pos.Contains(hiOnNormalIcon));
-  const bool cellHit =
-      !alt && !labelHit && hit.HitNode &&
-      !(pos.Contains(hiOnItemButton) || pos.Contains(hiOnItemCheckbox) || pos.Contains(hiNowhere)) &&
-      (selection.Contains(toFullRowSelect) || (misc.Contains(toGridExtensions) && hit.HitColumn > ColumnNone));
+  bool labelHit = false, cellHit = false;
+  ClassifyClick(hit, (GetKeyState(VK_MENU) & 0x8000) != 0, labelHit, cellHit);
   const bool nodeSelected = (labelHit || cellHit) && core_->Selected(hit.HitNode);
   bool fullRowDrag = misc.Contains(toFullRowDrag);
   if (selection.Contains(toMultiSelect) && !selection.Contains(toDisableDrawSelection))

@@ -23,6 +23,9 @@ class TCustomLazyDrawTree : public TBaseLazyTree {
   // Twice the text margin, or what OnGetNodeWidth makes of it.
   virtual int DoGetNodeWidth(PLazyNode node, TColumnIndex column, TCanvas* canvas = nullptr);
 
+  // Its hints are owner-drawn: the tree has no text to show.
+  TLTHintKind DefaultHintKind() const override { return vhkOwnerDraw; }
+
   TLTDrawNodeEvent OnDrawNode;
   TLTGetNodeWidthEvent OnGetNodeWidth;
 

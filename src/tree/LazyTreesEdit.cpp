@@ -211,18 +211,6 @@ bool TBaseLazyTree::HandleEditMessage(TMessage& m) {
       }
       return false;
     }
-    case WM_KEYDOWN:
-      if (m.WParam == VK_F2 && !ShiftHeld() && !CtrlHeld() && !AltHeld()) {
-        // A key that starts no edit goes on to the control's own handling.
-        PLazyNode focused = tree.FocusedNode();
-        if (focused && CanEdit(focused, tree.FocusedColumn())) {
-          editColumn_ = tree.FocusedColumn();
-          DoEdit();
-          m.Result = 0;
-          return true;
-        }
-      }
-      return false;
   }
   return false;
 }
@@ -237,13 +225,32 @@ PLTEditLink TCustomLazyStringTree::DoCreateEditor(PLazyNode node, TColumnIndex c
 }
 
 void TCustomLazyStringTree::GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text) {
+  TFont own;
+  if (!font) font = &own;
+  font->Assign(*TControl::Font());
   TCanvas* canvas = TCustomControl::Canvas();
-  canvas->Font()->Assign(*TControl::Font());
-  Tree().DoPaintText(node, canvas, column, ttNormal);
-  if (font) font->Assign(*canvas->Font());
-  const TTreeRect t = Tree().GetDisplayRect(node, column, true, true);
-  r = {static_cast<LONG>(t.Left), static_cast<LONG>(t.Top), static_cast<LONG>(t.Right), static_cast<LONG>(t.Bottom)};
+  canvas->Font()->Assign(*font);
+  // The font OnPaintText leaves, and the height of its text.
+  bool changed = false;
+  int textHeight = Tree().TextHeight();
+  {
+    TFontChangeHook hook(canvas, changed);
+    Tree().DoPaintText(node, canvas, column, ttNormal);
+  }
+  if (changed) {
+    font->Assign(*canvas->Font());
+    textHeight = CanvasTextHeight(canvas);
+  }
   text = Tree().GetText(node, column);
+  // A multi-line cell's rectangle is its cell's; one line may run on.
+  const TTreeRect t = Tree().GetDisplayRect(node, column, true, !node->States.Contains(vsMultiline));
+  r = {static_cast<LONG>(t.Left), static_cast<LONG>(t.Top), static_cast<LONG>(t.Right), static_cast<LONG>(t.Bottom)};
+  // The grid line is not the text's.
+  if (Tree().PaintOptions().Contains(toShowHorzGridLines)) --r.bottom;
+  // Centred on the text's height (grown when the text is taller).
+  const int delta = (r.bottom - r.top - textHeight) / 2;
+  r.top += delta;
+  r.bottom -= delta;
 }
 
 // ---------------------------------------------------------------------------

@@ -260,9 +260,16 @@ void TLazyTreeCore::ToggleRepaint(PLazyNode node, bool expanded, bool hasChildre
     InvalidateNode(node);
     return;
   }
+  const int64_t offsetY = host_->OffsetY();
   host_->UpdateRanges();
   host_->UpdateScrollBars(true);
   if (TreeStates().Intersects({tsPainting, tsExpanding})) return;
+  // The window is not scrolled while a node toggles: rows that moved with a
+  // clamped offset are painted again.
+  if (host_->OffsetY() != offsetY) {
+    host_->Invalidate();
+    return;
+  }
   if (expanded && AutoOptions().Contains(toAutoScrollOnExpand)) {
     bool scrolled;
     if (static_cast<int64_t>(node->NodeHeight) + heightDelta <= host_->ClientHeight()) {

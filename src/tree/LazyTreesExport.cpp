@@ -130,6 +130,8 @@ std::string DefaultAnsi(const String& s) {
 
 }  // namespace
 
+// Captions and cell texts are escaped: a "<" or "&" in the user's data would
+// otherwise break the table or be read as markup.
 String HTMLEscape(const String& s) {
   String r;
   r.reserve(s.size());

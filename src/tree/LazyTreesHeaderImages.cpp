@@ -1,6 +1,6 @@
 // Header images: a column's ImageIndex glyph from the header's image list,
 // laid out beside the caption, greyed on a disabled column, and reported
-// as the icon a click hit.
+// as the icon a click hit. The tree's free notifications end here too.
 #include "tree/LazyTreesWindow.h"
 
 void TBaseLazyTree::HeaderImagesChanged(TImageList* old) {
@@ -13,7 +13,7 @@ void TBaseLazyTree::HeaderImagesChanged(TImageList* old) {
   // A list being freed has dropped its links already and must not be touched.
   if (old && !headerImagesFreed_) {
     old->UnRegisterChanges(headerImageLink_.get());
-    old->RemoveFreeNotification(this);
+    ReleaseReference(old);
   }
   if (TImageList* list = Header().Images()) {
     list->RegisterChanges(headerImageLink_.get());
@@ -24,12 +24,30 @@ void TBaseLazyTree::HeaderImagesChanged(TImageList* old) {
 
 void TBaseLazyTree::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
+  if (operation != opRemove || !component) return;
+  // Every place that names the removed component forgets it. A list being
+  // freed has dropped its change links already (their sender is gone) and
+  // is not touched.
+  auto forget = [component](TImageList*& list, TChangeLink* link) {
+    if (!list || list != component) return false;
+    if (link && link->Sender() == list) list->UnRegisterChanges(link);
+    list = nullptr;
+    return true;
+  };
+  bool repaint = forget(images_, imageLink_.get());
+  repaint = forget(stateImages_, stateImageLink_.get()) || repaint;
+  if (forget(customCheckImages_, customCheckLink_.get())) {
+    SetCheckImageKind(ckSystemDefault);
+    repaint = true;
+  }
+  if (component == headerPopupMenu_) headerPopupMenu_ = nullptr;
   // A freed list leaves the header without images rather than with a dangling one.
-  if (operation == opRemove && component && component == Header().Images()) {
+  if (component == Header().Images()) {
     headerImagesFreed_ = true;
     Header().SetImages(nullptr);
     headerImagesFreed_ = false;
   }
+  if (repaint && !IsDestroying()) Invalidate();
 }
 
 TTreeSize TBaseLazyTree::HeaderImageSize(TColumnIndex column) {

@@ -153,7 +153,7 @@ struct THeaderRecord {
   std::optional<bool> ParentFont;
   struct TLimits {
     int MaxHeight, MinHeight, DefaultHeight;
-    TLTFixedAreaConstraints Constraints;
+    int MaxHeightPercent = 0, MaxWidthPercent = 0, MinHeightPercent = 0, MinWidthPercent = 0;
   };
   std::optional<TLimits> Limits;
 };
@@ -262,10 +262,10 @@ THeaderRecord ParseHeader(TReader& r, TStream* stream) {
     if (l.MinHeight < 0 || l.MaxHeight < l.MinHeight || l.DefaultHeight < l.MinHeight ||
         l.DefaultHeight > l.MaxHeight)
       HeaderCorrupt();
-    l.Constraints.MaxHeightPercent = Percent(r);
-    l.Constraints.MaxWidthPercent = Percent(r);
-    l.Constraints.MinHeightPercent = Percent(r);
-    l.Constraints.MinWidthPercent = Percent(r);
+    l.MaxHeightPercent = Percent(r);
+    l.MaxWidthPercent = Percent(r);
+    l.MinHeightPercent = Percent(r);
+    l.MinWidthPercent = Percent(r);
     h.Limits = l;
   }
   return h;
@@ -295,9 +295,9 @@ struct TLTHeaderStreamer {
     c.minWidth_ = std::max(r.MinWidth, 0);
     c.maxWidth_ = std::max(r.MaxWidth, c.minWidth_);
     c.SetWidth(r.Width);
-    c.Style = r.Style;
+    c.SetStyle(r.Style);
     c.SetImageIndex(r.ImageIndex);
-    c.Layout = r.Layout;
+    c.SetLayout(r.Layout);
     c.SetMargin(r.Margin);
     c.SetSpacing(r.Spacing);
     c.bidiMode_ = r.BiDiMode;
@@ -333,7 +333,8 @@ struct TLTHeaderStreamer {
         h.minHeight_ = r.Limits->MinHeight;
         h.maxHeight_ = r.Limits->MaxHeight;
         h.defaultHeight_ = r.Limits->DefaultHeight;
-        h.constraints_ = r.Limits->Constraints;
+        h.constraints_.Assign(TLTFixedAreaConstraints(r.Limits->MaxHeightPercent, r.Limits->MaxWidthPercent,
+                                                      r.Limits->MinHeightPercent, r.Limits->MinWidthPercent));
       }
       h.SetHeight(std::clamp(r.Height, h.minHeight_, h.maxHeight_));
       h.options_ = saved;
@@ -365,9 +366,9 @@ void TLazyTreeColumn::SaveToStream(TStream* stream) const {
   WriteInt(stream, width_);
   WriteInt(stream, minWidth_);
   WriteInt(stream, maxWidth_);
-  WriteInt(stream, static_cast<int32_t>(Style));
+  WriteInt(stream, static_cast<int32_t>(style_));
   WriteInt(stream, imageIndex_);
-  WriteInt(stream, static_cast<int32_t>(Layout));
+  WriteInt(stream, static_cast<int32_t>(layout_));
   WriteInt(stream, margin_);
   WriteInt(stream, spacing_);
   WriteInt(stream, static_cast<int32_t>(bidiMode_));
@@ -415,10 +416,10 @@ void TLTHeader::SaveToStream(TStream* stream) const {
   WriteInt(stream, maxHeight_);
   WriteInt(stream, minHeight_);
   WriteInt(stream, defaultHeight_);
-  WriteInt(stream, constraints_.MaxHeightPercent);
-  WriteInt(stream, constraints_.MaxWidthPercent);
-  WriteInt(stream, constraints_.MinHeightPercent);
-  WriteInt(stream, constraints_.MinWidthPercent);
+  WriteInt(stream, constraints_.MaxHeightPercent());
+  WriteInt(stream, constraints_.MaxWidthPercent());
+  WriteInt(stream, constraints_.MinHeightPercent());
+  WriteInt(stream, constraints_.MinWidthPercent());
 }
 
 void TLTHeader::LoadFromStream(TStream* stream) {

@@ -32,9 +32,7 @@ class TTreeHintHost : public TLazyTreeHintHost {
     tree_.GetTooltipTextInfo(node, column, font, r, text);
   }
   TLTHintKind HintKind(PLazyNode node, TColumnIndex column) override {
-    TLTHintKind kind = vhkText;
-    tree_.DoGetHintKind(node, column, kind);
-    return kind;
+    return tree_.HintKindOf(node, column);
   }
   void DrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column) override {
     tree_.DoDrawHint(canvas, node, r, column);
@@ -66,8 +64,14 @@ String TBaseLazyTree::DoGetNodeTooltip(PLazyNode node, TColumnIndex column,
   return DoGetNodeHint(node, column, lineBreakStyle);
 }
 
+TLTHintKind TBaseLazyTree::HintKindOf(PLazyNode node, TColumnIndex column) {
+  TLTHintKind kind = DefaultHintKind();
+  DoGetHintKind(node, column, kind);
+  return kind;
+}
+
 void TBaseLazyTree::DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind) {
-  kind = vhkText;
+  // The caller presets the kind (DefaultHintKind).
   if (OnGetHintKind) OnGetHintKind(this, node, column, kind);
 }
 
@@ -186,8 +190,7 @@ LRESULT TBaseLazyTree::HintShow(THintInfo& info) {
     } else if (hit.HitNode && hit.HitColumn >= ColumnNone) {
       PLazyNode node = hit.HitNode;
       const TColumnIndex column = hit.HitColumn;
-      TLTHintKind kind = vhkText;
-      DoGetHintKind(node, column, kind);
+      const TLTHintKind kind = HintKindOf(node, column);
       show = true;
       if (kind == vhkOwnerDraw) {
         RECT size{};

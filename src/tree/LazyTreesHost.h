@@ -26,7 +26,8 @@ class TLazyTreeHost {
   // Painting.
   virtual void SetRedraw(bool redrawOff) {}  // WM_SETREDRAW with 0 when redrawOff
   virtual void Invalidate() {}
-  virtual void InvalidateNode(PLazyNode node) {}
+  // The node's row; returns it ((-1, -1, -1, -1): nothing was invalidated).
+  virtual TTreeRect InvalidateNode(PLazyNode node) { return {-1, -1, -1, -1}; }
   virtual void InvalidateToBottom(PLazyNode node) {}
 
   // Scrolling. Offsets are 0 or negative.
@@ -86,6 +87,8 @@ class TLazyTreeHost {
   virtual TBiDiMode ColumnBiDiMode(TColumnIndex column) { return bdLeftToRight; }
   // The next visible column after `column` in display order, or ColumnInvalid.
   virtual TColumnIndex NextVisibleColumn(TColumnIndex column) { return ColumnInvalid; }
+  virtual TColumnIndex FirstVisibleColumn() { return ColumnInvalid; }
+  virtual bool ColumnVisible(TColumnIndex column) { return false; }
   virtual TBiDiMode BiDiMode() { return bdLeftToRight; }
 
   // Room taken in a cell before its text by the check, state and normal

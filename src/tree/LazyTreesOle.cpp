@@ -5,10 +5,12 @@
 // length never reaches past its block.
 #include <ole2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "gui/ComObject.h"
+#include "gui/StdActns.h"
 #include "rtl/ResStr.h"
 #include "tree/LazyTreesWindow.h"
 #include "tree/TreeStrings.h"
@@ -85,11 +87,32 @@ class TEnumFormatEtc final : public TComObject<IEnumFORMATETC> {
   TFormatEtcCursor cursor_;
 };
 
-// What SetData handed in.
+// What SetData handed in. A file medium kept as a copy of the caller's
+// name leaves the file to the caller (KeepFile).
 struct TInternalStgMedium {
   CLIPFORMAT Format = 0;
   STGMEDIUM Medium{};
+  bool KeepFile = false;
 };
+
+void ReleaseStored(TInternalStgMedium& m) {
+  if (m.Medium.tymed == TYMED_FILE && m.KeepFile) {
+    CoTaskMemFree(m.Medium.lpszFileName);
+    if (m.Medium.pUnkForRelease) m.Medium.pUnkForRelease->Release();
+  } else if (m.Medium.tymed != TYMED_NULL) {
+    ReleaseStgMedium(&m.Medium);
+  }
+  ZeroMemory(&m.Medium, sizeof m.Medium);
+  m.KeepFile = false;
+}
+
+LPOLESTR CopyFileName(LPCOLESTR name) {
+  if (!name) return nullptr;
+  const size_t n = wcslen(name) + 1;
+  auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(n * sizeof(wchar_t)));
+  if (copy) std::copy_n(name, n, copy);
+  return copy;
+}
 
 class TLTDataObject final : public TComObject<IDataObject> {
  public:
@@ -99,8 +122,7 @@ class TLTDataObject final : public TComObject<IDataObject> {
     // The clipboard let go of us: the marks of the pending cut or copy go.
     if (TBaseLazyTree* owner = Live(owner_); owner && forClipboard_ && !owner->Core().HasState(tsClipboardFlushing))
       owner->CancelCutOrCopy();
-    for (auto& m : media_)
-      if (m.Medium.tymed != TYMED_NULL) ReleaseStgMedium(&m.Medium);
+    for (auto& m : media_) ReleaseStored(m);
     if (adviseHolder_) adviseHolder_->Release();
   }
 
@@ -161,9 +183,8 @@ class TLTDataObject final : public TComObject<IDataObject> {
     if (!slot) {
       media_.push_back({in->cfFormat, {}});
       slot = &media_.back();
-    } else if (slot->Medium.tymed != TYMED_NULL) {
-      ReleaseStgMedium(&slot->Medium);
-      ZeroMemory(&slot->Medium, sizeof slot->Medium);
+    } else {
+      ReleaseStored(*slot);
     }
     if (release) {
       slot->Medium = *medium;
@@ -179,12 +200,17 @@ class TLTDataObject final : public TComObject<IDataObject> {
           if (!copy.hGlobal) return E_OUTOFMEMORY;
           break;
         }
+        case TYMED_FILE:
+          copy.lpszFileName = CopyFileName(medium->lpszFileName);
+          if (medium->lpszFileName && !copy.lpszFileName) return E_OUTOFMEMORY;
+          break;
         case TYMED_ISTREAM: copy.pstm->AddRef(); break;
         case TYMED_ISTORAGE: copy.pstg->AddRef(); break;
         default: return DV_E_TYMED;
       }
       if (copy.pUnkForRelease) copy.pUnkForRelease->AddRef();
       slot->Medium = copy;
+      slot->KeepFile = copy.tymed == TYMED_FILE;
     }
     // The object must not hold itself.
     if (slot->Medium.pUnkForRelease) {
@@ -234,6 +260,14 @@ class TLTDataObject final : public TComObject<IDataObject> {
       case TYMED_MFPICT:
       case TYMED_ENHMF:
         out.hGlobal = stored.hGlobal;
+        out.pUnkForRelease = static_cast<IDataObject*>(this);
+        break;
+      case TYMED_FILE:
+        // The object keeps the file: the name is lent with the object as
+        // the release object, so that a receiver's ReleaseStgMedium neither
+        // deletes the file nor frees the name (a copy released without a
+        // release object would delete the file the object still holds).
+        out.lpszFileName = stored.lpszFileName;
         out.pUnkForRelease = static_cast<IDataObject*>(this);
         break;
       case TYMED_ISTREAM:
@@ -311,7 +345,9 @@ IDataObject* TBaseLazyTree::CreateDataObject(bool forClipboard) {
 HRESULT TBaseLazyTree::RenderOLEData(const FORMATETC& in, STGMEDIUM& medium, bool forClipboard) {
   ZeroMemory(&medium, sizeof medium);
   if (in.cfFormat == Numbers().VirtualTree && (in.tymed & (TYMED_ISTREAM | TYMED_HGLOBAL))) {
-    TNodeArray nodes = forClipboard ? core_->GetSortedCutCopySet(true) : core_->GetSortedSelection(true);
+    TNodeArray nodes = forClipboard                          ? core_->GetSortedCutCopySet(true)
+                       : core_->HasState(tsOLEDragging)        ? core_->DragSelection()
+                                                               : core_->GetSortedSelection(true);
     TMemoryStream bytes;
     core_->WriteNodesToStream(&bytes, nodes);
     const auto size = static_cast<uint32_t>(bytes.GetSize());
@@ -440,7 +476,9 @@ bool TBaseLazyTree::ProcessOLEData(TBaseLazyTree* source, IDataObject* dataObjec
   core_->BeginUpdate();
   try {
     if (optimized && source) {
-      TNodeArray nodes = source->core_->GetSortedCutCopySet(true);
+      // A drag moves what it started with; a paste what was cut.
+      TNodeArray nodes = source->core_->HasState(tsOLEDragging) ? source->core_->DragSelection()
+                                                                  : source->core_->GetSortedCutCopySet(true);
       const bool forward = mode == amInsertBefore || mode == amAddChildLast;
       for (size_t i = 0; i < nodes.size(); ++i) {
         PLazyNode node = nodes[forward ? i : nodes.size() - 1 - i];
@@ -507,13 +545,15 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
     e.Color = ColorToRGB(f->Color());
     return e;
   };
-  l.Font = l.HeaderFont = fontOf(TControl::Font());
+  l.Font = fontOf(TControl::Font());
+  l.HeaderFont = fontOf(HeaderFont());
   l.Color = ColorToRGB(color_);
   l.BtnFace = GetSysColor(COLOR_BTNFACE);
   l.SolidLines = LineStyle == lsSolid;
   l.BiDiMode = BiDiMode();
   l.ClientWidth = static_cast<int>(ClientWidth());
-  if (TWinControl::HandleAllocated() && (GetWindowLongW(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) l.BorderWidth = 0;
+  // The tree always has its single border (the window's client edge).
+  l.BorderWidth = BorderWidth();
   TLTHeader& header = Header();
   l.HeaderHeight = header.Height();
   if (header.UseColumns()) {
@@ -585,4 +625,57 @@ HRESULT TCustomLazyStringTree::RenderOLEData(const FORMATETC& in, STGMEDIUM& med
     return E_FAIL;
   }
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Registering formats and the edit actions
+
+void RegisterFormatByNumber(UINT format, TLazyTreeClass treeClass, uint32_t priority) {
+  String name = StandardClipboardFormatName(format);
+  if (format > 17) {
+    wchar_t buffer[2049];
+    const int n = GetClipboardFormatNameW(format, buffer, 2049);
+    name.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  TTreeFormatEtc fe;
+  fe.Format = static_cast<uint16_t>(format);
+  TClipboardFormatList::Add(name, treeClass, priority, fe);
+}
+
+UINT RegisterFormatByName(const String& description, TLazyTreeClass treeClass, uint32_t priority, DWORD tymed,
+                          DWORD aspect, LONG index) {
+  const UINT format = RegisterClipboardFormatW(description.c_str());
+  TTreeFormatEtc fe;
+  fe.Format = static_cast<uint16_t>(format);
+  fe.Aspect = aspect;
+  fe.Index = index;
+  fe.Tymed = tymed;
+  TClipboardFormatList::Add(description, treeClass, priority, fe);
+  return format;
+}
+
+bool TBaseLazyTree::ExecuteAction(TBasicAction* action) {
+  if (TCustomControl::ExecuteAction(action)) return true;
+  if (dynamic_cast<TEditSelectAll*>(action)) {
+    core_->SelectAll(false);
+    return true;
+  }
+  if (dynamic_cast<TEditCopy*>(action)) {
+    CopyToClipboard();
+    return true;
+  }
+  if (core_->MiscOptions().Contains(toReadOnly)) return false;
+  if (dynamic_cast<TEditCut*>(action)) {
+    CutToClipboard();
+    return true;
+  }
+  if (dynamic_cast<TEditPaste*>(action)) {
+    PasteFromClipboard();
+    return true;
+  }
+  if (dynamic_cast<TEditDelete*>(action)) {
+    core_->DeleteSelectedNodes();
+    return true;
+  }
+  return false;
 }

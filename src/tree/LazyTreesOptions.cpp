@@ -31,10 +31,10 @@ void TCustomLazyTreeOptions::SetSelectionOptions(TLTSelectionOptions value) {
       toBeSet.Contains(toSiblingSelectConstraint))
     owner_->ClearSelection();
   if (toBeCleared.Contains(toExtendedFocus) && owner_->FocusedColumn() > 0 && host->HandleAllocated()) {
-    owner_->SetFocusedColumn(host->MainColumn());
+    owner_->StoreFocusedColumn(host->MainColumn());
     host->Invalidate();
   }
-  if (!value.Contains(toExtendedFocus)) owner_->SetFocusedColumn(host->MainColumn());
+  if (!value.Contains(toExtendedFocus)) owner_->StoreFocusedColumn(host->MainColumn());
 }
 
 void TCustomLazyTreeOptions::SetMiscOptions(TLTMiscOptions value) {

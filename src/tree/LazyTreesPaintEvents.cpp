@@ -81,7 +81,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
       column.Options().Contains(coShowDropMark))
     info.DropMark = columns.DropBefore ? dmmLeft : dmmRight;
   const bool ownerDraw = Header().Options().Contains(hoOwnerDraw) && OnHeaderDraw && !HeaderAdvancedOwnerDraw();
-  if (!ownerDraw || column.Style != vsOwnerDraw) return false;
+  if (!ownerDraw || column.Style() != vsOwnerDraw) return false;
   TEventCanvas canvas(dc, HeaderFont());
   info.TargetCanvas = canvas.Get();
   OnHeaderDraw(&Header(), canvas.Get(), &column, r, hot, pressed, info.DropMark);

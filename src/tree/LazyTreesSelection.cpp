@@ -210,6 +210,20 @@ void TLazyTreeCore::SetSelected(PLazyNode node, bool value) {
       ClearSelection();
     AddToSelection(node);
     if (!multi) SetFocusedNode(node);
+    // A selection needs a column to show its focus in.
+    const TColumnIndex main = host_->MainColumn();
+    if (host_->UseColumns() && main >= 0 &&
+        (focusedColumn_ < 0 || !host_->ColumnIsValid(focusedColumn_) || !host_->ColumnVisible(focusedColumn_))) {
+      if (host_->ColumnVisible(main) && host_->AllowFocus(main)) {
+        focusedColumn_ = main;
+      } else {
+        for (TColumnIndex c = host_->FirstVisibleColumn(); c >= 0; c = host_->NextVisibleColumn(c))
+          if (host_->AllowFocus(c)) {
+            focusedColumn_ = c;
+            break;
+          }
+      }
+    }
     if (!rangeAnchor_) rangeAnchor_ = node;
   } else {
     RemoveFromSelection(node);
@@ -294,6 +308,12 @@ void TLazyTreeCore::UnselectRange(PLazyNode startNode, PLazyNode endNode) {
   if (removed) host_->Invalidate();
 }
 
+void TLazyTreeCore::MultilineWidthChanged() {
+  if (!multilineSeen_) return;
+  for (PLazyNode n = GetFirstNoInit(); n; n = GetNextNoInit(n))
+    if (n->States.Contains(vsInitialized) && n->States.Contains(vsMultiline)) n->States.Exclude(vsHeightMeasured);
+}
+
 void TLazyTreeCore::EnsureRangeAnchor() {
   if (rangeAnchor_) return;
   rangeAnchor_ = GetFirstSelected();
@@ -345,16 +365,27 @@ void TLazyTreeCore::DoFocusChange(PLazyNode node, TColumnIndex column) {
 void TLazyTreeCore::MoveFocusTo(PLazyNode node, bool ask) {
   if (HasState(tsEditing) && !host_->EndEditNode()) return;
   if (node == root_) node = nullptr;
+  // The same node again changes nothing (and scrolls nothing into view).
   if (node == focusedNode_) return;
   if (ask && !DoFocusChanging(focusedNode_, node, focusedColumn_, focusedColumn_)) return;
-  if (focusedNode_) InvalidateNode(focusedNode_);
+  PLazyNode old = focusedNode_;
+  // toAutoExpand: the sibling that had the focus closes as this one opens.
+  if (old && node && AutoOptions().Contains(toAutoExpand) && old->Parent == node->Parent &&
+      old->States.Contains(vsExpanded))
+    ToggleNode(old);
+  else if (old)
+    InvalidateNode(old);
   focusedNode_ = node;
   if (focusedNode_) {
     if (host_->UseColumns() && !host_->ColumnIsValid(focusedColumn_)) focusedColumn_ = host_->MainColumn();
+    if (AutoOptions().Contains(toAutoExpand) && !focusedNode_->States.Contains(vsExpanded) && HasChildren(focusedNode_))
+      ToggleNode(focusedNode_);
     InvalidateNode(focusedNode_);
-    if (updateCount_ == 0 && !AutoOptions().Contains(toDisableAutoscrollOnFocus))
-      host_->ScrollIntoView(focusedNode_, SelectionOptions().Contains(toCenterScrollIntoView),
+    if (updateCount_ == 0 && !AutoOptions().Contains(toDisableAutoscrollOnFocus)) {
+      const bool buttonDown = TreeStates().Intersects({tsLeftButtonDown, tsMiddleButtonDown, tsRightButtonDown});
+      host_->ScrollIntoView(focusedNode_, SelectionOptions().Contains(toCenterScrollIntoView) && !buttonDown,
                             !SelectionOptions().Contains(toFullRowSelect));
+    }
   }
   if (selectionCount_ == 0) ClearRangeAnchor();
 }
@@ -364,6 +395,36 @@ void TLazyTreeCore::SetFocusedNode(PLazyNode value) {
   MoveFocusTo(value, true);
   if (focusedNode_ != was && focusedNode_ == (value == root_ ? nullptr : value))
     DoFocusChange(focusedNode_, focusedColumn_);
+}
+
+void TLazyTreeCore::SetFocusedColumn(TColumnIndex value) {
+  if (value == focusedColumn_ || !DoFocusChanging(focusedNode_, focusedNode_, focusedColumn_, value)) return;
+  host_->CancelEditNode();
+  if (focusedNode_) InvalidateNode(focusedNode_);
+  focusedColumn_ = value;
+  if (focusedNode_ && !AutoOptions().Contains(toDisableAutoscrollOnFocus) &&
+      host_->ScrollIntoView(focusedNode_, SelectionOptions().Contains(toCenterScrollIntoView), true))
+    host_->Invalidate();
+  if (focusedNode_) InvalidateNode(focusedNode_);
+  if (dropTargetNode_) InvalidateNode(dropTargetNode_);
+  DoFocusChange(focusedNode_, focusedColumn_);
+}
+
+void TLazyTreeCore::FocusNodeAndColumn(PLazyNode node, TColumnIndex column) {
+  if (!host_->AllowFocus(column)) column = focusedColumn_;
+  const TColumnIndex oldColumn = focusedColumn_;
+  PLazyNode oldNode = focusedNode_;
+  focusedColumn_ = column;
+  MoveFocusTo(node, true);
+  if (focusedNode_ == (node == root_ ? nullptr : node)) {
+    host_->CancelEditNode();
+    if (oldNode != focusedNode_ || oldColumn != focusedColumn_) {
+      if (oldColumn != focusedColumn_ && focusedNode_) InvalidateNode(focusedNode_);
+      DoFocusChange(focusedNode_, focusedColumn_);
+    }
+  } else {
+    focusedColumn_ = oldColumn;
+  }
 }
 
 void TLazyTreeCore::DoAddToSelection(PLazyNode node) {

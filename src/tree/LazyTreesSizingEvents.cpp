@@ -86,18 +86,37 @@ int TBaseLazyTree::GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWid
 
 int TBaseLazyTree::MeasureMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth) {
   TLazyTreeCore& tree = *core_;
+  const bool main = !Header().UseColumns() || column == MainColumn();
+  const TLTPaintOptions paint = tree.PaintOptions();
+  const int stateImageWidth = stateImages_ ? stateImages_->Width() + 2 : 0;
+  const int checkImageWidth = main && CheckImageSize().cx > 0 ? CheckImageSize().cx + 2 : 0;
   int64_t top = 0;
   PLazyNode node = useSmartColumnWidth ? tree.GetNodeAt(0, 0, true, top) : tree.GetFirstVisible();
-  const bool main = column == MainColumn();
+  // Once a node of the walk has an image, every later one keeps its room.
+  bool withImage = false;
   int64_t widest = 0;
   for (; node; node = tree.GetNextVisible(node)) {
-    int64_t w = tree.DoGetNodeWidth(node, column, Canvas()) + tree.Margin() + ImageSpace(node, column);
-    if (main) w += static_cast<int64_t>(IndentLevels(node)) * tree.Indent();
+    if (!node->States.Contains(vsInitialized)) tree.InitNode(node);
+    int64_t w = tree.Margin();
+    if (main) {
+      const int levels = paint.Contains(toFixedIndent) ? 1 : IndentLevels(node);
+      w += static_cast<int64_t>(levels) * tree.Indent();
+    }
+    if (checkImageWidth > 0 && node->CheckType != ctNone) w += checkImageWidth;
+    bool ghosted = false;
+    if (images_ && (withImage || GetImageIndex(node, ikNormal, column, ghosted) >= 0)) {
+      withImage = true;
+      w += NodeImageSize(node).cx + 2;
+    }
+    if (stateImageWidth > 0 && GetImageIndex(node, ikState, column, ghosted) >= 0) w += stateImageWidth;
+    w += tree.DoGetNodeWidth(node, column, Canvas()) + tree.DoGetNodeExtraWidth(node, column, Canvas()) +
+         ContentMarginOfCell(node, column, ccmtAllSides).x;
     widest = std::max(widest, w);
     if (useSmartColumnWidth) {
       top += node->NodeHeight;
       if (top >= clientHeight_) break;
     }
   }
-  return static_cast<int>(std::min<int64_t>(widest + tree.Margin(), INT32_MAX));
+  if (paint.Contains(toShowVertGridLines)) ++widest;
+  return static_cast<int>(std::min<int64_t>(widest, INT32_MAX));
 }

@@ -246,6 +246,7 @@ PLazyNode TLazyTreeCore::LoadNodeFromStream(TStream* stream, int version, PLazyN
     states -= TransientStates + vsAllChildrenHidden;
     if (!multiSelect) states.Exclude(vsSelected);
     node->States.Set(states);
+    if (states.Contains(vsMultiline)) multilineSeen_ = true;
     node->NodeHeight = static_cast<uint16_t>(GetU32(r + 4));
     int at = version >= 2 ? 12 : 9;
     node->Align = r[at];

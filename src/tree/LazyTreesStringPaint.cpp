@@ -18,25 +18,17 @@ UINT AlignmentFlag(TAlignment a) {
   }
 }
 
-// Routes the canvas font's change notification to a flag while it lives.
-class TFontChangeHook {
- public:
-  TFontChangeHook(TCanvas* canvas, bool& flag) : font_(canvas->Font()), previous_(font_->OnChange) {
-    TNotifyEvent previous = previous_;
-    font_->OnChange = [&flag, previous](TObject* sender) {
-      flag = true;
-      if (previous) previous(sender);
-    };
-  }
-  ~TFontChangeHook() { font_->OnChange = previous_; }
-  TFontChangeHook(const TFontChangeHook&) = delete;
-  TFontChangeHook& operator=(const TFontChangeHook&) = delete;
-
- private:
-  TFont* font_;
-  TNotifyEvent previous_;
-};
 }  // namespace
+
+TFontChangeHook::TFontChangeHook(TCanvas* canvas, bool& flag) : font_(canvas->Font()), previous_(font_->OnChange) {
+  TNotifyEvent previous = previous_;
+  font_->OnChange = [&flag, previous](TObject* sender) {
+    flag = true;
+    if (previous) previous(sender);
+  };
+}
+
+TFontChangeHook::~TFontChangeHook() { font_->OnChange = previous_; }
 
 TTreeSize CanvasTextExtent(TCanvas* canvas, std::wstring_view text) {
   HDC dc = FontReady(canvas);

@@ -43,6 +43,20 @@ struct TLTPaintInfo {
   TLTCellImage ImageInfo[4];
 };
 
+// Routes a canvas font's change notification to a flag while it lives (and
+// still to the handler the font had).
+class TFontChangeHook {
+ public:
+  TFontChangeHook(TCanvas* canvas, bool& flag);
+  ~TFontChangeHook();
+  TFontChangeHook(const TFontChangeHook&) = delete;
+  TFontChangeHook& operator=(const TFontChangeHook&) = delete;
+
+ private:
+  TFont* font_;
+  TNotifyEvent previous_;
+};
+
 // What the text painting needs of the tree window.
 class TStringTreePaintHost {
  public:

@@ -198,14 +198,16 @@ void TLazyStringTreeCore::MainColumnChanged() {
 // ---------------------------------------------------------------------------
 // Heights and cells.
 
-void TLazyStringTreeCore::SpanEmptyColumns(PLazyNode node, TColumnIndex column, TBiDiMode bidiMode, int64_t& right) {
+TColumnIndex TLazyStringTreeCore::SpanEmptyColumns(PLazyNode node, TColumnIndex column, TBiDiMode bidiMode,
+                                                   int64_t& right) {
   TLazyTreeHost* host = Host();
-  if (!AutoOptions().Contains(toAutoSpanColumns) || !host->UseColumns() || bidiMode != bdLeftToRight) return;
   TColumnIndex next = host->NextVisibleColumn(column);
+  if (!AutoOptions().Contains(toAutoSpanColumns) || !host->UseColumns() || bidiMode != bdLeftToRight) return next;
   while (next != ColumnInvalid && IsCellEmpty(node, next) && host->ColumnBiDiMode(next) == bdLeftToRight) {
     right += host->ColumnWidth(next);
     next = host->NextVisibleColumn(next);
   }
+  return next;
 }
 
 int TLazyStringTreeCore::ComputeNodeHeight(TCanvas* canvas, PLazyNode node, TColumnIndex column, String s) {

@@ -108,8 +108,9 @@ class TLazyStringTreeCore : public TLazyTreeCore {
   virtual String DoShortenString(TCanvas* canvas, PLazyNode node, TColumnIndex column, const String& s, int width,
                                  int ellipsisWidth);
   virtual TTreeSize DoMeasureText(TCanvas* canvas, PLazyNode node, TColumnIndex column, const String& text);
-  // With toAutoSpanColumns: `right` grows by the following empty columns.
-  void SpanEmptyColumns(PLazyNode node, TColumnIndex column, TBiDiMode bidiMode, int64_t& right);
+  // Under toAutoSpanColumns a left-to-right text cell's right edge takes in
+  // the empty cells after it; returns the column painted next (ColumnInvalid: none).
+  TColumnIndex SpanEmptyColumns(PLazyNode node, TColumnIndex column, TBiDiMode bidiMode, int64_t& right);
 
   TVSTGetTextEvent OnGetText;
   TVSTGetCellTextEvent OnGetCellText;

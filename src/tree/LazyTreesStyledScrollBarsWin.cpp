@@ -129,8 +129,11 @@ void TLTStyledScrollBarsHook::CalcScrollBarRects() {
     const bool enabled = !(sbi.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
     RECT r = sbi.rcScrollBar;
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    const bool wasEnabled = bar.Enabled;
     bar.Calc(FromRect(r), {}, vertical ? arrowV : arrowH, visible, enabled);
-    if (!enabled) bar.HotTrack(sbpNone);
+    // A bar that turns disabled shows the disabled looks; one enabled again
+    // loses them.
+    if (!enabled || !wasEnabled) bar.HotTrack(sbpNone);
   }
 }
 

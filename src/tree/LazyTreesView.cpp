@@ -40,9 +40,40 @@ void TLazyTreeView::SetOffsetXY(int64_t x, int64_t y) {
   offsetY_ = ClampOffsetY(y);
 }
 
+void TLazyTreeView::ResetOffsets() { offsetX_ = offsetY_ = 0; }
+
+bool TLazyTreeView::ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps, const void*) {
+  const int64_t oldX = offsetX_, oldY = offsetY_;
+  TLazyTreeView::SetOffsetXY(x, y);
+  return oldX != offsetX_ || oldY != offsetY_;
+}
+
+int64_t TLazyTreeView::EffectiveOffsetX() {
+  if (!RightToLeft()) return -offsetX_;
+  return std::max<int64_t>(0, rangeX_ + offsetX_ - clientWidth_);
+}
+
+int64_t TLazyTreeView::ClientOriginX() {
+  if (!RightToLeft()) return offsetX_;
+  return RightToLeftColumnsOffset() - EffectiveOffsetX();
+}
+
+void TLazyTreeView::SetBottomSpace(uint32_t value) {
+  if (value == bottomSpace_) return;
+  bottomSpace_ = value;
+  UpdateVerticalRange();
+  UpdateScrollBars(true);
+}
+
+TBiDiMode TLazyTreeView::ColumnBiDiMode(TColumnIndex column) {
+  if (!ColumnIsValid(column)) return BiDiMode();
+  const TLazyTreeColumn& c = header_->Columns()[column];
+  return c.Options().Contains(coParentBidiMode) ? BiDiMode() : c.BiDiMode();
+}
+
 void TLazyTreeView::UpdateVerticalRange() {
   PLazyNode root = core_->RootNode();
-  rangeY_ = static_cast<int64_t>(root->TotalHeight) - root->NodeHeight + BottomSpace;
+  rangeY_ = static_cast<int64_t>(root->TotalHeight) - root->NodeHeight + bottomSpace_;
 }
 
 void TLazyTreeView::UpdateRanges() {
@@ -50,18 +81,24 @@ void TLazyTreeView::UpdateRanges() {
   if (header_->UseColumns()) {
     rangeX_ = header_->Columns().TotalWidth();
   } else {
-    // Without columns the widest row in view sets the range.
-    int64_t widest = 0;
-    int64_t top = 0;
-    for (PLazyNode n = core_->GetNodeAt(0, 0, true, top); n && top < clientHeight_; n = core_->GetNextVisible(n)) {
-      const int64_t w = static_cast<int64_t>(IndentLevels(n)) * core_->Indent() + core_->Margin() * 2 +
-                        ImageSpace(n, ColumnNone) + core_->DoGetNodeWidth(n, ColumnNone);
-      widest = std::max(widest, w);
-      top += n->NodeHeight;
-    }
-    rangeX_ = std::max(rangeX_, widest);
+    // Without columns the rows in view set the range, so it shrinks again
+    // when wide rows leave the view or the tree.
+    rangeX_ = WidestRowExtent();
   }
   SetOffsetXY(offsetX_, offsetY_);
+}
+
+int64_t TLazyTreeView::WidestRowExtent() {
+  int64_t widest = 0;
+  int64_t top = 0;
+  for (PLazyNode n = core_->GetNodeAt(0, 0, true, top); n && top < clientHeight_; n = core_->GetNextVisible(n)) {
+    if (!n->States.Contains(vsInitialized)) core_->InitNode(n);
+    const int64_t w = static_cast<int64_t>(IndentLevels(n)) * core_->Indent() + ImageSpace(n, ColumnNone) +
+                      core_->DoGetNodeWidth(n, ColumnNone) + core_->DoGetNodeExtraWidth(n, ColumnNone);
+    widest = std::max(widest, w);
+    top += n->NodeHeight;
+  }
+  return widest + core_->Margin();
 }
 
 PLazyNode TLazyTreeView::TopNode() {
@@ -82,23 +119,72 @@ bool TLazyTreeView::ScrollIntoView(PLazyNode node, bool center, bool horizontall
   for (PLazyNode p = node->Parent; p && p != core_->RootNode(); p = p->Parent)
     if (!p->States.Contains(vsExpanded)) core_->ToggleNode(p);
   const int64_t oldX = offsetX_, oldY = offsetY_;
-  TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false);
+  const bool useColumns = header_->UseColumns();
+  const TColumnIndex focusedColumn = core_->FocusedColumn();
+  const TColumnIndex column = useColumns && ColumnIsValid(focusedColumn) ? focusedColumn : ColumnNone;
+  const TTreeRect r = core_->GetDisplayRect(node, column, false);
   if (r.Top < 0) {
     SetOffsetY(offsetY_ - r.Top + (center ? clientHeight_ / 2 : 0));
   } else if (r.Bottom > clientHeight_ || center) {
-    SetOffsetY(offsetY_ + (center ? clientHeight_ / 2 : clientHeight_) - r.Bottom);
-  }
-  if (horizontally && header_->UseColumns()) {
-    const TColumnIndex c = core_->FocusedColumn();
-    if (header_->Columns().IsValidColumn(c) && !header_->Columns()[c].Fixed()) {
-      const TLazyTreeColumn& column = header_->Columns()[c];
-      const int64_t left = column.Left(), right = left + column.Width();
-      const int fixed = header_->Columns().GetVisibleFixedWidth();
-      if (right > clientWidth_) SetOffsetX(offsetX_ - (right - clientWidth_));
-      else if (left < fixed) SetOffsetX(offsetX_ + (fixed - left));
+    int64_t delta = (center ? clientHeight_ / 2 : clientHeight_) - r.Bottom;
+    // A row taller than the client shows its top.
+    if (!center && r.Bottom - r.Top >= clientHeight_) delta = -r.Top;
+    // A row whose content is wider than the view brings the horizontal
+    // bar, which takes room at the bottom (a tree without a window
+    // measures nothing).
+    else if (!useColumns && HandleAllocated()) {
+      const TTreeRect content =
+          core_->GetDisplayRect(node, ColumnNone, !core_->MiscOptions().Contains(toGridExtensions), true);
+      if (content.Right > clientWidth_) delta -= HorizontalBarAllowance();
     }
+    SetOffsetY(offsetY_ + delta);
   }
+  if (horizontally) ScrollIntoView(focusedColumn, center);
   return oldX != offsetX_ || oldY != offsetY_;
+}
+
+int64_t TLazyTreeView::RightToLeftScrollOffset(bool excludeScrollBar) {
+  const int bar = VerticalScrollBarWidth();
+  const TTreeRect header = TreeHeaderRect();
+  const int64_t headerWidth = header.Right - header.Left;
+  int64_t result = 0;
+  if (headerWidth >= bar + rangeX_) result = headerWidth - rangeX_;
+  if (excludeScrollBar) result -= bar;
+  return std::max<int64_t>(result, 0);
+}
+
+bool TLazyTreeView::ScrollIntoView(TColumnIndex column, bool center) {
+  if (!header_->UseColumns() || !ColumnIsValid(column)) return false;
+  TLazyTreeColumns& columns = header_->Columns();
+  const TLazyTreeColumn& c = columns[column];
+  const int64_t effective = EffectiveOffsetX();
+  int64_t left = 0, right = 0;
+  columns.GetColumnBounds(column, left, right);
+  const int fixed = columns.GetVisibleFixedWidth();
+  int64_t target = effective;
+  if (center) {
+    target = left + effective + c.Width() / 2 - fixed / 2 - clientWidth_ / 2;
+  } else if (!c.Fixed()) {
+    if (right > clientWidth_) target = effective + (right - clientWidth_);
+    else if (left < fixed) target = effective - (fixed - left);
+  }
+  if (target != effective) SetOffsetX(RightToLeft() ? clientWidth_ + target - rangeX_ : -target);
+  return true;
+}
+
+PLazyNode TLazyTreeView::BottomNode() {
+  int64_t top = 0;
+  return core_->GetNodeAt(0, clientHeight_ - 1, true, top);
+}
+
+void TLazyTreeView::SetBottomNode(PLazyNode node) {
+  if (!node || node == core_->RootNode()) return;
+  for (PLazyNode p = node->Parent; p && p != core_->RootNode(); p = p->Parent)
+    if (!p->States.Contains(vsExpanded)) core_->ToggleNode(p);
+  const TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false);
+  // The bars follow; the window's bits are not moved, so it repaints.
+  if (ApplyOffsets(offsetX_, offsetY_ + clientHeight_ - r.Bottom, {sfuRepaintScrollBars, sfuUpdateNCArea}))
+    Invalidate();
 }
 
 int TLazyTreeView::IndentLevels(PLazyNode node) {
@@ -107,7 +193,7 @@ int TLazyTreeView::IndentLevels(PLazyNode node) {
 }
 
 void TLazyTreeView::TreeMainColumnFollow(TColumnIndex column) {
-  if (!core_->SelectionOptions().Contains(toExtendedFocus)) core_->SetFocusedColumn(column);
+  if (!core_->SelectionOptions().Contains(toExtendedFocus)) core_->StoreFocusedColumn(column);
 }
 
 int TLazyTreeView::ImageSpace(PLazyNode node, TColumnIndex column) {
@@ -142,7 +228,7 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
   else if (y > std::max<int64_t>(rangeY_, clientHeight_)) hitInfo.HitPositions.Include(hiBelow);
   const bool useColumns = header_->UseColumns();
   if (relative) {
-    if (!useColumns || x >= header_->Columns().GetVisibleFixedWidth()) x += EffectiveOffsetX();
+    if (!useColumns || x >= header_->Columns().GetVisibleFixedWidth()) x -= ClientOriginX();
     y -= offsetY_;
   }
   hitInfo.HitPoint = {x, y};
@@ -183,7 +269,25 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
     if (y <= nodeTop + 1) hitInfo.HitPositions.Include(hiUpperSplitter);
     else if (y >= nodeTop + node->NodeHeight - 3) hitInfo.HitPositions.Include(hiLowerSplitter);
   }
-  const int64_t cx = x - left, cellRight = right - left;
+  const int64_t cellRight = right - left;
+  const TColumnIndex column = hitInfo.HitColumn;
+  const TAlignment alignment = useColumns ? ColumnAlignment(column) : core_->Alignment();
+  if ((useColumns ? ColumnBiDiMode(column) : BiDiMode()) != bdLeftToRight)
+    HitPositionRightToLeft(hitInfo, x - left, cellRight, alignment);
+  else
+    HitPositionLeftToRight(hitInfo, x - left, cellRight, alignment);
+}
+
+void TLazyTreeView::HitPositionRightToLeft(THitInfo& hitInfo, int64_t x, int64_t right, TAlignment alignment) {
+  // The cell is painted as its left-to-right self mirrored (indentation and
+  // images from the right, the alignment turned round): the mirrored point
+  // hits what its mirror image holds.
+  HitPositionLeftToRight(hitInfo, right - 1 - x, right, alignment);
+}
+
+void TLazyTreeView::HitPositionLeftToRight(THitInfo& hitInfo, int64_t cx, int64_t cellRight, TAlignment alignment) {
+  PLazyNode node = hitInfo.HitNode;
+  const bool useColumns = header_->UseColumns();
   const TColumnIndex column = hitInfo.HitColumn;
   const bool mainColumn = column == header_->MainColumn() || !useColumns;
   int64_t indentation = 0;
@@ -225,7 +329,6 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
     }
   }
   const int64_t w = core_->DoGetNodeWidth(node, column);
-  const TAlignment alignment = useColumns ? ColumnAlignment(column) : core_->Alignment();
   if (cellRight - offset < w) {
     hitInfo.HitPositions.Include(hiOnItemLabel);
   } else if (alignment == taRightJustify) {
@@ -252,7 +355,18 @@ int TLazyTreeView::DetermineLineImage(PLazyNode node, TLineImage& lineImage) {
     if (tree.Selected(chain[i])) ++selectLevel;
   const size_t levels = chain.size() - 1 + (showRoot ? 1 : 0);
   lineImage.assign(levels, ltNone);
-  if (!tree.PaintOptions().Contains(toShowTreeLines)) return selectLevel;
+  const TLTPaintOptions paint = tree.PaintOptions();
+  if (!paint.Contains(toShowTreeLines) || (paint.Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes)))
+    return selectLevel;
+  // Under the explorer theme a node with children shows its glyph alone.
+  struct TExplorerGlyph {
+    TLazyTreeCore& Tree;
+    PLazyNode Node;
+    TLineImage& Image;
+    ~TExplorerGlyph() {
+      if (!Image.empty() && Tree.HasState(tsUseExplorerTheme) && Tree.HasChildren(Node)) Image.back() = ltNone;
+    }
+  } explorerGlyph{tree, node, lineImage};
   auto nextVisible = [&](PLazyNode n) { return tree.GetNextVisibleSibling(n) != nullptr; };
   auto prevVisible = [&](PLazyNode n) { return tree.GetPreviousVisibleSibling(n) != nullptr; };
   // Entry of the chain's element i (0 = the node itself) in the image.
@@ -343,142 +457,368 @@ PLazyNode TLazyTreeView::PageUpTarget(PLazyNode node) {
 
 void TLazyTreeView::SelectRange(PLazyNode startNode, PLazyNode endNode, bool addOnly) {
   TLazyTreeCore& tree = *core_;
-  if (!endNode || tree.SelectionLocked) return;
+  LT_ASSERT(endNode, L"EndNode must not be nil!");
+  if (tree.SelectionLocked) return;
   if (!startNode || !tree.GetFullyVisible(startNode)) {
     PLazyNode p = startNode ? tree.GetPreviousVisible(startNode) : nullptr;
     startNode = p ? p : tree.GetFirstVisible(nullptr, true);
   }
-  if (tree.CompareNodeOrder(startNode, endNode, true) > 0) std::swap(startNode, endNode);
+  if (!startNode) return;
+  PLazyNode first = startNode, last = endNode;
+  if (tree.CompareNodeOrder(first, last, true) > 0) std::swap(first, last);
   // No update bracket: its end would throw the position cache away.
-  TNodeArray nodes;
-  for (PLazyNode n = startNode; n; n = tree.GetNextVisible(n)) {
-    nodes.push_back(n);
-    if (n == endNode) break;
+  tree.ClearScratchNodeList();
+  for (PLazyNode n = first; n; n = tree.GetNextVisible(n)) {
+    tree.AddToScratchNodeList(n);
+    if (n == last) break;
   }
+  PLazyNode anchor = tree.RangeAnchor();
   if (!addOnly) tree.ClearSelection();
-  tree.AddNodesToSelection(nodes);
+  if (tree.tempNodeCount_ > 0) tree.AddToSelection(tree.tempNodeCache_, tree.tempNodeCount_, false);
+  tree.ClearScratchNodeList();
+  if (anchor && tree.IsLiveNode(anchor) && tree.Selected(anchor)) tree.rangeAnchor_ = anchor;
 }
 
-void TLazyTreeView::SelectByClick(PLazyNode anchor, PLazyNode newNode, TClickShift shift) {
+void TLazyTreeView::SelectByClick(PLazyNode lastFocused, PLazyNode newNode, TClickShift shift, bool dragPending) {
+  (void)lastFocused;
   TLazyTreeCore& tree = *core_;
   if (shift.Ctrl && shift.Shift) {
-    SelectRange(anchor, newNode, true);
+    SelectRange(tree.RangeAnchor(), newNode, true);
   } else if (shift.Ctrl) {
-    if (tree.Selected(newNode)) tree.RemoveFromSelection(newNode);
+    if (!tree.SelectionOptions().Contains(toSiblingSelectConstraint)) tree.rangeAnchor_ = newNode;
+    // A drag may still take the node: it toggles at button-up.
+    if (dragPending) tree.DoStateChange({tsToggleFocusedSelection});
+    else if (tree.Selected(newNode)) tree.RemoveFromSelection(newNode);
     else tree.AddToSelection(newNode);
   } else if (shift.Shift) {
-    if (!anchor) anchor = tree.GetFirst();
-    SelectRange(anchor, newNode, false);
-  } else if (!tree.Selected(newNode)) {
-    tree.AddToSelection(newNode);
+    if (!tree.RangeAnchor()) tree.rangeAnchor_ = tree.GetFirst();
+    SelectRange(tree.RangeAnchor(), newNode, false);
+  } else {
+    if (!tree.Selected(newNode)) {
+      tree.AddToSelection(newNode);
+      InvalidateNode(newNode);
+    }
+    tree.rangeAnchor_ = newNode;
+    return;
   }
   Invalidate();
 }
 
+void TLazyTreeView::ClassifyClick(const THitInfo& hit, bool alt, bool& labelHit, bool& cellHit) {
+  const THitPositions& pos = hit.HitPositions;
+  const TLTSelectionOptions selection = core_->SelectionOptions();
+  labelHit = !alt && !selection.Contains(toSimpleDrawSelection) && pos.Intersects({hiOnItemLabel, hiOnNormalIcon});
+  cellHit = !alt && !labelHit && hit.HitNode && !pos.Intersects({hiOnItemButton, hiOnItemCheckbox, hiNowhere}) &&
+            (selection.Contains(toFullRowSelect) ||
+             (core_->MiscOptions().Contains(toGridExtensions) && hit.HitColumn > ColumnNone));
+}
+
+TColumnIndex TLazyTreeView::ClickColumn(const THitInfo& hit) {
+  const TColumnIndex focused = core_->FocusedColumn();
+  if (!hit.HitPositions.Contains(hiOnItemLabel) && !core_->SelectionOptions().Contains(toFullRowSelect) &&
+      !core_->MiscOptions().Contains(toGridExtensions))
+    return focused;
+  const TColumnIndex column =
+      core_->SelectionOptions().Contains(toExtendedFocus) ? hit.HitColumn : header_->MainColumn();
+  return AllowFocus(column) ? column : focused;
+}
+
 void TLazyTreeView::ClickSelect(const THitInfo& hit, TClickShift shift) {
   TLazyTreeCore& tree = *core_;
-  const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
-  const bool fullRow = tree.SelectionOptions().Contains(toFullRowSelect);
+  const TLTSelectionOptions selection = tree.SelectionOptions();
+  const TLTMiscOptions misc = tree.MiscOptions();
   const bool nowhere = hit.HitPositions.Contains(hiNowhere);
-  const bool labelHit = hit.HitPositions.Intersects({hiOnItemLabel, hiOnNormalIcon, hiOnStateIcon});
-  const bool anyHit = labelHit || (fullRow && !nowhere && hit.HitNode);
+  const bool alt = shift.Alt;
+  bool labelHit = false, cellHit = false;
+  ClassifyClick(hit, alt, labelHit, cellHit);
+  // Alt only chooses the rubber band; the selection sees the other keys.
+  shift.Alt = false;
+  const bool anyHit = labelHit || cellHit;
+  const bool multi = selection.Contains(toMultiSelect);
+  const bool none = shift.None();
+  const bool nodeSelected = anyHit && tree.Selected(hit.HitNode);
+  const bool fullRowDrag = multi && !selection.Contains(toDisableDrawSelection)
+                               ? misc.Contains(toFullRowDrag) && cellHit && nodeSelected
+                               : misc.Contains(toFullRowDrag);
+  // A drag the press started is pending now (the drag start sees the press first).
+  const bool autoDrag = tree.TreeStates().Intersects({tsOLEDragPending, tsVCLDragPending});
   PLazyNode node = anyHit ? hit.HitNode : nullptr;
-  // A press in free space with multi-selection starts the rubber band.
-  if (!node && multi && !tree.SelectionOptions().Contains(toDisableDrawSelection))
-    StartRubberBand(hit.HitPoint.X, hit.HitPoint.Y, shift);
-  if (!tree.SelectionLocked && ((multi && shift.None() && !anyHit) || (anyHit && (shift.None() || !multi)))) {
-    if (node && tree.Selected(node) && tree.SelectedCount() > 1 && shift.None()) {
-      tree.ClearSelection();
-      tree.AddToSelection(node);
-    } else if (!node || !tree.Selected(node)) {
-      if (!(nowhere && tree.SelectionOptions().Contains(toAlwaysSelectNode))) tree.ClearSelection();
+
+  // 1. The level later selections are held to.
+  if ((tree.RootNodeCount() > 0 && none) || tree.SelectedCount() == 0) {
+    PLazyNode levelNode = hit.HitNode ? hit.HitNode : tree.GetLastVisible();
+    tree.lastSelectionLevel_ = levelNode ? static_cast<int32_t>(tree.GetNodeLevel(levelNode)) : -1;
+  }
+  // 2. A press on a node of a multi-selection that may be dragged keeps the
+  // others until button-up.
+  bool pendingClear = false;
+  if (multi && none && anyHit && autoDrag && nodeSelected && !tree.SelectionLocked) {
+    tree.DoStateChange({tsClearPending});
+    pendingClear = true;
+  }
+  // 3. Free space (or a row beside its label) starts a pending rubber band.
+  if (!selection.Contains(toDisableDrawSelection) && !labelHit && !fullRowDrag && multi) {
+    CaptureMouse();
+    tree.DoStateChange({tsDrawSelPending});
+    drawSelShift_ = shift;
+    newSelRect_ = {hit.HitPoint.X, hit.HitPoint.Y, hit.HitPoint.X, hit.HitPoint.Y};
+    lastSelRect_ = {};
+  }
+  // 4. The selection is reduced at once.
+  if (!tree.SelectionLocked) {
+    const bool reduce = (multi && none && !anyHit && !fullRowDrag) ||
+                        (anyHit && (!nodeSelected || !(autoDrag || ClickMayShowPopupMenu(hit.HitNode, hit.HitColumn,
+                                                                                          hit.HitPoint))) &&
+                         (none || !multi));
+    LT_ASSERT(!(reduce && pendingClear), L"Pending and direct clearance are mutual exclusive!");
+    if (reduce) {
+      const bool altOnMain = alt && hit.HitNode && !nowhere && hit.HitColumn == MainColumn();
+      if (nodeSelected || altOnMain) {
+        PLazyNode only = hit.HitNode;
+        const bool many = tree.SelectedCount() > 1;
+        tree.ClearSelectionArray();
+        tree.InsertIntoSelection(only, true);
+        if (many) {
+          Invalidate();
+          tree.Change(nullptr);
+        } else {
+          InvalidateNode(only);
+        }
+      } else if (!(nowhere && selection.Contains(toAlwaysSelectNode))) {
+        tree.ClearSelection();
+      }
     }
   }
+  // 6. Focus and selection of the node hit.
   if (!node) return;
   PLazyNode lastFocused = tree.FocusedNode();
-  // Moving the focus sets an anchor of its own when nothing is selected; a
-  // range runs from the anchor the click found.
+  const TColumnIndex column = ClickColumn(hit);
+  if (!tree.DoFocusChanging(lastFocused, node, tree.FocusedColumn(), column)) return;
+  const bool columnChanged = UseColumns() && column != tree.FocusedColumn();
+  if (columnChanged) {
+    if (lastFocused) InvalidateNode(lastFocused);
+    tree.focusedColumn_ = column;
+    InvalidateNode(node);
+  }
+  const bool nodeChanged = node != lastFocused;
+  // Moving the focus anchors an empty selection at the new node; a range
+  // runs from the anchor the click found (none: the first node).
   PLazyNode anchor = tree.SelectedCount() > 0 ? tree.RangeAnchor() : nullptr;
-  TColumnIndex column = hit.HitColumn;
-  if (column >= 0 && column != tree.FocusedColumn() && AllowFocus(column)) tree.SetFocusedColumn(column);
-  if (node != lastFocused) tree.SetFocusedNode(node);
+  if (nodeChanged) tree.MoveFocusTo(node, false);
   if (tree.FocusedNode() != node) return;  // the focus change was refused
-  if (!multi || shift.None()) {
+  if (multi && !none) tree.rangeAnchor_ = anchor;
+  if (!multi || none) {
+    if (none) tree.rangeAnchor_ = node;
     if (!tree.Selected(node)) tree.AddToSelection(node);
   } else {
-    SelectByClick(anchor, node, shift);
-    // A range's first node took the focus as the first one selected.
-    if (tree.FocusedNode() != node) tree.SetFocusedNode(node);
+    SelectByClick(lastFocused, node, shift, autoDrag);
   }
+  if (nodeChanged || columnChanged) {
+    ScrollIntoView(node, selection.Contains(toCenterScrollIntoView),
+                   !tree.AutoOptions().Contains(toDisableAutoscrollOnFocus) && !selection.Contains(toFullRowSelect));
+    tree.DoFocusChange(node, tree.FocusedColumn());
+  }
+}
+
+void TLazyTreeView::FinishClickSelection(const THitInfo& hit) {
+  TLazyTreeCore& tree = *core_;
+  const bool toggle = tree.HasState(tsToggleFocusedSelection);
+  if (IsMouseSelecting() || toggle) {
+    tree.DoStateChange({}, {tsDrawSelPending, tsDrawSelecting, tsToggleFocusedSelection});
+    Invalidate();
+  }
+  PLazyNode focused = tree.FocusedNode();
+  if (tree.HasState(tsClearPending)) {
+    // No drag followed: the press's node is the selection now.
+    const bool wasSelected = tree.Selected(focused);
+    tree.ClearSelection();
+    if (focused && wasSelected) tree.AddToSelection(focused);
+    tree.DoStateChange({}, {tsClearPending});
+  }
+  if (toggle && focused && hit.HitNode == focused) {
+    if (!tree.Selected(focused)) tree.AddToSelection(focused);
+    else if (!(tree.SelectionOptions().Contains(toAlwaysSelectNode) && tree.SelectedCount() == 1))
+      tree.RemoveFromSelection(focused);
+    InvalidateNode(focused);
+  }
+}
+
+bool TLazyTreeView::IsMouseSelecting() const {
+  return core_ && core_->TreeStates().Intersects({tsDrawSelPending, tsDrawSelecting});
 }
 
 TTreeRect TLazyTreeView::RubberBand() const {
   TTreeRect r;
-  r.Left = std::min(bandStart_.X, bandEnd_.X);
-  r.Right = std::max(bandStart_.X, bandEnd_.X);
-  r.Top = std::min(bandStart_.Y, bandEnd_.Y);
-  r.Bottom = std::max(bandStart_.Y, bandEnd_.Y);
+  r.Left = std::min(newSelRect_.Left, newSelRect_.Right);
+  r.Right = std::max(newSelRect_.Left, newSelRect_.Right);
+  r.Top = std::min(newSelRect_.Top, newSelRect_.Bottom);
+  r.Bottom = std::max(newSelRect_.Top, newSelRect_.Bottom);
   return r;
 }
 
 void TLazyTreeView::StartRubberBand(int64_t x, int64_t y, TClickShift shift) {
-  bandActive_ = true;
-  bandCtrl_ = shift.Ctrl;
-  bandStart_ = bandEnd_ = {x, y};
-  bandSelected_.clear();
+  const int64_t tx = x + (UseColumns() && x < header_->Columns().GetVisibleFixedWidth() ? 0 : EffectiveOffsetX());
+  const int64_t ty = y - offsetY_;
+  core_->DoStateChange({tsDrawSelPending});
+  drawSelShift_ = shift;
+  newSelRect_ = {tx, ty, tx, ty};
+  lastSelRect_ = {};
 }
 
-bool TLazyTreeView::NodeInBand(PLazyNode node, int64_t top, const TTreeRect& band) {
-  if (top >= band.Bottom || top + node->NodeHeight <= band.Top) return false;
-  TColumnIndex main = header_->MainColumn();
-  int64_t cellLeft = 0;
-  if (header_->UseColumns() && main >= 0) cellLeft = header_->Columns()[main].ContentLeft();
-  const int64_t left = cellLeft + core_->Margin() + static_cast<int64_t>(IndentLevels(node)) * core_->Indent() +
-                       ImageSpace(node, main);
-  if (core_->SelectionOptions().Contains(toFullRowSelect) ||
-      core_->SelectionOptions().Contains(toSimpleDrawSelection))
-    return band.Right > left;
-  const int64_t right = left + core_->DoGetNodeWidth(node, main);
-  return band.Right > left && band.Left < right;
+bool TLazyTreeView::UpdateSelectionRect(int64_t x, int64_t y) {
+  if (!core_->HasState(tsDrawSelecting)) return false;
+  lastSelRect_ = newSelRect_;
+  x = std::clamp<int64_t>(x + EffectiveOffsetX(), 0, std::max<int64_t>(clientWidth_, rangeX_));
+  y = std::clamp<int64_t>(y - offsetY_, 0, std::max<int64_t>(clientHeight_, rangeY_));
+  newSelRect_.Right = x;
+  newSelRect_.Bottom = y;
+  return lastSelRect_ != newSelRect_;
+}
+
+int TLazyTreeView::LevelDistance(PLazyNode node1, PLazyNode node2) const {
+  LT_ASSERT(node1 && node2, L"Both nodes must be Assigned.");
+  return static_cast<int>(core_->GetNodeLevel(node2)) - static_cast<int>(core_->GetNodeLevel(node1));
+}
+
+bool TLazyTreeView::CollectBandNodes(TColumnIndex mainColumn, int64_t nodeLeft, int64_t nodeRight,
+                                     TAlignment alignment, const TTreeRect& oldRect, const TTreeRect& newRect,
+                                     bool rightToLeft) {
+  TLazyTreeCore& tree = *core_;
+  const TLTSelectionOptions selection = tree.SelectionOptions();
+  // Right to left only toSimpleDrawSelection tests the rows alone.
+  const bool simple = selection.Contains(toSimpleDrawSelection) ||
+                      (!rightToLeft && selection.Contains(toFullRowSelect));
+  const bool ctrl = drawSelShift_.Ctrl;
+  const bool withColumns = UseColumns();
+  const int64_t total = withColumns ? header_->Columns().TotalWidth() : 0;
+  if (rightToLeft) {
+    // Mirrored: a left-aligned cell reads from the right.
+    if (alignment == taLeftJustify) alignment = taRightJustify;
+    else if (alignment == taRightJustify) alignment = taLeftJustify;
+  }
+  const int64_t top = std::min(oldRect.Top, newRect.Top), bottom = std::max(oldRect.Bottom, newRect.Bottom);
+  int64_t nodeTop = 0;
+  PLazyNode node = tree.GetNodeAt(0, top, false, nodeTop);
+  PLazyNode previous = nullptr;
+  int levels = 0;
+  bool changed = false;
+  for (; node && nodeTop < bottom; previous = node, nodeTop += node->NodeHeight, node = tree.GetNextVisible(node)) {
+    levels = previous && !tree.PaintOptions().Contains(toFixedIndent) ? levels + LevelDistance(previous, node)
+                                                                       : IndentLevels(node);
+    if (tree.PaintOptions().Contains(toFixedIndent)) levels = 1;
+    const int64_t indent = static_cast<int64_t>(levels) * tree.Indent() + tree.Margin();
+    // The node's edge after the indentation, and where its content starts
+    // after the check, normal and state images.
+    const int64_t edge = rightToLeft ? nodeRight - indent : nodeLeft + indent;
+    const int64_t images = ImageSpace(node, mainColumn);
+    auto inside = [&](const TTreeRect& r) {
+      if (r.Right <= r.Left && r.Bottom <= r.Top) return false;
+      const bool rows = nodeTop < r.Bottom && nodeTop + node->NodeHeight > r.Top;
+      if (!rows) return false;
+      if (simple) {
+        if (rightToLeft) return true;
+        return r.Right > edge && (!withColumns || r.Left < total);
+      }
+      int64_t start = rightToLeft ? edge - images : edge + images;
+      int64_t bound = rightToLeft ? nodeLeft : nodeRight;
+      if (tree.AutoOptions().Contains(toAutoSpanColumns) && withColumns && header_->Columns().IsValidColumn(mainColumn)) {
+        // The content runs on over empty neighbours in reading order.
+        TLazyTreeColumns& columns = header_->Columns();
+        for (TColumnIndex c = rightToLeft ? columns.GetPreviousVisibleColumn(mainColumn)
+                                          : columns.GetNextVisibleColumn(mainColumn);
+             c >= 0 && tree.IsCellEmpty(node, c);
+             c = rightToLeft ? columns.GetPreviousVisibleColumn(c) : columns.GetNextVisibleColumn(c))
+          bound += rightToLeft ? -columns[c].Width() : columns[c].Width();
+      }
+      int64_t contentLeft, contentRight;
+      const bool measured =
+          alignment != taLeftJustify || (rightToLeft ? start > oldRect.Right || start > newRect.Right
+                                                     : start < oldRect.Left || start < newRect.Left);
+      if (rightToLeft) std::swap(start, bound);  // start is now the left bound, bound the right
+      if (measured) {
+        const int64_t w = tree.DoGetNodeWidth(node, mainColumn);
+        if (alignment == taLeftJustify) {
+          contentLeft = start;
+          contentRight = start + w;
+        } else if (alignment == taCenter) {
+          contentLeft = start + (bound - start - w) / 2;
+          contentRight = contentLeft + w;
+        } else {
+          contentLeft = bound - w;
+          contentRight = bound;
+        }
+      } else {
+        contentLeft = start;
+        contentRight = bound;
+      }
+      return contentLeft < r.Right && contentRight > r.Left;
+    };
+    const bool inOld = inside(oldRect), inNew = inside(newRect);
+    if (inOld == inNew) continue;
+    if (ctrl ? tree.Selected(node) : !inNew) {
+      if (tree.Selected(node)) {
+        tree.DeleteFromSelection(node);
+        changed = true;
+      }
+    } else if (!tree.Selected(node)) {
+      tree.AddToScratchNodeList(node);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+bool TLazyTreeView::HandleDrawSelection(int64_t x, int64_t y) {
+  (void)x;
+  (void)y;
+  TLazyTreeCore& tree = *core_;
+  if (!tree.HasState(tsDrawSelecting) || tree.RootNode()->TotalCount <= 2) return false;
+  auto ordered = [](const TTreeRect& r) {
+    return TTreeRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                     std::max(r.Top, r.Bottom)};
+  };
+  const TTreeRect oldRect = ordered(lastSelRect_), newRect = ordered(newSelRect_);
+  const TColumnIndex main = MainColumn();
+  int64_t nodeLeft = 0, nodeRight = clientWidth_;
+  TBiDiMode bidi = BiDiMode();
+  TAlignment alignment = tree.Alignment();
+  if (UseColumns() && header_->Columns().IsValidColumn(main)) {
+    const TLazyTreeColumn& c = header_->Columns()[main];
+    nodeLeft = c.Left() + EffectiveOffsetX();
+    nodeRight = nodeLeft + c.Width();
+    bidi = c.BiDiMode();
+    alignment = c.Alignment();
+  }
+  tree.ClearScratchNodeList();
+  const bool changed =
+      CollectBandNodes(main, nodeLeft, nodeRight, alignment, oldRect, newRect, bidi != bdLeftToRight);
+  if (changed) {
+    tree.PackSelection();
+    if (tree.tempNodeCount_ > 0) tree.AddToSelection(tree.tempNodeCache_, tree.tempNodeCount_, false);
+    tree.ClearScratchNodeList();
+    tree.Change(nullptr);
+  }
+  return changed;
 }
 
 bool TLazyTreeView::UpdateRubberBand(int64_t x, int64_t y) {
-  if (!bandActive_) return false;
-  // Client point to tree coordinates, clamped to the content.
-  x = std::clamp<int64_t>(x + EffectiveOffsetX(), 0, std::max<int64_t>(clientWidth_, rangeX_));
-  y = std::clamp<int64_t>(y - offsetY_, 0, std::max<int64_t>(clientHeight_, rangeY_));
-  if (bandEnd_.X == x && bandEnd_.Y == y) return false;
-  bandEnd_ = {x, y};
   TLazyTreeCore& tree = *core_;
-  const TTreeRect band = RubberBand();
-  std::vector<PLazyNode> inside;
-  int64_t top = 0;
-  for (PLazyNode n = tree.GetNodeAt(0, band.Top, false, top); n && top < band.Bottom; n = tree.GetNextVisible(n)) {
-    if (NodeInBand(n, top, band)) inside.push_back(n);
-    top += n->NodeHeight;
+  if (tree.HasState(tsDrawSelPending)) {
+    // The band shows once the mouse has gone past the drag threshold.
+    const int64_t tx = x + EffectiveOffsetX(), ty = y - offsetY_;
+    const int threshold = MouseDragThreshold();
+    if (std::abs(tx - newSelRect_.Left) <= threshold && std::abs(ty - newSelRect_.Top) <= threshold) return false;
+    tree.DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
   }
-  // Nodes the band no longer covers leave; new ones join (or toggle with Ctrl).
-  TNodeArray added;
-  for (PLazyNode n : bandSelected_)
-    if (std::find(inside.begin(), inside.end(), n) == inside.end() && tree.IsLiveNode(n)) {
-      if (bandCtrl_ && !tree.Selected(n)) added.push_back(n);
-      else if (!bandCtrl_ && tree.Selected(n)) tree.RemoveFromSelection(n);
-    }
-  for (PLazyNode n : inside)
-    if (std::find(bandSelected_.begin(), bandSelected_.end(), n) == bandSelected_.end()) {
-      if (bandCtrl_ && tree.Selected(n)) tree.RemoveFromSelection(n);
-      else if (!tree.Selected(n)) added.push_back(n);
-    }
-  tree.AddNodesToSelection(added);
-  bandSelected_ = std::move(inside);
+  if (!UpdateSelectionRect(x, y)) return false;
+  HandleDrawSelection(x, y);
   Invalidate();
   return true;
 }
 
 void TLazyTreeView::EndRubberBand() {
-  if (!bandActive_) return;
-  bandActive_ = false;
-  bandSelected_.clear();
+  if (!IsMouseSelecting()) return;
+  core_->DoStateChange({}, {tsDrawSelPending, tsDrawSelecting});
   Invalidate();
 }
 

@@ -20,12 +20,7 @@ constexpr UINT TreeItemFocused = 0x0001;  // TreeItemFocused
 // The worker's calls wait in the queue until this message makes the main
 // thread service it; it carries nothing, so a forged one only does that.
 constexpr UINT WM_TREE_SERVICE = WM_APP + 32;
-// The scroll bar takes positions up to 2^30; taller content is scaled.
-constexpr int64_t MaxBarUnits = int64_t{1} << 30;
 
-TClickShift ClickShift(TShiftState s) {
-  return {(s & ssShift) != 0, (s & ssCtrl) != 0, (s & ssAlt) != 0};
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -33,7 +28,9 @@ TClickShift ClickShift(TShiftState s) {
 
 TBaseLazyTree::TBaseLazyTree(TComponent* owner) : TCustomControl(owner) {
   InitializeTreeViewGlobals();
-  ControlStyle = (ControlStyle | csCaptureMouse | csDoubleClicks) & ~csSetCaption;
+  ControlStyle = (ControlStyle | csCaptureMouse | csDoubleClicks | csOpaque | csReplicatable | csDisplayDragImage |
+                  csReflector) &
+                 ~csSetCaption;
   width_ = 200;
   height_ = 100;
   tabStop_ = true;
@@ -82,16 +79,26 @@ void TBaseLazyTree::CreateParams(TCreateParams& params) {
     params.Style |= WS_HSCROLL;
   params.WindowClassStyle = CS_DBLCLKS;
   if (core_->MiscOptions().Contains(toFullRepaintOnResize)) params.WindowClassStyle |= CS_HREDRAW | CS_VREDRAW;
-  params.Style &= ~WS_BORDER;
-  params.ExStyle |= WS_EX_CLIENTEDGE;
+  // The frame: a sunken edge, a plain line, or none.
+  if (borderStyle_ == TBorderStyle::bsSingle && ctl3D_) {
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+    params.Style &= ~WS_BORDER;
+  } else if (borderStyle_ == TBorderStyle::bsSingle) {
+    params.Style |= WS_BORDER;
+  } else {
+    params.Style &= ~WS_BORDER;
+  }
 }
 
 void TBaseLazyTree::CreateHandleDone() {
   TCustomControl::CreateHandleDone();
-  core_->DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
-  if (core_->PaintOptions().Contains(toThemeAware) && IsThemeActive()) core_->DoStateChange({tsUseThemes});
+  // Visual styles, and the explorer look (a new window needs it again).
+  core_->DoStateChange({}, {tsUseExplorerTheme});
+  ApplyWindowTheme();
   FontMetricsChanged(TControl::Font()->Handle());
   core_->FitDefaultNodeHeight();
+  // Buttons and the line brush for the new window's theme.
+  EnsureButtonAndLineImages();
   ComputeHeaderRect();
   // Drag and drop.
   UpdateDropTargetRegistration();
@@ -127,18 +134,45 @@ void TBaseLazyTree::FontChanged() {
 
 void TBaseLazyTree::SetImages(TImageList* value) {
   if (images_ == value) return;
-  if (images_) images_->UnRegisterChanges(imageLink_.get());
+  TImageList* old = images_;
+  if (old) old->UnRegisterChanges(imageLink_.get());
   images_ = value;
-  if (images_) images_->RegisterChanges(imageLink_.get());
+  ReleaseReference(old);
+  if (images_) {
+    images_->RegisterChanges(imageLink_.get());
+    images_->FreeNotification(this);
+  }
   if (!IsDestroying()) Invalidate();
 }
 
 void TBaseLazyTree::SetStateImages(TImageList* value) {
   if (stateImages_ == value) return;
-  if (stateImages_) stateImages_->UnRegisterChanges(stateImageLink_.get());
+  TImageList* old = stateImages_;
+  if (old) old->UnRegisterChanges(stateImageLink_.get());
   stateImages_ = value;
-  if (stateImages_) stateImages_->RegisterChanges(stateImageLink_.get());
+  ReleaseReference(old);
+  if (stateImages_) {
+    stateImages_->RegisterChanges(stateImageLink_.get());
+    stateImages_->FreeNotification(this);
+  }
   if (!IsDestroying()) Invalidate();
+}
+
+void TBaseLazyTree::SetHeaderPopupMenu(TCustomPopupMenu* value) {
+  if (headerPopupMenu_ == value) return;
+  TCustomPopupMenu* old = headerPopupMenu_;
+  headerPopupMenu_ = value;
+  ReleaseReference(old);
+  if (value) value->FreeNotification(this);
+}
+
+void TBaseLazyTree::ReleaseReference(TComponent* old) {
+  // One list or menu may serve in several places: the notification stays
+  // while any of them still names it.
+  if (!old || old == images_ || old == stateImages_ || old == customCheckImages_ || old == Header().Images() ||
+      old == headerPopupMenu_ || old == PopupMenu())
+    return;
+  old->RemoveFreeNotification(this);
 }
 
 void TBaseLazyTree::SetEmptyListMessage(const String& value) {
@@ -154,13 +188,31 @@ void TBaseLazyTree::Invalidate() {
   if (TWinControl::HandleAllocated()) InvalidateRect(handle_, nullptr, FALSE);
 }
 
-void TBaseLazyTree::InvalidateNode(PLazyNode node) {
-  if (!TWinControl::HandleAllocated() || !node || core_->UpdateCount() > 0) return;
-  TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
-  if (r.Bottom <= 0 || r.Top >= clientHeight_) return;
+TTreeRect TBaseLazyTree::InvalidateNode(PLazyNode node) {
+  if (!TWinControl::HandleAllocated() || !node || core_->UpdateCount() > 0) return {-1, -1, -1, -1};
+  const TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
+  if (r.Bottom <= 0 || r.Top >= clientHeight_) return r;
   RECT rc{0, static_cast<LONG>(std::max<int64_t>(r.Top, 0)), clientWidth_,
           static_cast<LONG>(std::min<int64_t>(r.Bottom, clientHeight_))};
   InvalidateRect(handle_, &rc, FALSE);
+  return r;
+}
+
+void TBaseLazyTree::InvalidateColumn(TColumnIndex column) {
+  if (!TWinControl::HandleAllocated() || core_->UpdateCount() > 0 || !Header().Columns().IsValidColumn(column)) return;
+  int64_t left = 0, right = 0;
+  Header().Columns().GetColumnBounds(column, left, right);
+  const RECT r{static_cast<LONG>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)), 0,
+               static_cast<LONG>(std::clamp<int64_t>(right, INT32_MIN, INT32_MAX)), clientHeight_};
+  InvalidateRect(handle_, &r, FALSE);
+}
+
+void TBaseLazyTree::RepaintNode(PLazyNode node) {
+  if (!TWinControl::HandleAllocated() || !node || node == core_->RootNode()) return;
+  const TTreeRect t = core_->GetDisplayRect(node, ColumnNone, false, true);
+  const RECT r{0, static_cast<LONG>(std::clamp<int64_t>(t.Top, INT32_MIN, INT32_MAX)), clientWidth_,
+               static_cast<LONG>(std::clamp<int64_t>(t.Bottom, INT32_MIN, INT32_MAX))};
+  RedrawWindow(handle_, &r, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_NOERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
 }
 
 void TBaseLazyTree::InvalidateToBottom(PLazyNode node) {
@@ -179,7 +231,16 @@ void TBaseLazyTree::InvalidateToBottom(PLazyNode node) {
 }
 
 void TBaseLazyTree::SetRedraw(bool redrawOff) {
-  if (TWinControl::HandleAllocated()) SendMessageW(handle_, WM_SETREDRAW, redrawOff ? 0 : 1, 0);
+  if (!TWinControl::HandleAllocated()) return;
+  // Redraw on sets WS_VISIBLE: only a window that was shown and had it
+  // turned off gets it back, so a hidden tree stays hidden.
+  if (redrawOff) {
+    if (!IsWindowVisible(handle_)) return;
+    SendMessageW(handle_, WM_SETREDRAW, 0, 0);
+    redrawSuppressed_ = true;
+  } else if (std::exchange(redrawSuppressed_, false) && TControl::Visible()) {
+    SendMessageW(handle_, WM_SETREDRAW, 1, 0);
+  }
 }
 
 // The toggle animation is in LazyTreesAnimationWin.cpp.
@@ -217,11 +278,34 @@ void TBaseLazyTree::ServiceMainThreadCalls() { TMainThreadCalls::Instance().Serv
 
 void TBaseLazyTree::TreeDoColumnResize(TColumnIndex column) {
   if (IsLoading() || !TWinControl::HandleAllocated()) return;
+  // Multi-line rows wrap anew in the new width.
+  core_->MultilineWidthChanged();
   UpdateHorizontalScrollBar(true);
-  InvalidateHeader(ColumnNone, false);
-  Invalidate();
-  if (Header().States.Contains(hsColumnWidthTracking)) UpdateWindow(handle_);
-  if (OnColumnResize && !Header().States.Contains(hsResizing)) OnColumnResize(&Header(), column);
+  TLazyTreeColumns& columns = Header().Columns();
+  if (columns.IsValidColumn(column)) {
+    // What the width moves: from the column on to the end (right to left:
+    // from the start to the column), all of it when cells span columns.
+    int64_t left = 0, right = 0;
+    columns.GetColumnBounds(column, left, right);
+    RECT r{0, 0, clientWidth_, clientHeight_};
+    if (!core_->AutoOptions().Contains(toAutoSpanColumns)) {
+      if (TreeUseRightToLeftAlignment())
+        r.right = static_cast<LONG>(std::clamp<int64_t>(right, 0, clientWidth_));
+      else
+        r.left = static_cast<LONG>(std::clamp<int64_t>(left, 0, clientWidth_));
+    }
+    InvalidateRect(handle_, &r, FALSE);
+    InvalidateHeader(column, true);
+  }
+  const bool resizing = Header().States.Contains(hsResizing);
+  if (Header().States.Contains(hsColumnWidthTracking) && !resizing) UpdateWindow(handle_);
+  if (OnColumnResize && !resizing) OnColumnResize(&Header(), column);
+  RepositionEditor();
+}
+
+int TBaseLazyTree::VerticalScrollBarWidth() {
+  const bool shown = ScrollBarOptions.AllowsVertical() && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible());
+  return TWinControl::HandleAllocated() && shown ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
 void TBaseLazyTree::HeaderFrameChanged() {
@@ -246,19 +330,13 @@ void TBaseLazyTree::ComputeHeaderRect() {
   } else {
     w = {0, 0, width_, height_};
   }
-  const LONG style = TWinControl::HandleAllocated() ? GetWindowLongW(handle_, GWL_STYLE) : 0;
-  const LONG exStyle = TWinControl::HandleAllocated() ? GetWindowLongW(handle_, GWL_EXSTYLE) : WS_EX_CLIENTEDGE;
-  int bx = 0, by = 0;
-  if (style & WS_BORDER) bx = by = 1;
-  if (style & WS_THICKFRAME) {
-    bx += GetSystemMetrics(SM_CXDLGFRAME);
-    by += GetSystemMetrics(SM_CYDLGFRAME);
-  }
-  if (exStyle & WS_EX_CLIENTEDGE) {
-    bx += GetSystemMetrics(SM_CXEDGE);
-    by += GetSystemMetrics(SM_CYEDGE);
-  }
-  InflateRect(&w, -bx, -by);
+  const SIZE border = BorderDimensions();
+  InflateRect(&w, border.cx, border.cy);
+  // Border width and bevels lie between the frame and the header.
+  const RECT insets = FrameInsets();
+  w.left += insets.left;
+  w.top += insets.top;
+  w.right -= insets.right;
   headerRect_ = w;
   if (!Header().Options().Contains(hoVisible)) headerRect_.bottom = headerRect_.top;
   else if (headerRect_.right < headerRect_.left) headerRect_ = {};
@@ -272,151 +350,18 @@ void TBaseLazyTree::UpdateClientSize() {
   SetViewClientSize(r.right, r.bottom);
 }
 
-// ---------------------------------------------------------------------------
-// Scrolling
-
-void TBaseLazyTree::SetOffsetXY(int64_t x, int64_t y) {
-  const int64_t oldX = offsetX_, oldY = offsetY_;
-  TLazyTreeView::SetOffsetXY(x, y);
-  if (oldX == offsetX_ && oldY == offsetY_) return;
-  if (TWinControl::HandleAllocated() && core_->UpdateCount() == 0) {
-    const int64_t dx = offsetX_ - oldX, dy = offsetY_ - oldY;
-    // Small moves scroll the bits; a fixed column area or a jump repaints.
-    if (dx == 0 && std::abs(dy) < clientHeight_) {
-      ScrollWindowEx(handle_, 0, static_cast<int>(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-    } else {
-      Invalidate();
-    }
-    if (dx != 0) InvalidateHeader(ColumnNone, false);
-    UpdateVerticalScrollBar(true);
-    if (dx != 0) UpdateHorizontalScrollBar(true);
-    if (OnScroll) OnScroll(this, dx, dy);
-    UpdateStyledScrollBars();  // styled scroll bars
-  }
-}
-
-void TBaseLazyTree::UpdateScrollBars(bool doRepaint) {
-  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) {
-    UpdateRanges();
-    return;
-  }
-  UpdateVerticalScrollBar(doRepaint);
-  UpdateHorizontalScrollBar(doRepaint);
-  UpdateStyledScrollBars();  // styled scroll bars
-}
-
-void TBaseLazyTree::UpdateVerticalScrollBar(bool doRepaint) {
-  UpdateVerticalRange();
-  TLazyTreeView::SetOffsetXY(offsetX_, offsetY_);
-  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
-  const bool allowed =
-      ScrollBarOptions.AllowsVertical();
-  SCROLLINFO si{};
-  si.cbSize = sizeof(si);
-  if (allowed && (rangeY_ > clientHeight_ || ScrollBarOptions.AlwaysVisible())) {
-    vScale_ = std::max<int64_t>(1, (rangeY_ + MaxBarUnits - 1) / MaxBarUnits);
-    vBarUnits_ = rangeY_ / vScale_;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible() ? SIF_DISABLENOSCROLL : 0);
-    si.nMin = 0;
-    si.nMax = static_cast<int>(vBarUnits_);
-    si.nPage = static_cast<UINT>(std::max<int64_t>(1, (clientHeight_ + 1) / vScale_));
-    si.nPos = static_cast<int>(-offsetY_ / vScale_);
-    DoShowScrollBar(SB_VERT, true);  // window events
-    SetScrollInfo(handle_, SB_VERT, &si, doRepaint);
-  } else {
-    vScale_ = 1;
-    vBarUnits_ = 0;
-    si.fMask = SIF_ALL;
-    SetScrollInfo(handle_, SB_VERT, &si, FALSE);
-    DoShowScrollBar(SB_VERT, false);  // window events
-  }
-}
-
-void TBaseLazyTree::UpdateHorizontalScrollBar(bool doRepaint) {
-  UpdateRanges();
-  if (!TWinControl::HandleAllocated() || core_->HasState(tsUpdating)) return;
-  const bool allowed = ScrollBarOptions.AllowsHorizontal();
-  SCROLLINFO si{};
-  si.cbSize = sizeof(si);
-  if (allowed && (rangeX_ > clientWidth_ || ScrollBarOptions.AlwaysVisible())) {
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (ScrollBarOptions.AlwaysVisible() ? SIF_DISABLENOSCROLL : 0);
-    si.nMax = static_cast<int>(std::min<int64_t>(rangeX_, INT32_MAX));
-    si.nPage = static_cast<UINT>(clientWidth_ + 1);
-    si.nPos = static_cast<int>(-offsetX_);
-    DoShowScrollBar(SB_HORZ, true);  // window events
-    SetScrollInfo(handle_, SB_HORZ, &si, doRepaint);
-  } else {
-    si.fMask = SIF_ALL;
-    SetScrollInfo(handle_, SB_HORZ, &si, FALSE);
-    DoShowScrollBar(SB_HORZ, false);  // window events
-  }
-}
-
-void TBaseLazyTree::ScrollBy(int64_t dx, int64_t dy) { SetOffsetXY(offsetX_ + dx, offsetY_ + dy); }
-
-bool TBaseLazyTree::HandleScrollMessage(TMessage& m) {
-  if (m.Msg != WM_VSCROLL && m.Msg != WM_HSCROLL) return false;
-  const bool vertical = m.Msg == WM_VSCROLL;
-  SCROLLINFO si{};
-  si.cbSize = sizeof(si);
-  si.fMask = SIF_ALL;
-  GetScrollInfo(handle_, vertical ? SB_VERT : SB_HORZ, &si);
-  const int code = LOWORD(m.WParam);
-  if (vertical) {
-    const int64_t page = std::max(clientHeight_, 1);
-    switch (code) {
-      case SB_LINEUP: ScrollBy(0, ScrollBarOptions.VerticalIncrement); break;
-      case SB_LINEDOWN: ScrollBy(0, -ScrollBarOptions.VerticalIncrement); break;
-      case SB_PAGEUP: ScrollBy(0, page); break;
-      case SB_PAGEDOWN: ScrollBy(0, -page); break;
-      case SB_TOP: SetOffsetY(0); break;
-      case SB_BOTTOM: SetOffsetY(-rangeY_); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        // The last position of the bar is the end, whatever the scaling left.
-        const int64_t last = si.nMax - static_cast<int64_t>(si.nPage) + 1;
-        SetOffsetY(si.nTrackPos >= last ? -rangeY_ : -static_cast<int64_t>(si.nTrackPos) * vScale_);
-        break;
-      }
-    }
-  } else {
-    const int step = Header().UseColumns() ? Header().Columns().GetScrollWidth() : core_->Indent();
-    switch (code) {
-      case SB_LINELEFT: ScrollBy(step, 0); break;
-      case SB_LINERIGHT: ScrollBy(-step, 0); break;
-      case SB_PAGELEFT: ScrollBy(clientWidth_, 0); break;
-      case SB_PAGERIGHT: ScrollBy(-clientWidth_, 0); break;
-      case SB_LEFT: SetOffsetX(0); break;
-      case SB_RIGHT: SetOffsetX(-rangeX_); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: SetOffsetX(-static_cast<int64_t>(si.nTrackPos)); break;
-    }
-  }
-  m.Result = 0;
-  return true;
-}
-
-bool TBaseLazyTree::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) {
-  if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
-  UINT lines = 3;
-  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  const double factor = wheelDelta / 120.0;
-  if (rangeY_ <= clientHeight_ || (shift & ssShift)) {
-    const double amount = (shift & ssCtrl) ? factor * (clientWidth_ - Header().Columns().GetVisibleFixedWidth())
-                                           : factor * lines * Header().Columns().GetScrollWidth();
-    ScrollBy(static_cast<int64_t>(amount), 0);
-  } else {
-    const double amount = ((shift & ssCtrl) || lines == WHEEL_PAGESCROLL) ? factor * clientHeight_
-                                                                           : factor * lines * core_->DefaultNodeHeight();
-    ScrollBy(0, static_cast<int64_t>(amount));
-  }
-  return true;
-}
+// Scrolling: LazyTreesWindowScroll.cpp.
 
 // ---------------------------------------------------------------------------
 // Messages
 
 void TBaseLazyTree::WndProc(TMessage& m) {
+  // Mouse button states, whoever handles the message.
+  TMouseStateScope mouseStates(*this, m.Msg);
+  // A press on the frame or the header focuses the tree.
+  if ((m.Msg == WM_NCLBUTTONDOWN || m.Msg == WM_NCRBUTTONDOWN || m.Msg == WM_NCMBUTTONDOWN) && CanFocus() &&
+      GetFocus() != handle_)
+    SetFocus();
   // Styled scroll bars see the message first (unless it comes from them).
   if (styleHook_ && !std::exchange(styleHookBypass_, false) && styleHook_->WndProc(m)) return;
   // Accessibility clients.
@@ -425,6 +370,8 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleHintMessage(m)) return;
   // Header height tracking: the header sees its bottom edge before the rows do.
   if (HandleHeaderHeightMessage(m)) return;
+  // The header's columns: presses on splitters (also below it) come before the rows'.
+  if (HandleHeaderMouse(m)) return;
   // Automatic scrolling.
   if (m.Msg == WM_TIMER && m.WParam == AutoScrollTimer) {
     AutoScrollTimerFired();
@@ -446,7 +393,9 @@ void TBaseLazyTree::WndProc(TMessage& m) {
   if (HandleEditMessage(m)) return;
   // Check boxes: clicks and Space.
   if (HandleCheckMessage(m)) return;
-  if (HandleNonClientMessage(m) || HandleHeaderMouse(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
+  // Frame, focus, size, theme and the class library's notifications.
+  if (HandleFrameMessage(m)) return;
+  if (HandleNonClientMessage(m) || HandleScrollMessage(m) || HandleTreeViewMessage(m) ||
       HandleMouseMessage(m))
     return;
   switch (m.Msg) {
@@ -465,62 +414,14 @@ void TBaseLazyTree::WndProc(TMessage& m) {
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::StructureChangeTimer) ||
           m.WParam == static_cast<WPARAM>(TLazyTreeCore::SearchTimer)) {
         core_->TimerFired(static_cast<int>(m.WParam));
-      } else if (m.WParam == HeaderHoverTimer) {
-        // The hot look leaves when the mouse has left the header.
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        if (hp.Y < 0 || hp.Y >= Header().Height() || hp.X < 0 || hp.X >= clientWidth_ ||
-            WindowFromPoint(p) != handle_) {
-          KillTimer(handle_, HeaderHoverTimer);
-          if (Header().Columns().HoverIndex != ColumnNone) {
-            Header().Columns().HoverIndex = ColumnNone;
-            InvalidateHeader(ColumnNone, false);
-          }
-        }
       }
       m.Result = 0;
       return;
-    case WM_SIZE:
-      TCustomControl::WndProc(m);
-      ComputeHeaderRect();
-      UpdateClientSize();
-      if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
-      Header().DistributeSpringWidth();
-      UpdateScrollBars(true);
-      return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      TCustomControl::WndProc(m);
-      if (m.Msg == WM_SETFOCUS) core_->EnsureNodeSelected();
-      else core_->EndIncrementalSearch();
-      if (core_->SelectedCount() > 0 || core_->FocusedNode()) Invalidate();
-      return;
-    case WM_CANCELMODE:
-      if (Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending}))
-        HeaderRelease({}, 0, true);
-      EndRubberBand();
-      core_->EndIncrementalSearch();
-      break;
     case WM_SETCURSOR:
+      // The header's splitters set their cursor in HandleHeaderMouse.
       if (LOWORD(m.LParam) == HTBORDER || LOWORD(m.LParam) == HTCLIENT) {
-        POINT p;
-        GetCursorPos(&p);
-        const TTreePoint hp = HeaderPointFromScreen(p);
-        TColumnIndex c;
-        if (Header().Options().Contains(hoColumnResize) && hp.Y >= 0 && hp.Y < Header().Height() &&
-            Header().FindSplitterColumn(hp, c)) {
-          ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));  // sizing events
-          m.Result = 1;
-          return;
-        }
-        if (LOWORD(m.LParam) == HTCLIENT && OnGetCursor) {  // window events
+        if (LOWORD(m.LParam) == HTCLIENT && (OnGetCursor || ClientCursor() != Cursor())) {  // window events
           ::SetCursor(Screen->Cursors(ClientCursor()));
-          m.Result = 1;
-          return;
-        }
-        if (LOWORD(m.LParam) == HTCLIENT && HotCursor != crDefault && hotNode_) {
-          ::SetCursor(Screen->Cursors(HotCursor));
           m.Result = 1;
           return;
         }
@@ -534,14 +435,21 @@ bool TBaseLazyTree::HandleNonClientMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_NCCALCSIZE: {
       DefaultHandler(m);
-      if (m.WParam && Header().Options().Contains(hoVisible)) {
-        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam);
-        p->rgrc[0].top = std::min(p->rgrc[0].top + Header().Height(), p->rgrc[0].bottom);
-      }
+      RECT& client = m.WParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0]
+                              : *reinterpret_cast<RECT*>(m.LParam);
+      // Border width and bevels, then the header.
+      const RECT insets = FrameInsets();
+      client.left = std::min(client.left + insets.left, client.right);
+      client.top = std::min(client.top + insets.top, client.bottom);
+      client.right = std::max(client.right - insets.right, client.left);
+      client.bottom = std::max(client.bottom - insets.bottom, client.top);
+      if (m.WParam && Header().Options().Contains(hoVisible))
+        client.top = std::min(client.top + Header().Height(), client.bottom);
       return true;
     }
     case WM_NCPAINT: {
-      DefaultHandler(m);
+      // Frame, border width and bevels (the themed edge drawn last).
+      PaintNonClientArea(m);
       if (Header().Options().Contains(hoVisible) && headerRect_.bottom > headerRect_.top) {
         HDC dc = GetWindowDC(handle_);
         PaintHeader(dc, headerRect_.left, headerRect_.top);
@@ -575,21 +483,34 @@ bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
   switch (m.Msg) {
     case TVM_GETITEMW: {
       auto* item = reinterpret_cast<TVITEMW*>(m.LParam);
-      PLazyNode node = item ? liveNode(reinterpret_cast<LPARAM>(item->hItem)) : nullptr;
       m.Result = 0;
+      // The handle names the node; without it there is nothing to answer.
+      if (!item || !(item->mask & TVIF_HANDLE)) return true;
+      PLazyNode node = liveNode(reinterpret_cast<LPARAM>(item->hItem));
       if (!node) return true;
+      bool ghosted = false;
+      if (item->mask & TVIF_CHILDREN) item->cChildren = static_cast<int>(core_->ChildCount(node));
+      if (item->mask & TVIF_IMAGE) item->iImage = GetImageIndex(node, ikNormal, ColumnNone, ghosted);
+      if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = GetImageIndex(node, ikSelected, ColumnNone, ghosted);
       if (item->mask & TVIF_STATE) {
         UINT state = 0;
-        if (core_->Selected(node)) state |= TVIS_SELECTED;
         if (node == core_->FocusedNode()) state |= TreeItemFocused;
+        if (core_->Selected(node)) state |= TVIS_SELECTED;
+        if (node->States.Contains(vsCutOrCopy)) state |= TVIS_CUT;
+        if (node == core_->DropTargetNode()) state |= TVIS_DROPHILITED;
         if (node->States.Contains(vsExpanded)) state |= TVIS_EXPANDED;
+        state |= static_cast<UINT>(GetImageIndex(node, ikState, ColumnNone, ghosted) + 1) << 12;
+        state |= static_cast<UINT>(GetImageIndex(node, ikOverlay, ColumnNone, ghosted) + 1) << 8;
         item->state = state;
-        item->stateMask = TVIS_SELECTED | TreeItemFocused | TVIS_EXPANDED;
+        item->stateMask = 0xFF2F;
       }
-      if (item->mask & TVIF_CHILDREN) item->cChildren = core_->HasChildren(node) ? 1 : 0;
       if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        auto* strings = dynamic_cast<TLazyStringTreeCore*>(core_.get());
-        const String text = strings ? strings->GetText(node, MainColumn()) : String();
+        String text;
+        if (auto* strings = dynamic_cast<TCustomLazyStringTree*>(this)) {
+          TFont font;
+          RECT r;
+          strings->GetTextInfo(node, ColumnNone, &font, r, text);
+        }
         const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(item->cchTextMax - 1));
         std::copy_n(text.data(), n, item->pszText);
         item->pszText[n] = 0;
@@ -602,10 +523,12 @@ bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
       PLazyNode node = r ? liveNode(*reinterpret_cast<LPARAM*>(r)) : nullptr;
       m.Result = 0;
       if (!node) return true;
+      // The answer is whether the node can be seen; only then the rectangle.
+      m.Result = core_->GetVisible(node) ? 1 : 0;
+      if (!m.Result) return true;
       TTreeRect t = core_->GetDisplayRect(node, ColumnNone, m.WParam != 0);
       *r = {static_cast<LONG>(t.Left), static_cast<LONG>(std::clamp<int64_t>(t.Top, INT32_MIN, INT32_MAX)),
             static_cast<LONG>(t.Right), static_cast<LONG>(std::clamp<int64_t>(t.Bottom, INT32_MIN, INT32_MAX))};
-      m.Result = 1;
       return true;
     }
     case TVM_GETNEXTITEM: {
@@ -614,7 +537,7 @@ bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
       switch (m.WParam) {
         case TVGN_ROOT: result = core_->GetFirst(); break;
         case TVGN_CARET: result = core_->FocusedNode(); break;
-        case TVGN_FIRSTVISIBLE: result = TopNode(); break;
+        case TVGN_FIRSTVISIBLE: result = core_->GetFirstVisible(); break;
         case TVGN_LASTVISIBLE: result = core_->GetLastVisible(); break;
         case TVGN_DROPHILITE: result = core_->DropTargetNode(); break;
         case TVGN_NEXT: result = node ? core_->GetNextSibling(node) : nullptr; break;
@@ -633,264 +556,9 @@ bool TBaseLazyTree::HandleTreeViewMessage(TMessage& m) {
   return false;
 }
 
-// ---------------------------------------------------------------------------
-// Mouse in the client area
+// Mouse in the client area: LazyTreesWindowMouse.cpp.
 
-void TBaseLazyTree::TrackHotNode(int x, int y) {
-  THitInfo hit;
-  GetHitTestInfoAt(x, y, true, hit);
-  PLazyNode node = hit.HitNode;
-  const bool counts = hit.HitPositions.Intersects({hiOnItemLabel, hiOnItemCheckbox}) ||
-                      (core_->SelectionOptions().Contains(toFullRowSelect) && !hit.HitPositions.Contains(hiNowhere));
-  if (!counts) node = nullptr;
-  PLazyNode old = hotNode_;
-  const bool repaint = core_->PaintOptions().Contains(toHotTrack);
-  if (node != hotNode_ || hit.HitColumn != hotColumn_) {
-    if (OnHotChange) OnHotChange(this, old, node);
-    if (repaint && old && core_->IsLiveNode(old)) InvalidateNode(old);
-    hotNode_ = node;
-    hotColumn_ = hit.HitColumn;
-    core_->SetCurrentHotNode(node);
-    if (repaint && node) InvalidateNode(node);
-  }
-  const bool buttonHit = hit.HitPositions.Contains(hiOnItemButtonExact);
-  if (node && buttonHit != hotButtonHit_) {
-    hotButtonHit_ = buttonHit;
-    InvalidateNode(node);
-  } else if (!node) {
-    hotButtonHit_ = false;
-  }
-}
-
-bool TBaseLazyTree::HandleMouseMessage(TMessage& m) {
-  const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-  const TShiftState shift = KeysToShiftState(m.WParam);
-  switch (m.Msg) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      if (CanFocus() && GetFocus() != handle_) SetFocus();
-      THitInfo hit;
-      GetHitTestInfoAt(x, y, true, hit);
-      Header().Columns().ClickIndex = hit.HitColumn;
-      pressPoint_ = {x, y};
-      if (m.Msg == WM_LBUTTONDOWN) {
-        leftDown_ = true;
-        if (hit.HitNode && hit.HitPositions.Contains(hiOnItemButton) &&
-            core_->PaintOptions().Contains(toShowButtons)) {
-          core_->ToggleNode(hit.HitNode);
-        } else {
-          const TColumnIndex column = core_->FocusedColumn();
-          ClickSelect(hit, ClickShift(shift));
-          // A dock may follow this press: no scrolling left from before.
-          if (DragKind == dkDock && core_->FocusedColumn() != column) StopAutoScroll();
-          if (RubberBandActive()) SetCapture(handle_);
-        }
-      } else if (core_->SelectionOptions().Contains(toRightClickSelect) && hit.HitNode &&
-                 !hit.HitPositions.Contains(hiNowhere)) {
-        ClickSelect(hit, ClickShift(shift));
-      }
-      break;  // the control's own handling fires OnMouseDown
-    }
-    case WM_MOUSEMOVE:
-      if (RubberBandActive() && leftDown_) {
-        UpdateRubberBand(x, y);
-        DoAutoScroll(x, y);  // automatic scrolling
-        UpdateWindow(handle_);
-      } else {
-        TrackHotNode(x, y);
-      }
-      break;
-    case WM_LBUTTONUP: {
-      leftDown_ = false;
-      if (RubberBandActive()) {
-        EndRubberBand();
-        if (GetCapture() == handle_) ReleaseCapture();
-      }
-      THitInfo hit;
-      GetHitTestInfoAt(x, y, true, hit);
-      TLazyTreeColumns& columns = Header().Columns();
-      // A column click needs the press and the release in one column.
-      if (hit.HitColumn >= 0 && hit.HitColumn == columns.ClickIndex && OnColumnClick)
-        OnColumnClick(this, hit.HitColumn, shift);
-      if (hit.HitNode && !hit.HitPositions.Contains(hiNowhere) && OnNodeClick) OnNodeClick(this, hit);
-      columns.ClickIndex = ColumnNone;
-      break;
-    }
-    case WM_LBUTTONDBLCLK: {
-      // The control's OnDblClick first: handlers read FocusedNode then.
-      TCustomControl::WndProc(m);
-      THitInfo hit;
-      GetHitTestInfoAt(x, y, true, hit);
-      if (hit.HitNode && !hit.HitPositions.Contains(hiNowhere)) {
-        const bool onButton = hit.HitPositions.Contains(hiOnItemButton);
-        if (!onButton && core_->MiscOptions().Contains(toToggleOnDblClick) && core_->HasChildren(hit.HitNode))
-          core_->ToggleNode(hit.HitNode);
-        else if (onButton)
-          core_->ToggleNode(hit.HitNode);
-        if (OnNodeDblClick) OnNodeDblClick(this, hit);
-      }
-      if (hit.HitColumn >= 0 && OnColumnDblClick) OnColumnDblClick(this, hit.HitColumn, shift);
-      return true;
-    }
-    case CM_MOUSELEAVE:
-      if (hotNode_) {
-        if (core_->IsLiveNode(hotNode_)) InvalidateNode(hotNode_);
-        if (OnHotChange) OnHotChange(this, hotNode_, nullptr);
-        hotNode_ = nullptr;
-        core_->SetCurrentHotNode(nullptr);
-      }
-      break;
-  }
-  return false;
-}
-
-// ---------------------------------------------------------------------------
-// Keyboard
-
-void TBaseLazyTree::FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey) {
-  if (!node) return;
-  TLazyTreeCore& tree = *core_;
-  const bool multi = tree.SelectionOptions().Contains(toMultiSelect);
-  if ((shift & ssShift) && multi && rangeKey) {
-    // A page or an end at once: the nodes passed over toggle, so the range
-    // from the anchor grows or shrinks as the focus moves.
-    PLazyNode lastFocused = tree.FocusedNode() ? tree.FocusedNode() : tree.GetFirstVisible();
-    tree.EnsureRangeAnchor();
-    tree.SetFocusedNode(node);
-    PLazyNode focused = tree.FocusedNode();
-    if (focused && lastFocused) tree.ToggleRangeSelection(lastFocused, focused);
-    if (focused) tree.AddToSelection(focused);
-  } else if ((shift & ssShift) && multi) {
-    PLazyNode anchor = tree.RangeAnchor() ? tree.RangeAnchor() : tree.FocusedNode();
-    SelectRange(anchor, node, false);
-    tree.SetFocusedNode(node);
-  } else if ((shift & ssCtrl) && multi) {
-    tree.SetFocusedNode(node);
-  } else {
-    // No update bracket: its end would throw the position cache away.
-    tree.ClearSelection();
-    tree.SetFocusedNode(node);
-    if (tree.FocusedNode() == node) tree.AddToSelection(node);
-  }
-  ScrollIntoView(node, false, false);
-  Invalidate();
-}
-
-void TBaseLazyTree::ToggleByKey(PLazyNode node, bool expand) {
-  if (node && core_->HasChildren(node) && core_->GetExpanded(node) != expand) core_->ToggleNode(node);
-}
-
-void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
-  if (key == 0) return;
-  // The application sees the key first.
-  if (!DoKeyAction(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Only this key's character may go to the search (a key without one,
-  // such as Delete, must not hand the search the next key's).
-  core_->DoStateChange({}, {tsIncrementalSearchPending});
-  if (key == VK_ESCAPE && Header().States.Intersects({hsColumnWidthTracking, hsDragging, hsDragPending})) {
-    HeaderRelease({}, 0, true);
-    key = 0;
-    return;
-  }
-  // Help key.
-  if (HandleHelpKey(key)) {
-    key = 0;
-    return;
-  }
-  // Focus keys and the menu key.
-  if (HandleFocusKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  // Home, End and the Shift+Alt page keys by column.
-  if (HandleColumnKey(key, shift)) {
-    key = 0;
-    return;
-  }
-  if (HandleSearchKey(key, shift)) return;
-  TLazyTreeCore& tree = *core_;
-  if (tree.RootNodeCount() == 0) return;
-  PLazyNode focused = tree.FocusedNode();
-  PLazyNode target = nullptr;
-  const bool ctrl = (shift & ssCtrl) != 0;
-  switch (key) {
-    case VK_UP:
-      if (ctrl) ScrollBy(0, tree.DefaultNodeHeight());
-      else target = focused ? tree.GetPreviousVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_DOWN:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(tree.DefaultNodeHeight()));
-      else target = focused ? tree.GetNextVisible(focused) : tree.GetFirstVisible();
-      if (!target && focused && !ctrl) target = focused;
-      break;
-    case VK_HOME:
-      if (ctrl && !(shift & ssShift)) SetOffsetY(0);
-      target = tree.GetFirstVisible();
-      break;
-    case VK_END:
-      target = tree.GetLastVisible();
-      break;
-    case VK_PRIOR:
-      if (ctrl) ScrollBy(0, clientHeight_);
-      else target = PageUpTarget(focused);
-      break;
-    case VK_NEXT:
-      if (ctrl) ScrollBy(0, -static_cast<int64_t>(clientHeight_));
-      else target = PageDownTarget(focused);
-      break;
-    case VK_LEFT:
-      if (ctrl) {
-        ScrollBy(Header().Columns().GetScrollWidth(), 0);
-      } else if (focused) {
-        // Collapse first, then leave for the parent.
-        if (tree.GetExpanded(focused) && tree.HasChildren(focused)) ToggleByKey(focused, false);
-        else if (focused->Parent != tree.RootNode()) target = focused->Parent;
-      }
-      break;
-    case VK_RIGHT:
-      if (ctrl) {
-        ScrollBy(-Header().Columns().GetScrollWidth(), 0);
-      } else if (focused && tree.HasChildren(focused)) {
-        // Expand first, then enter the first child.
-        if (!tree.GetExpanded(focused)) ToggleByKey(focused, true);
-        else target = tree.GetFirstVisibleChild(focused);
-      }
-      break;
-    case VK_ADD:
-      ToggleByKey(focused, true);
-      break;
-    case VK_SUBTRACT:
-      ToggleByKey(focused, false);
-      break;
-    case VK_MULTIPLY:
-      if (focused) tree.FullExpand(focused);
-      break;
-    case VK_SPACE:
-      if (focused && ctrl && tree.SelectionOptions().Contains(toMultiSelect))
-        tree.SetSelected(focused, !tree.Selected(focused));
-      break;
-    case 'A':
-      if (ctrl && tree.SelectionOptions().Contains(toMultiSelect)) tree.SelectAll(true);
-      break;
-    default:
-      return;
-  }
-  if (target) FocusAndSelect(target, shift, key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END);
-}
-
-void TBaseLazyTree::KeyPress(wchar_t& key) {
-  // The character of a key that went to the search is typed text.
-  if (core_->HasState(tsIncrementalSearchPending)) {
-    core_->IncrementalSearchKey(key);
-    core_->DoStateChange({}, {tsIncrementalSearchPending});
-  }
-  TCustomControl::KeyPress(key);
-}
+// The keyboard is LazyTreesKeyboard.cpp's.
 
 // ---------------------------------------------------------------------------
 // The string tree

@@ -27,12 +27,20 @@
 #include "tree/LazyTreesView.h"
 // Control drags and the drag manager.
 #include "gui/ControlDrag.h"
+#include "gui/ExtCtrls.h"
 #include "gui/Gestures.h"
 #include "tree/LazyTreesDragManager.h"
 // Expand buttons, line brush, background picture.
 #include "tree/LazyTreesPaintRules.h"
 
 class TBaseLazyTree;
+// Clipboard formats a tree class renders: a standard format (1..17) by its
+// name in the table, another by the system's name for the number.
+void RegisterFormatByNumber(UINT format, TLazyTreeClass treeClass, uint32_t priority);
+// A named format (registered with the system) a tree class renders, offered
+// in the given medium, aspect and index; returns its number.
+UINT RegisterFormatByName(const String& description, TLazyTreeClass treeClass, uint32_t priority,
+                          DWORD tymed = TYMED_HGLOBAL, DWORD aspect = DVASPECT_CONTENT, LONG index = -1);
 // Node editing: the editor of a cell (LazyTreesEdit.h).
 class ILTEditLink;
 using PLTEditLink = std::shared_ptr<ILTEditLink>;
@@ -74,6 +82,44 @@ using TLTScrollEvent = std::function<void(TBaseLazyTree* Sender, int64_t DeltaX,
 using TLTCellPaintEvent = std::function<void(TBaseLazyTree* Sender, TCanvas* TargetCanvas, PLazyNode Node,
                                              TColumnIndex Column, const RECT& CellRect)>;
 
+// A property of the tree window: reading gives the value; writing a new
+// value stores it and lets the window follow (a repaint, new buttons).
+template <class T>
+class TLTWindowProperty {
+ public:
+  using TFollow = void (TBaseLazyTree::*)();
+  TLTWindowProperty(TBaseLazyTree* owner, T value, TFollow follow) : owner_(owner), value_(value), follow_(follow) {}
+  TLTWindowProperty(const TLTWindowProperty&) = delete;
+  TLTWindowProperty& operator=(const TLTWindowProperty& other) { return *this = other.value_; }
+  TLTWindowProperty& operator=(T value) {
+    if (value == value_) return *this;
+    value_ = value;
+    (owner_->*follow_)();
+    return *this;
+  }
+  operator T() const { return value_; }
+  T Value() const { return value_; }
+
+ private:
+  TBaseLazyTree* owner_;
+  T value_;
+  TFollow follow_;
+};
+
+// What reads or writes the form data a tree defines beside its published
+// properties (the class library's filer; the program has no form reader,
+// so callers and tests supply one). A set arrives as its member names.
+class TLTFiler {
+ public:
+  virtual ~TLTFiler() = default;
+  // Read only: `read` is called only for a value that is a set.
+  virtual void DefineSetProperty(const String& name, const std::function<void(const std::vector<String>&)>& read) = 0;
+  virtual void DefineStringProperty(const String& name, const std::function<void(const String&)>& read,
+                                    const std::function<String()>& write, bool stored) = 0;
+  virtual void DefineBinaryProperty(const String& name, const std::function<void(TStream*)>& read,
+                                    const std::function<void(TStream*)>& write, bool stored) = 0;
+};
+
 class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
                       public TLTHeaderPopupHost,
                       public TLTDragImageHost,
@@ -94,7 +140,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void SetStateImages(TImageList* value);
   const String& EmptyListMessage() const { return emptyListMessage_; }
   void SetEmptyListMessage(const String& value);
-  TLTLineStyle LineStyle = lsDotted;
+  TLTWindowProperty<TLTLineStyle> LineStyle{this, lsDotted, &TBaseLazyTree::RepaintIfShown};
   TLTDrawSelectionMode DrawSelectionMode = smDottedRectangle;
   // Incremental search (direction, start and timeout: Core()).
   TLTIncrementalSearch IncrementalSearch() const { return core_->IncrementalSearch(); }
@@ -102,6 +148,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool WantTabs = false;
   TCursor HotCursor = crDefault;
   bool DoubleBuffered() const { return true; }  // the tree buffers its own painting
+  // The tree's parts read the window's own reading order.
+  TBiDiMode BiDiMode() override { return TCustomControl::BiDiMode(); }
   TColor BackGroundColor() const { return Colors.BackGroundColor(); }
 
   // The model's common operations, for callers that see the window.
@@ -128,6 +176,12 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // The header's rectangle in window coordinates (empty height when hidden).
   RECT HeaderRect() const { return headerRect_; }
 
+  // The tree stream in a file (LazyTreesWindowStream.cpp): loading replaces
+  // the nodes (ELazyTreeError for a damaged stream, EFOpenError when the
+  // file cannot be opened); saving writes every top-level node.
+  virtual void LoadFromFile(const String& fileName);
+  virtual void SaveToFile(const String& fileName);
+
   // The widest content of a column over all visible rows, or over the rows
   // in view only.
   virtual int GetMaxColumnWidth(TColumnIndex column, bool useSmartColumnWidth = false);
@@ -136,7 +190,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void AutoFitColumns();
   // The menu a right click on the header shows: the one assigned, or under
   // hoAutoColumnPopupMenu one made for the click.
-  TCustomPopupMenu* HeaderPopupMenu = nullptr;
+  TCustomPopupMenu* HeaderPopupMenu() const { return headerPopupMenu_; }
+  void SetHeaderPopupMenu(TCustomPopupMenu* value);
   TLTHeaderPopupMenu* AutoHeaderPopupMenu() const { return autoHeaderPopup_.get(); }
   // What the column menu asks of the tree (LazyTreesHeaderPopupHost.cpp).
   TLTHeader& PopupHeader() override;
@@ -145,10 +200,15 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // A column was shown or hidden through the header menu.
   std::function<void(TBaseLazyTree* Sender, TColumnIndex Column, bool Visible)> OnColumnVisibilityChanged;
 
-  // ---- Scrolling -----------------------------------------------------------
+  // ---- Scrolling (LazyTreesWindowScroll.cpp) --------------------------------
   void SetOffsetXY(int64_t x, int64_t y) override;
+  bool ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps options, const void* clipRect = nullptr) override;
   void UpdateScrollBars(bool doRepaint) override;
   void UpdateHorizontalScrollBar(bool doRepaint) override;
+  void UpdateVerticalScrollBar(bool doRepaint);
+  int HorizontalBarAllowance() override;
+  // The OffsetX that shows the scroll bar position `effective`.
+  int64_t OffsetXForEffective(int64_t effective) const;
   // Scroll bar positions over a 64-bit range: pixels per bar unit.
   int64_t VerticalScrollScale() const { return vScale_; }
 
@@ -158,7 +218,13 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool Focused() override { return TWinControl::HandleAllocated() && GetFocus() == handle_; }
   bool Enabled() override { return TControl::Enabled(); }
   void Invalidate() override;
-  void InvalidateNode(PLazyNode node) override;
+  // Returns the row it invalidated ((-1, -1, -1, -1) in an update bracket
+  // or without a window).
+  TTreeRect InvalidateNode(PLazyNode node) override;
+  // The client strip of a column.
+  void InvalidateColumn(TColumnIndex column);
+  // Repaints a node's row at once.
+  void RepaintNode(PLazyNode node);
   void InvalidateToBottom(PLazyNode node) override;
   void SetRedraw(bool redrawOff) override;
   // The rows below a toggled node slide down (expanding) or up (collapsing)
@@ -183,6 +249,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TLTColor TreeColor() override { return color_; }
   void TreeInvalidate() override { Invalidate(); }
   void TreeDoColumnResize(TColumnIndex column) override;
+  TTreeRect TreeHeaderRect() override {
+    return {headerRect_.left, headerRect_.top, headerRect_.right, headerRect_.bottom};
+  }
+  bool TreeDestroying() override { return IsDestroying(); }
+  int VerticalScrollBarWidth() override;
+  // Click selection: the system's drag threshold, a node menu the owner
+  // may show, the mouse held for a pending band.
+  int MouseDragThreshold() override { return GetSystemMetrics(SM_CXDRAG); }
+  bool ClickMayShowPopupMenu(PLazyNode node, TColumnIndex column, TTreePoint p) override {
+    return NodeHasPopupMenu(node, column, {static_cast<LONG>(p.X), static_cast<LONG>(p.Y)});
+  }
+  void CaptureMouse() override {
+    if (TWinControl::HandleAllocated()) SetCapture(handle_);
+  }
   void HeaderFrameChanged() override;
   void InvalidateHeader(TColumnIndex column, bool expandToBorder) override;
 
@@ -233,6 +313,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
+  // Paste and Delete (the selected nodes).
+  bool ExecuteAction(TBasicAction* action) override;
 
   // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
   // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
@@ -259,6 +342,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TDropMode DropModeAt(POINT clientPt, THitInfo& hitInfo, const TTreeRect& nodeRect);
   // Starts the system drag of the selection (returns when it ends).
   void ExecuteOleDrag(POINT clientPt);
+  // The nodes of the running OLE drag: Core().DragSelection().
+  // How far the mouse moves before a pending OLE drag starts (BeginDrag).
+  int DragThreshold() const { return dragThreshold_; }
   // toAcceptOLEDrop registers the window as a drop target.
   void MiscOptionsChanged(TLTMiscOptions toBeSet, TLTMiscOptions toBeCleared) override;
   // ---- Control drags and the drag manager (LazyTreesControlDrag.cpp) -------
@@ -445,6 +531,10 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   virtual String DoGetNodeHint(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
   virtual String DoGetNodeTooltip(PLazyNode node, TColumnIndex column, TLTTooltipLineBreakStyle& lineBreakStyle);
   virtual void DoGetHintKind(PLazyNode node, TColumnIndex column, TLTHintKind& kind);
+  // The kind a hint has unless OnGetHintKind says otherwise: text here,
+  // owner-drawn in the draw tree.
+  virtual TLTHintKind DefaultHintKind() const { return vhkText; }
+  TLTHintKind HintKindOf(PLazyNode node, TColumnIndex column);
   virtual void DoGetHintSize(PLazyNode node, TColumnIndex column, RECT& r);
   virtual void DoDrawHint(TCanvas* canvas, PLazyNode node, const RECT& r, TColumnIndex column);
   virtual THintWindowClass HintWindowClass() { return &TLazyTreeHintWindow::Create; }
@@ -464,6 +554,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Header coordinates: x as the client's, y from 0 at the header's top.
   std::function<void(TLTHeader* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnHeaderMouseDown,
       OnHeaderMouseUp;
+  // A click (Force: whichever column was pressed) or double click in the
+  // header at a client point: the hit, sorting, the column menu, the events.
+  void ProcessHeaderClick(TTreePoint client, TMouseButton button, bool force, bool dblClick);
+  // The column under a client point becomes the hot one; true when it changed.
+  bool UpdateHoverColumn(TTreePoint client);
+  // The column under a client point becomes the pressed one when it takes
+  // clicks; returns the column found.
+  TColumnIndex UpdateDownColumn(TTreePoint client);
+  // Escape or a loss of focus: a column drag or a tracked width or height ends.
+  bool HeaderCancel();
+  // The window's size changed: the auto-size column, else the fixed-area limits.
+  void HeaderWindowSized();
+  // OnGetPopupMenu asked for the header (no node).
+  TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
   std::function<void(TLTHeader* Sender, TShiftState Shift, int X, int Y)> OnHeaderMouseMove;
   // A column's width dragged at its splitter: the start, each move (which
   // may move the track point, the column's left edge, or refuse) and the end.
@@ -521,17 +625,18 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // rectangles, drop mark and cell images each in a file named for it
   // The button bitmaps and the line brush follow these (and the colours,
   // the font colour and the theme) on the next paint after a change.
-  TLTButtonStyle ButtonStyle = bsRectangle;
-  TLTButtonFillMode ButtonFillMode = fmTreeColor;
-  TLTLineMode LineMode = lmNormal;
+  TLTWindowProperty<TLTButtonStyle> ButtonStyle{this, bsRectangle, &TBaseLazyTree::RepaintIfShown};
+  TLTWindowProperty<TLTButtonFillMode> ButtonFillMode{this, fmTreeColor, &TBaseLazyTree::RepaintIfShown};
+  TLTWindowProperty<TLTLineMode> LineMode{this, lmNormal, &TBaseLazyTree::RepaintIfShown};
   // Shown under toShowBackground when not empty; tiled unless
-  // toStaticBackground, moved by the offsets.
+  // toStaticBackground, moved by the offsets (SetBackground repaints).
   TBitmap Background;
-  int BackgroundOffsetX = 0, BackgroundOffsetY = 0;
+  TLTWindowProperty<int> BackgroundOffsetX{this, 0, &TBaseLazyTree::Invalidate},
+      BackgroundOffsetY{this, 0, &TBaseLazyTree::Invalidate};
   // Alpha of a blended selection (toUseBlendedSelection), 0..255.
   int SelectionBlendFactor = 128;
   // Corner radius of a selection drawn as a framed rectangle.
-  int SelectionCurveRadius = 0;
+  TLTWindowProperty<int> SelectionCurveRadius{this, 0, &TBaseLazyTree::RepaintIfShown};
   // lsCustomStyle: the owner may hand another 8-row pattern.
   std::function<void(TBaseLazyTree* Sender, TLTLineStyleBits& Bits)> OnGetLineStyle;
   // The owner draws the six button bitmaps (filled with the transparent
@@ -587,7 +692,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
  private:
   void EnsureButtonAndLineImages();
   void FillButtonBitmap(TBitmap& bitmap);
-  void PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign, RECT& content);
+  // Right to left the images are placed from the content's right edge.
+  void PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign, RECT& content,
+                       bool rightToLeft = false);
   // One image of a cell: blended half towards the selection or tree colour
   // when ghosted, cut or selected (toUseBlendedImages), greyed when disabled.
   void PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted, TImageList* overlayList,
@@ -737,19 +844,101 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   std::shared_ptr<TLazyTreeHintHost> hintHost_;
 
  public:
+  // ---- Frame, construction and window messages (LazyTreesWindowFrame.cpp) --
+  // bsSingle: a sunken client edge with Ctl3D, a plain line without; a
+  // change of either makes the window again.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle value);
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  // Room inside the frame (painted in Colors.BorderColor) and bevels in it.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int value);
+  TBevelKind BevelKind() const { return bevelKind_; }
+  void SetBevelKind(TBevelKind value);
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut value);
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut value);
+  TBevelEdges BevelEdges() const { return bevelEdges_; }
+  void SetBevelEdges(TBevelEdges value);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int value);
+  // The frame the window's styles give, counted negative (it shrinks a
+  // rectangle to what lies inside).
+  SIZE BorderDimensions();
+  // Border width and bevels, in the non-client area's DC.
+  virtual void PaintNonClientBorder(HDC dc);
+  // Copies another tree's settings (not its nodes: RootNodeCount makes
+  // fresh ones); anything else, or into a read-only tree, raises.
+  void Assign(TObject* source);
+  // Under toAutoChangeScale the node height, the indent and the header
+  // scale with the control.
+  void ChangeScale(int m, int d) override;
+  // Only while the form it is on is enabled and visible.
+  bool CanFocus() override;
+  TAlignment GetControlsAlignment() const { return core_->Alignment(); }
+  void Loaded() override;
+  // The form data beside the published properties: "Columns", and the
+  // legacy "Options" names of old forms.
+  virtual void DefineProperties(TLTFiler& filer);
+  // Legacy option names (vo...) set the options of the same names (to...);
+  // all five sets start empty, unknown names are left out.
+  void ReadLegacyOptions(const std::vector<String>& names);
+  // The background picture is assigned, then the tree repainted.
+  void SetBackground(TBitmap* value);
+  // The window's share of the theme: tsUseThemes under toThemeAware, and
+  // the explorer look under toUseExplorerTheme.
+  void ApplyWindowTheme();
+  static constexpr int ThemeChangeTimer = 8;
+  // Node popup menus and the window frame's timers and states that end
+  // when the mouse mode is cancelled or the focus leaves.
+  void CancelMouseModes(bool focusLost);
+
+ private:
+  bool HandleFrameMessage(TMessage& m);
+  // What border width and bevels take from each side of the frame.
+  RECT FrameInsets() const;
+  // WM_NCPAINT's frame: the system's, border width and bevels, and under
+  // visual styles the theme's own edge instead of the classic one.
+  void PaintNonClientArea(TMessage& m);
+  // toAutoBidiColumnOrdering: the columns' display order runs with the
+  // reading order (the last column first for right-to-left).
+  void ReorderColumnsForBiDiMode(bool rightToLeft);
+  // The buttons and the line brush follow their properties on the next
+  // paint (EnsureButtonAndLineImages), after the owner's handlers are in place.
+  void RepaintIfShown();
+  void FrameChanged();
+  TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  bool ctl3D_ = true;
+  int borderWidth_ = 0, bevelWidth_ = 1;
+  TBevelKind bevelKind_ = bkNone;
+  TBevelCut bevelInner_ = bvRaised, bevelOuter_ = bvLowered;
+  TBevelEdges bevelEdges_ = AllBevelEdges;
+  // The tree applies its own window theme: the change that follows does
+  // not make the window again.
+  bool changingTheme_ = false;
+  // WM_SETREDRAW 0 went out: only then does 1 follow (it shows the window).
+  bool redrawSuppressed_ = false;
+
+ public:
 
  protected:
+  void CreateWindowHandle(const TCreateParams& params) override;
   void CreateParams(TCreateParams& params) override;
   void CreateHandleDone() override;
   void DestroyWnd() override;
   void WndProc(TMessage& m) override;
   void Paint() override;
   void KeyDown(WORD& key, TShiftState shift) override;
+  void KeyUp(WORD& key, TShiftState shift) override;
   void KeyPress(wchar_t& key) override;
   bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
   void FontChanged() override;
   // The cell's content (the string tree paints its texts).
   virtual void DoPaintNode(TLTPaintInfo& info) {}
+  // The column painted after the cell of `info` (ColumnInvalid: none).
+  virtual TColumnIndex FindNextPaintColumn(TLTPaintInfo& info);
   // A new font's metrics (the string tree takes its text height).
   virtual void FontMetricsChanged(HFONT font) {}
 
@@ -765,42 +954,60 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void ComputeHeaderRect();
   void UpdateClientSize();
   void ScrollBy(int64_t dx, int64_t dy);
-  void UpdateVerticalScrollBar(bool doRepaint);
+  // Mouse in the client area (LazyTreesWindowMouse.cpp).
   void TrackHotNode(int x, int y);
-  void ToggleByKey(PLazyNode node, bool expand);
-  void FocusAndSelect(PLazyNode node, TShiftState shift, bool rangeKey);
+  void ProcessMouseDown(int x, int y, TShiftState shift, bool leftButton);
+  void ProcessMouseUp(int x, int y, TShiftState shift);
+  void ProcessMouseDblClick(int x, int y, TShiftState shift);
+  void MouseLeft();
+  class TMouseStateScope {
+   public:
+    TMouseStateScope(TBaseLazyTree& tree, UINT msg);
+    ~TMouseStateScope();
+    TMouseStateScope(const TMouseStateScope&) = delete;
+    TMouseStateScope& operator=(const TMouseStateScope&) = delete;
+
+   private:
+    TBaseLazyTree& tree_;
+    TLazyTreeStates leave_;
+  };
   // Header mouse (LazyTreesHeaderMouse.cpp).
   TTreePoint HeaderPointFromScreen(POINT screen) const;
-  void HeaderPress(TTreePoint p, TShiftState shift, bool doubleClick);
-  void HeaderContextMenu(POINT screen);
+  TTreePoint HeaderClientPoint(const TMessage& m, bool screen) const;
+  bool HeaderLeftPress(TTreePoint client, bool nonClient);
+  bool TrackHeaderMouseMove(TTreePoint client);
+  bool HeaderLeftRelease(TMessage& m);
+  void StartColumnDrag(POINT screen, POINT start);
+  void TrackColumnDrag(POINT screen);
+  void HeaderBiDiModeChanged();
   std::unique_ptr<TLTHeaderPopupMenu> autoHeaderPopup_;
-  void HeaderMove(TTreePoint p);
-  void HeaderRelease(TTreePoint p, TShiftState shift, bool cancel);
+  bool headerReleasing_ = false;
   // Painting pieces.
-  void PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
+  // False when the row was left out (poSelectedOnly).
+  bool PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
+  // A part of a visual-style class over `r`; false when the class is not there.
+  bool PaintExplorerPart(HDC dc, const wchar_t* themeClass, int part, int state, const RECT& r);
   void DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height, int vAlign);
   void DrawExpandButton(HDC dc, PLazyNode node, int x, int y);
   void DrawHeaderCell(HDC dc, TColumnIndex column, RECT r, bool hot, bool pressed);
 
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
+  TCustomPopupMenu* headerPopupMenu_ = nullptr;
+  // Drops the free notification of a list or menu no property names any more.
+  void ReleaseReference(TComponent* old);
   std::unique_ptr<TChangeLink> imageLink_, stateImageLink_;
   String emptyListMessage_;
   RECT headerRect_{};
   int64_t vScale_ = 1;
   int64_t vBarUnits_ = 0;
   // Mouse state.
-  PLazyNode hotNode_ = nullptr;
   TColumnIndex hotColumn_ = ColumnNone;
   bool hotButtonHit_ = false;
   bool leftDown_ = false;
   POINT pressPoint_{};
   // Header mouse state.
   static constexpr int HeaderHoverTimer = 3;  // polls while a column looks hot, until the mouse leaves
-  bool headerCapture_ = false;
-  TColumnIndex pressedColumn_ = ColumnNone;
-  int trackStartX_ = 0, trackStartWidth_ = 0;
-  POINT dragStart_{};
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
@@ -813,6 +1020,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TBaseLazyTree* dragSource_ = nullptr;
   IDataObject* dragData_ = nullptr;  // of the drag over the tree (not held)
   TDropMode lastDropMode_ = dmNowhere;
+  int dragThreshold_ = 0;
   // Drag start and drop target registration.
   void DragStartOnPress(POINT p);
   IDropTarget* RegisteredDropTarget();  // one reference for the caller
@@ -852,13 +1060,12 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void UpdateStyledScrollBars();
   std::unique_ptr<TLTStyledScrollBarsHook> styleHook_;
   bool styleHookBypass_ = false;
-  // Focus keys and node popup menus.
-  bool HandleFocusKey(WORD key, TShiftState shift);
-  // Home and End by column, Shift+Alt+Page Up/Down by column.
-  bool HandleColumnKey(WORD key, TShiftState shift);
-  // A key whose character goes to the incremental search (the main
-  // keyboard's signs read as the numeric pad's).
-  bool HandleSearchKey(WORD& key, TShiftState shift);
+  // Keys (LazyTreesKeyboard.cpp): rows, pages, levels and columns, then the
+  // selection steps; the other keys; the character that follows a key that
+  // goes to the incremental search is fed to it.
+  bool NavigationKey(WORD key, TShiftState shift);
+  bool OtherKey(WORD& key, TShiftState shift);
+  void GoToIncrementalSearch();
   void Beep() override { MessageBeep(0); }
   bool HandlePopupMenuMessage(TMessage& m);
   TColumnIndex NextFocusableColumn(PLazyNode node, TColumnIndex from, bool forward);
@@ -930,10 +1137,15 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   // Node editing: the font (as OnPaintText leaves it), text rectangle and
   // text of a cell, for its editor.
   void GetTextInfo(PLazyNode node, TColumnIndex column, TFont* font, RECT& r, String& text);
+  // Beside the base's: "WideDefaultText" (stored when not "Node") and the
+  // legacy "StringOptions" names of old forms.
+  void DefineProperties(TLTFiler& filer) override;
 
  protected:
   PLTEditLink DoCreateEditor(PLazyNode node, TColumnIndex column) override;
   void DoPaintNode(TLTPaintInfo& info) override;
+  // A text cell takes in the empty cells after it (toAutoSpanColumns).
+  TColumnIndex FindNextPaintColumn(TLTPaintInfo& info) override;
   void FontMetricsChanged(HFONT font) override;
 
  private:

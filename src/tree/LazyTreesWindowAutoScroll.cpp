@@ -50,7 +50,8 @@ void TBaseLazyTree::TimerScrollStep() {
     const TTreePoint d = TimerScrollDelta(*this, autoScroll_, scrollDirections_, {p.x, p.y},
                                           ScrollBarOptions.HorizontalIncrement, ScrollBarOptions.VerticalIncrement);
     if (d.X != 0 || d.Y != 0) {
-      ScrollBy(d.X, d.Y);
+      // Right to left OffsetX runs against the view's movement.
+      ScrollBy(UseRightToLeftAlignment() ? -d.X : d.X, d.Y);
       // The band's far end stays under the mouse while the rows move.
       if (autoScroll_.MouseSelecting) UpdateRubberBand(p.x, p.y);
     }

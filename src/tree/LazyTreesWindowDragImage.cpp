@@ -4,6 +4,7 @@
 // host.
 #include <algorithm>
 
+#include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesWindow.h"
 
 HWND TBaseLazyTree::DragImageWindow() { return TWinControl::HandleAllocated() ? handle_ : nullptr; }
@@ -106,6 +107,9 @@ void TBaseLazyTree::StartHeaderDragImage(TColumnIndex column, POINT hotSpot) {
   if (!columns.IsValidColumn(column) || !TWinControl::HandleAllocated()) return;
   int64_t l, r;
   columns.GetColumnBounds(column, l, r);
+  const int shift = HeaderColumnsShift(handle_, headerRect_);
+  l += shift;
+  r += shift;
   const int height = Header().Height();
   const int width = static_cast<int>(r - l);
   if (width <= 0 || height <= 0) return;

@@ -20,7 +20,9 @@ void TBaseLazyTree::HeaderDraggedOut(TColumnIndex column, TTreePoint p) {
 }
 
 TCursor TBaseLazyTree::ClientCursor() {
-  TCursor cursor = HotCursor != crDefault && hotNode_ ? HotCursor : Cursor();
+  // The hot cursor only where rows track the mouse.
+  TCursor cursor =
+      HotCursor != crDefault && core_->CurrentHotNode() && core_->PaintOptions().Contains(toHotTrack) ? HotCursor : Cursor();
   if (OnGetCursor) OnGetCursor(this, cursor);
   return cursor;
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppSettingsStore.h"
 #include "gui/ClipboardText.h"
+#include "gui/ControlWindows.h"
 #include "app/MainForm.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
@@ -69,6 +71,7 @@ class MainWindow : public ::testing::Test {
     XmConfigQuestion = [](const String&, const String&, unsigned) { return IDCANCEL; };
     Folder = TempFolder();
     RemoveSettings();
+    controlWindows_ = std::make_unique<TControlWindowWatch>();
   }
   void TearDown() override {
     if (Main) {
@@ -78,6 +81,9 @@ class MainWindow : public ::testing::Test {
       Main->Free();
       if (Application->MainForm() == Main) Application->SetMainForm(nullptr);
       Main = nullptr;
+      // No window of the freed window's is left naming its control.
+      EXPECT_TRUE(controlWindows_->StaleWindows().empty());
+      EXPECT_EQ(controlWindows_->MessagesToFreedControls(), 0);
     }
     FreeAppOptions();
     RemoveSettings();
@@ -122,6 +128,9 @@ class MainWindow : public ::testing::Test {
 
   String Folder;
   TFormMain* Main = nullptr;
+
+ private:
+  std::unique_ptr<TControlWindowWatch> controlWindows_;
 };
 
 }  // namespace mainformtest

@@ -113,6 +113,33 @@ TEST_F(MainWindowLook, AVisualStyleOrSettingChangeRebuildsTheCloseGlyphAndTheTab
   }
 }
 
+// The message bar's close glyph is a cross, symmetric left to right and top
+// to bottom: where the system lacks its symbol font, its classic drawing
+// shows the letter "r", which is neither.
+TEST_F(MainWindowLook, TheMessageBarsCloseGlyphIsACross) {
+  ASSERT_NE(StartOn(L"cross.bin", std::string(16, 'x')), nullptr);
+  TImageList* images = Main->ImageListActions();
+  const int w = images->Width(), h = images->Height();
+  const std::vector<COLORREF> pixels = ImagePixels(images, Main->CloseButtonImageIndex());
+  // The glyph is the dark part of the button (themed or classic face).
+  auto inked = [&](int x, int y) {
+    const COLORREF c = pixels[static_cast<size_t>(y) * w + x];
+    return GetRValue(c) < 0xd0 && GetGValue(c) < 0xd0 && GetBValue(c) < 0xd0;
+  };
+  int count = 0, unmirroredX = 0, unmirroredY = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!inked(x, y)) continue;
+      ++count;
+      if (!inked(w - 1 - x, y)) ++unmirroredX;
+      if (!inked(x, h - 1 - y)) ++unmirroredY;
+    }
+  ASSERT_GT(count, 4) << "no glyph drawn";
+  // A pixel of rounding either way, no more.
+  EXPECT_LE(unmirroredX, count / 5) << "not symmetric left to right";
+  EXPECT_LE(unmirroredY, count / 5) << "not symmetric top to bottom";
+}
+
 TEST_F(MainWindowLook, TheTabPanelShowsTheTopDocksThemedBackgroundAndFollowsASwitch) {
   ASSERT_NE(StartOn(L"dock.bin", std::string(16, 'x')), nullptr);
   if (!IsThemeAvailable(L"BandedDock")) RegisterTheme(L"BandedDock", CreateThemeOf<TBandedDockTheme>);

@@ -7,8 +7,14 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "MainFormFixture.h"
+#include "app/Replace.h"
+#include "app/Search.h"
+#include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
+#include "themes/TBTDkPanels.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Hints.h"
 #include "tools/ToolsHost.h"
@@ -319,6 +325,77 @@ TEST_F(MainWindow, WithoutASettingsStoreTheWindowSaysWhyLoadsNothingAndEndsThePr
   EXPECT_EQ(Main->Settings.View.BytesPerRow, 16);
 }
 
+TEST_F(MainWindow, AStorageFailureThatPassesOnLeavesNothingNamingTheWindow) {
+  // What the choice does not turn into a message (here: no memory) ends
+  // the construction.
+  TFormMain::ChooseSettingsStorage = [](bool&) { throw std::bad_alloc(); };
+  TCustomForm* mainForm = Application->MainForm();
+  EXPECT_THROW(Main = new TFormMain(Application), std::bad_alloc);
+  TFormMain::ChooseSettingsStorage = nullptr;
+  EXPECT_EQ(Main, nullptr);
+  EXPECT_EQ(Application->MainForm(), mainForm);
+  EXPECT_EQ(FormMain, nullptr);
+  EXPECT_EQ(MainWindowServices(), nullptr);
+}
+
+TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
+  // The system refuses the main window's own window (the only MDI frame),
+  // after the storage was chosen and the form named itself.
+  static HHOOK hook = nullptr;
+  static int refused = 0;
+  refused = 0;
+  hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (code == HCBT_CREATEWND && refused == 0) {
+          wchar_t name[64] = {};
+          GetClassNameW(reinterpret_cast<HWND>(w), name, 64);
+          if (String(name) == L"TKovMDIForm") {
+            ++refused;
+            return 1;
+          }
+        }
+        return CallNextHookEx(hook, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  TCustomForm* mainForm = Application->MainForm();
+  EXPECT_THROW(Main = new TFormMain(Application), Exception);
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(Main, nullptr);
+  EXPECT_EQ(Application->MainForm(), mainForm);
+  EXPECT_EQ(FormMain, nullptr);
+  EXPECT_EQ(MainWindowServices(), nullptr);
+}
+
+TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
+  ASSERT_NE(StartOn(L"find.bin", "ABCDEFGH"), nullptr);
+  // A search command hands the dialogs this window's histories.
+  TScript script;
+  script.Then([] {
+    TFormSearch* find = FormSearchInstance();
+    if (!find || !find->Visible()) return false;
+    PostMessageW(find->ButtonCancel->Handle(), BM_CLICK, 0, 0);
+    return true;
+  });
+  Main->RunCommand(TCommand::SearchFind1);
+  ASSERT_FALSE(script.TimedOut());
+  TFormSearch* find = FormSearchInstance();
+  TFormReplace* replace = FormReplaceInstance();
+  ASSERT_NE(find, nullptr);
+  ASSERT_NE(replace, nullptr);
+  ASSERT_EQ(find->SearchHistory, &Main->Settings.SearchPatterns);
+  // The dialogs outlive the window.
+  for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
+  Settle();
+  Main->Free();
+  Main = nullptr;
+  EXPECT_EQ(find->SearchHistory, nullptr);
+  EXPECT_EQ(replace->SearchHistory, nullptr);
+  EXPECT_EQ(replace->ReplaceHistory, nullptr);
+}
+
 TEST_F(MainWindow, AfterTheStartTheInspectorsFirstRowIsActiveAndItsArrayButtonsHaveHints) {
   Start();
   TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
@@ -602,6 +679,26 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   Settle();
   EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{b, other}));
   EXPECT_TRUE(b->HexEdit->Modified());
+}
+
+// ----- The Results panel's pages are made when first shown ------------------
+
+TEST_F(MainWindow, TheResultsPagesAreMadeWhenFirstShownInThePanelsColour) {
+  Start();
+  // Hidden at the start, without its pages (a good part of the start).
+  EXPECT_FALSE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl, nullptr);
+  EXPECT_EQ(Main->TabSheetSearchResults, nullptr);
+  Main->ShowSearchResults();
+  Idle();
+  ASSERT_NE(Main->ResultsPageControl, nullptr);
+  EXPECT_TRUE(Main->ResultsPanel->Visible());
+  EXPECT_EQ(Main->ResultsPageControl->PageCount(), 2);
+  EXPECT_EQ(Main->ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->TabSheetSearchResults));
+  // Made later, they take the colour the panels show, as the Special
+  // editors' pages, made with the window, did.
+  EXPECT_EQ(Main->ResultsPageControl->Color(), Main->SpecialEditorsPageControl->Color());
+  EXPECT_EQ(Main->TabSheetChecksums->Color(), Main->TabSheetDatainspector->Color());
 }
 
 }  // namespace

@@ -88,6 +88,29 @@ TEST_F(OpenDiskDialog, ListsLogicalAndPhysicalDisksUnderTheirRoots) {
   EXPECT_TRUE(Form->CheckBoxReadOnly->Enabled());
 }
 
+TEST_F(OpenDiskDialog, DiskRowsTrackTheMouseAndACellHoldingATabIsNotSpanned) {
+  TLazyStringTree* view = Form->DiskTreeView;
+  EXPECT_TRUE(view->TreeOptions().AutoOptions().Contains(toAutoSpanColumns));
+  EXPECT_TRUE(view->TreeOptions().PaintOptions().Contains(toHotTrack));
+  EXPECT_TRUE(view->TreeOptions().PaintOptions().Contains(toUseExplorerTheme));
+  // A group row's "Size" cell holds a tab, so it is not empty: a press there
+  // stays in it.
+  int64_t left = 0, right = 0;
+  view->Header().Columns().GetColumnBounds(2, left, right);
+  const TTreeRect row = Tree().GetDisplayRect(Form->PhysicalRoot(), ColumnNone, false);
+  THitInfo hit;
+  view->GetHitTestInfoAt((left + right) / 2, (row.Top + row.Bottom) / 2, true, hit);
+  EXPECT_EQ(hit.HitNode, Form->PhysicalRoot());
+  EXPECT_EQ(hit.HitColumn, 2);
+  // A disk row keeps its own cells.
+  const TTreeRect disk = Tree().GetDisplayRect(NodeOf(L"Hard disk 1"), ColumnNone, false);
+  view->GetHitTestInfoAt((left + right) / 2, (disk.Top + disk.Bottom) / 2, true, hit);
+  EXPECT_EQ(hit.HitColumn, 2);
+  // Moving over a disk makes it the hot row.
+  SendMessageW(view->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((left + right) / 2, (disk.Top + disk.Bottom) / 2));
+  EXPECT_EQ(Tree().CurrentHotNode(), NodeOf(L"Hard disk 1"));
+}
+
 TEST_F(OpenDiskDialog, ReadOnlyIsForcedByADiskWithoutWriteAccessAndTheChoiceComesBack) {
   Focus(L"Hard disk 1");
   Form->CheckBoxReadOnly->SetChecked(false);

@@ -152,6 +152,20 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
   EXPECT_EQ(LockCount(doc), 0);
 }
 
+TEST_F(SearchDialog, FindAgainAfterAReloadSearchesTheNewData) {
+  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}}));
+  Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
+  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+  // The document takes another file: its hex edit frees the old stream.
+  doc->ReloadStreamFromFile(Folder.Write(L"other.bin", Data(200, {{30, AABB}, {120, AABB}})));
+  FindAgain();
+  EXPECT_EQ(Selection(doc), (Sel{30, 2}));
+  FindAgain();
+  EXPECT_EQ(Selection(doc), (Sel{120, 2}));
+  EXPECT_EQ(LockCount(doc), 0);
+}
+
 // Shift+F3 in a document never searched takes the dialog's pattern there;
 // before, reversing prepared its searcher with no pattern, and it and every
 // later F3 there reported "Can't find """.

@@ -8,7 +8,21 @@ namespace {
 
 using namespace e2e;
 
-class KovTools : public KovToolsSession {};
+class KovTools : public KovToolsSession {
+ protected:
+  // Kov started on one.bin, two.bin opened beside it, and the two compared
+  // as the compare dialog proposes.
+  void CompareTwoFiles(const std::vector<uint8_t>& one, const std::vector<uint8_t>& two, HWND& main) {
+    WriteBytes(File(L"one.bin"), one);
+    WriteBytes(File(L"two.bin"), two);
+    Start(L"one.bin");
+    main = Main();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
+    ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
+    ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
+  }
+};
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
   const String data = File(L"digits.bin");
@@ -37,14 +51,8 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   std::vector<uint8_t> changed = original;
   changed[200000] ^= 0xFF;
   changed[250001] ^= 0x01;
-  WriteBytes(File(L"one.bin"), original);
-  WriteBytes(File(L"two.bin"), changed);
-  Start(L"one.bin");
-  HWND main = Main();
-  ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
-  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
-  ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
   // The first difference is selected in both; the status shows the active one.
   EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
   SaveScreenshot(L"compare");
@@ -61,6 +69,32 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
   Answer(box, IDOK);
   // Comparing changes nothing.
   EXPECT_EQ(FileBytes(folder_ + L"two.bin"), changed);
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
+  const std::vector<uint8_t> original = Bytes(300000, 7);
+  std::vector<uint8_t> changed = original;
+  changed[200000] ^= 0xFF;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  // Another program moves the difference further on; both documents are
+  // read again (View > Refresh on each), which gives them new streams.
+  changed = original;
+  changed[280000] ^= 0x01;
+  WriteBytes(File(L"two.bin"), changed);
+  for (TCommand window : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2}) {
+    Command(main, window);
+    Command(main, TCommand::ViewRefresh1);
+  }
+  Command(main, TCommand::CompareNextDiff1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 445C0"); }));
+  Command(main, TCommand::CompareNextDiff1);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"No further differences found."), String::npos) << StringToUtf8(BoxText(box));
+  Answer(box, IDOK);
   CloseAndExpectExitCode0(main);
 }
 

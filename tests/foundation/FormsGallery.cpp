@@ -211,6 +211,13 @@ class TFormGallery : public TXmForm {
     auto* docksButton = Add<TButton>(L"DocksButton", x3, y + 64, 160, 25);
     docksButton->SetCaption(L"&Docks and toolbars...");
     docksButton->OnClick = [this](TObject*) { ShowDocksForm(); };
+    // Group boxes reading right to left and disabled.
+    auto* rtl = Add<TXmGroupBox>(L"GroupBoxRightToLeft", x3, y + 100, 135, 50);
+    rtl->SetCaption(L"Right to left");
+    rtl->SetBiDiMode(bdRightToLeft);
+    auto* disabled = Add<TXmGroupBox>(L"GroupBoxDisabled", x3 + 145, y + 100, 135, 50);
+    disabled->SetCaption(L"Disabled");
+    disabled->SetEnabled(false);
   }
 
   // Opens (once) and shows a form laid out like the main window: docks,
@@ -285,7 +292,7 @@ TEST_F(GalleryFixture, EveryControlIsShownAndPaintsSomething) {
                                L"NumEdit", L"Memo", L"ComboBox", L"ComboBoxList", L"ColorBox", L"ListBox",
                                L"CheckListBox", L"ListView", L"PageControl", L"TabControl", L"Panel",
                                L"ProgressBar", L"RichEdit", L"ImagePanel", L"PlainGroupBox", L"StatusBar",
-                               L"HexEditButton"};
+                               L"HexEditButton", L"GroupBoxRightToLeft", L"GroupBoxDisabled"};
   for (const wchar_t* name : windowed) {
     auto* c = dynamic_cast<TWinControl*>(Gallery->FindComponent(name));
     ASSERT_NE(c, nullptr) << StringToUtf8(name);

@@ -134,6 +134,22 @@ TEST_F(ListViewFixture, SortsByColumnBothWaysAndShowsTheArrow) {
   EXPECT_FALSE(item.fmt & HDF_SORTDOWN);
 }
 
+TEST_F(ListViewFixture, ClearedColumnsTakeTheSortColumnWithThem) {
+  L->SetSortColumn(L->Column(1));
+  L->SetSortDirection(sdAscending);
+  ASSERT_EQ(L->SortColumn(), L->Column(1));
+  L->ClearColumns();
+  EXPECT_EQ(L->SortColumn(), nullptr);
+  // New columns show no arrow, also after the window is made again.
+  L->AddColumn(L"Name", 80);
+  L->SetSortDirection(sdDescending);
+  L->RecreateWnd();
+  HDITEMW item{};
+  item.mask = HDI_FORMAT;
+  Header_GetItem(L->HeaderHandle(), 0, &item);
+  EXPECT_FALSE(item.fmt & (HDF_SORTUP | HDF_SORTDOWN));
+}
+
 TEST_F(ListViewFixture, NothingToSortCallsNoComparison) {
   Add(L"only", 1);
   L->Sort(L->Column(0), TXmSortDirection::sdAscending);

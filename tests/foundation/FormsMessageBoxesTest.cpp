@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/XmMessageBoxes.h"
 #include "gui/GuiTestUtil.h"
 
@@ -70,6 +72,62 @@ TEST(AutoAnswer, TickedOfferedAnswersAreRememberedButNeverCancel) {
   }
 }
 
+// An answer whose button the question did not offer (a dialog closed
+// another way) is never remembered, even with the box ticked.
+TEST(AutoAnswer, AnAnswerWhoseButtonWasNotOfferedIsNotRemembered) {
+  struct Case {
+    TMsgDlgButtons Buttons;
+    int Result;
+    int Remembered;
+  };
+  const Case cases[] = {{mbOKCancel, mrYes, 0}, {mbOKCancel, mrIgnore, 0}, {mbYesNo, mrYes, mrYes}};
+  for (const Case& c : cases) {
+    int remembered = 0;
+    TDialogDriver d([&](TForm* f) {
+      dynamic_cast<TCheckBox*>(f->FindComponent(L"AutoAnswerCheckBox"))->SetChecked(true);
+      f->SetModalResult(c.Result);
+    });
+    EXPECT_EQ(AutoAnswerMessageDlg(L"Go on?", mtConfirmation, c.Buttons, 0, remembered), c.Result);
+    EXPECT_EQ(remembered, c.Remembered) << c.Result;
+  }
+}
+
+// The Help button asks for the question's help context in its help file.
+TEST(AutoAnswer, HelpAsksForTheContextInTheGivenHelpFile) {
+  struct Request {
+    WORD Command;
+    intptr_t Data;
+    String File;
+  };
+  std::vector<Request> requests;
+  auto previous = Application->OnHelp;
+  Application->HelpFile = L"program.chm";
+  Application->OnHelp = [&](WORD command, intptr_t data, bool&) {
+    requests.push_back({command, data, Application->CurrentHelpFile()});
+    return true;
+  };
+  int helpContext = 0;
+  String helpFile;
+  int remembered = 0;
+  TDialogDriver d([&](TForm* f) {
+    helpContext = f->HelpContext;
+    helpFile = f->HelpFile;
+    SendMessageW(dynamic_cast<TButton*>(f->FindComponent(L"Help"))->Handle(), BM_CLICK, 0, 0);
+    Answer(f, L"OK", false);
+  });
+  EXPECT_EQ(AutoAnswerMessageDlgPosHelp(L"Resize?", mtConfirmation, MsgBtn(mbOK) | MsgBtn(mbHelp), 4711, -1, -1,
+                                        L"questions.chm", remembered),
+            mrOk);
+  Application->OnHelp = previous;
+  Application->HelpFile.clear();
+  EXPECT_EQ(helpContext, 4711);
+  EXPECT_EQ(helpFile, L"questions.chm");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Command, HELP_CONTEXT);
+  EXPECT_EQ(requests[0].Data, 4711);
+  EXPECT_EQ(requests[0].File, L"questions.chm");
+}
+
 TEST(AutoAnswer, TheCheckBoxNamesTheKindOfMessageAndStandsAboveTheButtons) {
   struct Case {
     TMsgDlgType Type;
@@ -125,6 +183,46 @@ TEST(MsgBox, AnEmptyCaptionIsChosenFromTheIcon) {
   }
 }
 
+namespace {
+// The flags the system's message box was made with (its dialog receives
+// its parameters with WM_INITDIALOG).
+UINT g_boxStyle = 0;
+bool g_boxSeen = false;
+LRESULT CALLBACK WatchBoxParams(int code, WPARAM w, LPARAM l) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && m->message == WM_INITDIALOG && m->lParam) {
+    const auto* p = reinterpret_cast<const MSGBOXPARAMSW*>(m->lParam);
+    if (p->cbSize == sizeof(MSGBOXPARAMSW)) {
+      g_boxStyle = p->dwStyle;
+      g_boxSeen = true;
+    }
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+}  // namespace
+
+// A program that reads right to left shows its boxes in that order.
+TEST(MsgBox, RightToLeftProgramsGetRightToLeftReading) {
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft, bdRightToLeftReadingOnly}) {
+    Application->BiDiMode = mode;
+    g_boxSeen = false;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchBoxParams, nullptr, GetCurrentThreadId());
+    TTimer t(nullptr);
+    t.SetInterval(20);
+    t.OnTimer = [&](TObject*) {
+      if (HWND box = FindMessageBox()) {
+        t.SetEnabled(false);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+    };
+    EXPECT_EQ(ShowMessageBox(L"Text", L"Kov", MB_OK), IDOK);
+    UnhookWindowsHookEx(hook);
+    Application->BiDiMode = bdLeftToRight;
+    ASSERT_TRUE(g_boxSeen) << "the box's parameters were not seen";
+    EXPECT_EQ((g_boxStyle & MB_RTLREADING) != 0, mode != bdLeftToRight) << static_cast<int>(mode);
+  }
+}
+
 TEST(MsgBox, AQuitMessageDuringTheBoxGivesZero) {
   TTestForm<> other;
   other->Show();
@@ -147,6 +245,36 @@ TEST(MsgBox, AQuitMessageDuringTheBoxGivesZero) {
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   Application->ResetTerminated();
+}
+
+TEST(MsgBox, ABoxOpenedInsideAnotherHoldsItsOwnHookAndBothAreRemoved) {
+  std::vector<int> hooks;  // inside the inner box, then back in the outer one
+  int inner = -1;
+  TTimer outerTimer(nullptr), innerTimer(nullptr);
+  outerTimer.SetInterval(20);
+  innerTimer.SetInterval(20);
+  innerTimer.SetEnabled(false);
+  innerTimer.OnTimer = [&](TObject*) {
+    if (HWND box = FindWindowW(L"#32770", L"Inner")) {
+      innerTimer.SetEnabled(false);
+      hooks.push_back(OpenMessageBoxHooks());
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+  };
+  outerTimer.OnTimer = [&](TObject*) {
+    HWND box = FindWindowW(L"#32770", L"Outer");
+    if (!box) return;
+    outerTimer.SetEnabled(false);
+    // A second box from inside the first one's loop.
+    innerTimer.SetEnabled(true);
+    inner = ShowMessageBox(L"Second question", L"Inner", MB_OKCANCEL);
+    hooks.push_back(OpenMessageBoxHooks());
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_EQ(ShowMessageBox(L"First question", L"Outer", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(inner, IDOK);
+  EXPECT_EQ(hooks, (std::vector<int>{2, 1}));
+  EXPECT_EQ(OpenMessageBoxHooks(), 0);
 }
 
 TEST(PopupOwner, AToolWindowChainLeadsToTheFirstOrdinaryWindow) {

@@ -266,3 +266,38 @@ TEST_F(NumEditFixture, LeavingTheControlChecksItButNotWhileOnADialogButton) {
   EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
   EXPECT_TRUE(Catcher->Messages.empty());
 }
+
+TEST_F(NumEditFixture, AClosingButtonFreedWhileTheCheckWaitsIsForgottenAndTheCheckRuns) {
+  struct Case {
+    const char* What;
+    bool FocusElsewhere;  // the focus went on from the button to another window
+  };
+  for (const Case& c : {Case{"focus on the button", false}, Case{"focus in another window", true}}) {
+    SCOPED_TRACE(c.What);
+    E->CorrectionMethod = cmLastValidText;
+    E->SetIntValue(7);
+    auto* ok = new TButton(Form.get());
+    ok->SetParent(Form.get());
+    ok->SetTop(40);
+    ok->ModalResult = mrOk;
+    E->SetFocus();
+    SetWindowTextW(E->Handle(), L"7x");
+    ok->SetFocus();  // a dialog-closing button: the check waits
+    Settle();
+    ASSERT_EQ(E->ActiveDlgCloseButton(), ok);
+    EXPECT_EQ(E->GetText(), L"7x");
+    TTestForm<> other;
+    if (c.FocusElsewhere) {
+      // No focus change inside the form tells the edit of the button's end.
+      other->Show();
+      SetForegroundWindow(other->Handle());
+      SetFocus(other->Handle());
+      Settle();
+      ASSERT_EQ(GetFocus(), other->Handle());
+    }
+    delete ok;
+    EXPECT_EQ(E->ActiveDlgCloseButton(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return E->GetText() == L"7"; }));
+    EXPECT_TRUE(Catcher->Messages.empty());
+  }
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "foundation/XmFormProgress.h"
 #include "gui/GuiTestUtil.h"
@@ -225,13 +227,59 @@ TEST_F(ProgressFixture, TitleBarCloseActsAsCancelOnlyWhenCancellingIsAllowed) {
     SendMessageW(P->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(P->ModalResult(), allow ? mrCancel : mrNone) << allow;
     EXPECT_EQ(P->ButtonCancel->Enabled(), allow);
+    // The system menu's Close is greyed while cancelling is not allowed.
+    EXPECT_EQ((GetMenuState(GetSystemMenu(P->Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0, !allow);
     At(1.0);
     EXPECT_EQ(UpdateProgress(L"Filling...", L"", 2, allow), allow ? prCancelled : prContinue);
     CloseProgress();
   }
 }
 
+// Once an update has reached the maximum, the title-bar close ends the run
+// like Cancel even where cancelling was not allowed.
+TEST_F(ProgressFixture, AfterTheMaximumTheTitleBarCloseActsAsCancel) {
+  At(0);
+  InitProgress(L"Filling...", L"", 0, 10, false);
+  At(0.5);
+  ASSERT_EQ(UpdateProgress(L"Filling...", L"", 10, false), prReachedMax);
+  SendMessageW(P->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(P->ModalResult(), mrCancel);
+  At(1.0);
+  EXPECT_EQ(UpdateProgress(L"Filling...", L"", 10, false), prCancelled);
+  CloseProgress();
+}
+
 #include "foundation/XmTaskManager.h"
+
+TEST(TaskManager, TheCancellationTokenSetsItsFlagAndItsEventTogether) {
+  TOmniCancellationToken token;
+  auto waits = [&] { return WaitForSingleObject(token.Handle(), 0) == WAIT_OBJECT_0; };
+  EXPECT_FALSE(token.IsSignalled());
+  EXPECT_FALSE(waits());
+  token.Signal();
+  EXPECT_TRUE(token.IsSignalled());
+  EXPECT_TRUE(waits());
+  EXPECT_TRUE(waits());  // manual reset: it stays signalled for every waiter
+  token.Clear();
+  EXPECT_FALSE(token.IsSignalled());
+  EXPECT_FALSE(waits());
+  // Another thread waiting for the event wakes at the signal.
+  std::atomic<bool> woke = false;
+  std::thread waiter([&] { woke = WaitForSingleObject(token.Handle(), 10000) == WAIT_OBJECT_0; });
+  token.Signal();
+  waiter.join();
+  EXPECT_TRUE(woke);
+
+  // One token lives from the start of the task manager to its end.
+  EXPECT_EQ(TTaskManager::CancellationToken(), nullptr);
+  TTaskManager::Start();
+  auto started = TTaskManager::CancellationToken();
+  ASSERT_NE(started, nullptr);
+  EXPECT_FALSE(started->IsSignalled());
+  TTaskManager::Stop();
+  EXPECT_EQ(TTaskManager::CancellationToken(), nullptr);
+  EXPECT_EQ(started.use_count(), 1);  // released by the manager
+}
 
 TEST_F(ProgressFixture, TheKeyboardGoesBackToItsControlWhenTheRunEnds) {
   // The focus is on a window the form does not track as its active

@@ -2,9 +2,12 @@
 
 #include <richedit.h>
 #include <shlobj.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include "foundation/XmFileDialogs.h"
 #include "foundation/XmSmallControls.h"
+#include "foundation/XmSystem.h"
 #include "gui/FileNameBox.h"
 #include "gui/GuiTestUtil.h"
 
@@ -58,6 +61,152 @@ TEST(ColorBox, ItemsAreTwoPixelsTallerThanTheFontUnlessAutoSizeIsOff) {
   EXPECT_EQ(box->ItemHeight(), 30);
   box->SetSelected(clRed);
   EXPECT_EQ(box->Selected(), clRed);
+}
+
+namespace {
+
+// Pixels of two pictures of the same size that differ.
+int DifferentPixels(TBitmap* a, TBitmap* b) {
+  int n = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) ++n;
+  return n;
+}
+
+// A group box on a parent of its own colour, which it shows through.
+struct TGroupScene {
+  TTestForm<> Form;
+  TPanel* Parent;
+  TXmGroupBox* Box;
+  static constexpr TColor kParentColor = static_cast<TColor>(RGB(0x30, 0x60, 0x90));
+  TGroupScene() {
+    Form->SetClientSize(400, 300);
+    Parent = new TPanel(Form.get());
+    Parent->SetParent(Form.get());
+    Parent->SetBounds(0, 0, 400, 300);
+    Parent->ControlStyle &= ~csParentBackground;
+    Parent->SetColor(kParentColor);
+    Parent->BevelOuter = bvNone;
+    Box = new TXmGroupBox(Form.get());
+    Box->SetParent(Parent);
+    Box->SetBounds(20, 20, 220, 110);
+    Box->Font()->SetName(L"Arial");
+    Box->Font()->SetHeight(-17);
+    Form->Show();
+  }
+};
+
+// The themed group box as the system draws it: the parent's background,
+// the theme's group frame from half the caption's height down, broken by
+// the caption and a gap of 2 pixels on both sides of it.
+std::unique_ptr<TBitmap> ThemedGroupBox(TXmGroupBox* box, TColor background) {
+  auto bmp = std::make_unique<TBitmap>(box->ClientWidth(), box->ClientHeight(), pf32bit);
+  HDC dc = bmp->Canvas()->Handle();
+  bmp->Canvas()->Brush()->SetColor(background);
+  bmp->Canvas()->FillRect({0, 0, bmp->Width(), bmp->Height()});
+  HTHEME theme = OpenThemeData(box->Handle(), L"BUTTON");
+  const int state = box->Enabled() ? GBS_NORMAL : GBS_DISABLED;
+  const bool rtl = box->BiDiMode() == bdRightToLeft;
+  const UINT flags = DT_SINGLELINE | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT);
+  HGDIOBJ oldFont = SelectObject(dc, box->Font()->Handle());
+  const String caption = box->Caption();
+  RECT extent{};
+  GetThemeTextExtent(theme, dc, BP_GROUPBOX, state, caption.empty() ? L"0" : caption.c_str(), -1,
+                     flags | DT_CALCRECT, nullptr, &extent);
+  const int w = extent.right - extent.left, width = box->ClientWidth();
+  // Left to right: the caption at 7 pixels, 1 pixel up; right to left at
+  // the mirrored place.
+  RECT text = rtl ? RECT{width - 7 - w - 2, extent.top - 1, width - 7 - 2, extent.bottom - 1}
+                  : RECT{7 + 2, extent.top - 1, 7 + 2 + w, extent.bottom - 1};
+  RECT gap = rtl ? RECT{text.left - 2, text.top, text.right + 2, text.bottom}
+                 : RECT{text.left - 2, text.top, text.right + 2, text.bottom};
+  RECT frame{0, (extent.bottom - extent.top) / 2, width, box->ClientHeight()};
+  const int saved = SaveDC(dc);
+  if (!caption.empty()) ExcludeClipRect(dc, gap.left, gap.top, gap.right, gap.bottom);
+  DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
+  RestoreDC(dc, saved);
+  SetBkMode(dc, TRANSPARENT);
+  if (!caption.empty()) DrawThemeText(theme, dc, BP_GROUPBOX, state, caption.c_str(), -1, flags, 0, &text);
+  SelectObject(dc, oldFont);
+  CloseThemeData(theme);
+  return bmp;
+}
+
+}  // namespace
+
+TEST(XmGroupBox, ThemedItShowsItsParentAndTheSystemsGroupFrame) {
+  if (!IsAppThemed() || !IsThemeActive()) GTEST_SKIP() << "no visual style is active";
+  TGroupScene scene;
+  TXmGroupBox* box = scene.Box;
+  struct Case {
+    const wchar_t* Caption;
+    bool Enabled;
+    TBiDiMode Mode;
+  };
+  const Case cases[] = {{L"Passes", true, bdLeftToRight},
+                        {L"Passes", false, bdLeftToRight},
+                        {L"", true, bdLeftToRight},
+                        {L"Passes", true, bdRightToLeft}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << StringToUtf8(c.Caption) << " " << c.Enabled << " " << static_cast<int>(c.Mode));
+    box->SetCaption(c.Caption);
+    box->SetEnabled(c.Enabled);
+    box->SetBiDiMode(c.Mode);
+    auto shot = Paint(box);
+    auto expected = ThemedGroupBox(box, TGroupScene::kParentColor);
+    EXPECT_EQ(DifferentPixels(shot.get(), expected.get()), 0);
+    // Inside the frame it is the parent's colour, not its own.
+    EXPECT_EQ(PixelOf(shot.get(), box->ClientWidth() / 2, box->ClientHeight() / 2),
+              ColorToRGB(TGroupScene::kParentColor));
+  }
+}
+
+TEST(XmGroupBox, ClassicItDrawsTheFrameInTheSystemColoursAndBreaksItForTheCaption) {
+  TGroupScene scene;
+  TXmGroupBox* box = scene.Box;
+  // No visual style for this window; a new reading order makes the window
+  // again, which takes its own theme away, so it is set after each.
+  auto classic = [box] { SetWindowTheme(box->Handle(), L" ", L" "); };
+  classic();
+  box->SetColor(static_cast<TColor>(RGB(0xE0, 0xD0, 0xC0)));
+  const COLORREF own = RGB(0xE0, 0xD0, 0xC0), shadow = ColorToRGB(clBtnShadow),
+                 highlight = ColorToRGB(clBtnHighlight), frameColour = ColorToRGB(clWindowFrame);
+  const int h = FontTextHeight(box->Font()), top = h / 2, w = box->ClientWidth();
+  box->SetCaption(L"Passes");
+  const SIZE text = TextExtentIn(box->Font(), L"Passes");
+  auto shot = Paint(box);
+  // A sunken double frame: shadow outside, highlight inside.
+  EXPECT_EQ(PixelOf(shot.get(), 0, top + 20), shadow);
+  EXPECT_EQ(PixelOf(shot.get(), 1, top + 20), highlight);
+  EXPECT_EQ(PixelOf(shot.get(), w - 30, top), shadow);
+  EXPECT_EQ(PixelOf(shot.get(), w - 30, top + 1), highlight);
+  EXPECT_EQ(PixelOf(shot.get(), w / 2, box->ClientHeight() / 2), own);  // its own colour inside
+  // The frame breaks from 7 pixels for the caption with its gaps, then goes on.
+  for (int x : {7, 8, 7 + 2 + static_cast<int>(text.cx) + 1}) EXPECT_EQ(PixelOf(shot.get(), x, top), own) << x;
+  EXPECT_EQ(PixelOf(shot.get(), 6, top), shadow);
+  EXPECT_EQ(PixelOf(shot.get(), 7 + 2 + text.cx + 2 + 1, top), shadow);
+  const COLORREF ink = ColorToRGB(box->Font()->Color());
+  EXPECT_GT(CountColor(shot.get(), {9, 0, 9 + text.cx, h}, ink), 0);
+  EXPECT_EQ(CountColor(shot.get(), {w / 2, 0, w, h}, ink), 0);
+  // Right to left the caption is at the mirrored place.
+  box->SetBiDiMode(bdRightToLeft);
+  classic();
+  shot = Paint(box);
+  EXPECT_GT(CountColor(shot.get(), {w - 9 - text.cx, 0, w - 9, h}, ink), 0);
+  EXPECT_EQ(CountColor(shot.get(), {0, 0, w / 2 - 5, h}, ink), 0);
+  EXPECT_EQ(PixelOf(shot.get(), w - 8, top), own);
+  EXPECT_EQ(PixelOf(shot.get(), 20, top), shadow);
+  // Without 3-D look: one frame in the window-frame colour.
+  box->SetBiDiMode(bdLeftToRight);
+  classic();
+  box->Ctl3D = false;
+  box->SetCaption(L"");
+  shot = Paint(box);
+  EXPECT_EQ(PixelOf(shot.get(), 0, top + 20), frameColour);
+  EXPECT_EQ(PixelOf(shot.get(), 1, top + 20), own);
+  EXPECT_EQ(PixelOf(shot.get(), 20, top), frameColour);  // unbroken without a caption
+  EXPECT_EQ(PixelOf(shot.get(), 20, top - 1), own);
 }
 
 TEST(XmLabel, AmpersandsDisappearWhileKeyboardCuesAreHidden) {
@@ -123,6 +272,60 @@ TEST(XmTabControl, CtrlTabCyclesThroughTheTabs) {
   };
   Paint(t);
   EXPECT_GE(painted, 1);
+}
+
+// Changing tabs while a control inside has the keyboard hands it to the
+// first control of the tab order; a focused tab control keeps it.
+TEST(XmTabControl, ChangingTabsFocusesTheFirstControlInside) {
+  TTestForm<> f;
+  auto* t = new TXmTabControl(f.get());
+  t->SetParent(f.get());
+  t->SetBounds(8, 8, 300, 200);
+  t->Tabs().SetCommaText(L"a,b");
+  auto* first = new TEdit(f.get());
+  first->SetParent(t);
+  first->SetBounds(10, 40, 100, 21);
+  auto* second = new TEdit(f.get());
+  second->SetParent(t);
+  second->SetBounds(10, 70, 100, 21);
+  f->Show();
+  second->SetFocus();
+  ASSERT_TRUE(second->Focused());
+  int changes = 0;
+  t->OnChange = [&](TObject*) { ++changes; };
+  t->SelectNextTab(true, true);
+  EXPECT_EQ(t->TabIndex(), 1);
+  EXPECT_TRUE(first->Focused());
+  t->SetFocus();
+  t->SelectNextTab(true, true);
+  EXPECT_EQ(t->TabIndex(), 0);
+  EXPECT_TRUE(t->Focused());
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(XmPanel, ItsPaintEventDrawsInsteadOfThePanel) {
+  TTestForm<> f;
+  auto* p = new TXmPanel(f.get());
+  p->SetParent(f.get());
+  p->SetBounds(8, 8, 120, 60);
+  p->SetColor(clWhite);
+  EXPECT_TRUE(p->ControlStyle & csNeedsBorderPaint);
+  f->Show();
+  auto plain = Paint(p);
+  EXPECT_EQ(PixelOf(plain.get(), 60, 30), ColorToRGB(clWhite));
+  TObject* sender = nullptr;
+  p->OnPaint = [&](TObject* s) {
+    sender = s;
+    p->Canvas()->Brush()->SetStyle(bsClear);  // left so: the panel makes it solid again
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{0, 0, 120, 60};
+    FillRect(p->Canvas()->Handle(), &r, red);
+    DeleteObject(red);
+  };
+  auto drawn = Paint(p);
+  EXPECT_EQ(sender, p);
+  EXPECT_EQ(PixelOf(drawn.get(), 60, 30), RGB(255, 0, 0));
+  EXPECT_EQ(p->Canvas()->Brush()->Style(), bsSolid);
 }
 
 TEST(XmStatusBar, HeightFollowsTheFontWhileAutoSize) {
@@ -204,7 +407,85 @@ void MakeLink(const String& link, const String& target) {
   CoUninitialize();
 }
 
+// Writes the link's target also in the form with environment variables
+// ("%TEMP%\\..."), as the shell does for a target typed that way: the block
+// that holds it and the flag that announces it.
+void AddTargetWithVariables(const String& link, const String& target) {
+  HANDLE h = CreateFileW(link.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::vector<uint8_t> bytes(GetFileSize(h, nullptr));
+  DWORD n = 0;
+  ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(h);
+  ASSERT_GE(bytes.size(), 0x4Cu + 4);
+  uint32_t flags;
+  memcpy(&flags, &bytes[0x14], 4);
+  flags |= 0x200;  // has an expandable target
+  memcpy(&bytes[0x14], &flags, 4);
+  std::vector<uint8_t> block(0x314, 0);
+  const uint32_t size = 0x314, signature = 0xA0000001;
+  memcpy(&block[0], &size, 4);
+  memcpy(&block[4], &signature, 4);
+  std::string ansi(target.begin(), target.end());
+  memcpy(&block[8], ansi.data(), ansi.size());
+  memcpy(&block[8 + 260], target.data(), target.size() * sizeof(wchar_t));
+  // In front of the terminal block that ends the file.
+  bytes.insert(bytes.end() - 4, block.begin(), block.end());
+  h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(h);
+}
+
+// A file type the registry marks as a shortcut ("IsShortcut"), for a scope.
+struct TShortcutType {
+  const wchar_t* Extension = L".kovlink";
+  const wchar_t* Type = L"KovTestLinkFile";
+  TShortcutType() {
+    HKEY k;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, Extension, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(Type), (wcslen(Type) + 1) * sizeof(wchar_t));
+    RegCloseKey(k);
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, Type, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, L"IsShortcut", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+    RegCloseKey(k);
+  }
+  ~TShortcutType() {
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, Extension);
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, Type);
+  }
+};
+
 }  // namespace
+
+TEST(XmDropFiles, ResolvesLinksWrittenWithVariablesAndOfEveryShortcutType) {
+  TTestForm<> f;
+  auto* target = new TPanel(f.get());
+  target->SetParent(f.get());
+  TXmDropFiles drop(nullptr);
+  drop.SetTarget(target);
+  std::vector<String> got;
+  drop.OnDropFiles = [&](TObject*, const std::vector<String>& files, int, int) { got = files; };
+  const String dir = TempDir(), folderName = ExtractNamePart(dir, false);
+  const String a = dir + L"\\a.bin", b = dir + L"\\b.bin";
+  Touch(a);
+  Touch(b);
+  // The target as "%TEMP%\\<folder>\\a.bin".
+  const String withVariable = L"%TEMP%\\" + folderName + L"\\a.bin";
+  wchar_t expanded[MAX_PATH] = {};
+  ExpandEnvironmentStringsW(withVariable.c_str(), expanded, MAX_PATH);
+  ASSERT_TRUE(SameText(expanded, a)) << StringToUtf8(expanded);
+  const String variableLink = dir + L"\\variable.lnk";
+  MakeLink(variableLink, a);
+  AddTargetWithVariables(variableLink, withVariable);
+  TShortcutType type;
+  const String otherLink = dir + L"\\other" + type.Extension;
+  MakeLink(otherLink, b);
+  SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({variableLink, otherLink}, 0, 0)), 0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(SameText(got[0], a)) << StringToUtf8(got[0]);
+  EXPECT_TRUE(SameText(got[1], b)) << StringToUtf8(got[1]);
+  for (const String& p : {a, b, variableLink, otherLink}) DeleteFileW(p.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
 
 TEST(XmDropFiles, ReportsFilesInOrderSkipsFoldersAndResolvesLinks) {
   TTestForm<> f;

@@ -1,6 +1,7 @@
 # Tests of the foundation services.
 kov_test(foundation_formatting_tests SOURCES XmFormattingTest.cpp DEPS kov_foundation)
 kov_test(foundation_config_text_tests SOURCES XmConfigTextTest.cpp DEPS kov_foundation)
+kov_test(foundation_progress_tests SOURCES XmProgressTest.cpp DEPS kov_foundation)
 kov_test(foundation_settings_tests WINDOWS SOURCES XmSettingsTest.cpp XmSettingsTest.rc DEPS kov_foundation)
 # Resource-only files with unusual version blocks for the application tests.
 kov_language_module(foundation_two_translations RC XmApplicationTwoTranslations.rc NAME foundation_two_translations ABBR dll

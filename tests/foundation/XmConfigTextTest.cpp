@@ -172,6 +172,12 @@ TEST(XmStartupTools, SafeFolderNamesAndPaths) {
       {L"\u00c6ther\u00d8", false, L"_ther"},  // no decomposition: "_" or deleted
       {L"\u041a\u043e\u0432", false, L"___"},
       {L"x\ty", false, L"xy"},
+      // Letters outside Windows-1252 take their best fit.
+      {L"\u0141\u00f3d\u017a", false, L"Lodz"},
+      {L"Ko\u010d Ka\u015f", true, L"KocKas"},
+      {L"\uff2b\uff4f\uff56", false, L"Kov"},  // full-width forms
+      {L"Cafe\u0301", false, L"Cafe"},          // a lone mark goes like the others
+      {L"\u0110uro", false, L"_uro"},           // D with stroke fits to Eth
   };
   for (const auto& r : rows) EXPECT_EQ(XmStartup::MakeFolderNameSafe(r.name, r.removeSpaces), r.safe) << r.name;
 

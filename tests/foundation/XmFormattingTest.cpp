@@ -174,10 +174,20 @@ TEST(XmFormatting, StringHelpers) {
 }
 
 TEST(XmFormatting, DurationAndGradient) {
-  EXPECT_EQ(FormatDurationHMS(0, L':'), L"0:00:00");
-  EXPECT_EQ(FormatDurationHMS(3723000, L':'), L"1:02:03");
-  EXPECT_EQ(FormatDurationHMS(90000000, L'.'), L"25.00.00");  // days are not dropped
-  EXPECT_EQ(FormatDurationHMS(-61000, L':'), L"-0:01:01");
+  TDateFormatSettings dots;
+  dots.TimeSeparator = L'.';
+  struct Row {
+    int64_t Ms;
+    const TDateFormatSettings* Fs;
+    const wchar_t* Text;
+  } rows[] = {
+      {0, &DateFormatSettings, L"00:00:00"},
+      {3723999, &DateFormatSettings, L"01:02:03"},  // milliseconds are not shown
+      {90000000, &dots, L"01.00.00"},               // 25 hours: whole days are dropped
+      {86399000, &DateFormatSettings, L"23:59:59"},
+      {-61000, &DateFormatSettings, L"00:01:01"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FormatDurationOfDay(r.Ms, L"HH:mm:ss", *r.Fs), r.Text) << r.Ms;
   EXPECT_DOUBLE_EQ(DurationTicksToMilliseconds(10000), 1.0);
   EXPECT_DOUBLE_EQ(DurationTicksToMilliseconds(std::numeric_limits<int64_t>::max()), 922337203685477.0);
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/XmAdmin.h"
+#include "foundation/XmBestFit1252.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmHttp.h"
 #include "foundation/XmStartupTools.h"
@@ -226,6 +227,41 @@ TEST(XmSystemWin, ShortcutTarget) {
   EXPECT_FALSE(IsShortcutFileType(L".kovnosuchextension"));
 }
 
+// The focus of the foreground window's thread, read from this thread and
+// from another one (which attaches its input to read it).
+TEST(XmSystemWin, ForegroundFocusFromThisThreadAndAnother) {
+  HWND top = CreateWindowExW(0, L"STATIC", L"focus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetForegroundWindow(top);
+  SetFocus(edit);
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == top && GetFocus() == edit; }, 5000));
+  EXPECT_EQ(GetForegroundFocusWindow(), edit);
+  HWND fromOther = nullptr;
+  std::thread other([&] { fromOther = GetForegroundFocusWindow(); });
+  other.join();
+  EXPECT_EQ(fromOther, edit);
+  DestroyWindow(top);
+}
+
+TEST(XmSystemWin, VolumeLabelAndIconsOfAFile) {
+  wchar_t label[1025] = {};
+  const BOOL known = GetVolumeInformationW(L"C:\\", label, 1025, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(GetVolumeLabel(L"C:\\"), known ? String(label) : String());
+  EXPECT_EQ(GetVolumeLabel(L"\\\\.\\NoSuchVolume\\"), L"");
+  // The shell's own module holds icons: a count first, then one of them.
+  const UINT count = ExtractIconExCompat(L"shell32.dll", -1, nullptr, nullptr, 0);
+  EXPECT_GT(count, 0u);
+  HICON large = nullptr, small = nullptr;
+  EXPECT_GE(ExtractIconExCompat(L"shell32.dll", 0, &large, &small, 1), 1u);
+  EXPECT_NE(large, nullptr);
+  EXPECT_NE(small, nullptr);
+  if (large) DestroyIcon(large);
+  if (small) DestroyIcon(small);
+}
+
 
 TEST(XmHttp, DownloadsText) {
   const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
@@ -318,17 +354,63 @@ TEST(XmHttp, CallbackStopsReadingAndFailuresAreClear) {
 
 namespace {
 
-TEST(XmFormattingWin, DurationsAndCodePages) {
+TEST(XmFormattingWin, Durations) {
   const int64_t ticksPerMs = 10000;
   EXPECT_EQ(FormatDuration(4294967296LL * ticksPerMs, 0), L"Exceedingly long");
   EXPECT_NE(FormatDuration(65000 * ticksPerMs, 0), L"");
-  // The locale's duration form is made by our own code (GetDurationFormat
-  // is not available everywhere).
+  // Without the system's duration formatting: "HH:mm:ss" of the time of
+  // day, with the locale's time separator.
+  TDurationFormatFunction system = SetDurationFormatFunction(nullptr);
   wchar_t sep[8] = L":";
   GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, sep, 8);
-  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"1") + sep[0] + L"02" + sep[0] + L"03");
-  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"25") + sep[0] + L"00" + sep[0] + L"00");
+  EXPECT_EQ(FormatDuration(3723000 * ticksPerMs, 1), String(L"01") + sep[0] + L"02" + sep[0] + L"03");
+  EXPECT_EQ(FormatDuration(90000000LL * ticksPerMs, 1), String(L"01") + sep[0] + L"00" + sep[0] + L"00");
+  SetDurationFormatFunction(system);
+}
 
+// The system's duration text where it has one: the user's locale, the
+// default format, the milliseconds in 100-nanosecond units; its failure is
+// raised with the system's error.
+namespace durationfake {
+unsigned long long g_duration = 0;
+unsigned long g_locale = 0;
+bool g_formatGiven = false;
+bool g_fail = false;
+int __stdcall Format(unsigned long locale, unsigned long, const void*, unsigned long long duration,
+                     const wchar_t* format, wchar_t* buffer, int size) {
+  g_locale = locale;
+  g_duration = duration;
+  g_formatGiven = format != nullptr;
+  if (g_fail) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  static const wchar_t text[] = L" 1 hr 2 min ";
+  if (size == 0) return static_cast<int>(std::size(text));
+  if (size < static_cast<int>(std::size(text))) return 0;
+  std::copy(std::begin(text), std::end(text), buffer);
+  return static_cast<int>(std::size(text));
+}
+}  // namespace durationfake
+
+TEST(XmFormattingWin, DurationTextComesFromTheSystemWhenItHasOne) {
+  TDurationFormatFunction previous = SetDurationFormatFunction(&durationfake::Format);
+  EXPECT_EQ(FormatDuration(37230004000LL, 1), L"1 hr 2 min");  // cut at its end and trimmed
+  EXPECT_EQ(durationfake::g_duration, 3723000ULL * 10000);       // rounded to whole milliseconds
+  EXPECT_EQ(durationfake::g_locale, static_cast<unsigned long>(LOCALE_USER_DEFAULT));
+  EXPECT_FALSE(durationfake::g_formatGiven);
+  durationfake::g_fail = true;
+  try {
+    FormatDuration(10000, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+  }
+  durationfake::g_fail = false;
+  SetDurationFormatFunction(previous);
+}
+
+TEST(XmFormattingWin, CodePages) {
   EXPECT_EQ(GetLocaleAnsiCodePage(0x0409, true), 1252);
   EXPECT_EQ(GetLocaleAnsiCodePage(0x0419, true), 1251);
   EXPECT_TRUE(IsValidInCodePage("", 65001));
@@ -339,8 +421,65 @@ TEST(XmFormattingWin, DurationsAndCodePages) {
   EXPECT_FALSE(CanConvertToCodePage(L"\u20ac", 437));
   EXPECT_FALSE(CanConvertToCodePage(L"\u0100", 1252));  // best fit would turn it into "A"
   EXPECT_TRUE(CanConvertToCodePage(L"", 437));
+  EXPECT_EQ(XmStartup::CodePageToWide("caf\xE9", 1252), L"caf\u00e9");
+  EXPECT_EQ(XmStartup::CodePageToWide("\xCA\xEE\xE2", 1251), L"\u041a\u043e\u0432");
+  EXPECT_EQ(XmStartup::CodePageToWide("\xE9", 1252, MB_COMPOSITE), L"e\u0301");
+  EXPECT_EQ(XmStartup::WideToCodePage(L"\u041a\u043e\u0432", 1251), "\xCA\xEE\xE2");
+  EXPECT_EQ(XmStartup::WideToCodePage(L"", 1251), "");
   EXPECT_EQ(CodePageToUnicode("caf\xE9", 1252, 0), L"caf\u00e9");
   EXPECT_EQ(CodePageToUnicode("", 1252, 0), L"");
+}
+
+// Folder names take the best fit of the system's own conversion.
+TEST(XmStartupToolsWin, TheBestFitTableIsTheSystems) {
+  int checked = 0, wrong = 0;
+  for (unsigned u = 1; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const wchar_t c = static_cast<wchar_t>(u);
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(1252, 0, &c, 1, &byte, 1, nullptr, &usedDefault);
+    wchar_t back = 0;
+    if (n == 1) MultiByteToWideChar(1252, 0, &byte, 1, &back, 1);
+    if (n == 1 && back == c) continue;  // a character of the code page itself
+    const int expected = n == 1 && !usedDefault ? static_cast<unsigned char>(byte) : -1;
+    ++checked;
+    if (XmStartup::BestFit1252(c) != expected && ++wrong <= 10)
+      ADD_FAILURE() << std::hex << u << ": " << XmStartup::BestFit1252(c) << " instead of " << expected;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked, 60000);
+}
+
+TEST(XmStartupToolsWin, CreateFolderPathMakesRelativeFoldersAndNeverAFileIntoOne) {
+  using namespace XmStartup;
+  wchar_t tmp[MAX_PATH], previous[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  const String root = String(tmp) + L"kovfolders" + IntToStr(GetCurrentProcessId());
+  ASSERT_TRUE(CreateFolderPath(root));
+  ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+  const String blocker = root + L"\\blocker";
+  ASSERT_TRUE(WriteFileBytes(blocker, "x"));
+  struct Case {
+    const wchar_t* Path;  // relative to the current folder
+    bool Result;
+    const wchar_t* Made;  // the folder that must exist afterwards, or ""
+  };
+  const Case cases[] = {
+      {L"one", true, L"one"},                   // a single component
+      {L"two\\three\\", true, L"two\\three"},  // several, with a trailing "\\"
+      {L"blocker", false, L""},                 // a file is no folder
+      {L"blocker\\sub", false, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CreateFolderPath(c.Path), c.Result) << c.Path;
+    if (*c.Made) EXPECT_TRUE(FolderExists(root + L"\\" + c.Made)) << c.Path;
+  }
+  EXPECT_TRUE(FileExistsNotFolder(blocker));
+  SetCurrentDirectoryW(previous);
+  DeleteFileW(blocker.c_str());
+  for (const wchar_t* d : {L"\\one", L"\\two\\three", L"\\two", L""}) RemoveDirectoryW((root + d).c_str());
 }
 
 TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/ActnList.h"
+#include "gui/StdActns.h"
 #include "gui/StdCtrls.h"
 #include "gui/GuiTestUtil.h"
 
@@ -91,4 +92,43 @@ TEST(Action, CheckingOneOfAGroupUnchecksTheOthers) {
   a[1]->RemoveChangeHandler(token);
   a[1]->SetCaption(L"y");
   EXPECT_EQ(notified, 1);
+}
+
+// An action without a handler of its own goes to the focused control: the
+// edit actions act on an edit control; a control that does not take them
+// leaves them unrun.
+TEST(Action, EditActionsActOnTheFocusedEditControl) {
+  TTestForm<> f;
+  auto* edit = new TEdit(f.get());
+  edit->SetParent(f.get());
+  auto* other = new TButton(f.get());
+  other->SetParent(f.get());
+  other->SetTop(40);
+  f->Show();
+  edit->SetText(L"hello world");
+  edit->SetFocus();
+  Settle();
+  TEditSelectAll selectAll(f.get());
+  EXPECT_TRUE(selectAll.Execute());
+  EXPECT_EQ(edit->SelLength(), 11);
+  TEditCut cut(f.get());
+  EXPECT_TRUE(cut.Execute());
+  EXPECT_EQ(edit->GetText(), L"");
+  TEditPaste paste(f.get());
+  EXPECT_TRUE(paste.Execute());
+  EXPECT_EQ(edit->GetText(), L"hello world");
+  edit->SetSelStart(0);
+  edit->SetSelLength(6);
+  TEditDelete del(f.get());
+  EXPECT_TRUE(del.Execute());
+  EXPECT_EQ(edit->GetText(), L"world");
+  TEditCopy copy(f.get());
+  other->SetFocus();
+  Settle();
+  EXPECT_FALSE(copy.Execute());
+  // A handler of the action's own runs instead.
+  bool ran = false;
+  copy.OnExecute = [&](TObject*) { ran = true; };
+  EXPECT_TRUE(copy.Execute());
+  EXPECT_TRUE(ran);
 }

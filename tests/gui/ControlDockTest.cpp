@@ -170,6 +170,25 @@ TEST_F(ControlDock, EscapeCancelsTheDockAndTheSiteSeesItLeave) {
   EXPECT_NE(GetCapture(), box_->Handle());
 }
 
+// A site freed while the drag is over it is forgotten: the drag goes on
+// and ends without a target, and nothing more reaches the freed site.
+TEST_F(ControlDock, ASiteFreedUnderTheDragIsForgotten) {
+  StartDock();
+  MovePointerTo(OnScreen(site_, 30, 30));
+  ASSERT_TRUE(WaitFor([&] { return log_.back() == "site over"; }));
+  const POINT away = OnScreen(box_, 60, 200);
+  delete site_;
+  site_ = nullptr;
+  const size_t before = log_.size();
+  MovePointerTo(away);
+  Settle();
+  PressPointerButtons(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }));
+  ASSERT_EQ(log_.size(), before + 1);
+  EXPECT_TRUE(log_.back().starts_with("end dock none")) << log_.back();
+  EXPECT_EQ(box_->Parent(), form_);
+}
+
 // A release before the threshold ends the dock at once: no site was asked,
 // and the box has its own dock object, which follows nothing.
 TEST_F(ControlDock, AReleaseBeforeTheThresholdEndsWithoutATarget) {

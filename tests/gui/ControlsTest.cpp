@@ -110,6 +110,145 @@ TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
   EXPECT_EQ(follower->Color(), clYellow);
 }
 
+TEST(Control, AReadingOrderReachesTheControlsThatFollowTheirParent) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TRedBox(f.get());
+  follower->SetParent(panel);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->Notes.clear();
+  f->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(panel->ParentBiDiMode());
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  // A control put on a right-to-left parent takes its order at once.
+  auto* late = new TRedBox(f.get());
+  late->SetParent(panel);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeft);
+  f->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_FALSE(follower->UseRightToLeftAlignment());
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
+TEST(Control, TheBidirectionalModeReachesChildrenThatFollowTheirParent) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TRedBox(f.get());
+  follower->SetParent(panel);
+  auto* inner = new TPanel(f.get());
+  inner->SetParent(panel);
+  auto* deep = new TRedBox(f.get());
+  deep->SetParent(inner);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->Notes.clear();
+  panel->SetBiDiMode(bdRightToLeft);
+  for (TControl* c : std::initializer_list<TControl*>{follower, inner, deep}) {
+    EXPECT_EQ(c->BiDiMode(), bdRightToLeft);
+    EXPECT_TRUE(c->UseRightToLeftAlignment() && c->UseRightToLeftReading());
+  }
+  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), 0u);
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), static_cast<UINT>(DT_RTLREADING));
+  // Reading only: right to left reading, left alignment.
+  panel->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_TRUE(deep->UseRightToLeftReading());
+  EXPECT_FALSE(deep->UseRightToLeftAlignment());
+  // A control put into a parent takes its mode.
+  auto* late = new TRedBox(f.get());
+  late->SetParent(inner);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
+// A change of scale moves and sizes controls by m/d (their far edges
+// scaled, so neighbours keep touching), scales the fonts of their own, and
+// only as far as their scaling flags allow.
+TEST(Control, ChangeScaleScalesPlacesSizesAndOwnFonts) {
+  TTestForm<> f;
+  f->SetClientSize(600, 400);
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  panel->SetBounds(10, 10, 200, 100);
+  auto* own = new TRedBox(f.get());
+  own->SetParent(panel);
+  own->SetBounds(3, 5, 7, 9);
+  own->Font()->SetHeight(-12);
+  auto* fixed = new TRedBox(f.get());
+  fixed->SetParent(panel);
+  fixed->SetBounds(20, 20, 10, 10);
+  fixed->ScalingFlags = sfLeft | sfTop;  // keeps its size
+  const int followerHeight = panel->Font()->Height();
+  panel->ChangeScale(3, 2);
+  EXPECT_EQ(panel->Left(), 15);
+  EXPECT_EQ(panel->Width(), 300);
+  EXPECT_EQ(panel->Height(), 150);
+  // 3 * 1.5 = 4.5 rounds to 5 (MulDiv rounds half away from zero); the
+  // right edge 10 * 1.5 = 15, so the width is 10.
+  EXPECT_EQ(own->Left(), 5);
+  EXPECT_EQ(own->Top(), 8);
+  EXPECT_EQ(own->Width(), 10);
+  EXPECT_EQ(own->Height(), 21 - 8);
+  EXPECT_EQ(own->Font()->Height(), -18);
+  EXPECT_EQ(fixed->Left(), 30);
+  EXPECT_EQ(fixed->Width(), 10);
+  EXPECT_EQ(panel->Font()->Height(), followerHeight);  // follows the form's font
+  EXPECT_EQ(own->ScalingFlags, 0);
+  own->ChangeScale(2, 1);  // flags cleared: nothing more happens
+  EXPECT_EQ(own->Left(), 5);
+}
+
+TEST(Control, BiDiModeGivesTheWindowItsReadingOrderStylesAndChildrenFollow) {
+  TTestForm<> f;
+  auto* panel = new TPanel(f.get());
+  panel->SetParent(f.get());
+  auto* follower = new TPanel(f.get());
+  follower->SetParent(panel);
+  auto* own = new TPanel(f.get());
+  own->SetParent(panel);
+  own->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(own->ParentBiDiMode());
+  follower->HandleNeeded();
+  const HWND before = follower->Handle();
+  panel->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->ParentBiDiMode());
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+  // The styles live in the window, which is made again.
+  EXPECT_NE(follower->Handle(), before);
+  const LONG ex = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_RTLREADING);
+  EXPECT_TRUE(ex & WS_EX_LEFTSCROLLBAR);
+  EXPECT_TRUE(ex & WS_EX_RIGHT);
+  EXPECT_FALSE(GetWindowLongW(own->Handle(), GWL_EXSTYLE) & (WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR));
+  // Reading order only: no scroll bar on the left, no right alignment.
+  panel->SetBiDiMode(bdRightToLeftReadingOnly);
+  const LONG reading = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(reading & WS_EX_RTLREADING);
+  EXPECT_FALSE(reading & (WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT));
+  EXPECT_TRUE(follower->UseRightToLeftReading());
+  EXPECT_FALSE(follower->UseRightToLeftAlignment());
+  // A control put on a right-to-left parent takes its mode.
+  auto* late = new TPanel(f.get());
+  late->SetParent(panel);
+  EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
 TEST(Control, AlignsTopBottomAndClientAndKeepsAnchoredDistances) {
   TTestForm<> f;
   f->SetClientSize(300, 200);

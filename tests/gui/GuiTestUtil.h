@@ -95,6 +95,17 @@ inline std::unique_ptr<TBitmap> Paint(TWinControl* c) {
   return bmp;
 }
 
+// The extent of `text` in `font`, measured on the screen.
+inline SIZE TextExtentIn(TFont* font, const String& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font->Handle());
+  SIZE s{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return s;
+}
+
 inline COLORREF PixelOf(TBitmap* b, int x, int y) {
   uint8_t* p = b->ScanLine(y) + x * 4;
   return RGB(p[2], p[1], p[0]);

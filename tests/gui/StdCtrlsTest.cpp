@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gui/ComCtrls.h"
+#include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "gui/GuiTestUtil.h"
@@ -182,6 +185,60 @@ TEST(PageControl, ShowsOnlyTheActiveSheetInItsDisplayArea) {
   EXPECT_EQ(b->Top(), d.top);
   EXPECT_EQ(b->Width(), d.right - d.left);
   EXPECT_EQ(TabCtrl_GetCurSel(pc->Handle()), 1);
+}
+
+TEST(ImageLists, AFreedListIsForgottenByTheControlsShowingIt) {
+  // Each control with its list getter and the list its window holds now.
+  struct Case {
+    const char* What;
+    std::function<TWinControl*(TForm*, TImageList*)> Make;
+    std::function<TImageList*(TWinControl*)> Named;
+    std::function<HIMAGELIST(TWinControl*)> InWindow;
+  };
+  const Case cases[] = {
+      {"tab control",
+       [](TForm* f, TImageList* l) {
+         auto* c = new TTabControl(f);
+         c->SetParent(f);
+         c->Tabs().Add(L"One");
+         c->SetImages(l);
+         return c;
+       },
+       [](TWinControl* c) { return static_cast<TTabControl*>(c)->Images(); },
+       [](TWinControl* c) { return reinterpret_cast<HIMAGELIST>(SendMessageW(c->Handle(), TCM_GETIMAGELIST, 0, 0)); }},
+      {"list view",
+       [](TForm* f, TImageList* l) {
+         auto* c = new TListView(f);
+         c->SetParent(f);
+         c->SetSmallImages(l);
+         return c;
+       },
+       [](TWinControl* c) { return static_cast<TListView*>(c)->SmallImages(); },
+       [](TWinControl* c) {
+         return reinterpret_cast<HIMAGELIST>(SendMessageW(c->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+       }},
+      {"tool bar",
+       [](TForm* f, TImageList* l) {
+         auto* c = new TToolBar(f);
+         c->SetParent(f);
+         c->SetImages(l);
+         return c;
+       },
+       [](TWinControl* c) { return static_cast<TToolBar*>(c)->Images(); },
+       [](TWinControl* c) { return reinterpret_cast<HIMAGELIST>(SendMessageW(c->Handle(), TB_GETIMAGELIST, 0, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestForm<> f;
+    f->Show();
+    auto* list = new TImageList(16, 16);
+    TWinControl* control = c.Make(f.get(), list);
+    ASSERT_EQ(c.Named(control), list);
+    EXPECT_EQ(c.InWindow(control), list->Handle());
+    delete list;
+    EXPECT_EQ(c.Named(control), nullptr);
+    EXPECT_EQ(c.InWindow(control), nullptr);
+  }
 }
 
 TEST(StatusBar, PanelsTakeTheirWidthsAndTexts) {

@@ -316,3 +316,40 @@ TEST_F(HexView, TheMessageBarLetsGoOfARefreshActionFreedBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Access violations raised in the thread while it lives, handled or not
+// (a window procedure's fault is swallowed by the system and goes unseen).
+class TFaultCounter {
+ public:
+  TFaultCounter() : handler_(AddVectoredExceptionHandler(1, &Count)) { faults_ = 0; }
+  ~TFaultCounter() { RemoveVectoredExceptionHandler(handler_); }
+  TFaultCounter(const TFaultCounter&) = delete;
+  TFaultCounter& operator=(const TFaultCounter&) = delete;
+  int Faults() const { return faults_; }
+
+ private:
+  static LONG CALLBACK Count(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) ++faults_;
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  static inline int faults_ = 0;
+  void* handler_;
+};
+
+TEST_F(HexView, MakingADocumentWindowSizesItWithoutFaulting) {
+  TFormHexView* doc = nullptr;
+  {
+    TFaultCounter counter;
+    doc = Open(Folder.Write(L"sized.bin", Bytes(16)));
+    EXPECT_EQ(counter.Faults(), 0);
+  }
+  ASSERT_NE(doc, nullptr);
+  // The bar still lays itself out once shown.
+  doc->ShowMessageBar(L"Shown");
+  EXPECT_GT(doc->MessageBarPanel->Height(), 0);
+  EXPECT_TRUE(CloseAndWait(doc));
+}
+
+}  // namespace

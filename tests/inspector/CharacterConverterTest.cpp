@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "InspectorTestUtil.h"
+#include "data/XmEncodings.h"
 #include "inspector/DataInspectorConverters.h"
 #include "inspector/XmUnicodeMisc.h"
 
@@ -176,31 +177,37 @@ TEST(Utf8CodePointConverter, TextToBytes) {
   EXPECT_EQ(ToHex(Store(c, L"\u20AC")), "E2 82 AC");
   EXPECT_EQ(ToHex(Store(c, L"\uFFFF")), "EF BF BF");
   EXPECT_EQ(ToHex(Store(c, L"")), "00");
-  // Every text that is no single character gives the one invalid-text error;
-  // a lone surrogate half says why.
-  struct Bad {
-    String text;
-    const char* reason;
+  // Every text that is no single character gives the one invalid-text
+  // error; a lone surrogate half fails with the encoding's own error, whose
+  // message says why (the caller shows it as it shows any other).
+  for (const String& text : {String(L"ab"), String(L"\xD83D\xDE00")}) {  // a supplementary character is two units
+    try {
+      Store(c, text);
+      ADD_FAILURE() << "converted";
+    } catch (const EDTCInvalidConversion& e) {
+      EXPECT_EQ(e.Message, L"\"" + text + L"\" is not a valid \"UTF-8 code point\"-value");
+    }
+  }
+  struct Lone {
+    wchar_t unit;
+    const char* message;
   };
-  const Bad bad[] = {
-      {L"ab", ""},
-      {L"\xD83D\xDE00", ""},  // a supplementary character is two units and cannot be typed
-      {String(1, wchar_t(0xD83D)),
+  const Lone lone[] = {
+      {wchar_t(0xD83D),
        "High surrogate char without a following low surrogate char at index: 0. Check that the string is encoded "
        "properly"},
-      {String(1, wchar_t(0xDE00)),
+      {wchar_t(0xDE00),
        "Low surrogate char without a preceding high surrogate char at index: 0. Check that the string is encoded "
        "properly"},
   };
-  for (const Bad& t : bad) {
+  for (const Lone& t : lone) {
     try {
-      Store(c, t.text);
-      ADD_FAILURE() << t.reason << " converted";
-    } catch (const EDTCInvalidConversion& e) {
-      EXPECT_EQ(e.Message, L"\"" + t.text + L"\" is not a valid \"UTF-8 code point\"-value") << t.reason;
-      EXPECT_EQ(Narrow(e.InvalidityReason), t.reason);
+      Store(c, String(1, t.unit));
+      ADD_FAILURE() << t.message << ": converted";
+    } catch (const EEncodingError& e) {
+      EXPECT_EQ(Narrow(e.Message), t.message);
     } catch (const Exception& e) {
-      ADD_FAILURE() << t.reason << ": another error: " << Narrow(e.Message);
+      ADD_FAILURE() << t.message << ": another error: " << Narrow(e.Message);
     }
   }
 }

@@ -24,7 +24,8 @@ class TTestDocument : public TInspectedDocument {
   int64_t SelStart() override { return Caret; }
   int64_t SelLength() override { return Selection; }
   bool InsertMode() override { return Insert; }
-  const TSingleByteEncoding* Encoding() override { return nullptr; }
+  const TSingleByteEncoding* Enc = nullptr;
+  const TSingleByteEncoding* Encoding() override { return Enc; }
   void BeginUpdate() override {
     ++Updates;
     ++OpenUpdates;
@@ -146,6 +147,25 @@ TEST(DataInspectorFeed, RowsOfTheWindow) {
   // No document: an empty window.
   UpdateDataInspector(inspector, nullptr, true);
   EXPECT_TRUE(inspector.Data().empty());
+}
+
+TEST(DataInspectorFeed, ANewEncodingIsTakenAlsoWhenTheReadIsRefused) {
+  TDataInspector inspector;
+  AddBuiltIns(inspector);
+  TTestDocument doc(Sequence(100));
+  auto before = std::make_unique<TLatin1Encoding>();
+  doc.Enc = before.get();
+  UpdateDataInspector(inspector, &doc, true);
+  ASSERT_EQ(inspector.AnsiCharEncoding(), before.get());
+  // The document's character set changes (its old encoding goes) while its
+  // stream refuses reading.
+  TLatin1Encoding after;
+  doc.Enc = &after;
+  before.reset();
+  doc.Stream.RefuseRead = true;
+  UpdateDataInspector(inspector, &doc, true);
+  EXPECT_EQ(inspector.AnsiCharEncoding(), &after);
+  EXPECT_EQ(doc.Stream.LockCount(), 0);
 }
 
 TEST(DataInspectorFeed, RefusedReadLocksAreGivenBackEveryTime) {

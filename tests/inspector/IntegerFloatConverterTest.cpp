@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -357,8 +358,7 @@ TEST(FloatConverters, TextToBytes) {
       {L"Single (float32)", L"1e39", nullptr},
       {L"Double (float64)", L"1e39", "1D 4A 9C F4 87 82 07 48"},
       {L"Single (float32)", L"3.40282346638529E38", "FF FF 7F 7F"},  // the displayed largest value
-      {L"Single (float32)", L"-3.4028235e38", "FF FF 7F FF"},
-      {L"Single (float32)", L"3.402823567e38", "FF FF 7F 7F"},  // just below half a step above the largest
+      {L"Single (float32)", L"-3.4028235e38", nullptr},     // beyond the range, though it rounds to the largest
       {L"Single (float32)", L"3.4028235678e38", nullptr},  // rounds beyond the largest binary32
       {L"Single (float32)", L"1.40129846432482E-45", "01 00 00 00"},
       {L"Single (float32)", L"0.1", "CD CC CC 3D"},
@@ -368,8 +368,13 @@ TEST(FloatConverters, TextToBytes) {
       {L"Single (float32)", L"NaN", nullptr},
       {L"Double (float64)", L"1.7976931348623157E308", "FF FF FF FF FF FF EF 7F"},
       {L"Double (float64)", L"-1.7976931348623158e308", "FF FF FF FF FF FF EF FF"},  // rounds to the largest
-      {L"Double (float64)", L"1.797693134862316E308", nullptr},  // rounds to infinity
-      {L"Double (float64)", L"1.79769313486232E308", nullptr},   // the 15-digit text lies above the largest
+      // Up to the largest value's 15-digit text, which lies above the largest
+      // double and types back to it.
+      {L"Double (float64)", L"1.797693134862316E308", "FF FF FF FF FF FF EF 7F"},
+      {L"Double (float64)", L"1.79769313486232E308", "FF FF FF FF FF FF EF 7F"},
+      {L"Double (float64)", L"-1.79769313486232E308", "FF FF FF FF FF FF EF FF"},
+      {L"Double (float64)", L"1.797693134862321E308", nullptr},
+      {L"Double (float64)", L"1e309", nullptr},
       {L"Double (float64)", L"4.94065645841247E-324", "01 00 00 00 00 00 00 00"},
       {L"Double (float64)", L"1e-400", "00 00 00 00 00 00 00 00"},
       {L"Double (float64)", L"  -1.5 ", "00 00 00 00 00 00 F8 BF"},
@@ -470,21 +475,55 @@ void HalfwayAbove(uint32_t bits, std::string& digits, int& exponent) {
   digits = h.Digits();
 }
 
-TEST(FloatConverters, SingleTextIsRoundedOnceToTheNearestBinary32) {
-  // Just above and just below a halfway point: a detour through a double
-  // would land exactly on the halfway point and round to even instead.
+// A Single's text is read as a double, checked against the range
+// [-3.40282346638529E38, 3.40282346638529E38] and then rounded to binary32.
+TEST(FloatConverters, SingleTextIsReadAsADoubleThenRoundedToBinary32) {
   TSingleConverter single;
-  EXPECT_EQ(ToHex(Store(single, L"7.0064923216240854e-46")), "01 00 00 00");
-  EXPECT_EQ(ToHex(Store(single, L"3.4028235677973366e38")), "FF FF 7F 7F");
-  EXPECT_EQ(ToHex(Store(single, L"3.4028235677973366e38", boBigEndian)), "7F 7F FF FF");
-  EXPECT_EQ(ToHex(Store(single, L"-7.0064923216240854e-46")), "01 00 00 80");
-  // Below half the smallest step the value is a zero of its sign; at or
-  // beyond half a step above the largest Single it is refused.
-  EXPECT_EQ(ToHex(Store(single, L"7.0064923216240853e-46")), "00 00 00 00");
-  EXPECT_EQ(ToHex(Store(single, L"-1e-50")), "00 00 00 80");
-  EXPECT_THROW(Store(single, L"340282356779733661637539395458142568448"), EDTCInvalidConversion);
-  EXPECT_THROW(Store(single, L"-3.4028235677973367e38"), EDTCInvalidConversion);
+  struct Case {
+    const wchar_t* Text;
+    const char* Expected;  // little endian, nullptr for a refusal
+  };
+  const Case cases[] = {
+      // Just above a halfway point of binary32, but within half a step of
+      // the double that is that halfway point: ties to even.
+      {L"7.0064923216240854e-46", "00 00 00 00"},
+      {L"1.0000000596046447753906251", "00 00 80 3F"},
+      // Far enough above it for the double to be above it too.
+      {L"7.00649232162409e-46", "01 00 00 00"},
+      {L"-7.00649232162409e-46", "01 00 00 80"},
+      {L"1.000000178813934326171875", "02 00 80 3F"},  // exactly halfway: to even
+      // The range ends at the largest value's 15-digit text.
+      {L"3.40282346638529E38", "FF FF 7F 7F"},
+      {L"-3.40282346638529E38", "FF FF 7F FF"},
+      {L"3.4028234663852886E38", "FF FF 7F 7F"},
+      {L"3.402823466385291E38", nullptr},
+      {L"3.4028235e38", nullptr},  // would round to the largest binary32, but lies beyond the range
+      {L"-3.4028235677973366e38", nullptr},
+      {L"-1e-50", "00 00 00 80"},
+  };
+  for (const Case& c : cases) {
+    if (c.Expected) {
+      EXPECT_EQ(ToHex(Store(single, c.Text)), c.Expected) << Narrow(c.Text);
+    } else {
+      EXPECT_THROW(Store(single, c.Text), EDTCInvalidConversion) << Narrow(c.Text);
+    }
+  }
+  EXPECT_EQ(ToHex(Store(single, L"3.40282346638529E38", boBigEndian)), "7F 7F FF FF");
 
+  // Texts around the halfway points of many binary32 values, against the
+  // standard library's nearest double and the processor's rounding of it.
+  const double limit = 3.40282346638529E38;
+  auto expectedBits = [&](const std::string& text, uint32_t& bits) {
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (ec != std::errc() && ec != std::errc::result_out_of_range) return false;
+    if (!std::isfinite(d) || std::fabs(d) > limit) return false;
+    const float f = std::fabs(d) > std::numeric_limits<float>::max()
+                        ? std::copysign(std::numeric_limits<float>::max(), static_cast<float>(std::signbit(d) ? -1 : 1))
+                        : static_cast<float>(d);
+    bits = std::bit_cast<uint32_t>(f);
+    return true;
+  };
   std::vector<uint32_t> samples = {0, 1, 2, 0x007FFFFF, 0x00800000, 0x00800001, 0x3F7FFFFF, 0x3F800000,
                                    0x4B7FFFFF, 0x4B800000, 0x7F7FFFFE, 0x7F7FFFFF};
   std::mt19937 rng(271828);
@@ -513,15 +552,13 @@ TEST(FloatConverters, SingleTextIsRoundedOnceToTheNearestBinary32) {
       texts.push_back({Increment(cut), cutExponent, 1});
     }
     for (const Text& t : texts) {
-      uint32_t expected = bits;
-      if (t.direction > 0 || (t.direction == 0 && (bits & 1))) ++expected;
       for (bool negative : {false, true}) {
         const std::string text = (negative ? "-" : "") + t.digits + "e" + std::to_string(t.exponent);
         const String wide(text.begin(), text.end());
-        if (expected == 0x7F800000) {
+        uint32_t want = 0;
+        if (!expectedBits(text, want)) {
           EXPECT_THROW(Store(single, wide), EDTCInvalidConversion) << text;
         } else {
-          const uint32_t want = expected | (negative ? 0x80000000u : 0);
           EXPECT_EQ(ToHex(Store(single, wide)), ToHex(LE32(want))) << text;
         }
         ++checked;
@@ -568,10 +605,11 @@ TEST(FloatConverters, RandomRoundTrips) {
       }
     }
     // Doubles: the text is stable after one trip and the value within 15
-    // digits of the original.
-    uint64_t dbits = rng();
+    // digits of the original (also where the text lies above the largest
+    // double).
+    uint64_t dbits = i % 100 == 0 ? std::bit_cast<uint64_t>(std::numeric_limits<double>::max()) - rng() % 1000 : rng();
     double v = std::bit_cast<double>(dbits);
-    if (std::isfinite(v) && std::fabs(v) < 1e308) {
+    if (std::isfinite(v)) {
       TBytes b(8);
       for (int k = 0; k < 8; ++k) b[static_cast<size_t>(k)] = static_cast<uint8_t>(dbits >> (8 * k));
       String text = Show(d, b);

@@ -99,6 +99,27 @@ TEST(TryStrToFloat, Cases) {
   EXPECT_FALSE(TryStrToFloat(L"1.5", v, comma));
 }
 
+// Extended precision reads what lies beyond the largest double.
+TEST(TryStrToExtended, ReachesBeyondTheDoubleRange) {
+  long double v = 0;
+  ASSERT_TRUE(TryStrToExtended(L"1.79769313486232E308", v));
+  EXPECT_GT(v, static_cast<long double>(std::numeric_limits<double>::max()));
+  EXPECT_LT(v, 1.797693134862321E308L);
+  ASSERT_TRUE(TryStrToExtended(L" -2,5E400 ", v, [] {
+    TFormatSettings comma;
+    comma.DecimalSeparator = L',';
+    return comma;
+  }()));
+  if (sizeof(long double) > sizeof(double)) {
+    EXPECT_EQ(v, -2.5E400L);
+  }
+  ASSERT_TRUE(TryStrToExtended(L"0.1", v));
+  EXPECT_EQ(static_cast<double>(v), 0.1);
+  ASSERT_TRUE(TryStrToExtended(L"-inf", v));
+  EXPECT_TRUE(std::isinf(v) && v < 0);
+  for (const wchar_t* bad : {L"", L"1e", L"1.5x", L"--1"}) EXPECT_FALSE(TryStrToExtended(bad, v)) << StringToUtf8(bad);
+}
+
 TEST(TryTextToInt, WidthsSignsAndHexadecimal) {
   struct Case {
     const wchar_t* text;

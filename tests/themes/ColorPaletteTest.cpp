@@ -275,6 +275,21 @@ TEST_F(ColorPalette, FollowsItsColourSetsSizeAndFallsBackToTheDefaultSetWhenItGo
   EXPECT_EQ(Palette->CellName(kOrange), L"Orange");
 }
 
+TEST_F(ColorPalette, ASetThatOnlyLeavesItsOwnerIsLetGoOfBothWays) {
+  auto* set = new TTBTCustomColorSet(Form);
+  set->SetGridSize(3, 2);
+  Palette->SetColorSet(set);
+  // The palette hears of the removal from the owner it shares with the set.
+  Form->RemoveComponent(set);
+  EXPECT_EQ(Palette->ColorSet(), nullptr);
+  EXPECT_EQ(Palette->ColCount(), 8);
+  // The set, still alive, no longer resizes the palette.
+  set->SetGridSize(4, 4);
+  EXPECT_EQ(Palette->ColCount(), 8);
+  EXPECT_EQ(Palette->RowCount(), 5);
+  delete set;
+}
+
 TEST_F(ColorPalette, OnAToolbarTheCellUnderTheMouseLightsUpWithoutAPress) {
   for (const wchar_t* theme : {L"Default", L"Zudadez2"}) {
     SCOPED_TRACE(std::string(theme, theme + wcslen(theme)));

@@ -254,3 +254,15 @@ TEST_F(MDIHandler, TheWindowListChecksTheActiveChildAndActivatesTheChosenOne) {
   delete list;
   EXPECT_EQ(WindowMenu(Frame), nullptr);
 }
+
+TEST_F(MDIHandler, AFreedViewIsForgotten) {
+  TTBView* shown = Handler->View();
+  auto* other = ViewClassOf<TMDIBarView>().Create(Bar, nullptr, Bar->Items, Bar, true, false, false);
+  Handler->SetView(other);
+  ASSERT_EQ(Handler->View(), other);
+  delete other;
+  EXPECT_EQ(Handler->View(), nullptr);
+  // Letting go of nothing, then taking the bar's view again.
+  Handler->SetView(shown);
+  EXPECT_EQ(Handler->View(), shown);
+}

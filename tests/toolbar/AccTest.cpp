@@ -2,6 +2,9 @@
 // item viewers, asked in the process and through WM_GETOBJECT.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "gui/GuiTestUtil.h"
 #include "toolbar/TBAccObjects.h"
 #include "toolbar/TBDockGalleryForm.h"
@@ -241,4 +244,44 @@ TEST_F(Accessibility, ObjectsOutliveTheirClientsAndRefuseBadChildren) {
   view->Release();
   save->Release();
   EXPECT_EQ(LiveViewAccObjects(), views - 1);
+}
+
+namespace {
+
+// A view's object that counts its end and leaves its memory zeroed and
+// unreused: a walk that reads a freed object's link stops there.
+class TCountedAccObject : public TTBViewAccObject {
+ public:
+  explicit TCountedAccObject(int& freed) : TTBViewAccObject(nullptr), freed_(freed) {}
+  static void operator delete(void* p, size_t size) { std::memset(p, 0, size); }
+
+ protected:
+  ~TCountedAccObject() override { ++freed_; }
+
+ private:
+  int& freed_;
+};
+
+}  // namespace
+
+TEST(AccessibilityShutdown, ObjectsHeldOnlyByRemoteClientsAreAllDisconnected) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  int freed = 0;
+  std::vector<IStream*> packets;
+  for (int i = 0; i < 3; ++i) {
+    auto* object = new TCountedAccObject(freed);
+    IStream* packet = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &packet), S_OK);
+    // Marshalled as for a client in another process: the stub holds it.
+    ASSERT_EQ(CoMarshalInterface(packet, __uuidof(IUnknown), static_cast<IUnknown*>(object), MSHCTX_LOCAL, nullptr,
+                                 MSHLFLAGS_NORMAL),
+              S_OK);
+    packets.push_back(packet);
+    object->Release();
+  }
+  EXPECT_EQ(freed, 0);
+  DisconnectAccObjects();
+  EXPECT_EQ(freed, 3);
+  for (IStream* packet : packets) packet->Release();
+  CoUninitialize();
 }

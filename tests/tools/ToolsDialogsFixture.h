@@ -15,6 +15,7 @@
 
 #include "ToolsTestSupport.h"
 #include "data/XmFileStreams.h"
+#include "foundation/XmSystem.h"
 #include "gui/ComCtrls.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"

@@ -166,6 +166,40 @@ TEST_F(CompareDialog, AClosedDocumentIsForgotten) {
   EXPECT_EQ(f_->FirstDocument(), nullptr);
 }
 
+TEST_F(CompareDialog, ADocumentWhoseDataIsReplacedIsComparedAsItIsNow) {
+  // The edit control frees its stream when it takes a new one (a refresh or
+  // a reload); the comparison reads the new one.
+  TCustomForm* a = host_.AddDocument(L"A", "abcdefghij");
+  TCustomForm* b = host_.AddDocument(L"B", "abcdefghij");
+  String message;
+  Run(L"A", L"B", &message);
+  EXPECT_EQ(message, L"The chosen files are identical.");
+  struct Case {
+    const char* What;
+    std::string NewBytes;  // the first document's data from now on
+    bool Found;
+    int64_t At;  // the difference, or where both carets end
+  };
+  const Case cases[] = {
+      {"a byte changed", "abcdeXghij", true, 5},
+      {"grown, with an earlier change", "aXcdefghijkl", true, 1},
+      {"emptied", "", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* m = new TMemoryStream();
+    if (!c.NewBytes.empty()) m->WriteBuffer(c.NewBytes.data(), static_cast<int64_t>(c.NewBytes.size()));
+    host_.Edit(a)->SetDataStream(m, eaRead | eaWrite | eaResize);
+    host_.Edit(a)->SetSelStart(0);
+    host_.Edit(b)->SetSelStart(0);
+    ASSERT_EQ(f_->CanFindDifference(), !c.NewBytes.empty());
+    if (!c.Found) continue;
+    EXPECT_TRUE(f_->GotoDifference(false));
+    EXPECT_EQ(host_.Edit(a)->SelStart(), c.At);
+    EXPECT_EQ(host_.Edit(b)->SelStart(), c.At);
+  }
+}
+
 TEST_F(CompareDialog, TilingGivesTheOddPixelToTheSecondWindow) {
   TCustomForm* a = host_.AddDocument(L"A", "a");
   TCustomForm* b = host_.AddDocument(L"B", "b");

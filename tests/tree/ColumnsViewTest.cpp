@@ -2,6 +2,8 @@
 // rules of the tree window's portable half.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tree/LazyTreesStringTree.h"
 #include "tree/LazyTreesHeaderPopup.h"
 #include "tree/LazyTreesView.h"
@@ -25,7 +27,11 @@ class TTestView : public TLazyTreeView {
     return {static_cast<int32_t>(7 * text.size()), 16};
   }
   int TextHeight(TCanvas*) override { return 16; }
+  TBiDiMode BiDiMode() override { return bidi; }
+  void InvalidateHeader(TColumnIndex column, bool) override { headerRepaints.push_back(column); }
   bool window = false;
+  TBiDiMode bidi = bdLeftToRight;
+  std::vector<TColumnIndex> headerRepaints;
 };
 
 void AddColumns(TTestView& v, int count, int width = 50) {
@@ -87,6 +93,27 @@ TEST(Columns, DeletingAColumnMovesTheSortColumnAlong) {
   EXPECT_EQ(v.Header().SortColumn(), 0);
   v.Header().SetSortColumn(-5);
   EXPECT_EQ(v.Header().SortColumn(), ColumnNone);
+}
+
+TEST(Columns, DeletingAColumnLosesOnlyAFocusOnThatColumn) {
+  struct Case {
+    TColumnIndex focused, deleted, expected;
+  };
+  const Case cases[] = {{1, 1, ColumnNone}, {0, 1, 0}, {0, 2, 0}, {0, 0, ColumnNone}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.focused) + " focused, " + std::to_string(k.deleted) + " deleted");
+    TTestView v;
+    AddColumns(v, 3);
+    v.Core().SetFocusedColumn(k.focused);
+    v.Header().Columns().Delete(k.deleted);
+    EXPECT_EQ(v.Core().FocusedColumn(), k.expected);
+  }
+  // Clearing removes every column, and with them the focus.
+  TTestView v;
+  AddColumns(v, 3);
+  v.Core().SetFocusedColumn(2);
+  v.Header().Columns().Clear();
+  EXPECT_EQ(v.Core().FocusedColumn(), ColumnNone);
 }
 
 TEST(Columns, WidthLimitsClampAndMinAboveMaxIsPulledDown) {
@@ -451,4 +478,500 @@ TEST(HeaderPopup, OrderHandlerAndFitItem) {
   menu.MenuItemClicked(v.Header(), &v.Tree(), 3);  // nor does a disabled item
   EXPECT_EQ(fits, 1);
   EXPECT_TRUE(c[2].Visible());
+}
+
+// ---------------------------------------------------------------------------
+// Columns: properties, parent links, copies, display order, right to left
+
+TEST(Columns, ButtonPropertiesTellTheHeaderOnlyWhenTheyChange) {
+  struct Case {
+    const char* name;
+    std::function<void(TLazyTreeColumn&)> set;
+  };
+  const Case cases[] = {
+      {"style", [](TLazyTreeColumn& c) { c.SetStyle(vsOwnerDraw); }},
+      {"layout", [](TLazyTreeColumn& c) { c.SetLayout(blGlyphTop); }},
+      {"check type", [](TLazyTreeColumn& c) { c.SetCheckType(ctRadioButton); }},
+      {"check state", [](TLazyTreeColumn& c) { c.SetCheckState(csCheckedNormal); }},
+      {"check box", [](TLazyTreeColumn& c) { c.SetCheckBox(true); }},
+      {"reading order", [](TLazyTreeColumn& c) { c.SetBiDiMode(bdRightToLeft); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    AddColumns(v, 3);
+    TLazyTreeColumn& c = v.Header().Columns()[1];
+    v.headerRepaints.clear();
+    k.set(c);
+    EXPECT_EQ(v.headerRepaints, std::vector<TColumnIndex>{1});
+    v.headerRepaints.clear();
+    k.set(c);  // the same value again
+    EXPECT_TRUE(v.headerRepaints.empty());
+  }
+  TTestView v;
+  AddColumns(v, 1);
+  TLazyTreeColumn& c = v.Header().Columns()[0];
+  c.SetStyle(vsOwnerDraw);
+  c.SetLayout(blGlyphRight);
+  c.SetCheckBox(true);
+  c.SetCheckType(ctTriStateCheckBox);
+  c.SetCheckState(csMixedNormal);
+  EXPECT_EQ(c.Style(), vsOwnerDraw);
+  EXPECT_EQ(c.Layout(), blGlyphRight);
+  EXPECT_TRUE(c.CheckBox());
+  EXPECT_EQ(c.CheckType(), ctTriStateCheckBox);
+  EXPECT_EQ(c.CheckState(), csMixedNormal);
+}
+
+TEST(Columns, ReadingOrderFollowsTheTreeUntilSetOwnAndColourLikewise) {
+  TTestView v;
+  v.bidi = bdRightToLeft;
+  AddColumns(v, 2);
+  TLazyTreeColumns& c = v.Header().Columns();
+  // A new column takes the tree's order (coParentBidiMode is in the default set).
+  EXPECT_EQ(c[0].BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(c[0].UseRightToLeftReading());
+  // Its own order drops the link; the tree's changes no longer reach it.
+  c[0].SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(c[0].Options().Contains(coParentBidiMode));
+  EXPECT_FALSE(c[0].UseRightToLeftReading());
+  v.bidi = bdRightToLeftReadingOnly;
+  for (int i = 0; i < 2; ++i) c[i].ParentBiDiModeChanged();
+  EXPECT_EQ(c[0].BiDiMode(), bdLeftToRight);
+  EXPECT_EQ(c[1].BiDiMode(), bdRightToLeftReadingOnly);
+  // Turning the link on again copies the tree's order at once.
+  c[0].SetOptions(c[0].Options() + coParentBidiMode);
+  EXPECT_EQ(c[0].BiDiMode(), bdRightToLeftReadingOnly);
+  // Colour: its own drops coParentColor, the link copies the tree's again.
+  c[1].SetColor(0x123456);
+  EXPECT_FALSE(c[1].Options().Contains(coParentColor));
+  c[1].ParentColorChanged();
+  EXPECT_EQ(c[1].Color(), 0x123456);
+  c[1].SetOptions(c[1].Options() + coParentColor);
+  EXPECT_EQ(c[1].Color(), TreeColorWindow);
+}
+
+TEST(Columns, RectBoundsAndDisplayName) {
+  TTestView v;
+  AddColumns(v, 3, 60);
+  v.Header().SetHeight(20);
+  TLazyTreeColumns& c = v.Header().Columns();
+  c[0].SetPosition(2);  // order: 1, 2, 0
+  int64_t left = 0, right = 0;
+  c[0].GetAbsoluteBounds(left, right);
+  EXPECT_EQ(left, 120);
+  EXPECT_EQ(right, 180);
+  EXPECT_EQ(c[0].GetRect(), (TTreeRect{120, 0, 180, 20}));
+  c[0].SetText(L"Größe");  // Latin-1 only: the caption itself
+  EXPECT_EQ(c[0].GetDisplayName(), L"Größe");
+  c[0].SetText(L"Имя");
+  EXPECT_EQ(c[0].GetDisplayName(), L"Column 0");
+  c[2].SetText(L"\u20AC");
+  EXPECT_EQ(c[2].GetDisplayName(), L"Column 2");
+}
+
+TEST(Columns, AssignCopiesTheSettingsAndEqualsComparesThem) {
+  TTestView a, b;
+  AddColumns(a, 3);
+  AddColumns(b, 1);
+  TLazyTreeColumns& ca = a.Header().Columns();
+  TLazyTreeColumn& src = ca[1];
+  src.SetText(L"Size");
+  src.Hint = L"bytes";
+  src.SetWidth(77);
+  src.SetMinWidth(20);
+  src.SetMaxWidth(300);
+  src.SetAlignment(taRightJustify);
+  src.SetCaptionAlignment(taCenter);
+  src.SetMargin(6);
+  src.SetSpacing(5);
+  src.SetImageIndex(4);
+  src.SetLayout(blGlyphBottom);
+  src.SetStyle(vsOwnerDraw);
+  src.SetColor(0x00FF00);
+  src.Tag = 42;
+  src.SetOptions(src.Options() - coDraggable + coSmartResize);
+  src.SetCheckBox(true);
+  src.DefaultSortDirection = sdDescending;
+  ca[0].SetPosition(2);  // order: 1, 2, 0
+  TLazyTreeColumn& dst = b.Header().Columns()[0];
+  EXPECT_FALSE(dst.Equals(src));
+  dst.Assign(src);
+  EXPECT_EQ(dst.Text(), L"Size");
+  EXPECT_EQ(dst.Hint, L"bytes");
+  EXPECT_EQ(dst.Width(), 77);
+  EXPECT_EQ(dst.CaptionAlignment(), taCenter);
+  EXPECT_EQ(dst.Color(), 0x00FF00);
+  EXPECT_EQ(dst.Options(), src.Options());
+  // Check box and default sort direction are not copied.
+  EXPECT_FALSE(dst.CheckBox());
+  EXPECT_EQ(dst.DefaultSortDirection, sdAscending);
+  // The position is the source's, within what the collection has (one column).
+  EXPECT_EQ(dst.Position(), 0u);
+  // Equal up to the position (0 here, 0 there too after the move of column 0).
+  EXPECT_TRUE(dst.Equals(src));
+  dst.Tag = 1;
+  EXPECT_FALSE(dst.Equals(src));
+
+  // The collection: the same count, order and columns.
+  TTestView c;
+  c.Header().Columns().Assign(ca);
+  TLazyTreeColumns& cc = c.Header().Columns();
+  ASSERT_EQ(cc.Count(), 3);
+  EXPECT_EQ(cc.PositionToIndex(), (std::vector<TColumnIndex>{1, 2, 0}));
+  EXPECT_EQ(cc[0].ContentLeft(), ca[0].ContentLeft());
+  EXPECT_TRUE(cc.Equals(ca));
+  cc[2].SetWidth(99);
+  EXPECT_FALSE(cc.Equals(ca));
+  EXPECT_FALSE(cc.Equals(b.Header().Columns()));
+}
+
+TEST(Columns, MovingAFixedColumnAmongNonFixedOnesClearsItsFixedOption) {
+  TTestView v;
+  AddColumns(v, 4);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 2; ++i) c[i].SetOptions(c[i].Options() + coFixed);
+  // Column 0 (fixed) goes between the non-fixed 2 and 3.
+  c[0].SetPosition(2);
+  EXPECT_EQ(c.PositionToIndex(), (std::vector<TColumnIndex>{1, 2, 0, 3}));
+  EXPECT_FALSE(c[0].Fixed());
+  // A non-fixed column moved into the fixed block becomes fixed.
+  c[3].SetPosition(0);
+  EXPECT_TRUE(c[3].Fixed());
+}
+
+TEST(Columns, PositionsFromTheColumnsAndTheOrderOfAReadingDirection) {
+  TTestView v;
+  AddColumns(v, 3, 40);
+  TLazyTreeColumns& c = v.Header().Columns();
+  c.ResetColumnOrder(true);
+  EXPECT_EQ(c.PositionToIndex(), (std::vector<TColumnIndex>{2, 1, 0}));
+  EXPECT_EQ(c[0].ContentLeft(), 80);
+  EXPECT_EQ(c[2].Position(), 0u);
+  c.ResetColumnOrder(false);
+  EXPECT_EQ(c.PositionToIndex(), (std::vector<TColumnIndex>{0, 1, 2}));
+  // Loaded positions wait for RebuildPositionArray.
+  struct TLoadingView : TTestView {
+    bool TreeLoading() override { return loading; }
+    bool loading = true;
+  } l;
+  AddColumns(l, 3, 40);
+  TLazyTreeColumns& lc = l.Header().Columns();
+  lc[0].SetPosition(2);
+  lc[1].SetPosition(0);
+  lc[2].SetPosition(1);
+  EXPECT_EQ(lc.PositionToIndex(), (std::vector<TColumnIndex>{0, 1, 2}));  // not yet
+  lc.RecalcColumnLefts(true);
+  EXPECT_EQ(lc[1].Position(), 0u);  // still waiting: the loaded position stays
+  l.loading = false;
+  lc.RebuildPositionArray();
+  EXPECT_EQ(lc.PositionToIndex(), (std::vector<TColumnIndex>{1, 2, 0}));
+  EXPECT_EQ(lc[1].ContentLeft(), 0);
+  EXPECT_EQ(lc[0].ContentLeft(), 80);
+}
+
+TEST(Columns, RightToLeftHitTestsAndBoundsShiftByTheRoomRightOfTheColumns) {
+  TTestView v;
+  AddColumns(v, 2, 100);  // 200 px of columns in a 400 px client
+  v.UpdateRanges();
+  TLazyTreeColumns& c = v.Header().Columns();
+  // The room right of the columns, from the view's own geometry.
+  const int64_t shift = v.ClientWidth() - c.TotalWidth();
+  ASSERT_EQ(shift, 200);
+  struct Case {
+    TBiDiMode mode;
+    int64_t x;
+    TColumnIndex expected;
+  };
+  const Case cases[] = {{bdLeftToRight, 50, 0},
+                        {bdLeftToRight, 250, ColumnInvalid},
+                        {bdRightToLeft, 250, 0},
+                        {bdRightToLeft, 350, 1},
+                        {bdRightToLeft, 400, ColumnInvalid},
+                        {bdRightToLeftReadingOnly, 50, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(k.mode)) + " at " + std::to_string(k.x));
+    v.bidi = k.mode;
+    EXPECT_EQ(c.ColumnFromPosition(TTreePoint{k.x, 5}), k.expected);
+    int64_t left = 0, right = 0;
+    EXPECT_EQ(c.ColumnAndBoundsAt(TTreePoint{k.x, 5}, left, right), k.expected);
+    const int64_t s = k.mode == bdRightToLeft ? shift : 0;
+    c.GetColumnBounds(1, left, right);
+    EXPECT_EQ(left, 100 + s);
+    EXPECT_EQ(right, 200 + s);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fixed-area constraints
+
+TEST(FixedAreaConstraints, LimitsAdjustEachOtherClampAndReportOnlyChanges) {
+  TTestView v;
+  TLTFixedAreaConstraints& f = v.Header().FixedAreaConstraints();
+  int changes = 0;
+  TLTFixedAreaConstraints own;
+  own.OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, &own);
+    ++changes;
+  };
+  own.SetMinWidthPercent(50);
+  own.SetMaxWidthPercent(30);  // below the minimum: the minimum follows
+  EXPECT_EQ(own.MinWidthPercent(), 30);
+  own.SetMaxHeightPercent(30);
+  own.SetMinHeightPercent(60);  // above the maximum: the maximum follows
+  EXPECT_EQ(own.MaxHeightPercent(), 60);
+  EXPECT_EQ(changes, 4);
+  own.SetMinHeightPercent(60);  // unchanged: no event
+  EXPECT_EQ(changes, 4);
+  // With the other limit at 0 nothing follows.
+  own.SetMaxWidthPercent(0);
+  own.SetMinWidthPercent(70);
+  EXPECT_EQ(own.MaxWidthPercent(), 0);
+  // Percentages stay within 0..100.
+  own.SetMaxHeightPercent(250);
+  EXPECT_EQ(own.MaxHeightPercent(), 100);
+  own.SetMinHeightPercent(-5);
+  EXPECT_EQ(own.MinHeightPercent(), 0);
+  changes = 0;
+  own.Assign(TLTFixedAreaConstraints(10, 20, 5, 15));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(own.MaxWidthPercent(), 20);
+  // The header's own object: a change without a window waits for it.
+  v.Header().States.Exclude(hsNeedScaling);
+  f.SetMaxWidthPercent(40);
+  EXPECT_TRUE(v.Header().States.Contains(hsNeedScaling));
+  // A copy takes the values, not the header's handler.
+  TLTFixedAreaConstraints copy(f);
+  EXPECT_EQ(copy.MaxWidthPercent(), 40);
+  EXPECT_FALSE(copy.OnChange);
+}
+
+TEST(FixedAreaConstraints, AMinimumWidensTheFixedColumnsAndTheSetterHoldsThem) {
+  TTestView v;
+  v.window = true;
+  AddColumns(v, 3, 40);
+  TLazyTreeColumns& c = v.Header().Columns();
+  for (int i = 0; i < 2; ++i) c[i].SetOptions(c[i].Options() + coFixed);
+  // 50 % of the 400 px client: the two fixed columns share 200 px.
+  v.Header().FixedAreaConstraints().SetMinWidthPercent(50);
+  EXPECT_EQ(c[0].Width() + c[1].Width(), 200);
+  // A fixed column cannot be made narrower than the minimum allows.
+  c[0].SetWidth(10);
+  EXPECT_EQ(c[0].Width() + c[1].Width(), 200);
+  // A maximum of 60 % holds the other way.
+  v.Header().FixedAreaConstraints().SetMaxWidthPercent(60);
+  c[0].SetWidth(500);
+  EXPECT_EQ(c[0].Width() + c[1].Width(), 240);
+}
+
+// ---------------------------------------------------------------------------
+// Column sizing
+
+TEST(ColumnSizing, ShrinkingBeyondTheRoomChangesOnlyWhatTheMinimumsAllow) {
+  TTestView v;
+  AddColumns(v, 3, 50);
+  TLazyTreeColumns& c = v.Header().Columns();
+  c[0].SetMinWidth(35);
+  c[1].SetMinWidth(35);  // 15 + 15 px of room
+  EXPECT_EQ(v.Header().ResizeColumns(-100, 0, 1), -30);
+  EXPECT_EQ(c[0].Width(), 35);
+  EXPECT_EQ(c[1].Width(), 35);
+  EXPECT_EQ(c[2].Width(), 50);
+}
+
+TEST(ColumnSizing, GrowingDuringARescaleStopsAtTheMaximums) {
+  TTestView v;
+  AddColumns(v, 2, 50);
+  TLazyTreeColumns& c = v.Header().Columns();
+  c[0].SetMaxWidth(60);
+  c[1].SetMaxWidth(70);
+  v.Header().States.Include(hsScaling);
+  EXPECT_EQ(v.Header().ResizeColumns(100, 0, 1), 30);
+  v.Header().States.Exclude(hsScaling);
+  EXPECT_EQ(c[0].Width(), 60);
+  EXPECT_EQ(c[1].Width(), 70);
+}
+
+TEST(ColumnSizing, TheAutoSizeColumnTakesTheRoomTheOthersLeave) {
+  TTestView v;
+  AddColumns(v, 3, 100);
+  TLTHeader& h = v.Header();
+  TLazyTreeColumns& c = h.Columns();
+  h.SetAutoSizeIndex(1);
+  h.SetOptions(h.Options() + hoAutoResize);
+  EXPECT_EQ(c[1].Width(), 400 - 200);
+  // Its own width cannot be set; another column's change is made up by it.
+  c[1].SetWidth(50);
+  EXPECT_EQ(c[1].Width(), 200);
+  c[0].SetWidth(150);
+  EXPECT_EQ(c[1].Width(), 150);
+  EXPECT_EQ(c.TotalWidth(), 400);
+  // Within its limits.
+  c[1].SetMinWidth(120);
+  c[0].SetWidth(250);
+  EXPECT_EQ(c[1].Width(), 120);
+  // A hidden column leaves its room too.
+  c[0].SetWidth(100);
+  c[2].SetOptions(c[2].Options() - coVisible);
+  EXPECT_EQ(c[1].Width(), 300);
+}
+
+// ---------------------------------------------------------------------------
+// Click selection: press and release
+
+namespace {
+std::vector<uint32_t> SelectedIndexes(TTestView& v) {
+  std::vector<uint32_t> out;
+  for (PLazyNode n = v.Tree().GetFirst(); n; n = v.Tree().GetNext(n))
+    if (v.Tree().Selected(n)) out.push_back(n->Index);
+  return out;
+}
+PLazyNode NodeAt(TTestView& v, uint32_t index) {
+  PLazyNode n = v.Tree().GetFirst();
+  while (n && n->Index != index) n = v.Tree().GetNextSibling(n);
+  return n;
+}
+THitInfo LabelHit(TTestView& v, uint32_t row) {
+  THitInfo hit;
+  v.GetHitTestInfoAt(30, 18 * row + 3, true, hit);
+  return hit;
+}
+}  // namespace
+
+TEST(ClickSelection, ModifiersAndAPendingDragDecideAtPressAndAtRelease) {
+  struct Case {
+    const char* name;
+    uint32_t row;
+    TClickShift shift;
+    bool dragPending;
+    std::vector<uint32_t> afterPress, afterRelease;
+  };
+  // Nodes 2 and 4 selected, 4 focused, the range anchored at 2.
+  const Case cases[] = {
+      {"a press on a selected node that may be dragged keeps the others", 4, {}, true, {2, 4}, {4}},
+      {"without a drag the selection is that node at once", 4, {}, false, {4}, {4}},
+      {"an unselected node replaces the selection", 6, {}, true, {6}, {6}},
+      {"Ctrl on a selected node that may be dragged toggles at release", 4, {.Ctrl = true}, true, {2, 4}, {2}},
+      {"Ctrl without a drag toggles at once", 4, {.Ctrl = true}, false, {2}, {2}},
+      {"Ctrl adds an unselected node", 6, {.Ctrl = true}, false, {2, 4, 6}, {2, 4, 6}},
+      {"Shift selects from the anchor", 6, {.Shift = true}, false, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6}},
+      {"Ctrl+Shift adds the range from the anchor", 7, {.Shift = true, .Ctrl = true}, false, {2, 3, 4, 5, 6, 7},
+       {2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect);
+    v.Tree().SetRootNodeCount(10);
+    v.UpdateRanges();
+    v.Tree().SetSelected(NodeAt(v, 2), true);
+    v.Tree().SetSelected(NodeAt(v, 4), true);
+    v.Tree().SetFocusedNode(NodeAt(v, 4));
+    ASSERT_EQ(v.Tree().RangeAnchor(), NodeAt(v, 2));
+    if (k.dragPending) v.Tree().DoStateChange({tsOLEDragPending});
+    const THitInfo hit = LabelHit(v, k.row);
+    ASSERT_TRUE(hit.HitPositions.Contains(hiOnItemLabel));
+    v.ClickSelect(hit, k.shift);
+    EXPECT_EQ(SelectedIndexes(v), k.afterPress);
+    EXPECT_EQ(v.Tree().FocusedNode(), NodeAt(v, k.row));
+    v.Tree().DoStateChange({}, {tsOLEDragPending});
+    v.FinishClickSelection(hit);
+    EXPECT_EQ(SelectedIndexes(v), k.afterRelease);
+    EXPECT_FALSE(v.Tree().TreeStates().Intersects({tsClearPending, tsToggleFocusedSelection}));
+  }
+}
+
+TEST(ClickSelection, CtrlSetsTheAnchorAndAltSelectsTheMainColumnsNodeEvenWhereRulesRefuse) {
+  TTestView v;
+  v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect);
+  v.Tree().SetRootNodeCount(10);
+  v.UpdateRanges();
+  v.ClickSelect(LabelHit(v, 1), {});
+  v.ClickSelect(LabelHit(v, 7), {.Ctrl = true});
+  EXPECT_EQ(v.Tree().RangeAnchor(), NodeAt(v, 7));
+  v.ClickSelect(LabelHit(v, 9), {.Shift = true});
+  EXPECT_EQ(SelectedIndexes(v), (std::vector<uint32_t>{7, 8, 9}));
+  // Alt on the main column takes even a disabled node. Alt is no modifier
+  // for the selection and makes no label hit, so it is the reduction of a
+  // multi-selection (a click beside the nodes) that takes the node.
+  TTestView s;
+  s.Tree().TreeOptions().SetSelectionOptions(s.Tree().SelectionOptions() + toMultiSelect);
+  s.Tree().SetRootNodeCount(10);
+  s.UpdateRanges();
+  NodeAt(s, 6)->States.Include(vsDisabled);
+  s.ClickSelect(LabelHit(s, 6), {});
+  EXPECT_TRUE(SelectedIndexes(s).empty());
+  s.ClickSelect(LabelHit(s, 6), {.Alt = true});
+  EXPECT_EQ(SelectedIndexes(s), std::vector<uint32_t>{6});
+}
+
+TEST(ClickSelection, TheRubberBandWaitsForTheDragThresholdAndEscapeEndsIt) {
+  TTestView v;
+  v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect);
+  v.Tree().SetRootNodeCount(10);
+  v.UpdateRanges();
+  THitInfo hit;
+  v.GetHitTestInfoAt(300, 2, true, hit);  // right of the labels
+  v.ClickSelect(hit, {});
+  EXPECT_TRUE(v.Tree().HasState(tsDrawSelPending));
+  EXPECT_TRUE(v.IsMouseSelecting());
+  // Within the threshold nothing is drawn or selected.
+  v.UpdateRubberBand(300 - v.MouseDragThreshold(), 2 + v.MouseDragThreshold());
+  EXPECT_TRUE(v.Tree().HasState(tsDrawSelPending));
+  EXPECT_EQ(v.Tree().SelectedCount(), 0);
+  v.UpdateRubberBand(10, 18 * 3 + 2);
+  EXPECT_TRUE(v.Tree().HasState(tsDrawSelecting));
+  EXPECT_EQ(SelectedIndexes(v), (std::vector<uint32_t>{0, 1, 2, 3}));
+  v.CancelMouseSelection();
+  EXPECT_FALSE(v.IsMouseSelecting());
+  EXPECT_EQ(SelectedIndexes(v), (std::vector<uint32_t>{0, 1, 2, 3}));
+  // Ctrl held from the start toggles what the band covers.
+  v.ClickSelect(hit, {.Ctrl = true});
+  v.UpdateRubberBand(10, 18 * 5 + 2);
+  EXPECT_EQ(SelectedIndexes(v), (std::vector<uint32_t>{4, 5}));
+  v.EndRubberBand();
+}
+
+// ---------------------------------------------------------------------------
+// Tree lines
+
+TEST(Rows, ThemedTreesHideTheirLinesOnRequestAndTheExplorerLookDropsAParentsConnector) {
+  TTestView v;
+  v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toShowRoot + toShowTreeLines);
+  v.Tree().SetRootNodeCount(3);
+  PLazyNode first = v.Tree().GetFirst();
+  v.Tree().SetChildCount(first, 2);
+  TLineImage image;
+  v.DetermineLineImage(first, image);
+  EXPECT_EQ(image, TLineImage{ltBottomRight});
+  // The explorer theme: a node with children shows its glyph alone.
+  v.Tree().DoStateChange({tsUseThemes, tsUseExplorerTheme});
+  v.DetermineLineImage(first, image);
+  EXPECT_EQ(image, TLineImage{ltNone});
+  v.DetermineLineImage(v.Tree().GetFirstChild(first), image);
+  EXPECT_EQ(image, (TLineImage{ltTopDown, ltTopDownRight}));
+  // toHideTreeLinesIfThemed: no lines at all while themed.
+  v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toHideTreeLinesIfThemed);
+  v.DetermineLineImage(v.Tree().GetFirstChild(first), image);
+  EXPECT_EQ(image, (TLineImage{ltNone, ltNone}));
+  v.Tree().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+  v.DetermineLineImage(v.Tree().GetFirstChild(first), image);
+  EXPECT_EQ(image, (TLineImage{ltTopDown, ltTopDownRight}));
+}
+
+TEST(Focus, AutoExpandOpensTheNewFocusAndClosesTheSiblingThatHadIt) {
+  TTestView v;
+  v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + toAutoExpand);
+  v.Tree().SetRootNodeCount(3);
+  PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a);
+  v.Tree().SetChildCount(a, 2);
+  v.Tree().SetChildCount(b, 2);
+  v.Tree().SetFocusedNode(a);
+  EXPECT_TRUE(v.Tree().GetExpanded(a));
+  v.Tree().SetFocusedNode(b);
+  EXPECT_TRUE(v.Tree().GetExpanded(b));
+  EXPECT_FALSE(v.Tree().GetExpanded(a));
+  // Into a child: the parent stays open (not a sibling).
+  v.Tree().SetFocusedNode(v.Tree().GetFirstChild(b));
+  EXPECT_TRUE(v.Tree().GetExpanded(b));
 }

@@ -94,9 +94,7 @@ void BuildHeader(TLTHeader& h) {
   h.Font.Name = L"Segoe UI";
   h.Font.Height = -12;
   h.Font.Style = 1;
-  TLTFixedAreaConstraints f;
-  f.MaxHeightPercent = 50;
-  h.SetFixedAreaConstraints(f);
+  h.FixedAreaConstraints().SetMaxHeightPercent(50);
 }
 
 // The bytes BuildHeader's header is written as.

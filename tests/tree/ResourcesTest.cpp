@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "gui/Forms.h"
 #include "tree/LazyTreesResources.h"
+#include "tree/LazyTreesWindow.h"
 
 namespace {
 
@@ -28,6 +30,19 @@ TEST(Resources, SetUpOnceForAllTrees) {
   // A system colour change reloads the remapped strips only.
   ReloadSharedImageStrips();
   EXPECT_EQ(SharedImageStripLoads(), loads + 6);
+}
+
+// What starts the reload: a system colour change reaching a tree (through its
+// form, as the system sends it to top-level windows).
+TEST(Resources, ASystemColourChangeReloadsTheRemappedStrips) {
+  auto* form = new TForm(nullptr);
+  auto* tree = new TLazyStringTree(form);
+  tree->SetParent(form);
+  form->Show();
+  const int loads = SharedImageStripLoads();
+  SendMessageW(form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(SharedImageStripLoads(), loads + 6);
+  delete form;
 }
 
 TEST(Resources, CursorsAndMissingImages) {

@@ -75,6 +75,8 @@ class TreeCheckBoxes : public ::testing::Test {
 
 TEST_F(TreeCheckBoxes, AClickShowsTheBoxPressedAndChecksItAtTheRelease) {
   PLazyNode n = Node(1);
+  // A pointer a test before left over the box would show its hot image.
+  tree_->Tree().SetCurrentHotNode(nullptr);
   EXPECT_TRUE(ShowsImage(n, 9));  // unchecked, enabled
   EXPECT_FALSE(ShowsImage(n, 13));
   const POINT p = BoxCentre(n);

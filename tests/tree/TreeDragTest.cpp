@@ -450,6 +450,27 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
   while (script->next < script->steps.size() && script->steps[script->next]()) ++script->next;
 }
 
+// Presses on `press` (screen) of `source`, moves past the drag threshold and
+// runs the script's steps from a timer while the system's drag loop runs;
+// true when every step ran and the drag ended.
+bool RunRealDrag(TDragScript& s, DragTree* source, POINT press) {
+  MouseTo(press);
+  Settle();
+  LeftButton(true);
+  Settle();
+  script = &s;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
+  MouseTo({press.x + 12, press.y + 6});
+  // The drag loop runs inside the handling of this move.
+  const bool ended =
+      WaitFor([&] { return s.next == s.steps.size() && !source->Core().HasState(tsOLEDragging); }, 12000);
+  KillTimer(nullptr, timer);
+  script = nullptr;
+  LeftButton(false);
+  Settle();
+  return ended;
+}
+
 TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   AcceptDrops(b_);
   b_->SetAuto(toAutoScroll, true);
@@ -514,20 +535,7 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   for (uint32_t v = 5; v <= 16; ++v) a_->Add(nullptr, v);
   Settle();
   // Press on node 14 (row 12) of the left tree and move past the drag threshold.
-  const POINT press = ScreenOf(a_, 25, 12 * 18 + 9);
-  MouseTo(press);
-  Settle();
-  LeftButton(true);
-  Settle();
-  script = &s;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
-  MouseTo({press.x + 12, press.y + 6});
-  // The drag loop runs inside the handling of this move.
-  const bool ended = WaitFor([&] { return s.next == s.steps.size() && !a_->Core().HasState(tsOLEDragging); }, 12000);
-  KillTimer(nullptr, timer);
-  script = nullptr;
-  LeftButton(false);
-  Settle();
+  const bool ended = RunRealDrag(s, a_, ScreenOf(a_, 25, 12 * 18 + 9));
   ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
   EXPECT_TRUE(sawImage);
   EXPECT_LE(scrolledTo, -2 * b_->ScrollBarOptions.VerticalIncrement);
@@ -538,6 +546,68 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 7), ",159,14");
   EXPECT_FALSE(a_->DragImage()->Visible());
   EXPECT_TRUE(a_->DragImage()->States().Empty());
+}
+
+// An optimized drop (a drag from a tree of this process) moves what the drag
+// started with: the drag's own selection, fixed at its start, not the
+// clipboard's cut set (empty here) and not the selection as it is at the drop.
+TEST_F(TreeDrag, AnOptimizedDropMovesTheNodesTheDragStartedWith) {
+  AcceptDrops(b_);
+  a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
+  bool processed = false;
+  TNodeArray carried;
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree* source, IDataObject* data,
+                       const std::vector<CLIPFORMAT>&, TShiftState, POINT, DWORD& effect, TDropMode) {
+    carried = source->Core().DragSelection();
+    source->Core().ClearSelection();  // what the drop does must not re-read the selection
+    processed = sender->ProcessOLEData(source, data, nullptr, amAddChildLast, true);
+    effect = DROPEFFECT_MOVE;
+  };
+  a_->SetSelected(a2_, true);  // node 3
+  TDragScript s;
+  s.steps = {
+      [&] {
+        MouseTo(ScreenOf(b_, 60, 100));
+        return true;
+      },
+      [&] { return b_->Core().DropTargetNode() != nullptr; },
+      [&] {
+        LeftButton(false);
+        return true;
+      },
+  };
+  const TTreeRect r = a_->Core().GetDisplayRect(a2_, ColumnNone, true);
+  const bool ended =
+      RunRealDrag(s, a_, ScreenOf(a_, static_cast<int>(r.Left) + 4, static_cast<int>((r.Top + r.Bottom) / 2)));
+  ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
+  EXPECT_TRUE(processed);
+  EXPECT_EQ(carried, TNodeArray{a2_});
+  EXPECT_EQ(a_->Shape(), "1(2),4");
+  EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 6), ",159,3");
+  EXPECT_TRUE(a_->Core().DragSelection().empty());  // let go when the drag ended
+}
+
+// A drag left pending by BeginDrag starts only once the mouse has moved as
+// far as the threshold it was given.
+TEST_F(TreeDrag, APendingDragWaitsForTheThresholdItWasGiven) {
+  a_->SetSelected(a1_, true);
+  int starts = 0;
+  a_->OnStartDrag = [&](TBaseLazyTree*, TDragObject*&) { ++starts; };
+  const TTreeRect r = a_->Core().GetDisplayRect(a1_, ColumnNone, true);
+  const int x = static_cast<int>(r.Left) + 4, y = static_cast<int>((r.Top + r.Bottom) / 2);
+  const HWND w = a_->Handle();
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  a_->BeginDrag(false, 40);
+  EXPECT_TRUE(a_->Core().HasState(tsOLEDragPending));
+  EXPECT_EQ(a_->DragThreshold(), 40);
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 30, y));
+  EXPECT_EQ(starts, 0);
+  EXPECT_TRUE(a_->Core().HasState(tsOLEDragPending));
+  // Past it the drag runs (and ends at once: no button is really down).
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 41, y));
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(a_->Core().TreeStates().Intersects({tsOLEDragPending, tsOLEDragging}));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x + 41, y));
 }
 
 // Wheel panning: the middle button over a tree taller than its window.

@@ -65,7 +65,7 @@ class TFormTreeExtras : public TForm {
     cells_->ShowHint = true;
     cells_->HintMode = hmTooltip;
     texts_[4][0] = L"Resources of the version block and the manifest";
-    cells_->Header().Columns()[2].CheckBox = true;
+    cells_->Header().Columns()[2].SetCheckBox(true);
     cells_->Header().SetOptions(cells_->Header().Options() + hoShowImages);
   }
   TLazyStringTree* Cells() const { return cells_; }

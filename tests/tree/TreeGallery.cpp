@@ -3,7 +3,7 @@
 // tracking, sorted by header clicks as the open-disk dialog sorts, beside a
 // two-level tree with buttons, lines and images.
 // "tree_gallery [--classic] [--appstyle] [--actions=end,sort,resize,drag,ownerdraw,header,fit,buttons,
-// triangles,masks] [--seconds=N]"
+// triangles,masks,wrap,fixed,narrow,wide,grid,rtl,explorer] [--seconds=N]"
 // runs the actions one after the other and quits after N seconds; --appstyle
 // shows the windows under a dark application style.
 #include <windows.h>
@@ -279,6 +279,50 @@ void ButtonsLinesLook(TLazyStringTree* disks, bool triangles) {
   disks->Invalidate();
 }
 
+// Grid extensions and spanning: grid lines, selections that fill their
+// cells, and every third row's hex cell left empty so that its index runs
+// on over it.
+void GridLook(TLazyStringTree* list) {
+  auto& options = list->TreeOptions();
+  options.SetPaintOptions(options.PaintOptions() + toShowHorzGridLines + toShowVertGridLines);
+  options.SetMiscOptions(options.MiscOptions() + toGridExtensions);
+  options.SetSelectionOptions(options.SelectionOptions() - toFullRowSelect + toExtendedFocus);
+  options.SetAutoOptions(options.AutoOptions() + toAutoSpanColumns);
+  list->Tree().OnGetText = [](TLazyTreeCore* t, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
+    const uint32_t i = *t->GetNodeData<uint32_t>(n);
+    switch (c) {
+      case 0: s = i % 3 == 0 ? L"Row " + std::to_wstring(i) + L" spans the empty hex cell" : std::to_wstring(i); break;
+      case 1: s = i % 3 == 0 ? String() : Hex(i); break;
+      case 2: s = L"Row number " + std::to_wstring(i) + L" of the list"; break;
+      default: s = std::to_wstring(SizeOf(i)); break;
+    }
+  };
+  PLazyNode n = list->Tree().GetFirst();
+  for (int i = 0; i < 4 && n; ++i) n = list->Tree().GetNextSibling(n);
+  list->SetSelected(n, true);
+  list->Core().SetFocusedColumn(2);
+  list->SetFocusedNode(n);
+  list->Invalidate();
+}
+
+// Both trees read from right to left.
+void RightToLeftLook(TFormTreeGallery* form) {
+  form->List()->SetBiDiMode(bdRightToLeft);
+  form->Disks()->SetBiDiMode(bdRightToLeft);
+}
+
+// The explorer look: its selection over whole rows and the hot row.
+void ExplorerLook(TLazyStringTree* list) {
+  auto& options = list->TreeOptions();
+  options.SetPaintOptions(options.PaintOptions() + toThemeAware + toUseExplorerTheme + toHotTrack);
+  PLazyNode n = list->Tree().GetFirst();
+  for (int i = 0; i < 6 && n; ++i, n = list->Tree().GetNextSibling(n))
+    if (i % 2 == 0) list->SetSelected(n, true);
+  HWND w = list->Handle();
+  SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(200, 7 * static_cast<int>(list->Core().DefaultNodeHeight()) + 5));
+  list->Invalidate();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -337,6 +381,28 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       ButtonsLinesLook(form->Disks(), a == L"triangles");
     } else if (a == L"masks") {
       form->Disks()->Images()->SetImageType(itMask);
+    } else if (a == L"wrap") {
+      // A caption wrapped over the lines a taller header has.
+      TLazyTreeColumn& text = list->Header().Columns()[2];
+      text.SetText(L"Text of the row, a caption long enough to wrap");
+      text.SetOptions(text.Options() + coWrapCaption);
+      text.SetWidth(170);
+      list->Header().Columns()[1].SetText(L"Hex, a caption cut short");
+      list->Header().SetHeight(36);
+    } else if (a == L"fixed") {
+      // Two fixed columns that take at least 40 % of the width, at most 50 %.
+      TLTHeader& h = list->Header();
+      for (int i = 0; i < 2; ++i) h.Columns()[i].SetOptions(h.Columns()[i].Options() + coFixed);
+      h.FixedAreaConstraints().SetMinWidthPercent(40);
+      h.FixedAreaConstraints().SetMaxWidthPercent(50);
+    } else if (a == L"narrow" || a == L"wide") {
+      form->SetWidth(a == L"narrow" ? 640 : 1000);
+    } else if (a == L"grid") {
+      GridLook(list);
+    } else if (a == L"rtl") {
+      RightToLeftLook(form);
+    } else if (a == L"explorer") {
+      ExplorerLook(list);
     }
   };
   TTimer quit(nullptr);

@@ -28,7 +28,7 @@ class TreeHeaderChecks : public ::testing::Test {
       c.SetWidth(150);
       c.SetText(L"Column " + std::to_wstring(i));
     }
-    columns[1].CheckBox = true;
+    columns[1].SetCheckBox(true);
     tree_->Header().SetHeight(24);
     tree_->Header().SetOptions(tree_->Header().Options() + hoVisible + hoShowImages + hoHeaderClickAutoSort);
     tree_->OnHeaderClick = [this](TLTHeader*, const TLTHeaderHitInfo& hit) { clicks_.push_back(hit); };
@@ -78,7 +78,7 @@ TEST_F(TreeHeaderChecks, TheBoxIsDrawnInItsColumnOnlyAndShowsItsState) {
   EXPECT_LE(box.Right, 300);
   EXPECT_GT(box.Right - box.Left, 8);
   // The same header without the box differs inside the box only.
-  Column(1).CheckBox = false;
+  Column(1).SetCheckBox(false);
   auto without = Header();
   EXPECT_FALSE(Column(1).HasImage);
   const RECT boxRect{static_cast<LONG>(box.Left), static_cast<LONG>(box.Top), static_cast<LONG>(box.Right),
@@ -86,8 +86,8 @@ TEST_F(TreeHeaderChecks, TheBoxIsDrawnInItsColumnOnlyAndShowsItsState) {
   EXPECT_GT(Differing(unchecked.get(), without.get(), boxRect), 8);
   EXPECT_EQ(Differing(unchecked.get(), without.get(), {0, 0, 150, 24}), 0);
   // Checked, the box looks different; without hoShowImages there is none.
-  Column(1).CheckBox = true;
-  Column(1).CheckState = csCheckedNormal;
+  Column(1).SetCheckBox(true);
+  Column(1).SetCheckState(csCheckedNormal);
   auto checked = Header();
   EXPECT_GT(Differing(unchecked.get(), checked.get(), boxRect), 3);
   tree_->Header().SetOptions(tree_->Header().Options() - hoShowImages);
@@ -99,7 +99,7 @@ TEST_F(TreeHeaderChecks, AClickOnTheBoxAdvancesItsStateAndDoesNotSort) {
   Header();
   const POINT box = BoxCentre();
   ClickHeader(box.x, box.y, box.x, box.y);
-  EXPECT_EQ(Column(1).CheckState, csCheckedNormal);
+  EXPECT_EQ(Column(1).CheckState(), csCheckedNormal);
   ASSERT_EQ(clicks_.size(), 1u);
   EXPECT_EQ(clicks_[0].Column, 1);
   EXPECT_TRUE(clicks_[0].HitPosition.Contains(hhiOnColumn));
@@ -107,13 +107,13 @@ TEST_F(TreeHeaderChecks, AClickOnTheBoxAdvancesItsStateAndDoesNotSort) {
   EXPECT_TRUE(clicks_[0].HitPosition.Contains(hhiOnCheckbox));
   EXPECT_EQ(tree_->Header().SortColumn(), ColumnNone);
   ClickHeader(box.x, box.y, box.x, box.y);
-  EXPECT_EQ(Column(1).CheckState, csUncheckedNormal);
+  EXPECT_EQ(Column(1).CheckState(), csUncheckedNormal);
   EXPECT_EQ(clicks_.size(), 2u);
 
   // A tri-state box takes the tri-state path: unchecked, checked, unchecked.
-  Column(1).CheckType = ctTriStateCheckBox;
+  Column(1).SetCheckType(ctTriStateCheckBox);
   ClickHeader(box.x, box.y, box.x, box.y);
-  EXPECT_EQ(Column(1).CheckState, csCheckedNormal);
+  EXPECT_EQ(Column(1).CheckState(), csCheckedNormal);
 }
 
 TEST_F(TreeHeaderChecks, ClicksBesideTheBoxSortAndLeaveItAlone) {
@@ -121,14 +121,18 @@ TEST_F(TreeHeaderChecks, ClicksBesideTheBoxSortAndLeaveItAlone) {
   const POINT box = BoxCentre();
   // On the caption of the same column: a normal click that sorts.
   ClickHeader(290, 12, 290, 12);
-  EXPECT_EQ(Column(1).CheckState, csUncheckedNormal);
+  EXPECT_EQ(Column(1).CheckState(), csUncheckedNormal);
   EXPECT_EQ(tree_->Header().SortColumn(), 1);
   ASSERT_EQ(clicks_.size(), 1u);
   EXPECT_FALSE(clicks_[0].HitPosition.Contains(hhiOnCheckbox));
-  // Pressed on the box, released in another column: no click at all.
+  // Pressed on the box, released in another column: a click on no column,
+  // which neither checks nor sorts.
   ClickHeader(box.x, box.y, 400, 12);
-  EXPECT_EQ(Column(1).CheckState, csUncheckedNormal);
-  EXPECT_EQ(clicks_.size(), 1u);
+  EXPECT_EQ(Column(1).CheckState(), csUncheckedNormal);
+  ASSERT_EQ(clicks_.size(), 2u);
+  EXPECT_TRUE(clicks_[1].HitPosition.Contains(hhiNoWhere));
+  EXPECT_EQ(clicks_[1].Column, ColumnNone);
+  EXPECT_EQ(tree_->Header().SortColumn(), 1);
   // A press on the box does not draw the button pressed.
   const int h = tree_->Header().Height();
   POINT s{box.x, box.y - h};

@@ -93,19 +93,28 @@ TEST_F(TreeEvents, ColumnWidthTrackingFiresBeforeDuringAndAfterInOrder) {
   };
   HeaderDown(99);  // on the splitter of column 0
   EXPECT_EQ(log_, (std::vector<std::string>{"before 0"}));
-  // The width follows the mouse from the press: the track point is the
-  // column's left edge as far left of the press as the column is wide.
+  // The first move starts the tracking; from then on the width follows the
+  // mouse from the track point, the column's other (left) edge.
+  HeaderMoveTo(140);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 100);
   HeaderMoveTo(150);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 151);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 150);
   HeaderMoveTo(190);  // refused: the width stays
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 151);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 150);
   HeaderUp(190);
-  EXPECT_EQ(log_, (std::vector<std::string>{"before 0", "track 0 -1 150", "track 0 -1 190", "after 0"}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"before 0", "track 0 0 150", "track 0 0 190", "after 0"}));
   // Escape ends a tracking too, with its after event.
   log_.clear();
-  HeaderDown(250);  // column 1's right edge: 151 + 100
+  HeaderDown(250);  // column 1's right edge: 150 + 100
+  HeaderMoveTo(255);
   SendKey(W(), VK_ESCAPE);
   EXPECT_EQ(log_, (std::vector<std::string>{"before 1", "after 1"}));
+  EXPECT_TRUE(tree_->Header().States.Empty() || !tree_->Header().States.Contains(hsColumnWidthTracking));
+  // A press that never moved ends without tracking: no after event.
+  log_.clear();
+  HeaderDown(250);
+  SendKey(W(), VK_ESCAPE);
+  EXPECT_EQ(log_, (std::vector<std::string>{"before 1"}));
 }
 
 TEST_F(TreeEvents, HeaderMouseEventsReportHeaderCoordinates) {
@@ -127,4 +136,118 @@ TEST_F(TreeEvents, HeaderMouseEventsReportHeaderCoordinates) {
   log_.clear();
   SendMessageW(W(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 40));
   EXPECT_TRUE(log_.empty());
+}
+
+// Clicks in the header by button: the hit, the column, the button and the
+// modifiers the click events report, the press and release events, and the
+// menu a right click asks for.
+TEST_F(TreeEvents, HeaderClicksReportTheirHitButtonAndColumn) {
+  TLazyTreeColumns& columns = tree_->Header().Columns();
+  columns[2].SetOptions(columns[2].Options() - coAllowClick);
+  tree_->Header().SetOptions(tree_->Header().Options() - hoDrag + hoHeaderClickAutoSort);
+  auto hitText = [](const TLTHeaderHitInfo& h) {
+    std::string s = h.HitPosition.Contains(hhiNoWhere) ? "nowhere" : "column";
+    return s + " " + std::to_string(h.Column) + " " + std::to_string(static_cast<int>(h.Button)) +
+           ((h.Shift & ssDouble) ? " double" : "");
+  };
+  tree_->OnHeaderClick = [&](TLTHeader*, const TLTHeaderHitInfo& h) { log_.push_back("click " + hitText(h)); };
+  tree_->OnHeaderDblClick = [&](TLTHeader*, const TLTHeaderHitInfo& h) { log_.push_back("dbl " + hitText(h)); };
+  tree_->OnHeaderMouseDown = [&](TLTHeader*, TMouseButton b, TShiftState, int x, int) {
+    log_.push_back("down " + std::to_string(static_cast<int>(b)) + " " + std::to_string(x));
+  };
+  tree_->OnHeaderMouseUp = [&](TLTHeader*, TMouseButton b, TShiftState, int x, int) {
+    log_.push_back("up " + std::to_string(static_cast<int>(b)) + " " + std::to_string(x));
+  };
+  std::vector<std::string> menus;
+  tree_->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode n, TColumnIndex c, POINT, bool&, TCustomPopupMenu*&) {
+    menus.push_back(std::string(n ? "node " : "header ") + std::to_string(c));
+  };
+  auto nc = [&](UINT msg, int x) {
+    const POINT s = HeaderScreen(x);
+    SendMessageW(W(), msg, HTBORDER, MAKELPARAM(s.x, s.y));
+  };
+  const int left = static_cast<int>(mbLeft), right = static_cast<int>(mbRight), middle = static_cast<int>(mbMiddle);
+  struct Case {
+    const char* name;
+    std::vector<UINT> messages;
+    int x;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"left on a column", {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}, 150,
+       {"down " + std::to_string(left) + " 150", "click column 1 " + std::to_string(left),
+        "up " + std::to_string(left) + " 150"}},
+      {"left on a column that takes no clicks", {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}, 250,
+       {"down " + std::to_string(left) + " 250", "click nowhere -1 " + std::to_string(left),
+        "up " + std::to_string(left) + " 250"}},
+      {"left beside the columns", {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}, 350,
+       {"down " + std::to_string(left) + " 350", "click nowhere -1 " + std::to_string(left),
+        "up " + std::to_string(left) + " 350"}},
+      {"right", {WM_NCRBUTTONDOWN, WM_NCRBUTTONUP}, 50,
+       {"down " + std::to_string(right) + " 50", "click column 0 " + std::to_string(right),
+        "up " + std::to_string(right) + " 50"}},
+      {"middle", {WM_NCMBUTTONDOWN, WM_NCMBUTTONUP}, 50,
+       {"down " + std::to_string(middle) + " 50", "click column 0 " + std::to_string(middle),
+        "up " + std::to_string(middle) + " 50"}},
+      {"left double", {WM_NCLBUTTONDBLCLK}, 150, {"dbl column 1 " + std::to_string(left) + " double"}},
+      {"right double", {WM_NCRBUTTONDBLCLK}, 150, {"dbl column 1 " + std::to_string(right) + " double"}},
+      {"middle double", {WM_NCMBUTTONDBLCLK}, 50, {"dbl column 0 " + std::to_string(middle) + " double"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    log_.clear();
+    for (UINT msg : k.messages) nc(msg, k.x);
+    EXPECT_EQ(log_, k.expected);
+  }
+  // Only the left click on a column that takes clicks sorted.
+  EXPECT_EQ(tree_->Header().SortColumn(), 1);
+  // The right click asked the owner for the header's menu (no node).
+  EXPECT_EQ(menus, std::vector<std::string>{"header 0"});
+}
+
+// Under a fixed column the edge between the fixed area and the scrolling
+// columns can be dragged below the header too, down to the last row.
+TEST_F(TreeEvents, TheFixedAreasEdgeSizesFromTheRowsToo) {
+  TLazyTreeColumns& columns = tree_->Header().Columns();
+  columns[0].SetOptions(columns[0].Options() + coFixed);
+  const int rowsBottom = static_cast<int>(T().DefaultNodeHeight()) * 5;
+  auto cursorIsSplit = [&](int y) {
+    POINT s{99, y};
+    ClientToScreen(W(), &s);
+    SetCursorPos(s.x, s.y);
+    WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+    }, 1000);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor() != LoadCursorW(nullptr, IDC_ARROW);
+  };
+  EXPECT_TRUE(cursorIsSplit(rowsBottom / 2));
+  EXPECT_FALSE(cursorIsSplit(rowsBottom + 10));  // below the rows
+  SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(99, rowsBottom / 2));
+  EXPECT_TRUE(tree_->Header().States.Contains(hsColumnWidthTrackPending));
+  SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(110, rowsBottom / 2));
+  SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, rowsBottom / 2));
+  SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(130, rowsBottom / 2));
+  EXPECT_EQ(columns[0].Width(), 130);
+  EXPECT_TRUE(T().SelectedCount() == 0);  // the press was the edge's, not a row's
+  // A non-fixed column's edge is the header's only.
+  SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(229, rowsBottom / 2));
+  EXPECT_FALSE(tree_->Header().States.Contains(hsColumnWidthTrackPending));
+  SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(229, rowsBottom / 2));
+}
+
+// The hot button goes back to normal once the mouse has left the header:
+// the hover timer finds it elsewhere.
+TEST_F(TreeEvents, LeavingTheHeaderClearsTheHotButtonOnTheNextTimerTick) {
+  tree_->Header().SetOptions(tree_->Header().Options() + hoHotTrack);
+  POINT s = HeaderScreen(150);
+  SetCursorPos(s.x, s.y);
+  SendMessageW(W(), WM_NCMOUSEMOVE, HTBORDER, MAKELPARAM(s.x, s.y));
+  EXPECT_EQ(tree_->Header().Columns().HoverIndex, 1);
+  POINT away{150, 100};
+  ClientToScreen(W(), &away);
+  SetCursorPos(away.x, away.y);
+  EXPECT_TRUE(WaitFor([&] { return tree_->Header().Columns().HoverIndex == ColumnNone; }, 2000));
 }

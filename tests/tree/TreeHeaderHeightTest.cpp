@@ -93,9 +93,7 @@ TEST_F(TreeHeaderHeight, TheHeightStaysWithinItsLimits) {
       {"maximum", [](TLTHeader& h) { h.SetMaxHeight(40); }, 100, [](TreeHeaderHeight&) { return 40; }},
       {"half of the control",
        [](TLTHeader& h) {
-         TLTFixedAreaConstraints c;
-         c.MaxHeightPercent = 50;
-         h.SetFixedAreaConstraints(c);
+         h.FixedAreaConstraints().SetMaxHeightPercent(50);
        },
        1000, [](TreeHeaderHeight& t) { return (t.ClientHeight() + 24) * 50 / 100; }},
   };

@@ -136,6 +136,7 @@ TEST_F(TreeHeaderImages, AClickOrDoubleClickOnTheGlyphIsOnTheIcon) {
   EXPECT_EQ(hits[1], TLTHeaderHitPositions{hhiOnColumn});
   hits.clear();
   tree_->OnHeaderDblClick = tree_->OnHeaderClick;
+  tree_->OnHeaderClick = nullptr;  // the release after a double click is a click of its own
   for (int x : {10, 80}) {
     HeaderDown(x, true);
     HeaderUp(x);

@@ -12,6 +12,8 @@
 
 #include "BlockDataObject.h"
 #include "TreeTestSupport.h"
+#include "gui/Forms.h"
+#include "gui/StdActns.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -201,6 +203,29 @@ TEST_F(TreeOle, HtmlOnTheClipboardEscapesCellTexts) {
   EXPECT_EQ(html.find("<img"), std::string::npos);
 }
 
+// The exports take the header's own font for the header style and the
+// column captions, and the table's border from the tree's border width.
+TEST_F(TreeOle, ExportsUseTheHeadersFontAndTheTreesBorderWidth) {
+  a_->Header().Columns().Add().SetText(L"Number");
+  a_->Header().SetOptions(a_->Header().Options() + hoVisible);
+  TLTHeaderFont font;
+  font.Name = L"Courier New";
+  font.Height = -16;
+  a_->SetHeaderFont(font);
+  a_->SetBorderWidth(2);
+  a_->ClipboardFormats().Add(L"Rich Text Format");
+  a_->SetSelected(a2_, true);
+  ASSERT_TRUE(a_->CopyToClipboard());
+  const std::string html = ClipboardBytes(Format(L"HTML Format"));
+  EXPECT_NE(html.find(".header{font-family: 'Courier New'; "), std::string::npos) << html;
+  EXPECT_NE(html.find(" border=\"3\" frame=box"), std::string::npos) << html;
+  // RTF: the caption is set in the header's font, the cells in the tree's.
+  const std::string rtf = ClipboardBytes(Format(L"Rich Text Format"));
+  const size_t fonts = rtf.find("{\\fonttbl");
+  ASSERT_NE(fonts, std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\f0 Courier New;}", fonts), std::string::npos) << rtf.substr(fonts, 80);
+}
+
 TEST_F(TreeOle, ForgedReferencesAndLengthsAreRefusedCleanly) {
   const UINT data = Format(L"Virtual Tree Data"), reference = Format(L"Virtual Tree Reference");
   SelectA();
@@ -257,6 +282,96 @@ namespace {
 
 // The drop target and drop source called directly: a system drag loop
 // cannot be driven under a virtual display.
+// The edit actions reach the focused tree: Select All, Copy; Cut, Paste and
+// Delete unless the tree is read-only.
+TEST_F(TreeOle, TheEditActionsActOnTheFocusedTree) {
+  a_->SetFocus();
+  Settle();
+  ASSERT_EQ(GetFocus(), a_->Handle());
+  auto run = [&](TBasicAction* action) {
+    const bool ran = action->Execute();
+    delete action;
+    return ran;
+  };
+  EXPECT_TRUE(run(new TEditSelectAll(form_)));
+  EXPECT_EQ(a_->Core().SelectedCount(), 4);  // all nodes, the hidden child too
+  a_->Core().ClearSelection();
+  SelectA();
+  EXPECT_TRUE(run(new TEditCopy(form_)));
+  EXPECT_TRUE(a_->Core().HasState(tsCopyPending));
+  EXPECT_TRUE(run(new TEditCut(form_)));
+  EXPECT_TRUE(a_->Core().HasState(tsCutPending));
+  b_->SetFocus();
+  Settle();
+  EXPECT_TRUE(run(new TEditPaste(form_)));
+  EXPECT_EQ(b_->Shape(), "10,1(2),3");
+  EXPECT_EQ(a_->Shape(), "4");
+  b_->Core().ClearSelection();
+  b_->SetSelected(b_->Tree().RootNode()->FirstChild, true);
+  EXPECT_TRUE(run(new TEditDelete(form_)));
+  EXPECT_EQ(b_->Shape(), "1(2),3");
+  // Read-only: Copy still runs, the others are not the tree's.
+  auto misc = b_->Core().MiscOptions();
+  b_->Core().TreeOptions().SetMiscOptions(misc + toReadOnly);
+  b_->SetSelected(b_->Tree().RootNode()->FirstChild, true);
+  EXPECT_TRUE(run(new TEditCopy(form_)));
+  EXPECT_FALSE(run(new TEditDelete(form_)));
+  EXPECT_FALSE(run(new TEditCut(form_)));
+  EXPECT_EQ(b_->Shape(), "1(2),3");
+}
+
+// Formats an application registers for a tree class: a standard one by its
+// table name, a registered one by the system's name, a new name with its
+// medium; a tree offers each once its ClipboardFormats names it.
+TEST_F(TreeOle, FormatsRegisteredByNumberOrByNameAreOfferedWhenNamed) {
+  RegisterFormatByNumber(CF_DIB, ltcStringTree, 60);
+  const UINT custom = RegisterClipboardFormatW(L"Kov test format");
+  RegisterFormatByNumber(custom, ltcBaseTree, 61);
+  const UINT byName = RegisterFormatByName(L"Kov test stream", ltcBaseTree, 62, TYMED_ISTREAM);
+  EXPECT_EQ(byName, RegisterClipboardFormatW(L"Kov test stream"));
+  EXPECT_GE(a_->ClipboardFormats().Add(L"DIB image"), 0);
+  EXPECT_GE(a_->ClipboardFormats().Add(L"Kov test format"), 0);
+  EXPECT_GE(a_->ClipboardFormats().Add(L"Kov test stream"), 0);
+  SelectA();
+  IDataObject* object = a_->CreateDataObject(false);
+  FORMATETC fe{static_cast<CLIPFORMAT>(CF_DIB), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  EXPECT_EQ(object->QueryGetData(&fe), S_OK);
+  fe.cfFormat = static_cast<CLIPFORMAT>(custom);
+  EXPECT_EQ(object->QueryGetData(&fe), S_OK);
+  fe.cfFormat = static_cast<CLIPFORMAT>(byName);
+  EXPECT_EQ(object->QueryGetData(&fe), DV_E_TYMED);  // offered as a stream only
+  fe.tymed = TYMED_ISTREAM;
+  EXPECT_EQ(object->QueryGetData(&fe), S_OK);
+  object->Release();
+}
+
+// A file handed to the data object: kept as a copy of the name when the
+// caller keeps it (the file is the caller's), handed out lent so that the
+// receiver's release neither deletes it nor frees the object's name.
+TEST_F(TreeOle, FileMediaAreKeptAndHandedOutWithoutLosingTheFile) {
+  wchar_t dir[MAX_PATH], path[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  GetTempFileNameW(dir, L"kov", 0, path);
+  IDataObject* object = a_->CreateDataObject(false);
+  const UINT format = RegisterClipboardFormatW(L"Kov test file");
+  FORMATETC fe{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_FILE};
+  STGMEDIUM given{};
+  given.tymed = TYMED_FILE;
+  given.lpszFileName = path;  // the caller's own buffer: the object copies it
+  ASSERT_EQ(object->SetData(&fe, &given, FALSE), S_OK);
+  STGMEDIUM out{};
+  ASSERT_EQ(object->GetData(&fe, &out), S_OK);
+  EXPECT_EQ(out.tymed, DWORD(TYMED_FILE));
+  EXPECT_STREQ(out.lpszFileName, path);
+  EXPECT_NE(out.lpszFileName, path);
+  EXPECT_NE(out.pUnkForRelease, nullptr);
+  ReleaseStgMedium(&out);
+  EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);  // still there
+  object->Release();
+  EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);  // the caller's to delete
+  DeleteFileW(path);
+}
+
 class TreeDrop : public TreeOle {
  protected:
   POINTL ScreenOf(TBaseLazyTree* t, int x, int y) {
@@ -407,6 +522,57 @@ TEST_F(TreeDrop, ADropHandsTheFormatsToOnDragDrop) {
   EXPECT_EQ(b_->Shape(), "10,1(2),3");  // a drag renders the selection
   EXPECT_EQ(b_->Core().DropTargetNode(), nullptr);
   data->Release();
+}
+
+// A failing drop handler: the application's exception handler hears of it,
+// the system gets E_UNEXPECTED, and the drop target is cleared all the same.
+TEST_F(TreeDrop, AnExceptionInOnDragDropReachesTheApplicationAndClearsTheDropTarget) {
+  SelectA();
+  b_->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
+                      bool& accept) { accept = true; };
+  b_->OnDragDrop = [](TBaseLazyTree*, TBaseLazyTree*, IDataObject*, const std::vector<CLIPFORMAT>&, TShiftState,
+                      POINT, DWORD&, TDropMode) { throw Exception(L"drop failed"); };
+  std::vector<String> reported;
+  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message); };
+  IDataObject* data = a_->CreateDataObject(false);
+  const POINTL p = ScreenOf(b_, 20, 5);
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(Target()->DragEnter(data, MK_LBUTTON, p, &effect), S_OK);
+  ASSERT_NE(b_->Core().DropTargetNode(), nullptr);
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(Target()->Drop(data, MK_LBUTTON, p, &effect), E_UNEXPECTED);
+  Application->OnException = nullptr;
+  EXPECT_EQ(reported, std::vector<String>{L"drop failed"});
+  EXPECT_EQ(b_->Core().DropTargetNode(), nullptr);
+  data->Release();
+}
+
+// Without toShowDropmark every hit on a node is a drop on it; with it a hit
+// beside the label and images is above or below by the row's half.
+TEST_F(TreeDrop, WithoutTheDropMarkEveryHitOnANodeDropsOnIt) {
+  b_->SetColor(clWhite);
+  PLazyNode target = b_->Tree().GetFirst();
+  const TTreeRect row = b_->Tree().GetDisplayRect(target, ColumnNone, false);
+  const TTreeRect label = b_->Tree().GetDisplayRect(target, ColumnNone, true);
+  struct Case {
+    bool dropMark;
+    int x, y;
+    TDropMode expected;
+  };
+  const int labelX = static_cast<int>((label.Left + label.Right) / 2), besideX = static_cast<int>(label.Right) + 20;
+  const int top = static_cast<int>(row.Top) + 2, bottom = static_cast<int>(row.Bottom) - 2;
+  const Case cases[] = {{true, labelX, top, dmOnNode},    {true, besideX, top, dmAbove},
+                        {true, besideX, bottom, dmBelow}, {false, labelX, top, dmOnNode},
+                        {false, besideX, top, dmOnNode},  {false, besideX, bottom, dmOnNode}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.dropMark << " " << k.x << "," << k.y);
+    auto paint = b_->TreeOptions().PaintOptions();
+    b_->TreeOptions().SetPaintOptions(k.dropMark ? paint + toShowDropmark : paint - toShowDropmark);
+    THitInfo hit;
+    b_->GetHitTestInfoAt(k.x, k.y, true, hit);
+    ASSERT_EQ(hit.HitNode, target);
+    EXPECT_EQ(b_->DropModeAt({k.x, k.y}, hit, row), k.expected);
+  }
 }
 
 TEST_F(TreeDrop, TheDropSourceCancelsWithBothButtonsAndTheWindowIsRegistered) {

@@ -1,6 +1,8 @@
 // The owner's say in painting, on a memory DIB: the order of the paint,
 // row and erase events against the cells, rows the owner draws or erases
 // itself, the room below the last row, and owner-drawn header buttons.
+#include <algorithm>
+
 #include "TreeOwnerEventsFixture.h"
 
 using namespace guitest;
@@ -136,7 +138,7 @@ TEST_F(TreePaintEvents, TheOwnerPaintsUnderACellAndNarrowsItsContent) {
 
 TEST_F(TreePaintEvents, OnlyOwnerDrawnColumnsGoToTheHeaderDrawEvent) {
   TLazyTreeColumns& columns = tree_->Header().Columns();
-  columns[1].Style = vsOwnerDraw;
+  columns[1].SetStyle(vsOwnerDraw);
   std::vector<RECT> rects;
   tree_->OnHeaderDraw = [&](TLTHeader*, TCanvas* canvas, TLazyTreeColumn* column, const RECT& r, bool hover,
                             bool pressed, TLTDropMarkMode mark) {
@@ -222,4 +224,52 @@ TEST_F(TreePaintEvents, TheOwnerPaintsTheHeaderPartsItAsksFor) {
   EXPECT_LT(CountColor(plain.get(), sortGlyph, PixelOf(plain.get(), 299 - 20, 1)), 16 * 16);
   // The strip right of the columns: the owner's lime.
   EXPECT_EQ(CountColor(bmp.get(), {300, 0, 400, 24}, Lime), 100 * 24);
+}
+
+// A caption too long for its button: cut short with "..." on one line, or
+// with coWrapCaption wrapped over as many lines as it takes, the text's
+// height growing with them (in the header's own font).
+TEST_F(TreePaintEvents, ALongCaptionIsCutShortOrWrappedToItsButton) {
+  TLazyTreeColumn& column = Columns()[1];
+  const String caption = L"A caption far too long for a button of this width";
+  column.SetText(caption);
+  tree_->Header().SetHeight(60);
+  PaintHeaderBitmap();
+  EXPECT_EQ(column.CaptionText(), caption);  // the caption itself, shortened only when drawn
+  column.SetOptions(column.Options() + coWrapCaption);
+  EXPECT_TRUE(column.CaptionText().empty());  // the lines are laid out anew
+  column.SetText(caption + L" ");
+  column.SetText(caption);
+  EXPECT_TRUE(column.CaptionText().empty());  // a new text forgets the lines
+  auto bmp = PaintHeaderBitmap();
+  const String wrapped = column.CaptionText();
+  const size_t lines = 1 + static_cast<size_t>(std::count(wrapped.begin(), wrapped.end(), L'\n'));
+  ASSERT_GE(lines, 2u);
+  // Each line fits the button's content (its width less the 2-pixel edges
+  // and the margins), measured in the header's font.
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, tree_->HeaderFont()->Handle());
+  size_t start = 0;
+  for (size_t i = 0; i < lines; ++i) {
+    size_t end = wrapped.find(L'\n', start);
+    String line = wrapped.substr(start, end == String::npos ? String::npos : end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    SIZE s{};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &s);
+    EXPECT_LE(s.cx, 150 - 4 - 2 * column.Margin()) << static_cast<int>(i);
+    start = end + 1;
+  }
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  // The lines are drawn: text pixels (not the button's face) in the rows
+  // of the second line, inside the column.
+  const int lineHeight = tm.tmHeight;
+  const int top = (60 - 4 - static_cast<int>(lines) * lineHeight) / 2 + 2 + lineHeight;
+  const COLORREF face = PixelOf(bmp.get(), 296, top + 1);  // between the caption's margin and the edge
+  int text = 0;
+  for (int y = top; y < top + lineHeight; ++y)
+    for (int x = 152; x < 298; ++x) text += PixelOf(bmp.get(), x, y) != face;
+  EXPECT_GT(text, 20);
 }

@@ -41,13 +41,27 @@ class TreeSizingEvents : public TreeOwnerEventsFixture {
     tree_->OnAfterAutoFitColumn = [&](TLTHeader*, TColumnIndex c) { log_.push_back("fitted " + std::to_string(c)); };
     tree_->OnAfterAutoFitColumns = [&](TLTHeader*) { log_.push_back("fitted all"); };
   }
+  // The widest content of column 1 as the fit defines it, from the text's
+  // extent in the tree's font: the tree's margin, then the cell's text (row
+  // 4's 14 characters) between its two text margins. Column 1 is not the
+  // main column, so no indentation.
+  int ExpectedFitOfColumn1() {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, tree_->Font()->Handle());
+    SIZE extent{};
+    const String text(14, L'W');
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tree_->Tree().Margin() + 2 * tree_->Tree().TextMargin() + extent.cx;
+  }
 };
 
 }  // namespace
 
 TEST_F(TreeSizingEvents, ADoubleClickOnASplitterFitsItsColumnThroughTheFitEvents) {
   LogFitEvents();
-  const int measured = tree_->MeasureMaxColumnWidth(1, false);
+  const int measured = ExpectedFitOfColumn1();
   ASSERT_GT(measured, 100);
   HeaderDown(199, true);  // column 1's right edge
   EXPECT_EQ(log_, (std::vector<std::string>{"double click 1", "fit all 2", "fit 1", "measure 1", "measured 1",
@@ -61,7 +75,7 @@ TEST_F(TreeSizingEvents, TheOwnerMayRefuseOrChangeAFit) {
   struct Case {
     const char* name;
     std::function<void(TLazyStringTree*)> handler;
-    int expectedWidth;  // -1: the measured width plus 7
+    int expectedWidth;  // -1: the widest content plus 7
   };
   const Case cases[] = {
       {"double click refused",
@@ -88,7 +102,7 @@ TEST_F(TreeSizingEvents, TheOwnerMayRefuseOrChangeAFit) {
     tree_->OnAfterGetMaxColumnWidth = nullptr;
     k.handler(tree_);
     HeaderDown(199, true);
-    EXPECT_EQ(Columns()[1].Width(), k.expectedWidth < 0 ? tree_->MeasureMaxColumnWidth(1, false) + 7 : k.expectedWidth);
+    EXPECT_EQ(Columns()[1].Width(), k.expectedWidth < 0 ? ExpectedFitOfColumn1() + 7 : k.expectedWidth);
   }
 }
 
@@ -139,4 +153,113 @@ TEST_F(TreeSizingEvents, ARefusedSplitterNeitherTracksNorShowsTheSplitCursor) {
   auto cursorAt = [&](int x) { return CursorAt(x, -12); };
   EXPECT_EQ(cursorAt(199), mine);
   EXPECT_NE(cursorAt(99), mine);
+}
+
+// The widest content of a column, from the text extents in the tree's font
+// and the fit's own rule: the tree's margin, the main column's indentation
+// (one level with toFixedIndent, none without toShowRoot for top-level
+// rows), the images, the text between its two text margins, the static
+// text after it (its extent and one text margin), the cell's horizontal
+// content margins, and one pixel for vertical grid lines.
+TEST_F(TreeSizingEvents, TheWidestContentIsMarginIndentImagesTextAndItsExtras) {
+  auto extent = [&](const String& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, tree_->Font()->Handle());
+    SIZE s{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(s.cx);
+  };
+  auto T = [&]() -> TLazyStringTreeCore& { return tree_->Tree(); };
+  const int margin = T().Margin(), indent = T().Indent(), textMargin = T().TextMargin();
+  // Row 4 is the widest in column 0: seven characters.
+  const int text = 2 * textMargin + extent(String(7, L'W'));
+  TImageList images(16, 16);
+  TBitmap strip(16, 16, pf24bit);
+  images.AddMasked(&strip, clFuchsia);
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    int expected;
+  };
+  auto paint = [&](TLTPaintOption o, bool on) {
+    auto p = T().PaintOptions();
+    T().TreeOptions().SetPaintOptions(on ? p + o : p - o);
+  };
+  const Case cases[] = {
+      {"main column", [] {}, margin + indent + text},
+      {"vertical grid lines", [&] { paint(toShowVertGridLines, true); }, margin + indent + text + 1},
+      {"no root level", [&] { paint(toShowRoot, false); }, margin + text},
+      {"fixed indent", [&] {
+         paint(toShowRoot, false);
+         paint(toFixedIndent, true);
+       },
+       margin + indent + text},
+      {"static text", [&] {
+         auto options = T().StringOptions();
+         T().TreeOptions().SetStringOptions(options + toShowStaticText);
+         T().OnGetText = [](TLazyTreeCore*, PLazyNode node, TColumnIndex column, TVSTTextType type, String& s) {
+           s = type == ttStatic ? String(L"ss") : String(static_cast<size_t>((column + 1) * (node->Index + 3)), L'W');
+         };
+       },
+       margin + indent + text + extent(L"ss") + textMargin},
+      {"content margin", [&] {
+         tree_->OnBeforeCellPaint = [](TBaseLazyTree*, TCanvas*, PLazyNode, TColumnIndex, TLTCellPaintMode mode,
+                                       const RECT&, RECT& content) {
+           if (mode != cpmGetContentMargin) return;
+           content.left += 5;
+           content.right -= 7;
+         };
+       },
+       margin + indent + text + 12},
+      {"an image on the first row makes room on every later one", [&] {
+         tree_->SetImages(&images);
+         tree_->OnGetImageIndex = [](TBaseLazyTree*, PLazyNode node, TLTImageKind kind, TColumnIndex, bool&, int& index) {
+           if (kind == ikNormal && node->Index == 0) index = 0;
+         };
+       },
+       margin + indent + 16 + 2 + text},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TearDown();
+    SetUp();
+    k.setUp();
+    T().ReinitNode(nullptr, true);
+    EXPECT_EQ(tree_->GetMaxColumnWidth(0), k.expected);
+    tree_->SetImages(nullptr);
+  }
+}
+
+// A column's new width: multi-line rows measure their heights again (the
+// others keep theirs), and an open editor moves with its cell.
+TEST_F(TreeSizingEvents, ANewWidthRemeasuresMultiLineRowsAndMovesTheEditor) {
+  TearDown();
+  Build(3, 100, {hoColumnResize}, 0);
+  tree_->Tree().OnInitNode = [](TLazyTreeCore*, PLazyNode, PLazyNode node, TLazyNodeInitStates& states) {
+    if (node->Index == 2) states.Include(ivsMultiline);
+  };
+  tree_->SetRootNodeCount(4);
+  auto& options = tree_->TreeOptions();
+  options.SetMiscOptions(options.MiscOptions() + toEditable);
+  Settle();
+  std::vector<PLazyNode> rows;
+  for (PLazyNode n = tree_->Tree().GetFirst(); n; n = tree_->Tree().GetNextSibling(n)) {
+    n->States.Include(vsHeightMeasured);
+    rows.push_back(n);
+  }
+  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_TRUE(tree_->EditNode(rows[1], 1));
+  HWND editor = GetFocus();
+  ASSERT_NE(editor, W());
+  RECT before;
+  GetWindowRect(editor, &before);
+  Columns()[0].SetWidth(150);
+  EXPECT_FALSE(rows[2]->States.Contains(vsHeightMeasured));
+  EXPECT_TRUE(rows[3]->States.Contains(vsHeightMeasured));
+  RECT after;
+  GetWindowRect(editor, &after);
+  EXPECT_EQ(after.left - before.left, 50);
+  tree_->CancelEditNode();
 }

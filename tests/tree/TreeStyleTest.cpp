@@ -290,6 +290,24 @@ TEST_F(TreeStyledHeader, ButtonsAreTheStylesPressedHotAndNormalElementsWithItsCa
   for (COLORREF c : {pressed, hot, normal, CaptionInk}) EXPECT_EQ(CountColor(plain.get(), {0, 0, 300, 24}, c), 0);
 }
 
+// A disabled column's caption: embossed in the system look (highlight and
+// shadow), plain in the header font colour under a style.
+TEST_F(TreeStyledHeader, ADisabledCaptionIsInTheHeaderFontColourUnderAStyle) {
+  Columns()[1].SetOptions(Columns()[1].Options() - coEnabled);
+  std::unique_ptr<TBitmap> plain = PaintHeaderBitmap();
+  std::unique_ptr<TBitmap> styled;
+  {
+    TStyleScope scope(&style_);
+    styled = PaintHeaderBitmap();
+  }
+  // Inside the button, away from its edges.
+  const RECT inside{103, 3, 197, tree_->Header().Height() - 3};
+  EXPECT_GT(InColumn(*styled, 1, CaptionInk), 5);
+  EXPECT_EQ(CountColor(styled.get(), inside, ColorToRGB(clBtnShadow)), 0);
+  EXPECT_GT(CountColor(plain.get(), inside, ColorToRGB(clBtnShadow)), 5);
+  EXPECT_GT(CountColor(plain.get(), inside, ColorToRGB(clBtnHighlight)), 5);
+}
+
 TEST_F(TreeStyledHeader, AStyleThatLeavesTheClientAloneKeepsTheSystemButtons) {
   tree_->StyleElements = seFont | seBorder;
   TStyleScope scope(&style_);

@@ -28,7 +28,10 @@ class TTestHost : public TLazyTreeHost {
   bool HandleAllocated() override { return handle; }
   bool Focused() override { return focused; }
   void Invalidate() override { ++invalidations; }
-  void InvalidateNode(PLazyNode) override { ++nodeInvalidations; }
+  TTreeRect InvalidateNode(PLazyNode) override {
+    ++nodeInvalidations;
+    return {};
+  }
   void InvalidateToBottom(PLazyNode) override { ++invalidations; }
   int ClientHeight() override { return clientHeight; }
   int ClientWidth() override { return clientWidth; }

@@ -114,13 +114,15 @@ TEST_F(TreeWindow, TreeViewMessagesAnswerOnlyForLiveNodes) {
   tree_->SetFocusedNode(first);
   tree_->SetSelected(first, true);
   TVITEMW item{};
-  item.mask = TVIF_STATE | TVIF_TEXT;
+  item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_TEXT;
   item.hItem = reinterpret_cast<HTREEITEM>(first);
   wchar_t text[32] = {};
   item.pszText = text;
   item.cchTextMax = 32;
   ASSERT_EQ(SendMessageW(W(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)), 1);
-  EXPECT_EQ(item.state, 0x23u);
+  // Focused, selected and expanded, no state image, no overlay.
+  EXPECT_EQ(item.state, 0x23u | (0u << 12) | (0u << 8));
+  EXPECT_EQ(item.stateMask, 0xFF2Fu);
   EXPECT_STREQ(text, L"Row 0/-1");
   RECT r{};
   *reinterpret_cast<HTREEITEM*>(&r) = reinterpret_cast<HTREEITEM>(tree_->Tree().GetFirstChild(first));
@@ -225,7 +227,8 @@ TEST_F(TreeWindow, ClicksSelectAndShiftExtendsAndColumnClicksNeedOneColumn) {
   tree_->OnColumnClick = [&](TBaseLazyTree*, TColumnIndex c, TShiftState) { clicks.push_back(c); };
   Click(W(), 150, RowY(2));
   EXPECT_EQ(tree_->FocusedNode()->Index, 2u);
-  EXPECT_EQ(tree_->FocusedColumn(), 1);
+  // Without toExtendedFocus a click focuses the main column, wherever it hit.
+  EXPECT_EQ(tree_->FocusedColumn(), 0);
   {
     TModifiers shift(ssShift);
     SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(30, RowY(5)));
@@ -247,29 +250,37 @@ TEST_F(TreeWindow, TheHeaderSortsOnClicksResizesAtSplittersAndMovesDraggedColumn
   std::vector<TColumnIndex> clicked;
   tree_->OnHeaderClick = [&](TLTHeader* h, const TLTHeaderHitInfo& hit) {
     clicked.push_back(hit.Column);
-    h->SetSortColumn(hit.Column);
+    if (hit.HitPosition.Contains(hhiOnColumn)) h->SetSortColumn(hit.Column);
   };
   HeaderDown(150);
   HeaderUp(150);
   EXPECT_EQ(clicked, std::vector<TColumnIndex>{1});
   EXPECT_EQ(tree_->Header().SortColumn(), 1);
-  // Down in one column and up in another is no click.
+  // Down in one column and up in another is a click on no column.
   HeaderDown(150);
   HeaderUp(250);
-  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked, (std::vector<TColumnIndex>{1, ColumnNone}));
+  EXPECT_EQ(tree_->Header().SortColumn(), 1);
 
-  // The splitter right of column 0 drags its width.
+  // The splitter right of column 0 drags its width: the first move starts
+  // the tracking, then the width runs from the column's left edge.
   HeaderDown(101);
+  HeaderMoveTo(121);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 100);
   HeaderMoveTo(141);
   HeaderUp(141);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 140);
-  EXPECT_TRUE(clicked.size() == 1u);
-  // Escape gives the width back.
-  HeaderDown(141);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 141);
+  EXPECT_EQ(clicked.size(), 2u);
+  // Escape ends a tracking where it is.
+  HeaderDown(142);
+  HeaderMoveTo(160);
   HeaderMoveTo(181);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 180);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 181);
   SendKey(W(), VK_ESCAPE);
-  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 140);
+  EXPECT_FALSE(tree_->Header().States.Contains(hsColumnWidthTracking));
+  HeaderMoveTo(200);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 181);
+  tree_->Header().Columns()[0].SetWidth(140);
 
   // Position 0 dropped on the right half of position 2.
   std::vector<std::pair<TColumnIndex, int>> dragged;
@@ -281,7 +292,7 @@ TEST_F(TreeWindow, TheHeaderSortsOnClicksResizesAtSplittersAndMovesDraggedColumn
   EXPECT_EQ(tree_->Header().Columns().PositionToIndex(), (std::vector<TColumnIndex>{1, 2, 0}));
   ASSERT_EQ(dragged.size(), 1u);
   EXPECT_EQ(dragged[0], std::make_pair(TColumnIndex{0}, 0));
-  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked.size(), 2u);
   // A drag ended with Escape moves nothing.
   HeaderDown(50);
   HeaderMoveTo(200);
@@ -633,7 +644,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
     t->Header().SetHeight(24);
     t->Header().SetOptions(t->Header().Options() + hoVisible);
     t->SetRootNodeCount(3);
-    t->HeaderPopupMenu = &menu;
+    t->SetHeaderPopupMenu(&menu);
     t->OnAfterAutoFitColumns = [&](TLTHeader* header) { fitted.push_back(header); };
   }
   Settle();
@@ -643,7 +654,7 @@ TEST_F(TreeWindow, AColumnMenuSharedByTwoTreesFitsTheTreeItPoppedUpFor) {
   ClientToScreen(second->Handle(), &s);
   ShowHeaderMenu(second->Handle(), s, {VK_DOWN, VK_RETURN});
   EXPECT_EQ(fitted, (std::vector<TLTHeader*>{&tree_->Header(), &second->Header()}));
-  for (TLazyStringTree* t : {tree_, second}) t->HeaderPopupMenu = nullptr;
+  for (TLazyStringTree* t : {tree_, second}) t->SetHeaderPopupMenu(nullptr);
 }
 
 TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {

@@ -1,0 +1,455 @@
+// The tree window's cells as painted into memory bitmaps: selections by
+// the grid and the alignment, the cell being edited, empty cells taken in,
+// grid lines and their exceptions, rows left out of drag pictures, the
+// empty list's message, the explorer look, right-to-left trees; and the
+// string tree's text information and form data, tree files and the draw
+// tree's hints and margins.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <uxtheme.h>
+
+#include <algorithm>
+
+#include "gui/GuiTestUtil.h"
+#include "rtl/WinClasses.h"
+#include "tree/LazyTreesDrawTree.h"
+#include "tree/LazyTreesResources.h"
+#include "tree/LazyTreesWindow.h"
+#include "TreeOnForm.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr COLORREF Blue = RGB(0, 0, 255), Red = RGB(255, 0, 0), Black = RGB(0, 0, 0), White = RGB(255, 255, 255);
+
+class CellPaint : public TreeOnForm {
+ protected:
+  String RowText(PLazyNode, TColumnIndex) override { return L"ab"; }
+  void BeforeShow() override {
+    normalTextOnly_ = true;
+    tree_->SetColor(clWhite);
+    tree_->Font()->SetColor(clBlack);
+    // One selection colour, focused or not, without a border of its own.
+    for (auto* c : {&tree_->Colors.FocusedSelectionColor, &tree_->Colors.UnfocusedSelectionColor,
+                    &tree_->Colors.FocusedSelectionBorderColor, &tree_->Colors.UnfocusedSelectionBorderColor})
+      *c = clBlue;
+    tree_->Colors.GridLineColor = clRed;
+    tree_->Colors.TreeLineColor = clRed;
+  }
+  void SetUp() override {
+    TreeOnForm::SetUp();
+    // The classic look, whatever the system's.
+    Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+  }
+  // The client area as the tree paints it (child windows left out).
+  std::unique_ptr<TBitmap> Painted(TLTInternalPaintOptions options = {poBackground, poColumnColor,
+                                                                      poDrawFocusRect, poDrawSelection,
+                                                                      poDrawDropMark, poGridLines}) {
+    RECT r;
+    GetClientRect(W(), &r);
+    auto bmp = std::make_unique<TBitmap>(r.right, r.bottom, pf32bit);
+    bmp->Canvas()->Brush()->SetColor(clFuchsia);
+    bmp->Canvas()->FillRect(r);
+    tree_->PaintTree(bmp->Canvas(), r, {0, 0}, options);
+    return bmp;
+  }
+  int Count(TBitmap* b, RECT r, COLORREF c) { return CountColor(b, r, c); }
+  RECT RowRect(int row, int left = 0, int right = 10000) { return {left, row * Row(), right, (row + 1) * Row()}; }
+  // The leftmost and rightmost x of a colour in a rectangle (-1: none).
+  std::pair<int, int> Span(TBitmap* b, RECT r, COLORREF c) {
+    int lo = -1, hi = -1;
+    for (int y = r.top; y < std::min<int>(r.bottom, b->Height()); ++y)
+      for (int x = r.left; x < std::min<int>(r.right, b->Width()); ++x)
+        if (PixelOf(b, x, y) == c) {
+          if (lo < 0 || x < lo) lo = x;
+          hi = std::max(hi, x);
+        }
+    return {lo, hi};
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Selections
+
+TEST_F(CellPaint, TheSelectionHugsTheContentByItsAlignmentUnlessTheGridExtendsIt) {
+  AddColumns({200, 200});
+  tree_->SetRootNodeCount(3);
+  PLazyNode first = Core().GetFirst();
+  tree_->SetSelected(first, true);
+  const int textWidth = Core().DoGetNodeWidth(first, 0);
+  struct Case {
+    TAlignment alignment;
+    bool grid;
+    int left, right;  // the blue span in column 0
+  };
+  const int content = Core().Margin() + Core().Indent() * tree_->IndentLevels(first);
+  const int centreLeft = (content + 200 - textWidth) / 2;
+  const Case cases[] = {
+      {taLeftJustify, false, content, content + textWidth - 1},
+      {taRightJustify, false, 200 - textWidth, 199},
+      {taCenter, false, centreLeft, centreLeft + textWidth - 1},
+      {taCenter, true, 0, 199},
+  };
+  for (const Case& c : cases) {
+    tree_->Header().Columns()[0].SetAlignment(c.alignment);
+    tree_->TreeOptions().SetMiscOptions(c.grid ? TLTMiscOptions{toGridExtensions} : TLTMiscOptions{});
+    auto bmp = Painted();
+    const auto span = Span(bmp.get(), RowRect(0, 0, 200), Blue);
+    EXPECT_EQ(span.first, c.left) << static_cast<int>(c.alignment) << c.grid;
+    EXPECT_EQ(span.second, c.right) << static_cast<int>(c.alignment) << c.grid;
+  }
+}
+
+TEST_F(CellPaint, TheCellBeingEditedShowsNeitherSelectionNorContent) {
+  tree_->TreeOptions().SetMiscOptions({toEditable});
+  tree_->SetRootNodeCount(2);
+  PLazyNode first = Core().GetFirst();
+  tree_->SetFocusedNode(first);
+  tree_->SetSelected(first, true);
+  auto before = Painted();
+  EXPECT_GT(Count(before.get(), RowRect(0), Blue), 0);
+  ASSERT_TRUE(tree_->EditNode(first, ColumnNone));
+  auto editing = Painted();
+  EXPECT_EQ(Count(editing.get(), RowRect(0), Blue), 0);
+  EXPECT_EQ(Count(editing.get(), RowRect(0), Black), 0);
+  // The other rows paint as ever.
+  EXPECT_GT(Count(editing.get(), RowRect(1), Black), 0);
+  tree_->CancelEditNode();
+}
+
+TEST_F(CellPaint, AnExplorerLookPaintsTheThemesSelectionWhereItIsThere) {
+  tree_->SetRootNodeCount(2);
+  PLazyNode first = Core().GetFirst();
+  tree_->SetSelected(first, true);
+  tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
+  HTHEME theme = OpenThemeData(W(), L"Explorer::TreeView");
+  if (!theme) GTEST_SKIP() << "no explorer tree-view theme here";
+  CloseThemeData(theme);
+  Core().DoStateChange({tsUseExplorerTheme});
+  auto bmp = Painted();
+  // The theme draws the row, not the plain selection colour.
+  EXPECT_LT(Count(bmp.get(), RowRect(0), Blue), tree_->ClientWidth() * Row() / 2);
+}
+
+// ---------------------------------------------------------------------------
+// Spanning, lines and grid lines
+
+TEST_F(CellPaint, ATextCellTakesInTheEmptyCellsAfterItUnderAutoSpanColumns) {
+  AddColumns({80, 80, 80});
+  text_ = [](PLazyNode, TColumnIndex c) { return c == 0 ? String(40, L'W') : c == 1 ? String() : String(L"x"); };
+  tree_->SetRootNodeCount(1);
+  auto clipped = Painted();
+  EXPECT_EQ(Count(clipped.get(), RowRect(0, 82, 158), Black), 0);
+  tree_->TreeOptions().SetAutoOptions({toAutoSpanColumns});
+  auto spanned = Painted();
+  EXPECT_GT(Count(spanned.get(), RowRect(0, 82, 158), Black), 0);
+  // The cell after the empty one keeps its own text.
+  EXPECT_GT(Count(spanned.get(), RowRect(0, 160, 240), Black), 0);
+  // A click in the empty cell hits the text cell.
+  THitInfo hit;
+  tree_->GetHitTestInfoAt(120, RowY(0), true, hit);
+  EXPECT_EQ(hit.HitColumn, 0);
+}
+
+TEST_F(CellPaint, TreeLinesHideUnderThemesWhenAsked) {
+  tree_->TreeOptions().SetPaintOptions({toShowTreeLines, toShowRoot, toHideTreeLinesIfThemed});
+  tree_->SetRootNodeCount(3);
+  const RECT indent{0, 0, Core().Indent(), 3 * Row()};
+  auto classic = Painted();
+  EXPECT_GT(Count(classic.get(), indent, Red), 0);
+  Core().DoStateChange({tsUseThemes});
+  auto themed = Painted();
+  EXPECT_EQ(Count(themed.get(), indent, Red), 0);
+}
+
+TEST_F(CellPaint, VerticalGridLinesStopAtTheWindowsEdgeAndSkipTheAutoResizedLastColumn) {
+  AddColumns({100, 100, 100});
+  tree_->TreeOptions().SetPaintOptions({toShowVertGridLines});
+  tree_->SetRootNodeCount(2);
+  auto bmp = Painted();
+  for (int x : {99, 199, 299}) EXPECT_GT(Count(bmp.get(), {x, 0, x + 1, Row()}, Red), 0) << x;
+  tree_->Header().SetOptions(tree_->Header().Options() + hoAutoResize);
+  tree_->Header().SetAutoSizeIndex(2);
+  Settle();
+  auto resized = Painted();
+  const int last = tree_->ClientWidth() - 1;
+  EXPECT_GT(Count(resized.get(), {99, 0, 100, Row()}, Red), 0);
+  EXPECT_EQ(Count(resized.get(), {last, 0, last + 1, Row()}, Red), 0);
+}
+
+TEST_F(CellPaint, BandsLeaveTheIndentationOutOfTheHorizontalGridLine) {
+  tree_->TreeOptions().SetPaintOptions({toShowHorzGridLines, toShowRoot});
+  tree_->SetRootNodeCount(3);
+  const int bottom = Row() - 1;
+  auto normal = Painted();
+  EXPECT_GT(Count(normal.get(), {2, bottom, Core().Indent() - 2, bottom + 1}, Red), 0);
+  EXPECT_GT(Count(normal.get(), {Core().Indent(), bottom, 200, bottom + 1}, Red), 0);
+  tree_->LineMode = lmBands;
+  auto bands = Painted();
+  EXPECT_EQ(Count(bands.get(), {2, bottom, Core().Indent() - 2, bottom + 1}, Red), 0);
+  EXPECT_GT(Count(bands.get(), {Core().Indent(), bottom, 200, bottom + 1}, Red), 0);
+}
+
+TEST_F(CellPaint, ADragPictureOfTheSelectionLeavesTheOtherRowsOut) {
+  tree_->SetRootNodeCount(4);
+  PLazyNode second = Core().GetNextSibling(Core().GetFirst());
+  tree_->SetSelected(second, true);
+  auto bmp = Painted({poDrawSelection, poSelectedOnly});
+  const COLORREF fuchsia = RGB(255, 0, 255);
+  EXPECT_EQ(Count(bmp.get(), RowRect(0, 0, 300), fuchsia), 300 * Row());
+  EXPECT_EQ(Count(bmp.get(), RowRect(1, 0, 300), fuchsia), 0);
+  EXPECT_EQ(Count(bmp.get(), RowRect(2, 0, 300), fuchsia), 300 * Row());
+}
+
+TEST_F(CellPaint, TheEmptyListMessageScrollsWithTheColumns) {
+  AddColumns({400, 400});
+  tree_->SetEmptyListMessage(L"Nothing found");
+  const COLORREF gray = ColorToRGB(clGrayText);
+  auto atStart = Painted();
+  const int x0 = Span(atStart.get(), {0, 0, 800, 40}, gray).first;
+  ASSERT_GE(x0, 0);
+  tree_->SetOffsetX(-100);
+  ASSERT_EQ(tree_->OffsetX(), -100);
+  auto scrolled = Painted();
+  // The text's first pixels left the view with the columns.
+  const int x1 = Span(scrolled.get(), {0, 0, 800, 40}, gray).first;
+  EXPECT_TRUE(x1 < 0 || x1 > x0) << x1;
+  tree_->SetOffsetX(-2);
+  auto little = Painted();
+  EXPECT_EQ(Span(little.get(), {0, 0, 800, 40}, gray).first, x0 - 2);
+}
+
+// ---------------------------------------------------------------------------
+// Invalidating
+
+TEST_F(CellPaint, InvalidatingANodeAColumnAndRepaintingANode) {
+  AddColumns({100, 150});
+  tree_->SetRootNodeCount(5);
+  PLazyNode third = Core().GetFirst();
+  third = Core().GetNextSibling(Core().GetNextSibling(third));
+  UpdateWindow(W());
+  const TTreeRect r = tree_->InvalidateNode(third);
+  EXPECT_EQ(r.Top, 2 * Row());
+  EXPECT_EQ(r.Bottom, 3 * Row());
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(W(), &update, FALSE));
+  EXPECT_EQ(update.top, 2 * Row());
+  tree_->BeginUpdate();
+  EXPECT_EQ(tree_->InvalidateNode(third), (TTreeRect{-1, -1, -1, -1}));
+  tree_->EndUpdate();
+  UpdateWindow(W());
+  tree_->InvalidateColumn(1);
+  ASSERT_TRUE(GetUpdateRect(W(), &update, FALSE));
+  EXPECT_EQ(update.left, 100);
+  EXPECT_EQ(update.right, std::min(250, tree_->ClientWidth()));
+  UpdateWindow(W());
+  int painted = 0;
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) { painted += n == third; };
+  tree_->RepaintNode(third);
+  EXPECT_EQ(painted, 1);
+  EXPECT_FALSE(GetUpdateRect(W(), &update, FALSE));
+}
+
+// ---------------------------------------------------------------------------
+// Right to left
+
+TEST_F(CellPaint, ARightToLeftTreeIndentsAndAlignsFromTheRight) {
+  tree_->TreeOptions().SetPaintOptions({toShowButtons, toShowRoot});
+  tree_->SetRootNodeCount(2);
+  PLazyNode first = Core().GetFirst();
+  Core().SetChildCount(first, 2);
+  tree_->SetBiDiMode(bdRightToLeft);
+  Settle();
+  // The new window took the system's look again: back to the classic one.
+  Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+  EXPECT_TRUE(GetWindowLongW(W(), GWL_EXSTYLE) & WS_EX_RTLREADING);
+  const int w = tree_->ClientWidth();
+  auto bmp = Painted();
+  // The text stands at the right, after the margin and the indentation.
+  const auto text = Span(bmp.get(), RowRect(1), Black);
+  const int textRight = w - 1 - Core().Margin() - Core().Indent() - Core().TextMargin();
+  EXPECT_LE(text.second, textRight);
+  EXPECT_GT(text.second, textRight - 4);
+  EXPECT_GT(text.first, w / 2);
+  // The first node's button lies in its indentation at the right.
+  THitInfo hit;
+  tree_->GetHitTestInfoAt(w - Core().Indent() / 2, RowY(0), true, hit);
+  EXPECT_TRUE(hit.HitPositions.Contains(hiOnItemButton));
+  tree_->GetHitTestInfoAt(text.second - 2, RowY(0), true, hit);
+  EXPECT_TRUE(hit.HitPositions.Contains(hiOnItemLabel));
+  tree_->GetHitTestInfoAt(10, RowY(0), true, hit);
+  EXPECT_TRUE(hit.HitPositions.Contains(hiOnItemRight));
+  Click(W(), w - Core().Indent() / 2, RowY(0));
+  EXPECT_TRUE(Core().GetExpanded(first));
+  // Under the indentation's mirror the button shows (its frame in the
+  // line colour).
+  auto expanded = Painted();
+  EXPECT_GT(Count(expanded.get(), {w - Core().Indent(), 0, w, Row()}, Red), 0);
+}
+
+TEST_F(CellPaint, ARightToLeftTreeShowsTheRightEndOfWideContentFirst) {
+  text_ = [](PLazyNode, TColumnIndex) { return String(200, L'W'); };
+  tree_->SetRootNodeCount(3);
+  tree_->SetBiDiMode(bdRightToLeft);
+  Settle();
+  ASSERT_GT(tree_->RangeX(), tree_->ClientWidth());
+  EXPECT_EQ(tree_->OffsetX(), 0);
+  EXPECT_EQ(tree_->EffectiveOffsetX(), tree_->RangeX() - tree_->ClientWidth());
+  SCROLLINFO si{sizeof si, SIF_POS};
+  GetScrollInfo(W(), SB_HORZ, &si);
+  EXPECT_EQ(si.nPos, tree_->EffectiveOffsetX());
+  // A step to the left shows more of the left part.
+  SendMessageW(W(), WM_HSCROLL, SB_LINELEFT, 0);
+  EXPECT_EQ(tree_->EffectiveOffsetX(), tree_->RangeX() - tree_->ClientWidth() - tree_->ScrollBarOptions.HorizontalIncrement);
+}
+
+TEST_F(CellPaint, AutoBidiOrderingTurnsTheColumnsRoundWithTheMode) {
+  AddColumns({50, 60, 70});
+  tree_->TreeOptions().SetAutoOptions({toAutoBidiColumnOrdering});
+  tree_->SetBiDiMode(bdRightToLeft);
+  const auto& order = tree_->Header().Columns().PositionToIndex();
+  EXPECT_EQ(order, (std::vector<TColumnIndex>{2, 1, 0}));
+  tree_->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(tree_->Header().Columns().PositionToIndex(), (std::vector<TColumnIndex>{0, 1, 2}));
+}
+
+// ---------------------------------------------------------------------------
+// The string tree's text information and form data
+
+TEST_F(CellPaint, TextInformationIsCentredOnTheTextsHeight) {
+  Core().SetDefaultNodeHeight(40);
+  tree_->SetRootNodeCount(2);
+  PLazyNode first = Core().GetFirst();
+  TFont font;
+  RECT r;
+  String text;
+  tree_->GetTextInfo(first, ColumnNone, &font, r, text);
+  EXPECT_EQ(text, L"ab");
+  const int textHeight = tree_->Tree().TextHeight();
+  ASSERT_GT(textHeight, 0);
+  const int delta = (40 - textHeight) / 2;
+  EXPECT_EQ(r.top, delta);
+  EXPECT_EQ(r.bottom, 40 - delta);
+  // The grid line's pixel is not the text's.
+  tree_->TreeOptions().SetPaintOptions(tree_->TreeOptions().PaintOptions() + toShowHorzGridLines);
+  tree_->GetTextInfo(first, ColumnNone, &font, r, text);
+  EXPECT_EQ(r.top, (39 - textHeight) / 2);
+  // A bold font from OnPaintText comes back with its own height.
+  tree_->Tree().OnPaintText = [](TLazyTreeCore*, TCanvas* canvas, PLazyNode, TColumnIndex, TVSTTextType) {
+    canvas->Font()->SetHeight(-30);
+  };
+  tree_->GetTextInfo(first, ColumnNone, &font, r, text);
+  EXPECT_EQ(font.Height(), -30);
+  EXPECT_GT(r.bottom - r.top, textHeight);
+}
+
+TEST_F(CellPaint, AMultiLineNodesTextInformationKeepsToItsCell) {
+  AddColumns({120, 100});
+  tree_->SetRootNodeCount(1);
+  PLazyNode first = Core().GetFirst();
+  text_ = [](PLazyNode, TColumnIndex) { return String(60, L'W'); };
+  Core().InitNode(first);
+  TFont font;
+  RECT single, multi;
+  String text;
+  tree_->GetTextInfo(first, 0, &font, single, text);
+  EXPECT_GT(single.right, 120);  // one line runs on
+  first->States.Include(vsMultiline);
+  tree_->GetTextInfo(first, 0, &font, multi, text);
+  EXPECT_LE(multi.right, 120);
+}
+
+TEST_F(CellPaint, TheDefaultTextIsFormDataOnlyWhenChangedAndOldStringOptionsAreRead) {
+  TNameFiler writer;
+  writer.Writing = true;
+  tree_->DefineProperties(writer);
+  EXPECT_FALSE(writer.Stored[L"WideDefaultText"]);
+  EXPECT_FALSE(writer.Stored[L"StringOptions"]);
+  tree_->Tree().SetDefaultText(L"Item");
+  tree_->DefineProperties(writer);
+  EXPECT_TRUE(writer.Stored[L"WideDefaultText"]);
+  EXPECT_EQ(writer.Strings[L"WideDefaultText"], L"Item");
+  TLazyStringTree other(nullptr);
+  TNameFiler reader;
+  reader.Strings = writer.Strings;
+  reader.Sets[L"StringOptions"] = {L"soShowStaticText", L"soUnknown"};
+  other.DefineProperties(reader);
+  EXPECT_EQ(other.Tree().DefaultText(), L"Item");
+  EXPECT_EQ(other.Tree().StringOptions(), TLTStringOptions{toShowStaticText});
+}
+
+// ---------------------------------------------------------------------------
+// Tree files
+
+TEST_F(CellPaint, ATreeGoesToAFileAndComesBack) {
+  tree_->SetRootNodeCount(3);
+  PLazyNode first = Core().GetFirst();
+  Core().SetChildCount(first, 2);
+  Core().ToggleNode(first);
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const String file = String(dir) + L"kov-tree-file-" + std::to_wstring(GetCurrentProcessId()) + L".tree";
+  tree_->SaveToFile(file);
+  TLazyStringTree other(nullptr);
+  other.LoadFromFile(file);
+  EXPECT_EQ(other.RootNodeCount(), 3u);
+  EXPECT_EQ(other.Core().ChildCount(other.Core().GetFirst()), 2u);
+  // The file is closed again: it can be deleted.
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+  EXPECT_THROW(other.LoadFromFile(file), EFOpenError);
+  EXPECT_EQ(other.RootNodeCount(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// The draw tree
+
+TEST(DrawTreeHints, HintsOfADrawTreeAreOwnerDrawnUnlessTheEventSaysOtherwise) {
+  TLazyDrawTree draw(nullptr);
+  draw.SetRootNodeCount(1);
+  PLazyNode node = draw.Core().GetFirst();
+  EXPECT_EQ(draw.HintKindOf(node, ColumnNone), vhkOwnerDraw);
+  TLTHintKind seen = vhkText;
+  draw.OnGetHintKind = [&](TBaseLazyTree*, PLazyNode, TColumnIndex, TLTHintKind& kind) {
+    seen = kind;
+    kind = vhkText;
+  };
+  EXPECT_EQ(draw.HintKindOf(node, ColumnNone), vhkText);
+  EXPECT_EQ(seen, vhkOwnerDraw);
+  TLazyStringTree strings(nullptr);
+  strings.SetRootNodeCount(1);
+  EXPECT_EQ(strings.HintKindOf(strings.Core().GetFirst(), ColumnNone), vhkText);
+}
+
+TEST(DrawTreeMargins, ContentMarginsComeFromTheEventByTheirKind) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TLazyDrawTree* draw = new TLazyDrawTree(&form);
+  draw->SetParent(&form);
+  draw->SetAlign(alClient);
+  draw->SetRootNodeCount(1);
+  form.Show();
+  PLazyNode node = draw->Core().GetFirst();
+  EXPECT_EQ(draw->ContentMarginOfCell(node, ColumnNone, ccmtAllSides).x, 0);
+  std::vector<TLTCellContentMarginType> asked;
+  draw->OnGetCellContentMargin = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode, TColumnIndex,
+                                     TLTCellContentMarginType type, POINT& margin) {
+    EXPECT_NE(canvas, nullptr);
+    EXPECT_EQ(margin.x, 0);
+    asked.push_back(type);
+    margin = type == ccmtTopLeftOnly ? POINT{3, 2} : type == ccmtBottomRightOnly ? POINT{5, 4} : POINT{8, 6};
+  };
+  const POINT all = draw->ContentMarginOfCell(node, ColumnNone, ccmtAllSides);
+  EXPECT_EQ(all.x, 8);
+  EXPECT_EQ(all.y, 6);
+  const TTreeRect plain = draw->Core().GetDisplayRect(node, ColumnNone, true);
+  const TTreeRect inner = draw->Core().GetDisplayRect(node, ColumnNone, true, false, true);
+  EXPECT_EQ(inner.Left - plain.Left, 3);
+  EXPECT_EQ(inner.Top - plain.Top, 2);
+  EXPECT_EQ(plain.Bottom - inner.Bottom, 4);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), ccmtTopLeftOnly), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), ccmtBottomRightOnly), asked.end());
+}
+
+}  // namespace
