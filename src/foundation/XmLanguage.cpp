@@ -16,6 +16,7 @@ namespace XmLanguage {
 
 // Declarations, not a directive: a directive would reach the next files
 // of a unity batch.
+using XmStartup::CodePageToWide;
 using XmStartup::CreateFolderPath;
 using XmStartup::ExtractFileFolder;
 using XmStartup::ExtractFileNamePart;
@@ -31,6 +32,7 @@ using XmStartup::ReplaceExtension;
 using XmStartup::RunAndWait;
 using XmStartup::WriteFileBytes;
 using XmStartup::TAppSettingsLocation;
+using XmStartup::WideToCodePage;
 
 namespace {
 
