@@ -136,13 +136,13 @@ TEST_F(ListViewFixture, SortsByColumnBothWaysAndShowsTheArrow) {
 
 TEST_F(ListViewFixture, ClearedColumnsTakeTheSortColumnWithThem) {
   L->SetSortColumn(L->Column(1));
-  L->SetSortDirection(sdAscending);
+  L->SetSortDirection(TXmSortDirection::sdAscending);
   ASSERT_EQ(L->SortColumn(), L->Column(1));
   L->ClearColumns();
   EXPECT_EQ(L->SortColumn(), nullptr);
   // New columns show no arrow, also after the window is made again.
   L->AddColumn(L"Name", 80);
-  L->SetSortDirection(sdDescending);
+  L->SetSortDirection(TXmSortDirection::sdDescending);
   L->RecreateWnd();
   HDITEMW item{};
   item.mask = HDI_FORMAT;
