@@ -21,7 +21,10 @@ TLTHeaderOwner& TLazyTreeColumns::Owner() const { return header_->Owner(); }
 void TLazyTreeColumn::Changed() { owner_->Update(this); }
 
 int64_t TLazyTreeColumn::Left() const {
-  if (Visible() && Fixed()) return left_;
+  // The header offset holds the scroll position and, right to left, the
+  // room right of columns narrower than the view; a fixed column does not
+  // scroll but stands in that block all the same.
+  if (Visible() && Fixed()) return left_ + owner_->RightToLeftShift();
   return left_ - owner_->Owner().HeaderOffsetX();
 }
 
@@ -450,9 +453,20 @@ TColumnIndex TLazyTreeColumns::ColumnFromPosition(TTreePoint p, bool relative) c
   return ColumnAndBoundsAt(p, left, right, relative);
 }
 
+int64_t TLazyTreeColumns::RightToLeftShift() const {
+  TLTHeaderOwner& owner = Owner();
+  return owner.TreeUseRightToLeftAlignment() ? owner.TreeRightToLeftScrollOffset(true) : 0;
+}
+
 TColumnIndex TLazyTreeColumns::ColumnAndBoundsAt(TTreePoint p, int64_t& left, int64_t& right, bool relative) const {
-  int64_t edge = (relative && p.X >= GetVisibleFixedWidth()) ? -Owner().HeaderOffsetX() : 0;
+  // Content coordinates (not relative) know no shift; client ones start
+  // where the columns are drawn.
+  int64_t edge = !relative                           ? 0
+                 : p.X >= GetVisibleFixedWidth() ? -Owner().HeaderOffsetX()
+                                                 : RightToLeftShift();
   left = right = edge;
+  // Right to left, the room left of the columns is no column's.
+  if (p.X < edge) return ColumnInvalid;
   for (TColumnIndex index : positionToIndex_) {
     const TLazyTreeColumn& c = *items_[static_cast<size_t>(index)];
     if (!c.Visible()) continue;

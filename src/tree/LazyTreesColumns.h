@@ -251,6 +251,9 @@ class TLazyTreeColumns {
   // The column at a display position, -1 beyond the array.
   TColumnIndex ColumnFromPosition(TColumnPosition position) const;
   TColumnIndex ColumnAndBoundsAt(TTreePoint p, int64_t& left, int64_t& right, bool relative = true) const;
+  // Right to left: how far columns narrower than the view stand right of
+  // the client's left edge (0 left to right).
+  int64_t RightToLeftShift() const;
   void GetColumnBounds(TColumnIndex column, int64_t& left, int64_t& right) const;
   TColumnIndex GetFirstVisibleColumn(bool considerAllowFocus = false) const;
   TColumnIndex GetLastVisibleColumn(bool considerAllowFocus = false) const;

@@ -228,7 +228,9 @@ void TLazyTreeView::GetHitTestInfoAt(int64_t x, int64_t y, bool relative, THitIn
   else if (y > std::max<int64_t>(rangeY_, clientHeight_)) hitInfo.HitPositions.Include(hiBelow);
   const bool useColumns = header_->UseColumns();
   if (relative) {
+    // The fixed area does not scroll, but right to left it moves with the columns.
     if (!useColumns || x >= header_->Columns().GetVisibleFixedWidth()) x -= ClientOriginX();
+    else x -= RightToLeftColumnsOffset();
     y -= offsetY_;
   }
   hitInfo.HitPoint = {x, y};

@@ -645,12 +645,13 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
       ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, x, y, ILD_TRANSPARENT);
     }
   }
-  // The drop mark of a column drag.
+  // The drop mark of a column drag, inside the button's edges.
   if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
       column.Options().Contains(coShowDropMark) && SharedUtilityImages && !requested.Contains(hpeDropMark)) {
-    const int y = (r.top + r.bottom - 16) / 2;
+    const RECT inner{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    const int y = (inner.top + inner.bottom - 16) / 2;
     ImageList_Draw(SharedUtilityImages->Handle(), columns.DropBefore ? 0 : 1, dc,
-                   columns.DropBefore ? r.left : r.right - 16, y, ILD_TRANSPARENT);
+                   columns.DropBefore ? inner.left : inner.right - 16, y, ILD_TRANSPARENT);
   }
   // Owner-drawn headers: the parts the owner asked for, where the button put them.
   paintInfo.PaintRectangle = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};

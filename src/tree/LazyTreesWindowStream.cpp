@@ -1,5 +1,7 @@
 // The tree stream in files: a file read whole into the tree, and the tree
 // written to a file. The stream format itself is the model's.
+#include "rtl/ResStr.h"
+#include "rtl/RtlStrings.h"
 #include "rtl/WinClasses.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -10,6 +12,28 @@ void TBaseLazyTree::LoadFromFile(const String& fileName) {
 }
 
 void TBaseLazyTree::SaveToFile(const String& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  core_->SaveToStream(&stream, nullptr);
+  // Written to a file of its own beside the target first, which takes the
+  // target's place only when all of it was written: a failure on the way
+  // (a full disk, an event that raises) leaves the old file as it was.
+  const size_t slash = fileName.find_last_of(L"\\/");
+  const String folder = slash == String::npos ? String(L".") : fileName.substr(0, slash + 1);
+  wchar_t temp[MAX_PATH + 16];
+  if (!GetTempFileNameW(folder.c_str(), L"ltr", 0, temp)) {
+    const DWORD err = GetLastError();
+    throw EFCreateError(LoadStr(SFCreateError), {fileName, SysErrorMessage(err)});
+  }
+  try {
+    {
+      TFileStream stream(temp, fmCreate);
+      core_->SaveToStream(&stream, nullptr);
+      FlushFileBuffers(stream.Handle());
+    }
+    if (!MoveFileExW(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const DWORD err = GetLastError();
+      throw EFCreateError(LoadStr(SFCreateError), {fileName, SysErrorMessage(err)});
+    }
+  } catch (...) {
+    DeleteFileW(temp);
+    throw;
+  }
 }

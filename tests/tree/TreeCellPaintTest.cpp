@@ -402,6 +402,61 @@ TEST_F(CellPaint, ATreeGoesToAFileAndComesBack) {
   EXPECT_EQ(other.RootNodeCount(), 3u);
 }
 
+TEST_F(CellPaint, AFailedSaveLeavesTheOldFileAsItWas) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const String folder = String(dir) + L"kov-tree-save-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const String file = folder + L"\\nodes.tree";
+  auto bytesOf = [](const String& name) {
+    TFileStream s(name, fmOpenRead);
+    std::string b(static_cast<size_t>(s.GetSize()), '\0');
+    s.ReadBuffer(b.data(), static_cast<int32_t>(b.size()));
+    return b;
+  };
+  auto filesIn = [&] {
+    int n = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do n += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return n;
+  };
+  tree_->SetRootNodeCount(3);
+  tree_->SaveToFile(file);
+  const std::string old = bytesOf(file);
+  ASSERT_FALSE(old.empty());
+  // A save that fails halfway: the application's node data cannot be written.
+  tree_->SetRootNodeCount(20);
+  int saved = 0;
+  Core().OnSaveNode = [&](TLazyTreeCore*, PLazyNode, TStream* stream) {
+    stream->WriteBuffer("data", 4);
+    if (++saved == 10) throw EWriteError(L"disk full");
+  };
+  EXPECT_THROW(tree_->SaveToFile(file), EWriteError);
+  EXPECT_EQ(saved, 10);
+  EXPECT_EQ(bytesOf(file), old);
+  EXPECT_EQ(filesIn(), 1);  // nothing left beside it
+  // A whole save replaces it.
+  Core().OnSaveNode = nullptr;
+  tree_->SaveToFile(file);
+  EXPECT_EQ(filesIn(), 1);
+  TLazyStringTree other(nullptr);
+  other.LoadFromFile(file);
+  EXPECT_EQ(other.RootNodeCount(), 20u);
+  // A folder that does not exist: the file's own name in the error.
+  try {
+    tree_->SaveToFile(folder + L"\\missing\\nodes.tree");
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message.find(L"missing"), String::npos);
+  }
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+}
+
 // ---------------------------------------------------------------------------
 // The draw tree
 

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -12,32 +13,24 @@ using namespace guitest;
 
 namespace {
 
-class TreeCheckBoxes : public ::testing::Test {
+// Three check-box nodes "Box <index>" on a 400 x 300 form, the tree focused.
+class TreeCheckBoxes : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  String RowText(PLazyNode n, TColumnIndex) override { return L"Box " + std::to_wstring(n->Index); }
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 400, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& s) {
-      s = L"Box " + std::to_wstring(n->Index);
-    };
     tree_->Tree().OnChecked = [this](TLazyTreeCore*, PLazyNode n) { checked_.push_back(n->Index); };
     tree_->TreeOptions().SetMiscOptions(tree_->Tree().MiscOptions() + toCheckSupport);
     tree_->SetCheckImageKind(ckDarkCheck);
     tree_->SetRootNodeCount(3);
     for (PLazyNode n = tree_->Tree().GetFirst(); n; n = tree_->Tree().GetNextSibling(n))
       tree_->Tree().SetCheckType(n, ctCheckBox);
-    form_->Show();
+  }
+  void SetUp() override {
+    TreeOnForm::SetUp();
     tree_->SetFocus();
     Settle();
   }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
   PLazyNode Node(uint32_t index) {
     PLazyNode n = tree_->Tree().GetFirst();
     while (n && n->Index != index) n = tree_->Tree().GetNextSibling(n);
@@ -68,8 +61,6 @@ class TreeCheckBoxes : public ::testing::Test {
     return true;
   }
 
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
   std::vector<uint32_t> checked_;
 };
 

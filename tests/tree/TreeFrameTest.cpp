@@ -44,6 +44,18 @@ class TreeFrame : public TreeOnForm {
     ReleaseDC(nullptr, dc);
     return size.cx;
   }
+  // Right to left with 200 rows (a vertical bar), the classic look, flat
+  // header buttons 24 px high on a red background.
+  void ShowRightToLeftHeader() {
+  tree_->Header().SetHeight(24);
+  tree_->Header().Background = clRed;
+  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+  tree_->Header().Style = hsFlatButtons;
+  tree_->SetRootNodeCount(200);
+  tree_->SetBiDiMode(bdRightToLeft);
+  Core().DoStateChange({}, {tsUseThemes});
+  Settle();
+  }
   TLTPaintOptions Paint() { return Core().PaintOptions(); }
   void SetPaint(TLTPaintOptions o) { Core().TreeOptions().SetPaintOptions(o); }
   void SetSelection(TLTSelectionOptions o) { Core().TreeOptions().SetSelectionOptions(o); }
@@ -454,14 +466,7 @@ TEST_F(TreeFrame, PrintingTheWindowPaintsTheHeaderToo) {
 
 TEST_F(TreeFrame, ARightToLeftHeaderLinesItsColumnsUpWithTheCellsBesideALeftScrollBar) {
   AddColumns({100, 100});
-  tree_->Header().SetHeight(24);
-  tree_->Header().Background = clRed;
-  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  tree_->Header().Style = hsFlatButtons;
-  tree_->SetRootNodeCount(200);
-  tree_->SetBiDiMode(bdRightToLeft);
-  Core().DoStateChange({}, {tsUseThemes});
-  Settle();
+  ShowRightToLeftHeader();
   RECT window, client;
   GetWindowRect(W(), &window);
   GetClientRect(W(), &client);
@@ -482,6 +487,54 @@ TEST_F(TreeFrame, ARightToLeftHeaderLinesItsColumnsUpWithTheCellsBesideALeftScro
   const int firstLeft = clientRight - 200;
   EXPECT_NE(PixelOf(&bmp, firstLeft + 5, y), RGB(255, 0, 0));
   EXPECT_EQ(PixelOf(&bmp, firstLeft - 5, y), RGB(255, 0, 0));
+}
+
+TEST_F(TreeFrame, RightToLeftAFixedColumnStandsWithTheOthersAtTheRightEnd) {
+  AddColumns({100, 100});
+  TLazyTreeColumns& columns = tree_->Header().Columns();
+  columns[0].SetOptions(columns[0].Options() + coFixed);
+  ShowRightToLeftHeader();
+  const int right = Client().right;
+  ASSERT_GT(right, 300);
+  // The two columns one block, ending at the client's right edge.
+  const int64_t expected[2][2] = {{right - 200, right - 100}, {right - 100, right}};
+  for (TColumnIndex c = 0; c < 2; ++c) {
+    int64_t l = 0, r = 0;
+    columns.GetColumnBounds(c, l, r);
+    EXPECT_EQ(l, expected[c][0]) << c;
+    EXPECT_EQ(r, expected[c][1]) << c;
+  }
+  // The header finds them there (header points: y from the header's top),
+  // and nothing in the strip left of them.
+  EXPECT_EQ(columns.ColumnFromPosition(TTreePoint{right - 150, 12}, true), 0);
+  EXPECT_EQ(columns.ColumnFromPosition(TTreePoint{right - 50, 12}, true), 1);
+  EXPECT_EQ(columns.ColumnFromPosition(TTreePoint{right - 250, 12}, true), ColumnInvalid);
+  EXPECT_EQ(columns.ColumnFromPosition(TTreePoint{50, 12}, true), ColumnInvalid);
+  // So do the rows.
+  THitInfo hit;
+  tree_->GetHitTestInfoAt(right - 150, RowY(0), true, hit);
+  EXPECT_EQ(hit.HitColumn, 0);
+  tree_->GetHitTestInfoAt(right - 50, RowY(0), true, hit);
+  EXPECT_EQ(hit.HitColumn, 1);
+  tree_->GetHitTestInfoAt(50, RowY(0), true, hit);
+  EXPECT_LT(hit.HitColumn, 0);
+  // The fixed column's splitter (its left edge, right to left) is where it is drawn.
+  TColumnIndex split = ColumnNone;
+  EXPECT_TRUE(tree_->Header().FindSplitterColumn(TTreePoint{right - 200, -12}, split));
+  EXPECT_EQ(split, 0);
+  // Painted: the strip left of the block shows the header's background.
+  RECT window;
+  GetWindowRect(W(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(W(), &origin);
+  TBitmap bmp(tree_->Width(), tree_->Height(), pf32bit);
+  SendMessageW(W(), WM_PRINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), PRF_NONCLIENT);
+  const RECT h = tree_->HeaderRect();
+  const int y = (h.top + h.bottom) / 2, x0 = origin.x - window.left;
+  EXPECT_NE(PixelOf(&bmp, x0 + right - 195, y), RGB(255, 0, 0));
+  EXPECT_NE(PixelOf(&bmp, x0 + right - 105, y), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(&bmp, x0 + right - 205, y), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(&bmp, x0 + 50, y), RGB(255, 0, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,9 +2,15 @@
 // from the header's list beside its caption, only under hoShowImages, greyed
 // on a disabled column, moved with a pressed button; a click on it is on the
 // icon.
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include <functional>
 
 #include "TreeOwnerEventsFixture.h"
+#include "tree/LazyTreesResources.h"
 
 using namespace guitest;
 
@@ -177,4 +183,203 @@ TEST_F(TreeHeaderImages, AHotColumnKeepsItsGlyphAndTakesTheHotCaptionColour) {
   EXPECT_GE(hot.left, 23);
   EXPECT_EQ(BoxOf(*bmp, Black, 0, 150).count, 0);
   EXPECT_GT(BoxOf(*bmp, Black, 150, 300).count, 10);
+}
+
+// ---------------------------------------------------------------------------
+// The layout of a button's parts, left to right and right to left, and the
+// sort arrow of the explorer look: each header is compared pixel for pixel
+// with the bare buttons on which the test draws the glyph, the caption and
+// the sort glyph itself where the layout rules put them.
+
+namespace {
+
+// Where the rules put the parts of a 150-px button's 146 x 20 content
+// (margin 4, spacing 3; the column is not the main column, so its glyph
+// goes 2 px further left), relative to the content's top left.
+struct TExpectedCell {
+  int glyphX, glyphY, textX, textY, textRight, sortX, sortY;
+};
+TExpectedCell ExpectedCell(bool rightToLeft, SIZE text, SIZE sort) {
+  const int w = 146, h = 20, margin = 4, spacing = 3, glyph = 16;
+  const int tw = text.cx + 2;  // the caption's room: its extent and 2 px
+  TExpectedCell e{};
+  e.glyphY = (h - glyph) / 2;
+  e.textY = std::max(-5, static_cast<int>((h - text.cy) / 2));
+  e.sortY = (h - sort.cy) / 2;
+  if (!rightToLeft) {
+    // Left aligned: glyph, caption, then the sort glyph.
+    e.glyphX = margin - 2;
+    e.textX = margin + glyph + spacing;
+    e.sortX = std::min(e.textX + tw + spacing, w - margin - static_cast<int>(sort.cx));
+    e.textRight = std::min(e.textX + tw, e.sortX - spacing);
+  } else {
+    // Mirrored to the right: the caption ends at the margin, the glyph
+    // before it, the sort glyph before the glyph.
+    e.textX = w - margin - tw;
+    e.textRight = e.textX + tw;
+    e.glyphX = e.textX - spacing - glyph - 2;
+    e.sortX = e.textX - spacing - glyph - spacing - static_cast<int>(sort.cx);
+  }
+  return e;
+}
+
+// Pixels that differ between two bitmaps of one size (the first reported).
+int Differences(TBitmap& a, TBitmap& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (GetPixel(a.Canvas()->Handle(), x, y) != GetPixel(b.Canvas()->Handle(), x, y)) {
+        if (n++ == 0) ADD_FAILURE() << "first difference at " << x << ", " << y;
+      }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TreeHeaderImages, RightToLeftTheCaptionGoesRightWithTheGlyphAndSortGlyphBeforeIt) {
+  tree_->Header().SetOptions(tree_->Header().Options() + hoShowSortGlyphs);
+  const String caption = L"Name";
+  SIZE text{};
+  {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, tree_->HeaderFont()->Handle());
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+  }
+  ASSERT_NE(SharedUtilityImages, nullptr);
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+    TLazyTreeColumn& column = Columns()[0];
+    column.SetBiDiMode(rightToLeft ? bdRightToLeft : bdLeftToRight);
+    // The bare buttons: no caption, glyph or sort glyph in column 0.
+    column.SetText(L"");
+    column.SetImageIndex(-1);
+    tree_->Header().SetSortColumn(ColumnNone);
+    auto expected = PaintHeaderBitmap();
+    column.SetText(caption);
+    column.SetImageIndex(0);
+    tree_->Header().SetSortColumn(0);
+    tree_->Header().SetSortDirection(sdAscending);
+    auto painted = PaintHeaderBitmap();
+
+    const TExpectedCell e = ExpectedCell(rightToLeft, text, {16, 16});
+    const int left = 2, top = 2;  // the content inside the button's 2-px edges
+    HDC dc = expected->Canvas()->Handle();
+    RECT glyph{left + e.glyphX, top + e.glyphY, left + e.glyphX + 16, top + e.glyphY + 16};
+    HBRUSH lime = CreateSolidBrush(Lime);
+    FillRect(dc, &glyph, lime);
+    DeleteObject(lime);
+    HGDIOBJ old = SelectObject(dc, tree_->HeaderFont()->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Black);
+    RECT r{left + e.textX, top + e.textY, left + e.textRight, top + e.textY + text.cy};
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
+              DT_NOPREFIX | DT_LEFT | (rightToLeft ? DT_RTLREADING : 0));
+    SelectObject(dc, old);
+    ImageList_Draw(SharedUtilityImages->Handle(), 3, dc, left + e.sortX, top + e.sortY, ILD_TRANSPARENT);
+    EXPECT_EQ(Differences(*painted, *expected), 0);
+    // The order is mirrored: sort glyph, glyph, caption from the left.
+    if (rightToLeft) EXPECT_LT(e.sortX + 16, e.glyphX);
+    else EXPECT_LT(e.glyphX + 16, e.textX);
+    EXPECT_EQ(Columns()[0].ImageRect.Left, left + e.glyphX);
+  }
+}
+
+// The visual style's own arrow, of the style's size (Wine's built-in
+// "Light" style, which a new prefix switches on, has the header's arrow).
+TEST_F(TreeHeaderImages, UnderTheExplorerLookTheSortArrowIsTheStylesOfTheStylesSize) {
+  if (!IsThemeActive()) GTEST_SKIP() << "no visual style is active in this prefix";
+  TLazyStringTree& tree = *tree_;
+  tree.TreeOptions().SetPaintOptions(tree.TreeOptions().PaintOptions() + toThemeAware + toUseExplorerTheme);
+  tree.RecreateWnd();
+  guitest::Settle();
+  ASSERT_TRUE(tree.Core().HasState(tsUseExplorerTheme));
+  tree.Header().SetOptions(tree.Header().Options() + hoShowSortGlyphs);
+  HTHEME theme = OpenThemeData(W(), L"HEADER");
+  ASSERT_NE(theme, nullptr);
+  SIZE sort{};
+  RECT bounds{0, 0, 100, 100};
+  ASSERT_HRESULT_SUCCEEDED(GetThemePartSize(theme, nullptr, HP_HEADERSORTARROW, HSAS_SORTEDUP, &bounds, TS_TRUE, &sort));
+  ASSERT_GT(sort.cx, 0);
+  ASSERT_NE(sort.cx, 16);  // a size of its own, not the classic glyph's
+  SIZE text{};
+  {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, tree.HeaderFont()->Handle());
+    GetTextExtentPoint32W(dc, L"Name", 4, &text);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+  }
+  TLazyTreeColumn& column = Columns()[0];
+  column.SetImageIndex(0);
+  for (const TSortDirection direction : {sdAscending, sdDescending}) {
+    SCOPED_TRACE(direction == sdAscending ? "ascending" : "descending");
+    tree.Header().SetSortColumn(ColumnNone);
+    auto expected = PaintHeaderBitmap();
+    tree.Header().SetSortColumn(0);
+    tree.Header().SetSortDirection(direction);
+    auto painted = PaintHeaderBitmap();
+    const TExpectedCell e = ExpectedCell(false, text, sort);
+    const RECT arrow{2 + e.sortX, 2 + e.sortY, 2 + e.sortX + sort.cx, 2 + e.sortY + sort.cy};
+    ASSERT_HRESULT_SUCCEEDED(DrawThemeBackground(theme, expected->Canvas()->Handle(), HP_HEADERSORTARROW,
+                                                 direction == sdDescending ? HSAS_SORTEDDOWN : HSAS_SORTEDUP,
+                                                 &arrow, nullptr));
+    EXPECT_EQ(Differences(*painted, *expected), 0);
+  }
+  CloseThemeData(theme);
+}
+
+TEST_F(TreeHeaderImages, AColumnDragMarksTheTargetsLeftOrRightEdgeButNeverTheDraggedColumn) {
+  ASSERT_NE(SharedUtilityImages, nullptr);
+  TLazyTreeColumns& columns = Columns();
+  auto bare = PaintHeaderBitmap();
+  struct Case {
+    const char* name;
+    TColumnIndex drag, target;
+    bool before, showMark;
+    int glyph, x;  // -1: no mark
+  };
+  // Inside the button's 2-px edges: 4 .. 296 of the second button's 150 .. 300.
+  const Case cases[] = {
+      {"left half", 0, 1, true, true, 0, 150 + 2},
+      {"right half", 0, 1, false, true, 1, 300 - 2 - 16},
+      {"the dragged column", 1, 1, true, true, -1, 0},
+      {"without coShowDropMark", 0, 1, true, false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLazyTreeColumn& target = columns[c.target];
+    target.SetOptions(c.showMark ? target.Options() + coShowDropMark : target.Options() - coShowDropMark);
+    columns.DragIndex = c.drag;
+    columns.DropTarget = c.target;
+    columns.DropBefore = c.before;
+    auto painted = PaintHeaderBitmap();
+    columns.DragIndex = columns.DropTarget = ColumnNone;
+    TBitmap expected(bare->Width(), bare->Height(), pf32bit);
+    BitBlt(expected.Canvas()->Handle(), 0, 0, bare->Width(), bare->Height(), bare->Canvas()->Handle(), 0, 0, SRCCOPY);
+    if (c.glyph >= 0)
+      ImageList_Draw(SharedUtilityImages->Handle(), c.glyph, expected.Canvas()->Handle(), c.x, (24 - 16) / 2,
+                     ILD_TRANSPARENT);
+    EXPECT_EQ(Differences(*painted, expected), 0);
+  }
+  // An owner that draws the mark itself gets it, and the tree draws none.
+  tree_->Header().SetOptions(tree_->Header().Options() + hoOwnerDraw);
+  tree_->OnHeaderDrawQueryElements = [](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements& elements) {
+    if (info.Column) elements = {hpeDropMark};
+  };
+  std::vector<std::pair<TColumnIndex, TLTDropMarkMode>> asked;
+  tree_->OnAdvancedHeaderDraw = [&](TLTHeader*, THeaderPaintInfo& info, THeaderPaintElements elements) {
+    if (elements.Contains(hpeDropMark)) asked.push_back({info.Column->Index(), info.DropMark});
+  };
+  columns[1].SetOptions(columns[1].Options() + coShowDropMark);
+  columns.DragIndex = 0;
+  columns.DropTarget = 1;
+  columns.DropBefore = false;
+  auto owned = PaintHeaderBitmap();
+  columns.DragIndex = columns.DropTarget = ColumnNone;
+  EXPECT_EQ(Differences(*owned, *bare), 0);
+  ASSERT_EQ(asked.size(), 2u);  // both buttons hand the part over
+  EXPECT_EQ(asked[1], (std::pair<TColumnIndex, TLTDropMarkMode>{1, dmmRight}));
+  EXPECT_EQ(asked[0].second, dmmNone);
 }

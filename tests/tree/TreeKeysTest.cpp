@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/PopupMenus.h"
 #include "tree/LazyTreesWindow.h"
@@ -16,17 +17,12 @@ using namespace guitest;
 namespace {
 
 // Two top-level nodes with three children each, three columns.
-class TreeKeys : public ::testing::Test {
+class TreeKeys : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
-      s = L"Node " + std::to_wstring(n->Index) + L"/" + std::to_wstring(c);
-    };
+  String RowText(PLazyNode n, TColumnIndex c) override {
+    return L"Node " + std::to_wstring(n->Index) + L"/" + std::to_wstring(c);
+  }
+  void BeforeShow() override {
     tree_->Tree().OnInitNode = [this](TLazyTreeCore* t, PLazyNode parent, PLazyNode, TLazyNodeInitStates& states) {
       if (!parent || parent == t->RootNode()) states.Include(ivsHasChildren);
     };
@@ -34,21 +30,12 @@ class TreeKeys : public ::testing::Test {
     for (int i = 0; i < 3; ++i) tree_->Header().Columns().Add().SetWidth(120);
     tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
     tree_->SetRootNodeCount(2);
-    form_->Show();
-    Settle();
   }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
   TLazyTreeCore& T() { return tree_->Core(); }
   void Key(WORD vk, TShiftState shift = 0) {
     TModifiers m(shift);
     SendKey(W(), vk);
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -15,34 +16,20 @@ using namespace guitest;
 
 namespace {
 
-class TreeScrollWindow : public ::testing::Test {
+class TreeScrollWindow : public TreeOnForm {
  protected:
   // Accessible objects travel through COM.
   static void SetUpTestSuite() { CoInitialize(nullptr); }
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& s) {
-      s = L"Row " + std::to_wstring(n->Index);
-    };
-    form_->Show();
-    Settle();
-  }
+  String RowText(PLazyNode n, TColumnIndex) override { return L"Row " + std::to_wstring(n->Index); }
   void TearDown() override {
     if (GetCapture()) ReleaseCapture();
-    delete form_;
+    TreeOnForm::TearDown();
   }
-  HWND W() { return tree_->Handle(); }
   int ClientHeight() {
     RECT r;
     GetClientRect(W(), &r);
     return r.bottom;
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -15,25 +16,10 @@ using namespace guitest;
 
 namespace {
 
-class TreeWindow : public ::testing::Test {
+// Rows read "Row <index>/<column>".
+class TreeWindow : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 400);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
-    tree_->Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
-      s = L"Row " + std::to_wstring(n->Index) + L"/" + std::to_wstring(c);
-    };
-    form_->Show();
-    Settle();
-  }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
+  // Columns captioned "Column <index>".
   void AddColumns(std::initializer_list<int> widths) {
     for (int w : widths) {
       TLazyTreeColumn& c = tree_->Header().Columns().Add();
@@ -65,10 +51,8 @@ class TreeWindow : public ::testing::Test {
     SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, -tree_->Header().Height() / 2));
   }
   void HeaderUp(int x) { SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, -tree_->Header().Height() / 2)); }
+  // A row's top plus 5 px.
   int RowY(int row) { return row * static_cast<int>(tree_->Tree().DefaultNodeHeight()) + 5; }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 TEST(TreeWindowDefaults, AFreshTreeHasItsDefaultSizeAndNoNodes) {
