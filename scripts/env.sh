@@ -47,17 +47,62 @@ kov_ensure_packages() {
       "binutils:/usr/bin/objdump" \
       "gcc-mingw-w64-i686-posix:/usr/bin/i686-w64-mingw32-gcc-posix" \
       "clang:/usr/bin/clang++" \
-      "libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"; do
+      "libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a" \
+      "libyaml-dev:/usr/include/yaml.h" \
+      "zlib1g-dev:/usr/include/zlib.h" \
+      "dpkg-dev:/usr/bin/dpkg-source"; do
     pkg=${pair%%:*}
     probe=${pair#*:}
     [ -e "$probe" ] || missing+=("$pkg")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  kov_log "installing: ${missing[*]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    kov_log "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+  fi
+  kov_ensure_libyaml_source
+}
+
+# The cross build compiles libyaml from Debian's source package (there is no
+# mingw-w64 package of it), unpacked once into $KOV_BUILD_ROOT/sources/libyaml.
+kov_ensure_libyaml_source() {
+  local dest=$KOV_BUILD_ROOT/sources/libyaml
+  [ -f "$dest/src/api.c" ] && return 0
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if ! apt-get source --print-uris -qq libyaml >/dev/null 2>&1; then
+    # A source line for the suite the machine runs, signed like its binaries.
+    local suite uri
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    uri=$(grep -hoE 'https?://[^ ]*debian/?$' /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null | head -n 1)
+    uri=${uri:-http://deb.debian.org/debian}
+    kov_log "adding a deb-src line for $suite (libyaml's source package)"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main" |
+      $sudo tee /etc/apt/sources.list.d/kov-deb-src.list >/dev/null
+    $sudo apt-get update -qq || return 1
+  fi
+  local work
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq libyaml >/dev/null 2>&1) || { rm -rf "$work"; kov_log "apt-get source libyaml failed"; return 1; }
+  mkdir -p "$KOV_BUILD_ROOT/sources"
+  rm -rf "$dest"
+  mv "$work"/libyaml-*/ "$dest" && rm -rf "$work"
+}
+
+# Node.js and the reference compiler and runtime the structure view's
+# differential test checks against, installed from the pinned lock file into
+# $KOV_BUILD_ROOT/npm (kept: later runs only compare the lock file).
+kov_ensure_node_packages() {
+  kov_ensure_packages "nodejs:/usr/bin/node" "npm:/usr/bin/npm" || return 1
+  local dir=$KOV_BUILD_ROOT/npm src=$KOV_ROOT/tests/structure/reference
+  if cmp -s "$src/package-lock.json" "$dir/package-lock.json" && [ -d "$dir/node_modules/kaitai-struct" ]; then
+    return 0
+  fi
+  mkdir -p "$dir"
+  cp "$src/package.json" "$src/package-lock.json" "$dir/"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || { kov_log "npm ci failed"; return 1; }
 }
 
 kov_cleanup() {

@@ -240,9 +240,7 @@ TKovMatrix::TKovMatrix(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, 150, 150);
 }
 
-TKovMatrix::~TKovMatrix() {
-  if (clip_) DeleteObject(clip_);
-}
+TKovMatrix::~TKovMatrix() = default;
 
 void TKovMatrix::SetRandom(TRandomFunc random) {
   random_ = std::move(random);
@@ -269,9 +267,8 @@ void TKovMatrix::Resize() {
   logoRect_.bottom = logoRect_.top + logo_.Height();
   buffer_.Canvas()->Draw(logoRect_.left, logoRect_.top, &logo_);
   // The client area less the logo's non-black pixels, run by run.
-  if (clip_) DeleteObject(clip_);
-  clip_ = CreateRectRgn(0, 0, w, h);
-  HRGN logo = CreateRectRgn(0, 0, 0, 0);
+  clip_ = RectRegion(0, 0, w, h);
+  const TOwnedRegion logo = EmptyRegion();
   for (int y = 0; y < logo_.Height(); ++y)
     for (int x = 0; x < logo_.Width();) {
       if (!MaskCovers(logoRect_.left + x, logoRect_.top + y)) {
@@ -280,12 +277,11 @@ void TKovMatrix::Resize() {
       }
       int start = x;
       while (x < logo_.Width() && MaskCovers(logoRect_.left + x, logoRect_.top + y)) ++x;
-      HRGN run = CreateRectRgn(logoRect_.left + start, logoRect_.top + y, logoRect_.left + x, logoRect_.top + y + 1);
-      CombineRgn(logo, logo, run, RGN_OR);
-      DeleteObject(run);
+      CombineRgn(logo, logo,
+                 RectRegion(logoRect_.left + start, logoRect_.top + y, logoRect_.left + x, logoRect_.top + y + 1),
+                 RGN_OR);
     }
   CombineRgn(clip_, clip_, logo, RGN_DIFF);
-  DeleteObject(logo);
   rain_ = std::make_unique<TMatrixRain>(random_);
   rain_->Resize(w, h, cellW_, cellH_);
   Invalidate();
@@ -298,26 +294,23 @@ void TKovMatrix::Paint() {
 void TKovMatrix::Step() {
   if (!rain_) Resize();
   HDC dc = buffer_.Canvas()->Handle();
-  SelectClipRgn(dc, clip_);
-  HDC green = green_.Canvas()->Handle(), white = white_.Canvas()->Handle();
-  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  for (const TMatrixDraw& d : rain_->Tick()) {
-    switch (d.Op) {
-      case TMatrixDraw::White: BitBlt(dc, d.X, d.Y, cellW_, cellH_, white, d.Glyph * cellW_, 0, SRCCOPY); break;
-      case TMatrixDraw::Green: BitBlt(dc, d.X, d.Y, cellW_, cellH_, green, d.Glyph * cellW_, 0, SRCCOPY); break;
-      case TMatrixDraw::Erase: {
-        RECT r{d.X, d.Y, d.X + cellW_, d.Y + cellH_};
-        FillRect(dc, &r, black);
-        break;
+  {
+    const TClipRegion clip(dc, clip_);
+    HDC green = green_.Canvas()->Handle(), white = white_.Canvas()->Handle();
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const TMatrixDraw& d : rain_->Tick()) {
+      switch (d.Op) {
+        case TMatrixDraw::White: BitBlt(dc, d.X, d.Y, cellW_, cellH_, white, d.Glyph * cellW_, 0, SRCCOPY); break;
+        case TMatrixDraw::Green: BitBlt(dc, d.X, d.Y, cellW_, cellH_, green, d.Glyph * cellW_, 0, SRCCOPY); break;
+        case TMatrixDraw::Erase: {
+          RECT r{d.X, d.Y, d.X + cellW_, d.Y + cellH_};
+          FillRect(dc, &r, black);
+          break;
+        }
       }
     }
   }
-  SelectClipRgn(dc, nullptr);
-  if (HandleAllocated()) {
-    HDC wdc = GetDC(Handle());
-    BitBlt(wdc, 0, 0, buffer_.Width(), buffer_.Height(), dc, 0, 0, SRCCOPY);
-    ReleaseDC(Handle(), wdc);
-  }
+  if (HandleAllocated()) BitBlt(TWindowDC(Handle()), 0, 0, buffer_.Width(), buffer_.Height(), dc, 0, 0, SRCCOPY);
 }
 
 // ----- Commands ----------------------------------------------------------------

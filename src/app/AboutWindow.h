@@ -11,6 +11,7 @@
 #include "foundation/XmHotLink.h"
 #include "foundation/XmRichEdit.h"
 #include "gui/ExtCtrls.h"
+#include "gui/GdiGuards.h"
 #include "gui/StdCtrls.h"
 
 class TXmInfoForm;
@@ -85,7 +86,7 @@ class TKovMatrix : public TCustomControl {
   std::unique_ptr<TMatrixRain> rain_;
   TBitmap green_, white_, logo_, buffer_;
   RECT logoRect_{};
-  HRGN clip_ = nullptr;
+  TOwnedRegion clip_;
   int cellW_ = 0, cellH_ = 0;
 };
 

@@ -21,7 +21,6 @@ bool CommandHasNoHandler(TCommand c) {
   switch (c) {
     case EditRedo1:
     case ViewActionCharFilter:
-    case AnalyseDataStructure1:
     case FileExportAsRawData1:
     case FileExportAsHexValues1:
     case FileExportAsDecodedText1:
@@ -91,6 +90,7 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
 
     case WindowTileVertically1: case WindowTileHorizontally1: case WindowCascade1: return anyChild;
     case AnalyseStatistics1: return anyDocument;
+    case AnalyseDataStructure1: return doc;
     case AnalyseChecksum1: return doc;
 
     // Ctrl+C and Del belong to the checksum list only while it has the focus.

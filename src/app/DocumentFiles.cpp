@@ -1,6 +1,8 @@
 #include "app/DocumentFiles.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/AppStrings.h"
 #include "data/DataStrings.h"
@@ -9,7 +11,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
 #include "foundation/XmSystem.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 #include "rtl/RtlStrings.h"
 #include "rtl/WinClasses.h"
 
@@ -65,10 +67,10 @@ bool IsSameFile(const String& a, const String& b) {
   return SameText(ExpandFileName(a), ExpandFileName(b));
 }
 
-TFormHexView* FindDocumentByFileName(const std::vector<TFormHexView*>& documents, const String& fileName) {
+TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName) {
   auto id = GetFileIdentity(fileName);
   String fullName;
-  for (TFormHexView* doc : documents) {
+  for (TDocument* doc : documents) {
     if (doc->FileName.empty()) continue;
     auto docId = GetFileIdentity(doc->FileName);
     if (id && docId) {
@@ -82,10 +84,10 @@ TFormHexView* FindDocumentByFileName(const std::vector<TFormHexView*>& documents
   return nullptr;
 }
 
-TSaveAsTarget ClassifySaveAsTarget(TFormHexView* doc, const String& fileName,
-                                   const std::vector<TFormHexView*>& documents) {
+TSaveAsTarget ClassifySaveAsTarget(TDocument* doc, const String& fileName,
+                                   const std::vector<TDocument*>& documents) {
   if (!doc->FileName.empty() && IsSameFile(doc->FileName, fileName)) return TSaveAsTarget::OwnFile;
-  TFormHexView* other = FindDocumentByFileName(documents, fileName);
+  TDocument* other = FindDocumentByFileName(documents, fileName);
   return other && other != doc ? TSaveAsTarget::OtherDocument : TSaveAsTarget::NewFile;
 }
 
@@ -145,17 +147,17 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
   if (oldAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), oldAttributes);
 }
 
-void SaveDocumentToNewFile(TFormHexView* doc, const String& fileName) {
-  TEditStream* data = doc->HexEdit->DataStream();
+void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
+  TEditStream* data = doc->Data();
   WriteStreamToNewFile(data, 0, data->GetSize(), fileName, LoadStr(SSaving), 0);
-  doc->ReloadStreamFromFile(ExpandFileName(fileName));
+  doc->ReloadFromFile(ExpandFileName(fileName));
 }
 
-void SaveSelectionToFile(TFormHexView* doc, const String& fileName, const std::vector<TFormHexView*>& documents) {
+void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vector<TDocument*>& documents) {
   // The file of an open document, even this one's, is read while it would be written.
   if (FindDocumentByFileName(documents, fileName))
     throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = doc->Editor();
   WriteStreamToNewFile(edit->DataStream(), edit->SelStart(), edit->SelLength(), fileName,
                        LoadStr(SSavingSelection), edit->SelStart());
 }
@@ -184,9 +186,9 @@ void CopyAttributesAndSecurity(const String& source, const String& backup) {
   CopyFileSecurity(source, backup);
 }
 
-void CopyToBackup(TFormHexView* doc, const String& backup) {
+void CopyToBackup(TDocument* doc, const String& backup) {
   const String& source = doc->FileName;
-  auto* base = dynamic_cast<TLockableFileStream*>(doc->HexEdit->DataStream()->Base());
+  auto* base = dynamic_cast<TLockableFileStream*>(doc->Data()->Base());
   // A document with unsaved edits holds its file for writing and lets others
   // only read: the copy goes through the document's own handle.
   if (base && base->GetFileHandle() != INVALID_HANDLE_VALUE) {
@@ -201,6 +203,48 @@ void CopyToBackup(TFormHexView* doc, const String& backup) {
   CopyAttributesAndSecurity(source, backup);
 }
 
+// Writes a file's pages to the disk on a thread of its own while the copy
+// into it goes on, so the flush at the end has little left to wait for and
+// the disk works while the copy does. Its failure is kept for the caller:
+// the system reports a failed write-back once.
+class TBackgroundFlush {
+ public:
+  explicit TBackgroundFlush(HANDLE file) : file_(file), wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (wake_) thread_ = std::thread([this] { Run(); });
+  }
+  ~TBackgroundFlush() {
+    Stop();
+    if (wake_) CloseHandle(wake_);
+  }
+  // More was written: flush again once the flush under way is done.
+  void Kick() {
+    if (wake_) SetEvent(wake_);
+  }
+  // Waits for the thread; then one last flush, raising the first failure.
+  void Finish() {
+    Stop();
+    if (error_) RaiseOSError(error_);
+    if (!FlushFileBuffers(file_)) RaiseLastOSError();
+  }
+
+ private:
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    SetEvent(wake_);
+    thread_.join();
+  }
+  void Run() {
+    while (WaitForSingleObject(wake_, INFINITE) == WAIT_OBJECT_0 && !stop_)
+      if (!error_ && !FlushFileBuffers(file_)) error_ = GetLastError();
+  }
+  HANDLE file_;
+  HANDLE wake_;
+  std::atomic<bool> stop_{false};
+  std::atomic<DWORD> error_{0};
+  std::thread thread_;
+};
+
 }  // namespace
 
 void CopyOpenFile(HANDLE source, const String& target) {
@@ -213,9 +257,16 @@ void CopyOpenFile(HANDLE source, const String& target) {
     THandleGuard guard(h);
     const String caption = LoadStr(SCreatingBackup);
     TProgressRun progress(caption, String(), 0, size.QuadPart, true);
+    // The backup is on the disk before the file it keeps is written over.
+    TBackgroundFlush flush(h);
     CopyFileData(source, h, size.QuadPart, [&](int64_t done) {
+      flush.Kick();
       if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
+    flush.Finish();
+    // A Cancel the window took in while it showed the last block still
+    // counts: nothing has been written over yet.
+    if (UpdateProgress(caption, String(), size.QuadPart, true) == prCancelled) Abort();
   } catch (...) {
     // Cancelled or failed: no half copy is left.
     DeleteFileW(target.c_str());
@@ -259,11 +310,11 @@ void CopyFileSecurity(const String& source, const String& target) {
   }
 }
 
-void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles) {
+void MakeBackupFile(TDocument* doc, bool makeBackupFiles) {
   if (!makeBackupFiles || doc->FileName.empty() || !IsExistingFile(doc->FileName)) return;
   const String backup = BackupFileName(doc->FileName);
   bool cancelled = false;
-  TStreamLock lock(doc->HexEdit->DataStream(), false, 0, [&](const String& msg, bool, TLockOptions) {
+  TStreamLock lock(doc->Data(), false, 0, [&](const String& msg, bool, TLockOptions) {
     if (AskSaveAnyway(msg) != IDYES) cancelled = true;
   });
   if (!lock.Granted()) {
@@ -285,16 +336,16 @@ void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles) {
 // ---------------------------------------------------------------------------
 // Save and Save as
 
-bool SaveToOriginOrAskName(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
-                           const std::function<String(TFormHexView*)>& askFileName) {
+bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vector<TDocument*>& documents,
+                           const std::function<String(TDocument*)>& askFileName) {
   if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
     if (ShowMessageBox(LoadStr(SDirectWriteQuestion), String(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      doc->HexEdit->SaveChanges();
+      doc->SaveChanges();
     return false;
   }
   if (!doc->FileName.empty()) {
     MakeBackupFile(doc, makeBackupFiles);
-    doc->HexEdit->SaveChanges();
+    doc->SaveChanges();
     return true;
   }
   String fileName = askFileName ? askFileName(doc) : String();
@@ -303,12 +354,12 @@ bool SaveToOriginOrAskName(TFormHexView* doc, bool makeBackupFiles, const std::v
   return true;
 }
 
-void SaveDocumentAs(TFormHexView* doc, const String& fileName, bool makeBackupFiles,
-                    const std::vector<TFormHexView*>& documents) {
+void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles,
+                    const std::vector<TDocument*>& documents) {
   switch (ClassifySaveAsTarget(doc, fileName, documents)) {
     case TSaveAsTarget::OwnFile:
       MakeBackupFile(doc, makeBackupFiles);
-      doc->HexEdit->SaveChanges();
+      doc->SaveChanges();
       return;
     case TSaveAsTarget::OtherDocument:
       throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));

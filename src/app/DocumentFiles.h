@@ -13,7 +13,7 @@
 #include "data/XmStreams.h"
 #include "rtl/SysUtils.h"
 
-class TFormHexView;
+class TDocument;
 
 KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);
 
@@ -31,7 +31,7 @@ std::optional<TFileIdentity> GetFileIdentity(const String& fileName);
 bool IsSameFile(const String& a, const String& b);
 
 // The first document whose file is that file.
-TFormHexView* FindDocumentByFileName(const std::vector<TFormHexView*>& documents, const String& fileName);
+TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName);
 
 // What saving a document under a name would overwrite.
 enum class TSaveAsTarget : uint8_t {
@@ -39,8 +39,8 @@ enum class TSaveAsTarget : uint8_t {
   OwnFile,        // the document's own file: the same as Save
   OtherDocument,  // the file of another open document: refused
 };
-TSaveAsTarget ClassifySaveAsTarget(TFormHexView* doc, const String& fileName,
-                                   const std::vector<TFormHexView*>& documents);
+TSaveAsTarget ClassifySaveAsTarget(TDocument* doc, const String& fileName,
+                                   const std::vector<TDocument*>& documents);
 
 // Copies `count` bytes of the stream from `start` into the file under the
 // progress window (`caption`, positions from `progressBase`). The bytes go
@@ -54,26 +54,26 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
 // there is no backup (No saves nothing), named files after their backup,
 // untitled documents under the name `askFileName` gives (empty: cancelled,
 // nothing saved). True when a named file was written, for the recent lists.
-bool SaveToOriginOrAskName(TFormHexView* doc, bool makeBackupFiles, const std::vector<TFormHexView*>& documents,
-                           const std::function<String(TFormHexView*)>& askFileName);
+bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vector<TDocument*>& documents,
+                           const std::function<String(TDocument*)>& askFileName);
 // Save as: the document's own file (by identity) is saved as by Save; the
 // file of another open document is refused (EDocumentFileError); any other
 // name gets a new file.
-void SaveDocumentAs(TFormHexView* doc, const String& fileName, bool makeBackupFiles,
-                    const std::vector<TFormHexView*>& documents);
+void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles,
+                    const std::vector<TDocument*>& documents);
 
 // Save as to a file no document shows: writes the document's data there and
 // switches the document to it. The old file stays as it is.
-void SaveDocumentToNewFile(TFormHexView* doc, const String& fileName);
+void SaveDocumentToNewFile(TDocument* doc, const String& fileName);
 // Save selection: the selected bytes into a file no open document shows
 // (EDocumentFileError for one that does).
-void SaveSelectionToFile(TFormHexView* doc, const String& fileName, const std::vector<TFormHexView*>& documents);
+void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vector<TDocument*>& documents);
 
 // The copy of a named file made before it is saved in place (its name with
 // ".bak" added), while the document's lock on the file is held. Asks whether
 // to save anyway when the copy is refused, cancelled or fails; No ends in
 // the silent abort.
-void MakeBackupFile(TFormHexView* doc, bool makeBackupFiles);
+void MakeBackupFile(TDocument* doc, bool makeBackupFiles);
 String BackupFileName(const String& fileName);
 // Copies the file open through `source` (read access; its position is kept)
 // to `target` with its times, under the progress window, sparse where the

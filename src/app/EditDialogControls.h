@@ -12,6 +12,7 @@
 #include "foundation/XmForms.h"
 #include "foundation/XmNumEdit.h"
 #include "hexedit/XmHexEditTypes.h"
+#include "rtl/ScopeExit.h"
 
 class TXmHexEdit;
 
@@ -85,32 +86,7 @@ template <class T>
 bool ShowDialogFor(T* form, TXmHexEdit* edit) {
   if (!edit) return false;
   form->HexEdit = edit;
-  struct TReset {
-    T* Form;
-    ~TReset() { Form->HexEdit = nullptr; }
-  } reset{form};
+  TScopeExit reset{[form] { form->HexEdit = nullptr; }};
   return form->ShowModal() == mrOk;
 }
 
-// Runs a call when the scope ends, on every way out. An exception of the
-// call passes on, except while another one is already unwinding the scope.
-class TScopeExit {
- public:
-  explicit TScopeExit(std::function<void()> call) : call_(std::move(call)), unwinding_(std::uncaught_exceptions()) {}
-  ~TScopeExit() noexcept(false) {
-    if (std::uncaught_exceptions() == unwinding_) {
-      call_();
-      return;
-    }
-    try {
-      call_();
-    } catch (...) {
-    }
-  }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
- private:
-  std::function<void()> call_;
-  int unwinding_;
-};

@@ -335,6 +335,7 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
   if (PreviousDocument == doc) PreviousDocument = nullptr;
   DataInspectorDocumentChanged();
+  StructureDocumentNotice(false);
   DocumentFlash->Stop(doc);
   ToolsDocumentClosed(doc);
   // The read-only flash belongs to the active document's status; it ends
@@ -350,10 +351,25 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
     for (int i = 0; i < StatusPanelCount; ++i) SetStatusText(i, L"");
 }
 
+std::vector<TDocument*> TFormMain::ShownDocuments() {
+  std::vector<TDocument*> result;
+  result.reserve(Documents.size());
+  for (TFormHexView* v : Documents) result.push_back(v->Document);
+  return result;
+}
+
+TFormHexView* TFormMain::WindowOf(TDocument* doc) {
+  if (!doc) return nullptr;
+  for (TFormHexView* v : Documents)
+    if (v->Document == doc) return v;
+  return nullptr;
+}
+
 void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
   ActiveDocumentWindow = doc;
   DataInspectorDocumentChanged();
+  StructureDocumentNotice(false);
   SearchDocumentActivated(doc);
 }
 
@@ -516,8 +532,9 @@ void TFormMain::TabHintShow(THintInfo& info) {
   if (i < 0) return;
   const RECT r = TabControl1->TabRect(i);
   if (IsRectEmpty(&r) || !PtInRect(&r, info.CursorPos)) return;
-  auto* doc = dynamic_cast<TFormHexView*>(TabControl1->Tabs().Objects(i));
-  if (!doc || (doc->Kind != dkFile && doc->Kind != dkDiskImage) || doc->FileName.empty()) return;
+  auto* view = dynamic_cast<TFormHexView*>(TabControl1->Tabs().Objects(i));
+  const TDocument* doc = view ? view->Document : nullptr;
+  if (!doc || !doc->IsFileBacked() || doc->FileName.empty()) return;
   info.HintStr = doc->FileName;
   info.CursorRect = r;
 }
@@ -619,8 +636,8 @@ void TFormMain::ApplicationActivated() {
   DataInspectorActivationChanged(true);
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
-    if (doc->RefreshPending) {
-      doc->RefreshPending = false;
+    if (doc->Document->RefreshPending) {
+      doc->Document->RefreshPending = false;
       doc->RefreshData();
     }
   }

@@ -17,6 +17,7 @@
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
+#include "hexedit/Document.h"
 #include "hexedit/MainWindowServices.h"
 
 // The data inspector panel's parts.
@@ -44,6 +45,7 @@ class TTBTSpinEditItem;
 class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
+class TStructureView;
 
 // Messages of the main window: a command line (wParam a String list the
 // handler frees; lParam 1 when handed over by another copy), a file to open
@@ -67,7 +69,15 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   ~TFormMain() override;
 
   // ----- Documents -----
+  // The open documents; declared first so that it goes after the windows
+  // this window's destructor frees, which give their documents back to it.
+  TDocumentList OpenDocuments;
+  // The document windows in the order they were shown.
   std::vector<TFormHexView*> Documents;
+  // The documents of those windows, in the same order.
+  std::vector<TDocument*> ShownDocuments();
+  // The window that shows the document, or null.
+  TFormHexView* WindowOf(TDocument* doc);
   TFormHexView* ActiveDocumentWindow = nullptr;
   TFormHexView* PreviousDocument = nullptr;
   TXmHexEdit* ActiveHexEdit();
@@ -156,6 +166,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   int CloseButtonImageIndex() override { return closeGlyphImageIndex_; }
   HWND CompareFormHandle() override { return nullptr; }
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
+  TDocumentList& DocumentList() override { return OpenDocuments; }
   void RegisterDocument(TFormHexView* doc) override;
   void UnregisterDocument(TFormHexView* doc) override;
   void DocumentActivated(TFormHexView* doc) override;
@@ -203,7 +214,7 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   // what a close keeps is written now.
   void SessionEnding();
   void ProcessCommandLineMessage(TMessage& m);
-  String AskSaveFileName(TFormHexView* doc);
+  String AskSaveFileName(TDocument* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void TabMouseMove(int x, int y);
@@ -374,6 +385,11 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBTDockablePanel* ResultsPanel = nullptr;
   // Cleared by each panel's first resize, which gives it its floating size.
   bool ResultsPanelFirstResize = true, SpecialEditorsPanelFirstResize = true;
+  // The "Structure" panel (MainFormStructure.cpp), hidden until Analyse >
+  // Datastructure shows it.
+  TTBTDockablePanel* StructurePanel = nullptr;
+  TStructureView* StructureView = nullptr;
+  bool StructurePanelFirstResize = true;
 
  private:
   // Both panels in their docks with their contents, then their stored
@@ -381,6 +397,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void CreatePanels();
   void LoadPanelLayout();
   void FillPanelsMenu(TTBCustomItem* menu);
+  void CreateStructurePanel();
+  void ShowStructurePanel();
+  // The active document switched, closed, moved its caret or changed its bytes.
+  void StructureDocumentNotice(bool bytesChanged);
   std::vector<TTBCustomItem*> panelItems_;
 
   // ----- The inspector's outline on activation (MainFormInspector.cpp), the tab strip's look (MainFormPanels.cpp) -----

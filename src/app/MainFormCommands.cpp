@@ -101,7 +101,7 @@ TCommandState TFormMain::CommandState() {
   s.ArrayNavigation = DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
-  s.Kind = static_cast<TCommandDocumentKind>(view->Kind);
+  s.Kind = static_cast<TCommandDocumentKind>(view->Document->Kind);
   s.SelLength = edit->SelLength();
   s.ReadOnly = edit->ReadOnly();
   s.Resizable = edit->AllowStreamResize();
@@ -222,27 +222,28 @@ void TFormMain::FileSave() {
 }
 
 void TFormMain::RunFileSave(TFormHexView* doc) {
-  if (SaveToOriginOrAskName(doc, Settings.MakeBackupFiles, Documents,
-                            [this](TFormHexView* d) { return AskSaveFileName(d); }))
+  if (SaveToOriginOrAskName(doc->Document, Settings.MakeBackupFiles, ShownDocuments(),
+                            [this](TDocument* d) { return AskSaveFileName(d); }))
     AddToRecentLists(doc);
 }
 
-String TFormMain::AskSaveFileName(TFormHexView* doc) {
-  String proposal = doc->FileName.empty() ? doc->Caption() : doc->FileName;
+String TFormMain::AskSaveFileName(TDocument* doc) {
+  TFormHexView* view = WindowOf(doc);
+  String proposal = doc->FileName.empty() && view ? view->Caption() : doc->FileName;
   SaveDialog1->FileName = MakeValidFileName(proposal, false);
   if (!SaveDialog1->Execute(Handle())) return L"";
   return SaveDialog1->FileName;
 }
 
 void TFormMain::SaveDocumentAs(TFormHexView* doc, const String& fileName) {
-  ::SaveDocumentAs(doc, fileName, Settings.MakeBackupFiles, Documents);
+  ::SaveDocumentAs(doc->Document, fileName, Settings.MakeBackupFiles, ShownDocuments());
   AddToRecentLists(doc);
 }
 
 void TFormMain::FileSaveAs() {
   TFormHexView* v = ActiveHexView();
   if (!v) return;
-  String name = AskSaveFileName(v);
+  String name = AskSaveFileName(v->Document);
   if (!name.empty()) SaveDocumentAs(v, name);
 }
 
@@ -267,14 +268,14 @@ void TFormMain::FileSaveAll() {
 void TFormMain::FileSaveSelection() {
   TFormHexView* v = ActiveHexView();
   if (!v || v->HexEdit->SelLength() <= 0) return;
-  String base = MakeValidFileName(v->FileName.empty() ? v->Caption() : v->FileName, false);
+  String base = MakeValidFileName(v->Document->FileName.empty() ? v->Caption() : v->Document->FileName, false);
   // "data.bin" proposes "data - Selection.bin".
   size_t dot = base.find_last_of(L'.');
   size_t slash = base.find_last_of(L"\\/:");
   if (dot == String::npos || (slash != String::npos && dot < slash)) dot = base.size();
   SaveSelectionDialog->FileName = Format(LoadStr(SSelectionFileName), {base.substr(0, dot)}) + base.substr(dot);
   if (!SaveSelectionDialog->Execute(Handle())) return;
-  SaveSelectionToFile(v, SaveSelectionDialog->FileName, Documents);
+  SaveSelectionToFile(v->Document, SaveSelectionDialog->FileName, ShownDocuments());
 }
 
 namespace {

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsDriveDocument(TFormHexView* v) { return v && (v->Kind == dkDisk || v->Kind == dkDiskImage); }
+bool IsDriveDocument(TFormHexView* v) { return v && v->Document->IsSectored(); }
 
 // The caret to the target, the target's row to the top; a selection ends.
 void MoveTo(TXmHexEdit* edit, const TSectorTarget& t) {
@@ -72,7 +72,7 @@ void TFormMain::StepSector(int step) {
   TFormHexView* v = ActiveHexView();
   if (!IsDriveDocument(v)) return;
   TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorStepTarget(static_cast<TSectorStep>(step), edit->SelStart(), edit->DataSize(), v->SectorSize))
+  if (auto t = SectorStepTarget(static_cast<TSectorStep>(step), edit->SelStart(), edit->DataSize(), v->Document->SectorSize))
     MoveTo(edit, *t);
 }
 
@@ -80,7 +80,7 @@ void TFormMain::GoToSector(double value, double minValue, double maxValue) {
   TFormHexView* v = ActiveHexView();
   if (!IsDriveDocument(v)) return;
   TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->SectorSize)) MoveTo(edit, *t);
+  if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->Document->SectorSize)) MoveTo(edit, *t);
 }
 
 bool TFormMain::AcceptDiskImageMessage(TMessage& m) {

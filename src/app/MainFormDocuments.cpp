@@ -30,7 +30,7 @@ bool MainWindowInFront(TFormMain* main) {
 
 TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly, int64_t offset) {
   if (!fileName.empty()) {
-    if (TFormHexView* open = ::FindDocumentByFileName(Documents, fileName)) {
+    if (TFormHexView* open = WindowOf(::FindDocumentByFileName(ShownDocuments(), fileName))) {
       if (MainWindowInFront(this)) open->BringToFront();
       MoveCaretTo(open, offset);
       FlashDocument(open);
@@ -47,7 +47,7 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
 }
 
 TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly) {
-  if (TFormHexView* open = ::FindDocumentByFileName(Documents, fileName)) {
+  if (TFormHexView* open = WindowOf(::FindDocumentByFileName(ShownDocuments(), fileName))) {
     if (MainWindowInFront(this)) open->BringToFront();
     FlashDocument(open);
     return open;
@@ -57,7 +57,8 @@ TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t s
   return doc;
 }
 
-void TFormMain::AddToRecentLists(TFormHexView* doc) {
+void TFormMain::AddToRecentLists(TFormHexView* view) {
+  const TDocument* doc = view->Document;
   if (doc->FileName.empty()) return;
   if (doc->Kind == dkDiskImage)
     Settings.RecentDiskImages.Add(doc->FileName, doc->SectorSize);
@@ -101,7 +102,7 @@ bool TFormMain::CloseAll() {
     if (!HasMDIChild(child)) continue;
     // Kept: the user chose Cancel, or the window refused without asking.
     auto* doc = dynamic_cast<TFormHexView*>(child);
-    if (!doc || !doc->CloseSaveFailed) return false;
+    if (!doc || !doc->Document->CloseSaveFailed) return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "foundation/XmApplication.h"
 #include "gui/ComCtrls.h"
 #include "gui/ComCtrlsToolBar.h"
+#include "gui/GdiGuards.h"
 #include "gui/PopupMenus.h"
 #include "hexedit/HexView.h"
 #include "inspector/DataInspectorFrame.h"
@@ -39,10 +40,8 @@ int AddArrowImage(TImageList& list, bool right, bool bar) {
   TBitmap bmp(list.Width(), list.Height(), pf32bit);
   HDC dc = bmp.Canvas()->Handle();
   RECT all{0, 0, list.Width(), list.Height()};
-  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
-  FillRect(dc, &all, magenta);
-  DeleteObject(magenta);
-  HBRUSH ink = CreateSolidBrush(RGB(30, 80, 160));
+  FillRect(dc, &all, SolidBrush(RGB(255, 0, 255)));
+  const TOwnedBrush ink = SolidBrush(RGB(30, 80, 160));
   // A triangle of vertical strokes, 7 wide, pointing left or right.
   for (int i = 0; i < 7; ++i) {
     const int x = right ? 5 + i : 10 - i;
@@ -53,7 +52,6 @@ int AddArrowImage(TImageList& list, bool right, bool bar) {
     RECT b = right ? RECT{12, 3, 14, 13} : RECT{2, 3, 4, 13};
     FillRect(dc, &b, ink);
   }
-  DeleteObject(ink);
   return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
 }
 
@@ -163,6 +161,8 @@ void TFormMain::UpdateDataInspector(bool encodingChanged) {
   ApplyInspectorHexLetters();
   DataInspectorDocumentChanged();
   DataInspectorFrame->UpdateDataInspector(encodingChanged);
+  // The document's bytes changing is told as an encoding change too.
+  StructureDocumentNotice(encodingChanged);
 }
 
 int TFormMain::DataInspectorMaxTypeSize() {

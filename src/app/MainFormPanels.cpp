@@ -45,9 +45,16 @@ TTBTDockablePanel* MakePanel(TFormMain* form, TTBDock* dock, const wchar_t* name
   return panel;
 }
 
-bool IsPanelName(const String& name) { return name == L"SpecialEditorsPanel" || name == L"ResultsPanel"; }
-
 }  // namespace
+
+bool IsPanelName(const String& name) {
+  return name == L"SpecialEditorsPanel" || name == L"ResultsPanel" || name == L"StructurePanel";
+}
+
+TTBTDockablePanel* MakeDockablePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
+                                     bool& firstResize) {
+  return MakePanel(form, dock, name, caption, firstResize);
+}
 
 void TFormMain::CreatePanels() {
   SpecialEditorsPanel = MakePanel(this, TBTDockRight, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel),
@@ -60,6 +67,7 @@ void TFormMain::CreatePanels() {
   ResultsPanel->SetDockedHeight(kResultsHeight);
   // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel->SetVisible(false);
+  CreateStructurePanel();
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();
@@ -103,7 +111,8 @@ void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
       panelItems_.push_back(item);
     };
     for (auto [panel, pages] : {std::pair{SpecialEditorsPanel, SpecialEditorsPageControl},
-                                std::pair{ResultsPanel, ResultsPageControl}}) {
+                                std::pair{ResultsPanel, ResultsPageControl},
+                                std::pair{StructurePanel, static_cast<TPageControl*>(nullptr)}}) {
       if (!panel) continue;
       add(panel, nullptr);
       for (int i = 0; pages && i < pages->PageCount(); ++i) add(panel, pages->Pages(i));

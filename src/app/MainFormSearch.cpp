@@ -30,7 +30,7 @@ void TFormMain::CreateSearchActions() {
 void TFormMain::CreateSearchResultsSheet() {
   TabSheetSearchResults = new TSearchResultsSheet(this, ResultsPageControl);
   // Made after documents were activated: it lists the active one's hits.
-  TabSheetSearchResults->Refill(ActiveDocumentWindow);
+  TabSheetSearchResults->Refill(ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr);
 }
 
 void TFormMain::ShowSearchResults() {
@@ -39,17 +39,18 @@ void TFormMain::ShowSearchResults() {
 }
 
 void TFormMain::SearchResultsChanged(TFormHexView* doc) {
-  if (TabSheetSearchResults) TabSheetSearchResults->Refill(doc);
+  if (TabSheetSearchResults) TabSheetSearchResults->Refill(doc ? doc->Document : nullptr);
 }
 
 void TFormMain::SearchDocumentActivated(TFormHexView* doc) {
   // A continued search in the document now in front starts from its
   // selection, not from where a run in another document ended. The dialogs
   // not made yet have nothing to continue.
-  if (TFormSearch* find = FormSearchInstance()) find->AttachDocument(doc);
-  if (TFormReplace* replace = FormReplaceInstance()) replace->AttachDocument(doc);
+  TDocument* document = doc ? doc->Document : nullptr;
+  if (TFormSearch* find = FormSearchInstance()) find->AttachDocument(document);
+  if (TFormReplace* replace = FormReplaceInstance()) replace->AttachDocument(document);
 }
 
 void TFormMain::SearchDocumentClosed(TFormHexView* doc) {
-  if (TabSheetSearchResults) TabSheetSearchResults->DocumentClosed(doc);
+  if (TabSheetSearchResults) TabSheetSearchResults->DocumentClosed(doc->Document);
 }

@@ -61,12 +61,12 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
   String DocumentFileName(TCustomForm* doc) override {
     auto* view = dynamic_cast<TFormHexView*>(doc);
-    if (!view || (view->Kind != dkFile && view->Kind != dkDiskImage)) return {};
-    return view->FileName;
+    if (!view || !view->Document->IsFileBacked()) return {};
+    return view->Document->FileName;
   }
   TToolDocumentKind DocumentKind(TCustomForm* doc) override {
     auto* view = dynamic_cast<TFormHexView*>(doc);
-    switch (view ? view->Kind : dkFile) {
+    switch (view ? view->Document->Kind : dkFile) {
       case dkProcessMemory: return TToolDocumentKind::ProcessMemory;
       case dkDisk: return TToolDocumentKind::Disk;
       case dkDiskImage: return TToolDocumentKind::DiskImage;

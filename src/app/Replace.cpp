@@ -5,7 +5,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
 #include "gui/Dialogs.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 #include "hexedit/XmHexEditCaret.h"
 
 bool TFormReplace::ReplaceTextGiven = false;
@@ -90,7 +90,7 @@ void TFormReplace::TabControlDatatypeChange() {
   CheckBoxPromptOnReplace->SetBounds(8, y, 362, 17);
   LayoutBelow(optionsTop_);
   const int shift = 25;
-  for (TControl* c : {static_cast<TControl*>(RadioGroupSerachDirection), static_cast<TControl*>(ButtonOK),
+  for (TControl* c : {static_cast<TControl*>(RadioGroupSearchDirection), static_cast<TControl*>(ButtonOK),
                       static_cast<TControl*>(ButtonFindOrReplaceAll), static_cast<TControl*>(ButtonCancel)})
     c->SetTop(c->Top() + shift);
   SetClientHeight(ClientHeight() + shift);
@@ -127,7 +127,7 @@ void TFormReplace::UpdateHistories() {
   if (!text.empty()) ComboBoxReplace->SetItemIndex(0);
 }
 
-void TFormReplace::PrepareSearch(TFormHexView* doc) {
+void TFormReplace::PrepareSearch(TDocument* doc) {
   TSearchSettings settings = Settings();
   settings.ProgressCaption = LoadStr(SReplacing);
   Search.Prepare(doc, settings);
@@ -135,9 +135,9 @@ void TFormReplace::PrepareSearch(TFormHexView* doc) {
 }
 
 void TFormReplace::ButtonOKClick(TSearchButton button) {
-  TFormHexView* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveSearchDocument();
   if (!doc) return;
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = doc->Editor();
   try {
     if (!edit->AllowStreamResize()) {
       const auto search = GetPattern(ComboBoxPattern->GetText(), false);
@@ -163,16 +163,18 @@ void TFormReplace::ButtonOKClick(TSearchButton button) {
 void TFormReplace::Run(TSearchButton button) {
   if (ReplaceBusy) return;
   TBusyScope busy(ReplaceBusy);
-  TFormHexView* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveSearchDocument();
   if (!doc) return;
-  TXmHexEdit* edit = doc->HexEdit;
-  TScopeExit restore([doc, edit] {
+  TXmHexEdit* edit = doc->Editor();
+  // The replace asked about a change of size once, above: the document
+  // window's question stays silent for the run.
+  TScopeExit restore([edit, question = edit->OnConfirmStreamResize] {
     edit->SetCaretVisible(true);
-    doc->EnableStreamResizeConfirmation(true);
+    edit->OnConfirmStreamResize = question;
   });
   ReplaceTextGiven = !ComboBoxReplace->GetText().empty();
   ReplaceCount = 0;
-  doc->EnableStreamResizeConfirmation(false);
+  edit->OnConfirmStreamResize = nullptr;
   if (ReplacePattern.size() != Search.Pattern().size() &&
       ShowMessageBox(LoadStr(SReplaceChangesFileSize), L"", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     Abort();
@@ -196,9 +198,9 @@ void TFormReplace::Run(TSearchButton button) {
   }
 }
 
-TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
+TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t patternLength,
                                   const std::vector<uint8_t>& replacement) {
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = doc->Editor();
   TReplaceAllResult done;
   const auto replaceLength = static_cast<int32_t>(replacement.size());
   doc->Searcher->SetOnFound([&](TStreamSearchResult& hit, int64_t& delta) {
@@ -218,8 +220,8 @@ TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patt
 }
 
 void TFormReplace::ReplaceAll() {
-  TFormHexView* doc = ActiveSearchDocument();
-  TXmHexEdit* edit = doc->HexEdit;
+  TDocument* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->Editor();
   const TReplaceAllResult done =
       ReplaceEveryHit(doc, Search.ReplaceStartOf(doc), static_cast<int64_t>(Search.Pattern().size()), ReplacePattern);
   ReplaceCount = done.Count;
@@ -233,8 +235,8 @@ void TFormReplace::ReplaceAll() {
 }
 
 void TFormReplace::ReplaceOnce() {
-  TFormHexView* doc = ActiveSearchDocument();
-  TXmHexEdit* edit = doc->HexEdit;
+  TDocument* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->Editor();
   doc->Searcher->SetOnFound(nullptr);
   const TStreamSearchResult result = Search.FindFromReplaceStart(doc);
   if (result.Status != ssFound) {
@@ -250,8 +252,8 @@ void TFormReplace::ReplaceOnce() {
 
 bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
   delta = 0;
-  TFormHexView* doc = ActiveSearchDocument();
-  TXmHexEdit* edit = doc->HexEdit;
+  TDocument* doc = ActiveSearchDocument();
+  TXmHexEdit* edit = doc->Editor();
   edit->SetSelStart(hit.Position);
   edit->SetSelLength(hit.Length);
   edit->ScrollToCaretCentered();

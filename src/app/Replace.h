@@ -28,7 +28,7 @@ class TFormReplace : public TFormSearch {
   void FillPatternBoxes() override;
   void DoClose(TCloseAction& action) override;
   void TabControlDatatypeChange() override;
-  void PrepareSearch(TFormHexView* doc) override;
+  void PrepareSearch(TDocument* doc) override;
   void UpdateHistories() override;
 
  private:
@@ -52,7 +52,7 @@ struct TReplaceAllResult {
   // Found when anything was replaced, else not found or cancelled.
   TSearchStatus Status = ssNotFound;
 };
-TReplaceAllResult ReplaceEveryHit(TFormHexView* doc, int64_t start, int64_t patternLength,
+TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t patternLength,
                                   const std::vector<uint8_t>& replacement);
 
 TFormReplace* GetFormReplace();

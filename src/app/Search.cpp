@@ -9,9 +9,10 @@
 
 bool TFormSearch::SearchStarted = false;
 
-TFormHexView* ActiveSearchDocument() {
+TDocument* ActiveSearchDocument() {
   TMainWindowServices* host = MainWindowServices();
-  return host ? host->ActiveDocument() : nullptr;
+  TFormHexView* view = host ? host->ActiveDocument() : nullptr;
+  return view ? view->Document : nullptr;
 }
 
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
@@ -47,15 +48,15 @@ TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner)
   PanelOptions->BevelOuter = bvNone;
   PanelOptions->ShowCaption = false;
 
-  RadioGroupSerachDirection = new TRadioGroup(this);
-  RadioGroupSerachDirection->SetName(L"RadioGroupSerachDirection");
-  RadioGroupSerachDirection->SetParent(this);
-  RadioGroupSerachDirection->SetCaption(LoadStr(SSearchDirection));
+  RadioGroupSearchDirection = new TRadioGroup(this);
+  RadioGroupSearchDirection->SetName(L"RadioGroupSearchDirection");
+  RadioGroupSearchDirection->SetParent(this);
+  RadioGroupSearchDirection->SetCaption(LoadStr(SSearchDirection));
   for (int id : {SDirectionAll, SDirectionForward, SDirectionBackward})
-    RadioGroupSerachDirection->Items().Add(LoadStr(id));
-  RadioGroupSerachDirection->SetColumns(3);
-  RadioGroupSerachDirection->ItemsChanged();
-  RadioGroupSerachDirection->SetItemIndex(1);
+    RadioGroupSearchDirection->Items().Add(LoadStr(id));
+  RadioGroupSearchDirection->SetColumns(3);
+  RadioGroupSearchDirection->ItemsChanged();
+  RadioGroupSearchDirection->SetItemIndex(1);
 
   // Placed by LayoutBelow.
   AddOkCancelButtons(this, 0, 0, ButtonOK, ButtonCancel);
@@ -89,7 +90,7 @@ void TFormSearch::LayoutBelow(int top) {
   const int frameHeight = frame ? frame->Height() : 0;
   PanelOptions->SetBounds(8, top, 330, frameHeight);
   int y = top + frameHeight + 8;
-  RadioGroupSerachDirection->SetBounds(8, y, 362, 42);
+  RadioGroupSearchDirection->SetBounds(8, y, 362, 42);
   y += 50;
   ButtonOK->SetBounds(116, y, 80, 25);
   ButtonFindOrReplaceAll->SetBounds(202, y, 80, 25);
@@ -117,7 +118,7 @@ void TFormSearch::TabControlDatatypeChange() {
 }
 
 TSearchDirection TFormSearch::Direction() {
-  const int i = RadioGroupSerachDirection->ItemIndex();
+  const int i = RadioGroupSearchDirection->ItemIndex();
   if (i < 0 || i > 2) Abort();
   return static_cast<TSearchDirection>(i);
 }
@@ -171,7 +172,7 @@ void TFormSearch::ComboBoxPatternChange() {
 }
 
 void TFormSearch::ButtonOKClick(TSearchButton button) {
-  TFormHexView* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveSearchDocument();
   const bool visible = Visible();
   if (!doc) return;
   try {
@@ -186,7 +187,7 @@ void TFormSearch::ButtonOKClick(TSearchButton button) {
     Run(button);
 }
 
-void TFormSearch::StartSearch(TFormHexView* doc, bool renew) {
+void TFormSearch::StartSearch(TDocument* doc, bool renew) {
   if (renew) {
     PrepareSearch(doc);
     UpdateHistories();
@@ -210,7 +211,7 @@ TSearchSettings TFormSearch::Settings() {
   return settings;
 }
 
-void TFormSearch::PrepareSearch(TFormHexView* doc) { Search.Prepare(doc, Settings()); }
+void TFormSearch::PrepareSearch(TDocument* doc) { Search.Prepare(doc, Settings()); }
 
 void TFormSearch::UpdateHistories() {
   std::vector<String> items;

@@ -17,7 +17,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 
-class TFormHexView;
+class TDocument;
 
 // The message a dialog sends itself to run after its OK click (WParam: the
 // button, 0 OK, 1 the "all" button).
@@ -29,14 +29,16 @@ class TFormSearch : public TXmForm {
   explicit TFormSearch(TComponent* owner) : TFormSearch(owner, L"FormSearch") {}
   ~TFormSearch() override;
 
-  // The next continued run starts from the selection of the document now in front.
-  void AttachDocument(TFormHexView*) { Search.Attach(); }
+  // Another document came to the front: the next continued run starts from
+  // its selection. The document is not kept; every run is handed the one
+  // in front at that moment.
+  void AttachDocument(TDocument*) { Search.Attach(); }
   // OK and the "all" button: starts the search and runs it (at once while
   // hidden, after the dialog has closed while shown).
   virtual void ButtonOKClick(TSearchButton button);
   // Prepares the document's search for the dialog's settings when `renew`
   // (the pattern goes into the history), else continues the last one.
-  void StartSearch(TFormHexView* doc, bool renew);
+  void StartSearch(TDocument* doc, bool renew);
   // The settings the controls hold; raises EPatternError for a bad pattern.
   TSearchSettings Settings();
   std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty);
@@ -50,7 +52,7 @@ class TFormSearch : public TXmForm {
   TXmTabControl* TabControlDatatype;
   TLabel* LabelSearchFor;
   TComboBox* ComboBoxPattern;
-  TRadioGroup* RadioGroupSerachDirection;
+  TRadioGroup* RadioGroupSearchDirection;
   TPanel* PanelOptions;
   TButton* ButtonOK;
   TButton* ButtonFindOrReplaceAll;
@@ -74,7 +76,7 @@ class TFormSearch : public TXmForm {
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
   virtual void TabControlDatatypeChange();
-  virtual void PrepareSearch(TFormHexView* doc);
+  virtual void PrepareSearch(TDocument* doc);
   virtual void UpdateHistories();
   // The pattern boxes from the histories when the dialog is shown.
   virtual void FillPatternBoxes();
@@ -91,4 +93,4 @@ TFormSearch* GetFormSearch();
 // The find dialog when it has been made, else null.
 TFormSearch* FormSearchInstance();
 // The active document (null when none).
-TFormHexView* ActiveSearchDocument();
+TDocument* ActiveSearchDocument();

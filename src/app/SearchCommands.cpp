@@ -1,7 +1,7 @@
 #include "app/SearchCommands.h"
 
 #include "app/Replace.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 
 void ExecuteSearchFind() { GetFormSearch()->ShowModal(); }
 
@@ -12,7 +12,7 @@ void ExecuteSearchFindAgain(bool reversed) {
     return;
   }
   TSearchController& search = form->Search;
-  TFormHexView* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveSearchDocument();
   if (!doc) return;
   // A document whose searcher is not set up for the dialog's settings (one
   // never searched) takes them before it is reversed: reversing prepares

@@ -5,17 +5,17 @@
 #include "app/SearchStrings.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 
 void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
 
 // A cancelled search ends silently: the user stopped it, and "Can't find"
 // would claim the rest of the data holds no hit.
-void ReportNotFound(const TFormHexView* doc, TSearchStatus status) {
+void ReportNotFound(const TDocument* doc, TSearchStatus status) {
   if (status == ssNotFound) ShowSearchInformation(Format(LoadStr(SCantFind), {doc->LastSearchText}));
 }
 
-void TSearchController::Prepare(TFormHexView* doc, const TSearchSettings& settings) {
+void TSearchController::Prepare(TDocument* doc, const TSearchSettings& settings) {
   newSearch_ = true;
   positionFromSelection_ = false;
   TStreamSearcher* s = doc->Searcher.get();
@@ -26,7 +26,7 @@ void TSearchController::Prepare(TFormHexView* doc, const TSearchSettings& settin
   // The plain map of the document's character set: the display map shows
   // filtered bytes as dots and would make them all alike.
   if (settings.UseCharMap)
-    map = doc->HexEdit->Encoding().CharMap();
+    map = doc->Editor()->Encoding().CharMap();
   else
     GetIdentityCharMap(map);
   s->SetCharMap(map);
@@ -37,15 +37,15 @@ void TSearchController::Prepare(TFormHexView* doc, const TSearchSettings& settin
   s->SetPattern(pattern_);
   s->SetSearchMode(settings.UseCharMap && settings.AlternateSearchMode ? 1 : 0);
   s->ProgressCaption = settings.ProgressCaption;
-  s->SetStream(doc->HexEdit->DataStream());
+  s->SetStream(doc->Editor()->DataStream());
 }
 
-void TSearchController::ReverseDirection(TFormHexView* doc) {
+void TSearchController::ReverseDirection(TDocument* doc) {
   if (doc) doc->Searcher->ReverseDirection();
   positionFromSelection_ = true;
 }
 
-void TSearchController::Run(TFormHexView* doc, bool all) {
+void TSearchController::Run(TDocument* doc, bool all) {
   if (busy_) return;
   TBusyScope busy(busy_);
   const TStreamSearchResult result = Search(doc, all);
@@ -60,12 +60,12 @@ void TSearchController::Run(TFormHexView* doc, bool all) {
   }
 }
 
-TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
+TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   hitCapReached_ = false;
   if (!doc) return result;
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = doc->Editor();
   TStreamSearcher* s = ReadyToRun(doc);
   // Every level taken is released, also when the lock is refused.
   TStreamLock lock(edit->DataStream(), false, loReportInDialog);
@@ -116,11 +116,11 @@ TStreamSearchResult TSearchController::Search(TFormHexView* doc, bool all) {
   return result;
 }
 
-int64_t TSearchController::ReplaceStartOf(TFormHexView* doc) const {
-  return ReplaceStart(direction_, doc->HexEdit->SelStart());
+int64_t TSearchController::ReplaceStartOf(TDocument* doc) const {
+  return ReplaceStart(direction_, doc->Editor()->SelStart());
 }
 
-TStreamSearchResult TSearchController::FindFromReplaceStart(TFormHexView* doc) {
+TStreamSearchResult TSearchController::FindFromReplaceStart(TDocument* doc) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   if (!doc) return result;
@@ -128,9 +128,9 @@ TStreamSearchResult TSearchController::FindFromReplaceStart(TFormHexView* doc) {
   return result;
 }
 
-TStreamSearcher* ReadyToRun(TFormHexView* doc) {
+TStreamSearcher* ReadyToRun(TDocument* doc) {
   // A refresh or a reload gives the document a new stream and frees the old
   // one: a run reads the stream the document has now.
-  doc->Searcher->SetStream(doc->HexEdit->DataStream());
+  doc->Searcher->SetStream(doc->Editor()->DataStream());
   return doc->Searcher.get();
 }

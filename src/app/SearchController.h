@@ -12,7 +12,7 @@
 #include "hexedit/SearchResults.h"
 #include "rtl/SysUtils.h"
 
-class TFormHexView;
+class TDocument;
 
 // What one search looks for and how.
 struct TSearchSettings {
@@ -31,24 +31,24 @@ class TSearchController {
  public:
   // Sets the document's searcher up for the settings; the next run starts a
   // new search from the selection.
-  void Prepare(TFormHexView* doc, const TSearchSettings& settings);
+  void Prepare(TDocument* doc, const TSearchSettings& settings);
   // The next run goes on from where the last one ended.
   void Continue() { newSearch_ = false; }
   // The next continued run starts from the document's selection.
   void Attach() { positionFromSelection_ = true; }
   // Flips the searcher's direction; the next run starts from the selection.
-  void ReverseDirection(TFormHexView* doc);
+  void ReverseDirection(TDocument* doc);
   // One run over the document that selects the hit, or with `all` lists
   // every hit; then "not found" (not after Cancel) and a reached hit cap
   // are reported.
   // Ignored while a run is going on.
-  void Run(TFormHexView* doc, bool all);
+  void Run(TDocument* doc, bool all);
   // The run itself, reporting nothing.
-  TStreamSearchResult Search(TFormHexView* doc, bool all);
+  TStreamSearchResult Search(TDocument* doc, bool all);
   // A run from where a replace begins (see ReplaceStart) with the caller's
   // callbacks on the searcher; nothing is selected or reported.
-  TStreamSearchResult FindFromReplaceStart(TFormHexView* doc);
-  int64_t ReplaceStartOf(TFormHexView* doc) const;
+  TStreamSearchResult FindFromReplaceStart(TDocument* doc);
+  int64_t ReplaceStartOf(TDocument* doc) const;
 
   const std::vector<uint8_t>& Pattern() const { return pattern_; }
   TSearchDirection Direction() const { return direction_; }
@@ -119,7 +119,7 @@ void ShowSearchInformation(const String& text);
 // "Can't find" with the document's pattern text after a run that looked
 // through its data in vain. A run the user cancelled has not: it reports
 // nothing.
-void ReportNotFound(const TFormHexView* doc, TSearchStatus status);
+void ReportNotFound(const TDocument* doc, TSearchStatus status);
 // The document's searcher over the stream its hex edit has now (the searcher
 // is prepared once and run many times, across refreshes and reloads).
-TStreamSearcher* ReadyToRun(TFormHexView* doc);
+TStreamSearcher* ReadyToRun(TDocument* doc);

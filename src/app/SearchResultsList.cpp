@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "app/SearchStrings.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 
 namespace {
 
 // ExcerptWindow never spans more.
 constexpr int32_t kExcerptBytes = 32;
 
-bool ValidHit(TFormHexView* doc, int index) {
+bool ValidHit(TDocument* doc, int index) {
   return doc && doc->SearchResults && index >= 0 && index < doc->SearchResults->Count();
 }
 
@@ -26,10 +26,10 @@ const String& TSearchResultRow::Cell(int column) const {
   }
 }
 
-TSearchResultRow SearchResultRow(TFormHexView* doc, int index) {
+TSearchResultRow SearchResultRow(TDocument* doc, int index) {
   TSearchResultRow row;
   if (!ValidHit(doc, index)) return row;
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = doc->Editor();
   const TSearchResult hit = doc->SearchResults->Items(index);
   row.Offset = edit->FormatUnsignedOffset(hit.Offset, edit->OffsetBase(), 0);
   TEditStream* stream = edit->DataStream();
@@ -50,11 +50,11 @@ TSearchResultRow SearchResultRow(TFormHexView* doc, int index) {
   return row;
 }
 
-String SearchResultCellText(TFormHexView* doc, int index, int column) {
+String SearchResultCellText(TDocument* doc, int index, int column) {
   return SearchResultRow(doc, index).Cell(column);
 }
 
-TExcerptSplit SearchResultCellRuns(TFormHexView* doc, int index, int column) {
+TExcerptSplit SearchResultCellRuns(TDocument* doc, int index, int column) {
   TSearchResultRow row = SearchResultRow(doc, index);
   if (row.Cell(column).empty() || (column != srcHex && column != srcText)) return {row.Cell(column), L"", L""};
   return row.Runs(column);
@@ -62,11 +62,11 @@ TExcerptSplit SearchResultCellRuns(TFormHexView* doc, int index, int column) {
 
 String SearchResultsSheetCaption(int count) { return Format(LoadStr(SSearchResultsSheet), {count}); }
 
-void SelectSearchResult(TFormHexView* doc, int index) {
+void SelectSearchResult(TDocument* doc, int index) {
   if (!ValidHit(doc, index)) return;
   const TSearchResult hit = doc->SearchResults->Items(index);
-  if (hit.Offset > doc->HexEdit->DataSize()) return;
-  doc->HexEdit->SetSelStart(hit.Offset);
-  doc->HexEdit->SetSelLength(hit.Length);
-  doc->HexEdit->ScrollToCaretCentered();
+  if (hit.Offset > doc->Editor()->DataSize()) return;
+  doc->Editor()->SetSelStart(hit.Offset);
+  doc->Editor()->SetSelLength(hit.Length);
+  doc->Editor()->ScrollToCaretCentered();
 }

@@ -5,7 +5,7 @@
 // sheet caption, and the jump to a hit. The list itself holds no data.
 #include "app/SearchGeometry.h"
 
-class TFormHexView;
+class TDocument;
 
 // Columns of the list.
 enum TSearchResultsColumn : int { srcOffset = 0, srcHex = 1, srcText = 2 };
@@ -22,14 +22,14 @@ struct TSearchResultRow {
   const TExcerptSplit& Runs(int column) const { return column == srcHex ? HexRuns : TextRuns; }
 };
 // Empty for an index outside the hits.
-TSearchResultRow SearchResultRow(TFormHexView* doc, int index);
+TSearchResultRow SearchResultRow(TDocument* doc, int index);
 
 // The text of a cell; empty for an index outside the hits and for the
 // excerpt of a hit that lies beyond the data now.
-String SearchResultCellText(TFormHexView* doc, int index, int column);
+String SearchResultCellText(TDocument* doc, int index, int column);
 // The excerpt cell of a hit cut into before, hit (drawn bold) and after.
-TExcerptSplit SearchResultCellRuns(TFormHexView* doc, int index, int column);
+TExcerptSplit SearchResultCellRuns(TDocument* doc, int index, int column);
 // "Search (%d hits)".
 String SearchResultsSheetCaption(int count);
 // Selects the hit in the document and scrolls it into the middle.
-void SelectSearchResult(TFormHexView* doc, int index);
+void SelectSearchResult(TDocument* doc, int index);

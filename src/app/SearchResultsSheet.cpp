@@ -6,7 +6,7 @@
 #include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
 #include "gui/GdiGuards.h"
-#include "hexedit/HexView.h"
+#include "hexedit/Document.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -42,7 +42,7 @@ class TSearchResultsSheet::TPaintScope {
   explicit TPaintScope(TSearchResultsSheet& sheet) : sheet_(sheet) {
     if (sheet_.painting_++ > 0) return;
     sheet_.paintedRows_.clear();
-    if (sheet_.document_) lock_.emplace(sheet_.document_->HexEdit->DataStream(), false, loInternal);
+    if (sheet_.document_) lock_.emplace(sheet_.document_->Editor()->DataStream(), false, loInternal);
   }
   ~TPaintScope() {
     if (--sheet_.painting_ == 0) sheet_.paintedRows_.clear();
@@ -121,16 +121,16 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
   Refill(nullptr);
 }
 
-void TSearchResultsSheet::Refill(TFormHexView* doc) {
+void TSearchResultsSheet::Refill(TDocument* doc) {
   document_ = doc;
-  if (doc) UseFontOf(doc->HexEdit);
+  if (doc) UseFontOf(doc->Editor());
   ListViewSearchResults->Clear();
   const int count = doc && doc->SearchResults ? doc->SearchResults->Count() : 0;
   ListViewSearchResults->SetRootNodeCount(static_cast<uint32_t>(count));
   SetCaption(SearchResultsSheetCaption(count));
 }
 
-void TSearchResultsSheet::DocumentClosed(TFormHexView* doc) {
+void TSearchResultsSheet::DocumentClosed(TDocument* doc) {
   if (doc == document_) Refill(nullptr);
 }
 
@@ -139,8 +139,8 @@ void TSearchResultsSheet::SelectHit(int row) {
   SelectSearchResult(document_, row);
   // The chosen hit counts as the last one found: "Find again" goes on to
   // the next hit instead of finding this one again.
-  if (document_->HexEdit->SelStart() != document_->SearchResults->Items(row).Offset) return;
-  document_->LastSearchHitOffset = document_->HexEdit->SelStart();
+  if (document_->Editor()->SelStart() != document_->SearchResults->Items(row).Offset) return;
+  document_->LastSearchHitOffset = document_->Editor()->SelStart();
   if (TFormSearch* find = FormSearchInstance()) find->AttachDocument(document_);
 }
 

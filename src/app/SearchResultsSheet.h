@@ -10,7 +10,7 @@
 #include "app/SearchResultsList.h"
 #include "gui/ComCtrls.h"
 
-class TFormHexView;
+class TDocument;
 class TLazyStringTree;
 class TXmHexEdit;
 struct TExcerptSplit;
@@ -25,10 +25,10 @@ class TSearchResultsSheet : public TTabSheet {
 
   // One row per hit of the document (null: none) and the caption with
   // their number. The rows stand for the document's hits from now on.
-  void Refill(TFormHexView* doc);
+  void Refill(TDocument* doc);
   // A document that goes: when its hits are listed, the list empties.
-  void DocumentClosed(TFormHexView* doc);
-  TFormHexView* Document() const { return document_; }
+  void DocumentClosed(TDocument* doc);
+  TDocument* Document() const { return document_; }
   // Selects the hit of a row in the document and centres it (a row outside
   // the hits does nothing); "Find again" goes on from it.
   void SelectHit(int row);
@@ -50,7 +50,7 @@ class TSearchResultsSheet : public TTabSheet {
   void DrawRuns(TCanvas* canvas, TPaintedRow& row, int column, const TTreeRect& cell);
   HFONT BoldFaceOf(TFont* font);
 
-  TFormHexView* document_ = nullptr;
+  TDocument* document_ = nullptr;
   int painting_ = 0;
   std::unordered_map<int, TPaintedRow> paintedRows_;
   TPaintedRow unpainted_;

@@ -304,7 +304,7 @@ void TDriveStream::DetermineUnAccessibleSections(bool needRead, bool needWrite, 
 }
 
 int64_t TDriveStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
-  if (position_ < 0 || position_ > size_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(position_, size_);
   if (!needRead && !needWrite) return 0;
   int64_t old = position_;
   if (const TSection* r = window_.BadSectors.Find(position_)) position_ = std::min(r->Start + r->Length, size_);
@@ -312,7 +312,7 @@ int64_t TDriveStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
 }
 
 int64_t TDriveStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
-  if (position_ < 0 || position_ > size_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(position_, size_);
   if ((!needRead && !needWrite) || position_ < 1) return 0;
   int64_t old = position_;
   if (const TSection* r = window_.BadSectors.Find(position_ - 1)) position_ = r->Start;
@@ -556,29 +556,19 @@ void TLockableDriveStream::DetermineUnAccessibleSections(bool needRead, bool nee
 }
 
 int64_t TLockableDriveStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (!lock.Granted()) {
-    cachedPosition_ = cachedSize_;
-    return cachedSize_ - pos;
-  }
-  drive_->SetPosition(pos);
-  int64_t n = drive_->SkipUnAccessibleForward(needRead, needWrite);
-  cachedPosition_ = pos + n;
-  return n;
+  return SkipUnderLock(needWrite, true, [&](int64_t pos) {
+    drive_->SetPosition(pos);
+    const int64_t n = drive_->SkipUnAccessibleForward(needRead, needWrite);
+    cachedPosition_ = pos + n;
+    return n;
+  });
 }
 
 int64_t TLockableDriveStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (!lock.Granted()) {
-    cachedPosition_ = 0;
-    return pos;
-  }
-  drive_->SetPosition(pos);
-  int64_t n = drive_->SkipUnAccessibleBackward(needRead, needWrite);
-  cachedPosition_ = pos - n;
-  return n;
+  return SkipUnderLock(needWrite, false, [&](int64_t pos) {
+    drive_->SetPosition(pos);
+    const int64_t n = drive_->SkipUnAccessibleBackward(needRead, needWrite);
+    cachedPosition_ = pos - n;
+    return n;
+  });
 }

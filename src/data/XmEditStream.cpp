@@ -350,13 +350,10 @@ void TEditStream::DetermineUnAccessibleSections(bool needRead, bool needWrite, i
 }
 
 int64_t TEditStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (!lock.Granted()) {
-    cachedPosition_ = cachedSize_;
-    return cachedSize_ - pos;
-  }
+  return SkipUnderLock(needWrite, true, [&](int64_t pos) { return SkipPiecesForward(pos, needRead, needWrite); });
+}
+
+int64_t TEditStream::SkipPiecesForward(int64_t pos, bool needRead, bool needWrite) {
   int64_t result = 0;
   bool lacking = (needRead && !(access_ & eaRead)) || (needWrite && !(access_ & eaWrite));
   while (pos < cachedSize_) {
@@ -388,13 +385,10 @@ int64_t TEditStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
 }
 
 int64_t TEditStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (!lock.Granted()) {
-    cachedPosition_ = 0;
-    return pos;
-  }
+  return SkipUnderLock(needWrite, false, [&](int64_t pos) { return SkipPiecesBackward(pos, needRead, needWrite); });
+}
+
+int64_t TEditStream::SkipPiecesBackward(int64_t pos, bool needRead, bool needWrite) {
   int64_t result = 0;
   bool lacking = (needRead && !(access_ & eaRead)) || (needWrite && !(access_ & eaWrite));
   int64_t p = pos - 1;

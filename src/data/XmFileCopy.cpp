@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "rtl/SysUtils.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -109,14 +110,9 @@ void CopyFileData(HANDLE source, HANDLE target, int64_t size, const std::functio
   LARGE_INTEGER here{}, zero{};
   const bool positioned = SetFilePointerEx(source, zero, &here, FILE_CURRENT);
   // The copy moves the file position: the owner gets it back.
-  struct TRestore {
-    HANDLE Source;
-    bool Positioned;
-    LARGE_INTEGER Position;
-    ~TRestore() {
-      if (Positioned) SetFilePointerEx(Source, Position, nullptr, FILE_BEGIN);
-    }
-  } restore{source, positioned, here};
+  TScopeExit restore{[&] {
+    if (positioned) SetFilePointerEx(source, here, nullptr, FILE_BEGIN);
+  }};
   const std::vector<TFileRange> ranges = RangesToCopy(source, target, size);
   // Sized first: what is not written reads as zeros, a sparse target keeps
   // its holes, and where the size is allocated at once a full disk shows

@@ -33,6 +33,15 @@ String FolderOf(const String& fileName) {
   return String(full, static_cast<size_t>(namePart - full));
 }
 
+// The file's name within its folder, as change records give it.
+String NameInFolder(const String& fileName) {
+  wchar_t full[MAX_PATH * 4];
+  wchar_t* namePart = nullptr;
+  DWORD n = GetFullPathNameW(fileName.c_str(), MAX_PATH * 4, full, &namePart);
+  if (n == 0 || n >= MAX_PATH * 4 || !namePart) return fileName;
+  return String(namePart);
+}
+
 String WithTrailingBackslash(const String& s) {
   if (!s.empty() && s.back() != L'\\' && s.back() != L'/') return s + L'\\';
   return s;
@@ -84,12 +93,82 @@ bool TFileSnapshot::Refresh(const String& fileName, DWORD m) {
 // ---------------------------------------------------------------------------
 // The worker
 
+namespace {
+
+// One watched folder of file mode. The folder's change records name the
+// files that changed, so a change of another file of the folder (a log being
+// written, a tracer's output) costs the watched files no look at all; a
+// plain change notification would say only that something in the folder
+// changed.
+struct TFolderWatch {
+  HANDLE Dir = INVALID_HANDLE_VALUE;
+  OVERLAPPED Overlapped{};
+  std::vector<DWORD> Records = std::vector<DWORD>(8192);  // 32 KiB, DWORD-aligned as the records need
+  std::vector<size_t> Members;                            // indices of its files in the list
+  std::vector<String> Names;                              // their names within the folder
+  bool Pending = false;
+
+  ~TFolderWatch() {
+    if (Pending) {
+      // The buffer must outlive the request.
+      CancelIoEx(Dir, &Overlapped);
+      DWORD n;
+      GetOverlappedResult(Dir, &Overlapped, &n, TRUE);
+    }
+    if (Dir != INVALID_HANDLE_VALUE) CloseHandle(Dir);
+    if (Overlapped.hEvent) CloseHandle(Overlapped.hEvent);
+  }
+  bool Open(const String& folder) {
+    Overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!Overlapped.hEvent) return false;
+    Dir = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    return Dir != INVALID_HANDLE_VALUE;
+  }
+  // Asks for the next changes (filter without subtree).
+  bool Arm(DWORD filter) {
+    ResetEvent(Overlapped.hEvent);
+    Pending = ReadDirectoryChangesW(Dir, Records.data(), static_cast<DWORD>(Records.size() * sizeof(DWORD)), FALSE,
+                                    filter, nullptr, &Overlapped, nullptr) != FALSE;
+    return Pending;
+  }
+  // The members the completed request concerns: those its records name, all
+  // of them when the records were lost (too many changes at once) or the
+  // request failed (the re-arm that follows reports a folder that is gone).
+  std::vector<size_t> Concerned() {
+    Pending = false;
+    DWORD bytes = 0;
+    if (!GetOverlappedResult(Dir, &Overlapped, &bytes, FALSE)) bytes = 0;
+    if (bytes == 0) return Members;
+    std::vector<bool> named(Members.size(), false);
+    const auto* at = reinterpret_cast<const BYTE*>(Records.data());
+    const auto* end = at + bytes;
+    for (;;) {
+      const auto* r = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
+      String name(r->FileName, r->FileNameLength / sizeof(wchar_t));
+      // A short (8.3) name cannot be matched to a long one here: look at all.
+      bool shortName = name.find(L'~') != String::npos;
+      for (size_t i = 0; i < Members.size(); ++i)
+        if (shortName || CompareText(name, Names[i]) == 0) named[i] = true;
+      if (r->NextEntryOffset == 0 || at + r->NextEntryOffset >= end) break;
+      at += r->NextEntryOffset;
+    }
+    std::vector<size_t> out;
+    for (size_t i = 0; i < Members.size(); ++i)
+      if (named[i]) out.push_back(Members[i]);
+    return out;
+  }
+};
+
+}  // namespace
+
 class TChangeWatchThread : public TThread {
  public:
   TChangeWatchThread(const String& directory, const TStringList& files, bool subtree, DWORD filter,
-                     const std::vector<std::pair<String, TFileSnapshot>>* last, HWND window, uint32_t generation)
+                     const std::vector<std::pair<String, TFileSnapshot>>* last, HWND window, uint32_t generation,
+                     std::shared_ptr<std::atomic<uint64_t>> checks)
       : TThread(true), directory_(directory), subtree_(subtree), filter_(filter), window_(window),
-        generation_(generation) {
+        generation_(generation), checks_(std::move(checks)) {
     killEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!killEvent_) RaiseLastOSError();
     for (int i = 0; i < files.Count(); ++i) files_.push_back({files[i], TFileSnapshot::Take(files[i])});
@@ -105,12 +184,11 @@ class TChangeWatchThread : public TThread {
     }
     dirMode_ = files_.empty();
     handles_.push_back(killEvent_);
-    filesOfHandle_.push_back({});
+    folderOfHandle_.push_back(nullptr);
     Setup();
   }
   ~TChangeWatchThread() override {
-    Close(handles_, timer_);
-    timer_ = nullptr;
+    Close(timer_);
     if (killEvent_) CloseHandle(killEvent_);
   }
   void Kill() {
@@ -135,7 +213,7 @@ class TChangeWatchThread : public TThread {
         HANDLE h = FindFirstChangeNotificationW(WithTrailingBackslash(directory_).c_str(), subtree_, filter_);
         if (h == INVALID_HANDLE_VALUE) RaiseLastOSError();
         handles_.push_back(h);
-        filesOfHandle_.push_back({});
+        folderOfHandle_.push_back(nullptr);
       } else {
         TStringList folders;
         folders.SetSorted(true);
@@ -152,14 +230,17 @@ class TChangeWatchThread : public TThread {
         }
         bool needTimer = false;
         for (int f = 0; f < folders.Count(); ++f) {
-          HANDLE h = FindFirstChangeNotificationW(folders[f].c_str(), FALSE, fileFilter);
-          bool polled = h == INVALID_HANDLE_VALUE;
-          for (size_t i : members[static_cast<size_t>(f)]) files_[i].second.Polled = polled;
+          auto watch = std::make_unique<TFolderWatch>();
+          watch->Members = members[static_cast<size_t>(f)];
+          for (size_t i : watch->Members) watch->Names.push_back(NameInFolder(files_[i].first));
+          bool polled = !watch->Open(folders[f]) || !watch->Arm(fileFilter);
+          for (size_t i : watch->Members) files_[i].second.Polled = polled;
           if (polled) {
             needTimer = true;
           } else {
-            handles_.push_back(h);
-            filesOfHandle_.push_back(members[static_cast<size_t>(f)]);
+            handles_.push_back(watch->Overlapped.hEvent);
+            folderOfHandle_.push_back(watch.get());
+            folders_.push_back(std::move(watch));
           }
         }
         if (needTimer) {
@@ -167,6 +248,7 @@ class TChangeWatchThread : public TThread {
           if (!timer_) RaiseLastOSError();
           Arm(timer_);
           handles_.push_back(timer_);
+          folderOfHandle_.push_back(nullptr);
         }
       }
     } catch (...) {
@@ -206,25 +288,27 @@ class TChangeWatchThread : public TThread {
             if (files_[i].second.Polled) Compare(i, fileFilter);
           Arm(timer);
         } else {
-          if (dirMode)
+          if (dirMode) {
             Post(-1);
-          else
-            for (size_t i : filesOfHandle_[k]) Compare(i, fileFilter);
-          if (!FindNextChangeNotification(handles[k])) RaiseLastOSError();
+            if (!FindNextChangeNotification(handles[k])) RaiseLastOSError();
+          } else {
+            TFolderWatch* watch = folderOfHandle_[k];
+            for (size_t i : watch->Concerned()) Compare(i, fileFilter);
+            if (!watch->Arm(fileFilter)) RaiseLastOSError();
+          }
         }
       }
     } catch (...) {
-      Close(handles, timer);
-      timer_ = nullptr;
+      Close(timer);
       throw;
     }
-    Close(handles, timer);
-    timer_ = nullptr;
+    Close(timer);
   }
 
   void Post(int index) { PostMessageW(window_, kChangeMessage, generation_, static_cast<LPARAM>(index)); }
   void Compare(size_t i, DWORD filter) {
     bool changed;
+    ++*checks_;
     {
       std::lock_guard<std::mutex> g(snapLock_);
       changed = files_[i].second.Refresh(files_[i].first, filter);
@@ -236,11 +320,14 @@ class TChangeWatchThread : public TThread {
     due.QuadPart = -10000000;  // one second from now
     if (!SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) RaiseLastOSError();
   }
-  static void Close(std::vector<HANDLE>& handles, HANDLE timer) {
-    for (size_t i = 1; i < handles.size(); ++i)
-      if (handles[i] != timer) FindCloseChangeNotification(handles[i]);
+  void Close(HANDLE timer) {
+    for (size_t i = 1; i < handles_.size(); ++i)
+      if (handles_[i] != timer && !folderOfHandle_[i]) FindCloseChangeNotification(handles_[i]);
+    folders_.clear();
     if (timer) CloseHandle(timer);
-    handles.resize(1);
+    timer_ = nullptr;
+    handles_.resize(1);
+    folderOfHandle_.resize(1);
   }
 
   String directory_;
@@ -250,10 +337,12 @@ class TChangeWatchThread : public TThread {
   DWORD filter_;
   HWND window_;
   uint32_t generation_;
+  std::shared_ptr<std::atomic<uint64_t>> checks_;
   HANDLE killEvent_ = nullptr;
   bool dirMode_ = false;
   std::vector<HANDLE> handles_;
-  std::vector<std::vector<size_t>> filesOfHandle_;
+  std::vector<TFolderWatch*> folderOfHandle_;  // null for the kill event, the timer and a directory watch
+  std::vector<std::unique_ptr<TFolderWatch>> folders_;
   HANDLE timer_ = nullptr;
   std::exception_ptr setupError_;
 };
@@ -321,7 +410,7 @@ void TXmFileOrDirMonitor::Start() {
   if (started_) return;
   thread_ = std::make_unique<TChangeWatchThread>(directory_, files_, Subtree, NotifyFilterOf(NotifyKinds),
                                                  lastSnapshots_.empty() ? nullptr : &lastSnapshots_, window_,
-                                                 generation_.load());
+                                                 generation_.load(), checks_);
   thread_->OnFailure = [this](const String& message) {
     {
       std::lock_guard<std::mutex> g(failureLock_);

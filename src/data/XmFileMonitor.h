@@ -69,6 +69,9 @@ class TXmFileOrDirMonitor : public TObject {
   // It also goes to the application's exception handler as it happens, as
   // does an exception that OnChange lets through.
   const String& LastError() const { return lastError_; }
+  // How many times a worker has looked at a watched file's directory entry
+  // since the monitor was made: what watching costs the system.
+  uint64_t Checks() const { return checks_->load(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -85,6 +88,8 @@ class TXmFileOrDirMonitor : public TObject {
   std::atomic<uint32_t> generation_{0};
   std::vector<std::pair<String, TFileSnapshot>> lastSnapshots_;
   String lastError_;
+  // Shared with the workers, which may outlive a snapshot copy of it.
+  std::shared_ptr<std::atomic<uint64_t>> checks_ = std::make_shared<std::atomic<uint64_t>>(0);
   // Errors of workers not yet handed to the application (worker to window).
   std::mutex failureLock_;
   std::vector<String> failures_;

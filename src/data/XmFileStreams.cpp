@@ -119,20 +119,12 @@ void TLockableFileStream::DoLock(int64_t, int64_t, bool forWrite, TLockOptions, 
 
 void TLockableFileStream::DoUnlock() { file_.reset(); }
 
-int64_t TLockableFileStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (lock.Granted()) return 0;
-  cachedPosition_ = cachedSize_;
-  return cachedSize_ - pos;
+// An open file is readable throughout: only a file that cannot be opened
+// is skipped, whole.
+int64_t TLockableFileStream::SkipUnAccessibleForward(bool, bool needWrite) {
+  return SkipUnderLock(needWrite, true, [](int64_t) { return int64_t{0}; });
 }
 
-int64_t TLockableFileStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
-  int64_t pos = cachedPosition_;
-  if (pos < 0 || pos > cachedSize_) throw ESectionStreamError(LoadStr(SSectionRangeError));
-  TStreamLock lock(this, needWrite, loInternal);
-  if (lock.Granted()) return 0;
-  cachedPosition_ = 0;
-  return pos;
+int64_t TLockableFileStream::SkipUnAccessibleBackward(bool, bool needWrite) {
+  return SkipUnderLock(needWrite, false, [](int64_t) { return int64_t{0}; });
 }

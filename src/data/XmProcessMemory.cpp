@@ -174,7 +174,7 @@ int64_t TForeignMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 int64_t TForeignMemoryStream::SkipUnAccessibleForward(bool needRead, bool needWrite) {
-  if (position_ < 0 || position_ > size_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(position_, size_);
   const int64_t old = position_;
   if (position_ == size_) return 0;
   for (size_t i = RegionIndexOf(position_); i < regions_.size(); ++i) {
@@ -185,7 +185,7 @@ int64_t TForeignMemoryStream::SkipUnAccessibleForward(bool needRead, bool needWr
 }
 
 int64_t TForeignMemoryStream::SkipUnAccessibleBackward(bool needRead, bool needWrite) {
-  if (position_ < 0 || position_ > size_) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(position_, size_);
   const int64_t old = position_;
   if (position_ < 1) return 0;
   for (size_t i = RegionIndexOf(position_ - 1) + 1; i-- > 0;) {

@@ -5,6 +5,7 @@
 #include "data/DataStrings.h"
 #include "data/XmSearch.h"
 #include "foundation/XmProgress.h"
+#include "rtl/ScopeExit.h"
 
 int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,
                         const std::function<void(int64_t)>& onProgress) {
@@ -38,22 +39,9 @@ int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, 
 
 TStreamSearcher::TStreamSearcher() : buffer_(static_cast<size_t>(BlockSize)), shift_(65536, 0) {
   GetIdentityCharMap(charMap_);
-  Bind();
 }
 
-void TStreamSearcher::Bind() {
-  if (searchMode_ == 0) {
-    Prepare = [this](bool partial) { DoPrepare(partial); };
-    FindFirst = [this](TStreamSearchResult& r, int64_t s) { DoFindFirst(r, s); };
-    if (backward_)
-      FindNext = [this](TStreamSearchResult& r, int64_t s) { FindNextBackward(r, s); };
-    else
-      FindNext = [this](TStreamSearchResult& r, int64_t s) { FindNextForward(r, s); };
-  } else if (searchMode_ != 1) {
-    FindFirst = nullptr;
-    FindNext = nullptr;
-  }
-}
+void TStreamSearcher::CheckSearchMode() const { KOV_ASSERT(searchMode_ <= 1); }
 
 void TStreamSearcher::SetCaseSensitive(bool value) {
   if (value == caseSensitive_) return;
@@ -65,14 +53,12 @@ void TStreamSearcher::SetBackward(bool value) {
   if (value == backward_) return;
   backward_ = value;
   dirty_ = true;
-  Bind();
 }
 
 void TStreamSearcher::SetSearchMode(uint8_t value) {
   if (value == searchMode_) return;
   searchMode_ = value;
   dirty_ = true;
-  Bind();
 }
 
 void TStreamSearcher::SetCharMap(const TCharMap& map) {
@@ -94,7 +80,7 @@ void TStreamSearcher::SetPattern(const std::vector<uint8_t>& bytes) {
 void TStreamSearcher::ReverseDirection() {
   bool upToDate = !dirty_;
   SetBackward(!backward_);
-  if (Prepare) Prepare(upToDate);
+  Prepare(upToDate);
 }
 
 bool TStreamSearcher::IsIdentityCharMap() const {
@@ -103,7 +89,7 @@ bool TStreamSearcher::IsIdentityCharMap() const {
   return true;
 }
 
-void TStreamSearcher::DoPrepare(bool partial) {
+void TStreamSearcher::Prepare(bool partial) {
   if (!dirty_) return;
   KOV_ASSERT(!(IsIdentityCharMap() && !caseSensitive_));
   const int32_t n = static_cast<int32_t>(pattern_.size());
@@ -123,11 +109,20 @@ void TStreamSearcher::DoPrepare(bool partial) {
   dirty_ = false;
 }
 
-void TStreamSearcher::DoFindFirst(TStreamSearchResult& result, int64_t startPosition) {
+void TStreamSearcher::FindFirst(TStreamSearchResult& result, int64_t startPosition) {
+  CheckSearchMode();
   CurrentPosition = startPosition;
-  if (Prepare) Prepare(false);
+  Prepare(false);
   InitProgress(ProgressCaption, L"", 0, stream_ ? stream_->GetSize() : 0, true);
   FindNext(result, -1);
+}
+
+void TStreamSearcher::FindNext(TStreamSearchResult& result, int64_t startPosition) {
+  CheckSearchMode();
+  if (backward_)
+    FindNextBackward(result, startPosition);
+  else
+    FindNextForward(result, startPosition);
 }
 
 void TStreamSearcher::EndRun(TStreamSearchResult& result) {
@@ -153,41 +148,57 @@ bool TStreamSearcher::ProgressDue(int unchecked) {
   return unchecked % 256 == 0;
 }
 
-namespace {
-
-// Ends the progress run and tells OnSearchDone on every way out.
-template <class F>
-struct TOnExit {
-  F f;
-  ~TOnExit() { f(); }
-};
-template <class F>
-TOnExit(F) -> TOnExit<F>;
-
-}  // namespace
-
 void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t startPosition) {
+  RunSearch(result, startPosition, false);
+}
+
+void TStreamSearcher::FindNextBackward(TStreamSearchResult& result, int64_t startPosition) {
+  RunSearch(result, startPosition, true);
+}
+
+void TStreamSearcher::RunSearch(TStreamSearchResult& result, int64_t startPosition, bool backward) {
   if (startPosition >= 0) CurrentPosition = startPosition;
   result.Status = ssNotFound;
   comparisons_ = 0;
-  TOnExit done{[&] { EndRun(result); }};
+  // Ends the progress run and tells OnSearchDone on every way out.
+  TScopeExit done{[&] { EndRun(result); }};
   if (dirty_ || !stream_) return;
   TStreamLock lock(stream_, false, loInternal);
   lock.RequireGranted();
-  const int64_t n = static_cast<int64_t>(pattern_.size());
   stream_->SetPosition(CurrentPosition);
-  stream_->SkipUnAccessibleForward(true, false);
+  if (backward) {
+    stream_->SkipUnAccessibleBackward(true, false);
+    SearchBackward(result);
+  } else {
+    stream_->SkipUnAccessibleForward(true, false);
+    SearchForward(result);
+  }
+}
+
+bool TStreamSearcher::ProgressCancelled(int unchecked, int64_t done, int64_t size, TStreamSearchResult& result) {
+  if (!ProgressDue(unchecked) || UpdateProgress(ProgressCaption, L"", done, 0, size, true) != prCancelled)
+    return false;
+  if (result.Status != ssFound) result.Status = ssCancelled;
+  return true;
+}
+
+bool TStreamSearcher::ReportHit(TStreamSearchResult& result, int64_t offset, int64_t next, int64_t& sizeDelta) {
+  result.Status = ssFound;
+  result.Position = offset;
+  result.Length = static_cast<int64_t>(pattern_.size());
+  CurrentPosition = next;
+  return onFound_ && onFound_(result, sizeDelta);
+}
+
+void TStreamSearcher::SearchForward(TStreamSearchResult& result) {
+  const int64_t n = static_cast<int64_t>(pattern_.size());
   int64_t pos = stream_->GetPosition();
   int64_t size = stream_->GetSize();
   if (n == 0 || pos >= size) return;
   const int64_t block = static_cast<int64_t>(buffer_.size());
   int unchecked = 0;
   while (pos < size) {
-    if (ProgressDue(unchecked) &&
-        UpdateProgress(ProgressCaption, L"", std::min(pos, size), 0, size, true) == prCancelled) {
-      if (result.Status != ssFound) result.Status = ssCancelled;
-      return;
-    }
+    if (ProgressCancelled(unchecked, std::min(pos, size), size, result)) return;
     int64_t want = std::min(block, size - pos);
     const uint8_t* bytes = buffer_.data();
     int64_t N = 0;
@@ -213,14 +224,9 @@ void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t start
     bool viewAgain = false;
     TBlockScan scan{bytes, 0, N, 0};
     for (int64_t hit; (hit = ScanForward(scan, at)) >= 0;) {
-      int64_t offset = pos + hit + delta;
-      result.Status = ssFound;
-      result.Position = offset;
-      result.Length = n;
-      CurrentPosition = offset + n;
-      if (!onFound_) return;
+      const int64_t offset = pos + hit + delta;
       int64_t sizeDelta = 0;
-      if (!onFound_(result, sizeDelta)) return;
+      if (!ReportHit(result, offset, offset + n, sizeDelta)) return;
       delta += sizeDelta;
       at = hit + n;
       // The callback may have changed the bytes under the view.
@@ -244,27 +250,15 @@ void TStreamSearcher::FindNextForward(TStreamSearchResult& result, int64_t start
   CurrentPosition = std::min(pos, size);
 }
 
-void TStreamSearcher::FindNextBackward(TStreamSearchResult& result, int64_t startPosition) {
-  if (startPosition >= 0) CurrentPosition = startPosition;
-  result.Status = ssNotFound;
-  comparisons_ = 0;
-  TOnExit done{[&] { EndRun(result); }};
-  if (dirty_ || !stream_) return;
-  TStreamLock lock(stream_, false, loInternal);
-  lock.RequireGranted();
+void TStreamSearcher::SearchBackward(TStreamSearchResult& result) {
   const int64_t n = static_cast<int64_t>(pattern_.size());
-  stream_->SetPosition(CurrentPosition);
-  stream_->SkipUnAccessibleBackward(true, false);
   int64_t pos = stream_->GetPosition();  // bytes before it are searched
   const int64_t size = stream_->GetSize();
   if (n == 0 || pos == 0) return;
   const int64_t block = static_cast<int64_t>(buffer_.size());
   int unchecked = 0;
   while (pos > 0) {
-    if (ProgressDue(unchecked) && UpdateProgress(ProgressCaption, L"", size - pos, 0, size, true) == prCancelled) {
-      if (result.Status != ssFound) result.Status = ssCancelled;
-      return;
-    }
+    if (ProgressCancelled(unchecked, size - pos, size, result)) return;
     int64_t N = std::min(block, pos);
     const uint8_t* bytes = buffer_.data();
     int64_t lo = 0;
@@ -288,14 +282,9 @@ void TStreamSearcher::FindNextBackward(TStreamSearchResult& result, int64_t star
     bool viewAgain = false;
     TBlockScan scan{bytes, lo, N, at};
     for (int64_t hit; (hit = ScanBackward(scan, at)) >= 0;) {
-      int64_t offset = blockStart + hit;
-      result.Status = ssFound;
-      result.Position = offset;
-      result.Length = n;
-      CurrentPosition = offset;
-      if (!onFound_) return;
+      const int64_t offset = blockStart + hit;
       int64_t unused = 0;
-      if (!onFound_(result, unused)) return;
+      if (!ReportHit(result, offset, offset, unused)) return;
       at = hit - n;
       // The callback may have changed the bytes under the view.
       if ((viewAgain = viewed)) break;

@@ -52,17 +52,29 @@ class TStreamSearcher : public TObject {
   int64_t CurrentPosition = 0;
   TSearchDoneEvent OnSearchDone;
 
-  // Bound by direction and search mode.
-  std::function<void(bool partial)> Prepare;
-  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindFirst;
-  std::function<void(TStreamSearchResult& result, int64_t startPosition)> FindNext;
+  // Sets the tables up for the pattern, map and direction when a setting
+  // changed; `partial`: only the direction did, since they were up to date.
+  void Prepare(bool partial);
+  // A run from `startPosition` in the searcher's direction (Backward).
+  void FindFirst(TStreamSearchResult& result, int64_t startPosition);
+  // Goes on from `startPosition` (-1: where the last run stopped) in the
+  // searcher's direction; a searcher not prepared finds nothing.
+  void FindNext(TStreamSearchResult& result, int64_t startPosition);
 
  private:
-  void Bind();
-  void DoPrepare(bool partial);
-  void DoFindFirst(TStreamSearchResult& result, int64_t startPosition);
+  // Modes 0 (plain) and 1 (alternate) search alike; no other is known.
+  void CheckSearchMode() const;
   void FindNextForward(TStreamSearchResult& result, int64_t startPosition);
   void FindNextBackward(TStreamSearchResult& result, int64_t startPosition);
+  // A run in either direction: the start, the lock, the first skip.
+  void RunSearch(TStreamSearchResult& result, int64_t startPosition, bool backward);
+  void SearchForward(TStreamSearchResult& result);
+  void SearchBackward(TStreamSearchResult& result);
+  // True when the progress report was cancelled (the result says so).
+  bool ProgressCancelled(int unchecked, int64_t done, int64_t size, TStreamSearchResult& result);
+  // Tells of a match; false when the run ends there (no callback, or it
+  // says stop). Next: where the next run starts.
+  bool ReportHit(TStreamSearchResult& result, int64_t offset, int64_t next, int64_t& sizeDelta);
   void EndRun(TStreamSearchResult& result);
   // The bytes to scan from `pos` on (backward: before it), up to `want`,
   // in place when the stream holds them in memory in a run long enough.

@@ -14,6 +14,10 @@ void TSectionStream::CheckSectionRange(int64_t position, int64_t count) {
   if (count < 0 || position < 0) throw ESectionStreamError(LoadStr(SSectionRangeError));
 }
 
+void TSectionStream::CheckSkipPosition(int64_t position, int64_t size) {
+  if (position < 0 || position > size) throw ESectionStreamError(LoadStr(SSectionRangeError));
+}
+
 void TSectionStream::AddSection(int64_t start, int64_t length) {
   if (length <= 0) return;
   // Adjoining reports of one run become one section.
@@ -24,14 +28,12 @@ void TSectionStream::AddSection(int64_t start, int64_t length) {
 }
 
 int64_t TSectionStream::SkipUnAccessibleForward(bool, bool) {
-  int64_t pos = GetPosition();
-  if (pos < 0 || pos > GetSize()) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(GetPosition(), GetSize());
   return 0;
 }
 
 int64_t TSectionStream::SkipUnAccessibleBackward(bool, bool) {
-  int64_t pos = GetPosition();
-  if (pos < 0 || pos > GetSize()) throw ESectionStreamError(LoadStr(SSectionRangeError));
+  CheckSkipPosition(GetPosition(), GetSize());
   return 0;
 }
 
@@ -200,6 +202,18 @@ int64_t TLockableStream::Seek(int64_t offset, TSeekOrigin origin) {
     cachedPosition_ = std::clamp<int64_t>(p, 0, cachedSize_);
   }
   return cachedPosition_;
+}
+
+int64_t TLockableStream::SkipUnderLock(bool needWrite, bool Forward,
+                                       const std::function<int64_t(int64_t position)>& Skip) {
+  const int64_t pos = cachedPosition_;
+  CheckSkipPosition(pos, cachedSize_);
+  TStreamLock lock(this, needWrite, loInternal);
+  if (!lock.Granted()) {
+    cachedPosition_ = Forward ? cachedSize_ : 0;
+    return Forward ? cachedSize_ - pos : pos;
+  }
+  return Skip(pos);
 }
 
 void TLockableStream::DetermineUnAccessibleSections(bool, bool needWrite, int64_t count) {

@@ -55,6 +55,8 @@ class TSectionStream : public TStream {
 
  protected:
   void CheckSectionRange(int64_t position, int64_t count);
+  // The position a skip starts from must lie within the stream.
+  static void CheckSkipPosition(int64_t position, int64_t size);
   void AddSection(int64_t start, int64_t length);
   std::vector<TSection> sections_;
 };
@@ -127,6 +129,11 @@ class TLockableStream : public TSectionStream {
   virtual void DoLock(int64_t start, int64_t count, bool forWrite, TLockOptions options,
                       const TErrorMessageHandler& handler) = 0;
   virtual void DoUnlock() = 0;
+  // The opening every lockable stream's skip shares: the position checked,
+  // then, where the resource cannot be locked, everything to the end
+  // (Forward) or to the start counts as skipped; otherwise Skip(position)
+  // runs under the lock and answers.
+  int64_t SkipUnderLock(bool needWrite, bool Forward, const std::function<int64_t(int64_t position)>& Skip);
 
   // Position and size as known without the resource.
   int64_t cachedPosition_ = 0;
@@ -343,6 +350,9 @@ class TEditStream : public TLockableStream {
  private:
   void Notify(bool before, TEditStreamChangeKind kind, int64_t position, int64_t count);
   void ReadFromPieces(uint8_t* buffer, int64_t position, int64_t count);
+  // The skips over the pieces, from a position checked and locked.
+  int64_t SkipPiecesForward(int64_t pos, bool needRead, bool needWrite);
+  int64_t SkipPiecesBackward(int64_t pos, bool needRead, bool needWrite);
   void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
   void DeleteRange(int64_t position, int64_t count);
   void ReleaseExtraBaseLock();

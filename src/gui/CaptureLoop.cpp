@@ -2,48 +2,60 @@
 
 namespace {
 
-// Takes the next message; false when the loop must end (WM_QUIT, posted
-// again, or an error).
-bool NextMessage(MSG& msg, const TCaptureLoopPolicy& policy, bool& taken) {
-  taken = false;
+enum class TNext { Taken, Empty, Quit, Failed };
+
+// Takes the next message (with Look, peeks it first). A WM_QUIT is taken
+// and posted again.
+TNext NextMessage(MSG& msg, const TCaptureLoopPolicy& policy) {
   if (policy.BlockInGetMessage) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) return false;
+    if (got == -1) return TNext::Failed;
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
+      return TNext::Quit;
     }
-  } else {
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      return true;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
+    return TNext::Taken;
   }
-  taken = true;
-  return true;
+  if (!PeekMessageW(&msg, nullptr, 0, 0, policy.Look ? PM_NOREMOVE : PM_REMOVE)) {
+    WaitMessage();
+    return TNext::Empty;
+  }
+  if (msg.message == WM_QUIT) {
+    if (policy.Look) PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return TNext::Quit;
+  }
+  return TNext::Taken;
 }
 
 }  // namespace
 
-void RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step, TCaptureLoopPolicy Policy) {
-  while (GetCapture() == Wnd) {
+TCaptureLoopEnd RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step,
+                               const TCaptureLoopPolicy& Policy) {
+  auto goOn = [&] { return Policy.While ? Policy.While() : GetCapture() == Wnd; };
+  while (goOn()) {
     MSG msg;
-    bool taken = false;
-    if (!NextMessage(msg, Policy, taken)) return;
-    if (!taken) continue;
+    switch (NextMessage(msg, Policy)) {
+      case TNext::Taken: break;
+      case TNext::Empty: continue;
+      case TNext::Quit: return TCaptureLoopEnd::Quit;
+      case TNext::Failed: return TCaptureLoopEnd::Stopped;
+    }
+    if (Policy.Look) {
+      if (Policy.Look(msg) == TCaptureStep::End) return TCaptureLoopEnd::Step;
+      const UINT m = msg.message;
+      if (!PeekMessageW(&msg, nullptr, m, m, PM_REMOVE)) continue;
+    }
     switch (Step(msg)) {
       case TCaptureStep::Dispatch:
         if (Policy.Translate) TranslateMessage(&msg);
         DispatchMessageW(&msg);
         break;
       case TCaptureStep::Skip: break;
-      case TCaptureStep::End: return;
+      case TCaptureStep::End: return TCaptureLoopEnd::Step;
     }
   }
+  return TCaptureLoopEnd::Stopped;
 }
 
 TDragCaptureResult RunDragCapture(HWND Wnd, POINT Start, const TDragCapture& Drag) {

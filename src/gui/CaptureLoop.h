@@ -16,13 +16,24 @@ struct TCaptureLoopPolicy {
   bool BlockInGetMessage = false;
   // TranslateMessage before dispatching.
   bool Translate = false;
+  // When set, each message is shown to Look while it is still in the queue
+  // (peeked without removing): End leaves it there for the loop outside
+  // (a press that closes a menu, a key for the menu bar); otherwise it is
+  // taken and Step decides. Not with BlockInGetMessage.
+  std::function<TCaptureStep(const MSG& Msg)> Look = nullptr;
+  // Whether the loop goes on, asked before each message; by default while
+  // the window has the capture.
+  std::function<bool()> While = nullptr;
 };
 
-// While Wnd has the capture: takes each message and asks Step whether to
-// dispatch it, skip it or end the loop. A WM_QUIT is posted again and ends
-// the loop. The capture is not released here.
-void RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step,
-                    TCaptureLoopPolicy Policy = {});
+// How a capture loop ended.
+enum class TCaptureLoopEnd { Step, Quit, Stopped };
+
+// While Wnd has the capture (or Policy.While holds): takes each message and
+// asks Step whether to dispatch it, skip it or end the loop. A WM_QUIT is
+// posted again and ends the loop (Quit). The capture is not released here.
+TCaptureLoopEnd RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const MSG& Msg)>& Step,
+                               const TCaptureLoopPolicy& Policy = {});
 
 // What a drag's capture loop does with the mouse: the left button pressed,
 // double-clicked or released ends it (a release accepts the drag), the right

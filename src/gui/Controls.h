@@ -470,6 +470,15 @@ class TWinControl : public TControl {
   friend class TApplication;
   void RegisterWindowClass(TCreateParams& p);
   void UpdateBounds();
+  // The steps of WndProc by kind of message; true when the message was
+  // handled there and goes no further.
+  bool PaintMessage(TMessage& m);
+  bool ReflectMessage(TMessage& m);
+  bool BoundsMessage(TMessage& m);
+  bool KeyMessage(TMessage& m);
+  bool ChangeMessage(TMessage& m);
+  bool SystemMessage(TMessage& m);
+  bool MouseMessage(TMessage& m);
   TControl* captureControl_ = nullptr;
   TControl* mouseControl_ = nullptr;
   bool trackingMouse_ = false;

@@ -8,6 +8,7 @@
 
 #include "gui/ComObject.h"
 #include "gui/GuiStrings.h"
+#include "rtl/ScopeExit.h"
 
 HWND TCommonDialog::OwnerWindow(HWND owner) {
   if (owner) return owner;
@@ -149,18 +150,11 @@ bool TOpenDialog::RunDialog(HWND owner) {
   DWORD cookie = 0;
   bool advised = SUCCEEDED(fd->Advise(static_cast<IFileDialogEvents*>(events), &cookie));
   dialog_ = fd.p;
-  struct TCleanup {
-    TOpenDialog* self;
-    IFileDialog* fd;
-    bool advised;
-    DWORD cookie;
-    TFileDialogEvents* events;
-    ~TCleanup() {
-      if (advised) fd->Unadvise(cookie);
-      events->Release();
-      self->dialog_ = nullptr;
-    }
-  } cleanup{this, fd.p, advised, cookie, events};
+  TScopeExit cleanup{[&] {
+    if (advised) fd->Unadvise(cookie);
+    events->Release();
+    dialog_ = nullptr;
+  }};
   // The read-only box the classic dialog had, unless hidden.
   constexpr DWORD kReadOnlyBox = 0x524F;
   TComPtr<IFileDialogCustomize> customize;

@@ -7,6 +7,7 @@
 
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
+#include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
 #include "gui/Hints.h"
 #include "gui/WindowClass.h"
@@ -1009,9 +1010,7 @@ int TApplication::MessageBox(const String& text, const String& caption, UINT fla
 
 // ---------------------------------------------------------------------------
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {
-  HDC dc = GetDC(nullptr);
-  pixelsPerInch_ = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  pixelsPerInch_ = GetDeviceCaps(TScreenDC(), LOGPIXELSY);
   UpdateFonts();
 }
 
@@ -1091,11 +1090,9 @@ int CALLBACK EnumFontsProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM
 const TStringList& TScreen::Fonts() {
   if (!fonts_) {
     fonts_ = std::make_unique<TStringList>();
-    HDC dc = GetDC(nullptr);
     LOGFONTW lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(dc, &lf, EnumFontsProc, reinterpret_cast<LPARAM>(fonts_.get()), 0);
-    ReleaseDC(nullptr, dc);
+    EnumFontFamiliesExW(TScreenDC(), &lf, EnumFontsProc, reinterpret_cast<LPARAM>(fonts_.get()), 0);
     fonts_->Sort();
   }
   return *fonts_;

@@ -1,10 +1,60 @@
 #pragma once
-// Small GDI helpers the controls, the tree and the main window share: a
-// solid fill, and guards that give back what they took on every exit.
+// The one way the program owns GDI objects and device contexts: owners that
+// free what they hold (brushes, pens, fonts, regions, bitmaps; window,
+// screen and memory DCs) and guards that give back what a scope changed in a
+// DC (a selected object, the saved state, the clip region) on every exit.
+// Code that makes a GDI object by hand keeps it in one of these.
 #include <windows.h>
+
+#include <utility>
 
 // Fills R with one colour (a brush made and freed for the call).
 void FillSolidRect(HDC DC, const RECT& R, COLORREF Color);
+
+// Owns one GDI object (DeleteObject at the end). Moves, never copies; a null
+// handle owns nothing. Converts to its handle type, so it is passed as is.
+template <class H>
+class TGdiObject {
+ public:
+  TGdiObject() = default;
+  explicit TGdiObject(H Handle) : h_(Handle) {}
+  ~TGdiObject() { Reset(); }
+  TGdiObject(TGdiObject&& Other) noexcept : h_(Other.Release()) {}
+  TGdiObject& operator=(TGdiObject&& Other) noexcept {
+    if (this != &Other) Reset(Other.Release());
+    return *this;
+  }
+  TGdiObject(const TGdiObject&) = delete;
+  TGdiObject& operator=(const TGdiObject&) = delete;
+
+  H Handle() const { return h_; }
+  operator H() const { return h_; }
+  // Gives the handle up without freeing it.
+  H Release() { return std::exchange(h_, nullptr); }
+  // Frees the held object and takes Handle.
+  void Reset(H Handle = nullptr) {
+    H old = std::exchange(h_, Handle);
+    if (old && old != Handle) DeleteObject(old);
+  }
+
+ private:
+  H h_ = nullptr;
+};
+
+using TOwnedBrush = TGdiObject<HBRUSH>;
+using TOwnedPen = TGdiObject<HPEN>;
+using TOwnedFont = TGdiObject<HFONT>;
+using TOwnedRegion = TGdiObject<HRGN>;
+using TOwnedBitmap = TGdiObject<HBITMAP>;
+
+inline TOwnedBrush SolidBrush(COLORREF Color) { return TOwnedBrush(CreateSolidBrush(Color)); }
+inline TOwnedPen SolidPen(int Width, COLORREF Color) { return TOwnedPen(CreatePen(PS_SOLID, Width, Color)); }
+inline TOwnedRegion RectRegion(int Left, int Top, int Right, int Bottom) {
+  return TOwnedRegion(CreateRectRgn(Left, Top, Right, Bottom));
+}
+inline TOwnedRegion RectRegion(const RECT& R) { return RectRegion(R.left, R.top, R.right, R.bottom); }
+// A region with nothing in it, for CombineRgn and GetClipRgn to fill.
+inline TOwnedRegion EmptyRegion() { return RectRegion(0, 0, 0, 0); }
 
 // Selects an object into a DC for the life of the scope and puts the one it
 // replaced back. A null object selects nothing.
@@ -22,18 +72,79 @@ class TSelectedObject {
   HGDIOBJ old_;
 };
 
-// The screen's DC for the life of the scope.
-class TScreenDC {
+// A window's DC for the life of the scope: its client area's (GetDC; a null
+// window gives the screen's) or the whole window's (GetWindowDC).
+enum class TDCArea { Client, Window };
+class TWindowDC {
  public:
-  TScreenDC() : dc_(GetDC(nullptr)) {}
-  ~TScreenDC() {
-    if (dc_) ReleaseDC(nullptr, dc_);
+  explicit TWindowDC(HWND Wnd, TDCArea Area = TDCArea::Client)
+      : wnd_(Wnd), dc_(Area == TDCArea::Window ? GetWindowDC(Wnd) : GetDC(Wnd)) {}
+  ~TWindowDC() {
+    if (dc_) ReleaseDC(wnd_, dc_);
   }
-  TScreenDC(const TScreenDC&) = delete;
-  TScreenDC& operator=(const TScreenDC&) = delete;
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+  HDC Handle() const { return dc_; }
+  operator HDC() const { return dc_; }
+
+ private:
+  HWND wnd_;
+  HDC dc_;
+};
+
+// The screen's DC for the life of the scope.
+class TScreenDC : public TWindowDC {
+ public:
+  TScreenDC() : TWindowDC(nullptr) {}
+};
+
+// A memory DC (CreateCompatibleDC) for the life of the scope. The caller
+// selects its bitmap with TSelectedObject, so that the bitmap is put out of
+// the DC before either is freed.
+class TMemoryDC {
+ public:
+  explicit TMemoryDC(HDC CompatibleWith = nullptr) : dc_(CreateCompatibleDC(CompatibleWith)) {}
+  ~TMemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  TMemoryDC(const TMemoryDC&) = delete;
+  TMemoryDC& operator=(const TMemoryDC&) = delete;
   HDC Handle() const { return dc_; }
   operator HDC() const { return dc_; }
 
  private:
   HDC dc_;
+};
+
+// Saves a DC's state (SaveDC) and restores it (clip region, origins,
+// selected objects, colours) on every exit.
+class TSavedDC {
+ public:
+  explicit TSavedDC(HDC DC) : dc_(DC), saved_(SaveDC(DC)) {}
+  ~TSavedDC() {
+    if (saved_) RestoreDC(dc_, saved_);
+  }
+  TSavedDC(const TSavedDC&) = delete;
+  TSavedDC& operator=(const TSavedDC&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+// Keeps a DC's clip region as it was when the scope began and selects it
+// again at the end (none where there was none). The constructor with a
+// region selects that one (a copy; null: no clipping) meanwhile.
+class TClipRegion {
+ public:
+  explicit TClipRegion(HDC DC) : dc_(DC), saved_(EmptyRegion()) { had_ = GetClipRgn(DC, saved_) == 1; }
+  TClipRegion(HDC DC, HRGN Select) : TClipRegion(DC) { SelectClipRgn(DC, Select); }
+  ~TClipRegion() { SelectClipRgn(dc_, had_ ? saved_.Handle() : nullptr); }
+  TClipRegion(const TClipRegion&) = delete;
+  TClipRegion& operator=(const TClipRegion&) = delete;
+
+ private:
+  HDC dc_;
+  TOwnedRegion saved_;
+  bool had_ = false;
 };

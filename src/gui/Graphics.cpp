@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
 #include "rtl/WinClasses.h"
 
@@ -27,9 +28,7 @@ TFont::TFont() {
     name_ = ncm.lfMessageFont.lfFaceName;
     height_ = ncm.lfMessageFont.lfHeight < 0 ? ncm.lfMessageFont.lfHeight : -ncm.lfMessageFont.lfHeight;
   }
-  HDC dc = GetDC(nullptr);
-  PixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  PixelsPerInch = GetDeviceCaps(TScreenDC(), LOGPIXELSY);
 }
 
 TFont::~TFont() { Reset(); }
@@ -538,9 +537,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
   auto* fh = reinterpret_cast<const BITMAPFILEHEADER*>(data.data());
   auto* bi = reinterpret_cast<const BITMAPINFO*>(data.data() + sizeof(BITMAPFILEHEADER));
   if (fh->bfOffBits >= data.size()) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
-  HDC screen = GetDC(nullptr);
-  HBITMAP bmp = CreateDIBitmap(screen, &bi->bmiHeader, CBM_INIT, data.data() + fh->bfOffBits, bi, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  HBITMAP bmp = CreateDIBitmap(TScreenDC(), &bi->bmiHeader, CBM_INIT, data.data() + fh->bfOffBits, bi, DIB_RGB_COLORS);
   if (!bmp) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
   LoadFromHandle(bmp);
   DeleteObject(bmp);
@@ -734,16 +731,15 @@ int TImageList::AddMasked(TBitmap* strip, TColor mask) {
   copy.Canvas()->Draw(0, 0, strip);
   COLORREF m = mask == clNone ? GetPixel(copy.Canvas()->Handle(), 0, strip->Height() - 1) : ColorToRGB(mask);
   // ImageList_AddMasked needs the bitmap outside any DC.
-  HDC dc = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP ddb = CreateCompatibleBitmap(dc, copy.Width(), copy.Height());
-  HGDIOBJ old = SelectObject(mem, ddb);
-  BitBlt(mem, 0, 0, copy.Width(), copy.Height(), copy.Canvas()->Handle(), 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, dc);
+  TOwnedBitmap ddb;
+  {
+    const TScreenDC dc;
+    const TMemoryDC mem(dc);
+    ddb.Reset(CreateCompatibleBitmap(dc, copy.Width(), copy.Height()));
+    TSelectedObject selected(mem, ddb);
+    BitBlt(mem, 0, 0, copy.Width(), copy.Height(), copy.Canvas()->Handle(), 0, 0, SRCCOPY);
+  }
   int first = ImageList_AddMasked(list_, ddb, m);
-  DeleteObject(ddb);
   Change();
   return first;
 }
@@ -776,11 +772,9 @@ void TImageList::Clear() {
 }
 
 int FontTextHeight(TFont* font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font->Handle());
+  const TScreenDC dc;
+  TSelectedObject selected(dc, font->Handle());
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return tm.tmHeight;
 }

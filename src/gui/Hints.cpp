@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -211,12 +212,12 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 }
 
 RECT THintWindow::CalcHintRect(int MaxWidth, const String& Hint) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
   RECT r{0, 0, std::max(1, MaxWidth), 0};
-  DrawTextW(dc, Hint.c_str(), static_cast<int>(Hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  {
+    const TScreenDC dc;
+    TSelectedObject selected(dc, Font()->Handle());
+    DrawTextW(dc, Hint.c_str(), static_cast<int>(Hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  }
   // Room for the text's margins and the border.
   r.right += 8;
   r.bottom += 4;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -123,12 +124,13 @@ void TCustomLabel::Paint() {
 
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || IsLoading() || !parent_) return;
-  HDC dc = GetDC(nullptr);
-  Canvas()->SetHandle(dc);
   RECT r{0, 0, width_, 0};
-  DoDrawText(r, DrawTextFlags() | DT_CALCRECT);
-  Canvas()->SetHandle(nullptr);
-  ReleaseDC(nullptr, dc);
+  {
+    const TScreenDC dc;
+    Canvas()->SetHandle(dc);
+    DoDrawText(r, DrawTextFlags() | DT_CALCRECT);
+    Canvas()->SetHandle(nullptr);
+  }
   int l = left_;
   if (alignment_ == taRightJustify) l = left_ + width_ - r.right;
   SetBounds(l, top_, r.right, r.bottom);

@@ -29,11 +29,6 @@ constexpr int kKindImage[] = {0, 1, 2, 0};
 
 String OffsetLetter(TOffsetBase base) { return base == obDec ? L"d" : base == obOct ? L"o" : L"h"; }
 
-// Frees a source stream the document still owns (one the edit layer never took).
-void FreeUnattached(TStream* source, TXmHexEdit* edit) {
-  if (source && !(edit && edit->DataStream() && edit->DataStream()->Base() == source)) delete source;
-}
-
 }  // namespace
 
 TErrorMessageHandler LockErrorToErrorBox() {
@@ -76,6 +71,9 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   };
   HexEdit->OnFilteredSelText = [this](TObject* s, const String& m) { HexEditFilteredSelText(s, m); };
   HexEdit->OnTriedToModify = [this](TObject* s) { HexEditTriedToModify(s); };
+  documents_ = &host.DocumentList();
+  Document = documents_->Add(std::make_unique<TDocument>(HexEdit));
+  HookDocumentEvents();
 
   MessageBarPanel = new TPanel(this);
   MessageBarPanel->SetName(L"MessageBarPanel");
@@ -115,13 +113,29 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   CloseToolButton->SetToolBar(MessageBarToolBar);
 }
 
-TFormHexView::~TFormHexView() {
-  if (auto* s = dynamic_cast<TLockableStream*>(SourceStream)) {
-    s->OnChange = nullptr;
-    s->OnLockError = nullptr;
-    s->OnLockFailed = nullptr;
-  }
-  FreeUnattached(SourceStream, HexEdit);
+TFormHexView::~TFormHexView() { ReleaseDocument(); }
+
+void TFormHexView::HookDocumentEvents() {
+  Document->OnSourceChanged = [this](TObject* s) { StreamChanged(s); };
+  Document->OnLockError = [this](const String& msg, bool forWrite, TLockOptions options) {
+    StreamMessage(msg, forWrite, options);
+  };
+  Document->OnRefreshed = [this](bool granted) {
+    if (granted) HideMessageBar();
+  };
+  Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
+}
+
+void TFormHexView::ReleaseDocument() {
+  if (!Document) return;
+  // The control outlives this body (its owner frees it later): nothing it
+  // reports may reach the document from now on.
+  HexEdit->OnChange = nullptr;
+  HexEdit->OnStatusChange = nullptr;
+  TDocument* doc = Document;
+  Document = nullptr;
+  doc->SearchResults->OnChange = nullptr;
+  documents_->Remove(doc);
 }
 
 template <class Init>
@@ -135,12 +149,12 @@ TFormHexView* TFormHexView::Construct(TLockableStream* source, Init init) {
     if (source) source->Unlock();
     throw;
   }
-  form->SourceStream = owned.release();
+  form->Document->SourceStream = owned.release();
   try {
     init(form);
   } catch (...) {
     // A failed attach has freed the stream with its edit layer.
-    if (source && form->SourceStream == source) source->Unlock();
+    if (source && form->Document->SourceStream == source) source->Unlock();
     form->Free();
     throw;
   }
@@ -196,7 +210,7 @@ TFormHexView* TFormHexView::CreateFromProcess(uint32_t processId, bool readOnly,
   }
   // Its own handle keeps the process open: no lock.
   return Construct(nullptr, [&](TFormHexView* f) {
-    f->SourceStream = stream.release();
+    f->Document->SourceStream = stream.release();
     f->InitProcessDocument(processId, readOnly, processName, foldInaccessible);
   });
 }
@@ -217,114 +231,66 @@ TFormHexView* TFormHexView::CreateFromDisk(const String& diskName, bool readOnly
 
 void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const String& processName,
                                        bool foldInaccessible) {
-  auto* stream = dynamic_cast<TForeignMemoryStream*>(SourceStream);
-  if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
-  Kind = dkProcessMemory;
+  TDocument& doc = *Document;
+  if (!dynamic_cast<TForeignMemoryStream*>(doc.SourceStream)) throw EHexViewError(LoadStr(SSourceNotLockable));
+  doc.Kind = dkProcessMemory;
   SetIconByKind();
   SetCaption(processName + L" (" + IntToStr(static_cast<int64_t>(processId)) + L")");
-  FileName.clear();
-  stream->OnProcessExit = [this](TObject* s) { StreamChanged(s); };
-  try {
-    HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite);
-  } catch (...) {
-    SourceStream = nullptr;
-    throw;
-  }
+  doc.FileName.clear();
+  doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
   HexEdit->SetReadOnly(readOnly);
-  SectorSize = 0;
-  MarkMemoryRegions(foldInaccessible);
+  doc.SectorSize = 0;
+  doc.MarkMemoryRegions(foldInaccessible);
 }
 
 void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const String& caption) {
-  FileName.clear();
-  auto* stream = dynamic_cast<TLockableDriveStream*>(SourceStream);
+  TDocument& doc = *Document;
+  doc.FileName.clear();
+  auto* stream = dynamic_cast<TLockableDriveStream*>(doc.SourceStream);
   if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
   SetCaption(caption.empty() ? diskName : caption);
-  AttachSourceEvents(stream);
-  try {
-    HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite);
-  } catch (...) {
-    SourceStream = nullptr;
-    throw;
-  }
+  doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
   HexEdit->SetReadOnly(readOnly);
   const int32_t sectorSize = static_cast<int32_t>(stream->GetSectorSize());
   HexEdit->SetSectorSize(sectorSize);
   HexEdit->SetSectorSeparatorsVisible(true);
-  Kind = dkDisk;
+  doc.Kind = dkDisk;
   SetIconByKind();
-  SectorSize = sectorSize;
-  RefreshPending = false;
-}
-
-void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
-  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
-  if (!stream) return;
-  HexEdit->BeginUpdate();
-  try {
-    const int64_t size = HexEdit->DataSize();
-    if (size > 0) HexEdit->Sections().AddRawSection(0, size - 1, false);
-    for (const TMemoryRegion& r : stream->MemoryRegions())
-      HexEdit->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
-  } catch (...) {
-    HexEdit->EndUpdate();
-    throw;
-  }
-  HexEdit->EndUpdate();
-}
-
-void TFormHexView::RefreshMemoryRegions(bool foldInaccessible) {
-  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
-  if (!stream) return;
-  stream->Refresh();
-  MarkMemoryRegions(foldInaccessible);
-}
-
-void TFormHexView::AttachSourceEvents(TLockableStream* stream) {
-  stream->OnChange = [this](TObject* s) { StreamChanged(s); };
-  stream->OnLockError = [this](TObject* s, const String& msg, bool forWrite, TLockOptions options) {
-    StreamMessage(s, msg, forWrite, options);
-  };
-  stream->OnLockFailed = [this](TObject* s) { LockFailed(s); };
+  doc.SectorSize = sectorSize;
+  doc.RefreshPending = false;
 }
 
 void TFormHexView::SetIconByKind() {
   TImageList* images = MainWindowHost().ImageListHexViews();
-  int index = kKindImage[Kind];
+  int index = kKindImage[Document->Kind];
   if (images && index < images->Count()) SetIcon(ImageList_GetIcon(images->Handle(), index, ILD_NORMAL));
 }
 
 void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
-  FileName = fileName;
+  TDocument& doc = *Document;
+  doc.FileName = fileName;
   if (!fileName.empty()) {
-    auto* stream = dynamic_cast<TLockableFileStream*>(SourceStream);
-    if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
+    if (!dynamic_cast<TLockableFileStream*>(doc.SourceStream)) throw EHexViewError(LoadStr(SSourceNotLockable));
     SetCaption(fileName);
-    AttachSourceEvents(stream);
-    try {
-      HexEdit->SetDataStream(stream, readOnly ? eaRead : eaRead | eaWrite | eaResize);
-    } catch (...) {
-      SourceStream = nullptr;
-      throw;
-    }
+    doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite | eaResize);
     HexEdit->SetReadOnly(readOnly);
   } else {
     int& untitled = MainWindowHost().UntitledCount();
     SetCaption(Format(LoadStr(SUntitled), {untitled + 1}));
     ++untitled;
   }
-  Kind = dkFile;
+  doc.Kind = dkFile;
   SetIconByKind();
-  SectorSize = 0;
-  RefreshPending = false;
+  doc.SectorSize = 0;
+  doc.RefreshPending = false;
 }
 
 void TFormHexView::InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize) {
   InitFileDocument(fileName, readOnly);
   HexEdit->SetSectorSize(sectorSize);
   HexEdit->SetSectorSeparatorsVisible(true);
-  Kind = dkDiskImage;
-  SectorSize = sectorSize;
+  Document->Kind = dkDiskImage;
+  Document->SectorSize = sectorSize;
 }
 
 void TFormHexView::DoCreate() {
@@ -343,15 +309,13 @@ void TFormHexView::FormCreate() {
   CreatedInBackground = !(main->HandleAllocated() && owner == main->Handle()) && owner != Application->Handle() &&
                         owner != host.CompareFormHandle();
   TFormMDIChild::FormCreate();
-  Searcher = std::make_unique<TStreamSearcher>();
-  SearchResults = std::make_unique<TSearchResults>();
-  SearchResults->OnChange = [this](TObject* s) { SearchResultsChanged(s); };
+  Document->SearchResults->OnChange = [this](TObject* s) { SearchResultsChanged(s); };
   LastSelStart = -1;
   LastSelLength = -1;
 
   const THexViewSettings& v = host.ViewSettings();
   ApplyViewSettings(v);
-  LastSearchHitOffset = -1;
+  Document->LastSearchHitOffset = -1;
   SetWindowState(!main->Showing() && v.FirstHexViewMaximized ? wsMaximized : wsNormal);
   host.RegisterDocument(this);
   registered_ = true;
@@ -399,7 +363,7 @@ void TFormHexView::SetEncoding(uint8_t charset) {
     HexEdit->SetCharMap(map, CharSetDisplayName(charset));
     HexEdit->SetCharFilter(controls);
   }
-  if (Searcher) Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+  if (Document) Document->Searcher->SetCharMap(HexEdit->Encoding().CharMap());
 }
 
 void TFormHexView::EnableStreamResizeConfirmation(bool enable) {
@@ -415,10 +379,10 @@ void TFormHexView::StreamChanged(TObject*) {
   if (Application->Active())
     RefreshData();
   else
-    RefreshPending = true;
+    Document->RefreshPending = true;
 }
 
-void TFormHexView::StreamMessage(TObject*, const String& msg, bool forWrite, TLockOptions options) {
+void TFormHexView::StreamMessage(const String& msg, bool forWrite, TLockOptions options) {
   auto* record = new TLockErrorRecord{msg, forWrite, options};
   if (options & loReportAsync) {
     if (!HandleAllocated() || !PostMessageW(Handle(), WM_LOCKERROR, reinterpret_cast<WPARAM>(record), 0))
@@ -427,8 +391,6 @@ void TFormHexView::StreamMessage(TObject*, const String& msg, bool forWrite, TLo
     Perform(WM_LOCKERROR, reinterpret_cast<WPARAM>(record), 0);
   }
 }
-
-void TFormHexView::LockFailed(TObject*) { HexEdit->Invalidate(); }
 
 void TFormHexView::WndProc(TMessage& m) {
   switch (m.Msg) {
@@ -505,75 +467,18 @@ void TFormHexView::Resize() {
 
 // ----- Refresh and reload ------------------------------------------------------
 
-void TFormHexView::RefreshData() {
-  auto* stream = dynamic_cast<TLockableStream*>(SourceStream);
-  // A source held open (by unsaved edits or a running operation) is not
-  // read again: the edits stay.
-  bool wasLocked = stream ? stream->LockCount() > 0 : true;
-  if (stream && !wasLocked && stream->FailedReadLocks() > 0) stream->ResetFailedLocks();
-  TLockResult result = lrNotGranted;
-  if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
-  try {
-    RefreshPending = false;
-    if (auto* drive = dynamic_cast<TLockableDriveStream*>(stream); drive && result == lrGranted) drive->ReloadBuffer();
-    if (!stream)
-      HexEdit->DataStream()->CacheSection(0, 0);
-    else if (!wasLocked && result == lrGranted)
-      HexEdit->SetDataStream(SourceStream, HexEdit->DataStream()->Access());
-    RefreshMemoryRegions(true);
-    HexEdit->Invalidate();
-    HexEdit->Update();
-    if (result == lrGranted) HideMessageBar();
-  } catch (...) {
-    if (stream) stream->Unlock();
-    throw;
-  }
-  if (stream) stream->Unlock();
-}
+void TFormHexView::RefreshData() { Document->Refresh(); }
 
-void TFormHexView::ReloadStreamFromFile(const String& newName) {
-  TErrorMessageHandler handler = LockErrorToErrorBox();
-  if (Kind != dkFile && Kind != dkDiskImage) throw EHexViewError(LoadStr(SOnlyFilesReload));
-  if (SourceStream && !dynamic_cast<TLockableFileStream*>(SourceStream))
-    throw EHexViewError(LoadStr(SSourceNotLockable));
-  if (SameText(newName, FileName)) {
-    RefreshData();
-    return;
-  }
-  RefreshPending = false;
-  auto fresh = std::make_unique<TLockableFileStream>(newName);
-  if (fresh->Lock(0, -1, false, 0, handler) != lrGranted) {
-    // The document keeps its old source.
-    fresh->Unlock();
-    Abort();
-  }
-  TLockableFileStream* stream = fresh.release();
-  SourceStream = stream;
-  AttachSourceEvents(stream);
-  try {
-    // The old edit layer frees the old source.
-    HexEdit->SetDataStream(stream, HexEdit->DataStream()->Access());
-  } catch (...) {
-    // The new source went with the failed layer.
-    SourceStream = nullptr;
-    throw;
-  }
-  try {
-    SetIconByKind();
-    FileName = newName;
-    SetCaption(newName);
-    int tab = TabIndex();
-    if (tab >= 0) MainWindowHost().TabControl()->Tabs().Put(tab, GetTabCaption());
-  } catch (...) {
-    stream->Unlock();
-    throw;
-  }
-  stream->Unlock();
+void TFormHexView::FileNameChanged() {
+  SetIconByKind();
+  SetCaption(Document->FileName);
+  int tab = TabIndex();
+  if (tab >= 0) MainWindowHost().TabControl()->Tabs().Put(tab, GetTabCaption());
 }
 
 String TFormHexView::GetTabCaption() {
   String caption = Caption();
-  if (Kind == dkFile || Kind == dkDiskImage) return ExtractNamePart(caption, false);
+  if (Document && Document->IsFileBacked()) return ExtractNamePart(caption, false);
   return caption;
 }
 
@@ -593,7 +498,7 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
   if (notify || (changes & scEncoding)) host.UpdateDataInspector((changes & scEncoding) != 0);
   if (changes & (scCaretPos | scSelection | scOffsetBase)) {
     host.SetStatusText(spOffset, Format(LoadStr(SStatusOffset), {letter, HexEdit->FormatOffset(start, 0)}));
-    if ((Kind == dkDisk || Kind == dkDiskImage) && SectorSize > 0) host.ShowSectorNumber(start / SectorSize);
+    if (Document->IsSectored() && Document->SectorSize > 0) host.ShowSectorNumber(start / Document->SectorSize);
   }
   if (changes & (scSelection | scOffsetBase)) {
     if (length > 0) {
@@ -619,8 +524,8 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
 }
 
 void TFormHexView::UpdateSectorCount() {
-  if ((Kind != dkDisk && Kind != dkDiskImage) || SectorSize < 1) return;
-  MainWindowHost().ShowSectorCount(CeilDiv(HexEdit->DataSize(), SectorSize));
+  if (!Document->IsSectored() || Document->SectorSize < 1) return;
+  MainWindowHost().ShowSectorCount(CeilDiv(HexEdit->DataSize(), Document->SectorSize));
 }
 
 void TFormHexView::SearchResultsChanged(TObject*) {
@@ -665,11 +570,11 @@ void TFormHexView::FormActivate() {
   TFormMDIChild::FormActivate();
   TMainWindowServices& host = MainWindowHost();
   if (host.ActiveDocument() == this) return;
-  host.ShowDriveToolbar(Kind == dkDisk || Kind == dkDiskImage);
+  host.ShowDriveToolbar(Document->IsSectored());
   UpdateSectorCount();
   UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
   host.DocumentActivated(this);
-  SearchResultsChanged(SearchResults.get());
+  SearchResultsChanged(Document->SearchResults.get());
 }
 
 bool TFormHexView::CloseQuery() {
@@ -679,7 +584,7 @@ bool TFormHexView::CloseQuery() {
 }
 
 void TFormHexView::FormCloseQuery(bool& canClose) {
-  CloseSaveFailed = false;
+  Document->CloseSaveFailed = false;
   if (!canClose) return;
   TMainWindowServices& host = MainWindowHost();
   if (HexEdit->Modified()) {
@@ -691,7 +596,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
     }
     if (answer == IDYES) {
       // Stays set when the save raises.
-      CloseSaveFailed = true;
+      Document->CloseSaveFailed = true;
       host.RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
@@ -699,10 +604,10 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
         canClose = false;
         return;
       }
-      CloseSaveFailed = false;
+      Document->CloseSaveFailed = false;
     }
   }
-  if (host.MainForm()->MDIChildCount() == 1 && (Kind == dkDisk || Kind == dkDiskImage))
+  if (host.MainForm()->MDIChildCount() == 1 && Document->IsSectored())
     host.ShowDriveToolbar(false);
 }
 
@@ -718,7 +623,7 @@ void TFormHexView::FormDestroy() {
     MainWindowHost().UnregisterDocument(this);
     registered_ = false;
   }
-  SearchResults.reset();
-  Searcher.reset();
+  // The hits go with the window, as the main window's list expects.
+  Document->SearchResults->Clear();
   TFormMDIChild::FormDestroy();
 }

@@ -1,28 +1,23 @@
 #pragma once
-// TFormHexView: the document window, one per open data source. It holds a
-// hex edit control over the source, the document's searcher and search
-// hits, and a message bar for problems with the source; it turns the
-// source's events into refreshes and messages, keeps the main window's
-// status bar and tool items in step, and asks before a modified document
-// closes. Created by one constructor per kind of source, each of which
-// opens and locks the source, builds the window, hands the source to the
-// control and only then runs the create handler.
+// TFormHexView: the document window, one per open document. It shows its
+// TDocument (the source, edit layer, search state) in a hex edit control,
+// with a message bar for problems with the source; it turns the document's
+// events into refreshes and messages, keeps the main window's status bar
+// and tool items in step, and asks before a modified document closes.
+// Created by one constructor per kind of source, each of which opens and
+// locks the source, builds the window and its document, hands the source
+// to the document and only then runs the create handler.
 #include <cstdint>
 #include <memory>
 
-#include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
+#include "hexedit/Document.h"
 #include "hexedit/HexViewSettings.h"
 #include "hexedit/MDIChild.h"
-#include "hexedit/SearchResults.h"
 #include "hexedit/XmHexEdit.h"
-
-enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
-
-KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
 
 class TFormHexView : public TFormMDIChild {
  public:
@@ -47,30 +42,14 @@ class TFormHexView : public TFormMDIChild {
   TToolButton* RefreshToolButton = nullptr;
   TToolButton* CloseToolButton = nullptr;
 
-  // The stream the document was opened on; the control's edit layer owns it
-  // once attached. nullptr for an untitled document.
-  TStream* SourceStream = nullptr;
-  TDocumentKind Kind = dkFile;
-  // Of disk and disk-image documents; 0 for others.
-  int32_t SectorSize = 0;
+  // The document shown, owned by the application's document list. The window
+  // asks the list for it when made and gives it back when freed (the list
+  // outlives every window), so it is valid for the window's whole life;
+  // null only while the window is being freed.
+  TDocument* Document = nullptr;
   // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
   uint8_t Encoding = 0;
-  int64_t LastSearchHitOffset = -1;
-  String LastSearchText;
-  std::unique_ptr<TStreamSearcher> Searcher;
-  // The source changed while the program was inactive.
-  bool RefreshPending = false;
-  std::unique_ptr<TSearchResults> SearchResults;
-  // The file of file and disk-image documents.
-  String FileName;
-  // The last close was refused because the save the user chose there did
-  // not complete (failed, or its dialog was cancelled), not because the
-  // user kept the document: "close all" asks again.
-  bool CloseSaveFailed = false;
 
-  // Switches a file or disk-image document to another file (after saving
-  // under a new name), or refreshes it when the name is its own.
-  void ReloadStreamFromFile(const String& newName);
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();
   void SetEncoding(uint8_t charset);
@@ -82,11 +61,6 @@ class TFormHexView : public TFormMDIChild {
   void ShowMessageBar(const String& text);
   void HideMessageBar();
   void UpdateSectorCount();
-  // Process memory: one section per region, the unreadable ones folded on
-  // request. Nothing for other kinds.
-  void MarkMemoryRegions(bool foldInaccessible);
-  // Takes the process's region table again, then marks it.
-  void RefreshMemoryRegions(bool foldInaccessible);
   String GetTabCaption() override;
   // Refills the main window's search-hit list from this document's hits.
   void SearchResultsChanged(TObject* sender);
@@ -111,12 +85,13 @@ class TFormHexView : public TFormMDIChild {
   // on failure.
   template <class Init>
   static TFormHexView* Construct(TLockableStream* source, Init init);
-  void AttachSourceEvents(TLockableStream* stream);
+  void HookDocumentEvents();
+  void ReleaseDocument();
+  void FileNameChanged();
   void SetIconByKind();
   void FormCloseQuery(bool& canClose);
   void StreamChanged(TObject* sender);
-  void StreamMessage(TObject* sender, const String& msg, bool forWrite, TLockOptions options);
-  void LockFailed(TObject* sender);
+  void StreamMessage(const String& msg, bool forWrite, TLockOptions options);
   void HexEditChange(TObject* sender);
   void HexEditStatusChange(TObject* sender, TStatusChanges changes);
   void HexEditConfirmStreamResize(TObject* sender, bool& allow);
@@ -126,6 +101,8 @@ class TFormHexView : public TFormMDIChild {
   void LayoutMessageBar();
   void CloseToolButtonClick(TObject* sender);
 
+  // The list the document came from; it outlives this window.
+  TDocumentList* documents_ = nullptr;
   bool Constructing = false;
   bool created_ = false;
   bool registered_ = false;

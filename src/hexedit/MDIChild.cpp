@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/XmTabControl.h"
+#include "gui/GdiGuards.h"
 #include "hexedit/MainWindowServices.h"
 
 namespace {
@@ -85,7 +86,7 @@ void PaintThemedClientEdge(TWinControl* panel) {
   if (!(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
   HTHEME theme = OpenThemeData(w, L"EDIT");
   if (!theme) return;
-  HDC dc = GetWindowDC(w);
+  const TWindowDC dc(w, TDCArea::Window);
   RECT r;
   GetWindowRect(w, &r);
   OffsetRect(&r, -r.left, -r.top);
@@ -93,7 +94,6 @@ void PaintThemedClientEdge(TWinControl* panel) {
                   r.right - GetSystemMetrics(SM_CXEDGE), r.bottom - GetSystemMetrics(SM_CYEDGE));
   r.top -= GetSystemMetrics(SM_CYEDGE);
   DrawThemeBackground(theme, dc, EP_EDITTEXT, ETS_NORMAL, &r, nullptr);
-  ReleaseDC(w, dc);
   CloseThemeData(theme);
 }
 
@@ -154,13 +154,9 @@ void TFormMDIChild::PutTabImage(HIMAGELIST list, int index) {
   // Mask bits 1: every pixel transparent. Rows of a monochrome bitmap are
   // whole 16-bit words.
   std::vector<uint8_t> allSet(static_cast<size_t>((cx + 15) / 16 * 2 * cy), 0xFF);
-  HBITMAP mask = CreateBitmap(cx, cy, 1, 1, allSet.data());
-  HDC screen = GetDC(nullptr);
-  HBITMAP image = CreateCompatibleBitmap(screen, cx, cy);
-  ReleaseDC(nullptr, screen);
+  const TOwnedBitmap mask(CreateBitmap(cx, cy, 1, 1, allSet.data()));
+  const TOwnedBitmap image(CreateCompatibleBitmap(TScreenDC(), cx, cy));
   ImageList_Replace(list, index, image, mask);
-  DeleteObject(image);
-  DeleteObject(mask);
 }
 
 int TFormMDIChild::TabIndex() {
@@ -500,15 +496,13 @@ void TDocumentFlash::DrawTab(bool highlighted) {
     InvalidateRect(tabs->Handle(), &r, TRUE);
     return;
   }
-  HDC dc = GetDC(tabs->Handle());
+  const TWindowDC dc(tabs->Handle());
   FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs->Handle(), WM_GETFONT, 0, 0)));
+  TSelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageW(tabs->Handle(), WM_GETFONT, 0, 0)));
   RECT text = r;
   text.top += 1;
   String caption = tabs->Tabs().Get(index);
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(tabs->Handle(), dc);
 }

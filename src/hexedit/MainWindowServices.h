@@ -13,6 +13,7 @@
 #include "hexedit/HexViewSettings.h"
 
 class TFormHexView;
+class TDocumentList;
 class TXmTabControl;
 class TImageList;
 class TAction;
@@ -60,6 +61,9 @@ class TMainWindowServices {
   // Lets the tab control recompute its height (Restoring: the frame is
   // being restored, the maximised look does not apply).
   virtual void UpdateTabPanelHeight(TCustomForm* form, bool restoring) = 0;
+  // The application's open documents; it outlives every document window,
+  // which takes its document from it when made and gives it back when freed.
+  virtual TDocumentList& DocumentList() = 0;
   virtual void RegisterDocument(TFormHexView* doc) = 0;
   // Forgets a closing document, stops both flashes (the read-only panel's
   // and the document's) and drops it from the tools' lists.

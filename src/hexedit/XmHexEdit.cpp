@@ -199,7 +199,7 @@ void TXmHexEdit::EndUpdate() {
   {
     // What the relayout reports goes out below with all the other items.
     quietStatus_ = true;
-    TFinally loud{[this] { quietStatus_ = false; }};
+    TScopeExit loud{[this] { quietStatus_ = false; }};
     try {
       UpdateMetrics(true);
     } catch (...) {

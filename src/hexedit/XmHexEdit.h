@@ -376,6 +376,16 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
 
   // ----- Keyboard and mouse (XmHexEditInput.cpp) -----
   void HandleKey(WORD key, TShiftState shift);
+  // The steps of HandleKey.
+  void TellTriedToModify();
+  void DeleteBackKey();
+  void DeleteKey(TShiftState mods);
+  void MoveCaretKey(WORD key, TShiftState mods);
+  void LeftKey(TShiftState mods);
+  void RightKey(TShiftState mods);
+  void SectionKey(WORD key);
+  void ShortcutKey(WORD key, TShiftState mods);
+  void AfterKey(WORD key, bool shiftHeld, bool movement);
   void TypeChar(wchar_t ch);
   // The byte of a character typed into the text column; false while the
   // first half of a surrogate pair waits for the second.

@@ -80,7 +80,7 @@ void TXmHexEdit::Undo() {
   // be taken back. Inside a replace bracket the open group is not a step yet.
   if (!CanUndo() || replacing_) return;
   undoing_ = true;
-  TFinally done{[this] { undoing_ = false; }};
+  TScopeExit done{[this] { undoing_ = false; }};
   TStreamLock lock(dataStream_.get(), true, loInternal);
   lock.RequireGranted();
   int64_t position = 0, count = 0;
@@ -198,7 +198,7 @@ bool TXmHexEdit::BeginReplace(int64_t searchLength, int32_t replaceLength) {
 bool TXmHexEdit::EndReplace() {
   if (!replacing_) return false;
   // Whatever fails below, the bracket ends: flag, size confirmation and lock.
-  TFinally end{[this] {
+  TScopeExit end{[this] {
     replacing_ = false;
     replaceGroup_ = nullptr;
     EndConfirmedResize();
@@ -302,7 +302,7 @@ bool TXmHexEdit::CopySelection() {
   {
     // A copy that is cancelled or fails ends the store, so that no partly
     // filled store can be pasted later.
-    TFinally close{[&] {
+    TScopeExit close{[&] {
       if (!complete) {
         try {
           clip->DiscardStore();
@@ -352,7 +352,7 @@ void TXmHexEdit::CutToClipboard() {
   if (selLength_ <= 0 || extending_ || !allowStreamResize_ || !ConfirmStreamResize()) return;
   // One size question for both steps.
   BeginConfirmedResize();
-  TFinally end{[this] { EndConfirmedResize(); }};
+  TScopeExit end{[this] { EndConfirmedResize(); }};
   // Only bytes that reached the clipboard are deleted.
   if (CopySelection()) DeleteSelection();
 }
@@ -389,7 +389,7 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
   const int64_t start = selStart_, selLength = selLength_, anchor = selAnchor_;
   TXmClipboard* clip = GetXmClipboard();
   void* buffer = clip->Open(kClipChunk, false);
-  TFinally close{[clip] { clip->Close(); }};
+  TScopeExit close{[clip] { clip->Close(); }};
 
   // The source: this program's store, else another program's raw data,
   // else the clipboard text as hex digits or as characters.
@@ -433,7 +433,7 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
   }
 
   BeginConfirmedResize();
-  TFinally endResize{[this] { EndConfirmedResize(); }};
+  TScopeExit endResize{[this] { EndConfirmedResize(); }};
   const int undoCountBefore = undo_->Count();
   const int depth = undo_->GroupDepth();
   bool complete = false;

@@ -162,7 +162,7 @@ void TXmHexEdit::KeyDown(WORD& key, TShiftState shift) {
   if (key == 0) return;
   const int64_t savedAnchor = selAnchor_, savedStart = selStart_, savedLength = selLength_;
   HideCaret();
-  TFinally show{[this] { ShowCaret(); }};
+  TScopeExit show{[this] { ShowCaret(); }};
   try {
     HandleKey(key, shift);
   } catch (const Exception& e) {
@@ -188,41 +188,87 @@ void TXmHexEdit::RestoreSelection(int64_t anchor, int64_t start, int64_t length)
 void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
   const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
   const bool shiftHeld = (mods & ssShift) != 0;
-  const bool ctrlHeld = (mods & ssCtrl) != 0;
   const bool movement = IsMovementKey(key);
   if (shiftHeld && movement) extending_ = true;
+  switch (key) {
+    case VK_BACK: DeleteBackKey(); break;
+    case VK_TAB: SetCaretRegion(caretRegion_ == crHex ? crText : crHex); break;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN: MoveCaretKey(key, mods); break;
+    case VK_LEFT: LeftKey(mods); break;
+    case VK_RIGHT: RightKey(mods); break;
+    case VK_INSERT:
+      if (mods == ssShift) {
+        if (CanPasteInsert()) PasteFromClipboard(false);
+      } else if (mods == ssCtrl) {
+        CopyToClipboard();
+      } else {
+        SetInsertMode(!insertMode_);
+      }
+      break;
+    case VK_DELETE: DeleteKey(mods); break;
+    case VK_MULTIPLY:
+    case VK_DIVIDE:
+    case VK_ADD:
+    case VK_SUBTRACT: SectionKey(key); break;
+    default: ShortcutKey(key, mods); break;
+  }
+  AfterKey(key, shiftHeld, movement);
+}
+
+void TXmHexEdit::TellTriedToModify() {
+  if (OnTriedToModify) OnTriedToModify(this);
+}
+
+void TXmHexEdit::DeleteBackKey() {
+  if (lowNibble_ || extending_) return;
+  if (readOnly_) {
+    TellTriedToModify();
+    return;
+  }
+  // The size question is asked only when there is something to delete.
+  if (!allowStreamResize_ || (selLength_ == 0 && selStart_ == 0) || !ConfirmStreamResize()) return;
+  BeginConfirmedResize();
+  TScopeExit end{[this] { EndConfirmedResize(); }};
+  if (selLength_ == 0) {
+    // A forward selection of the byte before the caret: undo puts the caret after it again.
+    selStart_ -= 1;
+    selAnchor_ = selStart_;
+    selLength_ = 1;
+  }
+  DeleteSelection();
+}
+
+void TXmHexEdit::DeleteKey(TShiftState mods) {
+  if (mods == ssShift) {
+    CutToClipboard();
+    return;
+  }
+  if (lowNibble_ || extending_) return;
+  if (readOnly_) {
+    TellTriedToModify();
+    return;
+  }
+  if (!allowStreamResize_ || (selLength_ == 0 && selStart_ >= DataSize()) || !ConfirmStreamResize()) return;
+  BeginConfirmedResize();
+  TScopeExit end{[this] { EndConfirmedResize(); }};
+  // Deleted as a backward selection: undo puts the caret before the bytes again.
+  if (selLength_ == 0) selLength_ = 1;
+  selAnchor_ = selStart_ + selLength_;
+  DeleteSelection();
+}
+
+// Page, line, Home and End keys: the caret moves by rows or to the ends.
+void TXmHexEdit::MoveCaretKey(WORD key, TShiftState mods) {
+  const bool ctrlHeld = (mods & ssCtrl) != 0;
   const int64_t R = sections_->RowCount();
   const int64_t N = layout_.FullyVisibleRows;
   const TCaretCell c = caret_;
-  auto L = [this](int64_t row) { return sections_->LastColumnInRow(row); };
-  const int64_t endColumn = sections_->OffsetToColumn(DataSize());
-  auto tellReadOnly = [this] {
-    if (OnTriedToModify) OnTriedToModify(this);
-  };
   switch (key) {
-    case VK_BACK:
-      if (lowNibble_ || extending_) break;
-      if (readOnly_) {
-        tellReadOnly();
-        break;
-      }
-      // The size question is asked only when there is something to delete.
-      if (!allowStreamResize_ || (selLength_ == 0 && selStart_ == 0) || !ConfirmStreamResize()) break;
-      {
-        BeginConfirmedResize();
-        TFinally end{[this] { EndConfirmedResize(); }};
-        if (selLength_ == 0) {
-          // A forward selection of the byte before the caret: undo puts the caret after it again.
-          selStart_ -= 1;
-          selAnchor_ = selStart_;
-          selLength_ = 1;
-        }
-        DeleteSelection();
-      }
-      break;
-    case VK_TAB:
-      SetCaretRegion(caretRegion_ == crHex ? crText : crHex);
-      break;
     case VK_PRIOR:
       if (ctrlHeld) {
         SetCaretPosition({c.Column, topRow_});
@@ -240,145 +286,124 @@ void TXmHexEdit::HandleKey(WORD key, TShiftState shift) {
       }
       break;
     case VK_END:
-      if (ctrlHeld) SetCaretPosition({endColumn, R - 1});
-      else SetCaretPosition({L(c.Row) + 1, c.Row});
+      if (ctrlHeld) SetCaretPosition({sections_->OffsetToColumn(DataSize()), R - 1});
+      else SetCaretPosition({sections_->LastColumnInRow(c.Row) + 1, c.Row});
       break;
     case VK_HOME:
       if (ctrlHeld) SetCaretPosition({0, 0});
       else SetCaretPosition({0, c.Row});
       break;
-    case VK_LEFT:
-      if (extending_) {
-        if (c.Column == 0 && c.Row == 0) {
-          // stays
-        } else if (c.Column == 1 && c.Row > 0) {
-          const bool backwardOrEmpty = selStart_ < selAnchor_ || (selStart_ == selAnchor_ && selLength_ == 0);
-          SetCaretPosition(backwardOrEmpty ? TCaretCell{0, c.Row} : TCaretCell{L(c.Row - 1) + 1, c.Row - 1});
-        } else if (c.Column == 0) {
-          SetCaretPosition({L(c.Row - 1), c.Row - 1});
-        } else {
-          SetCaretPosition({c.Column - 1, c.Row});
-        }
-        lowNibble_ = false;
-      } else if (mods == ssAlt) {
-        if (highlightLength_ >= 1) SetSelStart(std::max<int64_t>(highlightStart_ - 1, 0));
-      } else {
-        const bool wasLow = lowNibble_;
-        const bool atStart = c.Column == 0 && c.Row == 0;
-        if (!wasLow && !atStart) {
-          if (c.Column == 0) SetCaretPosition({L(c.Row - 1), c.Row - 1});
-          else SetCaretPosition({c.Column - 1, c.Row});
-        }
-        // Ctrl+Left steps by hex digits; from the second digit plain Left
-        // only returns to the first.
-        lowNibble_ = mods == ssCtrl && !wasLow && !atStart;
-        SetCaretPosition(caret_);
-      }
-      break;
-    case VK_UP:
-      SetCaretPosition({c.Column, std::max<int64_t>(c.Row - 1, 0)});
-      break;
-    case VK_RIGHT:
-      if (extending_) {
-        if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
-        else if (c.Column == L(c.Row))
-          SetCaretPosition(selStart_ < selAnchor_ ? TCaretCell{0, c.Row + 1} : TCaretCell{L(c.Row) + 1, c.Row});
-        else if (c.Column == L(c.Row) + 1) SetCaretPosition({1, c.Row + 1});
-        else SetCaretPosition({c.Column + 1, c.Row});
-        lowNibble_ = false;
-      } else if (mods == ssAlt) {
-        if (highlightLength_ >= 1) SetSelStart(std::min(highlightStart_ + highlightLength_, DataSize()));
-      } else if (mods == ssCtrl && !lowNibble_) {
-        // Onto the second digit of the same byte; the data end has none.
-        if (!(c.Row == R - 1 && c.Column >= endColumn)) lowNibble_ = true;
-        SetCaretPosition(caret_);
-      } else {
-        if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
-        else if (c.Column == L(c.Row)) SetCaretPosition({0, c.Row + 1});
-        else if (c.Column > L(c.Row)) SetCaretPosition({1, c.Row + 1});
-        else SetCaretPosition({c.Column + 1, c.Row});
-        lowNibble_ = false;
-        SetCaretPosition(caret_);
-      }
-      break;
-    case VK_DOWN:
-      SetCaretPosition({c.Column, std::min(c.Row + 1, R - 1)});
-      break;
-    case VK_INSERT:
-      if (mods == ssShift) {
-        if (CanPasteInsert()) PasteFromClipboard(false);
-      } else if (mods == ssCtrl) {
-        CopyToClipboard();
-      } else {
-        SetInsertMode(!insertMode_);
-      }
-      break;
-    case VK_DELETE:
-      if (mods == ssShift) {
-        CutToClipboard();
-        break;
-      }
-      if (lowNibble_ || extending_) break;
-      if (readOnly_) {
-        tellReadOnly();
-        break;
-      }
-      if (!allowStreamResize_ || (selLength_ == 0 && selStart_ >= DataSize()) || !ConfirmStreamResize()) break;
-      {
-        BeginConfirmedResize();
-        TFinally end{[this] { EndConfirmedResize(); }};
-        // Deleted as a backward selection: undo puts the caret before the bytes again.
-        if (selLength_ == 0) selLength_ = 1;
-        selAnchor_ = selStart_ + selLength_;
-        DeleteSelection();
-      }
-      break;
-    case VK_MULTIPLY:
-    case VK_DIVIDE:
-      if (sections_->Count() >= 2) {
-        BeginUpdate();
-        {
-          TFinally end{[this] { EndUpdate(); }};
-          for (int i = 0; i < sections_->Count(); ++i) sections_->GetItem(i)->SetCollapsed(key == VK_DIVIDE);
-        }
-        SetTopRow(caret_.Row);
-      }
-      // The character these keys also produce must not be typed.
-      swallowChar_ = true;
-      break;
-    case VK_ADD:
-    case VK_SUBTRACT:
-      if (sections_->Count() >= 2) {
-        int index = 0;
-        if (sections_->FindSectionByRow(caret_.Row, index))
-          sections_->GetItem(index)->SetCollapsed(key == VK_SUBTRACT);
-      }
-      swallowChar_ = true;
-      break;
-    default:
-      if (key >= '0' && key <= '9' && mods == ssCtrl) {
-        GoToBookmark(key - '0');
-      } else if (key >= '0' && key <= '9' && mods == (ssCtrl | ssShift)) {
-        // Toggled at the caret end of the selection.
-        const int64_t e = selAnchor_ == selStart_ ? selStart_ + selLength_ : selStart_;
-        const int i = key - '0';
-        SetBookmarks(i, bookmarks_[i] == e ? -1 : e);
-      } else if (mods == ssCtrl) {
-        switch (key) {
-          case 'B':
-            if (CanPaste()) PasteFromClipboard(true);
-            break;
-          case 'C': CopyToClipboard(); break;
-          case 'V':
-            if (CanPasteInsert()) PasteFromClipboard(false);
-            break;
-          case 'X': CutToClipboard(); break;
-          case 'Z': Undo(); break;
-        }
-      }
-      break;
+    case VK_UP: SetCaretPosition({c.Column, std::max<int64_t>(c.Row - 1, 0)}); break;
+    case VK_DOWN: SetCaretPosition({c.Column, std::min(c.Row + 1, R - 1)}); break;
   }
+}
 
+void TXmHexEdit::LeftKey(TShiftState mods) {
+  const TCaretCell c = caret_;
+  auto L = [this](int64_t row) { return sections_->LastColumnInRow(row); };
+  if (extending_) {
+    if (c.Column == 0 && c.Row == 0) {
+      // stays
+    } else if (c.Column == 1 && c.Row > 0) {
+      const bool backwardOrEmpty = selStart_ < selAnchor_ || (selStart_ == selAnchor_ && selLength_ == 0);
+      SetCaretPosition(backwardOrEmpty ? TCaretCell{0, c.Row} : TCaretCell{L(c.Row - 1) + 1, c.Row - 1});
+    } else if (c.Column == 0) {
+      SetCaretPosition({L(c.Row - 1), c.Row - 1});
+    } else {
+      SetCaretPosition({c.Column - 1, c.Row});
+    }
+    lowNibble_ = false;
+  } else if (mods == ssAlt) {
+    if (highlightLength_ >= 1) SetSelStart(std::max<int64_t>(highlightStart_ - 1, 0));
+  } else {
+    const bool wasLow = lowNibble_;
+    const bool atStart = c.Column == 0 && c.Row == 0;
+    if (!wasLow && !atStart) {
+      if (c.Column == 0) SetCaretPosition({L(c.Row - 1), c.Row - 1});
+      else SetCaretPosition({c.Column - 1, c.Row});
+    }
+    // Ctrl+Left steps by hex digits; from the second digit plain Left
+    // only returns to the first.
+    lowNibble_ = mods == ssCtrl && !wasLow && !atStart;
+    SetCaretPosition(caret_);
+  }
+}
+
+void TXmHexEdit::RightKey(TShiftState mods) {
+  const int64_t R = sections_->RowCount();
+  const TCaretCell c = caret_;
+  auto L = [this](int64_t row) { return sections_->LastColumnInRow(row); };
+  const int64_t endColumn = sections_->OffsetToColumn(DataSize());
+  if (extending_) {
+    if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
+    else if (c.Column == L(c.Row))
+      SetCaretPosition(selStart_ < selAnchor_ ? TCaretCell{0, c.Row + 1} : TCaretCell{L(c.Row) + 1, c.Row});
+    else if (c.Column == L(c.Row) + 1) SetCaretPosition({1, c.Row + 1});
+    else SetCaretPosition({c.Column + 1, c.Row});
+    lowNibble_ = false;
+  } else if (mods == ssAlt) {
+    if (highlightLength_ >= 1) SetSelStart(std::min(highlightStart_ + highlightLength_, DataSize()));
+  } else if (mods == ssCtrl && !lowNibble_) {
+    // Onto the second digit of the same byte; the data end has none.
+    if (!(c.Row == R - 1 && c.Column >= endColumn)) lowNibble_ = true;
+    SetCaretPosition(caret_);
+  } else {
+    if (c.Row == R - 1 && c.Column >= endColumn - 1) SetCaretPosition({endColumn, R - 1});
+    else if (c.Column == L(c.Row)) SetCaretPosition({0, c.Row + 1});
+    else if (c.Column > L(c.Row)) SetCaretPosition({1, c.Row + 1});
+    else SetCaretPosition({c.Column + 1, c.Row});
+    lowNibble_ = false;
+    SetCaretPosition(caret_);
+  }
+}
+
+// The keypad's * and / fold or unfold every section, + and - the caret's.
+void TXmHexEdit::SectionKey(WORD key) {
+  if (key == VK_MULTIPLY || key == VK_DIVIDE) {
+    if (sections_->Count() >= 2) {
+      BeginUpdate();
+      {
+        TScopeExit end{[this] { EndUpdate(); }};
+        for (int i = 0; i < sections_->Count(); ++i) sections_->GetItem(i)->SetCollapsed(key == VK_DIVIDE);
+      }
+      SetTopRow(caret_.Row);
+    }
+  } else if (sections_->Count() >= 2) {
+    int index = 0;
+    if (sections_->FindSectionByRow(caret_.Row, index)) sections_->GetItem(index)->SetCollapsed(key == VK_SUBTRACT);
+  }
+  // The character these keys also produce must not be typed.
+  swallowChar_ = true;
+}
+
+// Ctrl+digit goes to a bookmark, Ctrl+Shift+digit sets or clears it; the
+// clipboard and undo keys.
+void TXmHexEdit::ShortcutKey(WORD key, TShiftState mods) {
+  if (key >= '0' && key <= '9' && mods == ssCtrl) {
+    GoToBookmark(key - '0');
+  } else if (key >= '0' && key <= '9' && mods == (ssCtrl | ssShift)) {
+    // Toggled at the caret end of the selection.
+    const int64_t e = selAnchor_ == selStart_ ? selStart_ + selLength_ : selStart_;
+    const int i = key - '0';
+    SetBookmarks(i, bookmarks_[i] == e ? -1 : e);
+  } else if (mods == ssCtrl) {
+    switch (key) {
+      case 'B':
+        if (CanPaste()) PasteFromClipboard(true);
+        break;
+      case 'C': CopyToClipboard(); break;
+      case 'V':
+        if (CanPasteInsert()) PasteFromClipboard(false);
+        break;
+      case 'X': CutToClipboard(); break;
+      case 'Z': Undo(); break;
+    }
+  }
+}
+
+// A move with Shift extends the selection to the caret; without it the
+// selection collapses onto the caret.
+void TXmHexEdit::AfterKey(WORD key, bool shiftHeld, bool movement) {
   if (key == VK_TAB || key == VK_END || key == VK_HOME) lowNibble_ = false;
   if (shiftHeld && movement) {
     lowNibble_ = false;
@@ -526,7 +551,7 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   }
   try {
     {
-      TFinally end{[this] { EndConfirmedResize(); }};
+      TScopeExit end{[this] { EndConfirmedResize(); }};
       UpdateMetrics(false);
       Invalidate();
     }

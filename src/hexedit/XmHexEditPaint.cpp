@@ -23,93 +23,56 @@ using namespace xmhexedit;
 
 namespace {
 
-// Regions are built from the portable rectangle lists.
-HRGN EmptyRegion() { return CreateRectRgn(0, 0, 0, 0); }
+void Combine(HRGN into, HRGN other, int mode) { CombineRgn(into, into, other, mode); }
 
-HRGN RegionOf(const TRectArray& rects) {
-  HRGN rgn = EmptyRegion();
-  for (const TBlockRect& r : rects) {
-    HRGN part = CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-    CombineRgn(rgn, rgn, part, RGN_OR);
-    DeleteObject(part);
-  }
+// Regions are built from the portable rectangle lists.
+TOwnedRegion RegionOf(const TRectArray& rects) {
+  TOwnedRegion rgn = EmptyRegion();
+  for (const TBlockRect& r : rects) Combine(rgn, RectRegion(r.Left, r.Top, r.Right, r.Bottom), RGN_OR);
   return rgn;
 }
 
-HRGN BlocksRegion(const TSectionBlocks& blocks, bool text, int inflate) {
+TOwnedRegion BlocksRegion(const TSectionBlocks& blocks, bool text, int inflate) {
   return RegionOf(BlocksRegionRects(blocks, text, inflate));
 }
 
 // A frame one pixel wide around the blocks' area.
-HRGN OutlineRegion(const TSectionBlocks& blocks, bool text) {
-  HRGN outer = BlocksRegion(blocks, text, 0);
-  HRGN inner = BlocksRegion(blocks, text, -1);
-  CombineRgn(outer, outer, inner, RGN_DIFF);
-  DeleteObject(inner);
+TOwnedRegion OutlineRegion(const TSectionBlocks& blocks, bool text) {
+  TOwnedRegion outer = BlocksRegion(blocks, text, 0);
+  Combine(outer, BlocksRegion(blocks, text, -1), RGN_DIFF);
   return outer;
 }
 
 // The outline of a range in one column, without the edges that only come
 // from cutting the range at the painted rows FirstRow..LastRow.
-HRGN SelectionOutlineRegion(const TBlockView& view, TCaretRegion caretRegion, int64_t dataSize,
+TOwnedRegion SelectionOutlineRegion(const TBlockView& view, TCaretRegion caretRegion, int64_t dataSize,
                             const TSectionBlocks& blocks, int64_t start, int64_t length, int64_t firstRow,
                             int64_t lastRow, int64_t firstOffset, int64_t lastOffset, bool text) {
-  HRGN visible = OutlineRegion(blocks, text);
+  TOwnedRegion visible = OutlineRegion(blocks, text);
   const TOutlineExtension e = OutlineExtension(view.Sections, view.Layout.BytesPerRow, dataSize, start, length,
                                                firstRow, lastRow, firstOffset, lastOffset);
   TSectionBlocks extended = RangeBlocks(view, view.Sections.OffsetToRow(e.First), view.Sections.OffsetToRow(e.Last),
                                         e.First, e.Last);
   StretchOutlineBlocks(extended, e.StretchTop, e.StretchBottom, caretRegion, view.Layout);
-  HRGN whole = OutlineRegion(extended, text);
-  CombineRgn(visible, visible, whole, RGN_AND);
-  DeleteObject(whole);
+  Combine(visible, OutlineRegion(extended, text), RGN_AND);
   return visible;
 }
-
-// Owns a region handle.
-struct TRegion {
-  HRGN h;
-  explicit TRegion(HRGN r = nullptr) : h(r ? r : EmptyRegion()) {}
-  ~TRegion() { DeleteObject(h); }
-  TRegion(const TRegion&) = delete;
-  TRegion& operator=(const TRegion&) = delete;
-  void Combine(HRGN other, int mode) { CombineRgn(h, h, other, mode); }
-};
 
 TColor ToColor(TRgbValue v) { return static_cast<TColor>(v); }
 
 RECT ToRect(const TBlockRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
-// Keeps the objects selected into a DC and restores them on every exit.
-using TSelected = TSelectedObject;
-
-// Restores a DC's clip region and other state on every exit.
-class TSavedDC {
- public:
-  explicit TSavedDC(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~TSavedDC() { RestoreDC(dc_, saved_); }
-  TSavedDC(const TSavedDC&) = delete;
-  TSavedDC& operator=(const TSavedDC&) = delete;
-
- private:
-  HDC dc_;
-  int saved_;
-};
-
 // Clip regions are in device units; painting into a copy may have moved the
 // DC's origin.
 void ExcludeRegion(HDC dc, HRGN rgn, const RECT& client) {
-  HRGN current = EmptyRegion();
   // Without a clip region the whole client is drawable.
-  if (GetClipRgn(dc, current) != 1) IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-  DeleteObject(current);
+  if (GetClipRgn(dc, EmptyRegion()) != 1) IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
   POINT origin{0, 0};
   LPtoDP(dc, &origin, 1);
-  HRGN moved = EmptyRegion();
+  TOwnedRegion moved = EmptyRegion();
   CombineRgn(moved, rgn, nullptr, RGN_COPY);
   OffsetRgn(moved, origin.x, origin.y);
   ExtSelectClipRgn(dc, moved, RGN_DIFF);
-  DeleteObject(moved);
 }
 
 }  // namespace
@@ -130,7 +93,7 @@ bool TXmHexEdit::HandlePaintMessage(TMessage& m) {
 
 void TXmHexEdit::Paint() {
   HideCaret();
-  TFinally showCaret{[this] { ShowCaret(); }};
+  TScopeExit showCaret{[this] { ShowCaret(); }};
   if (IsRectEmpty(&updateRect_)) return;
   HDC dc = Canvas()->Handle();
   if (frozen_ && frozenBitmap_) {
@@ -141,7 +104,7 @@ void TXmHexEdit::Paint() {
   }
   if (updateCount_ > 0 || !sections_ || !dataStream_) return;
   EnsurePaintResources();
-  TFinally releaseRowFont{[this] { ReleaseRowFont(); }};
+  TScopeExit releaseRowFont{[this] { ReleaseRowFont(); }};
   const TXmHexEditLayout& l = layout_;
   const int h = l.LineHeight;
   const int64_t size = DataSize();
@@ -212,9 +175,7 @@ void TXmHexEdit::FillArea(int left, int top, int right, int bottom, TColor colou
   if (left >= right || top >= bottom) return;
   HDC dc = Canvas()->Handle();
   RECT r{left, top, right, bottom};
-  HBRUSH brush = CreateSolidBrush(Rgb(colour));
-  ::FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  ::FillRect(dc, &r, SolidBrush(Rgb(colour)));
 }
 
 // ---------------------------------------------------------------------------
@@ -225,7 +186,7 @@ void TXmHexEdit::DrawHeader(HDC dc) {
   const int c = l.CharWidth, h = l.LineHeight;
   const int* dx = l.Spacing.data();
   auto spacingFor = [&](size_t n) { return n <= l.Spacing.size() ? dx : nullptr; };
-  TSelected font(dc, Font()->Handle());
+  TSelectedObject font(dc, Font()->Handle());
   SetTextColor(dc, Rgb(OffsetForeColor));
   SetBkColor(dc, Rgb(OffsetBackColor));
   SetBkMode(dc, OPAQUE);
@@ -264,7 +225,7 @@ void TXmHexEdit::DrawHeader(HDC dc) {
       TFont small;
       small.Assign(*Font());
       small.SetSize(static_cast<int>(RoundHalfEven(Font()->Size() * 0.75)));
-      TSelected smallFont(dc, small.Handle());
+      TSelectedObject smallFont(dc, small.Handle());
       SetBkMode(dc, TRANSPARENT);
       for (int64_t column : cut) {
         String digits = formats_.FormatOffset(column, 0);
@@ -307,9 +268,9 @@ void TXmHexEdit::DrawRows(int64_t firstRow, int64_t lastRow, int64_t firstOffset
 
 void TXmHexEdit::DrawRange(int64_t first, int64_t last, bool selected) {
   const int64_t savedPosition = dataStream_->GetPosition();
-  TFinally restorePosition{[&] { dataStream_->SetPosition(savedPosition); }};
+  TScopeExit restorePosition{[&] { dataStream_->SetPosition(savedPosition); }};
   HideCaret();
-  TFinally showCaret{[this] { ShowCaret(); }};
+  TScopeExit showCaret{[this] { ShowCaret(); }};
   HDC dc = Canvas()->Handle();
   TSavedDC savedClip(dc);
   const int64_t firstRow = sections_->OffsetToRow(first), lastRow = sections_->OffsetToRow(last);
@@ -318,12 +279,10 @@ void TXmHexEdit::DrawRange(int64_t first, int64_t last, bool selected) {
     // first and kept out of the text drawing.
     const TBlockView view{layout_, *sections_, topRow_};
     TSectionBlocks blocks = RangeBlocks(view, firstRow, lastRow, first, last);
-    TRegion outline(SelectionOutlineRegion(view, caretRegion_, DataSize(), blocks, selStart_, selLength_, firstRow,
+    TOwnedRegion outline(SelectionOutlineRegion(view, caretRegion_, DataSize(), blocks, selStart_, selLength_, firstRow,
                                            lastRow, first, last, caretRegion_ == crHex));
-    HBRUSH brush = CreateSolidBrush(Rgb(SelColor));
-    FillRgn(dc, outline.h, brush);
-    DeleteObject(brush);
-    ExcludeRegion(dc, outline.h, {0, 0, layout_.ClientWidth, layout_.ClientHeight});
+    FillRgn(dc, outline, SolidBrush(Rgb(SelColor)));
+    ExcludeRegion(dc, outline, {0, 0, layout_.ClientWidth, layout_.ClientHeight});
   }
   TFormatRuns runs = GetFormatRuns(first, last);
   for (const auto& run : runs) {
@@ -338,7 +297,7 @@ void TXmHexEdit::DrawRange(int64_t first, int64_t last, bool selected) {
 
 std::vector<uint8_t> TXmHexEdit::ReadRange(int64_t position, int64_t count) {
   const int64_t saved = dataStream_->GetPosition();
-  TFinally restore{[&] { dataStream_->SetPosition(saved); }};
+  TScopeExit restore{[&] { dataStream_->SetPosition(saved); }};
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
   if (bytes.empty()) return bytes;
   dataStream_->SetPosition(position);
@@ -512,9 +471,7 @@ void TXmHexEdit::DrawTextRun(int x, int y, const RECT& rect, const String& text,
         odd[k] = even[k];
         even[k] = L' ';
       }
-    HBRUSH brush = CreateSolidBrush(style.Back);
-    ::FillRect(bdc, &clip, brush);
-    DeleteObject(brush);
+    ::FillRect(bdc, &clip, SolidBrush(style.Back));
     SetBkMode(bdc, TRANSPARENT);
     ExtTextOutW(bdc, tx, ty, ETO_CLIPPED, &clip, even.c_str(), static_cast<UINT>(count), dx);
     SetTextColor(bdc, Rgb(OddHexColForeColor));
@@ -536,15 +493,13 @@ void TXmHexEdit::DrawSectionHeader(int64_t row, int64_t firstOffset, int64_t las
   TSavedDC savedClip(dc);
   IntersectClipRect(dc, l.DataLeft, frame.top, l.ClientWidth, frame.bottom);
   const bool selected = selLength_ > 0 && firstOffset >= selStart_ && selStart_ + selLength_ - 1 >= lastOffset;
-  TSelected font(dc, Font()->Handle());
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, Rgb(selected ? SelColor : Color()));
   SetTextColor(dc, Rgb(selected ? SelTextColor : clGrayText));
   const int* dx = text.size() <= l.Spacing.size() ? l.Spacing.data() : nullptr;
   ExtTextOutW(dc, x + 2, y, ETO_OPAQUE | ETO_CLIPPED, &frame, text.c_str(), static_cast<UINT>(text.size()), dx);
-  HBRUSH frameBrush = CreateSolidBrush(Rgb(clGrayText));
-  ::FrameRect(dc, &frame, frameBrush);
-  DeleteObject(frameBrush);
+  ::FrameRect(dc, &frame, SolidBrush(Rgb(clGrayText)));
   FillArea(frame.right, y, l.ClientWidth, frame.bottom, Color());
   // Hides the frame's left edge while the label is scrolled.
   if (leftCol_ > 0) FillArea(l.DataLeft, y, l.DataLeft + 2, frame.bottom - 1, Color());
@@ -557,7 +512,7 @@ void TXmHexEdit::DrawOffsetColumn(const TSectionDetails& details) {
   const TXmHexEditLayout& l = layout_;
   const int c = l.CharWidth, h = l.LineHeight;
   HDC dc = Canvas()->Handle();
-  TSelected font(dc, Font()->Handle());
+  TSelectedObject font(dc, Font()->Handle());
   SetBkMode(dc, OPAQUE);
   SetTextColor(dc, Rgb(OffsetForeColor));
   SetBkColor(dc, Rgb(OffsetBackColor));
@@ -616,13 +571,10 @@ void TXmHexEdit::DrawSectorSeparators(int64_t firstRow, int64_t lastRow) {
     if (offset < 0 || offset % sectorSize_ != 0) continue;
     const int y = l.RowsTop + static_cast<int>(r - topRow_) * h;
     if (r > topRow_) {
-      HPEN pen = CreatePen(PS_SOLID, 1, Rgb(cl3DLight));
-      {
-        TSelected selected(dc, pen);
-        MoveToEx(dc, 0, y - 1, nullptr);
-        ::LineTo(dc, l.ClientWidth, y - 1);
-      }
-      DeleteObject(pen);
+      const TOwnedPen pen = SolidPen(1, Rgb(cl3DLight));
+      TSelectedObject selected(dc, pen);
+      MoveToEx(dc, 0, y - 1, nullptr);
+      ::LineTo(dc, l.ClientWidth, y - 1);
     }
     TCanvas* canvas = Canvas();
     canvas->Font()->Assign(*Font());
@@ -637,19 +589,15 @@ void TXmHexEdit::DrawSectorSeparators(int64_t firstRow, int64_t lastRow) {
 
 void TXmHexEdit::DrawHighlight(int64_t firstRow, int64_t lastRow, int64_t firstOffset, int64_t lastOffset) {
   HDC dc = Canvas()->Handle();
-  TRegion selection(SelectionRegion(selStart_, selLength_, firstRow, lastRow, firstOffset, lastOffset, true, true));
-  TRegion highlight(
+  TOwnedRegion selection(SelectionRegion(selStart_, selLength_, firstRow, lastRow, firstOffset, lastOffset, true, true));
+  TOwnedRegion highlight(
       SelectionRegion(highlightStart_, highlightLength_, firstRow, lastRow, firstOffset, lastOffset, false, false));
   // On the selection the outline takes the selection's text colour, so it stays visible.
-  TRegion inside;
-  CombineRgn(inside.h, highlight.h, selection.h, RGN_AND);
-  highlight.Combine(selection.h, RGN_DIFF);
-  HBRUSH outsideBrush = CreateSolidBrush(Rgb(SelColor));
-  HBRUSH insideBrush = CreateSolidBrush(Rgb(SelTextColor));
-  FillRgn(dc, highlight.h, outsideBrush);
-  FillRgn(dc, inside.h, insideBrush);
-  DeleteObject(outsideBrush);
-  DeleteObject(insideBrush);
+  TOwnedRegion inside = EmptyRegion();
+  CombineRgn(inside, highlight, selection, RGN_AND);
+  Combine(highlight, selection, RGN_DIFF);
+  FillRgn(dc, highlight, SolidBrush(Rgb(SelColor)));
+  FillRgn(dc, inside, SolidBrush(Rgb(SelTextColor)));
 }
 
 // ---------------------------------------------------------------------------
@@ -660,7 +608,7 @@ std::unique_ptr<TFormats> TXmHexEdit::GetModifiedRanges(int64_t first, int64_t l
   if (last < first) return modified;
   TStreamLock lock(dataStream_.get(), false, loInternal);
   const int64_t saved = dataStream_->GetPosition();
-  TFinally restore{[&] { dataStream_->SetPosition(saved); }};
+  TScopeExit restore{[&] { dataStream_->SetPosition(saved); }};
   dataStream_->SetPosition(first);
   const int64_t end = last + 1;
   dataStream_->EnumPieces(end - first, false, [&](int64_t position, int64_t length, bool fromBase, int64_t) {
@@ -723,9 +671,9 @@ HRGN TXmHexEdit::SelectionRegion(int64_t start, int64_t length, int64_t firstRow
   // The rows follow from the offsets once the range is cut to them.
   (void)firstRow;
   (void)lastRow;
-  if (length <= 0 || !sections_) return EmptyRegion();
+  if (length <= 0 || !sections_) return EmptyRegion().Release();
   const int64_t c = std::max(start, firstOffset), e = std::min(start + length - 1, lastOffset);
-  if (e < c) return EmptyRegion();
+  if (e < c) return EmptyRegion().Release();
   const int64_t rowC = sections_->OffsetToRow(c), rowE = sections_->OffsetToRow(e);
   const TBlockView view{layout_, *sections_, topRow_};
   TSectionBlocks blocks = RangeBlocks(view, rowC, rowE, c, e);
@@ -735,12 +683,9 @@ HRGN TXmHexEdit::SelectionRegion(int64_t start, int64_t length, int64_t firstRow
     return fill ? BlocksRegion(blocks, text, 0)
                 : SelectionOutlineRegion(view, caretRegion_, size, blocks, start, length, rowC, rowE, c, e, text);
   };
-  HRGN rgn = area(activeText, filled);
-  if (visibleColumns_ == vcHexAndText) {
-    TRegion other(area(!activeText, otherFilled));
-    CombineRgn(rgn, rgn, other.h, RGN_OR);
-  }
-  return rgn;
+  TOwnedRegion rgn = area(activeText, filled);
+  if (visibleColumns_ == vcHexAndText) Combine(rgn, area(!activeText, otherFilled), RGN_OR);
+  return rgn.Release();
 }
 
 void TXmHexEdit::InvalidateSelectionChange(int64_t otherStart, int64_t otherLength, bool full) {
@@ -750,7 +695,8 @@ void TXmHexEdit::InvalidateSelectionChange(int64_t otherStart, int64_t otherLeng
   const int64_t firstRow = topRow_;
   const int64_t lastRow = std::min<int64_t>(topRow_ + l.VisibleRows - 1, RowCount() - 1);
   if (lastRow < firstRow) return;
-  TRegion currentFilled, otherFilled, currentOutlined, otherOutlined;
+  TOwnedRegion currentFilled = EmptyRegion(), otherFilled = EmptyRegion(), currentOutlined = EmptyRegion(),
+               otherOutlined = EmptyRegion();
   const int64_t curStart = selStart_, curLength = selLength_;
   for (const TSectionDetail& d : sections_->BuildSectionDetails(firstRow, lastRow)) {
     const int64_t last = std::min(d.LastOffset, size - 1);
@@ -759,35 +705,34 @@ void TXmHexEdit::InvalidateSelectionChange(int64_t otherStart, int64_t otherLeng
       // when the selection covers the whole section.
       const int64_t sFirst = d.Section->GetStartOffset(), sLast = sFirst + d.Section->GetSize() - 1;
       TBlockRect label = SectionLabelFrame(l, topRow_, d.FirstRow);
-      HRGN rect = CreateRectRgn(l.DataLeft, label.Top, label.Right, label.Bottom);
+      const TOwnedRegion rect = RectRegion(l.DataLeft, label.Top, label.Right, label.Bottom);
       if (curLength > 0 && curStart <= sFirst && curStart + curLength - 1 >= sLast)
-        currentFilled.Combine(rect, RGN_OR);
+        Combine(currentFilled, rect, RGN_OR);
       if (otherLength > 0 && otherStart <= sFirst && otherStart + otherLength - 1 >= sLast)
-        otherFilled.Combine(rect, RGN_OR);
-      DeleteObject(rect);
+        Combine(otherFilled, rect, RGN_OR);
       continue;
     }
     {
-      TRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
-      TRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
-      currentFilled.Combine(a.h, RGN_OR);
-      otherFilled.Combine(b.h, RGN_OR);
+      TOwnedRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
+      TOwnedRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, true));
+      Combine(currentFilled, a, RGN_OR);
+      Combine(otherFilled, b, RGN_OR);
     }
     if (!full) {
-      TRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
-      TRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
-      currentOutlined.Combine(a.h, RGN_OR);
-      otherOutlined.Combine(b.h, RGN_OR);
+      TOwnedRegion a(SelectionRegion(curStart, curLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
+      TOwnedRegion b(SelectionRegion(otherStart, otherLength, d.FirstRow, d.LastRow, d.FirstOffset, last, true, false));
+      Combine(currentOutlined, a, RGN_OR);
+      Combine(otherOutlined, b, RGN_OR);
     }
   }
   if (full) {
-    InvalidateRgn(Handle(), currentFilled.h, FALSE);
+    InvalidateRgn(Handle(), currentFilled, FALSE);
     return;
   }
-  currentFilled.Combine(otherFilled.h, RGN_XOR);
-  currentOutlined.Combine(otherOutlined.h, RGN_XOR);
-  currentFilled.Combine(currentOutlined.h, RGN_OR);
-  InvalidateRgn(Handle(), currentFilled.h, FALSE);
+  Combine(currentFilled, otherFilled, RGN_XOR);
+  Combine(currentOutlined, otherOutlined, RGN_XOR);
+  Combine(currentFilled, currentOutlined, RGN_OR);
+  InvalidateRgn(Handle(), currentFilled, FALSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -842,25 +787,19 @@ void TXmHexEdit::CreateSectionGlyphs() {
     auto bmp = std::make_unique<TBitmap>(size, size, pf32bit);
     HDC dc = bmp->Canvas()->Handle();
     RECT r{0, 0, size, size};
-    HBRUSH back = CreateSolidBrush(Rgb(Color()));
-    ::FillRect(dc, &r, back);
-    DeleteObject(back);
+    ::FillRect(dc, &r, SolidBrush(Rgb(Color())));
     if (theme) {
       DrawThemeBackground(theme, dc, TVP_GLYPH, i == 0 ? GLPS_CLOSED : GLPS_OPENED, &r, nullptr);
     } else {
-      HBRUSH frame = CreateSolidBrush(Rgb(clBtnShadow));
-      ::FrameRect(dc, &r, frame);
-      DeleteObject(frame);
-      HPEN pen = CreatePen(PS_SOLID, 1, Rgb(Font()->Color()));
-      TSelected selected(dc, pen);
+      ::FrameRect(dc, &r, SolidBrush(Rgb(clBtnShadow)));
+      const TOwnedPen pen = SolidPen(1, Rgb(Font()->Color()));
+      TSelectedObject selected(dc, pen);
       MoveToEx(dc, 2, size / 2, nullptr);
       ::LineTo(dc, size - 2, size / 2);
       if (i == 0) {
         MoveToEx(dc, size / 2, 2, nullptr);
         ::LineTo(dc, size / 2, size - 2);
       }
-      SelectObject(dc, GetStockObject(BLACK_PEN));
-      DeleteObject(pen);
     }
     foldGlyphs_[i] = std::move(bmp);
   }
@@ -877,7 +816,7 @@ void TXmHexEdit::FreezeDisplay() {
   frozen_ = false;
   snapshot->Canvas()->Lock();
   {
-    TFinally unlock{[&] { snapshot->Canvas()->Unlock(); }};
+    TScopeExit unlock{[&] { snapshot->Canvas()->Unlock(); }};
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(snapshot->Canvas()->Handle()), 0);
   }
   frozenBitmap_ = std::move(snapshot);

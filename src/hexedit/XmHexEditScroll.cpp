@@ -9,6 +9,7 @@
 #include "data/XmEncodings.h"
 #include "foundation/XmFormatting.h"
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/WindowClass.h"
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/XmHexEditImpl.h"
@@ -44,12 +45,10 @@ bool TXmHexEdit::UpdateMetrics(bool keepCaret) {
     TFont measured;
     measured.Assign(*Font());
     measured.SetStyle(measured.Style() | static_cast<TFontStyles>(ModifiedAttributes.Style()));
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, measured.Handle());
+    const TScreenDC dc;
+    TSelectedObject selected(dc, measured.Handle());
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     in.CharWidth = std::max<int>(tm.tmAveCharWidth, 1);
     in.FontLineHeight = tm.tmHeight + tm.tmExternalLeading;
   }
@@ -111,7 +110,7 @@ bool TXmHexEdit::UpdateMetrics(bool keepCaret) {
       }
     } else {
       trackTopOffset_ = false;
-      TFinally track{[this] { trackTopOffset_ = true; }};
+      TScopeExit track{[this] { trackTopOffset_ = true; }};
       topOffset_ = std::min(topOffset_, size);
       SetTopRow(sections_->OffsetToRow(topOffset_));
     }
@@ -269,12 +268,9 @@ void TXmHexEdit::SetLeftCol(int value) {
     UpdateMetrics(true);
     if (HandleAllocated()) {
       const TXmHexEditLayout& l = layout_;
-      HRGN area = CreateRectRgn(l.DataLeft, l.HeaderTop, l.ClientWidth, l.ClientHeight);
-      HRGN header = CreateRectRgn(l.OffsetRight, l.HeaderTop, l.ClientWidth, l.RowsTop);
-      CombineRgn(area, area, header, RGN_OR);
+      const TOwnedRegion area = RectRegion(l.DataLeft, l.HeaderTop, l.ClientWidth, l.ClientHeight);
+      CombineRgn(area, area, RectRegion(l.OffsetRight, l.HeaderTop, l.ClientWidth, l.RowsTop), RGN_OR);
       InvalidateRgn(Handle(), area, FALSE);
-      DeleteObject(header);
-      DeleteObject(area);
     }
   } catch (...) {
     ShowCaret();
@@ -432,11 +428,12 @@ void TXmHexEdit::ShowSectorHint(int64_t topRow) {
   if (!hint) return;
   const String text = FormatWithThousands(LoadStr(STopSector), {sections_->RowToOffset(topRow) / sectorSize_});
   SetWindowTextW(hint, text.c_str());
-  HDC dc = GetDC(hint);
-  HGDIOBJ old = SelectObject(dc, HintFont());
-  RECT r = HintTextRect(dc, text);
-  SelectObject(dc, old);
-  ReleaseDC(hint, dc);
+  RECT r;
+  {
+    const TWindowDC dc(hint);
+    TSelectedObject selected(dc, HintFont());
+    r = HintTextRect(dc, text);
+  }
   const int w = std::min<int>(r.right - r.left + 2 * kHintMargin + 2, kHintMaxWidth);
   const int h = static_cast<int>(r.bottom - r.top) + 2 * kHintMargin + 2;
 

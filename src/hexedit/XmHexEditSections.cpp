@@ -55,14 +55,16 @@ TVisualSection* TStreamSections::GetItem(int index) const {
 
 bool TStreamSections::IsEmpty() const { return items_.size() == 1 && items_[0]->GetSize() == 0; }
 
-bool TStreamSections::FindSectionByOffset(int64_t offset, int& index) const {
+template <class End, class Start, class Length>
+bool TStreamSections::FindSection(int64_t value, End end, int& index, Start start, Length length) const {
   index = -1;
   if (items_.empty()) return false;
-  if (IsEmpty() && offset == 0) {
+  if (IsEmpty() && value == 0) {
     index = 0;
     return true;
   }
-  if (offset == DataSize()) {
+  // The end (the data size, the row count) belongs to the last section.
+  if (value == end()) {
     index = Count() - 1;
     return true;
   }
@@ -70,8 +72,8 @@ bool TStreamSections::FindSectionByOffset(int64_t offset, int& index) const {
   while (low <= high) {
     int middle = (low + high) / 2;
     const TVisualSection* s = items_[static_cast<size_t>(middle)].get();
-    if (offset < s->GetStartOffset()) high = middle - 1;
-    else if (offset >= s->GetStartOffset() + s->GetSize()) low = middle + 1;
+    if (value < start(s)) high = middle - 1;
+    else if (value >= start(s) + length(s)) low = middle + 1;
     else {
       index = middle;
       return true;
@@ -80,29 +82,16 @@ bool TStreamSections::FindSectionByOffset(int64_t offset, int& index) const {
   return false;
 }
 
+bool TStreamSections::FindSectionByOffset(int64_t offset, int& index) const {
+  return FindSection(
+      offset, [this] { return DataSize(); }, index, [](const TVisualSection* s) { return s->GetStartOffset(); },
+      [](const TVisualSection* s) { return s->GetSize(); });
+}
+
 bool TStreamSections::FindSectionByRow(int64_t row, int& index) const {
-  index = -1;
-  if (items_.empty()) return false;
-  if (IsEmpty() && row == 0) {
-    index = 0;
-    return true;
-  }
-  if (row == rowCount_) {
-    index = Count() - 1;
-    return true;
-  }
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    const TVisualSection* s = items_[static_cast<size_t>(middle)].get();
-    if (row < s->GetFirstRow()) high = middle - 1;
-    else if (row >= s->GetFirstRow() + s->GetRowCount()) low = middle + 1;
-    else {
-      index = middle;
-      return true;
-    }
-  }
-  return false;
+  return FindSection(
+      row, [this] { return rowCount_; }, index, [](const TVisualSection* s) { return s->GetFirstRow(); },
+      [](const TVisualSection* s) { return s->GetRowCount(); });
 }
 
 void TStreamSections::SplitAt(int64_t offset) {

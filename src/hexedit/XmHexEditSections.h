@@ -147,6 +147,10 @@ class TStreamSections {
   static TSectionDetails MergeSectionDetails(const TSectionDetails& details);
 
  private:
+  // The binary search of both finds: the section whose [start(s),
+  // start(s) + length(s)) holds value; end() belongs to the last one.
+  template <class End, class Start, class Length>
+  bool FindSection(int64_t value, End end, int& index, Start start, Length length) const;
   void SectionRowCountChanged(TVisualSection* sender, int64_t delta);
   TSectionRowCountChangeEvent Handler();
   void RecomputeFirstRows();

@@ -7,6 +7,7 @@
 #include "data/XmEncodings.h"
 #include "foundation/XmFormatting.h"
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/XmHexEditImpl.h"
 
@@ -127,14 +128,11 @@ void TXmHexEdit::EraseInactiveMarker() {
 }
 
 void TXmHexEdit::XorInactiveMarker() {
-  HDC dc = GetDC(Handle());
-  HBRUSH brush = CreateSolidBrush(Rgb(Color()));
-  HGDIOBJ old = SelectObject(dc, brush);
+  const TWindowDC dc(Handle());
+  const TOwnedBrush brush = SolidBrush(Rgb(Color()));
+  TSelectedObject selected(dc, brush);
   // XOR: the same call erases it again, whatever was painted under it.
   DrawFocusRect(dc, &markerRect_);
-  SelectObject(dc, old);
-  DeleteObject(brush);
-  ReleaseDC(Handle(), dc);
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +192,7 @@ void TXmHexEdit::CollapseSelectionToEnd() {
 void TXmHexEdit::ExtendTo(int64_t offset) {
   // Selection from the anchor to `offset`, whichever side it lies on.
   extending_ = true;
-  TFinally done{[this] { extending_ = false; }};
+  TScopeExit done{[this] { extending_ = false; }};
   SetSelLength(offset - selAnchor_);
   if (selLength_ == 0) SetSelStart(selAnchor_);
 }

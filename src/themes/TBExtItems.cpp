@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/CaptureLoop.h"
 #include "rtl/SysUtils.h"
 #include "themes/TBExtItemsSize.h"
 #include "toolbar/TBCommon.h"
@@ -368,17 +369,15 @@ bool TTBEditItemViewer::EditLoop(HWND CapHandle) {
 
     FEditControlStatus = esKeepLooping;
     const HWND editWnd = edit->Handle();
-    for (;;) {
-      if (FEditControlStatus != esKeepLooping || FView->IsModalEnding() || GetFocus() != editWnd ||
-          !item->Enabled())
-        break;
-      MSG msg;
-      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        WaitMessage();
-        continue;
-      }
-      if (msg.message == WM_QUIT) break;  // stays queued for the application's loop
-      bool leave = false;
+    TCaptureLoopPolicy policy;
+    policy.Translate = true;
+    policy.While = [&] {
+      return FEditControlStatus == esKeepLooping && !FView->IsModalEnding() && GetFocus() == editWnd &&
+             item->Enabled();
+    };
+    // A press elsewhere and the keys that close the edit stay queued for the
+    // menu's loop.
+    policy.Look = [&](const MSG& msg) {
       switch (msg.message) {
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE: {
@@ -388,31 +387,34 @@ bool TTBEditItemViewer::EditLoop(HWND CapHandle) {
           else if (!GetCapture() && !over && CapHandle)
             ::SetCapture(CapHandle);
           if (CapHandle && GetCapture() == CapHandle) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-          break;
+          return TCaptureStep::Dispatch;
         }
         case WM_SYSKEYDOWN:
           if (msg.wParam != VK_MENU && msg.wParam != VK_SHIFT && msg.wParam != 25 && !IsNumpadScanCode(msg.lParam)) {
             FEditControlStatus = esClose;
-            leave = true;
+            return TCaptureStep::End;
           }
-          break;
+          return TCaptureStep::Dispatch;
         case WM_SYSKEYUP:
           if (msg.wParam == VK_MENU) {
             FEditControlStatus = esClose;
-            leave = true;
+            return TCaptureStep::End;
           }
-          break;
+          return TCaptureStep::Dispatch;
         default:
-          if (IsButtonMessage(msg.message) && msg.hwnd != editWnd) leave = true;
-          break;
+          return IsButtonMessage(msg.message) && msg.hwnd != editWnd ? TCaptureStep::End : TCaptureStep::Dispatch;
       }
-      if (leave) break;
-      PeekMessageW(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
-      if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSEHWHEEL && CapHandle && msg.hwnd == CapHandle)
-        continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    };
+    RunCaptureLoop(
+        editWnd,
+        [&](const MSG& msg) {
+          // The view's own window, holding the capture, takes no mouse
+          // messages meanwhile.
+          const bool toCapture =
+              msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSEHWHEEL && CapHandle && msg.hwnd == CapHandle;
+          return toCapture ? TCaptureStep::Skip : TCaptureStep::Dispatch;
+        },
+        policy);
     // Characters typed meanwhile must not reach the menu loop.
     RemoveMessages(WM_CHAR, WM_DEADCHAR);
     RemoveMessages(WM_SYSCHAR, WM_SYSDEADCHAR);

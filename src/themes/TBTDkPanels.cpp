@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "gui/GdiGuards.h"
 #include "rtl/ResStr.h"
 #include "rtl/SysUtils.h"
 #include "themes/TBTDkPanelsStrings.h"
@@ -463,9 +464,7 @@ void TTBTCustomDockablePanel::WndProc(TMessage& Message) {
     case WM_ERASEBKGND: {
       RECT cr;
       GetClientRect(Handle(), &cr);
-      HBRUSH b = CreateSolidBrush(ColorToRGB(FEffectiveColor));
-      FillRect(reinterpret_cast<HDC>(Message.WParam), &cr, b);
-      DeleteObject(b);
+      FillSolidRect(reinterpret_cast<HDC>(Message.WParam), cr, ColorToRGB(FEffectiveColor));
       Message.Result = 1;
       return;
     }

@@ -6,6 +6,7 @@
 #include <vssym32.h>
 
 #include "gui/ComCtrls.h"
+#include "gui/GdiGuards.h"
 #include "themes/TBTLayout.h"
 #include "toolbar/TBCommonWin.h"
 
@@ -62,9 +63,7 @@ bool PaintTabBody(TWinControl* Sheet, HDC DC, POINT Origin, const RECT& Rect) {
 void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent || !parent->HandleAllocated()) {
-    HBRUSH b = CreateSolidBrush(ColorToRGB(clBtnFace));
-    FillRect(DC, &Rect, b);
-    DeleteObject(b);
+    FillSolidRect(DC, Rect, ColorToRGB(clBtnFace));
     return;
   }
   const int saved = SaveDC(DC);
@@ -85,9 +84,7 @@ void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
       dock->DrawBackground(DC, dr);
     } else if (!sheet || (Control->ComponentState() & csDesigning) || !PaintTabBody(sheet, DC, o, Rect)) {
       // Any other parent (and a tab sheet without visual styles): its colour.
-      HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColorOf(parent)));
-      FillRect(DC, &Rect, b);
-      DeleteObject(b);
+      FillSolidRect(DC, Rect, ColorToRGB(EffectiveColorOf(parent)));
     }
   }
   RestoreDC(DC, saved);
@@ -190,9 +187,7 @@ void TTBTDock::WndProc(TMessage& Message) {
       if (UsingBackground()) {
         DrawBackground(dc, cr);
       } else {
-        HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColor()));
-        FillRect(dc, &cr, b);
-        DeleteObject(b);
+        FillSolidRect(dc, cr, ColorToRGB(EffectiveColor()));
       }
       Message.Result = 1;
       return;

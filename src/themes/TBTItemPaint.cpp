@@ -35,197 +35,216 @@ void TTBTItemViewer::DrawItemImage(TCanvas* Canvas, const RECT& ARect, const TTB
 
 void TTBTItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsHoverItem, bool IsPushed,
                            bool UseDisabledShadow) {
-  TTBTTheme* theme = ActiveTheme;
-  if (!theme) {
+  if (!ActiveTheme) {
     TTBItemViewer::Paint(Canvas, ClientAreaRect, IsHoverItem, IsPushed, UseDisabledShadow);
     return;
   }
+  TPaintState s;
+  s.Theme = ActiveTheme;
+  s.Whole = ClientAreaRect;
+  s.Content = s.Whole;
+  MakePaintInfo(s, IsHoverItem, IsPushed);
+  MeasurePaintCaption(Canvas, s);
+  if (s.ToolbarStyle) {
+    PaintButtonFace(Canvas, s);
+    PaintButtonCaption(Canvas, s);
+  } else {
+    PaintMenuLine(Canvas, s);
+    PaintMenuCaptions(Canvas, s);
+  }
+  PaintImageOrCheck(Canvas, s);
+}
+
+// The item's state as the theme reads it.
+void TTBTItemViewer::MakePaintInfo(TPaintState& S, bool IsHoverItem, bool IsPushed) {
   const TTBItemStyle style = FItem->ItemStyle();
   const TTBItemOptions opts = FItem->EffectiveOptions();
-  const bool toolbarStyle = IsToolbarStyle();
-  const bool split = (style & tbisCombo) != 0;
-  const bool submenu = (style & tbisSubmenu) != 0;
-  const bool vertical = FView && FView->Orientation() == tbvoVertical;
+  S.ToolbarStyle = IsToolbarStyle();
+  S.Split = (style & tbisCombo) != 0;
+  S.Submenu = (style & tbisSubmenu) != 0;
+  S.Vertical = FView && FView->Orientation() == tbvoVertical;
   const bool customizing = FView && FView->Customizing();
 
-  // 1. A split button pressed without the view's capture: the arrow is down.
-  bool arrowPushed = false;
-  if (split && IsPushed && !(FView && FView->Capture())) {
+  // A split button pressed without the view's capture: the arrow is down.
+  if (S.Split && IsPushed && !(FView && FView->Capture())) {
     IsPushed = false;
-    arrowPushed = true;
+    S.ArrowPushed = true;
   }
 
-  // 2. The item info.
-  const bool imageShown = GetImageShown();
-  const SIZE image = imageShown ? GetImageSize() : SIZE{0, 0};
-  TTBTItemInfo info{};
+  S.ImageShown = GetImageShown();
+  S.Image = S.ImageShown ? GetImageSize() : SIZE{0, 0};
+  TTBTItemInfo& info = S.Info;
   info.ViewType = ViewTypeOf(FView);
-  if (toolbarStyle) info.ItemOptions |= ioToolbarStyle;
-  if (split) info.ItemOptions |= ioCombo;
+  if (S.ToolbarStyle) info.ItemOptions |= ioToolbarStyle;
+  if (S.Split) info.ItemOptions |= ioCombo;
   if (FItem->ComponentState() & csDesigning) info.ItemOptions |= ioDesigning;
-  if (submenu) info.ItemOptions |= ioSubmenuItem;
+  if (S.Submenu) info.ItemOptions |= ioSubmenuItem;
   if (ApplicationIsActive()) info.ItemOptions |= ioAppActive;
   info.Enabled = FItem->Enabled() || customizing;
   info.Pushed = IsPushed;
   info.Selected = FItem->Checked();
-  info.ImageShown = imageShown;
-  info.ImageWidth = image.cx;
-  info.ImageHeight = image.cy;
+  info.ImageShown = S.ImageShown;
+  info.ImageWidth = S.Image.cx;
+  info.ImageHeight = S.Image.cy;
   info.HoverKind = HoverKindOf(IsHoverItem, info.Enabled, FView && FView->MouseOverSelected());
   const bool openSubmenu = FView && (FView->State() & vsModal) && FView->OpenViewer();
-  info.IsPopupParent = toolbarStyle && (openSubmenu || submenu) && (split ? arrowPushed : IsPushed);
-  info.IsVertical = vertical && !split;
+  info.IsPopupParent = S.ToolbarStyle && (openSubmenu || S.Submenu) && (S.Split ? S.ArrowPushed : IsPushed);
+  info.IsVertical = S.Vertical && !S.Split;
   info.PopupMargin = ImageColumnWidth(this);
+  S.Layout = EffectiveItemLayout(ItemLayout(), (opts & tboImageAboveCaption) != 0, S.Vertical);
+}
 
-  // 3. The font and the caption's colour.
+// The font, the caption's colour, the caption and its size.
+void TTBTItemViewer::MeasurePaintCaption(TCanvas* Canvas, TPaintState& S) {
   if (FView) SelectViewFont(FView, Canvas, FItem);
-  Canvas->Font()->SetColor(theme->GetItemTextColor(info));
-  const int stateFlags = ItemStateFlags(info);
-  DoAdjustFont(Canvas->Font(), stateFlags);
-  const TColor captionColor = Canvas->Font()->Color();
-
-  // 4. The caption and its size.
-  const bool rotated = CaptionRotated();
-  const bool captionShown = CaptionShown();
-  String caption;
-  SIZE captionSize{0, 0};
-  UINT flags = GetTextFlags();
-  if (rotated || !toolbarStyle) flags |= DT_SINGLELINE;
-  if (captionShown) {
-    caption = GetCaptionText();
-    captionSize = GetTextSize(Canvas, caption, flags, rotated, stateFlags);
+  Canvas->Font()->SetColor(S.Theme->GetItemTextColor(S.Info));
+  S.StateFlags = ItemStateFlags(S.Info);
+  DoAdjustFont(Canvas->Font(), S.StateFlags);
+  S.CaptionColor = Canvas->Font()->Color();
+  S.Rotated = CaptionRotated();
+  S.CaptionShown = CaptionShown();
+  S.Flags = GetTextFlags();
+  if (S.Rotated || !S.ToolbarStyle) S.Flags |= DT_SINGLELINE;
+  if (S.CaptionShown) {
+    S.Caption = GetCaptionText();
+    S.CaptionSize = GetTextSize(Canvas, S.Caption, S.Flags, S.Rotated, S.StateFlags);
   }
+}
 
-  const RECT whole = ClientAreaRect;
-  RECT content = whole;
-  bool arrowUnderImage = false;
-  const TTBTItemLayout layout = EffectiveItemLayout(ItemLayout(), (opts & tboImageAboveCaption) != 0, vertical);
-  if (toolbarStyle) {
-    // 5. Buttons, the split half or the drop-down arrow.
-    const bool arrowed = submenu && (split || (opts & tboDropdownArrow));
-    RECT arrow{0, 0, 0, 0};
+// A button: the split half or the drop-down arrow, and the content area
+// inside the frame.
+void TTBTItemViewer::PaintButtonFace(TCanvas* Canvas, TPaintState& S) {
+  TTBTTheme* theme = S.Theme;
+  const TTBItemOptions opts = FItem->EffectiveOptions();
+  const RECT& whole = S.Whole;
+  const bool arrowed = S.Submenu && (S.Split || (opts & tboDropdownArrow));
+  RECT arrow{0, 0, 0, 0};
+  if (arrowed) {
+    const int daw = theme->DropdownArrowWidth(), dam = theme->DropdownArrowMargin();
+    const bool glyphTopChosen =
+        ItemLayout() == tbtlGlyphTop || (ItemLayout() == tbtlAuto && (opts & tboImageAboveCaption));
+    if (S.Split) {
+      S.Info.ComboPart = cpSplitLeft;
+      arrow = RECT{whole.right - theme->SplitBtnArrowWidth(), whole.top, whole.right, whole.bottom};
+      S.Content.right = arrow.left;
+    } else if (glyphTopChosen && S.Image.cx > 0 && !S.Rotated && S.CaptionSize.cx > 0) {
+      S.ArrowUnderImage = true;
+      RECT inner = whole;
+      InflateRect(&inner, -2, -2);
+      const int top = (inner.top + inner.bottom - S.Image.cy - S.CaptionSize.cy - 2) / 2;
+      const int right = (whole.left + whole.right + daw + S.Image.cx + 4) / 2;
+      arrow = RECT{right - daw, top, right, top + S.Image.cy};
+    } else if (S.Vertical) {
+      arrow = RECT{whole.left, whole.bottom - daw - dam, whole.right, whole.bottom - dam};
+    } else {
+      arrow = RECT{whole.right - daw - dam, whole.top, whole.right - dam, whole.bottom};
+    }
+    if (!S.Split) S.Info.ComboPart = cpCombo;
+  }
+  if (S.Split) {
+    theme->PaintButton(Canvas, S.Content, S.Info);
+    TTBTItemInfo right = S.Info;
+    right.Pushed = S.ArrowPushed;
+    right.Selected = false;
+    right.ComboPart = cpSplitRight;
+    theme->PaintButton(Canvas, arrow, right);
+  } else {
+    theme->PaintButton(Canvas, whole, S.Info);
     if (arrowed) {
-      const int daw = theme->DropdownArrowWidth(), dam = theme->DropdownArrowMargin();
-      const bool glyphTopChosen =
-          ItemLayout() == tbtlGlyphTop || (ItemLayout() == tbtlAuto && (opts & tboImageAboveCaption));
-      if (split) {
-        info.ComboPart = cpSplitLeft;
-        arrow = RECT{whole.right - theme->SplitBtnArrowWidth(), whole.top, whole.right, whole.bottom};
-        content.right = arrow.left;
-      } else if (glyphTopChosen && image.cx > 0 && !rotated && captionSize.cx > 0) {
-        arrowUnderImage = true;
-        RECT inner = whole;
-        InflateRect(&inner, -2, -2);
-        const int top = (inner.top + inner.bottom - image.cy - captionSize.cy - 2) / 2;
-        const int right = (whole.left + whole.right + daw + image.cx + 4) / 2;
-        arrow = RECT{right - daw, top, right, top + image.cy};
-      } else if (vertical) {
-        arrow = RECT{whole.left, whole.bottom - daw - dam, whole.right, whole.bottom - dam};
-      } else {
-        arrow = RECT{whole.right - daw - dam, whole.top, whole.right - dam, whole.bottom};
-      }
-      if (!split) info.ComboPart = cpCombo;
+      theme->PaintDropDownArrow(Canvas, arrow, S.Info);
+      if (!S.ArrowUnderImage) (S.Vertical ? S.Content.bottom : S.Content.right) -= theme->DropdownArrowWidth();
     }
-    if (split) {
-      theme->PaintButton(Canvas, content, info);
-      const TTBTItemInfo saved = info;
-      info.Pushed = arrowPushed;
-      info.Selected = false;
-      info.ComboPart = cpSplitRight;
-      theme->PaintButton(Canvas, arrow, info);
-      info = saved;
-    } else {
-      theme->PaintButton(Canvas, whole, info);
-      if (arrowed) {
-        theme->PaintDropDownArrow(Canvas, arrow, info);
-        if (!arrowUnderImage) (vertical ? content.bottom : content.right) -= theme->DropdownArrowWidth();
-      }
-    }
-    InflateRect(&content, -2, -2);
-  } else {
-    // 6. The menu line.
-    TTBTItemInfo menuInfo = info;
-    theme->PaintMenuItem(Canvas, whole, menuInfo);
-    TTBTMargins m{};
-    theme->GetMargins(GetItemMarginID(), m);
-    content = RECT{whole.left + m.LeftWidth, whole.top + m.TopHeight, whole.right - m.RightWidth,
-                   whole.bottom - m.BottomHeight};
   }
+  InflateRect(&S.Content, -2, -2);
+}
 
-  // A text's rectangle places it but does not clip it: the glyphs drawn
-  // can reach a few pixels past the extent the font reports (Wine draws
-  // "Bytes per row..." 3 pixels wider than it measures it), and a
-  // rectangle exactly that wide would cut off the last letters. The item's
-  // own bounds still clip.
-  auto drawText = [&](RECT r, const String& text, UINT format, bool turned) {
-    Canvas->Font()->SetColor(captionColor);
-    bool paintDefault = true;
-    PaintCaptionHook(Canvas, whole, r, turned, paintDefault);
-    if (paintDefault) theme->PaintCaption(Canvas, r, info, text, format | DT_NOCLIP, turned);
+// A menu line and the content area inside its margins.
+void TTBTItemViewer::PaintMenuLine(TCanvas* Canvas, TPaintState& S) {
+  TTBTItemInfo menuInfo = S.Info;
+  S.Theme->PaintMenuItem(Canvas, S.Whole, menuInfo);
+  TTBTMargins m{};
+  S.Theme->GetMargins(GetItemMarginID(), m);
+  S.Content = RECT{S.Whole.left + m.LeftWidth, S.Whole.top + m.TopHeight, S.Whole.right - m.RightWidth,
+                   S.Whole.bottom - m.BottomHeight};
+}
+
+// A text's rectangle places it but does not clip it: the glyphs drawn
+// can reach a few pixels past the extent the font reports (Wine draws
+// "Bytes per row..." 3 pixels wider than it measures it), and a
+// rectangle exactly that wide would cut off the last letters. The item's
+// own bounds still clip.
+void TTBTItemViewer::PaintItemText(TCanvas* Canvas, const TPaintState& S, RECT R, const String& Text, UINT Format,
+                                   bool Turned) {
+  Canvas->Font()->SetColor(S.CaptionColor);
+  bool paintDefault = true;
+  PaintCaptionHook(Canvas, S.Whole, R, Turned, paintDefault);
+  if (paintDefault) S.Theme->PaintCaption(Canvas, R, S.Info, Text, Format | DT_NOCLIP, Turned);
+}
+
+void TTBTItemViewer::PaintButtonCaption(TCanvas* Canvas, const TPaintState& S) {
+  if (!S.CaptionShown) return;
+  UINT format = S.Flags | DT_CENTER | DT_VCENTER;
+  RECT area = S.Content;
+  if (S.ImageShown) {
+    if (S.Layout == tbtlGlyphLeft) {
+      area.left += S.Image.cx + 3;
+      format &= ~static_cast<UINT>(DT_CENTER);
+    } else {
+      area.top += S.Image.cy + 1 + (S.Rotated ? 3 : 0);
+      format &= ~static_cast<UINT>(DT_VCENTER);
+    }
+  }
+  PaintItemText(Canvas, S, CentredIn(area, S.CaptionSize), S.Caption, format, S.Rotated);
+}
+
+// The caption and the shortcut of a menu line.
+void TTBTItemViewer::PaintMenuCaptions(TCanvas* Canvas, const TPaintState& S) {
+  TTBTMargins m{};
+  S.Theme->GetMargins(GetItemMarginID(), m);
+  const int leading = ExternalLeadingOf(Canvas);
+  const RECT& content = S.Content;
+  auto line = [&](int left, int width, int textHeight) {
+    RECT r{left, content.top, left + width, content.bottom};
+    if (content.bottom - content.top - textHeight - leading == m.BottomHeight) --r.bottom;
+    r.top += leading;
+    return r;
   };
+  const UINT format = S.Flags | DT_VCENTER;
+  if (S.CaptionShown) {
+    const SIZE size = GetTextSize(Canvas, S.Caption, format, false, S.StateFlags);
+    const int left =
+        content.left + S.Theme->MenuImageTextSpace() + S.Info.PopupMargin + S.Theme->MenuLeftCaptionMargin();
+    PaintItemText(Canvas, S, line(left, size.cx, size.cy), S.Caption, format, false);
+  }
+  const String shortCut = FItem->GetShortCutText();
+  if (!shortCut.empty()) {
+    const SIZE size = GetTextSize(Canvas, shortCut, format, false, S.StateFlags);
+    const int right = content.right - (content.bottom - content.top);
+    PaintItemText(Canvas, S, line(right - size.cx, size.cx, size.cy), shortCut, format, false);
+  }
+}
 
-  if (toolbarStyle) {
-    // 7. The caption of a button.
-    if (captionShown) {
-      UINT format = flags | DT_CENTER | DT_VCENTER;
-      RECT area = content;
-      if (imageShown) {
-        if (layout == tbtlGlyphLeft) {
-          area.left += image.cx + 3;
-          format &= ~static_cast<UINT>(DT_CENTER);
-        } else {
-          area.top += image.cy + 1 + (rotated ? 3 : 0);
-          format &= ~static_cast<UINT>(DT_VCENTER);
-        }
-      }
-      drawText(CentredIn(area, captionSize), caption, format, rotated);
+// The image, or the check mark of a checked menu line.
+void TTBTItemViewer::PaintImageOrCheck(TCanvas* Canvas, const TPaintState& S) {
+  if (!S.ImageShown && (S.ToolbarStyle || !FItem->Checked())) return;
+  RECT area = S.Content;
+  if (S.ToolbarStyle) {
+    if (S.ArrowUnderImage) OffsetRect(&area, -(S.Theme->DropdownArrowWidth() - 1) / 2, 0);
+    if (S.Layout == tbtlGlyphLeft) {
+      area.right = area.left + S.Image.cx + 2;
+    } else {
+      area.top = (area.top + area.bottom - S.Image.cy - S.CaptionSize.cy - 2) / 2;
+      area.bottom = area.top + S.Image.cy;
     }
   } else {
-    // 8, 9. The caption and the shortcut of a menu line.
-    TTBTMargins m{};
-    theme->GetMargins(GetItemMarginID(), m);
-    const int leading = ExternalLeadingOf(Canvas);
-    auto line = [&](int left, int width, int textHeight) {
-      RECT r{left, content.top, left + width, content.bottom};
-      if (content.bottom - content.top - textHeight - leading == m.BottomHeight) --r.bottom;
-      r.top += leading;
-      return r;
-    };
-    const UINT format = flags | DT_VCENTER;
-    if (captionShown) {
-      const SIZE s = GetTextSize(Canvas, caption, format, false, stateFlags);
-      const int left = content.left + theme->MenuImageTextSpace() + info.PopupMargin + theme->MenuLeftCaptionMargin();
-      drawText(line(left, s.cx, s.cy), caption, format, false);
-    }
-    const String shortCut = FItem->GetShortCutText();
-    if (!shortCut.empty()) {
-      const SIZE s = GetTextSize(Canvas, shortCut, format, false, stateFlags);
-      const int right = content.right - (content.bottom - content.top);
-      drawText(line(right - s.cx, s.cx, s.cy), shortCut, format, false);
-    }
+    area.right = area.left + (area.bottom - area.top);
   }
-
-  // 10. The image, or the check mark of a checked menu line.
-  if (imageShown || (!toolbarStyle && FItem->Checked())) {
-    RECT area = content;
-    if (toolbarStyle) {
-      if (arrowUnderImage) OffsetRect(&area, -(theme->DropdownArrowWidth() - 1) / 2, 0);
-      if (layout == tbtlGlyphLeft) {
-        area.right = area.left + image.cx + 2;
-      } else {
-        area.top = (area.top + area.bottom - image.cy - captionSize.cy - 2) / 2;
-        area.bottom = area.top + image.cy;
-      }
-    } else {
-      area.right = area.left + (area.bottom - area.top);
-    }
-    if (imageShown) {
-      DrawItemImage(Canvas, CentredIn(area, image), info);
-    } else {
-      TTBTItemInfo mark = info;
-      if (FItem->RadioItem()) mark.ItemOptions |= ioRadio;
-      theme->PaintCheckMark(Canvas, area, mark);
-    }
+  if (S.ImageShown) {
+    DrawItemImage(Canvas, CentredIn(area, S.Image), S.Info);
+  } else {
+    TTBTItemInfo mark = S.Info;
+    if (FItem->RadioItem()) mark.ItemOptions |= ioRadio;
+    S.Theme->PaintCheckMark(Canvas, area, mark);
   }
 }
 

@@ -177,6 +177,31 @@ class TTBTItemViewer : public TTBItemViewer {
   TTBTItemLayout ItemLayout();
   bool CaptionRotated();
   bool FWide = true;
+
+ private:
+  // What the steps of Paint work out and hand on to each other.
+  struct TPaintState {
+    TTBTTheme* Theme = nullptr;
+    TTBTItemInfo Info{};
+    RECT Whole{}, Content{};
+    bool ToolbarStyle = false, Split = false, Submenu = false, Vertical = false;
+    bool ArrowPushed = false, ArrowUnderImage = false;
+    bool ImageShown = false, CaptionShown = false, Rotated = false;
+    SIZE Image{0, 0}, CaptionSize{0, 0};
+    String Caption;
+    UINT Flags = 0;
+    int StateFlags = 0;
+    TColor CaptionColor = clNone;
+    TTBTItemLayout Layout = tbtlAuto;
+  };
+  void MakePaintInfo(TPaintState& S, bool IsHoverItem, bool IsPushed);
+  void MeasurePaintCaption(TCanvas* Canvas, TPaintState& S);
+  void PaintButtonFace(TCanvas* Canvas, TPaintState& S);
+  void PaintMenuLine(TCanvas* Canvas, TPaintState& S);
+  void PaintItemText(TCanvas* Canvas, const TPaintState& S, RECT R, const String& Text, UINT Format, bool Turned);
+  void PaintButtonCaption(TCanvas* Canvas, const TPaintState& S);
+  void PaintMenuCaptions(TCanvas* Canvas, const TPaintState& S);
+  void PaintImageOrCheck(TCanvas* Canvas, const TPaintState& S);
 };
 
 class TTBTSeparatorItemViewer : public TTBSeparatorItemViewer {

@@ -8,6 +8,7 @@
 #include "gui/ExtCtrls.h"
 #include "themes/TBTThemes.h"
 #include "themes/TBTUtils.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -196,11 +197,7 @@ void TTBTScrollBar::Paint(TCanvas* Canvas) {
   HDC dc = Canvas->Handle();
   POINT oldOrg;
   OffsetWindowOrgEx(dc, -FLeft, -FTop, &oldOrg);
-  struct TRestore {
-    HDC dc;
-    POINT org;
-    ~TRestore() { SetWindowOrgEx(dc, org.x, org.y, nullptr); }
-  } restore{dc, oldOrg};
+  TScopeExit restore{[&] { SetWindowOrgEx(dc, oldOrg.x, oldOrg.y, nullptr); }};
 
   const bool enabled = Enabled();
   const bool vertical = FKind == sbVertical;

@@ -2,6 +2,7 @@
 // frame and client background they share.
 #include "themes/TBTToolbar.h"
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTLayout.h"
 #include "themes/TBTPopups.h"
@@ -73,9 +74,7 @@ void PaintDockedNCArea(const TFrameHost& h, bool DrawToDC, HDC ADC, HRGN Clip) {
       else
         canvas.Brush()->SetColor(h.EffectiveColor);
     } else {
-      HBRUSH b = CreateSolidBrush(ColorToRGB(EffectiveColorOf(dock)));
-      FillRect(dc, &r, b);
-      DeleteObject(b);
+      FillSolidRect(dc, r, ColorToRGB(EffectiveColorOf(dock)));
       canvas.Brush()->SetColor(h.EffectiveColor);
     }
     ActiveTheme->PaintToolbarNCArea(&canvas, r, h.Info);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCommonWin.h"
 
 TUpdateLayeredWindowFunc UpdateLayeredWindowFunc = nullptr;
@@ -306,9 +307,7 @@ void GradientFillRect(HDC dc, const RECT& r, TColor c1, TColor c2, int direction
                                : RECT{r.left, r.top + i, r.right, r.top + i + 1};
     RECT visible;
     if (!IntersectRect(&visible, &band, &clip)) continue;
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(colors[static_cast<size_t>(i)]));
-    FillRect(dc, &band, brush);
-    DeleteObject(brush);
+    FillSolidRect(dc, band, static_cast<COLORREF>(colors[static_cast<size_t>(i)]));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTStartup.h"
 #include "toolbar/TBImageList.h"
 
@@ -36,7 +37,7 @@ TColor Nearest(TColor c) { return static_cast<TColor>(GetNearestColor(ScreenPixe
 class TPatternColors {
  public:
   TPatternColors(HDC dc, TColor color)
-      : dc_(dc), brush_(CreateSolidBrush(ColorToRGB(color))) {
+      : dc_(dc), brush_(SolidBrush(ColorToRGB(color))) {
     oldBrush_ = SelectObject(dc, brush_);
     oldText_ = SetTextColor(dc, RGB(0, 0, 0));
     oldBack_ = SetBkColor(dc, RGB(255, 255, 255));
@@ -45,14 +46,13 @@ class TPatternColors {
     SetBkColor(dc_, oldBack_);
     SetTextColor(dc_, oldText_);
     SelectObject(dc_, oldBrush_);
-    DeleteObject(brush_);
   }
   TPatternColors(const TPatternColors&) = delete;
   TPatternColors& operator=(const TPatternColors&) = delete;
 
  private:
   HDC dc_;
-  HBRUSH brush_;
+  TOwnedBrush brush_;
   HGDIOBJ oldBrush_;
   COLORREF oldText_, oldBack_;
 };

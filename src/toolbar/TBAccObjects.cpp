@@ -174,25 +174,11 @@ int LiveItemViewerAccObjects() { return static_cast<int>(Unit().ViewerObjects); 
 void DisconnectAccObjects() { Unit().DisconnectAll(); }
 
 // ---------------------------------------------------------------------------
-// The base: reference counting and IDispatch.
+// The base: interfaces and IDispatch.
 
 HRESULT TTBBaseAccObject::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kIIDAccessible)) {
-    *ppv = static_cast<IAccessible*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG TTBBaseAccObject::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&FRefCount)); }
-
-ULONG TTBBaseAccObject::Release() {
-  const LONG n = InterlockedDecrement(&FRefCount);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
+  IAccessible* self = this;
+  return QueryFrom(riid, ppv, {{&IID_IDispatch, self}, {&kIIDAccessible, self}});
 }
 
 HRESULT TTBBaseAccObject::GetTypeInfoCount(UINT* pctinfo) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include "gui/ComObject.h"
 #include "rtl/SysUtils.h"
 
 class TTBView;
@@ -13,11 +14,9 @@ class TTBItemViewer;
 
 // IAccessible with its IDispatch base: no type information
 // (GetTypeInfoCount answers 0, the other IDispatch members E_NOTIMPL).
-class TTBBaseAccObject : public IAccessible {
+class TTBBaseAccObject : public TComObject<IAccessible> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
@@ -27,10 +26,7 @@ class TTBBaseAccObject : public IAccessible {
 
  protected:
   TTBBaseAccObject() = default;
-  virtual ~TTBBaseAccObject() = default;
-
- private:
-  LONG FRefCount = 1;
+  ~TTBBaseAccObject() override = default;
 };
 
 // Kept in the process-wide list of live objects.

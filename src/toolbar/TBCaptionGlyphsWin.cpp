@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "toolbar/TBCaptionGlyphs.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TTBCaptionGlyph GlyphOf(UINT state) {
 
 void PaintMask(HDC dc, const RECT& r, const std::vector<bool>& mask, int dx, int dy, COLORREF color) {
   const int w = r.right - r.left, h = r.bottom - r.top;
-  HBRUSH brush = CreateSolidBrush(color);
+  const TOwnedBrush brush = SolidBrush(color);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w;) {
       if (!mask[static_cast<size_t>(y * w + x)]) {
@@ -53,7 +54,6 @@ void PaintMask(HDC dc, const RECT& r, const std::vector<bool>& mask, int dx, int
       FillRect(dc, &run, brush);
       x = end;
     }
-  DeleteObject(brush);
 }
 
 }  // namespace

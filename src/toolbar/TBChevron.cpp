@@ -1,6 +1,7 @@
 // The chevron: the button at a shrunk toolbar's end whose menu lists the
 // items the toolbar has no room for.
 #include "toolbar/TBToolbar.h"
+#include "gui/GdiGuards.h"
 
 TTBChevronItem::TTBChevronItem(TTBCustomToolbar* AToolbar) : TTBCustomItem(nullptr), FToolbar(AToolbar) {
   FItemStyle |= tbisSubmenu | tbisNoAutoOpen;
@@ -17,14 +18,13 @@ const uint8_t kVerticalGlyph[8] = {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x2
 const uint8_t kHorizontalGlyph[8] = {0xCC, 0x66, 0x33, 0x66, 0xCC, 0, 0, 0};
 
 void DrawGlyph(HDC dc, const uint8_t* rows, const RECT& r, COLORREF color) {
-  HBRUSH b = CreateSolidBrush(color);
+  const TOwnedBrush b = SolidBrush(color);
   for (int y = 0; y < 8 && r.top + y < r.bottom; ++y)
     for (int x = 0; x < 8 && r.left + x < r.right; ++x)
       if (rows[y] & (0x80 >> x)) {
         RECT px{r.left + x, r.top + y, r.left + x + 1, r.top + y + 1};
         FillRect(dc, &px, b);
       }
-  DeleteObject(b);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBSettings.h"
 
 bool ApplicationIsActive() { return GetActiveWindow() != nullptr; }
@@ -46,16 +47,14 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn) {
   if (reinterpret_cast<uintptr_t>(Rgn) <= 1) return;
   RECT wr;
   GetWindowRect(Wnd, &wr);
-  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  // SelectClipRgn takes a copy: the regions go at the end.
+  const TOwnedRegion copy = EmptyRegion();
   if (CombineRgn(copy, Rgn, nullptr, RGN_COPY) != ERROR) {
     OffsetRgn(copy, -wr.left, -wr.top);
     SelectClipRgn(DC, copy);
   } else {
-    HRGN whole = CreateRectRgn(0, 0, wr.right - wr.left, wr.bottom - wr.top);
-    SelectClipRgn(DC, whole);
-    DeleteObject(whole);
+    SelectClipRgn(DC, RectRegion(0, 0, wr.right - wr.left, wr.bottom - wr.top));
   }
-  DeleteObject(copy);
 }
 
 namespace {

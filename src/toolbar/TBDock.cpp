@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDockArrange.h"
 #include "toolbar/ToolbarStrings.h"
@@ -374,10 +375,9 @@ void TTBDock::DrawNCArea(HDC DC) {
   if (FBoundLines & blBottom) client.bottom -= 1;
   if (FBoundLines & blLeft) client.left += 1;
   if (FBoundLines & blRight) client.right -= 1;
-  HBRUSH face = CreateSolidBrush(ColorToRGB(Color()));
-  const int saved = SaveDC(DC);
+  const TSavedDC saved(DC);
   ExcludeClipRect(DC, client.left, client.top, client.right, client.bottom);
-  FillRect(DC, &r, face);
+  FillSolidRect(DC, r, ColorToRGB(Color()));
   if (lines) {
     HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
     RECT l;
@@ -398,8 +398,6 @@ void TTBDock::DrawNCArea(HDC DC) {
       FillRect(DC, &l, light);
     }
   }
-  RestoreDC(DC, saved);
-  DeleteObject(face);
 }
 
 void TTBDock::DockNCPaintProc(HWND, HDC DC, void* AppData) { static_cast<TTBDock*>(AppData)->DrawNCArea(DC); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolbar/TBCommonWin.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBDock.h"
 
 void TTBCustomDockableWindow::CreateParams(TCreateParams& Params) {
@@ -69,7 +70,7 @@ void TTBCustomDockableWindow::PaintDockedFrame(HDC DC) {
   const bool allowDrag = FCurrentDock && FCurrentDock->AllowDrag();
   const bool background =
       FCurrentDock && FCurrentDock->UsingBackground() && FCurrentDock->BackgroundOnToolbars();
-  HBRUSH face = CreateSolidBrush(ColorToRGB(Color()));
+  const TOwnedBrush face = SolidBrush(ColorToRGB(Color()));
   // The ring inside the border and the handle area: the dock's background
   // shows through, or the window's colour.
   if (background) {
@@ -102,14 +103,14 @@ void TTBCustomDockableWindow::PaintDockedFrame(HDC DC) {
         else
           start = GetDockedCloseButtonRect(false).bottom + 2;
       }
-      HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+      const TOwnedPen light = SolidPen(1, GetSysColor(COLOR_BTNHIGHLIGHT));
       for (int b = 0; b < bars; ++b) {
         const int across = offset + 3 * b;
         RECT bar = vertical ? RECT{start, across, end, across + 3} : RECT{across, start, across + 3, end};
         if (bar.right <= bar.left || bar.bottom <= bar.top) continue;
         DrawEdge(DC, &bar, BDR_RAISEDINNER, BF_RECT);
         // A highlight pixel at the bar's far end.
-        HGDIOBJ old = SelectObject(DC, light);
+        TSelectedObject selected(DC, light);
         if (vertical) {
           MoveToEx(DC, bar.right - 1, bar.top, nullptr);
           LineTo(DC, bar.right - 1, bar.top + 1);
@@ -117,9 +118,7 @@ void TTBCustomDockableWindow::PaintDockedFrame(HDC DC) {
           MoveToEx(DC, bar.left, bar.bottom - 1, nullptr);
           LineTo(DC, bar.left + 1, bar.bottom - 1);
         }
-        SelectObject(DC, old);
       }
-      DeleteObject(light);
     }
     if (FCloseButtonWhenDocked) {
       RECT c = GetDockedCloseButtonRect(vertical);
@@ -131,19 +130,16 @@ void TTBCustomDockableWindow::PaintDockedFrame(HDC DC) {
       // An 8 x 8 cross in the button text colour.
       const int x = c.left + (c.right - c.left - 8) / 2 + (FCloseButtonDown ? 1 : 0);
       const int y = c.top + (c.bottom - c.top - 8) / 2 + (FCloseButtonDown ? 1 : 0);
-      HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-      HGDIOBJ old = SelectObject(DC, pen);
+      const TOwnedPen pen = SolidPen(1, GetSysColor(COLOR_BTNTEXT));
+      TSelectedObject selected(DC, pen);
       for (int i = 0; i < 2; ++i) {
         MoveToEx(DC, x + i, y, nullptr);
         LineTo(DC, x + 8, y + 8 - i);
         MoveToEx(DC, x + 7 - i, y, nullptr);
         LineTo(DC, x - 1, y + 8 - i);
       }
-      SelectObject(DC, old);
-      DeleteObject(pen);
     }
   }
-  DeleteObject(face);
 }
 
 namespace {

@@ -7,11 +7,13 @@
 #include <climits>
 #include <vector>
 
+#include "gui/CaptureLoop.h"
 #include "gui/Forms.h"
 #include "gui/WindowClass.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBPopup.h"
 #include "toolbar/TBSettings.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -317,17 +319,14 @@ void AfterMessage(TTBView* RootView) {
 
 void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSelected, bool AFromMSAA,
                            bool TrackRightButton) {
-  struct TExit {
-    TTBView* Root;
-    ~TExit() {
-      Root->CancelCapture();
-      Root->SetCaptureWnd(nullptr);
-      if (Application) Application->SetHint(String());
-      RemoveMessages(WM_CHAR, WM_DEADCHAR);
-      RemoveMessages(WM_SYSCHAR, WM_SYSDEADCHAR);
-      RemoveMessages(WM_HELP, WM_HELP);
-    }
-  } onExit{RootView};
+  TScopeExit onExit{[RootView] {
+    RootView->CancelCapture();
+    RootView->SetCaptureWnd(nullptr);
+    if (Application) Application->SetHint(String());
+    RemoveMessages(WM_CHAR, WM_DEADCHAR);
+    RemoveMessages(WM_SYSCHAR, WM_SYSDEADCHAR);
+    RemoveMessages(WM_HELP, WM_HELP);
+  }};
   bool mouseDownOnMenu = false;
   RootView->FDoneActionData.DoneAction = tbdaNone;
   RootView->ValidatePositions();
@@ -346,56 +345,51 @@ void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSele
   }
   const HWND active = GetActiveWindow();
   auto goOn = [&] { return GetCapture() == FWnd && GetActiveWindow() == active && !RootView->IsModalEnding(); };
-  while (goOn()) {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      // The program is ending: the menu goes as cancelled and the quit
-      // reaches the loop below with its code.
-      PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-      RootView->EndModal();
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (PressEndsLoop(RootView, msg)) break;
-    const UINT m = msg.message;
-    if (!PeekMessageW(&msg, nullptr, m, m, PM_REMOVE)) continue;
-    const bool mouseDown =
-        GetKeyState(VK_LBUTTON) < 0 || (TrackRightButton && GetKeyState(VK_RBUTTON) < 0);
-    const bool rightIgnored = !TrackRightButton;
-    switch (m) {
-      case WM_TIMER: HandleTimer(msg); break;
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN: HandleKeyDown(RootView, msg, mouseDown); break;
-      case WM_CHAR:
-      case WM_SYSCHAR: HandleChar(RootView, msg, mouseDown); break;
-      case WM_HELP:
-      case WM_CONTEXTMENU: break;
-      case WM_MOUSEMOVE: HandleMouseMove(RootView, msg); break;
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONDBLCLK:
-        if (rightIgnored) break;
-        [[fallthrough]];
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: HandleButtonDown(RootView, msg, mouseDownOnMenu); break;
-      case WM_RBUTTONUP:
-        if (rightIgnored) break;
-        [[fallthrough]];
-      case WM_LBUTTONUP: HandleButtonUp(RootView, msg, mouseDownOnMenu); break;
-      case WM_MOUSEWHEEL: HandleWheel(RootView, msg); break;
-      default:
-        if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
-          if (Application) Application->CancelHint();
-          break;  // other key messages
+  TCaptureLoopPolicy policy;
+  policy.While = goOn;
+  // A press that ends the menu stays queued for the window under it.
+  policy.Look = [&](const MSG& msg) { return PressEndsLoop(RootView, msg) ? TCaptureStep::End : TCaptureStep::Skip; };
+  const TCaptureLoopEnd end = RunCaptureLoop(
+      FWnd,
+      [&](const MSG& taken) {
+        MSG msg = taken;
+        const UINT m = msg.message;
+        const bool mouseDown = GetKeyState(VK_LBUTTON) < 0 || (TrackRightButton && GetKeyState(VK_RBUTTON) < 0);
+        const bool rightIgnored = !TrackRightButton;
+        switch (m) {
+          case WM_TIMER: HandleTimer(msg); break;
+          case WM_KEYDOWN:
+          case WM_SYSKEYDOWN: HandleKeyDown(RootView, msg, mouseDown); break;
+          case WM_CHAR:
+          case WM_SYSCHAR: HandleChar(RootView, msg, mouseDown); break;
+          case WM_HELP:
+          case WM_CONTEXTMENU: break;
+          case WM_MOUSEMOVE: HandleMouseMove(RootView, msg); break;
+          case WM_RBUTTONDOWN:
+          case WM_RBUTTONDBLCLK:
+            if (rightIgnored) break;
+            [[fallthrough]];
+          case WM_LBUTTONDOWN:
+          case WM_LBUTTONDBLCLK: HandleButtonDown(RootView, msg, mouseDownOnMenu); break;
+          case WM_RBUTTONUP:
+            if (rightIgnored) break;
+            [[fallthrough]];
+          case WM_LBUTTONUP: HandleButtonUp(RootView, msg, mouseDownOnMenu); break;
+          case WM_MOUSEWHEEL: HandleWheel(RootView, msg); break;
+          default:
+            if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
+              if (Application) Application->CancelHint();
+              break;  // other key messages
+            }
+            if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == 0x0118) break;  // other mouse messages, system timer
+            DispatchMessageW(&msg);
+            break;
         }
-        if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == 0x0118) break;  // other mouse messages, system timer
-        DispatchMessageW(&msg);
-        break;
-    }
-    if (!goOn()) break;
-    AfterMessage(RootView);
-  }
+        if (goOn()) AfterMessage(RootView);
+        return TCaptureStep::Skip;
+      },
+      policy);
+  // The program is ending: the menu goes as cancelled and the quit, posted
+  // again, reaches the loop outside with its code.
+  if (end == TCaptureLoopEnd::Quit) RootView->EndModal();
 }

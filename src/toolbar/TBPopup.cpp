@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/Hints.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBSettings.h"
@@ -91,12 +92,11 @@ void TTBPopupWindow::PopupNCPaintProc(HWND Wnd, HDC DC, void* AppData) {
   if (AreFlatMenusEnabled()) {
     HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
     FrameRect(DC, &r, shadow);
-    HBRUSH face = CreateSolidBrush(ColorToRGB(w ? w->Color() : clMenu));
+    const TOwnedBrush face = SolidBrush(ColorToRGB(w ? w->Color() : clMenu));
     for (int i = 0; i < 2; ++i) {
       InflateRect(&r, -1, -1);
       FrameRect(DC, &r, face);
     }
-    DeleteObject(face);
   } else {
     DrawEdge(DC, &r, EDGE_RAISED, BF_RECT);
     InflateRect(&r, -2, -2);
@@ -233,14 +233,10 @@ void TTBPopupWindow::PaintScrollArrows() {
       p[1] = {cx + 3, cy - 1};
       p[2] = {cx, cy + 2};
     }
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HBRUSH brush = CreateSolidBrush(color);
-    HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, brush);
+    const TOwnedPen pen = SolidPen(1, color);
+    const TOwnedBrush brush = SolidBrush(color);
+    TSelectedObject selectedPen(dc, pen), selectedBrush(dc, brush);
     Polygon(dc, p, 3);
-    SelectObject(dc, op);
-    SelectObject(dc, ob);
-    DeleteObject(pen);
-    DeleteObject(brush);
   };
   if (FView->ShowUpArrow()) arrow(0, true);
   if (FView->ShowDownArrow()) arrow(cr.bottom - kTBScrollArrowBand, false);

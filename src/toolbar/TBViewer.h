@@ -104,6 +104,23 @@ class TTBItemViewer : public TObject {
   TTBView* FView = nullptr;
   // The accessibility object (not counted: it clears this when it goes).
   void* FAccObjectInstance = nullptr;
+
+ private:
+  // What the steps of Paint work out and hand on to each other.
+  struct TPaintState {
+    HDC DC = nullptr;
+    TRect R{};  // the item's area, narrowed to the content by the frame step
+    bool ToolbarStyle = false, Combo = false, Submenu = false, HasArrow = false, Vertical = false;
+    bool Checked = false, ShowEnabled = false, ImageShown = false, ImageAboveCaption = false;
+    bool Selected = false, Pushed = false, DisabledShadow = false;
+    TImageList* Images = nullptr;
+    int ImageWidth = 0, ImageHeight = 0, Column = 0;
+    COLORREF FontColor = 0;
+  };
+  void PaintButtonFrame(const TPaintState& S, TRect& R);
+  void PaintCaptionAndShortcut(TCanvas* Canvas, const TPaintState& S);
+  void PaintSubmenuArrow(const TPaintState& S);
+  void PaintImageOrCheck(TCanvas* Canvas, const TPaintState& S);
 };
 
 // A separator's viewer: a line across a menu, or an upright line in a

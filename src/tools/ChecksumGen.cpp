@@ -59,10 +59,7 @@ TFormChecksumGen::TFormChecksumGen(TComponent* owner) : TXmForm(owner) {
     owned_.emplace_back(g);
     ListBoxAlgorithms->Items().AddObject(g->GetName(), g);
   };
-  add(new TCheckSum8Generator);
-  add(new TCheckSum16Generator);
-  add(new TCheckSum32Generator);
-  add(new TCheckSum64Generator);
+  for (int width : {8, 16, 32, 64}) add(new TCheckSumGenerator(width));
   add(new TCRC16Generator);
   add(new TCRC16CCITTFalseGenerator);
   add(new TCRC32Generator);

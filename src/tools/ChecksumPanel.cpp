@@ -1,5 +1,6 @@
 #include "tools/ChecksumPanel.h"
 
+#include "gui/GdiGuards.h"
 #include "tools/ChecksumGen.h"
 #include "tools/ToolForms.h"
 #include "tools/ToolsDialogsStrings.h"
@@ -13,24 +14,17 @@ void AddChecksumMatchImages(TImageList* images) {
   constexpr TColor mask = 0xFF00FF;
   TBitmap strip(32, 16, pf24bit);
   HDC dc = strip.Canvas()->Handle();
-  HBRUSH back = CreateSolidBrush(mask);
-  RECT all{0, 0, 32, 16};
-  FillRect(dc, &all, back);
-  DeleteObject(back);
+  FillSolidRect(dc, RECT{0, 0, 32, 16}, mask);
   // A disc with a white sign on it: a tick on green, a cross on red.
   auto disc = [dc](int x, COLORREF color) {
-    HBRUSH b = CreateSolidBrush(color);
-    HPEN p = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+    const TOwnedBrush b = SolidBrush(color);
+    const TOwnedPen p = SolidPen(1, color);
+    TSelectedObject selectedBrush(dc, b), selectedPen(dc, p);
     Ellipse(dc, x + 1, 1, x + 15, 15);
-    SelectObject(dc, ob);
-    SelectObject(dc, op);
-    DeleteObject(b);
-    DeleteObject(p);
   };
   auto lines = [dc](std::initializer_list<POINT> points, bool joined) {
-    HPEN p = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
-    HGDIOBJ op = SelectObject(dc, p);
+    const TOwnedPen p = SolidPen(2, RGB(255, 255, 255));
+    TSelectedObject selected(dc, p);
     const POINT* pts = points.begin();
     if (joined) {
       Polyline(dc, pts, static_cast<int>(points.size()));
@@ -40,8 +34,6 @@ void AddChecksumMatchImages(TImageList* images) {
         LineTo(dc, pts[i + 1].x, pts[i + 1].y);
       }
     }
-    SelectObject(dc, op);
-    DeleteObject(p);
   };
   disc(0, RGB(0, 150, 60));
   lines({{4, 8}, {7, 11}, {12, 5}}, true);

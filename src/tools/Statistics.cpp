@@ -1,5 +1,6 @@
 #include "tools/Statistics.h"
 
+#include "gui/GdiGuards.h"
 #include "hexedit/XmHexEdit.h"
 #include "toolbar/TBPopup.h"
 #include "tools/ToolForms.h"
@@ -172,11 +173,10 @@ void TFormStatistics::PaintBoxMouseMove(int x) {
   const int v = chart_.ValueAtX(x);
   if (v < 0) return;
   if (PaintBox->HandleAllocated()) {
-    HDC dc = GetDC(PaintBox->Handle());
+    const TWindowDC dc(PaintBox->Handle());
     const COLORREF back = static_cast<COLORREF>(ColorToRGB(PaintBox->Color()));
     DrawBar(dc, highlighted_, chart_.BarVisible(highlighted_) ? chart_.BarColor(highlighted_) : back);
     DrawBar(dc, v, TStatisticsChart::HighlightColor);
-    ReleaseDC(PaintBox->Handle(), dc);
   }
   highlighted_ = v;
   ShowValue(v);

@@ -47,8 +47,10 @@ class TCheckNumberGenerators : public TObject {
 };
 
 // --- Byte sums --------------------------------------------------------------
+// The byte sum in Width bits (8, 16, 32 or 64).
 class TCheckSumGenerator : public TCheckNumberGenerator {
  public:
+  explicit TCheckSumGenerator(int width) : Width(width) {}
   void Update(const void* data, int32_t count) override;
   void Finalize() override {}
   TBytes GetResultBytes() override;
@@ -58,27 +60,17 @@ class TCheckSumGenerator : public TCheckNumberGenerator {
 
   uint64_t Total = 0;
   int Width = 8;
-
- protected:
-  explicit TCheckSumGenerator(int width) : Width(width) {}
 };
-
-class TCheckSum8Generator : public TCheckSumGenerator {
+// The widths as types.
+template <int W>
+class TCheckSumOf : public TCheckSumGenerator {
  public:
-  TCheckSum8Generator() : TCheckSumGenerator(8) {}
+  TCheckSumOf() : TCheckSumGenerator(W) {}
 };
-class TCheckSum16Generator : public TCheckSumGenerator {
- public:
-  TCheckSum16Generator() : TCheckSumGenerator(16) {}
-};
-class TCheckSum32Generator : public TCheckSumGenerator {
- public:
-  TCheckSum32Generator() : TCheckSumGenerator(32) {}
-};
-class TCheckSum64Generator : public TCheckSumGenerator {
- public:
-  TCheckSum64Generator() : TCheckSumGenerator(64) {}
-};
+using TCheckSum8Generator = TCheckSumOf<8>;
+using TCheckSum16Generator = TCheckSumOf<16>;
+using TCheckSum32Generator = TCheckSumOf<32>;
+using TCheckSum64Generator = TCheckSumOf<64>;
 
 // --- CRCs -------------------------------------------------------------------
 // Table-driven CRC of 8, 16, 24 or 32 bits. Reflected 32-bit CRCs use

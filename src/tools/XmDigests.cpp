@@ -181,40 +181,44 @@ void SHA512Blocks(uint64_t s[8], const uint8_t* p, size_t blocks) {
   SHA512BlocksPortable(s, p, blocks);
 }
 
-// Buffers partial blocks of a 64-byte-block hash and hands whole blocks on.
-template <typename Blocks>
-void Update64(TSHA256Context& c, const uint8_t* data, size_t n, Blocks blocks) {
+// Buffers partial blocks of a hash of Block-byte blocks (64: SHA-1 and
+// SHA-256, 128: SHA-384 and SHA-512) and hands whole blocks on.
+template <size_t Block, typename Context, typename Blocks>
+void UpdateBlocks(Context& c, const uint8_t* data, size_t n, Blocks blocks) {
+  static_assert(sizeof c.Buffer == Block);
   c.BitLength += uint64_t(n) * 8;
   if (c.Buffered) {
-    const size_t take = std::min<size_t>(64 - c.Buffered, n);
+    const size_t take = std::min<size_t>(Block - c.Buffered, n);
     std::memcpy(c.Buffer + c.Buffered, data, take);
     c.Buffered += static_cast<uint32_t>(take);
     data += take;
     n -= take;
-    if (c.Buffered < 64) return;
+    if (c.Buffered < Block) return;
     blocks(c.State, c.Buffer, 1);
     c.Buffered = 0;
   }
-  if (n >= 64) {
-    blocks(c.State, data, n / 64);
-    data += n / 64 * 64;
-    n %= 64;
+  if (n >= Block) {
+    blocks(c.State, data, n / Block);
+    data += n / Block * Block;
+    n %= Block;
   }
   std::memcpy(c.Buffer, data, n);
   c.Buffered = static_cast<uint32_t>(n);
 }
 
-template <typename Blocks>
-void Final64(TSHA256Context& c, Blocks blocks) {
-  const uint64_t bits = c.BitLength;
+// The padding: 0x80, zeros, and the length in bits at the end of the last
+// block in Block / 8 bytes (of a 16-byte length the upper half is zero).
+template <size_t Block, typename Context, typename Blocks>
+void FinalBlocks(Context& c, Blocks blocks) {
+  constexpr size_t lengthBytes = Block / 8;
   c.Buffer[c.Buffered++] = 0x80;
-  if (c.Buffered > 56) {
-    std::memset(c.Buffer + c.Buffered, 0, 64 - c.Buffered);
+  if (c.Buffered > Block - lengthBytes) {
+    std::memset(c.Buffer + c.Buffered, 0, Block - c.Buffered);
     blocks(c.State, c.Buffer, 1);
     c.Buffered = 0;
   }
-  std::memset(c.Buffer + c.Buffered, 0, 56 - c.Buffered);
-  StoreBE64(c.Buffer + 56, bits);
+  std::memset(c.Buffer + c.Buffered, 0, Block - 8 - c.Buffered);
+  StoreBE64(c.Buffer + Block - 8, c.BitLength);
   blocks(c.State, c.Buffer, 1);
 }
 
@@ -351,9 +355,9 @@ void SHA1Init(TSHA256Context& c) {
   const uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   std::memcpy(c.State, h, sizeof h);
 }
-void SHA1Update(TSHA256Context& c, const uint8_t* data, size_t n) { Update64(c, data, n, SHA1Blocks); }
+void SHA1Update(TSHA256Context& c, const uint8_t* data, size_t n) { UpdateBlocks<64>(c, data, n, SHA1Blocks); }
 void SHA1Final(TSHA256Context& c, uint8_t digest[20]) {
-  Final64(c, SHA1Blocks);
+  FinalBlocks<64>(c, SHA1Blocks);
   for (int i = 0; i < 5; ++i) StoreBE32(digest + 4 * i, c.State[i]);
 }
 
@@ -361,9 +365,11 @@ void SHA256Init(TSHA256Context& c) {
   std::memset(&c, 0, sizeof c);
   std::memcpy(c.State, H256, sizeof H256);
 }
-void SHA256Update(TSHA256Context& c, const uint8_t* data, size_t n) { Update64(c, data, n, SHA256Blocks); }
+void SHA256Update(TSHA256Context& c, const uint8_t* data, size_t n) {
+  UpdateBlocks<64>(c, data, n, SHA256Blocks);
+}
 void SHA256Final(TSHA256Context& c, uint8_t digest[32]) {
-  Final64(c, SHA256Blocks);
+  FinalBlocks<64>(c, SHA256Blocks);
   for (int i = 0; i < 8; ++i) StoreBE32(digest + 4 * i, c.State[i]);
 }
 
@@ -376,36 +382,10 @@ void SHA512Init(TSHA512Context& c) {
   std::memcpy(c.State, H512, sizeof H512);
 }
 void SHA512Update(TSHA512Context& c, const uint8_t* data, size_t n) {
-  c.BitLength += uint64_t(n) * 8;
-  if (c.Buffered) {
-    const size_t take = std::min<size_t>(128 - c.Buffered, n);
-    std::memcpy(c.Buffer + c.Buffered, data, take);
-    c.Buffered += static_cast<uint32_t>(take);
-    data += take;
-    n -= take;
-    if (c.Buffered < 128) return;
-    SHA512Blocks(c.State, c.Buffer, 1);
-    c.Buffered = 0;
-  }
-  if (n >= 128) {
-    SHA512Blocks(c.State, data, n / 128);
-    data += n / 128 * 128;
-    n %= 128;
-  }
-  std::memcpy(c.Buffer, data, n);
-  c.Buffered = static_cast<uint32_t>(n);
+  UpdateBlocks<128>(c, data, n, SHA512Blocks);
 }
 void SHA512Final(TSHA512Context& c, uint8_t* digest, int words) {
-  c.Buffer[c.Buffered++] = 0x80;
-  if (c.Buffered > 112) {
-    std::memset(c.Buffer + c.Buffered, 0, 128 - c.Buffered);
-    SHA512Blocks(c.State, c.Buffer, 1);
-    c.Buffered = 0;
-  }
-  // The upper half of the 128-bit length is zero.
-  std::memset(c.Buffer + c.Buffered, 0, 120 - c.Buffered);
-  StoreBE64(c.Buffer + 120, c.BitLength);
-  SHA512Blocks(c.State, c.Buffer, 1);
+  FinalBlocks<128>(c, SHA512Blocks);
   for (int i = 0; i < words; ++i) StoreBE64(digest + 8 * i, c.State[i]);
 }
 

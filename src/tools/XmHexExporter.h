@@ -117,44 +117,43 @@ class TXmHexDataExporter : public TXmCustomHexExporter {
   int32_t blockSize_ = 16;
 };
 
+// The Motorola S-record formats differ only by the row of this table: the
+// data record's type, the address's width, the end record, the largest
+// file and the texts.
+enum class TSRecordFormat : uint8_t { S19, S28, S37 };
+struct TSRecordFormatRow {
+  wchar_t Type;
+  int AddressBytes;
+  const wchar_t* EndRecord;
+  int64_t MaxFileSize;
+  int FilterText, NameText;  // resource string ids
+};
+const TSRecordFormatRow& SRecordFormatRow(TSRecordFormat Format);
+
 class TXmSRecordsExporter : public TXmHexDataExporter {
  public:
+  explicit TXmSRecordsExporter(TSRecordFormat Format) : row_(SRecordFormatRow(Format)) { InitBlockSize(); }
   int32_t MaxBlockSize() override { return 16; }
   String HeaderRecord() override { return L"S00600004844521B"; }
+  String EndRecord() override { return row_.EndRecord; }
+  int64_t MaxFileSize() override { return row_.MaxFileSize; }
+  String GetFilter() override;
+  String GetFormatName() override;
   String DataRecord(const uint8_t* data, int64_t address, int32_t count) override;
   void AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) override;
 
- protected:
-  TXmSRecordsExporter(wchar_t type, int addressBytes) : type_(type), addressBytes_(addressBytes) {}
-
  private:
-  wchar_t type_;
-  int addressBytes_;
+  const TSRecordFormatRow& row_;
 };
-class TXmS19RecordsExporter : public TXmSRecordsExporter {
+// The formats as types, for the export list and its callers.
+template <TSRecordFormat F>
+class TXmSRecordsExporterOf : public TXmSRecordsExporter {
  public:
-  TXmS19RecordsExporter() : TXmSRecordsExporter(L'1', 2) { InitBlockSize(); }
-  String EndRecord() override { return L"S9030000FC"; }
-  int64_t MaxFileSize() override { return 65536; }
-  String GetFilter() override;
-  String GetFormatName() override;
+  TXmSRecordsExporterOf() : TXmSRecordsExporter(F) {}
 };
-class TXmS28RecordsExporter : public TXmSRecordsExporter {
- public:
-  TXmS28RecordsExporter() : TXmSRecordsExporter(L'2', 3) { InitBlockSize(); }
-  String EndRecord() override { return L"S804000000FB"; }
-  int64_t MaxFileSize() override { return 16777216; }
-  String GetFilter() override;
-  String GetFormatName() override;
-};
-class TXmS37RecordsExporter : public TXmSRecordsExporter {
- public:
-  TXmS37RecordsExporter() : TXmSRecordsExporter(L'3', 4) { InitBlockSize(); }
-  String EndRecord() override { return L"S70500000000FA"; }
-  int64_t MaxFileSize() override { return 4294967296LL; }
-  String GetFilter() override;
-  String GetFormatName() override;
-};
+using TXmS19RecordsExporter = TXmSRecordsExporterOf<TSRecordFormat::S19>;
+using TXmS28RecordsExporter = TXmSRecordsExporterOf<TSRecordFormat::S28>;
+using TXmS37RecordsExporter = TXmSRecordsExporterOf<TSRecordFormat::S37>;
 
 class TXmIntelHexExporter : public TXmHexDataExporter {
  public:

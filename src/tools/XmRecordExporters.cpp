@@ -91,17 +91,18 @@ void TXmHexDataExporter::ExportToStream(TStream* stream, TXmExportEncoding encod
 // data, checksum.
 void TXmSRecordsExporter::AppendDataRecord(String& out, const uint8_t* data, int64_t address, int32_t count) {
   uint8_t header[5];
-  header[0] = static_cast<uint8_t>(count + addressBytes_ + 1);
-  for (int i = 0; i < addressBytes_; ++i)
-    header[1 + i] = static_cast<uint8_t>(address >> (8 * (addressBytes_ - 1 - i)));
+  const int addressBytes = row_.AddressBytes;
+  header[0] = static_cast<uint8_t>(count + addressBytes + 1);
+  for (int i = 0; i < addressBytes; ++i)
+    header[1 + i] = static_cast<uint8_t>(address >> (8 * (addressBytes - 1 - i)));
   const size_t old = out.size();
-  out.resize(old + 2 + 2 * static_cast<size_t>(addressBytes_ + count + 2));
+  out.resize(old + 2 + 2 * static_cast<size_t>(addressBytes + count + 2));
   wchar_t* p = out.data() + old;
   *p++ = L'S';
-  *p++ = type_;
-  for (int i = 0; i <= addressBytes_; ++i) p = PutHex(p, header[i]);
+  *p++ = row_.Type;
+  for (int i = 0; i <= addressBytes; ++i) p = PutHex(p, header[i]);
   for (int32_t i = 0; i < count; ++i) p = PutHex(p, data[i]);
-  PutHex(p, SRecordChecksum(header, static_cast<size_t>(addressBytes_) + 1, data, static_cast<size_t>(count)));
+  PutHex(p, SRecordChecksum(header, static_cast<size_t>(addressBytes) + 1, data, static_cast<size_t>(count)));
 }
 
 String TXmSRecordsExporter::DataRecord(const uint8_t* data, int64_t address, int32_t count) {
@@ -110,12 +111,17 @@ String TXmSRecordsExporter::DataRecord(const uint8_t* data, int64_t address, int
   return s;
 }
 
-String TXmS19RecordsExporter::GetFilter() { return LoadStr(SS19Filter); }
-String TXmS28RecordsExporter::GetFilter() { return LoadStr(SS28Filter); }
-String TXmS37RecordsExporter::GetFilter() { return LoadStr(SS37Filter); }
-String TXmS19RecordsExporter::GetFormatName() { return LoadStr(SS19Name); }
-String TXmS28RecordsExporter::GetFormatName() { return LoadStr(SS28Name); }
-String TXmS37RecordsExporter::GetFormatName() { return LoadStr(SS37Name); }
+const TSRecordFormatRow& SRecordFormatRow(TSRecordFormat Format) {
+  static const TSRecordFormatRow kRows[] = {
+      {L'1', 2, L"S9030000FC", 65536, SS19Filter, SS19Name},
+      {L'2', 3, L"S804000000FB", 16777216, SS28Filter, SS28Name},
+      {L'3', 4, L"S70500000000FA", 4294967296LL, SS37Filter, SS37Name},
+  };
+  return kRows[static_cast<size_t>(Format)];
+}
+
+String TXmSRecordsExporter::GetFilter() { return LoadStr(row_.FilterText); }
+String TXmSRecordsExporter::GetFormatName() { return LoadStr(row_.NameText); }
 
 int64_t TXmIntelHexExporter::RecordLimit(int64_t address) { return address + (0x10000 - RecordOffset(address)); }
 

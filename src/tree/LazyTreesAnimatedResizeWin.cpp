@@ -1,6 +1,7 @@
 // Animated column resizing on the screen: the strips right of the column
 // slide on the window's DC, then the new width repaints everything.
 #include "tree/LazyTreesAnimatedResize.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesWindow.h"
 
 void TBaseLazyTree::HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {
@@ -11,13 +12,11 @@ void TBaseLazyTree::HeaderAnimateResize(TColumnIndex column, int oldWidth, int n
   const int64_t right = headerRect_.left + columns[column].Left() + oldWidth;
   const TLTResizeAnimation plan = PlanAnimatedResize(right, header, clientWidth_, clientHeight_, oldWidth, newWidth);
   if (plan.Frames.empty()) return;
-  HDC dc = GetWindowDC(handle_);
+  const TWindowDC dc(handle_, TDCArea::Window);
   if (plan.Fill.Right > plan.Fill.Left) {
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
     const RECT fill{static_cast<LONG>(plan.Fill.Left), static_cast<LONG>(plan.Fill.Top),
                     static_cast<LONG>(plan.Fill.Right), static_cast<LONG>(plan.Fill.Bottom)};
-    FillRect(dc, &fill, brush);
-    DeleteObject(brush);
+    FillSolidRect(dc, fill, ColorToRGB(color_));
   }
   auto rect = [](const TTreeRect& r) {
     return RECT{static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right),
@@ -30,6 +29,5 @@ void TBaseLazyTree::HeaderAnimateResize(TColumnIndex column, int oldWidth, int n
     GdiFlush();
     Sleep(1);
   }
-  ReleaseDC(handle_, dc);
 }
 

@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "tree/LazyTreesAnimation.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesWindow.h"
 
 void TBaseLazyTree::FillAnimationStrip(HDC dc, const RECT& strip) {
   if (IsRectEmpty(&strip)) return;
-  HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
-  FillRect(dc, &strip, b);
-  DeleteObject(b);
+  FillSolidRect(dc, strip, ColorToRGB(color_));
   if (!Header().UseColumns()) return;
   // Column by column, each in its own colour.
   for (TColumnIndex c : Header().Columns().GetVisibleColumns()) {
@@ -21,9 +20,7 @@ void TBaseLazyTree::FillAnimationStrip(HDC dc, const RECT& strip) {
     RECT part{static_cast<LONG>(std::max<int64_t>(l, strip.left)), strip.top,
               static_cast<LONG>(std::min<int64_t>(r, strip.right)), strip.bottom};
     if (part.right <= part.left) continue;
-    HBRUSH cb = CreateSolidBrush(ColorToRGB(column.Color()));
-    FillRect(dc, &part, cb);
-    DeleteObject(cb);
+    FillSolidRect(dc, part, ColorToRGB(column.Color()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/StyleServices.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesSolidFill.h"
 #include "tree/LazyTreesWindow.h"
@@ -20,15 +21,14 @@ namespace {
 void DrawRectangleButton(TBitmap& bitmap, COLORREF frame, const TColor* fill, COLORREF stroke, bool plus) {
   HDC dc = bitmap.Canvas()->Handle();
   const int w = bitmap.Width(), h = bitmap.Height();
-  HPEN pen = CreatePen(PS_SOLID, 1, frame);
-  HBRUSH brush = fill ? CreateSolidBrush(ColorToRGB(*fill)) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-  Rectangle(dc, 0, 0, w, h);
-  SelectObject(dc, oldBrush);
-  if (fill) DeleteObject(brush);
-  HPEN strokePen = CreatePen(PS_SOLID, 1, stroke);
-  SelectObject(dc, strokePen);
-  DeleteObject(pen);
+  const TOwnedPen framePen = SolidPen(1, frame), strokePen = SolidPen(1, stroke);
+  {
+    const TOwnedBrush fillBrush(fill ? CreateSolidBrush(ColorToRGB(*fill)) : nullptr);
+    TSelectedObject pen(dc, framePen);
+    TSelectedObject brush(dc, fill ? fillBrush.Handle() : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    Rectangle(dc, 0, 0, w, h);
+  }
+  TSelectedObject pen(dc, strokePen);
   const int mid = w / 2;
   MoveToEx(dc, 2, mid, nullptr);
   LineTo(dc, w - 2, mid);
@@ -36,8 +36,6 @@ void DrawRectangleButton(TBitmap& bitmap, COLORREF frame, const TColor* fill, CO
     MoveToEx(dc, mid, 2, nullptr);
     LineTo(dc, mid, w - 2);
   }
-  SelectObject(dc, oldPen);
-  DeleteObject(strokePen);
 }
 
 void DrawTriangleButton(TBitmap& bitmap, bool plus) {
@@ -186,11 +184,9 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
   if (needLines) {
     TLTLineStyleBits bits = LineStyle == lsSolid ? SolidLineBits() : DottedLineBits();
     if (LineStyle == lsCustomStyle && OnGetLineStyle) OnGetLineStyle(this, bits);
-    if (dottedBrush_.Handle) DeleteObject(dottedBrush_.Handle);
     // Monochrome rows are word-aligned: one word per row, the low byte the pixels.
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, bits.data());
-    dottedBrush_.Handle = CreatePatternBrush(pattern);
-    DeleteObject(pattern);
+    const TOwnedBitmap pattern(CreateBitmap(8, 8, 1, 1, bits.data()));
+    dottedBrush_.Reset(CreatePatternBrush(pattern));
   }
 }
 
@@ -210,7 +206,7 @@ void TBaseLazyTree::EnsureButtonAndLineImages() {
                                      StyleElements & seClient,
                                      ColorToRGB(ButtonFillColor(*this))};
   const std::vector<int64_t> lines{static_cast<int>(LineStyle.Value()), static_cast<bool>(OnGetLineStyle)};
-  const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle;
+  const bool needButtons = buttons != buttonKey_ || !plusBM_, needLines = lines != lineKey_ || !dottedBrush_.Handle();
   if (!needButtons && !needLines) return;
   buttonKey_ = buttons;
   lineKey_ = lines;
@@ -260,21 +256,21 @@ void TBaseLazyTree::DrawExpandButton(HDC dc, PLazyNode node, int x, int y) {
 // Tree lines
 
 void TBaseLazyTree::DrawDottedHorizontalLine(HDC dc, int left, int right, int top) {
-  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
+  if (!dottedBrush_.Handle()) EnsureButtonAndLineImages();
   SetBkColor(dc, ColorToRGB(Colors.BackGroundColor()));
   const RECT r{std::min(left, right), top, std::max(left, right) + 1, top + 1};
-  FillRect(dc, &r, dottedBrush_.Handle);
+  FillRect(dc, &r, dottedBrush_.Handle());
 }
 
 void TBaseLazyTree::DrawDottedVerticalLine(HDC dc, int top, int bottom, int left, bool useSelectedBkColor) {
-  if (!dottedBrush_.Handle) EnsureButtonAndLineImages();
+  if (!dottedBrush_.Handle()) EnsureButtonAndLineImages();
   TColor gaps = Colors.BackGroundColor();
   if (useSelectedBkColor)
     gaps = Focused() || core_->PaintOptions().Contains(toPopupMode) ? Colors.FocusedSelectionColor
                                                                     : Colors.UnfocusedSelectionColor;
   SetBkColor(dc, ColorToRGB(gaps));
   const RECT r{left, std::min(top, bottom), left + 1, std::max(top, bottom) + 1};
-  FillRect(dc, &r, dottedBrush_.Handle);
+  FillRect(dc, &r, dottedBrush_.Handle());
 }
 
 void TBaseLazyTree::DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height,

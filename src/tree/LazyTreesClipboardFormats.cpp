@@ -1,5 +1,8 @@
 #include "tree/LazyTreesClipboardFormats.h"
 
+#include "rtl/ResStr.h"
+#include "tree/TreeStrings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
@@ -125,9 +128,16 @@ int TClipboardFormats::Add(const String& name) {
   TLazyTreeClass cls;
   uint16_t format;
   if (!TClipboardFormatList::FindFormat(name, cls, format) || !TreeClassInheritsFrom(owner_, cls)) return -1;
-  auto it = std::lower_bound(names_.begin(), names_.end(), name);
-  if (it == names_.end() || *it != name) it = names_.insert(it, name);
+  // Sorted and free of duplicates in any case, as names are matched.
+  auto it = std::lower_bound(names_.begin(), names_.end(), name,
+                             [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  if (it == names_.end() || !SameText(*it, name)) it = names_.insert(it, name);
   return static_cast<int>(it - names_.begin());
+}
+
+void TClipboardFormats::Insert(int /*index*/, const String& name) {
+  // A sorted list has one place for each name: the index cannot be kept.
+  Add(name);
 }
 
 void TClipboardFormats::Assign(const std::vector<String>& names) {
@@ -215,4 +225,23 @@ bool NodeDataOfBlock(const uint8_t* block, size_t size, const uint8_t*& data, si
   data = block + 4;
   length = std::min<size_t>(n, size - 4);
   return true;
+}
+
+int32_t TOLEMemoryStream::Read(void* buffer, int32_t count) {
+  if (count <= 0 || position_ >= static_cast<int64_t>(size_)) return 0;
+  const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(size_) - position_);
+  std::memcpy(buffer, memory_ + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t TOLEMemoryStream::Write(const void*, int32_t) { throw EStreamError(LoadStr(SCantWriteResourceStreamError)); }
+
+void TOLEMemoryStream::SetSize(int64_t) { throw EStreamError(LoadStr(SCantWriteResourceStreamError)); }
+
+int64_t TOLEMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? position_ : static_cast<int64_t>(size_);
+  const int64_t pos = (offset < 0 && base < -offset) ? 0 : base + offset;
+  position_ = pos;
+  return position_;
 }

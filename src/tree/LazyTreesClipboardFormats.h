@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
 // The tree classes that render formats; a string tree also renders what a
@@ -76,6 +77,8 @@ class TClipboardFormats {
   explicit TClipboardFormats(TLazyTreeClass owner) : owner_(owner) {}
   // The index of the name, or -1 when the tree's class cannot render it.
   int Add(const String& name);
+  // As Add: an unknown name does nothing; a known one takes its sorted place.
+  void Insert(int index, const String& name);
   void Clear() { names_.clear(); }
   void Assign(const std::vector<String>& names);
   const std::vector<String>& Names() const { return names_; }
@@ -130,3 +133,21 @@ void* TreeOfReference(const uint8_t* block, size_t size, uint32_t ownProcess);
 // The bytes of a "Virtual Tree Data" HGLOBAL block after its 32-bit length,
 // clamped to what the block holds.
 bool NodeDataOfBlock(const uint8_t* block, size_t size, const uint8_t*& data, size_t& length);
+
+// A read-only stream over memory it does not own (a locked clipboard
+// block), so node data is read where it lies; the memory must outlive it.
+class TOLEMemoryStream : public TStream {
+ public:
+  TOLEMemoryStream(const void* memory, size_t size) : memory_(static_cast<const uint8_t*>(memory)), size_(size) {}
+  int32_t Read(void* buffer, int32_t count) override;
+  // Both raise EStreamError: the memory is not the stream's to change.
+  int32_t Write(const void* buffer, int32_t count) override;
+  void SetSize(int64_t newSize) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t GetSize() override { return static_cast<int64_t>(size_); }
+
+ private:
+  const uint8_t* memory_;
+  size_t size_;
+  int64_t position_ = 0;
+};

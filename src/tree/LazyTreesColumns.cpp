@@ -683,6 +683,11 @@ void TLTHeader::SetMainColumn(TColumnIndex value) {
   owner_->TreeInvalidate();
 }
 
+void TLTHeader::ClampMainColumn() {
+  if (mainColumn_ < 0) mainColumn_ = 0;
+  if (mainColumn_ > columns_.Count() - 1) mainColumn_ = columns_.Count() - 1;
+}
+
 void TLTHeader::SetSortColumn(TColumnIndex value) {
   if (owner_->TreeLoading()) {
     sortColumn_ = value;
@@ -883,7 +888,10 @@ void TLTHeader::DistributeSpringWidth() {
 }
 
 void TLTHeader::ApplyFixedAreaConstraints() {
-  if (owner_->TreeLoading() || States.Contains(hsLoading) || !owner_->TreeHasWindow()) return;
+  // A tree going away keeps its widths: its window may still be sized while
+  // it is torn down.
+  if (owner_->TreeLoading() || owner_->TreeDestroying() || States.Contains(hsLoading) || !owner_->TreeHasWindow())
+    return;
   States.Include(hsScaling);
   // The height limits first; the frame only when they moved the height (a
   // frame change on every size change would recompute the window's frame).

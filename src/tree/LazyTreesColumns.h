@@ -393,6 +393,9 @@ class TLTHeader {
   void SetAutoSizeIndex(TColumnIndex value);
   TColumnIndex MainColumn() const { return columns_.Count() > 0 ? mainColumn_ : ColumnNone; }
   void SetMainColumn(TColumnIndex value);
+  // After loading (which stores the main column as read): into 0..Count-1,
+  // without events.
+  void ClampMainColumn();
   TColumnIndex SortColumn() const { return sortColumn_; }
   void SetSortColumn(TColumnIndex value);
   TSortDirection SortDirection() const { return sortDirection_; }
@@ -406,6 +409,12 @@ class TLTHeader {
   // window exists (hsNeedScaling).
   void ConstraintsChanged();
   THeaderStates States;
+  // Repaints a column's cell (nullptr: the whole header); expandToBorder
+  // also repaints what lies beyond it up to the header's end, or the whole
+  // width under hoFullRepaintOnResize.
+  void Invalidate(const TLazyTreeColumn* column, bool expandToBorder = false) {
+    owner_->InvalidateHeader(column ? column->Index() : ColumnNone, expandToBorder);
+  }
   bool AllowFocus(TColumnIndex c) const { return columns_.IsValidColumn(c) && columns_[c].Options().Contains(coAllowFocus); }
 
   // Client coordinates, the header lying at negative y above the client area.

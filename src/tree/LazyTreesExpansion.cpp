@@ -1,6 +1,7 @@
 // Expanding and collapsing, node heights, visibility predicates and the
 // count of visible nodes.
 #include "tree/LazyTrees.h"
+#include "rtl/ScopeExit.h"
 
 bool TLazyTreeCore::FilteredOut(TLazyNodeStates states) const {
   return states.Contains(vsFiltered) && !PaintOptions().Contains(toShowFilteredNodes);
@@ -193,15 +194,10 @@ void TLazyTreeCore::ToggleNode(PLazyNode node) {
   if (node->States.Intersects({vsToggling, vsDeleting})) return;
   DoStateChange({tsToggling});
   node->States.Include(vsToggling);
-  struct Finally {
-    TLazyTreeCore* t;
-    PLazyNode n;
-    bool wasToggling;
-    ~Finally() {
-      n->States.Exclude(vsToggling);
-      if (!wasToggling) t->DoStateChange({}, {tsToggling});
-    }
-  } fin{this, node, wasToggling};
+  TScopeExit fin{[&] {
+    node->States.Exclude(vsToggling);
+    if (!wasToggling) DoStateChange({}, {tsToggling});
+  }};
 
   bool changed = false, expanded = false, hasChildren = false;
   int64_t heightDelta = 0;

@@ -125,7 +125,9 @@ bool TBaseLazyTree::NavigationKey(WORD key, TShiftState shift) {
       if (focused && focused->Parent != tree.RootNode()) focus(focused->Parent);
       break;
     case VK_TAB: {
-      if (!tree.SelectionOptions().Contains(toExtendedFocus) || columns.GetFirstVisibleColumn() < 0) return false;
+      // Without cells to walk the focus stays, but the selection steps below
+      // still narrow a multi-selection to the focused node.
+      if (!tree.SelectionOptions().Contains(toExtendedFocus) || columns.GetFirstVisibleColumn() < 0) break;
       const bool forward = !withShift;
       PLazyNode node = focused ? focused : tree.GetFirstVisible();
       TColumnIndex column = focused ? tree.FocusedColumn() : ColumnNone;

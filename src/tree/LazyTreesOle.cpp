@@ -12,6 +12,7 @@
 #include "gui/ComObject.h"
 #include "gui/StdActns.h"
 #include "rtl/ResStr.h"
+#include "rtl/ScopeExit.h"
 #include "tree/LazyTreesWindow.h"
 #include "tree/TreeStrings.h"
 
@@ -291,20 +292,8 @@ class TLTDataObject final : public TComObject<IDataObject> {
   IDataAdviseHolder* adviseHolder_ = nullptr;
 };
 
-// The bytes of a "Virtual Tree Data" medium (length-prefixed block or a
-// stream), into `out`.
+// The bytes of a "Virtual Tree Data" stream medium, into `out`.
 bool ReadNodeData(const STGMEDIUM& m, TMemoryStream& out) {
-  if (m.tymed == TYMED_HGLOBAL) {
-    const SIZE_T size = GlobalSize(m.hGlobal);
-    auto* p = static_cast<const uint8_t*>(GlobalLock(m.hGlobal));
-    if (!p) return false;
-    const uint8_t* data;
-    size_t length;
-    bool ok = NodeDataOfBlock(p, size, data, length);
-    if (ok && length) out.WriteBuffer(data, static_cast<int64_t>(length));
-    GlobalUnlock(m.hGlobal);
-    return ok;
-  }
   if (m.tymed == TYMED_ISTREAM && m.pstm) {
     uint8_t buffer[65536];
     for (;;) {
@@ -331,13 +320,28 @@ TClipboardFormats& TBaseLazyTree::ClipboardFormats() {
 std::vector<TTreeFormatEtc> TBaseLazyTree::OfferedClipboardFormats() {
   std::vector<TTreeFormatEtc> formats =
       TClipboardFormatList::EnumerateFormats(TreeClassKind(), &ClipboardFormats().Names());
-  if (OnGetUserClipboardFormats) OnGetUserClipboardFormats(this, formats);
+  DoGetUserClipboardFormats(formats);
   return formats;
 }
 
-IDataObject* TBaseLazyTree::CreateDataObject(bool forClipboard) {
+IDataObject* TBaseLazyTree::DoCreateDataObject() {
   IDataObject* object = nullptr;
   if (OnCreateDataObject) OnCreateDataObject(this, object);
+  return object;
+}
+
+void TBaseLazyTree::DoGetUserClipboardFormats(std::vector<TTreeFormatEtc>& formats) {
+  if (OnGetUserClipboardFormats) OnGetUserClipboardFormats(this, formats);
+}
+
+HRESULT TBaseLazyTree::DoRenderOLEData(const FORMATETC& in, STGMEDIUM& medium, bool forClipboard) {
+  HRESULT result = E_FAIL;
+  if (OnRenderOLEData) OnRenderOLEData(this, in, medium, forClipboard, result);
+  return result;
+}
+
+IDataObject* TBaseLazyTree::CreateDataObject(bool forClipboard) {
+  IDataObject* object = DoCreateDataObject();
   if (!object) object = new TLTDataObject(this, forClipboard);
   return object;
 }
@@ -371,9 +375,7 @@ HRESULT TBaseLazyTree::RenderOLEData(const FORMATETC& in, STGMEDIUM& medium, boo
     medium.tymed = TYMED_HGLOBAL;
     return S_OK;
   }
-  HRESULT result = E_FAIL;
-  if (OnRenderOLEData) OnRenderOLEData(this, in, medium, forClipboard, result);
-  return result;
+  return DoRenderOLEData(in, medium, forClipboard);
 }
 
 TBaseLazyTree* TBaseLazyTree::TreeOfDataObject(IDataObject* dataObject) {
@@ -488,12 +490,25 @@ bool TBaseLazyTree::ProcessOLEData(TBaseLazyTree* source, IDataObject* dataObjec
     } else {
       STGMEDIUM m{};
       if (dataObject->GetData(&fe, &m) == S_OK) {
-        TMemoryStream bytes;
-        bool read = ReadNodeData(m, bytes);
-        ReleaseStgMedium(&m);
-        if (read) {
-          bytes.SetPosition(0);
-          result = core_->InsertNodesFromStream(&bytes, target, mode, source == this);
+        TScopeExit release{[&] { ReleaseStgMedium(&m); }};
+        if (m.tymed == TYMED_HGLOBAL) {
+          // Read where the block lies: the stream cannot change it.
+          const SIZE_T size = GlobalSize(m.hGlobal);
+          if (auto* p = static_cast<const uint8_t*>(GlobalLock(m.hGlobal))) {
+            TScopeExit unlock{[&] { GlobalUnlock(m.hGlobal); }};
+            const uint8_t* data;
+            size_t length;
+            if (NodeDataOfBlock(p, size, data, length)) {
+              TOLEMemoryStream bytes(data, length);
+              result = core_->InsertNodesFromStream(&bytes, target, mode, source == this);
+            }
+          }
+        } else {
+          TMemoryStream bytes;
+          if (ReadNodeData(m, bytes)) {
+            bytes.SetPosition(0);
+            result = core_->InsertNodesFromStream(&bytes, target, mode, source == this);
+          }
         }
       }
     }
@@ -552,8 +567,8 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
   l.SolidLines = LineStyle == lsSolid;
   l.BiDiMode = BiDiMode();
   l.ClientWidth = static_cast<int>(ClientWidth());
-  // The tree always has its single border (the window's client edge).
-  l.BorderWidth = BorderWidth();
+  // No border, no table border (negative: none).
+  l.BorderWidth = BorderStyle() != TBorderStyle::bsNone ? BorderWidth() : -1;
   TLTHeader& header = Header();
   l.HeaderHeight = header.Height();
   if (header.UseColumns()) {

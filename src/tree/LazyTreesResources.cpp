@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 
 TImageList* CheckImagesLight = nullptr;
 TImageList* CheckImagesDark = nullptr;
@@ -91,9 +92,7 @@ void BuildSystemCheckImages(TImageList*& images, UINT flags, bool flat) {
   HDC dc = work.Canvas()->Handle();
   auto clear = [&] {
     RECT r{0, 0, cx, cy};
-    HBRUSH brush = CreateSolidBrush(mask);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillSolidRect(dc, r, mask);
   };
   clear();
   list->AddMasked(&work, static_cast<TColor>(mask));  // image 0: empty

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
 
 void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth, TColor border) {
@@ -48,7 +49,5 @@ void TBaseLazyTree::DrawSelectionBand(HDC dc, int windowOrgX, int width, int hei
     AlphaBlendRect(nullptr, dc, part, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
                    static_cast<int>(ColorToRGB(Colors.SelectionRectangleBlendColor)));
   }
-  HBRUSH border = CreateSolidBrush(ColorToRGB(Colors.SelectionRectangleBorderColor));
-  FrameRect(dc, &r, border);
-  DeleteObject(border);
+  FrameRect(dc, &r, SolidBrush(ColorToRGB(Colors.SelectionRectangleBorderColor)));
 }

@@ -61,14 +61,10 @@ void Arrow(HDC dc, const RECT& r, int direction, COLORREF c) {
     case 2: p[0] = {cx - s, cy}; p[1] = {cx + s / 2, cy - s}; p[2] = {cx + s / 2, cy + s}; break;
     default: p[0] = {cx + s, cy}; p[1] = {cx - s / 2, cy - s}; p[2] = {cx - s / 2, cy + s}; break;
   }
-  HBRUSH b = CreateSolidBrush(c);
-  HPEN pen = CreatePen(PS_SOLID, 1, c);
-  HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, pen);
+  const TOwnedBrush b = SolidBrush(c);
+  const TOwnedPen pen = SolidPen(1, c);
+  TSelectedObject selectedBrush(dc, b), selectedPen(dc, pen);
   Polygon(dc, p, 3);
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(b);
-  DeleteObject(pen);
 }
 
 // The look of a state within its group: 0 normal, 1 hot, 2 pressed, 3 disabled.

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "gui/Forms.h"
 #include "tree/LazyTrees.WorkerThread.h"
@@ -317,9 +318,35 @@ void TBaseLazyTree::HeaderFrameChanged() {
   UpdateClientSize();
 }
 
-void TBaseLazyTree::InvalidateHeader(TColumnIndex, bool) {
+void TBaseLazyTree::InvalidateHeader(TColumnIndex column, bool expandToBorder) {
   if (!TWinControl::HandleAllocated() || !Header().Options().Contains(hoVisible)) return;
-  RedrawWindow(handle_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+  // The header lies in the non-client area: window coordinates to client ones.
+  RECT w;
+  GetWindowRect(handle_, &w);
+  RECT r = headerRect_;
+  OffsetRect(&r, w.left, w.top);
+  MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&r), 2);
+  TLazyTreeColumns& columns = Header().Columns();
+  if (column >= 0 && column < columns.Count()) {
+    // Left() already holds the scroll offset (none for a fixed column) and
+    // the right-to-left shift.
+    const TLazyTreeColumn& c = columns[column];
+    const LONG left = static_cast<LONG>(std::clamp<int64_t>(c.Left(), INT_MIN / 2, INT_MAX / 2));
+    const LONG right = left + c.Width();
+    // A resized column moves everything after it: right to left that lies
+    // on its left, else on its right.
+    if (!expandToBorder) {
+      r.left = left;
+      r.right = right;
+    } else if (!Header().Options().Contains(hoFullRepaintOnResize)) {
+      if (TreeUseRightToLeftAlignment())
+        r.right = right;
+      else
+        r.left = left;
+    }
+  }
+  RedrawWindow(handle_, &r, nullptr,
+               RDW_INVALIDATE | RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_NOCHILDREN | RDW_FRAME);
 }
 
 void TBaseLazyTree::ComputeHeaderRect() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/Controls.h"
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "tree/LazyTreesClipboardFormats.h"
 #include "tree/LazyTreesDragRules.h"
@@ -316,6 +317,16 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
   // Paste and Delete (the selected nodes).
   bool ExecuteAction(TBasicAction* action) override;
+
+ protected:
+  // The clipboard events, each fired here; descendants override these.
+  // Without a handler: no object of the owner's, the formats unchanged,
+  // E_FAIL.
+  virtual IDataObject* DoCreateDataObject();
+  virtual void DoGetUserClipboardFormats(std::vector<TTreeFormatEtc>& formats);
+  virtual HRESULT DoRenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard);
+
+ public:
 
   // ---- Drag and drop (LazyTreesDragDrop.cpp) ------------------------------
   // Nothing is dropped unless OnDragOver accepts; OnDragDrop performs it.
@@ -704,12 +715,7 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // client y of r's top.
   void PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop);
   std::unique_ptr<TBitmap> plusBM_, minusBM_, hotPlusBM_, hotMinusBM_, selectedHotPlusBM_, selectedHotMinusBM_;
-  struct TOwnedBrush {
-    HBRUSH Handle = nullptr;
-    ~TOwnedBrush() {
-      if (Handle) DeleteObject(Handle);
-    }
-  } dottedBrush_;
+  TOwnedBrush dottedBrush_;
   // What the bitmaps and the brush were built from.
   std::vector<int64_t> buttonKey_, lineKey_;
   // Of the paint running: whether rows show the picture, the client y of

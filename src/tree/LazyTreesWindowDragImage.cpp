@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tree/LazyTreesHeaderShift.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTreesWindow.h"
 
 HWND TBaseLazyTree::DragImageWindow() { return TWinControl::HandleAllocated() ? handle_ : nullptr; }
@@ -42,10 +43,7 @@ void TBaseLazyTree::PrepareDragImage(POINT hotSpot, IDataObject* dataObject) {
   if (area.top < treeTop) area.top = static_cast<LONG>(treeTop);
   if (area.right <= area.left || area.bottom <= area.top) return;
   TBitmap picture(area.right - area.left, area.bottom - area.top, pf32bit);
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
-  RECT all{0, 0, picture.Width(), picture.Height()};
-  FillRect(picture.Canvas()->Handle(), &all, brush);
-  DeleteObject(brush);
+  FillSolidRect(picture.Canvas()->Handle(), RECT{0, 0, picture.Width(), picture.Height()}, ColorToRGB(color_));
   TLTInternalPaintOptions options{poDrawSelection, poSelectedOnly};
   if (DragImageKind == diMainColumnOnly) options.Include(poMainOnly);
   PaintTree(picture.Canvas(), area, {0, 0}, options);

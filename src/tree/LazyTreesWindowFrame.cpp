@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/StyleServices.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
@@ -119,9 +120,7 @@ void TBaseLazyTree::PaintNonClientBorder(HDC dc) {
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   ExcludeClipRect(dc, r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_, r.bottom - borderWidth_);
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Colors.BorderColor));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  FillSolidRect(dc, r, ColorToRGB(Colors.BorderColor));
   RestoreDC(dc, saved);
 }
 
@@ -257,6 +256,7 @@ void TBaseLazyTree::Loaded() {
   // Drag and drop: a window made while loading registers now.
   UpdateDropTargetRegistration();
   core_->Loaded();
+  Header().ClampMainColumn();
   // The positions read from the stream make the order; a tree that orders
   // its columns by reading direction takes its own now.
   TLazyTreeColumns& columns = Header().Columns();
@@ -264,8 +264,13 @@ void TBaseLazyTree::Loaded() {
   if (core_->AutoOptions().Contains(toAutoBidiColumnOrdering))
     columns.ResetColumnOrder(TreeUseRightToLeftAlignment());
   // The header finishes what it put off while loading.
-  if (Header().States.Contains(hsNeedScaling)) Header().ApplyFixedAreaConstraints();
-  if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, false);
+  if (Header().States.Contains(hsNeedScaling))
+    Header().ApplyFixedAreaConstraints();
+  else
+    HeaderFrameChanged();
+  // Forced: the column's width may have been read equal to its fit, and
+  // the tree still has to hear of it once.
+  if (Header().Options().Contains(hoAutoResize)) Header().Columns().FitAutoSizeColumn(ColumnInvalid, true);
   if (TWinControl::HandleAllocated()) {
     UpdateScrollBars(true);
     Invalidate();
@@ -534,7 +539,7 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       KillTreeTimer(TLazyTreeCore::StructureChangeTimer);
       if (tree.HasState(tsInAnimation)) tree.DoStateChange({tsCancelHintAnimation});
       // The line brush is made again for the next window.
-      if (dottedBrush_.Handle) DeleteObject(std::exchange(dottedBrush_.Handle, nullptr));
+      dottedBrush_.Reset();
       lineKey_.clear();
       TCustomControl::WndProc(m);
       return true;

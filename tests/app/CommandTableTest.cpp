@@ -172,7 +172,7 @@ const Row kRows[] = {
     {ExtrasOptions1, kAll, ""},
     {HelpInfo1, kAll, ""},
     {AnalyseStatistics1, kChild, ""},
-    {AnalyseDataStructure1, kNever, ""},
+    {AnalyseDataStructure1, kDoc, ""},
     {WindowTileHorizontally1, kChild, ""},
     {WindowCascade1, kChild, ""},
     {ExtrasOpenDisk1, kAll, ""},

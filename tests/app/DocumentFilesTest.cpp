@@ -108,26 +108,26 @@ TEST_F(DocumentFiles, DocumentsAreFoundByTheirFileWhateverItsName) {
   TFormHexView* da = Open(a);
   TFormHexView* db = Open(b);
   TypeHex(db, L"41");  // held open for writing
-  const auto& docs = Main->Documents;
-  EXPECT_EQ(FindDocumentByFileName(docs, UpperCase(a)), da);
-  EXPECT_EQ(FindDocumentByFileName(docs, Folder.Path + L"x\\..\\b.BIN"), db);
+  const auto docs = Main->ShownDocuments();
+  EXPECT_EQ(FindDocumentByFileName(docs, UpperCase(a)), da->Document);
+  EXPECT_EQ(FindDocumentByFileName(docs, Folder.Path + L"x\\..\\b.BIN"), db->Document);
   EXPECT_EQ(FindDocumentByFileName(docs, Folder.File(L"c.bin")), nullptr);
   EXPECT_EQ(FindDocumentByFileName(docs, L""), nullptr);
   (void)untitled;
-  EXPECT_EQ(ClassifySaveAsTarget(da, UpperCase(a), docs), TSaveAsTarget::OwnFile);
-  EXPECT_EQ(ClassifySaveAsTarget(da, b, docs), TSaveAsTarget::OtherDocument);
-  EXPECT_EQ(ClassifySaveAsTarget(da, Folder.File(L"c.bin"), docs), TSaveAsTarget::NewFile);
-  EXPECT_EQ(ClassifySaveAsTarget(untitled, a, docs), TSaveAsTarget::OtherDocument);
+  EXPECT_EQ(ClassifySaveAsTarget(da->Document, UpperCase(a), docs), TSaveAsTarget::OwnFile);
+  EXPECT_EQ(ClassifySaveAsTarget(da->Document, b, docs), TSaveAsTarget::OtherDocument);
+  EXPECT_EQ(ClassifySaveAsTarget(da->Document, Folder.File(L"c.bin"), docs), TSaveAsTarget::NewFile);
+  EXPECT_EQ(ClassifySaveAsTarget(untitled->Document, a, docs), TSaveAsTarget::OtherDocument);
 }
 
 TEST_F(DocumentFiles, SaveAsUnderTheOwnNameInCapitalsIsASaveWithItsBackup) {
   String f = Folder.Write(L"own.bin", Bytes(16));
   TFormHexView* doc = Open(f);
   TypeHex(doc, L"41");
-  SaveDocumentAs(doc, UpperCase(f), true, Main->Documents);
+  SaveDocumentAs(doc->Document, UpperCase(f), true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
-  EXPECT_EQ(doc->FileName, f);
+  EXPECT_EQ(doc->Document->FileName, f);
   EXPECT_FALSE(doc->HexEdit->Modified());
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"own.bin", L"own.bin.bak"}));
 }
@@ -138,11 +138,11 @@ TEST_F(DocumentFiles, SaveAsOverAnotherOpenDocumentsFileIsRefusedAndChangesNothi
   TFormHexView* da = Open(a);
   Open(b);
   TypeHex(da, L"41");
-  EXPECT_THROW(SaveDocumentAs(da, UpperCase(b), true, Main->Documents), EDocumentFileError);
+  EXPECT_THROW(SaveDocumentAs(da->Document, UpperCase(b), true, Main->ShownDocuments()), EDocumentFileError);
   EXPECT_EQ(TTempFolder::Read(a), Bytes(16));
   EXPECT_EQ(TTempFolder::Read(b), Bytes(16, 100));
   EXPECT_TRUE(da->HexEdit->Modified());
-  EXPECT_EQ(da->FileName, a);
+  EXPECT_EQ(da->Document->FileName, a);
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"b.bin"}));
 }
 
@@ -152,10 +152,10 @@ TEST_F(DocumentFiles, SaveAsToANewNameWritesItThereAndKeepsTheOldFile) {
   TypeHex(doc, L"41");
   TCancellingProgress progress;
   String target = Folder.File(L"new.bin");
-  SaveDocumentAs(doc, target, true, Main->Documents);
+  SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(target), Edited(Bytes(300000), 0x41));
   EXPECT_EQ(TTempFolder::Read(a), Bytes(300000));
-  EXPECT_EQ(doc->FileName, target);
+  EXPECT_EQ(doc->Document->FileName, target);
   EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"new.bin");
   EXPECT_FALSE(doc->HexEdit->Modified());
   EXPECT_EQ(progress.Inits, 1);
@@ -169,7 +169,7 @@ TEST_F(DocumentFiles, AFileWrittenOverKeepsItsAttributes) {
   String target = Folder.Write(L"hidden.bin", Bytes(3, 200));
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
   TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  SaveDocumentAs(doc, target, true, Main->Documents);
+  SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(target), Bytes(16));
   EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -181,12 +181,12 @@ TEST_F(DocumentFiles, ACancelledSaveAsLeavesNoFileAndAnOldTargetAsItWas) {
   TypeHex(doc, L"41");
   for (const String& target : {Folder.File(L"new.bin"), old}) {
     TCancellingProgress progress(1);
-    EXPECT_THROW(SaveDocumentAs(doc, target, true, Main->Documents), EAbort);
+    EXPECT_THROW(SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments()), EAbort);
     EXPECT_EQ(progress.Closes, progress.Inits);
   }
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"old.bin"}));
   EXPECT_EQ(TTempFolder::Read(old), Bytes(5, 200));
-  EXPECT_EQ(doc->FileName, a);
+  EXPECT_EQ(doc->Document->FileName, a);
   EXPECT_TRUE(doc->HexEdit->Modified());
 }
 
@@ -207,7 +207,7 @@ TEST_F(DocumentFiles, ATargetThatCannotBeWrittenIsRefusedFirst) {
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
   TCancellingProgress progress;
-  EXPECT_THROW(SaveDocumentAs(doc, target, true, Main->Documents), EFCreateError);
+  EXPECT_THROW(SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments()), EFCreateError);
   CloseHandle(other);
   EXPECT_EQ(progress.Inits, 0);
   EXPECT_EQ(TTempFolder::Read(target), Bytes(5, 200));
@@ -221,7 +221,7 @@ TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentHoldsGoesThroughItsHandle) {
   TypeHex(doc, L"41");
   {
     TCancellingProgress progress;
-    MakeBackupFile(doc, true);
+    MakeBackupFile(doc->Document, true);
     EXPECT_EQ(progress.Caption, LoadStr(SCreatingBackup));
     EXPECT_EQ(progress.Max, 300000);
     EXPECT_EQ(progress.Closes, 1);
@@ -237,13 +237,13 @@ TEST_F(DocumentFiles, SaveSelectionWritesTheSelectedBytesButNeverAnOpenDocuments
   doc->HexEdit->SetSelLength(8);
   TCancellingProgress progress;
   String part = Folder.File(L"part.bin");
-  SaveSelectionToFile(doc, part, Main->Documents);
+  SaveSelectionToFile(doc->Document, part, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(part), Bytes(8, 4));
   EXPECT_EQ(progress.Min, 4);
   EXPECT_EQ(progress.Max, 12);
   EXPECT_EQ(progress.Caption, LoadStr(SSavingSelection));
-  EXPECT_EQ(doc->FileName, a);
-  EXPECT_THROW(SaveSelectionToFile(doc, UpperCase(a), Main->Documents), EDocumentFileError);
+  EXPECT_EQ(doc->Document->FileName, a);
+  EXPECT_THROW(SaveSelectionToFile(doc->Document, UpperCase(a), Main->ShownDocuments()), EDocumentFileError);
   EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
 }
 
@@ -253,19 +253,19 @@ TEST_F(DocumentFiles, TheBackupHoldsTheStateBeforeEachSave) {
   TFormHexView* doc = Open(f);
   TypeHex(doc, L"41");
   // The document now holds its file open for writing.
-  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
   EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
   doc->HexEdit->SetSelStart(0);
   TypeHex(doc, L"42");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x42));
   // Without backups none is made.
   doc->HexEdit->SetSelStart(0);
   TypeHex(doc, L"43");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc, false, Main->Documents, nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, false, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
 }
 
@@ -274,13 +274,13 @@ TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldKeepsItsTimesAndAttr
   SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
   FILETIME original = LastWrite(f);
   TFormHexView* doc = Open(f);
-  MakeBackupFile(doc, true);
+  MakeBackupFile(doc->Document, true);
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(5000));
   EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
   EXPECT_TRUE(GetFileAttributesW((f + L".bak").c_str()) & FILE_ATTRIBUTE_HIDDEN);
   // An untitled document has no file to keep.
   TFormHexView* untitled = Open(L"");
-  MakeBackupFile(untitled, true);
+  MakeBackupFile(untitled->Document, true);
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin", L"data.bin.bak"}));
 }
 
@@ -288,19 +288,24 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   String f = Folder.Write(L"data.bin", Bytes(300000));
   TFormHexView* doc = Open(f);
   TypeHex(doc, L"41");
-  {
-    TCancellingProgress progress(1);
-    TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
-    EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+  // The copy has one block: a cancel at its report, or one the window took
+  // in while it showed that last block (at the update after it).
+  for (int cancelAt : {1, 2}) {
+    SCOPED_TRACE(cancelAt);
+    {
+      TCancellingProgress progress(cancelAt);
+      TBoxAnswer answer(IDNO);
+      EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+      EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
+    }
+    EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
+    EXPECT_TRUE(doc->HexEdit->Modified());
+    EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
   }
-  EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
-  EXPECT_TRUE(doc->HexEdit->Modified());
-  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
   {
     TCancellingProgress progress(1);
     TBoxAnswer answer(IDYES);
-    EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr));
+    EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
   }
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(300000), 0x41));
   EXPECT_FALSE(doc->HexEdit->Modified());
@@ -312,12 +317,12 @@ TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
   doc->HexEdit->SetInsertMode(true);
   Main->Answers[static_cast<int>(TRememberedAnswer::AllowStreamResize)] = mrOk;
   TypeHex(doc, L"4142");
-  EXPECT_FALSE(SaveToOriginOrAskName(doc, true, Main->Documents, [](TFormHexView*) { return String(); }));
+  EXPECT_FALSE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), [](TDocument*) { return String(); }));
   EXPECT_TRUE(doc->HexEdit->Modified());
   String target = Folder.File(L"named.bin");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc, true, Main->Documents, [&](TFormHexView*) { return target; }));
+  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), [&](TDocument*) { return target; }));
   EXPECT_EQ(TTempFolder::Read(target), (std::vector<uint8_t>{0x41, 0x42}));
-  EXPECT_EQ(doc->FileName, target);
+  EXPECT_EQ(doc->Document->FileName, target);
   EXPECT_FALSE(doc->HexEdit->Modified());
 }
 
@@ -383,7 +388,7 @@ TEST_F(DocumentFiles, ASparseFilesBackupHasItsBytesAndItsHoles) {
   TypeHex(doc, L"41");
   {
     TCancellingProgress progress;
-    MakeBackupFile(doc, true);
+    MakeBackupFile(doc->Document, true);
     EXPECT_EQ(progress.Max, 8 * block);
     EXPECT_EQ(progress.Last, 8 * block);
   }
@@ -403,7 +408,7 @@ TEST_F(DocumentFiles, ACancelledSparseBackupLeavesNoHalfBackup) {
   {
     TCancellingProgress progress(2);
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
     EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
     // Stopped inside the copy, with a hole and data still to come.
     EXPECT_EQ(progress.Last, block + 1);
@@ -421,7 +426,7 @@ TEST_F(DocumentFiles, ABackupThatCannotBeWrittenIsReportedAndNothingIsLost) {
   TypeHex(doc, L"41");
   {
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc, true, Main->Documents, nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
     EXPECT_NE(answer.Text.find(ExpandFileName(f + L".bak")), String::npos) << answer.Text;
   }
   EXPECT_EQ(TTempFolder::Read(f), Bytes(5000));

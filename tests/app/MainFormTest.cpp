@@ -516,7 +516,7 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   Main->OpenRecentFile(0);
   Settle();
   ASSERT_EQ(Main->Documents.size(), 2u);
-  EXPECT_EQ(Main->ActiveHexView()->FileName, Folder + L"r1.bin");
+  EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
 }
 
 // ----- The open-file message ---------------------------------------------------
@@ -536,7 +536,7 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   EXPECT_TRUE(Main->Documents.empty());
   Settle();
   ASSERT_EQ(Main->Documents.size(), 1u);
-  EXPECT_EQ(Main->Documents[0]->FileName, file);
+  EXPECT_EQ(Main->Documents[0]->Document->FileName, file);
   EXPECT_TRUE(Main->Documents[0]->HexEdit->ReadOnly());
   EXPECT_TRUE(Main->pendingOpenFiles_.empty());
 }
@@ -562,7 +562,7 @@ TEST_F(MainWindow, ATabsHintIsTheFullFileNameOfItsDocument) {
   ASSERT_EQ(Main->TabControl1->Tabs().Count(), 2);
   const RECT tab0 = Main->TabControl1->TabRect(0), tab1 = Main->TabControl1->TabRect(1);
   THintInfo info = TabHint(Main, Centre(tab0));
-  EXPECT_EQ(info.HintStr, file->FileName);
+  EXPECT_EQ(info.HintStr, file->Document->FileName);
   EXPECT_EQ(info.HintStr, Folder + L"hinted.bin");
   EXPECT_TRUE(EqualRect(&info.CursorRect, &tab0));
   // An untitled document's tab and the strip beside the tabs: no hint.
@@ -644,10 +644,10 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   ASSERT_EQ(combo->Items().Count(), 3);
   ASSERT_TRUE(SelectDocumentInList(combo, kept));
   EXPECT_FALSE(SelectDocumentInList(combo, kept));
-  ASSERT_TRUE(DeleteFileW(gone->FileName.c_str()));
+  ASSERT_TRUE(DeleteFileW(gone->Document->FileName.c_str()));
   FillDocumentList(combo, false, true, dkAll);
   ASSERT_EQ(combo->Items().Count(), 1);
-  EXPECT_EQ(combo->Items()[0], kept->FileName);
+  EXPECT_EQ(combo->Items()[0], kept->Document->FileName);
   EXPECT_EQ(combo->ItemIndex(), 0);
   EXPECT_FALSE(SelectDocumentInList(combo, nullptr));
   EXPECT_EQ(combo->ItemIndex(), -1);
@@ -674,7 +674,7 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
       PostMessageW(box, WM_COMMAND, answer, 0);
       return true;
     });
-  ToolsHost()->CloseDocumentsOfFiles({a->FileName, b->FileName});
+  ToolsHost()->CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
   ASSERT_FALSE(script.TimedOut());
   Settle();
   EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{b, other}));

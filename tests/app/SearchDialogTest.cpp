@@ -82,8 +82,8 @@ class SearchDialog : public DocumentWindows {
     File = Folder.Write(L"data.bin", bytes);
     TFormHexView* doc = Open(File);
     Main->SearchRefills = 0;  // the activation's
-    Find->AttachDocument(doc);
-    Replace->AttachDocument(doc);
+    Find->AttachDocument(doc->Document);
+    Replace->AttachDocument(doc->Document);
     return doc;
   }
   // Chooses a data type tab, the direction and the pattern, as the user
@@ -91,7 +91,7 @@ class SearchDialog : public DocumentWindows {
   void Choose(TFormSearch* form, int tab, const String& pattern, TSearchDirection direction) {
     form->TabControlDatatype->SetTabIndex(tab);
     form->TabControlDatatype->OnChange(form->TabControlDatatype);
-    form->RadioGroupSerachDirection->SetItemIndex(static_cast<int>(direction));
+    form->RadioGroupSearchDirection->SetItemIndex(static_cast<int>(direction));
     PatternText = pattern;
   }
   // Shows the dialog modally, types the texts and clicks a button once it is
@@ -130,7 +130,7 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
   Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
   EXPECT_EQ(Selection(doc), (Sel{10, 2}));
-  EXPECT_EQ(doc->LastSearchText, L"aa bb");
+  EXPECT_EQ(doc->Document->LastSearchText, L"aa bb");
   FindAgain();
   EXPECT_EQ(Selection(doc), (Sel{50, 2}));
   // The caret moved: the next run starts there, not after the hit.
@@ -140,8 +140,8 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
   // Backwards from the hit, then forward again: the direction setting stays.
   FindAgainReversed();
   EXPECT_EQ(Selection(doc), (Sel{90, 2}));
-  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
-  EXPECT_FALSE(doc->Searcher->Backward());
+  EXPECT_EQ(Find->RadioGroupSearchDirection->ItemIndex(), 1);
+  EXPECT_FALSE(doc->Document->Searcher->Backward());
   {
     TBoxAnswer box(IDOK);
     FindAgain();
@@ -158,7 +158,7 @@ TEST_F(SearchDialog, FindAgainAfterAReloadSearchesTheNewData) {
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
   EXPECT_EQ(Selection(doc), (Sel{10, 2}));
   // The document takes another file: its hex edit frees the old stream.
-  doc->ReloadStreamFromFile(Folder.Write(L"other.bin", Data(200, {{30, AABB}, {120, AABB}})));
+  doc->Document->ReloadFromFile(Folder.Write(L"other.bin", Data(200, {{30, AABB}, {120, AABB}})));
   FindAgain();
   EXPECT_EQ(Selection(doc), (Sel{30, 2}));
   FindAgain();
@@ -175,8 +175,8 @@ TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThe
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
   ASSERT_EQ(Selection(first), (Sel{30, 2}));
   TFormHexView* second = Open(Folder.Write(L"second.bin", Data(100, {{10, AABB}, {60, AABB}})));
-  Find->AttachDocument(second);
-  Replace->AttachDocument(second);
+  Find->AttachDocument(second->Document);
+  Replace->AttachDocument(second->Document);
   second->HexEdit->SetSelStart(100);
   TBoxAnswer box(IDOK);
   FindAgainReversed();
@@ -187,8 +187,8 @@ TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThe
   EXPECT_EQ(Selection(second), (Sel{60, 2}));
   EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
   // The stored direction is the dialog's; the first document is untouched.
-  EXPECT_FALSE(second->Searcher->Backward());
-  EXPECT_EQ(Find->RadioGroupSerachDirection->ItemIndex(), 1);
+  EXPECT_FALSE(second->Document->Searcher->Backward());
+  EXPECT_EQ(Find->RadioGroupSearchDirection->ItemIndex(), 1);
   EXPECT_EQ(Selection(first), (Sel{30, 2}));
   EXPECT_EQ(LockCount(second), 0);
 }
@@ -247,29 +247,29 @@ TEST_F(SearchDialog, SearchAllFillsTheListOnceAndFindAgainLeavesItAlone) {
   Find->OnShowSearchResults = [&] { ++shown; };
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonFindOrReplaceAll), mrAll);
-  ASSERT_EQ(doc->SearchResults->Count(), 3);
-  EXPECT_EQ(doc->SearchResults->Items(2), (TSearchResult{90, 2}));
+  ASSERT_EQ(doc->Document->SearchResults->Count(), 3);
+  EXPECT_EQ(doc->Document->SearchResults->Items(2), (TSearchResult{90, 2}));
   EXPECT_EQ(Main->SearchRefills, 1);  // once, at the end
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(Selection(doc), (Sel{90, 2}));  // the last hit
-  EXPECT_FALSE(doc->SearchResults->Updating());
+  EXPECT_FALSE(doc->Document->SearchResults->Updating());
   // F3 after "Search all" is a plain find: no hits are added, nothing refilled.
   doc->HexEdit->SetSelStart(0);
   FindAgain();
   EXPECT_EQ(Selection(doc), (Sel{10, 2}));
-  EXPECT_EQ(doc->SearchResults->Count(), 3);
+  EXPECT_EQ(doc->Document->SearchResults->Count(), 3);
   EXPECT_EQ(Main->SearchRefills, 1);
   // A second "Search all" refills once more, at its end only.
   Main->SearchRefills = 0;
-  doc->SearchResults->OnChange = [&](TObject* sender) {
+  doc->Document->SearchResults->OnChange = [&](TObject* sender) {
     ++Main->SearchRefills;
     EXPECT_EQ(static_cast<TSearchResults*>(sender)->Count(), 3) << "refilled before the run ended";
   };
   ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
   EXPECT_EQ(Main->SearchRefills, 1);
-  EXPECT_EQ(doc->SearchResults->Count(), 3);
+  EXPECT_EQ(doc->Document->SearchResults->Count(), 3);
   EXPECT_EQ(LockCount(doc), 0);
-  doc->SearchResults->OnChange = nullptr;
+  doc->Document->SearchResults->OnChange = nullptr;
 }
 
 TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
@@ -292,7 +292,7 @@ TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
   EXPECT_EQ(doc->HexEdit->SelStart(), 72 + 3);  // after the last replacement (70 + 2 shifts)
   EXPECT_EQ(LockCount(doc), 0);
   EXPECT_EQ(Main->SearchRefills, 0);  // the result list is not touched
-  EXPECT_FALSE(doc->SearchResults->Updating());
+  EXPECT_FALSE(doc->Document->SearchResults->Updating());
   // Shift+F3 and F3 after "Replace all" only find.
   doc->HexEdit->SetSelStart(90);
   Find->ComboBoxPattern->SetText(L"AA BB");
@@ -465,22 +465,22 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   doc->HexEdit->SetByteGroupSize(4);
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
-  ASSERT_EQ(doc->SearchResults->Count(), 2);
+  ASSERT_EQ(doc->Document->SearchResults->Count(), 2);
   EXPECT_EQ(SearchResultsSheetCaption(2), L"Search (2 hits)");
-  EXPECT_EQ(SearchResultCellText(doc, 0, srcOffset), L"5");
-  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc->Document, 0, srcOffset), L"5");
+  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcOffset), L"39");
   // A hit at 5: the excerpt covers 0..31 and the hit is its sixth byte.
-  auto runs = SearchResultCellRuns(doc, 0, srcHex);
+  auto runs = SearchResultCellRuns(doc->Document, 0, srcHex);
   EXPECT_EQ(runs.Before, L"30313233 34");
   EXPECT_EQ(runs.Hit, L"AABB");
   EXPECT_EQ(runs.Before.size() + runs.Hit.size() + runs.After.size(), 32u * 2 + 7);
-  runs = SearchResultCellRuns(doc, 0, srcText);
+  runs = SearchResultCellRuns(doc->Document, 0, srcText);
   EXPECT_EQ(runs.Before, L"01234");
   EXPECT_EQ(runs.Hit.size(), 2u);
   EXPECT_EQ(runs.After.size(), 25u);
   // Near the end: a shorter excerpt from 41, off a group boundary.
-  runs = SearchResultCellRuns(doc, 1, srcHex);
-  EXPECT_EQ(doc->SearchResults->PosInExcerpt(1), 16);
+  runs = SearchResultCellRuns(doc->Document, 1, srcHex);
+  EXPECT_EQ(doc->Document->SearchResults->PosInExcerpt(1), 16);
   EXPECT_EQ(runs.Hit, L"AABB");  // one group: 56..59
   EXPECT_EQ(runs.After, L"39");
   EXPECT_EQ(runs.Before.substr(0, 9), L"313233 34");
@@ -490,11 +490,11 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   doc->HexEdit->SetSelLength(20);
   doc->HexEdit->DeleteSelection();
   ASSERT_EQ(doc->HexEdit->DataSize(), 40);
-  EXPECT_EQ(SearchResultCellText(doc, 1, srcOffset), L"39");
-  EXPECT_EQ(SearchResultCellText(doc, 1, srcHex), L"");
-  EXPECT_EQ(SearchResultCellText(doc, 2, srcOffset), L"");
-  EXPECT_EQ(SearchResultCellText(doc, -1, srcText), L"");
-  SelectSearchResult(doc, 0);
+  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcHex), L"");
+  EXPECT_EQ(SearchResultCellText(doc->Document, 2, srcOffset), L"");
+  EXPECT_EQ(SearchResultCellText(doc->Document, -1, srcText), L"");
+  SelectSearchResult(doc->Document, 0);
   EXPECT_EQ(Selection(doc), (Sel{5, 2}));
 }
 
@@ -506,11 +506,11 @@ TEST_F(SearchDialog, OnlyTheActiveDocumentRefillsTheList) {
   TFormHexView* active = Open(second);
   ASSERT_EQ(Main->Active, active);
   Main->SearchRefills = 0;
-  background->SearchResults->Add(30, 2);
+  background->Document->SearchResults->Add(30, 2);
   EXPECT_EQ(Main->SearchRefills, 0);
   ASSERT_TRUE(CloseAndWait(background));
   EXPECT_EQ(Main->SearchRefills, 0);
-  active->SearchResults->Add(20, 2);
+  active->Document->SearchResults->Add(20, 2);
   EXPECT_EQ(Main->SearchRefills, 1);
 }
 

@@ -71,8 +71,8 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
   TFormHexView* other = OpenData(L"b.bin", 0x40, 0x42);
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(List->RootNodeCount(), 0u);
-  for (int64_t at : {0x10, 0x200, 0x3FF}) doc->SearchResults->Add(at, 1);
-  Sheet->Refill(doc);
+  for (int64_t at : {0x10, 0x200, 0x3FF}) doc->Document->SearchResults->Add(at, 1);
+  Sheet->Refill(doc->Document);
   EXPECT_EQ(Sheet->GetText(), L"Search (3 hits)");
   ASSERT_EQ(List->RootNodeCount(), 3u);
   EXPECT_EQ(Cell(0, srcOffset), L"10");
@@ -80,9 +80,9 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
   // The last byte: an excerpt of the 16 bytes before it and the hit.
   EXPECT_EQ(Cell(2, srcText), String(17, L'A'));
   // Another document going leaves the list; the listed one empties it.
-  Sheet->DocumentClosed(other);
+  Sheet->DocumentClosed(other->Document);
   EXPECT_EQ(List->RootNodeCount(), 3u);
-  Sheet->DocumentClosed(doc);
+  Sheet->DocumentClosed(doc->Document);
   EXPECT_EQ(List->RootNodeCount(), 0u);
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(Sheet->Document(), nullptr);
@@ -90,9 +90,9 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
 
 TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {
   TFormHexView* doc = OpenData(L"a.bin", 0x1000, 0);
-  doc->SearchResults->Add(0x20, 2);
-  doc->SearchResults->Add(0xC00, 3);
-  Sheet->Refill(doc);
+  doc->Document->SearchResults->Add(0x20, 2);
+  doc->Document->SearchResults->Add(0xC00, 3);
+  Sheet->Refill(doc->Document);
   Settle();
   // The second row, as the mouse double-clicks it.
   const LPARAM at = MAKELPARAM(30, 18 + 9);
@@ -114,9 +114,9 @@ TEST_F(SearchSheet, TheHitIsDrawnBoldInsideItsCellInBothExcerptColumns) {
   // second with none (so nothing of it is bold).
   TFormHexView* doc = OpenData(L"w.bin", 64, 'W');
   doc->HexEdit->SetByteGroupSize(4);
-  doc->SearchResults->Add(20, 4);
-  doc->SearchResults->Add(20, 0);
-  Sheet->Refill(doc);
+  doc->Document->SearchResults->Add(20, 4);
+  doc->Document->SearchResults->Add(20, 0);
+  Sheet->Refill(doc->Document);
   auto bmp = PaintRows(2);
   for (TColumnIndex column : {srcHex, srcText}) {
     const int bold = Ink(bmp.get(), 0, column), regular = Ink(bmp.get(), 1, column);
@@ -140,21 +140,21 @@ TEST_F(SearchSheet, AColumnIsMeasuredWithItsHitInBold) {
   std::vector<uint8_t> bytes(64, 'm');
   TFormHexView* doc = Open(Folder.Write(L"m.bin", bytes));
   doc->HexEdit->Font()->SetName(L"Arial");
-  doc->SearchResults->Add(20, 0);
-  Sheet->Refill(doc);
+  doc->Document->SearchResults->Add(20, 0);
+  Sheet->Refill(doc->Document);
   const int plain = List->GetMaxColumnWidth(srcText);
   EXPECT_GT(plain, 0);
-  doc->SearchResults->Add(20, 8);
-  Sheet->Refill(doc);
+  doc->Document->SearchResults->Add(20, 8);
+  Sheet->Refill(doc->Document);
   EXPECT_GT(List->GetMaxColumnWidth(srcText), plain);
 }
 
 TEST_F(SearchSheet, EachPaintOfTheWindowShowsTheBytesAsTheyAreNow) {
   // The text column as the window's own paint hands it to the drawing.
   TFormHexView* doc = OpenData(L"e.bin", 64, 'a');
-  doc->SearchResults->Add(20, 2);
-  doc->SearchResults->Add(40, 1);
-  Sheet->Refill(doc);
+  doc->Document->SearchResults->Add(20, 2);
+  doc->Document->SearchResults->Add(40, 1);
+  Sheet->Refill(doc->Document);
   std::vector<String> drawn;
   TLazyStringTreeCore& tree = List->Tree();
   const auto draw = tree.OnDrawText;

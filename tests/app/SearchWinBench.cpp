@@ -40,7 +40,7 @@ size_t PrivateBytes() {
 
 // The document's searcher prepared as the find dialog prepares it.
 void Prepare(TFormHexView* doc, const std::vector<uint8_t>& pattern, bool caseSensitive) {
-  TStreamSearcher* s = doc->Searcher.get();
+  TStreamSearcher* s = doc->Document->Searcher.get();
   s->SetCaseSensitive(caseSensitive);
   TCharMap map;
   if (caseSensitive)
@@ -79,7 +79,7 @@ void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
   run.Measure([&] {
     TStreamLock lock(doc->HexEdit->DataStream(), false, loInternal);
     TStreamSearchResult result;
-    doc->Searcher->FindFirst(result, 0);
+    doc->Document->Searcher->FindFirst(result, 0);
     found = result.Status == ssFound ? result.Position : -1;
   });
   char note[200];
@@ -156,7 +156,7 @@ void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
   TFormSearch* find = GetFormSearch();
   TPatternHistory history;
   find->SearchHistory = &history;
-  find->AttachDocument(doc);
+  find->AttachDocument(doc->Document);
   TXmHexEdit* edit = doc->HexEdit;
   const size_t bytesBefore = PrivateBytes();
   size_t bytesAfter = 0;
@@ -284,16 +284,16 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   form.Show();
   Settle();
   Prepare(doc, {'A', 'B'}, true);
-  TSearchResults* results = doc->SearchResults.get();
+  TSearchResults* results = doc->Document->SearchResults.get();
   auto collect = [&] {
     TStreamLock lock(doc->HexEdit->DataStream(), false, loInternal);
     TSearchResultsUpdate bracket(results);
-    TSearchRunCallbacks callbacks(doc->Searcher.get(), [results](TStreamSearchResult& hit, int64_t& delta) {
+    TSearchRunCallbacks callbacks(doc->Document->Searcher.get(), [results](TStreamSearchResult& hit, int64_t& delta) {
       delta = 0;
       return results->Add(hit.Position, hit.Length);
     });
     TStreamSearchResult result;
-    doc->Searcher->FindFirst(result, 0);
+    doc->Document->Searcher->FindFirst(result, 0);
   };
   auto timeOf = [](const std::function<void()>& f) {
     LARGE_INTEGER fr, a, b;
@@ -307,7 +307,7 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   const size_t before = PrivateBytes();
   const double searchMs = timeOf(collect);
   const size_t afterSearch = PrivateBytes();
-  const double refillMs = timeOf([&] { sheet->Refill(doc); });
+  const double refillMs = timeOf([&] { sheet->Refill(doc->Document); });
   const size_t afterRefill = PrivateBytes();
   TLazyStringTree* list = sheet->ListViewSearchResults;
   const int w = list->ClientWidth(), h = list->ClientHeight();
@@ -386,8 +386,8 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   };
   auto replaceAll = [&] {
     TStreamLock lock(doc->HexEdit->DataStream(), true, loInternal);
-    TSearchRunCallbacks callbacks(doc->Searcher.get(), nullptr);
-    replaced = ReplaceEveryHit(doc, 0, 2, replacement).Count;
+    TSearchRunCallbacks callbacks(doc->Document->Searcher.get(), nullptr);
+    replaced = ReplaceEveryHit(doc->Document, 0, 2, replacement).Count;
     replacedUndone = false;
   };
   auto undo = [&] {

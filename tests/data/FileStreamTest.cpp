@@ -164,6 +164,47 @@ TEST(LockableFileStream, OutsideChangesAreReportedWithinTwoSeconds) {
   }
 }
 
+// A Find reads the watched file block after block, each under its own lock,
+// while other programs write other files of the same folder (a log, a
+// tracer's output): neither is a change of the file, and the watch must not
+// look at the file for them.
+TEST(LockableFileStream, ReadingTheFileAndWritingItsNeighboursCostTheWatchNothing) {
+  TempFile f(std::string(1 << 20, 'r'));
+  TempFile neighbour("log", L"n");
+  TLockableFileStream s(f.name);
+  int changes = 0;
+  s.OnChange = [&](TObject*) { ++changes; };
+  PumpUntil([] { return false; }, 200);
+  const uint64_t before = s.Monitor().Checks();
+  const DWORD start = GetTickCount();
+  HANDLE log = CreateFileW(neighbour.name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  std::vector<char> block(128 * 1024);
+  for (int pass = 0; pass < 8; ++pass)
+    for (int64_t at = 0; at < (1 << 20); at += int64_t(block.size())) {
+      {
+        TStreamLock lock(&s, false, loInternal);
+        ASSERT_TRUE(lock.Granted());
+        s.SetPosition(at);
+        ASSERT_EQ(s.Read(block.data(), int32_t(block.size())), int32_t(block.size()));
+      }
+      DWORD put;
+      WriteFile(log, "line\n", 5, &put, nullptr);
+      PumpUntil([] { return false; }, 5);
+    }
+  CloseHandle(log);
+  PumpUntil([] { return false; }, 300);
+  // Where the folder could not be watched, once a second would be the most.
+  const uint64_t seconds = (GetTickCount() - start) / 1000;
+  EXPECT_LE(s.Monitor().Checks() - before, seconds + 1) << "in " << seconds << " s";
+  EXPECT_EQ(changes, 0);
+  // A real change is still seen.
+  f.Write("changed");
+  EXPECT_TRUE(PumpUntil([&] { return changes > 0; }, 2000));
+  EXPECT_GE(s.Monitor().Checks() - before, 1u);
+}
+
 TEST(LockableFileStream, SavingInPlaceIsNotAnOutsideChange) {
   TempFile f("0123456789");
   auto* base = new TLockableFileStream(f.name);
@@ -308,6 +349,26 @@ TEST(FileMonitor, AChangeSeenWhileTheListChangesIsStillReported) {
   b.Write("b");
   EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
   m.Stop();
+}
+
+// A file named relative to the current folder is matched with the change
+// records of its folder by its own name.
+TEST(FileMonitor, AFileNamedRelativeToTheCurrentFolderIsReported) {
+  TempFile f("rel", L"r");
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  ASSERT_TRUE(SetCurrentDirectoryW(TempDir().c_str()));
+  TXmFileOrDirMonitor m;
+  std::vector<int> seen;
+  m.OnChange = [&](TObject*, int i) { seen.push_back(i); };
+  m.NotifyKinds = nkFilenameChange | nkSizeChange | nkLastWriteChange;
+  m.AddFile(f.name.substr(TempDir().size()));
+  m.Start();
+  f.Write("relative");
+  EXPECT_TRUE(PumpUntil([&] { return !seen.empty(); }, 2000));
+  EXPECT_EQ(seen, std::vector<int>{0});
+  m.Stop();
+  SetCurrentDirectoryW(old);
 }
 
 // The application's exception handler for a scope: what it was handed.

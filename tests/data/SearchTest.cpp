@@ -308,6 +308,29 @@ TEST(StreamSearcher, DirtySearcherFindsNothingButEndsTheRun) {
   EXPECT_EQ(r.Status, ssNotFound);
 }
 
+// The alternate mode runs in the direction the searcher has now, as the
+// plain one does: a reversed search goes back through the data.
+TEST(StreamSearcher, AlternateModeSearchesInTheDirectionSetLast) {
+  Doc d(Bytes("xxabxxxxabxxxxab"));
+  TStreamSearcher s;
+  TScriptedProgress progress;
+  s.SetPattern(Bytes("ab"));
+  s.SetSearchMode(1);
+  EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{2, 8, 14}));
+  EXPECT_EQ(FindAll(s, d.edit.get(), true, 16), (std::vector<int64_t>{14, 8, 2}));
+  EXPECT_EQ(FindAll(s, d.edit.get(), false, 0), (std::vector<int64_t>{2, 8, 14}));
+  // Reversed in place, as Shift+F3 does.
+  s.SetOnFound(nullptr);
+  TStreamSearchResult r;
+  s.FindFirst(r, 9);
+  ASSERT_EQ(r.Status, ssFound);
+  EXPECT_EQ(r.Position, 14);
+  s.ReverseDirection();
+  s.FindFirst(r, 14);
+  ASSERT_EQ(r.Status, ssFound);
+  EXPECT_EQ(r.Position, 8);
+}
+
 TEST(StreamSearcher, CancelKeepsAReportedMatch) {
   auto data = Noise(1000000);
   std::copy_n("NEEDLE", 6, data.begin() + 10);

@@ -6,12 +6,80 @@
 
 #include <psapi.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "KovWindows.h"
 #include "rtl/SysUtils.h"
 
 namespace e2e {
+
+// Milliseconds of the performance counter.
+inline double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The name a Unix program started by Wine knows the file by; empty when
+// Wine gives none.
+inline String UnixName(const String& windowsName) {
+  using TUnixName = char*(CDECL*)(LPCWSTR);
+  static auto convert = reinterpret_cast<TUnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return {};
+  char* name = convert(windowsName.c_str());
+  if (!name) return {};
+  const String result = Utf8ToString(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// The first 255 bytes of a small file a Unix shell wrote (an answer).
+inline std::string ReadShortText(const String& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  char text[256] = {};
+  DWORD read = 0;
+  ReadFile(h, text, sizeof text - 1, &read, nullptr);
+  CloseHandle(h);
+  return text;
+}
+
+// Writes `size` pseudo-random bytes (the same each time) to `file` in 4 MiB
+// blocks; `mark`, when given, may change each block (its bytes, the block's
+// offset) before it is written. False when the file could not be written.
+inline bool WritePseudoRandomFile(const String& file, int64_t size,
+                                  const std::function<void(char* bytes, int64_t at, int64_t length)>& mark = {}) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::vector<uint64_t> block(1 << 19);
+  const int64_t length = static_cast<int64_t>(block.size() * 8);
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  bool written = true;
+  for (int64_t at = 0; written && at < size; at += length) {
+    for (uint64_t& v : block) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      v = x;
+    }
+    auto* bytes = reinterpret_cast<char*>(block.data());
+    if (mark) mark(bytes, at, length);
+    DWORD done = 0;
+    const auto n = static_cast<DWORD>(std::min(length, size - at));
+    written = WriteFile(h, bytes, n, &done, nullptr) && done == n;
+  }
+  CloseHandle(h);
+  return written;
+}
 
 // The folder "<temp>\<name><pid>\" with a copy of the built Kov.exe and an
 // empty "Settings" folder, made on the first call.

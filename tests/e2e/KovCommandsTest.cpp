@@ -519,8 +519,9 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   EXPECT_EQ(ListRows(list, 4).at(0).Texts.at(1), L"MD-5");
   HWND refresh = ChildWindow(main, L"Button", L"Refresh");
   ASSERT_NE(refresh, nullptr);
-  Click(refresh);
-  Sleep(500);
+  // Sent, not posted: the refresh has run when the click returns.
+  DWORD_PTR clicked = 0;
+  ASSERT_NE(SendMessageTimeoutW(refresh, BM_CLICK, 0, 0, SMTO_NORMAL, 20000, &clicked), 0);
   rows = ListRows(list, 4);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Texts.at(1), L"MD-5");

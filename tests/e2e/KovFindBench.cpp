@@ -44,29 +44,14 @@ String DataFile() { return Folder() + L"random.bin"; }
 struct TDataFile {
   bool ok = false;
   TDataFile() {
-    HANDLE h = CreateFileW(DataFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    std::vector<uint64_t> block(1 << 19);  // 4 MiB
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    bool written = true;
-    for (int64_t at = 0; written && at < kSize; at += static_cast<int64_t>(block.size() * 8)) {
-      for (uint64_t& v : block) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        v = x;
-      }
-      auto* bytes = reinterpret_cast<char*>(block.data());
+    ok = e2e::WritePseudoRandomFile(DataFile(), kSize, [](char* bytes, int64_t at, int64_t length) {
       auto put = [&](int64_t offset, const char* text) {
         for (size_t i = 0; text[i]; ++i)
-          if (offset + int64_t(i) >= at && offset + int64_t(i) < at + int64_t(block.size() * 8))
-            bytes[offset + int64_t(i) - at] = text[i];
+          if (offset + int64_t(i) >= at && offset + int64_t(i) < at + length) bytes[offset + int64_t(i) - at] = text[i];
       };
       put(kNeedleAt, kNeedle);
       for (int64_t r : kRareAt) put(r, kRare);
-      DWORD done = 0;
-      written = WriteFile(h, bytes, static_cast<DWORD>(block.size() * 8), &done, nullptr) && done == block.size() * 8;
-    }
-    CloseHandle(h);
-    ok = written;
+    });
   }
   ~TDataFile() { DeleteFileW(DataFile().c_str()); }
 };
@@ -76,40 +61,10 @@ bool DataReady() {
   return file.ok;
 }
 
-double Now() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-String UnixName(const String& windowsName) {
-  using TUnixName = char*(CDECL*)(LPCWSTR);
-  static auto convert = reinterpret_cast<TUnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert) return {};
-  char* name = convert(windowsName.c_str());
-  if (!name) return {};
-  const String result = Utf8ToString(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-std::string ReadText(const String& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  char text[256] = {};
-  DWORD read = 0;
-  ReadFile(h, text, sizeof text - 1, &read, nullptr);
-  CloseHandle(h);
-  return text;
-}
+using e2e::Median;
+using e2e::UnixName;
+double Now() { return e2e::NowMs(); }
+std::string ReadText(const String& file) { return e2e::ReadShortText(file); }
 
 // One run of grep on the data file: its milliseconds as the shell measured
 // them (its own clock around grep alone), or a negative number.

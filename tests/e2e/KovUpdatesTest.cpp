@@ -80,7 +80,8 @@ TEST_P(KovUpdates, FindUpdatesAsksTheSetServerAndShowsItsAnswer) {
     String text;
     EXPECT_TRUE(WaitUntil([&] { return (text = WindowText(error)).find(c.Shown) != String::npos; })) << StringToUtf8(text);
   }
-  Sleep(300);
+  // Download is enabled with the answer, which the text above shows.
+  EXPECT_TRUE(WaitUntil([&] { return (IsWindowEnabled(download) != FALSE) == c.Download; })) << c.Name;
   EXPECT_EQ(IsWindowEnabled(download) != FALSE, c.Download);
   SaveScreenshot((L"updates-" + Utf8ToString(c.Name)).c_str());
   Click(ChildWindow(dialog, L"Button", L"&Close"));

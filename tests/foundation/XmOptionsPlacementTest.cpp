@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/SettingsFiles.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -20,19 +21,6 @@ namespace {
 
 String IniFile() {
   return XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\KovPlacementTest.ini";
-}
-
-std::string ReadAll(const String& file) {
-  std::ifstream f(file.c_str(), std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const String& file, const std::string& bytes) {
-  XmStartup::CreateFolderPath(XmStartup::ExtractFileFolder(file));
-  std::ofstream f(file.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
 }
 
 class OptionsPlacementTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/SettingsFiles.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -31,20 +32,6 @@ String AppData(int csidl) {
 }
 
 String UserIni(const wchar_t* product) { return AppData(CSIDL_APPDATA) + L"\\Kov Test _ Co\\" + product + L"\\" + product + L".ini"; }
-
-std::string ReadAll(const String& file) {
-  std::ifstream f(file.c_str(), std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const String& file, const std::string& bytes) {
-  XmStartup::CreateFolderPath(XmStartup::ExtractFileFolder(file));
-  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::ofstream f(file.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
 
 void RemoveFile(const String& file) {
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -313,9 +313,18 @@ TEST(Control, MouseEnterAndLeaveAndClickOnAControlWithoutWindow) {
   label->OnMouseLeave = [&](TObject*) { events.push_back(L"leave"); };
   label->OnClick = [&](TObject*) { events.push_back(L"click"); };
   HWND h = f->Handle();
-  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(30, 25));
-  Click(h, 30, 25);
-  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(150, 150));
+  // Over the label's middle, then halfway between its corner and the
+  // client area's.
+  const POINT inside{label->Left() + label->Width() / 2, label->Top() + label->Height() / 2};
+  RECT client;
+  GetClientRect(h, &client);
+  const int right = label->Left() + label->Width(), bottom = label->Top() + label->Height();
+  const POINT outside{(right + client.right) / 2, (bottom + client.bottom) / 2};
+  ASSERT_GT(outside.x, right);
+  ASSERT_GT(outside.y, bottom);
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+  Click(h, inside.x, inside.y);
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(outside.x, outside.y));
   std::vector<String> expected{L"enter", L"click", L"leave"};
   EXPECT_EQ(events, expected);
 }

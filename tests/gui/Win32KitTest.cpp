@@ -1,5 +1,5 @@
 // The small Win32 helpers the toolkit shares: the capture loop, window
-// class registration, the COM base and the GDI guards.
+// class registration, the COM base and the GDI owners and guards.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -94,6 +94,47 @@ TEST(CaptureLoop, AQuitEndsTheLoopAndIsPostedAgain) {
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << block;
     EXPECT_EQ(quit.wParam, 7u) << block;
   }
+}
+
+// Look sees each message while it is still queued: End leaves it there for
+// the loop outside, the others are taken and go to Step. While, not the
+// capture, decides how long such a loop runs; how it ended is returned.
+TEST(CaptureLoop, LookingBeforeTakingLeavesTheEndingMessageQueued) {
+  TCaptureWindow w;
+  ReleaseCapture();
+  for (UINT m : {WM_APP + 1, WM_APP + 2, WM_APP + 3}) PostMessageW(w.Handle(), m, 0, 0);
+  std::vector<UINT> looked, stepped;
+  TCaptureLoopPolicy policy;
+  policy.While = [] { return true; };
+  policy.Look = [&](const MSG& msg) {
+    if (msg.hwnd != w.Handle()) return TCaptureStep::Dispatch;
+    looked.push_back(msg.message);
+    return msg.message == WM_APP + 3 ? TCaptureStep::End : TCaptureStep::Dispatch;
+  };
+  auto step = [&](const MSG& msg) {
+    if (msg.hwnd == w.Handle()) stepped.push_back(msg.message);
+    return TCaptureStep::Skip;
+  };
+  EXPECT_EQ(RunCaptureLoop(w.Handle(), step, policy), TCaptureLoopEnd::Step);
+  EXPECT_EQ(looked, (std::vector<UINT>{WM_APP + 1, WM_APP + 2, WM_APP + 3}));
+  EXPECT_EQ(stepped, (std::vector<UINT>{WM_APP + 1, WM_APP + 2}));
+  MSG rest;
+  ASSERT_TRUE(PeekMessageW(&rest, w.Handle(), 0, 0, PM_REMOVE));
+  EXPECT_EQ(rest.message, WM_APP + 3u);
+
+  // A quit ends the loop as such and is posted again.
+  PostQuitMessage(3);
+  EXPECT_EQ(RunCaptureLoop(w.Handle(), step, policy), TCaptureLoopEnd::Quit);
+  MSG quit;
+  ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 3u);
+
+  // When While no longer holds, nothing more is taken.
+  PostMessageW(w.Handle(), WM_APP + 1, 0, 0);
+  policy.While = [] { return false; };
+  EXPECT_EQ(RunCaptureLoop(w.Handle(), step, policy), TCaptureLoopEnd::Stopped);
+  ASSERT_TRUE(PeekMessageW(&rest, w.Handle(), 0, 0, PM_REMOVE));
+  EXPECT_EQ(rest.message, WM_APP + 1u);
 }
 
 // With Translate a dispatched key press gives its character before the
@@ -261,6 +302,93 @@ TEST(GdiGuards, SelectedObjectIsPutBackAndFillColoursTheRectangle) {
   DeleteObject(font);
   DeleteObject(bmp);
   DeleteDC(dc);
+}
+
+// A GDI object handle is alive while the system still knows its type.
+bool Alive(HGDIOBJ h) { return GetObjectType(h) != 0; }
+
+TEST(GdiGuards, OwnersFreeTheirObjectAtTheEndAndMoveOwnership) {
+  HBRUSH kept = nullptr;
+  HPEN moved = nullptr;
+  HRGN region = nullptr;
+  {
+    TOwnedBrush brush = SolidBrush(RGB(1, 2, 3));
+    ASSERT_TRUE(Alive(brush));
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    TOwnedBrush released = SolidBrush(RGB(4, 5, 6));
+    kept = released.Release();
+    EXPECT_EQ(released.Handle(), nullptr);
+    TOwnedPen first = SolidPen(1, RGB(7, 8, 9));
+    moved = first;
+    TOwnedPen second = std::move(first);
+    EXPECT_EQ(first.Handle(), nullptr);
+    EXPECT_EQ(second.Handle(), moved);
+    TOwnedRegion r = RectRegion(RECT{0, 0, 5, 5});
+    region = r;
+    r.Reset(EmptyRegion().Release());  // the first region goes at once
+    EXPECT_FALSE(Alive(region));
+    region = r;
+    HBRUSH brushHandle = brush;
+    brush = SolidBrush(RGB(0, 0, 0));  // assigning frees the one held before
+    EXPECT_FALSE(Alive(brushHandle));
+  }
+  EXPECT_TRUE(Alive(kept));
+  EXPECT_FALSE(Alive(moved));
+  EXPECT_FALSE(Alive(region));
+  DeleteObject(kept);
+}
+
+TEST(GdiGuards, DeviceContextsAreGivenBackAndTheirStateRestored) {
+  HDC memory = nullptr;
+  {
+    TMemoryDC dc;
+    memory = dc;
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(GetObjectType(memory), static_cast<DWORD>(OBJ_MEMDC));
+    const TOwnedBitmap bitmap(CreateCompatibleBitmap(dc, 8, 8));
+    TSelectedObject selected(dc, bitmap);
+    {
+      TSavedDC saved(dc);
+      SetTextColor(dc, RGB(1, 2, 3));
+      SetBkMode(dc, TRANSPARENT);
+    }
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  }
+  EXPECT_EQ(GetObjectType(memory), 0u);
+  const TWindowDC screen(nullptr);
+  EXPECT_EQ(GetObjectType(screen), static_cast<DWORD>(OBJ_DC));
+}
+
+TEST(GdiGuards, ClipRegionIsPutBackAsItWasOrTakenAwayWhereThereWasNone) {
+  TMemoryDC dc;
+  const TOwnedBitmap bitmap(CreateCompatibleBitmap(TScreenDC(), 20, 20));
+  TSelectedObject selected(dc, bitmap);
+  auto clipBox = [&] {
+    RECT r{};
+    GetClipBox(dc, &r);
+    return r;
+  };
+  auto hasClip = [&] { return GetClipRgn(dc, EmptyRegion()) == 1; };
+  ASSERT_FALSE(hasClip());
+  {
+    TClipRegion clip(dc, RectRegion(2, 3, 6, 7));
+    EXPECT_TRUE(hasClip());
+    EXPECT_EQ(clipBox().left, 2);
+    EXPECT_EQ(clipBox().bottom, 7);
+  }
+  EXPECT_FALSE(hasClip());
+  SelectClipRgn(dc, RectRegion(1, 1, 10, 10));
+  {
+    TClipRegion clip(dc);
+    IntersectClipRect(dc, 4, 4, 5, 5);
+    EXPECT_EQ(clipBox().left, 4);
+    TClipRegion none(dc, nullptr);
+    EXPECT_FALSE(hasClip());
+  }
+  EXPECT_TRUE(hasClip());
+  EXPECT_EQ(clipBox().left, 1);
+  EXPECT_EQ(clipBox().right, 10);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ class TTestMainWindow : public TMainWindowServices {
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override {
     TabHeightUpdates.push_back({form, restoring});
   }
+  TDocumentList& DocumentList() override { return OpenDocuments; }
   void RegisterDocument(TFormHexView* doc) override {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
   }
@@ -146,6 +147,13 @@ class TTestMainWindow : public TMainWindowServices {
   int Untitled = 0;
   int Answers[4] = {};
   std::vector<TFormHexView*> Documents;
+  // The documents of the registered windows, in their order.
+  std::vector<TDocument*> ShownDocuments() const {
+    std::vector<TDocument*> docs;
+    for (TFormHexView* v : Documents) docs.push_back(v->Document);
+    return docs;
+  }
+  TDocumentList OpenDocuments;
   TFormHexView* Active = nullptr;
   TFormHexView* Previous = nullptr;
   std::array<String, StatusPanelCount> Status;

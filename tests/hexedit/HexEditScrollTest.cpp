@@ -319,19 +319,30 @@ TEST_F(HexEditScroll, AFailedPaintEndsTheThumbDragWithAClickWhereItWasTaken) {
   edit_->EndScrollBarDrag();
   EXPECT_TRUE(sent.empty());
 
-  SendMessageW(W(), WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(612, 150));
-  EXPECT_EQ(edit_->LastScrollBarPoint().x, 612);
-  EXPECT_EQ(edit_->LastScrollBarPoint().y, 150);
-  SendMessageW(W(), WM_NCMOUSEMOVE, HTCLIENT, MAKELPARAM(20, 20));  // elsewhere: not recorded
-  EXPECT_EQ(edit_->LastScrollBarPoint().x, 612);
+  // Points on the vertical scroll bar (screen coordinates, as the
+  // non-client messages carry them) and one in the client area.
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetScrollBarInfo(W(), OBJID_VSCROLL, &bar));
+  const RECT& b = bar.rcScrollBar;
+  ASSERT_GT(b.bottom - b.top, 40);
+  const POINT taken{(b.left + b.right) / 2, b.top + (b.bottom - b.top) / 3};
+  const POINT later{taken.x, taken.y + 20};
+  POINT inClient{20, 20};
+  ClientToScreen(W(), &inClient);
+  SendMessageW(W(), WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(taken.x, taken.y));
+  EXPECT_EQ(edit_->LastScrollBarPoint().x, taken.x);
+  EXPECT_EQ(edit_->LastScrollBarPoint().y, taken.y);
+  SendMessageW(W(), WM_NCMOUSEMOVE, HTCLIENT, MAKELPARAM(inClient.x, inClient.y));  // elsewhere: not recorded
+  EXPECT_EQ(edit_->LastScrollBarPoint().x, taken.x);
   SendMessageW(W(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
-  SendMessageW(W(), WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(612, 170));
-  EXPECT_EQ(edit_->ThumbDragPoint().y, 150) << "taken when the drag began";
+  SendMessageW(W(), WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(later.x, later.y));
+  EXPECT_EQ(edit_->ThumbDragPoint().y, taken.y) << "taken when the drag began";
   edit_->EndScrollBarDrag();
   edit_->WindowProc = original;
   const std::vector<std::pair<UINT, WPARAM>> expected{{WM_NCLBUTTONDOWN, HTVSCROLL}, {WM_NCLBUTTONUP, HTVSCROLL}};
   EXPECT_EQ(sent, expected);
-  for (LPARAM p : points) EXPECT_EQ(p, MAKELPARAM(612, 150));
+  for (LPARAM p : points) EXPECT_EQ(p, MAKELPARAM(taken.x, taken.y));
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,7 @@ TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
   EXPECT_EQ(b->Caption(), L"Untitled2");
   EXPECT_EQ(b->GetTabCaption(), L"Untitled2");
   EXPECT_EQ(Main->Untitled, 2);
-  EXPECT_EQ(a->SourceStream, nullptr);
+  EXPECT_EQ(a->Document->SourceStream, nullptr);
   EXPECT_EQ(a->HexEdit->DataSize(), 0);
   EXPECT_FALSE(a->HexEdit->ReadOnly());
   EXPECT_EQ(Main->Active, b);
@@ -62,11 +62,11 @@ TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
   Main->Settings.ModifiedForeColor = 0x00FF00;
   String f = Folder.Write(L"data.bin", Bytes(100));
   TFormHexView* doc = Open(f, true);
-  EXPECT_EQ(doc->FileName, f);
+  EXPECT_EQ(doc->Document->FileName, f);
   EXPECT_EQ(doc->Caption(), f);
   EXPECT_EQ(doc->GetTabCaption(), L"data.bin");
   EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"data.bin");
-  EXPECT_EQ(doc->Kind, dkFile);
+  EXPECT_EQ(doc->Document->Kind, dkFile);
   EXPECT_EQ(doc->HexEdit->BytesPerRow(), 8);
   EXPECT_EQ(doc->HexEdit->ByteGroupSize(), 2);
   EXPECT_EQ(doc->HexEdit->OffsetBase(), obOct);
@@ -128,8 +128,8 @@ TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
   String f = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
   TFormHexView* doc = TFormHexView::CreateFromDiskImage(f, false, 512);
   Settle();
-  EXPECT_EQ(doc->Kind, dkDiskImage);
-  EXPECT_EQ(doc->SectorSize, 512);
+  EXPECT_EQ(doc->Document->Kind, dkDiskImage);
+  EXPECT_EQ(doc->Document->SectorSize, 512);
   EXPECT_EQ(doc->HexEdit->SectorSize(), 512);
   EXPECT_TRUE(doc->HexEdit->SectorSeparatorsVisible());
   EXPECT_EQ(Main->SectorCount, 1954);
@@ -213,7 +213,7 @@ TEST_F(HexView, AFileChangedOutsideIsReadAgainAtOnceWhileTheProgramIsActive) {
   TFormHexView* doc = Open(f);
   Folder.Write(L"watched.bin", Bytes(20, 100));
   ASSERT_TRUE(WaitFor([&] { return DocumentData(doc) == Bytes(20, 100); }, 5000));
-  EXPECT_FALSE(doc->RefreshPending);
+  EXPECT_FALSE(doc->Document->RefreshPending);
 }
 
 TEST_F(HexView, WhileTheProgramIsInactiveTheChangeWaitsForTheRefresh) {
@@ -221,12 +221,12 @@ TEST_F(HexView, WhileTheProgramIsInactiveTheChangeWaitsForTheRefresh) {
   TFormHexView* doc = Open(f);
   Application->SetActive(false);
   Folder.Write(L"watched.bin", Bytes(20, 100));
-  bool marked = WaitFor([&] { return doc->RefreshPending; }, 5000);
+  bool marked = WaitFor([&] { return doc->Document->RefreshPending; }, 5000);
   Application->SetActive(true);
   ASSERT_TRUE(marked);
   EXPECT_EQ(DocumentData(doc), Bytes(16));
   doc->RefreshData();
-  EXPECT_FALSE(doc->RefreshPending);
+  EXPECT_FALSE(doc->Document->RefreshPending);
   EXPECT_EQ(DocumentData(doc), Bytes(20, 100));
 }
 
@@ -266,8 +266,8 @@ TEST_F(HexView, ReloadingSwitchesToTheNewFileAndLeavesTheOldOneAlone) {
   String b = Folder.Write(L"b.bin", Bytes(8, 50));
   TFormHexView* doc = Open(a);
   TypeHex(doc, L"41");
-  doc->ReloadStreamFromFile(b);
-  EXPECT_EQ(doc->FileName, b);
+  doc->Document->ReloadFromFile(b);
+  EXPECT_EQ(doc->Document->FileName, b);
   EXPECT_EQ(doc->Caption(), b);
   EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"b.bin");
   EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
@@ -275,8 +275,8 @@ TEST_F(HexView, ReloadingSwitchesToTheNewFileAndLeavesTheOldOneAlone) {
   EXPECT_EQ(TTempFolder::Read(a), Bytes(16));
   // A file that cannot be opened leaves the document on its file.
   TExclusiveOpen other(a);
-  EXPECT_THROW(doc->ReloadStreamFromFile(a), EAbort);
-  EXPECT_EQ(doc->FileName, b);
+  EXPECT_THROW(doc->Document->ReloadFromFile(a), EAbort);
+  EXPECT_EQ(doc->Document->FileName, b);
   EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
   EXPECT_EQ(Main->Errors.size(), 1u);
 }

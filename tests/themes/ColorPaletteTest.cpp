@@ -11,6 +11,7 @@
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTColorPalette.h"
 #include "themes/TBTToolbar.h"
+#include "themes/ThemedItemsFixture.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -36,24 +37,10 @@ int CountRing(int index, int cols, const std::function<bool(int, int)>& counted)
   return n;
 }
 
-class ColorPalette : public TCanvasTest {
+class ColorPalette : public TThemedItemsTest<> {
  protected:
-  // One form for all tests: under Wine hiding a shown form costs seconds.
-  static void SetUpTestSuite() {
-    Form = new TForm(Application);
-    Form->SetBounds(100, 100, 400, 300);
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
-    Settle();
-  }
-  static void TearDownTestSuite() {
-    delete Form;
-    Form = nullptr;
-  }
   void SetUp() override {
-    TCanvasTest::SetUp();
-    TakeScreen(Settings);
-    Settings.Delay = 30;
+    TThemedItemsTest<>::SetUp();
     Bar = new TTestToolbar(Form, tbvoHorizontal, true);
     Bar->SetParent(Form);
     Bar->SetBounds(0, 0, 400, 22);
@@ -104,13 +91,7 @@ class ColorPalette : public TCanvasTest {
     TTBView* child = Bar->View->OpenViewerView();
     return child ? dynamic_cast<TTBTColorPaletteViewer*>(child->Find(Palette)) : nullptr;
   }
-  void Expect(const std::vector<std::string>& problems) {
-    for (auto& p : problems) ADD_FAILURE() << p;
-  }
 
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  static inline TForm* Form = nullptr;
   TTestToolbar* Bar = nullptr;
   TTBTSubmenuItem* Menu = nullptr;
   TTBTColorPalette* Palette = nullptr;

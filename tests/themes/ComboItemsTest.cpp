@@ -19,6 +19,7 @@
 #include "themes/TBTPopups.h"
 #include "themes/TBTZudadez2Theme.h"
 #include "themes/ThemedHost.h"
+#include "themes/ThemedItemsFixture.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -49,24 +50,10 @@ class TStepWindow : public TCustomControl {
   }
 };
 
-class ComboItems : public TCanvasTest {
+class ComboItems : public TThemedItemsTest<500> {
  protected:
-  // One form for all tests: under Wine hiding a shown form costs seconds.
-  static void SetUpTestSuite() {
-    Form = new TForm(Application);
-    Form->SetBounds(100, 100, 500, 300);
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
-    Settle();
-  }
-  static void TearDownTestSuite() {
-    delete Form;
-    Form = nullptr;
-  }
   void SetUp() override {
-    TCanvasTest::SetUp();
-    TakeScreen(Settings);
-    Settings.Delay = 30;
+    TThemedItemsTest<500>::SetUp();
     Bar = new TTestToolbar(Form);
     Bar->SetParent(Form);
     Steps = new TStepWindow(Bar);
@@ -134,13 +121,7 @@ class ComboItems : public TCanvasTest {
     SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&s.start), reinterpret_cast<LPARAM>(&s.end));
     return s;
   }
-  void Expect(const std::vector<std::string>& problems) {
-    for (auto& p : problems) ADD_FAILURE() << p;
-  }
 
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  static inline TForm* Form = nullptr;
   TTestToolbar* Bar = nullptr;
   TStepWindow* Steps = nullptr;
   TTBTComboBoxItem* Combo = nullptr;

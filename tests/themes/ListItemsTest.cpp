@@ -8,6 +8,7 @@
 
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTListItems.h"
+#include "themes/ThemedItemsFixture.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -19,24 +20,10 @@ using namespace themestest;
 
 namespace {
 
-class ListItems : public TCanvasTest {
+class ListItems : public TThemedItemsTest<> {
  protected:
-  // One form for all tests: under Wine hiding a shown form costs seconds.
-  static void SetUpTestSuite() {
-    Form = new TForm(Application);
-    Form->SetBounds(100, 100, 400, 300);
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
-    Settle();
-  }
-  static void TearDownTestSuite() {
-    delete Form;
-    Form = nullptr;
-  }
   void SetUp() override {
-    TCanvasTest::SetUp();
-    TakeScreen(Settings);
-    Settings.Delay = 30;
+    TThemedItemsTest<>::SetUp();
     Bar = new TTestToolbar(Form, tbvoHorizontal, true);
     Bar->SetParent(Form);
     Bar->SetBounds(0, 0, 400, 22);
@@ -74,14 +61,8 @@ class ListItems : public TCanvasTest {
     SelectViewFont(v->View(), Canvas(), List);
     v->Paint(Canvas(), MakeRect(0, 0, b.right - b.left, b.bottom - b.top), false, false, false);
   }
-  void Expect(const std::vector<std::string>& problems) {
-    for (auto& p : problems) ADD_FAILURE() << p;
-  }
   static void SendTimer(TTBTScrollBar* bar, int id) { SendMessageW(bar->Handle(), WM_TIMER, id, 0); }
 
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  static inline TForm* Form = nullptr;
   TTestToolbar* Bar = nullptr;
   TTBTSubmenuItem* Menu = nullptr;
   TTBTStringList* List = nullptr;

@@ -16,38 +16,6 @@ using namespace tbtest;
 
 namespace {
 
-// Counts the visible popup windows of this thread.
-int VisiblePopups() {
-  int n = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) == L"TTBPopupWindow" && IsWindowVisible(w)) ++*reinterpret_cast<int*>(l);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&n));
-  return n;
-}
-
-// The view of the first visible popup window of this thread.
-TTBView* FirstPopupView() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) != L"TTBPopupWindow" || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(l) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  auto* w = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(found));
-  return w ? w->View() : nullptr;
-}
-
 // A form that keeps the system commands it gets instead of running them.
 class TTestForm : public TForm {
  public:

@@ -16,6 +16,7 @@
 #include "gui/GuiTestUtil.h"
 #include "gui/RealPointer.h"
 #include "toolbar/TBDock.h"
+#include "toolbar/TBPopup.h"
 
 namespace tbtest {
 
@@ -184,6 +185,38 @@ inline bool FloatingFrameInFront(TTBCustomDockableWindow* w) {
     w->UpdateVisibility();
     return false;
   });
+}
+
+// Counts the visible popup windows of this thread.
+inline int VisiblePopups() {
+  int n = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) == L"TTBPopupWindow" && IsWindowVisible(w)) ++*reinterpret_cast<int*>(l);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+// The view of the first visible popup window of this thread.
+inline TTBView* FirstPopupView() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM l) -> BOOL {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) != L"TTBPopupWindow" || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(l) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  auto* w = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(found));
+  return w ? w->View() : nullptr;
 }
 
 }  // namespace tbtest

@@ -19,36 +19,6 @@ using namespace tbtest;
 
 namespace {
 
-int VisiblePopups() {
-  int n = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) == L"TTBPopupWindow" && IsWindowVisible(w)) ++*reinterpret_cast<int*>(l);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&n));
-  return n;
-}
-
-TTBView* FirstPopupView() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) != L"TTBPopupWindow" || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(l) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  auto* w = dynamic_cast<TTBPopupWindow*>(TWinControl::FindControl(found));
-  return w ? w->View() : nullptr;
-}
-
 // An item kept at the right end of its line.
 struct TRightAligned : TTBCustomItem {
   explicit TRightAligned(TComponent* owner) : TTBCustomItem(owner) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Crc32Over.h"
 #include "../data/TestStreams.h"
 #include "rtl/Classes.h"
 #include "tools/XmCheckNumbers.h"
@@ -70,14 +71,6 @@ struct TDocument {
   bool Unlocked() const { return edit->LockCount() == 0 && base->LockCount() == baseLocks; }
   int baseLocks = 0;
 };
-
-String CRC32Over(TToolDataSource* source) {
-  TCRC32Generator crc;
-  TCheckNumberGenerators list;
-  list.Add(&crc);
-  list.CalculateChecksums(source, 0);
-  return crc.GetResultHex();
-}
 
 TEST(EditStreamToolSource, UnreadableSectionsFollowTheEditsAndKeepThePosition) {
   TDocument doc("0123456789abcdefghij");

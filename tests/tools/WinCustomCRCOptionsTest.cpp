@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/SettingsFiles.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -17,20 +18,6 @@ namespace {
 
 String IniFile() {
   return XmStartup::ExtractFileFolder(XmStartup::GetProgramFileName()) + L"Settings\\KovCRCOptionsTest.ini";
-}
-
-std::string ReadAll(const String& file) {
-  std::ifstream f(file.c_str(), std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const String& file, const std::string& bytes) {
-  XmStartup::CreateFolderPath(XmStartup::ExtractFileFolder(file));
-  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::ofstream f(file.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
 }
 
 int g_questions = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/XmFileStreams.h"
+#include "Crc32Over.h"
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmHexExporter.h"
 #include "tools/XmToolDataStream.h"
@@ -61,14 +62,6 @@ struct TFileDocument {
     edit = std::make_unique<TEditStream>(file, eaRead | eaWrite | eaResize);
   }
 };
-
-String CRC32Over(TToolDataSource* source) {
-  TCRC32Generator crc;
-  TCheckNumberGenerators list;
-  list.Add(&crc);
-  list.CalculateChecksums(source, 0);
-  return crc.GetResultHex();
-}
 
 TEST(FileDocumentToolSource, ChecksumAndExportSeeTheEditsAndLeaveTheFile) {
   TTempFile f("0X3456789");

@@ -5,6 +5,7 @@
 #include "ToolsDialogsFixture.h"
 
 #include "foundation/XmTabControl.h"
+#include "hexedit/Document.h"
 #include "hexedit/MainWindowServices.h"
 #include "hexedit/MDIChild.h"
 #include "toolbar/TBItem.h"
@@ -51,6 +52,7 @@ class TStatisticsMainWindow : public TMainWindowServices {
   int CloseButtonImageIndex() override { return -1; }
   HWND CompareFormHandle() override { return nullptr; }
   void UpdateTabPanelHeight(TCustomForm*, bool) override {}
+  TDocumentList& DocumentList() override { return OpenDocuments; }
   void RegisterDocument(TFormHexView*) override {}
   void UnregisterDocument(TFormHexView*) override {}
   void DocumentActivated(TFormHexView*) override {}
@@ -82,6 +84,7 @@ class TStatisticsMainWindow : public TMainWindowServices {
   TXmTabControl* Tabs;
   TImageList TabImages;
   TColor ClientBackground = clAppWorkSpace;
+  TDocumentList OpenDocuments;
 
  private:
   TTestHost& host_;

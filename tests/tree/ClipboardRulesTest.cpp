@@ -53,6 +53,49 @@ TEST(ClipboardFormats, ATreeAcceptsOnlyNamesItsClassRenders) {
   EXPECT_EQ(strings.Names(), (std::vector<String>{L"CSV", L"HTML Format"}));
 }
 
+// Names are kept once whatever their case; Insert takes what Add takes,
+// in its sorted place.
+TEST(ClipboardFormats, NamesAreKeptOnceInAnyCaseAndInsertIsCheckedLikeAdd) {
+  Numbers();
+  TClipboardFormats base(ltcBaseTree), strings(ltcStringTree);
+  EXPECT_EQ(strings.Add(L"HTML Format"), 0);
+  EXPECT_EQ(strings.Add(L"html format"), 0);
+  EXPECT_EQ(strings.Count(), 1);
+  strings.Insert(0, L"No such format");
+  base.Insert(0, L"CSV");
+  EXPECT_EQ(base.Count(), 0);
+  strings.Insert(5, L"csv");
+  strings.Insert(0, L"Virtual Tree Data");
+  EXPECT_EQ(strings.Names(), (std::vector<String>{L"csv", L"HTML Format", L"Virtual Tree Data"}));
+}
+
+// Clipboard memory is read where it lies and never written.
+TEST(OLEMemoryStream, ReadsForeignMemoryInPlaceAndRefusesWrites) {
+  uint8_t block[5] = {1, 2, 3, 4, 5};
+  TOLEMemoryStream stream(block + 1, 3);
+  EXPECT_EQ(stream.GetSize(), 3);
+  block[2] = 9;  // no copy was taken
+  uint8_t got[8] = {};
+  EXPECT_EQ(stream.Read(got, 8), 3);
+  EXPECT_EQ(got[0], 2);
+  EXPECT_EQ(got[1], 9);
+  EXPECT_EQ(got[2], 4);
+  EXPECT_EQ(stream.Read(got, 1), 0);  // at the end
+  EXPECT_EQ(stream.Seek(-1, soEnd), 2);
+  EXPECT_EQ(stream.Read(got, 8), 1);
+  EXPECT_EQ(got[0], 4);
+  EXPECT_EQ(stream.Seek(-10, soCurrent), 0);
+  try {
+    stream.WriteBuffer("x", 1);
+    ADD_FAILURE() << "a write went through";
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message, L"Can't write to a read-only resource stream");
+  }
+  EXPECT_THROW(stream.SetSize(10), EStreamError);
+  EXPECT_EQ(block[1], 2);
+  EXPECT_EQ(stream.GetSize(), 3);
+}
+
 TEST(ClipboardFormats, QueryAnswersTheLastMismatchOfTheFormat) {
   std::vector<TTreeFormatEtc> offered{{5, 1, -1, 1}, {5, 1, -1, 4}, {7, 1, -1, 1}};
   struct Case {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "tree/LazyTreesStringTree.h"
 #include "tree/LazyTreesHeaderPopup.h"
@@ -932,6 +934,182 @@ TEST(ClickSelection, TheRubberBandWaitsForTheDragThresholdAndEscapeEndsIt) {
   v.EndRubberBand();
 }
 
+TEST(ClickSelection, TheRubberBandTakesANodeWhereItsContentStandsByAlignmentDirectionAndSpan) {
+  // Texts are "Node N": six characters of 7 px, and the cell adds a text
+  // margin on each side.
+  struct Case {
+    const char* name;
+    TAlignment alignment;
+    TBiDiMode bidi;
+    bool columns, autoSpan;
+    int64_t bandLeft, bandRight;  // the band's horizontal extent
+    bool expected;
+  };
+  TTestView probe;
+  const int64_t width = 6 * 7 + 2 * probe.Tree().TextMargin();
+  const int64_t indent = probe.Tree().Margin() +
+                         (probe.Tree().PaintOptions().Contains(toShowRoot) ? probe.Tree().Indent() : 0);
+  const int64_t client = 400;
+  // Without columns the content lies in the client width; with columns in
+  // the main column 0 (100 px), spanning the empty column 1 (100 px) when
+  // the option says so.
+  const int64_t leftStart = indent, leftEnd = leftStart + width;
+  const int64_t centreStart = indent + (client - indent - width) / 2;
+  const int64_t rightStart = client - width;
+  const int64_t rtlEnd = client - indent;  // left-justified mirrored: ends at the indentation
+  const int64_t cellCentre = indent + (100 - indent - width) / 2;
+  const int64_t spanCentre = indent + (200 - indent - width) / 2;
+  const Case cases[] = {
+      {"left: over the text", taLeftJustify, bdLeftToRight, false, false, leftEnd - 5, 300, true},
+      {"left: right of the text", taLeftJustify, bdLeftToRight, false, false, leftEnd + 5, 300, false},
+      {"centred: over the text", taCenter, bdLeftToRight, false, false, centreStart + 5, centreStart + 10, true},
+      {"centred: left of the text", taCenter, bdLeftToRight, false, false, leftStart, centreStart - 5, false},
+      {"right: over the text", taRightJustify, bdLeftToRight, false, false, rightStart + 5, rightStart + 10, true},
+      {"right: left of the text", taRightJustify, bdLeftToRight, false, false, leftStart, rightStart - 5, false},
+      {"right to left: over the text", taLeftJustify, bdRightToLeft, false, false, rtlEnd - 10, rtlEnd - 5, true},
+      {"right to left: left of the text", taLeftJustify, bdRightToLeft, false, false, 100, rtlEnd - width - 5,
+       false},
+      {"cell centred: over the text", taCenter, bdLeftToRight, true, false, cellCentre + 5, cellCentre + 10, true},
+      {"cell centred: right of the text", taCenter, bdLeftToRight, true, false, spanCentre + 5, spanCentre + 10,
+       false},
+      {"spanning: over the text", taCenter, bdLeftToRight, true, true, spanCentre + 5, spanCentre + 10, true},
+      {"spanning: where the cell alone has it", taCenter, bdLeftToRight, true, true, cellCentre + 2,
+       spanCentre - 5, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_LT(k.bandLeft, k.bandRight);
+    TTestView v;
+    v.bidi = k.bidi;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect);
+    if (k.autoSpan) v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + toAutoSpanColumns);
+    if (k.columns) {
+      AddColumns(v, 3, 100);
+      v.Header().Columns()[2].SetWidth(200);
+      v.Header().Columns()[0].SetAlignment(k.alignment);
+      v.Header().SetOptions(v.Header().Options() + hoVisible);
+      v.Tree().OnGetText = [](TLazyTreeCore*, PLazyNode n, TColumnIndex c, TVSTTextType, String& s) {
+        s = c == 1 ? L"" : L"Node " + std::to_wstring(n->Index);
+      };
+    } else {
+      v.Tree().SetAlignment(k.alignment);
+    }
+    v.Tree().SetRootNodeCount(10);
+    v.UpdateRanges();
+    // Drawn from the right end at the first row down to the fourth.
+    v.StartRubberBand(k.bandRight, 2, {});
+    v.UpdateRubberBand(k.bandLeft, 18 * 3 + 2);
+    ASSERT_TRUE(v.Tree().HasState(tsDrawSelecting));
+    EXPECT_EQ(SelectedIndexes(v), k.expected ? (std::vector<uint32_t>{0, 1, 2, 3}) : std::vector<uint32_t>{});
+    v.EndRubberBand();
+  }
+}
+
+TEST(Selection, AlwaysSelectNodeKeepsACandidateAndSelectsItWhenTheSelectionEmpties) {
+  // Top-level A, B, C; A has the only child a0.
+  struct Case {
+    const char* name;
+    bool option;
+    int deselect;  // 0..2 top-level, 3 = a0
+    int expected;  // the node selected afterwards, -1 none
+  };
+  const Case cases[] = {
+      {"the next sibling first", true, 1, 2},
+      {"the previous sibling for the last one", true, 2, 1},
+      {"the parent of an only child", true, 3, 0},
+      {"without the option nothing", false, 1, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    if (k.option)
+      v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toAlwaysSelectNode);
+    v.Tree().SetRootNodeCount(3);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a), c = v.Tree().GetNextSibling(b);
+    v.Tree().SetChildCount(a, 1);
+    v.Tree().FullExpand();
+    PLazyNode nodes[] = {a, b, c, v.Tree().GetFirstChild(a)};
+    v.Tree().SetSelected(nodes[k.deselect], true);
+    // Deselected inside an update bracket: its end selects the candidate.
+    v.Tree().BeginUpdate();
+    v.Tree().SetSelected(nodes[k.deselect], false);
+    EXPECT_EQ(v.Tree().SelectedCount(), 0);
+    v.Tree().EndUpdate();
+    if (k.expected < 0) {
+      EXPECT_EQ(v.Tree().SelectedCount(), 0);
+    } else {
+      EXPECT_EQ(v.Tree().SelectedCount(), 1);
+      EXPECT_TRUE(v.Tree().Selected(nodes[k.expected]));
+    }
+  }
+}
+
+TEST(ClickSelection, AClickBesideTheNodesKeepsTheSelectionOnlyUnderAlwaysSelectNode) {
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option ? "always select" : "plain");
+    TTestView v;
+    TLTSelectionOptions selection = v.Tree().SelectionOptions() + toMultiSelect;
+    if (option) selection = selection + toAlwaysSelectNode;
+    v.Tree().TreeOptions().SetSelectionOptions(selection);
+    v.Tree().SetRootNodeCount(3);
+    v.UpdateRanges();
+    v.Tree().SetSelected(NodeAt(v, 1), true);
+    THitInfo hit;
+    v.GetHitTestInfoAt(30, 18 * 5, true, hit);  // below the three rows
+    ASSERT_TRUE(hit.HitPositions.Contains(hiNowhere));
+    v.ClickSelect(hit, {});
+    v.FinishClickSelection(hit);
+    EXPECT_EQ(SelectedIndexes(v), option ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
+  }
+}
+
+TEST(Selection, ConstraintsAndDisabledNodesRefuseAdditionsWithoutAnEvent) {
+  // A with children a0 and a1, B with child b0; a0 is selected first.
+  struct Case {
+    const char* name;
+    TLTSelectionOption constraint;
+    std::vector<std::string> taken, refused;
+  };
+  const Case cases[] = {
+      {"the first node's level", toLevelSelectConstraint, {"a1", "b0"}, {"B"}},
+      {"the range anchor's parent", toSiblingSelectConstraint, {"a1"}, {"b0", "B"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + toMultiSelect + k.constraint);
+    v.Tree().SetRootNodeCount(2);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a);
+    v.Tree().SetChildCount(a, 2);
+    v.Tree().SetChildCount(b, 1);
+    v.Tree().FullExpand();
+    std::map<std::string, PLazyNode> nodes{{"B", b},
+                                           {"a0", v.Tree().GetFirstChild(a)},
+                                           {"a1", v.Tree().GetLastChild(a)},
+                                           {"b0", v.Tree().GetFirstChild(b)}};
+    v.Tree().SetSelected(nodes["a0"], true);
+    int added = 0;
+    v.Tree().OnAddToSelection = [&](TLazyTreeCore*, PLazyNode) { ++added; };
+    for (const std::string& name : k.refused) {
+      v.Tree().AddToSelection(nodes[name]);
+      EXPECT_FALSE(v.Tree().Selected(nodes[name])) << name;
+    }
+    // Already selected, or disabled: no change either.
+    v.Tree().AddToSelection(nodes["a0"]);
+    nodes["a1"]->States.Include(vsDisabled);
+    v.Tree().AddToSelection(nodes["a1"]);
+    EXPECT_FALSE(v.Tree().Selected(nodes["a1"]));
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(v.Tree().SelectedCount(), 1);
+    nodes["a1"]->States.Exclude(vsDisabled);
+    for (const std::string& name : k.taken) {
+      v.Tree().AddToSelection(nodes[name]);
+      EXPECT_TRUE(v.Tree().Selected(nodes[name])) << name;
+    }
+    EXPECT_EQ(added, static_cast<int>(k.taken.size()));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tree lines
 
@@ -957,6 +1135,90 @@ TEST(Rows, ThemedTreesHideTheirLinesOnRequestAndTheExplorerLookDropsAParentsConn
   v.Tree().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
   v.DetermineLineImage(v.Tree().GetFirstChild(first), image);
   EXPECT_EQ(image, (TLineImage{ltTopDown, ltTopDownRight}));
+}
+
+TEST(Rows, ChildrenAboveLinesRunDownToTheParentBelowThem) {
+  // Top-level A, B, C; A has one child, B three. With the children above,
+  // a line joins a node to the previous sibling above it and, below the top
+  // level, down to its parent.
+  struct Case {
+    const char* name;
+    bool showRoot;
+    int parent, child;  // top-level index, child index or -1
+    TLineImage expected;
+  };
+  const Case cases[] = {
+      {"first top-level node", true, 0, -1, {ltBottomRight}},
+      {"middle top-level node", true, 1, -1, {ltTopDownRight}},
+      {"last top-level node", true, 2, -1, {ltTopRight}},
+      {"first child of a parent with a sibling above", true, 1, 0, {ltTopDown, ltBottomRight}},
+      {"later child", true, 1, 2, {ltTopDown, ltTopDownRight}},
+      {"only child of the first node", true, 0, 0, {ltNone, ltBottomRight}},
+      {"without root lines a top-level node has none", false, 1, -1, {}},
+      {"without root lines a child has its own only", false, 1, 1, {ltTopDownRight}},
+      {"without root lines a first child still runs down", false, 0, 0, {ltBottomRight}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    TLTPaintOptions paint = v.Tree().PaintOptions() + toShowTreeLines;
+    paint = k.showRoot ? paint + toShowRoot : paint - toShowRoot;
+    v.Tree().TreeOptions().SetPaintOptions(paint);
+    v.Tree().SetRootNodeCount(3);
+    PLazyNode a = v.Tree().GetFirst(), b = v.Tree().GetNextSibling(a);
+    v.Tree().SetChildCount(a, 1);
+    v.Tree().SetChildCount(b, 3);
+    v.Tree().FullExpand();
+    v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toChildrenAbove);
+    PLazyNode node = k.parent == 0 ? a : k.parent == 1 ? b : v.Tree().GetNextSibling(b);
+    if (k.child >= 0) {
+      node = v.Tree().GetFirstChild(node);
+      for (int i = 0; i < k.child; ++i) node = v.Tree().GetNextSibling(node);
+    }
+    TLineImage image;
+    v.DetermineLineImage(node, image);
+    EXPECT_EQ(image, k.expected);
+  }
+  // A lone top-level node stands by itself.
+  TTestView v;
+  v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toShowTreeLines + toShowRoot + toChildrenAbove);
+  v.Tree().SetRootNodeCount(1);
+  TLineImage image;
+  v.DetermineLineImage(v.Tree().GetFirst(), image);
+  EXPECT_EQ(image, TLineImage{ltRight});
+}
+
+TEST(Focus, AFocusedNodeScrollsIntoViewCentredOnRequestOrNotAtAll) {
+  // 50 rows of 18 px in a client 180 px high; node 30 gets the focus.
+  struct Case {
+    const char* name;
+    TLTSelectionOptions selection;
+    TLTAutoOptions autoOn;
+  };
+  const Case cases[] = {
+      {"into view", {}, {}},
+      {"centred", {toCenterScrollIntoView}, {}},
+      {"not at all", {}, {toDisableAutoscrollOnFocus}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestView v;
+    v.Tree().TreeOptions().SetSelectionOptions(v.Tree().SelectionOptions() + k.selection);
+    v.Tree().TreeOptions().SetAutoOptions(v.Tree().AutoOptions() + k.autoOn);
+    v.Tree().SetRootNodeCount(50);
+    v.UpdateRanges();
+    v.Tree().SetFocusedNode(NodeAt(v, 30));
+    const int64_t top = 30 * 18 + v.OffsetY();  // the row's top in the client area
+    if (!k.autoOn.Empty()) {
+      EXPECT_EQ(v.OffsetY(), 0);
+    } else if (!k.selection.Empty()) {
+      EXPECT_LE(std::abs(top + 9 - 90), 9);
+    } else {
+      EXPECT_GE(top, 0);
+      EXPECT_LE(top + 18, 180);
+      EXPECT_GT(top + 18, 180 - 18);  // scrolled no further than needed
+    }
+  }
 }
 
 TEST(Focus, AutoExpandOpensTheNewFocusAndClosesTheSiblingThatHadIt) {

@@ -113,6 +113,59 @@ TEST_F(Export, HtmlAndRtfExportOnlyNodesTheModeAndTheEventsLetThrough) {
   EXPECT_EQ(after, (std::vector<PLazyNode>{a, b}));
 }
 
+// Which nodes each source walks (text takes every node of the walk), and
+// which of them each export mode lets into HTML. A collapsed, B selected
+// and marked for a cut, C checked and selected.
+TEST_F(Export, SourcesWalkTheirNodesAndExportModesFilterThem) {
+  tree.FullCollapse(nullptr);
+  tree.TreeOptions().SetSelectionOptions(tree.SelectionOptions() + toMultiSelect);
+  tree.SetSelected(b, true);
+  tree.SetSelected(c, true);
+  b->States.Include(vsCutOrCopy);
+  tree.DoStateChange({tsCopyPending});
+  c->CheckState = csCheckedNormal;
+  b->CheckState = csCheckedPressed;  // neither checked nor unchecked
+  struct Source {
+    TVSTTextSourceType source;
+    const wchar_t* text;
+  } sources[] = {
+      {tstAll, L"A\r\n\tB\r\nC\r\n"},   {tstSelected, L"\tB\r\nC\r\n"}, {tstCutCopySet, L"\tB\r\n"},
+      {tstVisible, L"A\r\nC\r\n"},         {tstChecked, L"C\r\n"},
+  };
+  for (const Source& s : sources)
+    EXPECT_EQ(ContentToText(tree, layout, s.source, L"\t"), s.text) << static_cast<int>(s.source);
+  struct Mode {
+    TLTExportMode mode;
+    bool a, b, c;
+  } modes[] = {
+      {emAll, true, true, true},           {emChecked, false, false, true},
+      {emUnchecked, true, false, false},   {emVisibleDueToExpansion, true, false, true},
+      {emSelected, false, true, true},
+  };
+  for (const Mode& m : modes) {
+    tree.TreeOptions().ExportMode = m.mode;
+    const String html = ContentToHTML(tree, layout, tstAll);
+    EXPECT_EQ(Has(html, L">A</td>"), m.a) << static_cast<int>(m.mode);
+    EXPECT_EQ(Has(html, L">B</td>"), m.b) << static_cast<int>(m.mode);
+    EXPECT_EQ(Has(html, L">C</td>"), m.c) << static_cast<int>(m.mode);
+  }
+}
+
+// Grid lines and the line style shape the two border classes.
+TEST_F(Export, HtmlBorderClassesFollowGridLinesAndLineStyle) {
+  auto paint = tree.TreeOptions().PaintOptions();
+  tree.TreeOptions().SetPaintOptions(paint + toShowHorzGridLines + toShowVertGridLines);
+  layout.SolidLines = false;
+  const String html = ContentToHTML(tree, layout, tstAll);
+  EXPECT_TRUE(Has(html, L".noborder{ border-bottom:1px; border-left: 0px; border-right: 0px; border-top: 1px;"
+                        L"border-style:dotted;padding-left: 4px; padding-right: 4px;}\r\n"))
+      << html;
+  EXPECT_TRUE(Has(html, L".normalborder {vertical-align: top; border-right: 1px; border-left: 1px; border-top: 1px; "
+                        L"border-bottom: 1px; border-width: thin; border-style: dotted;padding-left: 4px; "
+                        L"padding-right: 4px;}</style>"))
+      << html;
+}
+
 TEST_F(Export, HtmlWritesTheCellFontOnlyWhenThePaintPassChangedIt) {
   layout.OnPaintText = [&](PLazyNode n, TColumnIndex, TVSTTextType, TExportFont& f) {
     if (n == c) f.Bold = true;

@@ -173,6 +173,40 @@ TEST_F(TreeButtonsLines, TheOwnerDrawsTheButtonBitmapsAndSetsTheirSize) {
   EXPECT_EQ(CountColor(bmp.get(), {0, 0, 60, RowHeight()}, Blue), 5);  // the minus stroke
 }
 
+TEST_F(TreeButtonsLines, AButtonIsDrawnHotOnlyWhileTheMouseIsOverTheButtonItself) {
+  PLazyNode parent = BuildParent();
+  tree_->SetRootNodeCount(2);
+  // Full-row selection makes the whole row hot, the button included.
+  T().TreeOptions().SetPaintOptions(T().PaintOptions() + toHotTrack);
+  T().TreeOptions().SetSelectionOptions(T().SelectionOptions() + toFullRowSelect);
+  tree_->OnPrepareButtonBitmaps = [&](TBaseLazyTree*, TBitmap* plus, TBitmap* plusHot, TBitmap* plusSelectedHot,
+                                      TBitmap*, TBitmap*, TBitmap*, TTreeSize&) {
+    for (TBitmap* b : {plus, plusHot, plusSelectedHot}) {
+      b->Canvas()->Brush()->SetColor(b == plus ? clLime : b == plusHot ? clBlue : clBlack);
+      b->Canvas()->FillRect({0, 0, b->Width(), b->Height()});
+    }
+  };
+  PaintRows();  // builds the bitmaps
+  const POINT b = ButtonAt(parent);
+  const int mid = tree_->ButtonWidth / 2;
+  struct Step {
+    const char* name;
+    int x, y;
+    COLORREF expected;
+  } steps[] = {
+      {"over the button", b.x + mid, b.y + mid, Blue},
+      {"elsewhere on the hot row", 300, b.y + mid, Lime},
+      {"over the button again", b.x + mid, b.y + mid, Blue},
+      {"on the next row", b.x + mid, RowHeight() + b.y + mid, Lime},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    SendMessageW(tree_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(s.x, s.y));
+    auto bmp = PaintRows();
+    EXPECT_EQ(PixelOf(bmp.get(), b.x + mid, b.y + mid), s.expected);
+  }
+}
+
 TEST_F(TreeButtonsLines, LineStylesPaintTheirPatternAlongAChildsLine) {
   PLazyNode parent = BuildParent();
   T().ToggleNode(parent);

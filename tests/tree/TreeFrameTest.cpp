@@ -154,6 +154,25 @@ TEST_F(TreeFrame, ColumnPositionsReadWhileLoadingMakeTheOrderWhenLoaded) {
   }
 }
 
+// While loading the main column is stored as read; once loaded it lies
+// within the columns.
+TEST_F(TreeFrame, AMainColumnReadWhileLoadingIsClampedWhenLoaded) {
+  struct Case {
+    TColumnIndex read, expected;
+  };
+  for (const Case c : {Case{5, 2}, Case{-4, 0}, Case{1, 1}}) {
+    SCOPED_TRACE(c.read);
+    tree_->Header().Columns().Clear();
+    for (int i = 0; i < 3; ++i) tree_->Header().Columns().Add().SetWidth(40);
+    tree_->Header().SetMainColumn(1);
+    tree_->BeginLoading();
+    tree_->Header().SetMainColumn(c.read);
+    EXPECT_EQ(tree_->Header().MainColumn(), c.read);
+    tree_->EndLoading();
+    EXPECT_EQ(tree_->Header().MainColumn(), c.expected);
+  }
+}
+
 TEST_F(TreeFrame, ALoadedReadOnlyTreeStillGetsItsNodes) {
   tree_->BeginLoading();
   SetMisc(Core().MiscOptions() + toReadOnly);

@@ -204,6 +204,9 @@ TEST_F(TreeKeys, KeysAndModifiersDoWhatTheTreeSays) {
   auto wide = [](TLazyStringTree* t) {
     for (int i = 0; i < 3; ++i) t->Header().Columns()[i].SetWidth(600);
   };
+  auto columnsOf600To800 = [](TLazyStringTree* t) {
+    for (int i = 0; i < 3; ++i) t->Header().Columns()[i].SetWidth(600 + 100 * i);
+  };
   int fits = 0, restores = 0;
   const Case cases[] = {
       {"Ctrl+Plus fits the columns", VK_ADD, ssCtrl, nullptr,
@@ -260,6 +263,37 @@ TEST_F(TreeKeys, KeysAndModifiersDoWhatTheTreeSays) {
          t->SetOffsetXY(-2 * t->ClientWidth(), 0);
        },
        [&](TLazyStringTree* t) { EXPECT_EQ(t->OffsetX(), -t->ClientWidth()); }},
+      {"Ctrl+Right scrolls right by the columns' average width", VK_RIGHT, ssCtrl, columnsOf600To800,
+       [&](TLazyStringTree* t) {
+         EXPECT_EQ(t->OffsetX(), -(600 + 700 + 800) / 3);
+         EXPECT_EQ(t->FocusedNode(), t->Core().GetFirst());
+       }},
+      {"Ctrl+Left scrolls back by the same width", VK_LEFT, ssCtrl,
+       [&](TLazyStringTree* t) {
+         columnsOf600To800(t);
+         t->SetOffsetXY(-1400, 0);
+       },
+       [&](TLazyStringTree* t) { EXPECT_EQ(t->OffsetX(), -1400 + (600 + 700 + 800) / 3); }},
+      {"Ctrl+PgDn scrolls down by a client height and keeps the focus", VK_NEXT, ssCtrl,
+       [](TLazyStringTree* t) { t->SetRootNodeCount(200); },
+       [&](TLazyStringTree* t) {
+         EXPECT_EQ(t->OffsetY(), -static_cast<int64_t>(t->ClientHeight()));
+         EXPECT_EQ(t->FocusedNode(), t->Core().GetFirst());
+       }},
+      {"Shift+Up takes back a range grown downwards", VK_UP, ssShift,
+       [&](TLazyStringTree* t) {
+         t->FullExpand();
+         Key(VK_DOWN, ssShift);
+         Key(VK_DOWN, ssShift);
+         ASSERT_EQ(t->Core().SelectedCount(), 3);
+       },
+       [&](TLazyStringTree* t) {
+         PLazyNode first = t->Core().GetFirst(), child = t->Core().GetFirstChild(first);
+         EXPECT_EQ(t->FocusedNode(), child);
+         EXPECT_EQ(t->Core().SelectedCount(), 2);
+         EXPECT_TRUE(t->Selected(first));
+         EXPECT_TRUE(t->Selected(child));
+       }},
       {"Ctrl+Up scrolls by a row and keeps the focus", VK_UP, ssCtrl,
        [](TLazyStringTree* t) {
          t->SetRootNodeCount(40);
@@ -308,7 +342,7 @@ TEST_F(TreeKeys, KeysAndModifiersDoWhatTheTreeSays) {
     // Multi-selection for the cases that extend or band (before any selection:
     // switching it clears the selection).
     const std::string name = k.name;
-    if (name.find("Shift+Down") == 0 || name.find("Ctrl+A") == 0 || name.find("Ctrl+Space") == 0 ||
+    if (name.find("Shift+Down") == 0 || name.find("Shift+Up") == 0 || name.find("Ctrl+A") == 0 || name.find("Ctrl+Space") == 0 ||
         name.find("Escape") == 0)
       multi(tree_);
     tree_->SetFocusedNode(T().GetFirst());
@@ -391,4 +425,36 @@ TEST_F(TreeKeys, TheColumnOrderFollowsTheReadingDirectionOnlyWhenTheOptionSaysSo
   EXPECT_EQ(columns[2].Position(), 0u);
   tree_->SetBiDiMode(bdLeftToRight);
   EXPECT_EQ(columns.PositionToIndex(), (Order{0, 1, 2}));
+}
+
+TEST_F(TreeKeys, ReleasingTabFocusesTheFirstSelectedNodeElseTheFirstVisible) {
+  auto& options = tree_->TreeOptions();
+  options.SetSelectionOptions(options.SelectionOptions() + toMultiSelect);
+  PLazyNode first = T().GetFirst(), second = T().GetNextSibling(first);
+  tree_->SetSelected(second, true);
+  tree_->SetFocusedNode(nullptr);
+  ASSERT_EQ(tree_->FocusedNode(), nullptr);
+  SendMessageW(W(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(tree_->FocusedNode(), nullptr);  // not before the release
+  SendMessageW(W(), WM_KEYUP, VK_TAB, 0xC0000001);
+  EXPECT_EQ(tree_->FocusedNode(), second);
+  T().ClearSelection();
+  tree_->SetFocusedNode(nullptr);
+  Key(VK_TAB);
+  EXPECT_EQ(tree_->FocusedNode(), first);
+}
+
+TEST_F(TreeKeys, TabWithoutCellFocusStillNarrowsTheSelectionToTheFocusedNode) {
+  auto& options = tree_->TreeOptions();
+  options.SetSelectionOptions(options.SelectionOptions() + toMultiSelect - toExtendedFocus);
+  PLazyNode first = T().GetFirst(), second = T().GetNextSibling(first);
+  tree_->SetSelected(first, true);
+  tree_->SetSelected(second, true);
+  tree_->SetFocusedNode(second);
+  ASSERT_EQ(T().SelectedCount(), 2);
+  SendMessageW(W(), WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(tree_->FocusedNode(), second);
+  EXPECT_EQ(T().SelectedCount(), 1);
+  EXPECT_TRUE(tree_->Selected(second));
+  SendMessageW(W(), WM_KEYUP, VK_TAB, 0xC0000001);
 }

@@ -12,6 +12,7 @@
 
 #include "BlockDataObject.h"
 #include "TreeTestSupport.h"
+#include "gui/ComObject.h"
 #include "gui/Forms.h"
 #include "gui/StdActns.h"
 #include "gui/GuiTestUtil.h"
@@ -146,6 +147,21 @@ TEST_F(TreeOle, CutAndPasteMovesTheNodesIntoTheOtherTree) {
   EXPECT_EQ(CheckTreeInvariants(b_->Core()), "");
 }
 
+// Cut and pasted in the same tree: the nodes move (last to first after
+// the focused node), the cut ends, and nothing is deleted afterwards.
+TEST_F(TreeOle, CutAndPasteInOneTreeMovesTheNodesAndKeepsThem) {
+  SelectA();
+  ASSERT_TRUE(a_->CutToClipboard());
+  a_->SetFocusedNode(a_->Tree().RootNode()->LastChild);  // node 4
+  a_->DefaultPasteMode = amInsertAfter;
+  ASSERT_TRUE(a_->PasteFromClipboard());
+  EXPECT_EQ(a_->Shape(), "4,1(2),3");
+  EXPECT_FALSE(a_->Core().HasState(tsCutPending));
+  OleSetClipboard(nullptr);  // the clipboard lets go: still nothing deleted
+  EXPECT_EQ(a_->Shape(), "4,1(2),3");
+  EXPECT_EQ(CheckTreeInvariants(a_->Core()), "");
+}
+
 TEST_F(TreeOle, ReadOnlyTreesNeitherCutNorPaste) {
   SelectA();
   auto misc = b_->Core().MiscOptions();
@@ -224,6 +240,18 @@ TEST_F(TreeOle, ExportsUseTheHeadersFontAndTheTreesBorderWidth) {
   const size_t fonts = rtf.find("{\\fonttbl");
   ASSERT_NE(fonts, std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\f0 Courier New;}", fonts), std::string::npos) << rtf.substr(fonts, 80);
+}
+
+// A tree without a border exports a table without one.
+TEST_F(TreeOle, ATreeWithoutABorderExportsATableWithoutOne) {
+  a_->SetBorderWidth(2);
+  a_->SetBorderStyle(TBorderStyle::bsNone);
+  a_->SetSelected(a2_, true);
+  ASSERT_TRUE(a_->CopyToClipboard());
+  const std::string html = ClipboardBytes(Format(L"HTML Format"));
+  ASSERT_NE(html.find("<table class=\"default\""), std::string::npos) << html;
+  EXPECT_EQ(html.find(" border=\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("frame=box"), std::string::npos) << html;
 }
 
 TEST_F(TreeOle, ForgedReferencesAndLengthsAreRefusedCleanly) {
@@ -370,6 +398,248 @@ TEST_F(TreeOle, FileMediaAreKeptAndHandedOutWithoutLosingTheFile) {
   object->Release();
   EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);  // the caller's to delete
   DeleteFileW(path);
+}
+
+// The data object's other answers, its stored media and its advise holder.
+class CountingSink final : public TComObject<IAdviseSink> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    return QueryFrom(riid, out, {{&IID_IAdviseSink, static_cast<IAdviseSink*>(this)}});
+  }
+  void STDMETHODCALLTYPE OnDataChange(FORMATETC* fe, STGMEDIUM*) override {
+    ++changes;
+    lastFormat = fe ? fe->cfFormat : 0;
+  }
+  void STDMETHODCALLTYPE OnViewChange(DWORD, LONG) override {}
+  void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
+  void STDMETHODCALLTYPE OnSave() override {}
+  void STDMETHODCALLTYPE OnClose() override {}
+  int changes = 0;
+  CLIPFORMAT lastFormat = 0;
+};
+
+ULONG RefCount(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+std::string BytesOf(HGLOBAL h) {
+  std::string r;
+  if (auto* p = static_cast<const char*>(GlobalLock(h))) {
+    r.assign(p, GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  return r;
+}
+
+TEST_F(TreeOle, TheDataObjectsFixedAnswersAndItsEnumeratorsClone) {
+  IDataObject* object = a_->CreateDataObject(false);
+  const CLIPFORMAT data = static_cast<CLIPFORMAT>(Format(L"Virtual Tree Data"));
+  FORMATETC fe{data, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL};
+  EXPECT_EQ(object->QueryGetData(&fe), DV_E_LINDEX);
+  fe.lindex = -1;
+  STGMEDIUM m{};
+  EXPECT_EQ(object->GetDataHere(&fe, &m), E_NOTIMPL);
+  FORMATETC canonical{};
+  EXPECT_EQ(object->GetCanonicalFormatEtc(&fe, &canonical), DATA_S_SAMEFORMATETC);
+  IEnumFORMATETC* formats = reinterpret_cast<IEnumFORMATETC*>(1);
+  EXPECT_EQ(object->EnumFormatEtc(DATADIR_SET, &formats), OLE_S_USEREG);
+  EXPECT_EQ(formats, nullptr);
+  EXPECT_EQ(object->DUnadvise(1), E_NOTIMPL);  // no advise holder yet
+  IEnumSTATDATA* advises = nullptr;
+  EXPECT_EQ(object->EnumDAdvise(&advises), OLE_E_ADVISENOTSUPPORTED);
+
+  // A clone goes on from where its original stands, on its own.
+  ASSERT_EQ(object->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+  FORMATETC got[8];
+  ASSERT_EQ(formats->Next(1, got, nullptr), S_OK);
+  IEnumFORMATETC* clone = nullptr;
+  ASSERT_EQ(formats->Clone(&clone), S_OK);
+  ULONG fetched = 0;
+  EXPECT_EQ(clone->Next(8, got, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 3u);  // the fixture's four formats, one taken
+  EXPECT_EQ(got[0].cfFormat, Format(L"HTML Format"));
+  EXPECT_EQ(formats->Next(1, got, nullptr), S_OK);  // the original stayed
+  EXPECT_EQ(got[0].cfFormat, Format(L"HTML Format"));
+  clone->Release();
+  formats->Release();
+  object->Release();
+}
+
+TEST_F(TreeOle, SetDataKeepsCopiesHandsThemOutLentAndTellsAdviseSinks) {
+  IDataObject* object = a_->CreateDataObject(false);
+  const CLIPFORMAT kept = static_cast<CLIPFORMAT>(Format(L"Kov test kept"));
+  FORMATETC fe{kept, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  auto* sink = new CountingSink;
+  DWORD connection = 0;
+  ASSERT_EQ(object->DAdvise(&fe, ADVF_NODATA, sink, &connection), S_OK);
+
+  // Kept as a copy: the caller's block stays the caller's.
+  STGMEDIUM given{};
+  given.tymed = TYMED_HGLOBAL;
+  given.hGlobal = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memcpy(GlobalLock(given.hGlobal), "abc", 3);
+  GlobalUnlock(given.hGlobal);
+  ASSERT_EQ(object->SetData(&fe, &given, FALSE), S_OK);
+  EXPECT_EQ(sink->changes, 1);
+  EXPECT_EQ(sink->lastFormat, kept);
+  std::memcpy(GlobalLock(given.hGlobal), "xyz", 3);
+  GlobalUnlock(given.hGlobal);
+  GlobalFree(given.hGlobal);
+  EXPECT_EQ(object->QueryGetData(&fe), S_OK);  // offered from now on
+  for (int i = 0; i < 2; ++i) {  // a receiver's release leaves the object's block
+    STGMEDIUM out{};
+    ASSERT_EQ(object->GetData(&fe, &out), S_OK) << i;
+    EXPECT_EQ(BytesOf(out.hGlobal).substr(0, 3), "abc") << i;
+    IUnknown* self = nullptr;
+    object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&self));
+    EXPECT_EQ(out.pUnkForRelease, self) << i;
+    self->Release();
+    ReleaseStgMedium(&out);
+  }
+
+  // A GDI medium cannot be copied.
+  FORMATETC gdi{static_cast<CLIPFORMAT>(Format(L"Kov test gdi")), nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
+  STGMEDIUM bitmap{};
+  bitmap.tymed = TYMED_GDI;
+  bitmap.hBitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+  EXPECT_EQ(object->SetData(&gdi, &bitmap, FALSE), DV_E_TYMED);
+  DeleteObject(bitmap.hBitmap);
+
+  // A medium whose release object is the data object itself: the object
+  // lets go of that reference rather than hold itself for ever.
+  const ULONG before = RefCount(object);
+  STGMEDIUM own{};
+  own.tymed = TYMED_HGLOBAL;
+  own.hGlobal = GlobalAlloc(GMEM_MOVEABLE, 1);
+  own.pUnkForRelease = object;
+  object->AddRef();  // handed over with the medium
+  ASSERT_EQ(object->SetData(&fe, &own, TRUE), S_OK);
+  EXPECT_EQ(RefCount(object), before);
+  EXPECT_EQ(sink->changes, 2);  // the refused GDI medium told no one
+
+  EXPECT_EQ(object->DUnadvise(connection), S_OK);
+  IEnumSTATDATA* advises = nullptr;
+  EXPECT_EQ(object->EnumDAdvise(&advises), S_OK);
+  if (advises) advises->Release();
+  object->Release();
+  sink->Release();
+}
+
+// The clipboard events: the owner's own data object, formats added to the
+// offered ones (node data as a stream, a format the owner renders) and
+// the owner's rendering, told whether it is for the clipboard.
+TEST_F(TreeOle, TheOwnerSuppliesObjectsFormatsAndRenderings) {
+  const UINT data = Format(L"Virtual Tree Data"), custom = Format(L"Kov test rendered");
+  a_->OnGetUserClipboardFormats = [&](TBaseLazyTree*, std::vector<TTreeFormatEtc>& formats) {
+    TTreeFormatEtc stream;
+    stream.Format = static_cast<uint16_t>(data);
+    stream.Tymed = TYMED_ISTREAM;
+    formats.push_back(stream);
+    TTreeFormatEtc own;
+    own.Format = static_cast<uint16_t>(custom);
+    formats.push_back(own);
+  };
+  a_->SetSelected(a1_, true);
+  IDataObject* object = a_->CreateDataObject(false);
+  FORMATETC fe{static_cast<CLIPFORMAT>(custom), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM m{};
+  EXPECT_EQ(object->QueryGetData(&fe), S_OK);
+  EXPECT_EQ(object->GetData(&fe, &m), E_FAIL);  // offered, but nobody renders it
+  int renders = 0;
+  bool forClipboard = true;
+  a_->OnRenderOLEData = [&](TBaseLazyTree*, const FORMATETC& in, STGMEDIUM& medium, bool clipboard, HRESULT& result) {
+    ++renders;
+    forClipboard = clipboard;
+    if (in.cfFormat != custom) return;
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(medium.hGlobal), "own", 4);
+    GlobalUnlock(medium.hGlobal);
+    result = S_OK;
+  };
+  ASSERT_EQ(object->GetData(&fe, &m), S_OK);
+  EXPECT_EQ(BytesOf(m.hGlobal).substr(0, 4), std::string("own", 4));
+  EXPECT_EQ(renders, 1);
+  EXPECT_FALSE(forClipboard);
+  ReleaseStgMedium(&m);
+
+  // Node data asked as a stream comes as one, and pastes: node 1 with its child.
+  fe = {static_cast<CLIPFORMAT>(data), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+  ASSERT_EQ(object->GetData(&fe, &m), S_OK);
+  EXPECT_EQ(m.tymed, DWORD(TYMED_ISTREAM));
+  ReleaseStgMedium(&m);
+  ASSERT_TRUE(b_->ProcessOLEData(nullptr, object, nullptr, amAddChildLast, false));
+  EXPECT_EQ(b_->Shape(), "10,1(2)");
+  EXPECT_EQ(renders, 1);  // the tree renders its own data
+  object->Release();
+
+  // The owner's own object replaces the tree's.
+  auto* own = new TBlockDataObject;
+  a_->OnCreateDataObject = [&](TBaseLazyTree*, IDataObject*& out) {
+    own->AddRef();
+    out = own;
+  };
+  object = a_->CreateDataObject(true);
+  EXPECT_EQ(object, static_cast<IDataObject*>(own));
+  object->Release();
+  own->Release();
+}
+
+// A drag's data object renders the selection (the clipboard's renders the
+// cut/copy set); with nothing selected there is no node data to give.
+TEST_F(TreeOle, ADragsDataObjectRendersTheSelection) {
+  IDataObject* object = a_->CreateDataObject(false);
+  FORMATETC fe{static_cast<CLIPFORMAT>(Format(L"Virtual Tree Data")), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM m{};
+  EXPECT_EQ(object->GetData(&fe, &m), E_FAIL);
+  EXPECT_EQ(m.hGlobal, nullptr);
+  a_->SetSelected(a2_, true);
+  fe.cfFormat = CF_UNICODETEXT;
+  ASSERT_EQ(object->GetData(&fe, &m), S_OK);
+  EXPECT_EQ(BytesOf(m.hGlobal), std::string("n\0003\0\r\0\n\0\0\0", 10));
+  ReleaseStgMedium(&m);
+  object->Release();
+}
+
+// The window's clipboard messages run cut, copy and paste; a read-only
+// tree answers a drop of node data with true yet inserts nothing.
+TEST_F(TreeOle, ClipboardMessagesCutCopyAndPaste) {
+  SelectA();
+  SendMessageW(a_->Handle(), WM_CUT, 0, 0);
+  EXPECT_TRUE(a_->Core().HasState(tsCutPending));
+  SendMessageW(b_->Handle(), WM_PASTE, 0, 0);
+  EXPECT_EQ(b_->Shape(), "10,1(2),3");
+  EXPECT_EQ(a_->Shape(), "4");
+  b_->Core().ClearSelection();
+  b_->SetSelected(b_->Tree().RootNode()->FirstChild, true);
+  SendMessageW(b_->Handle(), WM_COPY, 0, 0);
+  EXPECT_TRUE(b_->Core().HasState(tsCopyPending));
+  EXPECT_EQ(b_->Core().CutCopyCount(), 1u);
+
+  IDataObject* object = b_->CreateDataObject(false);
+  a_->Core().TreeOptions().SetMiscOptions(a_->Core().MiscOptions() + toReadOnly);
+  EXPECT_TRUE(a_->ProcessOLEData(nullptr, object, nullptr, amAddChildLast, false));
+  EXPECT_EQ(a_->Shape(), "4");
+  object->Release();
+}
+
+// A name registered twice: the later entry of the registry decides which
+// tree class may offer it.
+TEST_F(TreeOle, ALaterRegistrationOfANameDecides) {
+  TTreeFormatEtc first, later;
+  first.Format = static_cast<uint16_t>(Format(L"Kov test twice"));
+  later.Format = first.Format;
+  TClipboardFormatList::Add(L"Kov test twice", ltcBaseTree, 10, first);
+  TClipboardFormatList::Add(L"KOV TEST TWICE", ltcStringTree, 300, later);  // sorts last
+  TLazyTreeClass cls = ltcBaseTree;
+  uint16_t format = 0;
+  ASSERT_TRUE(TClipboardFormatList::FindFormat(L"kov test twice", cls, format));
+  EXPECT_EQ(cls, ltcStringTree);
+  EXPECT_EQ(format, first.Format);
+  TClipboardFormats base(ltcBaseTree), strings(ltcStringTree);
+  EXPECT_EQ(base.Add(L"Kov test twice"), -1);
+  EXPECT_EQ(strings.Add(L"Kov test twice"), 0);
 }
 
 class TreeDrop : public TreeOle {

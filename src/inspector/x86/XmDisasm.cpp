@@ -291,10 +291,276 @@ bool QuickRefuse(const TContext& c, const uint8_t* code) {
   }
 }
 
+// What the steps of a template's byte code carry from one code to the next.
+struct TMatchState {
+  TContext& C;
+  TCandidate& Cand;
+  TReader R;
+  const uint8_t* Code;  // the next byte of the program
+  bool HadVex = false;
+  bool SBit = false;  // the sign-extension bit of the opcode read last
+  int OpBase = 0;     // codes 5 to 7 move the next operand's number by 4
+};
+enum TCodeStep { tcFits, tcRefused, tcNotMine };
+
+// The codes that read the instruction's bytes: opcodes, immediates, ModRM
+// and register bytes, displacements.
+TCodeStep ReadOperandCode(TMatchState& s, int k, int n) {
+  if (k >= 1 && k <= 4) {
+    for (int i = 0; i < k; ++i)
+      if (s.R.Byte() != *s.Code++ || !s.R.Ok())
+        return tcRefused;
+  } else if (k >= 5 && k <= 7) {
+    s.OpBase = 4;
+  } else if (k >= 8 && k <= 11) {
+    int base = *s.Code++;
+    int b = s.R.Byte();
+    if (b < base || b > base + 7)
+      return tcRefused;
+    s.Cand.Ops[n].Kind = okReg;
+    s.Cand.Ops[n].Reg = b - base + (s.C.P.RexB ? 8 : 0);
+  } else if (k >= 12 && k <= 15) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].SignedByte = true;
+    s.Cand.Ops[n].Value = SignExtend(s.R.Byte(), 8);
+  } else if (k >= 16 && k <= 23) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = s.R.Byte();
+  } else if (k >= 24 && k <= 27) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = s.R.Le(2);
+  } else if (k >= 28 && k <= 31) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = s.R.Le(s.C.OpSize == 16 ? 2 : 4);
+  } else if (k >= 32 && k <= 35) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = s.R.Le(4);
+  } else if (k >= 36 && k <= 39) {
+    s.Cand.Ops[n].Kind = okMoffs;
+    s.Cand.Ops[n].AddrSize = s.C.AddrSize;
+    s.Cand.Ops[n].Value = s.R.Le(s.C.AddrSize / 8);
+  } else if (k >= 40 && k <= 43) {
+    s.Cand.Ops[n].Kind = okRel;
+    s.Cand.Ops[n].Value = SignExtend(s.R.Byte(), 8);
+  } else if (k >= 44 && k <= 47) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = s.R.Le(8);
+  } else if (k >= 48 && k <= 51) {
+    s.Cand.Ops[n].Kind = okRel;
+    s.Cand.Ops[n].Value = SignExtend(s.R.Le(2), 16);
+  } else if (k >= 52 && k <= 55) {
+    s.Cand.Ops[n].Kind = okRel;
+    s.Cand.Ops[n].Value = s.C.OpSize == 16 ? SignExtend(s.R.Le(2), 16) : SignExtend(s.R.Le(4), 32);
+  } else if (k >= 56 && k <= 59) {
+    s.Cand.Ops[n].Kind = okRel;
+    s.Cand.Ops[n].Value = SignExtend(s.R.Le(4), 32);
+  } else if (k >= 64 && k <= 91 && (k & 4) == 0) {
+    int regOp = k & 3, rmOp = (k >> 3) & 3;
+    int reg = DecodeEffectiveAddress(s.C, s.Cand, s.R, rmOp);
+    s.Cand.Ops[regOp].Kind = okReg;
+    s.Cand.Ops[regOp].Reg = reg + (s.C.P.RexR ? 8 : 0);
+  } else if (k >= 96 && k <= 99) {
+    s.Cand.Ops[n].Kind = okImm;
+    if (s.SBit) {
+      s.Cand.Ops[n].SignedByte = true;
+      s.Cand.Ops[n].Value = SignExtend(s.R.Byte(), 8);
+    } else {
+      s.Cand.Ops[n].Value = s.R.Le(2);
+    }
+  } else if ((k >= 100 && k <= 103) || (k >= 108 && k <= 111)) {
+    int b = s.R.Byte();
+    int want = *s.Code++;
+    if ((b & ~2) != (want & ~2))
+      return tcRefused;
+    s.SBit = (b & 2) != 0;
+  } else if ((k >= 104 && k <= 107) || (k >= 168 && k <= 171)) {
+    s.Cand.Ops[n].Kind = okImm;
+    if (s.SBit) {
+      s.Cand.Ops[n].SignedByte = true;
+      s.Cand.Ops[n].Value = SignExtend(s.R.Byte(), 8);
+    } else {
+      s.Cand.Ops[n].Value = s.R.Le(4);
+      if (k >= 168)
+        s.Cand.Ops[n].Value = SignExtend(s.Cand.Ops[n].Value, 32);
+    }
+  } else if (k == 122 || k == 123) {
+    // The register goes to the source the ModRM byte left: operand 3, or
+    // operand 2 in the forms whose memory source comes last.
+    uint8_t b = s.R.Byte();
+    if (k == 123 && (b & 15) != *s.Code++)
+      return tcRefused;
+    int op = s.Cand.Ops[3].Kind == okNone ? 3 : 2;
+    s.Cand.Ops[op].Kind = okReg;
+    s.Cand.Ops[op].Reg = (b >> 4) & (s.C.Mode == 2 ? 15 : 7);
+    if (k == 122) {
+      s.Cand.Ops[4].Kind = okImm;
+      s.Cand.Ops[4].Value = b & 15;
+    }
+  } else if (k >= 124 && k <= 127) {
+    s.Cand.Ops[n].Kind = okReg;
+    s.Cand.Ops[n].Reg = (s.R.Byte() >> 4) & (s.C.Mode == 2 ? 15 : 7);
+  } else if (k >= 128 && k <= 159) {
+    int rmOp = (k >> 3) & 3;
+    int reg = DecodeEffectiveAddress(s.C, s.Cand, s.R, rmOp);
+    if (reg != (k & 7))
+      return tcRefused;
+  } else if (k >= 192 && k <= 195) {
+    // Codes 192 to 196 are this decoder's own: processors ignore the reg
+    // field of setcc and extrq and the mod field of the control, debug
+    // and test register moves and run every such encoding, which a code
+    // that matches one reg value or mod 3 would refuse.
+    DecodeEffectiveAddress(s.C, s.Cand, s.R, k & 3);
+  } else if (k == 196) {
+    // Moves to and from control, debug and test registers: the mod field
+    // is ignored, both fields name registers.
+    int ops = *s.Code++;
+    uint8_t modrm = s.R.Byte();
+    s.Cand.Ops[ops >> 4].Kind = okReg;
+    s.Cand.Ops[ops >> 4].Reg = ((modrm >> 3) & 7) + (s.C.P.RexR ? 8 : 0);
+    s.Cand.Ops[ops & 3].Kind = okReg;
+    s.Cand.Ops[ops & 3].Reg = (modrm & 7) + (s.C.P.RexB ? 8 : 0);
+  } else if (k >= 172 && k <= 175) {
+    s.Cand.Ops[n].Kind = okImm;
+    s.Cand.Ops[n].Value = SignExtend(s.R.Le(4), 32);
+  } else if (k == 216) {
+    int base = *s.Code++;
+    int b = s.R.Byte();
+    if (b < base || b > base + 15)
+      return tcRefused;
+    s.Cand.Cond = b - base;
+  } else if (k >= 228 && k <= 231) {
+    s.Cand.Ops[n].Kind = okReg;
+    s.Cand.Ops[n].Reg = (s.R.Byte() >> 3) & 7;
+  } else {
+    return tcNotMine;
+  }
+  return tcFits;
+}
+
+// The codes that state conditions: VEX fields, sizes, prefixes that must be
+// there or not, and the prefixes a template takes.
+TCodeStep CheckConditionCode(TMatchState& s, int k, int n) {
+  if ((k >= 176 && k <= 179) || k == 184) {
+    int mapByte = *s.Code++, wlpp = *s.Code++;
+    bool xop = (mapByte & 0x80) != 0;
+    if (!s.C.P.Vex || s.C.P.Xop != xop || s.C.P.Map != (mapByte & 0x1F) || s.C.P.PP != (wlpp & 3))
+      return tcRefused;
+    // L: 0, 1 or 2 for either; W: 0 for either, 1 for W0, 2 for W1
+    int l = (wlpp >> 2) & 3, w = (wlpp >> 4) & 3;
+    if (l != 2 && l != s.C.P.L)
+      return tcRefused;
+    if (w != 0 && w - 1 != (s.C.P.RexW ? 1 : 0))
+      return tcRefused;
+    if (k == 184) {
+      if (s.C.P.VVVV != 0)
+        return tcRefused;
+    } else {
+      s.Cand.Ops[n].Kind = okReg;
+      s.Cand.Ops[n].Reg = s.C.Mode == 2 ? s.C.P.VVVV : (s.C.P.VVVV & 7);
+    }
+    s.HadVex = true;
+    s.Cand.OpTaken = true;  // VEX.W selects, it is no operand-size prefix
+  } else if (k == 185 || k == 186 || k == 187) {
+    s.Cand.Hle = k;
+  } else if (k >= 200 && k <= 203) {
+    int want = k == 200 ? 16 : k == 201 ? 32 : k == 203 ? 64 : s.C.Bits;
+    if (s.C.AddrSize != want)
+      return tcRefused;
+    s.Cand.AdTaken = true;
+  } else if (k >= 204 && k <= 207) {
+    bool bit = k == 204 ? s.C.P.RexB : k == 205 ? s.C.P.RexX : k == 206 ? s.C.P.RexR : s.C.P.RexW;
+    if (bit)
+      return tcRefused;
+  } else if (k == 208 || k == 209) {
+    if (s.C.OpSize != (k == 208 ? 16 : 32))
+      return tcRefused;
+    s.Cand.OpTaken = true;
+  } else if (k == 211) {
+    if (s.C.Mode != 2 || s.C.OpSize == 16)
+      return tcRefused;
+    s.Cand.OpTaken = true;
+  } else if (k == 212) {
+    if (s.C.OpSize != 64)
+      return tcRefused;
+    s.Cand.OpTaken = true;
+  } else if (k == 213) {
+    // 8-bit registers already use the REX names whenever a REX prefix is there
+  } else if (k == 217) {
+    if (s.C.P.Rep)
+      return tcRefused;
+  } else if (k == 218 || k == 219) {
+    if (s.C.P.Rep != (k == 218 ? 0xF2 : 0xF3))
+      return tcRefused;
+    s.Cand.RepTaken = true;
+  } else if (k == 220) {
+    if (s.C.P.Lock) {
+      s.Cand.LockTaken = true;
+      s.Cand.LockAsRexR = true;
+    }
+  } else if (k == 221) {
+    s.Cand.Repe = true;
+  } else if (k == 222 || k == 223 || k == 248 || k == 249) {
+  } else if (k == 225) {
+    if (!s.C.P.Wait)
+      return tcRefused;
+    s.Cand.WaitTaken = true;
+  } else if (k == 240) {
+    if (s.C.P.OpSize || s.C.P.Rep)
+      return tcRefused;
+  } else if (k == 241) {
+    if (!s.C.P.OpSize || s.C.P.Rep)
+      return tcRefused;
+    s.Cand.Took66 = true;
+  } else if (k == 242 || k == 243) {
+    if (s.C.P.OpSize || s.C.P.Rep != (k == 242 ? 0xF2 : 0xF3))
+      return tcRefused;
+    s.Cand.RepTaken = true;
+  } else if (k == 244) {
+    if (s.C.P.OpSize)
+      return tcRefused;
+  } else if (k == 245) {
+    if (s.C.P.AddrSize)
+      return tcRefused;
+  } else if (k == 246) {
+    if (!s.C.P.OpSize)
+      return tcRefused;
+    s.Cand.Took66 = true;
+  } else if (k == 247) {
+    if (!s.C.P.AddrSize)
+      return tcRefused;
+    s.Cand.AdTaken = true;
+  } else if (k == 252 || k == 253) {
+    // handled before the loop
+  } else {
+    return tcRefused;
+  }
+  return tcFits;
+}
+
+// The checks after the program: a VEX prefix only where the template had
+// one, a vector index only with a SIB byte, LOCK standing for REX.R.
+bool FinishMatch(const TContext& c, const TX86Template& t, TCandidate& cand, bool hadVex) {
+  const TPrefixes& p = c.P;
+  if (p.Vex != hadVex)
+    return false;
+  if (cand.Vsib) {
+    // A vector index needs a SIB byte, which 16-bit addressing does not have.
+    for (int i = 0; i < t.OperandCount; ++i)
+      if (cand.Ops[i].Kind == okMem && (cand.Ops[i].AddrSize == 16 || cand.Ops[i].Index < 0))
+        return false;
+  }
+  if (cand.LockAsRexR) {
+    // The lock prefix stands for REX.R (control registers 8 to 15 in 32-bit code).
+    for (int i = 0; i < t.OperandCount; ++i)
+      if ((t.Operands[i] & otCReg) && cand.Ops[i].Kind == okReg)
+        cand.Ops[i].Reg |= 8;
+  }
+  return true;
+}
+
 // Runs the template's byte code against the instruction bytes; returns the
 // bytes consumed or 0 when the template does not fit.
 int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
-  const TPrefixes& p = c.P;
   if (c.Mode == 2 && (t.Flags & tfNoLong))
     return 0;
   if (c.Mode != 2 && (t.Flags & tfLongOnly))
@@ -303,261 +569,29 @@ int MatchTemplate(TContext& c, const TX86Template& t, TCandidate& cand) {
     return 0;
   cand = TCandidate();
   cand.Tpl = &t;
-  int start = p.Count;
-  TReader r(c.Buf, start);
-  bool hadVex = false;
-  bool sBit = false;
-  const uint8_t* code = t.Code;
+  const int start = c.P.Count;
+  TMatchState s{c, cand, TReader(c.Buf, start), t.Code};
   // A vector index must be known before the ModRM byte is decoded, so its
   // code leads the program.
-  if (code[0] == 252 || code[0] == 253) {
+  if (s.Code[0] == 252 || s.Code[0] == 253) {
     cand.Vsib = true;
-    cand.VsibY = code[0] == 253;
+    cand.VsibY = s.Code[0] == 253;
   }
-  int opBase = 0;
   for (;;) {
-    int k = *code++;
+    const int k = *s.Code++;
     if (k == 0)
       break;
-    int n = (k & 3) + opBase;
-    opBase = 0;
-    if (k >= 1 && k <= 4) {
-      for (int i = 0; i < k; ++i)
-        if (r.Byte() != *code++ || !r.Ok())
-          return 0;
-    } else if (k >= 5 && k <= 7) {
-      opBase = 4;
-    } else if (k >= 8 && k <= 11) {
-      int base = *code++;
-      int b = r.Byte();
-      if (b < base || b > base + 7)
-        return 0;
-      cand.Ops[n].Kind = okReg;
-      cand.Ops[n].Reg = b - base + (p.RexB ? 8 : 0);
-    } else if (k >= 12 && k <= 15) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].SignedByte = true;
-      cand.Ops[n].Value = SignExtend(r.Byte(), 8);
-    } else if (k >= 16 && k <= 23) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = r.Byte();
-    } else if (k >= 24 && k <= 27) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = r.Le(2);
-    } else if (k >= 28 && k <= 31) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = r.Le(c.OpSize == 16 ? 2 : 4);
-    } else if (k >= 32 && k <= 35) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = r.Le(4);
-    } else if (k >= 36 && k <= 39) {
-      cand.Ops[n].Kind = okMoffs;
-      cand.Ops[n].AddrSize = c.AddrSize;
-      cand.Ops[n].Value = r.Le(c.AddrSize / 8);
-    } else if (k >= 40 && k <= 43) {
-      cand.Ops[n].Kind = okRel;
-      cand.Ops[n].Value = SignExtend(r.Byte(), 8);
-    } else if (k >= 44 && k <= 47) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = r.Le(8);
-    } else if (k >= 48 && k <= 51) {
-      cand.Ops[n].Kind = okRel;
-      cand.Ops[n].Value = SignExtend(r.Le(2), 16);
-    } else if (k >= 52 && k <= 55) {
-      cand.Ops[n].Kind = okRel;
-      cand.Ops[n].Value = c.OpSize == 16 ? SignExtend(r.Le(2), 16) : SignExtend(r.Le(4), 32);
-    } else if (k >= 56 && k <= 59) {
-      cand.Ops[n].Kind = okRel;
-      cand.Ops[n].Value = SignExtend(r.Le(4), 32);
-    } else if (k >= 64 && k <= 91 && (k & 4) == 0) {
-      int regOp = k & 3, rmOp = (k >> 3) & 3;
-      int reg = DecodeEffectiveAddress(c, cand, r, rmOp);
-      cand.Ops[regOp].Kind = okReg;
-      cand.Ops[regOp].Reg = reg + (p.RexR ? 8 : 0);
-    } else if (k >= 96 && k <= 99) {
-      cand.Ops[n].Kind = okImm;
-      if (sBit) {
-        cand.Ops[n].SignedByte = true;
-        cand.Ops[n].Value = SignExtend(r.Byte(), 8);
-      } else {
-        cand.Ops[n].Value = r.Le(2);
-      }
-    } else if ((k >= 100 && k <= 103) || (k >= 108 && k <= 111)) {
-      int b = r.Byte();
-      int want = *code++;
-      if ((b & ~2) != (want & ~2))
-        return 0;
-      sBit = (b & 2) != 0;
-    } else if ((k >= 104 && k <= 107) || (k >= 168 && k <= 171)) {
-      cand.Ops[n].Kind = okImm;
-      if (sBit) {
-        cand.Ops[n].SignedByte = true;
-        cand.Ops[n].Value = SignExtend(r.Byte(), 8);
-      } else {
-        cand.Ops[n].Value = r.Le(4);
-        if (k >= 168)
-          cand.Ops[n].Value = SignExtend(cand.Ops[n].Value, 32);
-      }
-    } else if (k == 122 || k == 123) {
-      // The register goes to the source the ModRM byte left: operand 3, or
-      // operand 2 in the forms whose memory source comes last.
-      uint8_t b = r.Byte();
-      if (k == 123 && (b & 15) != *code++)
-        return 0;
-      int op = cand.Ops[3].Kind == okNone ? 3 : 2;
-      cand.Ops[op].Kind = okReg;
-      cand.Ops[op].Reg = (b >> 4) & (c.Mode == 2 ? 15 : 7);
-      if (k == 122) {
-        cand.Ops[4].Kind = okImm;
-        cand.Ops[4].Value = b & 15;
-      }
-    } else if (k >= 124 && k <= 127) {
-      cand.Ops[n].Kind = okReg;
-      cand.Ops[n].Reg = (r.Byte() >> 4) & (c.Mode == 2 ? 15 : 7);
-    } else if (k >= 128 && k <= 159) {
-      int rmOp = (k >> 3) & 3;
-      int reg = DecodeEffectiveAddress(c, cand, r, rmOp);
-      if (reg != (k & 7))
-        return 0;
-    } else if (k >= 192 && k <= 195) {
-      // Codes 192 to 196 are this decoder's own: processors ignore the reg
-      // field of setcc and extrq and the mod field of the control, debug
-      // and test register moves and run every such encoding, which a code
-      // that matches one reg value or mod 3 would refuse.
-      DecodeEffectiveAddress(c, cand, r, k & 3);
-    } else if (k == 196) {
-      // Moves to and from control, debug and test registers: the mod field
-      // is ignored, both fields name registers.
-      int ops = *code++;
-      uint8_t modrm = r.Byte();
-      cand.Ops[ops >> 4].Kind = okReg;
-      cand.Ops[ops >> 4].Reg = ((modrm >> 3) & 7) + (p.RexR ? 8 : 0);
-      cand.Ops[ops & 3].Kind = okReg;
-      cand.Ops[ops & 3].Reg = (modrm & 7) + (p.RexB ? 8 : 0);
-    } else if (k >= 172 && k <= 175) {
-      cand.Ops[n].Kind = okImm;
-      cand.Ops[n].Value = SignExtend(r.Le(4), 32);
-    } else if ((k >= 176 && k <= 179) || k == 184) {
-      int mapByte = *code++, wlpp = *code++;
-      bool xop = (mapByte & 0x80) != 0;
-      if (!p.Vex || p.Xop != xop || p.Map != (mapByte & 0x1F) || p.PP != (wlpp & 3))
-        return 0;
-      // L: 0, 1 or 2 for either; W: 0 for either, 1 for W0, 2 for W1
-      int l = (wlpp >> 2) & 3, w = (wlpp >> 4) & 3;
-      if (l != 2 && l != p.L)
-        return 0;
-      if (w != 0 && w - 1 != (p.RexW ? 1 : 0))
-        return 0;
-      if (k == 184) {
-        if (p.VVVV != 0)
-          return 0;
-      } else {
-        cand.Ops[n].Kind = okReg;
-        cand.Ops[n].Reg = c.Mode == 2 ? p.VVVV : (p.VVVV & 7);
-      }
-      hadVex = true;
-      cand.OpTaken = true;  // VEX.W selects, it is no operand-size prefix
-    } else if (k == 185 || k == 186 || k == 187) {
-      cand.Hle = k;
-    } else if (k >= 200 && k <= 203) {
-      int want = k == 200 ? 16 : k == 201 ? 32 : k == 203 ? 64 : c.Bits;
-      if (c.AddrSize != want)
-        return 0;
-      cand.AdTaken = true;
-    } else if (k >= 204 && k <= 207) {
-      bool bit = k == 204 ? p.RexB : k == 205 ? p.RexX : k == 206 ? p.RexR : p.RexW;
-      if (bit)
-        return 0;
-    } else if (k == 208 || k == 209) {
-      if (c.OpSize != (k == 208 ? 16 : 32))
-        return 0;
-      cand.OpTaken = true;
-    } else if (k == 211) {
-      if (c.Mode != 2 || c.OpSize == 16)
-        return 0;
-      cand.OpTaken = true;
-    } else if (k == 212) {
-      if (c.OpSize != 64)
-        return 0;
-      cand.OpTaken = true;
-    } else if (k == 213) {
-      // 8-bit registers already use the REX names whenever a REX prefix is there
-    } else if (k == 216) {
-      int base = *code++;
-      int b = r.Byte();
-      if (b < base || b > base + 15)
-        return 0;
-      cand.Cond = b - base;
-    } else if (k == 217) {
-      if (p.Rep)
-        return 0;
-    } else if (k == 218 || k == 219) {
-      if (p.Rep != (k == 218 ? 0xF2 : 0xF3))
-        return 0;
-      cand.RepTaken = true;
-    } else if (k == 220) {
-      if (p.Lock) {
-        cand.LockTaken = true;
-        cand.LockAsRexR = true;
-      }
-    } else if (k == 221) {
-      cand.Repe = true;
-    } else if (k == 222 || k == 223 || k == 248 || k == 249) {
-    } else if (k == 225) {
-      if (!p.Wait)
-        return 0;
-      cand.WaitTaken = true;
-    } else if (k >= 228 && k <= 231) {
-      cand.Ops[n].Kind = okReg;
-      cand.Ops[n].Reg = (r.Byte() >> 3) & 7;
-    } else if (k == 240) {
-      if (p.OpSize || p.Rep)
-        return 0;
-    } else if (k == 241) {
-      if (!p.OpSize || p.Rep)
-        return 0;
-      cand.Took66 = true;
-    } else if (k == 242 || k == 243) {
-      if (p.OpSize || p.Rep != (k == 242 ? 0xF2 : 0xF3))
-        return 0;
-      cand.RepTaken = true;
-    } else if (k == 244) {
-      if (p.OpSize)
-        return 0;
-    } else if (k == 245) {
-      if (p.AddrSize)
-        return 0;
-    } else if (k == 246) {
-      if (!p.OpSize)
-        return 0;
-      cand.Took66 = true;
-    } else if (k == 247) {
-      if (!p.AddrSize)
-        return 0;
-      cand.AdTaken = true;
-    } else if (k == 252 || k == 253) {
-      // handled before the loop
-    } else {
-      return 0;
-    }
-    if (!r.Ok())
+    const int n = (k & 3) + s.OpBase;
+    s.OpBase = 0;
+    TCodeStep step = ReadOperandCode(s, k, n);
+    if (step == tcNotMine)
+      step = CheckConditionCode(s, k, n);
+    if (step == tcRefused || !s.R.Ok())
       return 0;
   }
-  if (p.Vex != hadVex)
+  if (!FinishMatch(c, t, cand, s.HadVex))
     return 0;
-  if (cand.Vsib) {
-    // A vector index needs a SIB byte, which 16-bit addressing does not have.
-    for (int i = 0; i < t.OperandCount; ++i)
-      if (cand.Ops[i].Kind == okMem && (cand.Ops[i].AddrSize == 16 || cand.Ops[i].Index < 0))
-        return 0;
-  }
-  if (cand.LockAsRexR) {
-    // The lock prefix stands for REX.R (control registers 8 to 15 in 32-bit code).
-    for (int i = 0; i < t.OperandCount; ++i)
-      if ((t.Operands[i] & otCReg) && cand.Ops[i].Kind == okReg)
-        cand.Ops[i].Reg |= 8;
-  }
-  return r.Pos() - start;
+  return s.R.Pos() - start;
 }
 
 // Fills the prefix slots the template left and checks the operands against

@@ -1,0 +1,117 @@
+#pragma once
+// The "Structure" panel: the active document parsed with a .ksy description
+// and shown as a tree (Name, Offset, Size, Type, Value) whose rows are made
+// when opened. A row's focus selects its bytes in the hex view; the caret
+// moving selects the innermost field under it; a value is edited in place
+// and written as one undo step; the fields of the opened rows may colour the
+// hex view.
+//
+// The panel sees the document only through ActiveEdit, read at each use:
+// the main window calls DocumentChanged when the active document changes
+// and while a closing document's window still lives, so the panel lets go
+// of the old hex edit (and its coloured ranges) before it is freed. Bytes
+// are read through the edit's data stream as it is at each read.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gui/ExtCtrls.h"
+#include "gui/StdCtrls.h"
+#include "structure/KsyCatalog.h"
+#include "structure/KsyFieldTree.h"
+#include "tree/LazyTreesTypes.h"
+
+class TXmHexEdit;
+class TLazyStringTree;
+class TOpenDialog;
+
+class TStructureView : public TPanel {
+ public:
+  // Placed on `parent` first: its controls need the parent's window.
+  TStructureView(TComponent* owner, TWinControl* parent);
+  ~TStructureView() override;
+
+  // The active document's hex edit (null without one) and its file name.
+  std::function<TXmHexEdit*()> ActiveEdit;
+  std::function<String()> ActiveFileName;
+  // Where descriptions are looked for, in order (made into the list on first use).
+  std::vector<String> FormatFolders;
+  // Whether the panel is shown: hidden, it parses nothing.
+  std::function<bool()> IsShown;
+
+  // The active document changed or is closing (its window still lives).
+  void DocumentChanged();
+  // The document's bytes changed: parsed again shortly.
+  void DocumentEdited();
+  // The caret moved: the innermost field under it is selected.
+  void CaretMoved();
+  // Parses the active document again now, keeping the opened rows.
+  void Reparse();
+  // Chooses entry `index` of the list for the active document.
+  void ChooseDescription(int index);
+  // Turns the coloured ranges of the opened rows on or off.
+  void SetColours(bool on);
+
+  const TKsyCatalog& Catalog();
+  String ErrorShown() const;
+
+  TPanel* TopBar = nullptr;
+  TComboBox* DescriptionBox = nullptr;
+  TButton* BrowseButton = nullptr;
+  TCheckBox* ColoursCheckBox = nullptr;
+  TEdit* ErrorText = nullptr;
+  TLazyStringTree* Tree = nullptr;
+  TTimer* ReparseTimer = nullptr;
+
+ private:
+  struct TNodeRow {
+    TKsyRow Row;
+    std::vector<std::unique_ptr<TNodeRow>> Children;
+    bool ChildrenMade = false;
+    bool TextsMade = false;
+    bool TextsHexFirst = false;
+    TKsyRowTexts Texts;
+  };
+  class TDocumentSource;
+
+  TXmHexEdit* edit_ = nullptr;
+  std::unique_ptr<TKsyCatalog> catalog_;
+  std::unique_ptr<TKsyLoader> loader_;
+  const TKsyDescription* description_ = nullptr;
+  std::unique_ptr<TKsyInterpreter> interp_;
+  std::unique_ptr<TKsyFieldTree> model_;
+  TNodeRow root_;
+  // The description chosen for each open document (by hand or by match).
+  std::map<TXmHexEdit*, int> chosen_;
+  int current_ = -1;
+  String loadError_;
+  // The selection the panel made last: the caret notice it causes is its own.
+  int64_t ownSelStart_ = -1, ownSelLength_ = -1;
+  bool following_ = false;
+  bool selecting_ = false;
+  bool colours_ = false;
+  bool stale_ = false;
+  TOpenDialog* openDialog_ = nullptr;
+
+  void MakeControls();
+  void LayoutTopBar();
+  void BuildCatalog();
+  void FillDescriptionBox();
+  void Browse();
+  void Load();
+  void ShowError();
+  TNodeRow* RowOf(PLazyNode node);
+  void MakeChildren(TNodeRow& row);
+  const TKsyRowTexts& Texts(TNodeRow& row);
+  bool HexFirst() const;
+  void FocusChanged(PLazyNode node);
+  void LoadMore(PLazyNode moreNode);
+  void WriteValue(PLazyNode node, const String& text);
+  void UpdateColours();
+  void ClearColours(TXmHexEdit* edit);
+  // Keys of the opened rows and of the focused one, and their restoring.
+  void SaveExpansion(std::vector<std::string>& opened, std::string& focused);
+  void RestoreExpansion(const std::vector<std::string>& opened, const std::string& focused);
+  PLazyNode NodeOfKey(const std::string& key);
+};

@@ -1,0 +1,255 @@
+// Saving and searching a document that no window shows: no main window, no
+// document window; the document's edit layer sits in a control that never
+// makes a window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/AppStrings.h"
+#include "app/DocumentFiles.h"
+#include "app/SearchController.h"
+#include "data/XmFileStreams.h"
+#include "foundation/XmProgress.h"
+#include "hexedit/Document.h"
+#include "hexedit/DocumentTestHost.h"
+
+namespace {
+
+using doctest::Bytes;
+using doctest::TBoxAnswer;
+using doctest::TTempFolder;
+
+// Progress goes nowhere; the count of runs shows that one took place.
+class TSilentProgress : public TProgressHandler {
+ public:
+  TSilentProgress() { previous_ = SetProgressHandler(this); }
+  ~TSilentProgress() override { SetProgressHandler(previous_); }
+  void InitProgressUI(const String&, const String&, int64_t, int64_t, bool) override { ++Inits; }
+  int UpdateProgressUI(const String&, const String&, int64_t, int64_t, int64_t, bool) override { return prContinue; }
+  int UpdateProgressUI(const String&, const String&, int64_t, bool) override { return prContinue; }
+  void CloseProgressUI() override {}
+  int Inits = 0;
+
+ private:
+  TProgressHandler* previous_;
+};
+
+// A file document as the document window opens one, without the window.
+class TLoneDocument {
+ public:
+  explicit TLoneDocument(const String& fileName) : editor_(new TXmHexEdit(nullptr)) {
+    Doc = std::make_unique<TDocument>(editor_);
+    Doc->FileName = fileName;
+    Doc->Kind = dkFile;
+    auto* stream = new TLockableFileStream(fileName);
+    EXPECT_EQ(stream->Lock(0, -1, false, 0, nullptr), lrGranted);
+    Doc->SourceStream = stream;
+    Doc->AttachSource(eaRead | eaWrite | eaResize);
+    stream->Unlock();
+  }
+  ~TLoneDocument() {
+    // The document goes before the control that holds its edit layer.
+    Doc.reset();
+    editor_->Free();
+  }
+  // Overwrites bytes through the edit layer, as typing does.
+  void Write(int64_t offset, const std::vector<uint8_t>& bytes) {
+    TEditStream* data = Doc->Data();
+    TStreamLock lock(data, true, 0);
+    lock.RequireGranted();
+    data->SetPosition(offset);
+    data->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  std::vector<uint8_t> Data() {
+    TEditStream* data = Doc->Data();
+    std::vector<uint8_t> v(static_cast<size_t>(data->GetSize()));
+    TStreamLock lock(data, false, 0);
+    data->SetPosition(0);
+    if (!v.empty()) data->ReadBuffer(v.data(), static_cast<int32_t>(v.size()));
+    return v;
+  }
+  std::unique_ptr<TDocument> Doc;
+
+ private:
+  TXmHexEdit* editor_;
+};
+
+std::vector<uint8_t> With(std::vector<uint8_t> bytes, int64_t at, const std::vector<uint8_t>& part) {
+  std::copy(part.begin(), part.end(), bytes.begin() + at);
+  return bytes;
+}
+
+class DocumentAlone : public ::testing::Test {
+ protected:
+  TTempFolder Folder;
+  TSilentProgress Progress;
+};
+
+// ----- Saving -----
+
+TEST_F(DocumentAlone, SaveWritesTheEditsIntoItsFileAndLeavesItUnmodified) {
+  const String f = Folder.Write(L"a.bin", Bytes(300));
+  TLoneDocument lone(f);
+  lone.Write(10, {0xEE, 0xFF});
+  ASSERT_TRUE(lone.Doc->Modified());
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f), With(Bytes(300), 10, {0xEE, 0xFF}));
+  EXPECT_FALSE(lone.Doc->Modified());
+  EXPECT_EQ(lone.Doc->Undo()->Count(), 0);
+  // No backup was asked for.
+  EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin"}));
+}
+
+TEST_F(DocumentAlone, SaveWithBackupKeepsEachFormerStateBesideTheFile) {
+  const String f = Folder.Write(L"a.bin", Bytes(300));
+  TLoneDocument lone(f);
+  lone.Write(0, {0x41});
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), true, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(300));
+  EXPECT_EQ(TTempFolder::Read(f), With(Bytes(300), 0, {0x41}));
+  lone.Write(299, {0x42});
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), true, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), With(Bytes(300), 0, {0x41}));
+  EXPECT_EQ(TTempFolder::Read(f), With(With(Bytes(300), 0, {0x41}), 299, {0x42}));
+}
+
+TEST_F(DocumentAlone, ASaveThatFailsKeepsTheEditsAndTheFile) {
+  const String f = Folder.Write(L"a.bin", Bytes(300));
+  // A folder where the backup would go: the copy fails, the user says No.
+  ASSERT_TRUE(CreateDirectoryW((f + L".bak").c_str(), nullptr));
+  TLoneDocument lone(f);
+  lone.Write(5, {0x99});
+  {
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveToOriginOrAskName(lone.Doc.get(), true, {lone.Doc.get()}, nullptr), EAbort);
+    EXPECT_EQ(answer.Boxes, 1);
+  }
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(300));
+  EXPECT_TRUE(lone.Doc->Modified());
+  EXPECT_EQ(lone.Data(), With(Bytes(300), 5, {0x99}));
+  EXPECT_TRUE(RemoveDirectoryW((f + L".bak").c_str()));
+  // The edits are still there to be saved.
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(TTempFolder::Read(f), With(Bytes(300), 5, {0x99}));
+}
+
+TEST_F(DocumentAlone, SaveAsANewFileSwitchesTheDocumentThereAndTellsItsWindow) {
+  const String a = Folder.Write(L"a.bin", Bytes(64));
+  TLoneDocument lone(a);
+  lone.Write(1, {0x77});
+  int told = 0;
+  lone.Doc->OnFileNameChanged = [&](TObject*) { ++told; };
+  const String b = Folder.File(L"b.bin");
+  SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(SameText(lone.Doc->FileName, b)) << lone.Doc->FileName;
+  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
+  EXPECT_FALSE(lone.Doc->Modified());
+  // The document reads the new file now: an edit saved goes there.
+  lone.Write(2, {0x66});
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77, 0x66}));
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
+}
+
+TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) {
+  const String a = Folder.Write(L"a.bin", Bytes(32));
+  const String b = Folder.Write(L"b.bin", Bytes(32, 100));
+  TLoneDocument da(a), db(b);
+  da.Write(0, {0x11});
+  EXPECT_THROW(SaveDocumentAs(da.Doc.get(), UpperCase(b), false, {da.Doc.get(), db.Doc.get()}), EDocumentFileError);
+  EXPECT_EQ(TTempFolder::Read(b), Bytes(32, 100));
+  EXPECT_EQ(da.Doc->FileName, a);
+  EXPECT_TRUE(da.Doc->Modified());
+}
+
+// ----- Searching -----
+
+// Every place the pattern starts, found by a plain scan.
+std::vector<int64_t> Occurrences(const std::vector<uint8_t>& data, const std::vector<uint8_t>& pattern) {
+  std::vector<int64_t> at;
+  for (size_t i = 0; i + pattern.size() <= data.size(); ++i)
+    if (std::equal(pattern.begin(), pattern.end(), data.begin() + i)) at.push_back(static_cast<int64_t>(i));
+  return at;
+}
+
+TSearchSettings Looking(const std::vector<uint8_t>& pattern, TSearchDirection direction) {
+  TSearchSettings s;
+  s.Text = L"pattern";
+  s.Pattern = pattern;
+  s.Direction = direction;
+  s.ProgressCaption = L"Searching";
+  return s;
+}
+
+class DocumentSearch : public DocumentAlone {
+ protected:
+  DocumentSearch() {
+    Content.assign(5000, 0x20);
+    for (int64_t at : {7, 1234, 1236, 4998}) std::copy(Pattern.begin(), Pattern.end(), Content.begin() + at);
+  }
+  std::vector<uint8_t> Pattern{0xAB, 0xCD};
+  std::vector<uint8_t> Content;
+};
+
+TEST_F(DocumentSearch, RunsForwardAndBackFromTheSelectionThroughEveryHit) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  const std::vector<int64_t> hits = Occurrences(Content, Pattern);
+  ASSERT_EQ(hits.size(), 4u);
+  TXmHexEdit* edit = lone.Doc->Editor();
+  TSearchController search;
+  search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::Forward));
+  EXPECT_EQ(lone.Doc->LastSearchText, L"pattern");
+  for (int64_t expected : hits) {
+    EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssFound);
+    EXPECT_EQ(edit->SelStart(), expected);
+    EXPECT_EQ(edit->SelLength(), 2);
+    EXPECT_EQ(lone.Doc->LastSearchHitOffset, expected);
+    search.Continue();
+  }
+  EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssNotFound);
+  EXPECT_EQ(edit->SelStart(), hits.back());
+
+  // Backward from the end's hit.
+  search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::Backward));
+  for (auto it = hits.rbegin() + 1; it != hits.rend(); ++it) {
+    EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssFound);
+    EXPECT_EQ(edit->SelStart(), *it);
+    search.Continue();
+  }
+  EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssNotFound);
+}
+
+TEST_F(DocumentSearch, SearchAllListsEveryHitInTheDocumentsResults) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  int notices = 0;
+  lone.Doc->SearchResults->OnChange = [&](TObject*) { ++notices; };
+  TSearchController search;
+  search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::All));
+  EXPECT_EQ(search.Search(lone.Doc.get(), true).Status, ssFound);
+  std::vector<int64_t> listed;
+  for (int i = 0; i < lone.Doc->SearchResults->Count(); ++i) {
+    EXPECT_EQ(lone.Doc->SearchResults->Items(i).Length, 2);
+    listed.push_back(lone.Doc->SearchResults->Items(i).Offset);
+  }
+  EXPECT_EQ(listed, Occurrences(Content, Pattern));
+  // One notice for the whole run.
+  EXPECT_EQ(notices, 1);
+  lone.Doc->SearchResults->OnChange = nullptr;
+}
+
+TEST_F(DocumentSearch, FindsWhatTheEditsPutThereNotWhatTheFileHolds) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  lone.Write(7, {0x00});   // the first hit is gone
+  lone.Write(3000, Pattern);  // and a new one typed
+  std::vector<uint8_t> edited = With(With(Content, 7, {0x00}), 3000, Pattern);
+  TSearchController search;
+  search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::All));
+  EXPECT_EQ(search.Search(lone.Doc.get(), true).Status, ssFound);
+  std::vector<int64_t> listed;
+  for (int i = 0; i < lone.Doc->SearchResults->Count(); ++i) listed.push_back(lone.Doc->SearchResults->Items(i).Offset);
+  EXPECT_EQ(listed, Occurrences(edited, Pattern));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Analyse > Datastructure in Kov.exe as a user meets it: a PNG opened, its
+// description chosen by its magic, rows opened and focused with the
+// keyboard (the hex view selects the field's bytes), a value edited in
+// place and saved, and a damaged file's error shown with the fields read
+// before it.
+#include <filesystem>
+
+#include "KovToolsSession.h"
+
+namespace {
+
+using namespace e2e;
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+void PutBe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+  PutBe32(png, static_cast<uint32_t>(data.size()));
+  const size_t at = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBe32(png, Crc32(png.data() + at, png.size() - at));
+}
+
+// A PNG of 320 x 200: the signature, IHDR (width at 16), an IDAT of 40
+// bytes at 33 and IEND.
+std::vector<uint8_t> Png() {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  PutBe32(ihdr, 320);
+  PutBe32(ihdr, 200);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", Bytes(40, 7));
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+class KovStructure : public KovToolsSession {
+ protected:
+  void SetUp() override {
+    KovToolsSession::SetUp();
+    // The descriptions beside the copy, as beside the built program.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::copy(fs::path(BuiltProgram()).parent_path() / L"Formats", fs::path(Folder(L"Formats").c_str()),
+             fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path((folder_ + L"Formats").c_str()), ec);
+    KovToolsSession::TearDown();
+  }
+  HWND StartOn(const String& file) {
+    Start(L"\"" + file + L"\"");
+    HWND main = Main();
+    if (!main || !WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]" && StatusShows(main, L"Offset(h): 0"); }))
+      return nullptr;
+    return main;
+  }
+  // The structure panel's tree once the command showed it.
+  HWND ShowStructure(HWND main) {
+    Command(main, TCommand::AnalyseDataStructure1);
+    HWND tree = nullptr;
+    WaitUntil([&] { return (tree = ChildWindow(main, L"KovControl", L"Fields")) != nullptr; });
+    return tree;
+  }
+  static String TextOf(HWND w) {
+    // WM_GETTEXT: an edit's text lives in the control, not in the window's caption.
+    wchar_t text[1024] = {};
+    DWORD_PTR unused = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &unused);
+    return text;
+  }
+  void Key(HWND w, WORD vk, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      PostMessageW(w, WM_KEYDOWN, vk, 1);
+      PostMessageW(w, WM_KEYUP, vk, 0xC0000001);
+    }
+  }
+  // The tree takes the keys: a click below its rows.
+  void FocusTree(HWND main, HWND tree) {
+    RECT r{};
+    GetClientRect(tree, &r);
+    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom - 4));
+    PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom - 4));
+    WaitUntilIdle(main);
+  }
+  ::testing::AssertionResult Selects(HWND main, const wchar_t* block, const wchar_t* length) {
+    ::testing::AssertionResult a = StatusBecomes(main, block);
+    if (!a) return a;
+    return StatusBecomes(main, length);
+  }
+  static void Look(HWND main, const wchar_t* name) {
+    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    WaitUntilIdle(main);
+    SaveScreenshot(name);
+  }
+};
+
+TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
+  const String file = File(L"picture.png");
+  std::vector<uint8_t> png = Png();
+  WriteBytes(file, png);
+  File(L"picture.png.bak");
+  HWND main = StartOn(file);
+  ASSERT_NE(main, nullptr);
+  HWND tree = ShowStructure(main);
+  ASSERT_NE(tree, nullptr);
+  // Chosen by its magic: an entry of the list, not "(no description)".
+  HWND box = ChildWindow(GetParent(tree), L"ComboBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; }));
+
+  FocusTree(main, tree);
+  Key(tree, VK_HOME);
+  EXPECT_TRUE(Selects(main, L"Block(h): 0-7", L"Length(h): 8"));
+  // chunks (the sixth row) opened: its first element is the IDAT at 0x21.
+  Key(tree, VK_DOWN, 5);
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN);
+  EXPECT_TRUE(Selects(main, L"Block(h): 21-54", L"Length(h): 34"));
+  Look(main, L"structure-png.png");
+  // ihdr (the fourth row) opened: its width is bytes 0x10-0x13.
+  Key(tree, VK_HOME);
+  Key(tree, VK_DOWN, 3);
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN);
+  ASSERT_TRUE(Selects(main, L"Block(h): 10-13", L"Length(h): 4"));
+
+  // Enter edits the value in place.
+  Key(tree, VK_RETURN);
+  HWND editor = nullptr;
+  // Typed only once it is shown: an Enter sent to the editor before then
+  // was lost in one run of three (the value stayed unedited).
+  ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(tree, L"Edit")) != nullptr && IsWindowVisible(editor); }));
+  // As typed: the text replaced and the edit marked changed.
+  SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"640"));
+  SendMessageW(editor, EM_SETMODIFY, TRUE, 0);
+  Key(editor, VK_RETURN);
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  Command(main, TCommand::FileSave1);
+  png[18] = 0x02;
+  png[19] = 0x80;
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(file) == png; }));
+  EXPECT_TRUE(StatusBecomes(main, L"Block(h): 10-13"));
+  CloseAndExpectExitCode0(main);
+}
+
+TEST_F(KovStructure, ADamagedPngShowsTheErrorAndTheFieldsBeforeIt) {
+  const String file = File(L"damaged.png");
+  std::vector<uint8_t> png = Png();
+  png.resize(33 + 8 + 10);  // the IDAT's data ends after 10 of its 40 bytes
+  WriteBytes(file, png);
+  HWND main = StartOn(file);
+  ASSERT_NE(main, nullptr);
+  HWND tree = ShowStructure(main);
+  ASSERT_NE(tree, nullptr);
+  FocusTree(main, tree);
+  Key(tree, VK_HOME);
+  EXPECT_TRUE(Selects(main, L"Block(h): 0-7", L"Length(h): 8"));
+  Key(tree, VK_DOWN, 3);
+  EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
+  // Opening chunks reads the damaged one: the panel names it, and the rows
+  // read before it stay.
+  Key(tree, VK_DOWN, 2);
+  Key(tree, VK_RIGHT);
+  HWND error = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (error = ChildWindow(GetParent(tree), L"Edit")) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(error).find(L"chunks[0].body at offset 41") != String::npos; }))
+      << StringToUtf8(TextOf(error));
+  Key(tree, VK_UP, 2);
+  EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
+  Look(main, L"structure-damaged.png");
+  CloseAndExpectExitCode0(main);
+}
+
+}  // namespace

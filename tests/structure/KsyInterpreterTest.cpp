@@ -1,0 +1,632 @@
+// The .ksy interpreter: the language features the gallery uses, each parsed
+// from bytes whose values are worked out by hand in the comments; laziness;
+// errors of descriptions and of data.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "KsyTestSupport.h"
+
+namespace {
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+TEST(KsyInterpreter, IntegersAndFloatsInBothByteOrders) {
+  const auto r = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: a, type: u1}
+  - {id: b, type: u2}
+  - {id: c, type: u4be}
+  - {id: d, type: s2}
+  - {id: e, type: s8be}
+  - {id: f, type: u8}
+  - {id: g, type: f4}
+  - {id: h, type: f8be}
+  - {id: i, type: s4le}
+)",
+                              B({0x81, 0x34, 0x12, 0x12, 0x34, 0x56, 0x78, 0xfe, 0xff,        //
+                                 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfd,              //
+                                 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,              //
+                                 0x00, 0x00, 0x80, 0x3f,                                      //
+                                 0x40, 0x09, 0x21, 0xfb, 0x54, 0x44, 0x2d, 0x18,              //
+                                 0x00, 0x00, 0x00, 0x80}));
+  EXPECT_EQ("", r.RootError);
+  const struct {
+    const char* Path;
+    const char* Value;
+    int64_t Start, End;
+  } cases[] = {
+      {"a", "129", 0, 1},
+      {"b", "4660", 1, 3},       // 0x1234
+      {"c", "305419896", 3, 7},  // 0x12345678
+      {"d", "-2", 7, 9},
+      {"e", "-3", 9, 17},
+      {"f", "18446744073709551615", 17, 25},
+      {"g", "1", 25, 29},
+      {"h", "3.1415926535897931", 29, 37},
+      {"i", "-2147483648", 37, 41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_TRUE(r.Has(c.Path));
+    EXPECT_EQ(c.Value, r[c.Path]);
+    EXPECT_EQ(c.Start, r.Fields.at(c.Path).Start);
+    EXPECT_EQ(c.End, r.Fields.at(c.Path).End);
+  }
+}
+
+TEST(KsyInterpreter, BitFieldsBigAndLittleEndian) {
+  // 0xa5 0x3c 0x7f = 10100101 00111100 01111111
+  const std::string bytes = B({0xa5, 0x3c, 0x7f});
+  const auto be = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: a, type: b3}
+  - {id: b, type: b1}
+  - {id: c, type: b12}
+  - {id: d, type: u1}
+)",
+                               bytes);
+  EXPECT_EQ("5", be["a"]);      // 101
+  EXPECT_EQ("false", be["b"]);  // 0: b1 is a boolean
+  EXPECT_EQ("1340", be["c"]);   // 0101 00111100 = 0x53c
+  EXPECT_EQ("127", be["d"]);    // a byte read aligns to the next byte
+  const auto le = KsyTestParse(R"(
+meta: {id: t, bit-endian: le}
+seq:
+  - {id: a, type: b3}
+  - {id: b, type: b5}
+  - {id: c, type: b12}
+)",
+                               bytes);
+  EXPECT_EQ("5", le["a"]);     // low 3 bits of 0xa5
+  EXPECT_EQ("20", le["b"]);    // 0xa5 >> 3
+  EXPECT_EQ("3900", le["c"]);  // 0x3c | (0x7f & 0xf) << 8 = 0xf3c
+  const auto wide = KsyTestParse("meta: {id: t}\nseq:\n  - {id: a, type: b64}\n",
+                                 B({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ("72623859790382856", wide["a"]);  // 0x0102030405060708
+}
+
+TEST(KsyInterpreter, StringsTerminatorsAndEncodings) {
+  const auto r = KsyTestParse(R"(
+meta: {id: t, encoding: UTF-8}
+seq:
+  - {id: a, type: str, size: 3}
+  - {id: b, type: strz}
+  - {id: c, type: str, terminator: 0x2c, include: true}
+  - {id: d, type: str, terminator: 0x3b, consume: false}
+  - {id: e, type: str, size: 1}
+  - {id: f, type: str, encoding: UTF-16LE, size: 4}
+  - {id: g, type: str, size: 4, pad-right: 0x20}
+  - {id: h, type: strz, eos-error: false}
+)",
+                              "abc" + B({'h', 'i', 0}) + "x,y;" + B({0x4b, 0, 0xf6, 0}) + "ab  xy");
+  EXPECT_EQ("", r.RootError);
+  const struct {
+    const char* Path;
+    const char* Value;
+    int64_t Start, End;
+  } cases[] = {
+      {"a", "abc", 0, 3},       {"b", "hi", 3, 6},         {"c", "x,", 6, 8},
+      {"d", "y", 8, 9},         {"e", ";", 9, 10},         {"f", "K\xc3\xb6", 10, 14},
+      {"g", "ab", 14, 18},      {"h", "xy", 18, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(c.Value, r[c.Path]);
+    EXPECT_EQ(c.Start, r.Fields.at(c.Path).Start);
+    EXPECT_EQ(c.End, r.Fields.at(c.Path).End);
+  }
+  // Without eos-error: false, a missing terminator is an error of that field.
+  const auto missing = KsyTestParse("meta: {id: t}\nseq:\n  - {id: s, type: strz, encoding: ASCII}\n", "abc");
+  EXPECT_NE("", missing.RootError);
+}
+
+TEST(KsyInterpreter, ContentsAndTheFieldsBeforeAnError) {
+  const std::string ksy = R"(
+meta: {id: t, endian: be}
+seq:
+  - {id: magic, contents: [0x89, PNG]}
+  - {id: x, type: u1}
+  - {id: y, type: u4}
+)";
+  const auto good = KsyTestParse(ksy, B({0x89, 'P', 'N', 'G', 7, 0, 0, 1, 0}));
+  EXPECT_EQ("", good.RootError);
+  EXPECT_EQ("7", good["x"]);
+  EXPECT_EQ("256", good["y"]);
+
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", ksy);
+  {
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({0x89, 'P', 'N', 'H', 7})));
+    try {
+      interp.Root()->ParseSeq(true);
+      FAIL() << "wrong contents accepted";
+    } catch (const EKsyParseError& e) {
+      EXPECT_EQ("t.magic", e.Path);  // from the root, named by its id
+      EXPECT_EQ(0, e.Offset);
+    }
+  }
+  {
+    // y wants 4 bytes at offset 5 and finds 2: x stays with its value.
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({0x89, 'P', 'N', 'G', 7, 1, 2})));
+    try {
+      interp.Root()->ParseSeq(true);
+      FAIL() << "short data accepted";
+    } catch (const EKsyParseError& e) {
+      EXPECT_EQ("t.y", e.Path);
+      EXPECT_EQ(5, e.Offset);
+      EXPECT_NE(std::wstring::npos, e.Message.find(L"y"));
+    }
+    ASSERT_GE(interp.Root()->SeqFields().size(), 2u);
+    EXPECT_EQ(7, interp.Root()->SeqFields()[1]->Value.IntVal);
+    EXPECT_TRUE(interp.Root()->Failed);
+    const auto flat = KsyTestFlatten(interp);
+    EXPECT_EQ("7", flat["x"]);
+  }
+}
+
+TEST(KsyInterpreter, AFailedFieldIsNotReadAgain) {
+  // Each use of a member after the failure (here an instance of every
+  // element) read the failed field again and added it once more.
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", R"(
+meta: {id: t}
+seq:
+  - {id: a, type: u1}
+  - {id: b, type: u4}
+instances:
+  again: {value: b}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({1, 2})));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(interp.Root()->ParseSeq(true), EKsyParseError);
+    EXPECT_THROW(interp.Root()->Instance(0), EKsyParseError);
+    ASSERT_EQ(2u, interp.Root()->SeqFields().size());
+    EXPECT_TRUE(interp.Root()->SeqFields()[1]->Failed);
+    EXPECT_EQ(1, interp.Root()->SeqFields()[0]->Value.IntVal);
+  }
+  const auto flat = KsyTestFlatten(interp);
+  EXPECT_EQ("1", flat["a"]);
+  EXPECT_TRUE(flat.Fields.at("b").Failed);
+}
+
+TEST(KsyInterpreter, RepeatsWithIndexAndUnderscore) {
+  const auto r = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: n, type: u1}
+  - {id: e, type: u1, repeat: expr, repeat-expr: n}
+  - {id: u, type: u1, repeat: until, repeat-until: _ == 0}
+  - {id: recs, type: rec(_index), repeat: eos}
+types:
+  rec:
+    params:
+      - {id: i, type: s4}
+    seq:
+      - {id: v, type: u1}
+    instances:
+      mixed: {value: i * 2 + v}
+)",
+                              B({2, 5, 6, 9, 0, 10, 20, 30}));
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("5", r["e[0]"]);
+  EXPECT_EQ("6", r["e[1]"]);
+  EXPECT_FALSE(r.Has("e[2]"));
+  EXPECT_EQ("9", r["u[0]"]);
+  EXPECT_EQ("0", r["u[1]"]);
+  EXPECT_FALSE(r.Has("u[2]"));
+  EXPECT_EQ("10", r["recs[0].v"]);
+  EXPECT_EQ("30", r["recs[2].v"]);
+  EXPECT_EQ("34", r["recs[2].mixed"]);  // 2 * 2 + 30
+  EXPECT_EQ("22", r["recs[1].mixed"]);  // 1 * 2 + 20
+  EXPECT_FALSE(r.Has("recs[3]"));
+  EXPECT_EQ(7, r.Fields.at("recs[2]").Start);
+  EXPECT_EQ(8, r.Fields.at("recs[2]").End);
+}
+
+TEST(KsyInterpreter, IfSwitchOnAndEnums) {
+  const std::string ksy = R"(
+meta: {id: t, endian: be}
+seq:
+  - {id: kind, type: u1, enum: kinds}
+  - {id: opt, type: u1, if: kind == kinds::big}
+  - id: body
+    type:
+      switch-on: kind
+      cases:
+        'kinds::small': small
+        'kinds::big': big
+        _: other
+enums:
+  kinds:
+    1: small
+    2: big
+types:
+  small: {seq: [{id: x, type: u1}]}
+  big: {seq: [{id: x, type: u2}]}
+  other: {seq: [{id: x, type: u4}]}
+)";
+  const struct {
+    std::string Bytes;
+    const char* Kind;
+    bool HasOpt;
+    const char* X;
+  } cases[] = {
+      {B({2, 7, 1, 2}), "big", true, "258"},
+      {B({1, 5}), "small", false, "5"},
+      {B({9, 0, 0, 0, 10}), "9", false, "10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    const auto r = KsyTestParse(ksy, c.Bytes);
+    EXPECT_EQ("", r.RootError);
+    EXPECT_EQ(c.Kind, r["kind"]);
+    EXPECT_EQ(c.HasOpt, r.Has("opt"));
+    EXPECT_EQ(c.X, r["body.x"]);
+    EXPECT_EQ(static_cast<int64_t>(c.Bytes.size()), r.Fields.at("body").End);
+  }  // Without a default, a value no case names reads nothing: the field has
+  // no value and the next field starts where it would have.
+  const auto none = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: kind, type: u1}
+  - id: body
+    type:
+      switch-on: kind
+      cases:
+        1: u2le
+  - {id: next, type: u1}
+)",
+                                 B({9, 0x2a}));
+  EXPECT_EQ("", none.RootError);
+  EXPECT_FALSE(none.Has("body"));
+  EXPECT_EQ("42", none["next"]);
+  EXPECT_EQ(1, none.Fields.at("next").Start);
+}
+
+TEST(KsyInterpreter, InstancesSubstreamsParentAndRoot) {
+  const auto r = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: ofs, type: u1}
+  - {id: len, type: u1}
+  - {id: blob, size: len, type: inner}
+instances:
+  at: {pos: ofs, type: u2}
+  sum: {value: ofs + len}
+  raw: {pos: 0, size: 2}
+  in_blob: {io: blob._io, pos: 1, type: u1}
+types:
+  inner:
+    seq:
+      - {id: a, type: u1}
+      - {id: rest, size-eos: true}
+    instances:
+      up: {value: _parent.ofs + _root.len}
+)",
+                              B({6, 3, 0xaa, 0xbb, 0xcc, 0xee, 0x34, 0x12}));
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("4660", r["at"]);  // 0x1234 at offset 6
+  EXPECT_EQ(6, r.Fields.at("at").Start);
+  EXPECT_EQ(8, r.Fields.at("at").End);
+  EXPECT_EQ("9", r["sum"]);
+  EXPECT_EQ("0603", r["raw"]);
+  EXPECT_EQ("170", r["blob.a"]);
+  EXPECT_EQ("bbcc", r["blob.rest"]);  // size-eos ends with the substream, not the file
+  EXPECT_EQ("9", r["blob.up"]);
+  EXPECT_EQ("187", r["in_blob"]);
+  EXPECT_EQ(1, r.Fields.at("in_blob").Start);     // in blob's stream
+  EXPECT_EQ(3, r.Fields.at("in_blob").Absolute);  // in the document
+  EXPECT_EQ(2, r.Fields.at("blob").Start);
+  EXPECT_EQ(5, r.Fields.at("blob").End);
+}
+
+TEST(KsyInterpreter, TypeWithInstancesOnly) {
+  // A type without seq: walking it whole once read an element of its empty
+  // field list.
+  const auto r = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: h, type: header}
+types:
+  header:
+    instances:
+      first: {pos: 0, type: u1}
+      last: {pos: 2, type: u1}
+)",
+                              B({4, 5, 6}));
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("4", r["h.first"]);
+  EXPECT_EQ("6", r["h.last"]);
+}
+
+TEST(KsyInterpreter, Expressions) {
+  const std::string head = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: a, type: u1}
+  - {id: b, type: s1}
+  - {id: s, type: str, size: 5, encoding: ASCII}
+  - {id: d, size: 3}
+  - {id: arr, type: u1, repeat: expr, repeat-expr: 3}
+  - {id: k, type: u1, enum: kinds}
+enums:
+  kinds:
+    1: small
+    2: big
+instances:
+  v:
+    value: ")";
+  // a = 7, b = -3, s = "Hello", d = 01 02 03, arr = [4, 9, 2], k = big
+  const std::string bytes = B({7, 0xfd}) + "Hello" + B({1, 2, 3, 4, 9, 2, 2});
+  const struct {
+    const char* Expr;
+    const char* Value;
+  } cases[] = {
+      {"a + b * 2", "1"},
+      {"a / 2", "3"},
+      {"b % 5", "2"},  // the modulo is never negative for a positive divisor
+      {"(a << 2) | 1", "29"},
+      {"(a & 3) ^ 1", "2"},
+      {"a >> 1", "3"},
+      {"-a", "-7"},
+      {"~a", "-8"},
+      {"a > 5 and b < 0", "true"},
+      {"a < 5 or b > 0", "false"},
+      {"not (a == 7)", "false"},
+      {"a == 7 ? 10 : 20", "10"},
+      {"a != 7 ? 10 : 20", "20"},
+      {"3.5 * 2", "7"},
+      {"a * 1.5", "10.5"},
+      {"s.length", "5"},
+      {"s.reverse", "olleH"},
+      {"s.substring(1, 3)", "el"},
+      {"s + '!'", "Hello!"},
+      {"s == 'Hello'", "true"},
+      {"s < 'Help'", "true"},
+      {"'42'.to_i", "42"},
+      {"'ff'.to_i(16)", "255"},
+      {"a.to_s", "7"},
+      {"b.to_s", "-3"},
+      {"d.size", "3"},
+      {"d.length", "3"},
+      {"d.first", "1"},
+      {"d.last", "3"},
+      {"d.max", "3"},
+      {"d.min", "1"},
+      {"d == [1, 2, 3]", "true"},
+      {"d == [1, 2, 4]", "false"},
+      {"d[1]", "2"},
+      {"d.to_s('ASCII').length", "3"},
+      {"arr.first", "4"},
+      {"arr.last", "2"},
+      {"arr.min", "2"},
+      {"arr.max", "9"},
+      {"arr.size", "3"},
+      {"arr[1]", "9"},
+      {"_io.size", "14"},
+      {"k == kinds::big", "true"},
+      {"k.to_i + 1", "3"},
+      {"kinds::small.to_i", "1"},
+      {"_root.a", "7"},
+      {"a._sizeof", "1"},  // a number's field size, not its value's
+      {"s._sizeof", "5"},
+      {"_root.d._sizeof", "3"},
+      {"0x10 + 0b11 + 0o10", "27"},
+      {"1_000", "1000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expr);
+    const auto r = KsyTestParse(head + c.Expr + "\"\n", bytes);
+    EXPECT_EQ("", r.RootError);
+    EXPECT_EQ(c.Value, r["v"]);
+  }
+}
+
+TEST(KsyInterpreter, EndianChosenByAField) {
+  const std::string ksy = R"(
+meta: {id: t}
+seq:
+  - {id: order, size: 2}
+  - {id: body, type: body}
+types:
+  body:
+    meta:
+      endian:
+        switch-on: _root.order
+        cases:
+          '[0x49, 0x49]': le
+          '[0x4d, 0x4d]': be
+    seq:
+      - {id: v, type: u2}
+)";
+  EXPECT_EQ("513", KsyTestParse(ksy, "II" + B({1, 2}))["body.v"]);
+  EXPECT_EQ("258", KsyTestParse(ksy, "MM" + B({1, 2}))["body.v"]);
+  EXPECT_NE("", KsyTestParse(ksy, "XX" + B({1, 2})).RootError);
+}
+
+TEST(KsyInterpreter, Processes) {
+  const std::string text = "hello hello hello";
+  std::string packed(compressBound(text.size()), '\0');
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(Z_OK, compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                           reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  packed.resize(packedSize);
+  const auto r = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - {id: x, size: 2, process: xor(0xff)}
+  - {id: y, size: 3, process: 'xor([1, 2])'}
+  - {id: l, size: 1, process: rol(1)}
+  - {id: rr, size: 1, process: ror(3)}
+  - {id: z, size-eos: true, process: zlib, type: text}
+types:
+  text:
+    seq:
+      - {id: t, type: str, size-eos: true, encoding: ASCII}
+)",
+                              B({0x0f, 0xf0, 0x10, 0x20, 0x30, 0x81, 0x0b}) + packed);
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("f00f", r["x"]);
+  EXPECT_EQ("112231", r["y"]);  // the key repeats: 10^01 20^02 30^01
+  EXPECT_EQ("03", r["l"]);      // 10000001 rotated left by one
+  EXPECT_EQ("61", r["rr"]);     // 00001011 rotated right by three = 01100001
+  EXPECT_EQ(text, r["z.t"]);
+  EXPECT_EQ(7, r.Fields.at("z").Start);
+  EXPECT_EQ(static_cast<int64_t>(7 + packed.size()), r.Fields.at("z").End);
+  EXPECT_EQ(-1, r.Fields.at("z.t").Absolute);  // unpacked bytes are not the document's
+
+  EXPECT_NE("", KsyTestParse("meta: {id: t}\nseq:\n  - {id: z, size-eos: true, process: zlib}\n", "not zlib")
+                    .RootError);
+}
+
+TEST(KsyInterpreter, ImportsRelativeAndAbsolute) {
+  TKsyTestFiles files;
+  files.Files["formats/common/word"] = R"(
+meta: {id: word, endian: be}
+seq:
+  - {id: v, type: u2}
+)";
+  files.Files["formats/image/pair"] = R"(
+meta: {id: pair, endian: le}
+seq:
+  - {id: w, type: u2}
+)";
+  files.Files["formats/image/main"] = R"(
+meta:
+  id: main
+  imports:
+    - pair
+    - /formats/common/word
+seq:
+  - {id: p, type: pair}
+  - {id: q, type: word}
+)";
+  const TKsyDescription* d = files.Loader.Load("formats/image/main");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({1, 2, 1, 2})));
+  const auto r = KsyTestFlatten(interp);
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("513", r["p.w"]);  // each imported type keeps its own byte order
+  EXPECT_EQ("258", r["q.v"]);
+
+  TKsyTestFiles broken;
+  broken.Files["a"] = "meta:\n  id: a\n  imports: [nowhere]\nseq: []\n";
+  EXPECT_THROW(broken.Loader.Load("a"), EKsyDescriptionError);
+}
+
+TEST(KsyInterpreter, UnsupportedDescriptionsNameFileLineAndKey) {
+  const struct {
+    const char* Text;
+    int Line, Column;
+    const wchar_t* Mentions;
+  } cases[] = {
+      {"meta: {id: t}\nseq:\n  - id: a\n    type: u1\n    frobnicate: 1\n", 5, 5, L"frobnicate"},
+      {"meta: {id: t}\nseq:\n  - id: a\n    type: u9\n", 4, 11, L"u9"},
+      {"meta: {id: t}\nseq:\n  - id: a\n    type: u1\n    if: a +\n", 5, 12, L""},  // the end of the text
+      {"meta: {id: t}\nseq:\n  - id: a\n    type: nosuchtype\n", 4, 11, L"nosuchtype"},
+      {"meta: {id: t}\nseq: [\n", 0, 0, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TKsyTestFiles files;
+    try {
+      files.Loader.LoadText("dir/test", c.Text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EKsyDescriptionError& e) {
+      if (c.Line) {
+        EXPECT_EQ(c.Line, e.Line);
+        EXPECT_EQ(c.Column, e.Column);
+      } else {
+        EXPECT_GT(e.Line, 0);
+      }
+      EXPECT_NE(std::wstring::npos, e.Message.find(c.Mentions)) << StringToUtf8(e.Message);
+    }
+  }
+}
+
+// Counts what the interpreter reads, to show that it reads what is asked.
+class TCountingSource : public TKsyByteSource {
+ public:
+  explicit TCountingSource(int64_t size) : size_(size) {}
+  int64_t Size() override { return size_; }
+  void Read(int64_t position, uint8_t* buffer, size_t count) override {
+    ASSERT_LE(position + static_cast<int64_t>(count), size_);
+    for (size_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>((position + i) * 7);
+    BytesRead += static_cast<int64_t>(count);
+  }
+  int64_t BytesRead = 0;
+
+ private:
+  int64_t size_;
+};
+
+TEST(KsyInterpreter, ALongArrayShowsItsFirstRowsWithoutReadingTheRest) {
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: count, type: u4}
+  - {id: recs, type: rec, repeat: eos}
+types:
+  rec:
+    seq:
+      - {id: a, type: u2}
+      - {id: b, type: u2}
+)");
+  const int64_t records = 1'000'000;
+  auto source = std::make_shared<TCountingSource>(4 + records * 4);
+  TKsyInterpreter interp(*d, source);
+  interp.Root()->ParseSeq(false);
+  const auto& seq = interp.Root()->SeqFields();
+  ASSERT_EQ(2u, seq.size());
+  ASSERT_TRUE(seq[1]->IsArray());
+  TKsyArray& arr = *seq[1]->Value.ArrayRef;
+  arr.ParseUpTo(20);
+  ASSERT_GE(arr.Items.size(), 20u);
+  EXPECT_FALSE(arr.Done);
+  EXPECT_LT(source->BytesRead, 4096);
+  // Record 19 starts at 4 + 19 * 4 = 80; its bytes are (80 * 7, 81 * 7) mod 256.
+  TKsyField* rec = arr.At(19);
+  ASSERT_TRUE(rec && rec->IsStruct());
+  rec->Value.StructRef->ParseSeq(true);
+  const int64_t expected = ((80 * 7) & 255) | (((81 * 7) & 255) << 8);
+  EXPECT_EQ(expected, rec->Value.StructRef->SeqFields()[0]->Value.IntVal);
+  EXPECT_EQ(80, rec->Start);
+
+  // Read whole (a smaller file: the full parse is not what is shown here),
+  // the array ends with the file and so does the struct.
+  const int64_t few = 10'000;
+  TKsyInterpreter whole(*d, std::make_shared<TCountingSource>(4 + few * 4));
+  whole.Root()->ParseSeq(false);
+  EXPECT_EQ(static_cast<size_t>(few), whole.Root()->SeqFields()[1]->Value.ArrayRef->Size());
+  EXPECT_EQ(4 + few * 4, whole.Root()->End());
+}
+
+TEST(KsyInterpreter, LimitsStopRunawayDescriptions) {
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", R"(
+meta: {id: t}
+seq:
+  - {id: self, type: t}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(std::string(10, 'x')), TKsyLimits{1000, 1 << 20, 20});
+  EXPECT_THROW(interp.Root()->ParseSeq(true), EKsyParseError);
+
+  const TKsyDescription* many = files.Loader.LoadText("many", R"(
+meta: {id: many}
+seq:
+  - {id: zeros, size: 0, repeat: expr, repeat-expr: 1000000000}
+)");
+  TKsyInterpreter interp2(*many, std::make_shared<TKsyMemorySource>(""), TKsyLimits{1000, 1 << 20, 20});
+  EXPECT_THROW(interp2.Root()->ParseSeq(true), EKsyParseError);
+}
+
+}  // namespace

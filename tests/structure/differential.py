@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The structure view's differential test: every shipped description parses
+every sample made for it with the interpreter (ksy_dump) and with the
+reference compiler and runtime (reference.js under Node, debug mode); every
+field's path, start, end and value must agree.
+
+differential.py --dump ksy_dump --node node --modules node_modules
+                --formats res/Formats --work DIR [--pe FILE...]
+"""
+import argparse
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load(lines):
+    fields, error = {}, None
+    # Only newlines end a line: a decoded string may hold U+0085 or U+2028.
+    for line in lines.split('\n'):
+        if not line.strip():
+            continue
+        o = json.loads(line)
+        if 'error' in o:
+            error = o['error']
+            continue
+        # The reference's names are its generated members' (camel case back
+        # to snake case), which lose the underscore before a digit.
+        fields[re.sub(r'_(\d)', r'\1', o['p'])] = o
+    return fields, error
+
+
+def same_value(a, b):
+    if a is None or b is None:
+        return a is None and b is None
+    if isinstance(a, bool) or isinstance(b, bool):
+        return a == b
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        if a == b:
+            return True
+        # The reference keeps integers in doubles: above 2^53 they round.
+        return math.isclose(float(a), float(b), rel_tol=1e-15)
+    if isinstance(a, str) and isinstance(b, str) and a.lstrip('-').isdigit() and not isinstance(b, (int, float)):
+        return a == b
+    if isinstance(a, str) and isinstance(b, (int, float)) or isinstance(b, str) and isinstance(a, (int, float)):
+        try:
+            return math.isclose(float(a), float(b), rel_tol=1e-15)
+        except ValueError:
+            return False
+    return a == b
+
+
+def compare(mine, ref):
+    problems = []
+    for p in sorted(set(mine) | set(ref)):
+        m, r = mine.get(p), ref.get(p)
+        if m is None:
+            problems.append(f'{p}: only the reference has it {r}')
+            continue
+        if r is None:
+            # The reference's JavaScript reads before or past an array's ends
+            # as undefined and shows nothing; the interpreter says so.
+            if 'index out of range' in m.get('err', '') or 'negative index' in m.get('err', ''):
+                continue
+            problems.append(f'{p}: only the interpreter has it {m}')
+            continue
+        if ('err' in m) != ('err' in r):
+            problems.append(f'{p}: error differs: {m.get("err")!r} / {r.get("err")!r}')
+            continue
+        # Where an empty instance without a position starts depends on when it
+        # is first read (the stream's position then); only its size compares.
+        empty = r.get('s') is not None and r.get('s') == r.get('e') and m.get('s') == m.get('e')
+        for key in ('s', 'e'):
+            if key in r and m.get(key) != r[key] and not empty:
+                problems.append(f'{p}: {key} {m.get(key)} / reference {r[key]}')
+        if not same_value(m.get('v'), r.get('v')):
+            problems.append(f'{p}: value {m.get("v")!r} / reference {r.get("v")!r}')
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--dump', required=True)
+    ap.add_argument('--node', required=True)
+    ap.add_argument('--modules', required=True)
+    ap.add_argument('--formats', required=True)
+    ap.add_argument('--work', required=True)
+    ap.add_argument('--pe', nargs='*', default=[])
+    args = ap.parse_args()
+    for name in ('kaitai-struct', 'kaitai-struct-compiler'):
+        if not os.path.isdir(os.path.join(args.modules, name)):
+            print(f'the reference packages are missing from {args.modules}: '
+                  'scripts/test installs them (kov_ensure_node_packages in scripts/env.sh)')
+            return 1
+    missing_pe = [pe for pe in args.pe if not os.path.exists(pe)]
+    if missing_pe:
+        print('missing PE samples (build the win64 preset first):', ' '.join(missing_pe))
+        return 1
+    samples = os.path.join(args.work, 'samples')
+    pairs = subprocess.run([sys.executable, os.path.join(HERE, 'make_samples.py'), samples] + args.pe,
+                           check=True, capture_output=True, text=True).stdout.split('\n')
+    passed = failed = 0
+    for pair in filter(None, pairs):
+        description, name = pair.split()
+        sample = os.path.join(samples, name)
+        mine = subprocess.run([args.dump, args.formats, description, sample], capture_output=True, text=True)
+        ref = subprocess.run([args.node, os.path.join(HERE, 'reference', 'reference.js'), args.modules,
+                              args.formats, description, sample, os.path.join(args.work, 'compiled'), args.dump],
+                             capture_output=True, text=True)
+        m_fields, m_error = load(mine.stdout)
+        r_fields, r_error = load(ref.stdout)
+        problems = compare(m_fields, r_fields)
+        if (m_error is None) != (r_error is None):
+            problems.append(f'parse error: {m_error!r} / reference {r_error!r}')
+        if ref.returncode != 0 and r_error is None:
+            problems.append('reference failed: ' + ref.stderr[-2000:])
+        if not r_fields:
+            problems.append('the reference shows no fields')
+        label = f'{description} on {name}: {len(m_fields)} fields'
+        if problems:
+            failed += 1
+            print(f'FAIL {label}')
+            for p in problems[:40]:
+                print('   ', p)
+            if len(problems) > 40:
+                print(f'    ... and {len(problems) - 40} more')
+        else:
+            passed += 1
+            print(f'ok   {label}')
+    print(f'{passed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
