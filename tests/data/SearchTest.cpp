@@ -311,7 +311,7 @@ TEST(StreamSearcher, DirtySearcherFindsNothingButEndsTheRun) {
 // The alternate mode runs in the direction the searcher has now, as the
 // plain one does: a reversed search goes back through the data.
 TEST(StreamSearcher, AlternateModeSearchesInTheDirectionSetLast) {
-  Doc d(Bytes("xxabxxxxabxxxxab"));
+  SearchDoc d(Bytes("xxabxxxxabxxxxab"));
   TStreamSearcher s;
   TScriptedProgress progress;
   s.SetPattern(Bytes("ab"));
