@@ -20,10 +20,6 @@ bool CommandHasNoHandler(TCommand c) {
   using enum TCommand;
   switch (c) {
     case EditRedo1:
-    case ViewActionCharFilter:
-    case FileExportAsRawData1:
-    case FileExportAsHexValues1:
-    case FileExportAsDecodedText1:
     case ToolbarsCustomize1:
       return true;
     default:
@@ -53,7 +49,8 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     case FileExportAsVBNET1: case FileExportAsPureBasic1: case FileExportAsEditView1: case FileExportAsHTML1:
     case FileExportAsRTF1: case FileExportAsTeX1: case FileExportAsS19: case FileExportAsS28:
     case FileExportAsS37: case FileExportAs16BitIntelHex: case FileExportAs20BitIntelHex:
-    case FileExportAs32BitIntelHex:
+    case FileExportAs32BitIntelHex: case FileExportAsRawData1: case FileExportAsHexValues1:
+    case FileExportAsDecodedText1:
       return doc;
     case FileClose1: return anyChild;
     case FileSaveSelection1: return selection;
@@ -108,7 +105,8 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
     default:
       // New, open, exit, imports, file tools, compare, options, about,
       // updates, open disk/image/memory, clone, window keys, donate, the
-      // toolbar menu and lock, the inspector's options.
+      // toolbar menu and lock, the inspector's options, the character
+      // filter (without a document it sets the filter new ones take).
       return true;
   }
 }

@@ -658,6 +658,7 @@ void TFormMain::DoDestroy() {
 void TFormMain::LoadSettings() {
   LoadMainSettings(*store_, Settings, IntelHexLineLimits(), SRecordLineLimits());
   Settings.ToolbarsLocked = LoadToolbarsLocked(*store_);
+  ApplyCharFilterSettings();
   // The theme chosen in the options (an unknown name keeps the running one).
   SetActiveTheme(Settings.Theme);
   SettingsLoaded = true;

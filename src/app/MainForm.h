@@ -13,6 +13,7 @@
 
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
+#include "app/SearchSession.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
@@ -286,6 +287,10 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   bool StatusPanelCommand(int panel);
   bool EditWindowMessage(TMessage& m);
   void CopyOffset();
+  // The user's character filters of the settings in force for every new
+  // view; View > Filter characters... changes them and every document.
+  void ApplyCharFilterSettings();
+  void FilterCharacters();
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
@@ -361,6 +366,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TSearchResultsSheet* TabSheetSearchResults = nullptr;
   // The results panel shown on its "Search" sheet.
   void ShowSearchResults();
+  // Find, find again both ways and replace: their settings and runs.
+  TSearchSession SearchSession;
 
  private:
   void CreateSearchActions();

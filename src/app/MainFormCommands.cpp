@@ -252,7 +252,7 @@ void TFormMain::FileSaveAll() {
   for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
     if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
     doc->BringToFront();
-    if (!doc->HexEdit->Modified()) continue;
+    if (!doc->Document->Modified()) continue;
     // One document's failure (a cancelled backup, a refused lock, a write
     // error) is told and the others are still saved.
     try {

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "app/BytesPerRow.h"
+#include "app/CharFilter.h"
 #include "app/ExportLineLimits.h"
 #include "app/FillSelection.h"
 #include "app/GotoOffset.h"
@@ -14,6 +15,8 @@
 #include "app/MainForm.h"
 #include "app/Options.h"
 #include "app/SelectBlock.h"
+#include "data/XmCharFilter.h"
+#include "data/XmEncodings.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmStatusBar.h"
 #include "hexedit/HexView.h"
@@ -64,6 +67,7 @@ void TFormMain::CreateEditActions() {
   on(TCommand::EditInsertBytes1, [this] { ExecuteInsertBytes(ActiveHexEdit()); });
   on(TCommand::ViewSetBytesPerRow2, [this] { ExecuteBytesPerRow(ActiveHexEdit()); });
   on(TCommand::EditCopyOffset1, [this] { CopyOffset(); });
+  on(TCommand::ViewActionCharFilter, [this] { FilterCharacters(); });
   on(TCommand::ViewFitRows1, [this] {
     if (TXmHexEdit* e = ActiveHexEdit()) e->SetFitRows(!e->FitRows());
   });
@@ -108,7 +112,30 @@ void TFormMain::ApplyOptions(const TMainSettings& settings) {
   const String theme = settings.Theme.empty() ? Settings.Theme : settings.Theme;
   Settings = settings;
   Settings.Theme = theme;
+  ApplyCharFilterSettings();
   for (TFormHexView* doc : Documents) doc->ApplyViewSettings(Settings.View);
+}
+
+void TFormMain::ApplyCharFilterSettings() {
+  for (int i = 0; i < CharFilterSets; ++i) {
+    if (const auto& f = Settings.CharFilters[static_cast<size_t>(i)]) SetUserCharFilter(i, *f);
+    else ClearUserCharFilter(i);
+  }
+}
+
+void TFormMain::FilterCharacters() {
+  TFormHexView* view = ActiveHexView();
+  std::array<TControlChars, CharFilterSets> hidden;
+  for (int i = 0; i < CharFilterSets; ++i) {
+    TCharMap map;
+    if (!UserCharFilter(i, hidden[static_cast<size_t>(i)])) GetCharSetTables(i, map, hidden[static_cast<size_t>(i)]);
+  }
+  std::array<bool, CharFilterSets> changed{};
+  if (!ExecuteCharFilter(view ? view->Encoding : Settings.View.Charset, hidden, changed)) return;
+  for (int i = 0; i < CharFilterSets; ++i)
+    if (changed[static_cast<size_t>(i)]) Settings.CharFilters[static_cast<size_t>(i)] = hidden[static_cast<size_t>(i)];
+  ApplyCharFilterSettings();
+  for (TFormHexView* doc : Documents) doc->ApplyCharFilter();
 }
 
 void TFormMain::CopyOffset() {

@@ -1,7 +1,7 @@
 // The main window's search commands: find, find again both ways and
-// replace drive the find and replace dialogs with the window's pattern
-// histories; "Search all" lists its hits on the results panel's "Search"
-// sheet, which shows the active document's hits.
+// replace run through the window's search session, the dialogs with the
+// window's pattern histories; "Search all" lists its hits on the results
+// panel's "Search" sheet, which shows the active document's hits.
 #include "app/MainForm.h"
 #include "app/Replace.h"
 #include "app/SearchCommands.h"
@@ -14,21 +14,22 @@ void TFormMain::CreateSearchActions() {
       // The dialogs keep their patterns in this window's histories.
       TFormSearch* find = GetFormSearch();
       find->SearchHistory = &Settings.SearchPatterns;
-      find->OnShowSearchResults = [this] { ShowSearchResults(); };
       TFormReplace* replace = GetFormReplace();
       replace->SearchHistory = &Settings.SearchPatterns;
       replace->ReplaceHistory = &Settings.ReplacePatterns;
       run();
     };
   };
-  on(TCommand::SearchFind1, ExecuteSearchFind);
-  on(TCommand::SearchFindAgain1, [] { ExecuteSearchFindAgain(false); });
-  on(TCommand::SearchFindAgainReversed1, [] { ExecuteSearchFindAgain(true); });
-  on(TCommand::SearchReplace1, ExecuteSearchReplace);
+  SearchSession.FindRuns.OnShowSearchResults = [this] { ShowSearchResults(); };
+  on(TCommand::SearchFind1, [this] { ExecuteSearchFind(SearchSession); });
+  on(TCommand::SearchFindAgain1, [this] { ExecuteSearchFindAgain(SearchSession, false); });
+  on(TCommand::SearchFindAgainReversed1, [this] { ExecuteSearchFindAgain(SearchSession, true); });
+  on(TCommand::SearchReplace1, [this] { ExecuteSearchReplace(SearchSession); });
 }
 
 void TFormMain::CreateSearchResultsSheet() {
   TabSheetSearchResults = new TSearchResultsSheet(this, ResultsPageControl);
+  TabSheetSearchResults->Session = &SearchSession;
   // Made after documents were activated: it lists the active one's hits.
   TabSheetSearchResults->Refill(ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr);
 }
@@ -42,13 +43,10 @@ void TFormMain::SearchResultsChanged(TFormHexView* doc) {
   if (TabSheetSearchResults) TabSheetSearchResults->Refill(doc ? doc->Document : nullptr);
 }
 
-void TFormMain::SearchDocumentActivated(TFormHexView* doc) {
+void TFormMain::SearchDocumentActivated(TFormHexView*) {
   // A continued search in the document now in front starts from its
-  // selection, not from where a run in another document ended. The dialogs
-  // not made yet have nothing to continue.
-  TDocument* document = doc ? doc->Document : nullptr;
-  if (TFormSearch* find = FormSearchInstance()) find->AttachDocument(document);
-  if (TFormReplace* replace = FormReplaceInstance()) replace->AttachDocument(document);
+  // selection, not from where a run in another document ended.
+  SearchSession.DocumentActivated();
 }
 
 void TFormMain::SearchDocumentClosed(TFormHexView* doc) {

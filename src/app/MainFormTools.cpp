@@ -108,6 +108,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   int& CompareScope() override { return main_->Settings.CompareScope; }
   int SRecordBytesPerLine() override { return main_->Settings.SRecordBytesPerLine; }
   int IntelHexBytesPerLine() override { return main_->Settings.IntelHexBytesPerLine; }
+  bool HexValuesWithOffsets() override { return main_->Settings.HexValuesWithOffsets; }
+  bool DecodedTextLineBreaks() override { return main_->Settings.DecodedTextLineBreaks; }
   // Over the export's file dialog: a window of its own, as at a
   // configuration run.
   void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport, true); }
@@ -200,6 +202,9 @@ void TFormMain::CreateToolsActions() {
   exportAs(TExportGroup::Records, {TCommand::FileExportAsS19, TCommand::FileExportAsS28, TCommand::FileExportAsS37,
                                    TCommand::FileExportAs16BitIntelHex, TCommand::FileExportAs20BitIntelHex,
                                    TCommand::FileExportAs32BitIntelHex});
+  on(TCommand::FileExportAsRawData1, [this] { tools_->Export()->ExportPlain(TPlainExport::RawData); });
+  on(TCommand::FileExportAsHexValues1, [this] { tools_->Export()->ExportPlain(TPlainExport::HexValues); });
+  on(TCommand::FileExportAsDecodedText1, [this] { tools_->Export()->ExportPlain(TPlainExport::DecodedText); });
   for (TCommand c : {TCommand::FileImportAsSRecord, TCommand::FileImportAsIntelHex, TCommand::FileImportAsETLExtended}) {
     const int tag = CommandInfo(c).Tag;
     on(c, [this, tag] { tools_->Export()->Import(tag); });

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "data/XmCharFilter.h"
+
 namespace {
 
 constexpr std::wstring_view kRoot = L"\\";
@@ -9,6 +11,9 @@ constexpr std::wstring_view kModified = L"\\ModifiedAttributes";
 constexpr std::wstring_view kFont = L"\\Font";
 constexpr std::wstring_view kIntelHex = L"\\Export\\IntelHex";
 constexpr std::wstring_view kSRecord = L"\\Export\\SRecord";
+constexpr std::wstring_view kHexValues = L"\\Export\\HexValues";
+constexpr std::wstring_view kDecodedText = L"\\Export\\DecodedText";
+constexpr std::wstring_view kCharFilter = L"\\CharFilter";
 constexpr std::wstring_view kCompareArrangement = L"\\FormCompare\\GroupBoxWindowArrangement";
 constexpr std::wstring_view kCompareScope = L"\\FormCompare\\RadioGroupScope";
 constexpr std::wstring_view kRecentFiles = L"\\HistoryLists\\RecentFiles";
@@ -17,6 +22,9 @@ constexpr std::wstring_view kSectorSizes = L"\\HistoryLists\\SectorSizes";
 constexpr std::wstring_view kSearchPatterns = L"\\HistoryLists\\SearchPatterns";
 constexpr std::wstring_view kReplacePatterns = L"\\HistoryLists\\ReplacePatterns";
 constexpr std::wstring_view kToolbars = L"\\Toolbars";
+
+// A character set's filter: "Charset0" to "Charset3".
+String CharFilterValueName(int charset) { return L"Charset" + IntToStr(charset); }
 
 // The largest size the font dialog accepts.
 constexpr int MaxFontSize = 1638;
@@ -212,6 +220,18 @@ void LoadMainSettings(TSettingsStore& store, TMainSettings& s, const TLineLength
 
   s.IntelHexBytesPerLine = ReadLineLength(store, kIntelHex, intelHex);
   s.SRecordBytesPerLine = ReadLineLength(store, kSRecord, sRecord);
+  s.HexValuesWithOffsets = ReadBool(store, kHexValues, L"Offsets", true);
+  s.DecodedTextLineBreaks = ReadBool(store, kDecodedText, L"LineBreaks", false);
+  for (int i = 0; i < CharFilterSets; ++i) {
+    TPackedCharFilter packed;
+    try {
+      if (!store.ValueExists(kCharFilter, CharFilterValueName(i))) continue;
+      store.ReadBinaryData(kCharFilter, CharFilterValueName(i), packed.data(), packed.size());
+    } catch (const Exception&) {
+      continue;
+    }
+    s.CharFilters[static_cast<size_t>(i)] = UnpackCharFilter(packed);
+  }
   s.CompareWindowArrangement = ReadInt(store, kCompareArrangement, L"ItemIndex", 0, 0, 1);
   s.CompareScope = ReadInt(store, kCompareScope, L"ItemIndex", 0, 0, 1);
 
@@ -262,6 +282,13 @@ void SaveMainSettings(TSettingsStore& store, const TMainSettings& s) {
 
   store.WriteInt64(kIntelHex, L"BytesPerLine", s.IntelHexBytesPerLine);
   store.WriteInt64(kSRecord, L"BytesPerLine", s.SRecordBytesPerLine);
+  store.WriteBool(kHexValues, L"Offsets", s.HexValuesWithOffsets);
+  store.WriteBool(kDecodedText, L"LineBreaks", s.DecodedTextLineBreaks);
+  for (int i = 0; i < CharFilterSets; ++i)
+    if (const auto& f = s.CharFilters[static_cast<size_t>(i)]) {
+      const TPackedCharFilter packed = PackCharFilter(*f);
+      store.WriteBinaryData(kCharFilter, CharFilterValueName(i), packed.data(), packed.size());
+    }
   store.WriteInt64(kCompareArrangement, L"ItemIndex", s.CompareWindowArrangement);
   store.WriteInt64(kCompareScope, L"ItemIndex", s.CompareScope);
 

@@ -3,10 +3,13 @@
 // the toolbar lock, loaded from and saved to the settings store. Loading
 // always completes: a value that cannot be read or makes no sense loads as
 // its default, a bad list entry is dropped and a list stops at its capacity.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/RecentLists.h"
+#include "data/XmStreams.h"
 #include "hexedit/HexViewSettings.h"
 #include "rtl/SysUtils.h"
 
@@ -50,6 +53,13 @@ struct TMainSettings {
   // The exporter classes' defaults (IntelHexLineLimits, SRecordLineLimits).
   int IntelHexBytesPerLine = 32;
   int SRecordBytesPerLine = 16;
+  // The plain exports: hexadecimal values with each row's offset, decoded
+  // text with a line break after each row of the view.
+  bool HexValuesWithOffsets = true;
+  bool DecodedTextLineBreaks = false;
+  // The character filter the user chose per character set (the values
+  // shown as "."); none: the set's control characters.
+  std::array<std::optional<TControlChars>, 4> CharFilters;
   int CompareWindowArrangement = 0;
   int CompareScope = 0;
   TRecentFiles RecentFiles;

@@ -332,6 +332,14 @@ void TFormOptions::BuildExportPage() {
   };
   EditSRecordBytesPerLine = edit(L"GroupBoxSRecord", L"EditSRecordBytesPerLine", SOptionsSRecord, 6);
   EditIntelHexBytesPerLine = edit(L"GroupBoxIntelHex", L"EditIntelHexBytesPerLine", SOptionsIntelHex, 70);
+  auto check = [&](const wchar_t* group, const wchar_t* name, int caption, int text, int top) {
+    auto* g = AddGroup(this, TabSheetExport, group, caption, 8, top, 456, 48);
+    return AddCheck(this, g, name, text, 12, 20, 420);
+  };
+  CheckBoxHexValuesOffsets =
+      check(L"GroupBoxHexValues", L"CheckBoxHexValuesOffsets", SOptionsHexValues, SOptionsHexValuesOffsets, 134);
+  CheckBoxDecodedTextLineBreaks = check(L"GroupBoxDecodedText", L"CheckBoxDecodedTextLineBreaks",
+                                        SOptionsDecodedText, SOptionsDecodedTextLineBreaks, 190);
 }
 
 // ----- Showing ---------------------------------------------------------------
@@ -402,6 +410,8 @@ void TFormOptions::DoShow() {
     };
     limits(EditSRecordBytesPerLine, g_host->SRecordLimits(), s.SRecordBytesPerLine);
     limits(EditIntelHexBytesPerLine, g_host->IntelHexLimits(), s.IntelHexBytesPerLine);
+    CheckBoxHexValuesOffsets->SetChecked(s.HexValuesWithOffsets);
+    CheckBoxDecodedTextLineBreaks->SetChecked(s.DecodedTextLineBreaks);
   }
   // The Explorer entries are the registry's, whatever the settings say; the
   // button asks for elevation when this copy cannot write them itself.
@@ -671,6 +681,8 @@ void TFormOptions::ButtonOKClick() {
   v.LowerCaseHexLetters = ComboBoxHexCase->ItemIndex() == 1;
   s.SRecordBytesPerLine = lineLengths[0];
   s.IntelHexBytesPerLine = lineLengths[1];
+  s.HexValuesWithOffsets = CheckBoxHexValuesOffsets->Checked();
+  s.DecodedTextLineBreaks = CheckBoxDecodedTextLineBreaks->Checked();
   s.Theme = ActiveThemeName();
 
   g_host->SetPersistenceType(static_cast<TXmPersistenceType>(std::max(RadioGroupPersistence->ItemIndex(), 0)));

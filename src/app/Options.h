@@ -116,6 +116,8 @@ class TFormOptions : public TXmForm {
   // Export
   TXmNumEdit* EditSRecordBytesPerLine;
   TXmNumEdit* EditIntelHexBytesPerLine;
+  TCheckBox* CheckBoxHexValuesOffsets;
+  TCheckBox* CheckBoxDecodedTextLineBreaks;
   TButton* ButtonOK;
   TButton* ButtonCancel;
 

@@ -127,11 +127,11 @@ void TFormReplace::UpdateHistories() {
   if (!text.empty()) ComboBoxReplace->SetItemIndex(0);
 }
 
-void TFormReplace::PrepareSearch(TDocument* doc) {
+TSearchSettings TFormReplace::PrepareSearch() {
   TSearchSettings settings = Settings();
   settings.ProgressCaption = LoadStr(SReplacing);
-  Search.Prepare(doc, settings);
   ReplacePattern = GetPattern(ComboBoxReplace->GetText(), true);
+  return settings;
 }
 
 void TFormReplace::ButtonOKClick(TSearchButton button) {
@@ -160,11 +160,13 @@ void TFormReplace::ButtonOKClick(TSearchButton button) {
   }
 }
 
-void TFormReplace::Run(TSearchButton button) {
+void TFormReplace::Run(TSearchController& search, TSearchButton button) {
   if (ReplaceBusy) return;
   TBusyScope busy(ReplaceBusy);
   TDocument* doc = ActiveSearchDocument();
   if (!doc) return;
+  search_ = &search;
+  TScopeExit forget([this] { search_ = nullptr; });
   TXmHexEdit* edit = doc->Editor();
   // The replace asked about a change of size once, above: the document
   // window's question stays silent for the run.
@@ -175,7 +177,7 @@ void TFormReplace::Run(TSearchButton button) {
   ReplaceTextGiven = !ComboBoxReplace->GetText().empty();
   ReplaceCount = 0;
   edit->OnConfirmStreamResize = nullptr;
-  if (ReplacePattern.size() != Search.Pattern().size() &&
+  if (ReplacePattern.size() != search_->Pattern().size() &&
       ShowMessageBox(LoadStr(SReplaceChangesFileSize), L"", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     Abort();
   TStreamLock lock(edit->DataStream(), true, loReportInDialog);
@@ -188,7 +190,7 @@ void TFormReplace::Run(TSearchButton button) {
     {
       TScopeExit collapse([edit] { edit->CollapseSelectionToEnd(); });
       doc->Searcher->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return PromptHitFound(hit, delta); });
-      Search.FindFromReplaceStart(doc);
+      search_->FindFromReplaceStart(doc);
     }
     if (ReplaceAllRest) ReplaceAll();
   } else if (button == sbAll) {
@@ -223,7 +225,7 @@ void TFormReplace::ReplaceAll() {
   TDocument* doc = ActiveSearchDocument();
   TXmHexEdit* edit = doc->Editor();
   const TReplaceAllResult done =
-      ReplaceEveryHit(doc, Search.ReplaceStartOf(doc), static_cast<int64_t>(Search.Pattern().size()), ReplacePattern);
+      ReplaceEveryHit(doc, search_->ReplaceStartOf(doc), static_cast<int64_t>(search_->Pattern().size()), ReplacePattern);
   ReplaceCount = done.Count;
   if (ReplaceCount > 0) {
     edit->SetSelStart(done.LastOffset + static_cast<int64_t>(ReplacePattern.size()));
@@ -238,7 +240,7 @@ void TFormReplace::ReplaceOnce() {
   TDocument* doc = ActiveSearchDocument();
   TXmHexEdit* edit = doc->Editor();
   doc->Searcher->SetOnFound(nullptr);
-  const TStreamSearchResult result = Search.FindFromReplaceStart(doc);
+  const TStreamSearchResult result = search_->FindFromReplaceStart(doc);
   if (result.Status != ssFound) {
     ReportNotFound(doc, result.Status);
     return;
@@ -269,7 +271,7 @@ bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
         edit->DeleteSelection();
       else
         edit->SetSelBytes(ReplacePattern);
-      delta = static_cast<int64_t>(ReplacePattern.size()) - static_cast<int64_t>(Search.Pattern().size());
+      delta = static_cast<int64_t>(ReplacePattern.size()) - static_cast<int64_t>(search_->Pattern().size());
       return !SingleStep;
     case mrNo: return !SingleStep;
     case mrCancel: return false;

@@ -12,7 +12,9 @@ class TFormReplace : public TFormSearch {
   ~TFormReplace() override;
 
   void ButtonOKClick(TSearchButton button) override;
-  void Run(TSearchButton button) override;
+  // The replace the dialog returned, over the active document, with the
+  // runs' state of `search` (prepared for the returned settings).
+  void Run(TSearchController& search, TSearchButton button);
 
   TLabel* LabelReplace = nullptr;
   TComboBox* ComboBoxReplace = nullptr;
@@ -28,7 +30,7 @@ class TFormReplace : public TFormSearch {
   void FillPatternBoxes() override;
   void DoClose(TCloseAction& action) override;
   void TabControlDatatypeChange() override;
-  void PrepareSearch(TDocument* doc) override;
+  TSearchSettings PrepareSearch() override;
   void UpdateHistories() override;
 
  private:
@@ -37,6 +39,8 @@ class TFormReplace : public TFormSearch {
   bool PromptHitFound(TStreamSearchResult& hit, int64_t& delta);
 
   std::vector<uint8_t> ReplacePattern;
+  // The runs' state during Run.
+  TSearchController* search_ = nullptr;
   bool SingleStep = false;
   bool ReplaceAllRest = false;
   bool ReplaceBusy = false;

@@ -7,8 +7,6 @@
 #include "hexedit/HexView.h"
 #include "hexedit/MainWindowServices.h"
 
-bool TFormSearch::SearchStarted = false;
-
 TDocument* ActiveSearchDocument() {
   TMainWindowServices* host = MainWindowServices();
   TFormHexView* view = host ? host->ActiveDocument() : nullptr;
@@ -20,9 +18,6 @@ TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner)
   SetCaption(LoadStr(SFindCaption));
   SetBorderStyle(bsDialog);
   Position = poMainFormCenter;
-  Search.OnShowSearchResults = [this] {
-    if (OnShowSearchResults) OnShowSearchResults();
-  };
 
   TabControlDatatype = new TXmTabControl(this);
   TabControlDatatype->SetName(L"TabControlDatatype");
@@ -149,7 +144,7 @@ void TFormSearch::DoShow() {
 
 void TFormSearch::FillPatternBoxes() {
   FillHistoryBox(ComboBoxPattern, SearchHistory);
-  if (SearchStarted) {
+  if (searchStarted_) {
     if (ComboBoxPattern->Items().Count() == 0)
       ComboBoxPattern->SetText(L"");
     else
@@ -171,30 +166,28 @@ void TFormSearch::ComboBoxPatternChange() {
   ButtonFindOrReplaceAll->SetEnabled(any);
 }
 
+std::optional<TSearchRequest> TFormSearch::Edit(bool started) {
+  searchStarted_ = started;
+  request_.reset();
+  const TModalResult result = ShowModal();
+  std::optional<TSearchRequest> request = std::move(request_);
+  request_.reset();
+  if (result != mrOk && result != mrAll) return std::nullopt;
+  return request;
+}
+
 void TFormSearch::ButtonOKClick(TSearchButton button) {
-  TDocument* doc = ActiveSearchDocument();
-  const bool visible = Visible();
-  if (!doc) return;
+  request_.reset();
+  // Without a document the dialog closes and nothing is searched.
+  if (!ActiveSearchDocument()) return;
   try {
-    StartSearch(doc, visible || doc->Searcher->Dirty());
+    TSearchRequest request{PrepareSearch(), button};
+    UpdateHistories();
+    request_ = std::move(request);
   } catch (...) {
     SetModalResult(mrNone);
     throw;
   }
-  if (visible)
-    PostMessageW(Handle(), WM_SEARCH_RUN, button, 0);
-  else
-    Run(button);
-}
-
-void TFormSearch::StartSearch(TDocument* doc, bool renew) {
-  if (renew) {
-    PrepareSearch(doc);
-    UpdateHistories();
-  } else {
-    Search.Continue();
-  }
-  SearchStarted = true;
 }
 
 TSearchSettings TFormSearch::Settings() {
@@ -207,11 +200,13 @@ TSearchSettings TFormSearch::Settings() {
   settings.AlternateSearchMode = frame->AlternateSearchMode();
   settings.Direction = Direction();
   settings.Pattern = GetPattern(settings.Text, false);
+  auto* text = dynamic_cast<TFrameTextOptions*>(frame);
+  settings.InDocumentEncoding = text && text->ComboBoxEncodings->ItemIndex() == 0;
   settings.ProgressCaption = LoadStr(SSearching);
   return settings;
 }
 
-void TFormSearch::PrepareSearch(TDocument* doc) { Search.Prepare(doc, Settings()); }
+TSearchSettings TFormSearch::PrepareSearch() { return Settings(); }
 
 void TFormSearch::UpdateHistories() {
   std::vector<String> items;
@@ -223,16 +218,6 @@ void TFormSearch::UpdateHistories() {
   FillHistoryBox(ComboBoxPattern, &history);
   if (!text.empty()) ComboBoxPattern->SetItemIndex(0);
 }
-
-void TFormSearch::WndProc(TMessage& m) {
-  if (m.Msg == WM_SEARCH_RUN) {
-    HandleExceptionsIn([&] { Run(static_cast<TSearchButton>(m.WParam)); });
-    return;
-  }
-  TXmForm::WndProc(m);
-}
-
-void TFormSearch::Run(TSearchButton button) { Search.Run(ActiveSearchDocument(), button == sbAll); }
 
 TFormSearch* GetFormSearch() { return GetDialog<TFormSearch>(); }
 

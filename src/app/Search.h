@@ -1,11 +1,11 @@
 #pragma once
-// The find dialog: the pattern as text, hex values, an integer or a float,
-// and the direction, handed with the active document to its search
-// controller, which selects the next hit or collects every hit into the
-// document's result list. The replace dialog extends it; "Find again" runs
-// its controller with the settings it holds, without showing it.
+// The find dialog: edits the pattern as text, hex values, an integer or a
+// float, and the direction, and returns them as search settings with the
+// button that closed it; the main window's search session runs them. The
+// replace dialog extends it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/OptionsTemplate.h"
@@ -19,33 +19,32 @@
 
 class TDocument;
 
-// The message a dialog sends itself to run after its OK click (WParam: the
-// button, 0 OK, 1 the "all" button).
-constexpr UINT WM_SEARCH_RUN = WM_USER + 1;
-enum TSearchButton : WPARAM { sbOK = 0, sbAll = 1 };
+enum TSearchButton : uint8_t { sbOK = 0, sbAll = 1 };
+
+// What a dialog's OK or "all" button returned.
+struct TSearchRequest {
+  TSearchSettings Settings;
+  TSearchButton Button = sbOK;
+};
 
 class TFormSearch : public TXmForm {
  public:
   explicit TFormSearch(TComponent* owner) : TFormSearch(owner, L"FormSearch") {}
   ~TFormSearch() override;
 
-  // Another document came to the front: the next continued run starts from
-  // its selection. The document is not kept; every run is handed the one
-  // in front at that moment.
-  void AttachDocument(TDocument*) { Search.Attach(); }
-  // OK and the "all" button: starts the search and runs it (at once while
-  // hidden, after the dialog has closed while shown).
+  // Shows the dialog modally. OK and the "all" button with a document in
+  // front return the settings and the button; anything else nothing.
+  // `started`: a search was returned before since the program started (the
+  // pattern box then shows the last pattern of the history).
+  std::optional<TSearchRequest> Edit(bool started);
+  // OK and the "all" button: reads the settings for Edit to return (the
+  // pattern goes into the history); a bad pattern keeps the dialog open.
   virtual void ButtonOKClick(TSearchButton button);
-  // Prepares the document's search for the dialog's settings when `renew`
-  // (the pattern goes into the history), else continues the last one.
-  void StartSearch(TDocument* doc, bool renew);
   // The settings the controls hold; raises EPatternError for a bad pattern.
   TSearchSettings Settings();
   std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty);
   TFrameOptionsTemplate* CurrentFrame();
   TSearchDirection Direction();
-  // The run of the posted message.
-  virtual void Run(TSearchButton button);
   // OK and the "all" button are enabled exactly when there is a pattern text.
   void ComboBoxPatternChange();
 
@@ -61,22 +60,15 @@ class TFormSearch : public TXmForm {
 
   // The main window's pattern history (null: the box keeps its own items).
   TPatternHistory* SearchHistory = nullptr;
-  // Shows the results panel on its "Search" sheet after a "Search all" with hits.
-  std::function<void()> OnShowSearchResults;
-  // This dialog's search; "Find again" runs the find dialog's.
-  TSearchController Search;
-
-  // Set by the first search started through OK, shared with the replace dialog.
-  static bool SearchStarted;
 
  protected:
   // Forms owned by the application need names of their own.
   TFormSearch(TComponent* owner, const String& name);
-  void WndProc(TMessage& m) override;
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
   virtual void TabControlDatatypeChange();
-  virtual void PrepareSearch(TDocument* doc);
+  // The settings to return, read from the controls.
+  virtual TSearchSettings PrepareSearch();
   virtual void UpdateHistories();
   // The pattern boxes from the histories when the dialog is shown.
   virtual void FillPatternBoxes();
@@ -84,6 +76,9 @@ class TFormSearch : public TXmForm {
   void LayoutBelow(int top);
 
   int optionsTop_ = 0;
+  // Of the current Edit.
+  bool searchStarted_ = false;
+  std::optional<TSearchRequest> request_;
 };
 
 void FillHistoryBox(TComboBox* box, const TPatternHistory* history);

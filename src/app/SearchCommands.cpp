@@ -1,34 +1,35 @@
 #include "app/SearchCommands.h"
 
 #include "app/Replace.h"
+#include "app/SearchSession.h"
+#include "app/SearchStrings.h"
 #include "hexedit/Document.h"
 
-void ExecuteSearchFind() { GetFormSearch()->ShowModal(); }
-
-void ExecuteSearchFindAgain(bool reversed) {
-  TFormSearch* form = GetFormSearch();
-  if (form->ComboBoxPattern->GetText().empty()) {
-    if (ActiveSearchDocument()) ExecuteSearchFind();
-    return;
-  }
-  TSearchController& search = form->Search;
-  TDocument* doc = ActiveSearchDocument();
-  if (!doc) return;
-  // A document whose searcher is not set up for the dialog's settings (one
-  // never searched) takes them before it is reversed: reversing prepares
-  // the searcher, which would then count as set up with no pattern at all.
-  const bool renew = doc->Searcher->Dirty();
-  if (renew) form->StartSearch(doc, true);
-  if (reversed) search.ReverseDirection(doc);
-  // The stored direction is the user's whatever the run does.
-  struct TReverseBack {
-    TSearchController* search;
-    ~TReverseBack() {
-      if (search) search->ReverseDirection(ActiveSearchDocument());
-    }
-  } back{reversed ? &search : nullptr};
-  if (!renew) form->StartSearch(doc, false);
-  search.Run(doc, false);
+// A run's error is shown as the main loop shows one; the command that
+// closed the dialog has ended well.
+void ExecuteSearchFind(TSearchSession& session) {
+  const std::optional<TSearchRequest> request = GetFormSearch()->Edit(session.Started());
+  if (!request) return;
+  HandleExceptionsIn([&] { session.Find(ActiveSearchDocument(), request->Settings, request->Button == sbAll); });
 }
 
-void ExecuteSearchReplace() { GetFormReplace()->ShowModal(); }
+void ExecuteSearchFindAgain(TSearchSession& session, bool reversed) {
+  TDocument* doc = ActiveSearchDocument();
+  const bool ran = reversed ? session.FindAgain(doc, TSearchSession::Reversed) : session.FindAgain(doc);
+  if (!ran && doc) ExecuteSearchFind(session);
+}
+
+void ExecuteSearchReplace(TSearchSession& session) {
+  TFormReplace* form = GetFormReplace();
+  const std::optional<TSearchRequest> request = form->Edit(session.Started());
+  if (!request) return;
+  TSearchSettings again = request->Settings;
+  again.ProgressCaption = LoadStr(SSearching);
+  session.Adopt(again);
+  HandleExceptionsIn([&] {
+    TDocument* doc = ActiveSearchDocument();
+    if (!doc) return;
+    session.ReplaceRuns.Prepare(doc, request->Settings);
+    form->Run(session.ReplaceRuns, request->Button);
+  });
+}

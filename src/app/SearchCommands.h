@@ -1,12 +1,15 @@
 #pragma once
-// The main window's four search commands, for its actions to call.
+// The main window's four search commands over its search session, for its
+// actions to call.
+class TSearchSession;
 
-// "&Find" (Ctrl+F): the find dialog, modally.
-void ExecuteSearchFind();
-// "Find &again" (F3) and "Find aga&in (reversed)" (Shift+F3): the find
-// dialog's search controller runs with the dialog's settings, the dialog
-// not shown, when its pattern box holds text (the reversed one flips the
-// direction for this run only); otherwise "&Find".
-void ExecuteSearchFindAgain(bool reversed);
-// "&Replace..." (Ctrl+R): the replace dialog, modally.
-void ExecuteSearchReplace();
+// "&Find" (Ctrl+F): the find dialog, modally; the search it returns runs in
+// the active document.
+void ExecuteSearchFind(TSearchSession& session);
+// "Find &again" (F3) and "Find aga&in (reversed)" (Shift+F3): the session's
+// last search again in the active document (the reversed one against its
+// direction, for this run only); before any search, "&Find".
+void ExecuteSearchFindAgain(TSearchSession& session, bool reversed);
+// "&Replace..." (Ctrl+R): the replace dialog, modally; the replace it
+// returns runs in the active document.
+void ExecuteSearchReplace(TSearchSession& session);

@@ -19,6 +19,9 @@ struct TSearchSettings {
   // The pattern as typed: named in the messages.
   String Text;
   std::vector<uint8_t> Pattern;
+  // The pattern is Text in the searched document's character set: made
+  // again for each document the settings are applied to.
+  bool InDocumentEncoding = false;
   bool CaseSensitive = true;
   // Bytes compare through the document's character set (text), else as they are.
   bool UseCharMap = false;

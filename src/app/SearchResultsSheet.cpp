@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/Search.h"
+#include "app/SearchSession.h"
 #include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
 #include "gui/GdiGuards.h"
@@ -141,7 +141,7 @@ void TSearchResultsSheet::SelectHit(int row) {
   // the next hit instead of finding this one again.
   if (document_->Editor()->SelStart() != document_->SearchResults->Items(row).Offset) return;
   document_->LastSearchHitOffset = document_->Editor()->SelStart();
-  if (TFormSearch* find = FormSearchInstance()) find->AttachDocument(document_);
+  if (Session) Session->HitChosen();
 }
 
 void TSearchResultsSheet::UseFontOf(TXmHexEdit* edit) {

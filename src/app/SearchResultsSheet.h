@@ -12,6 +12,7 @@
 
 class TDocument;
 class TLazyStringTree;
+class TSearchSession;
 class TXmHexEdit;
 struct TExcerptSplit;
 struct TTreeRect;
@@ -22,6 +23,9 @@ class TSearchResultsSheet : public TTabSheet {
   TSearchResultsSheet(TComponent* owner, TPageControl* pages);
 
   TLazyStringTree* ListViewSearchResults = nullptr;
+  // The main window's search session, told of a hit chosen here (null:
+  // none to tell); the main window owns both and the session outlives it.
+  TSearchSession* Session = nullptr;
 
   // One row per hit of the document (null: none) and the caption with
   // their number. The rows stand for the document's hits from now on.

@@ -102,3 +102,13 @@ void GetMacCharMap(TCharMap& map) { map = Get(csMac).map; }
 void GetMacControlChars(TControlChars& c) { c = Get(csMac).controls; }
 void GetEbcdicCharMap(TCharMap& map) { map = Get(csEbcdic).map; }
 void GetEbcdicControlChars(TControlChars& c) { c = Get(csEbcdic).controls; }
+
+bool GetCharSetTables(int charset, TCharMap& map, TControlChars& controls) {
+  switch (charset) {
+    case 0: GetAnsiCharMap(map); GetAnsiControlChars(controls); return true;
+    case 1: GetOemCharMap(map); GetOemControlChars(controls); return true;
+    case 2: GetMacCharMap(map); GetMacControlChars(controls); return true;
+    case 3: GetEbcdicCharMap(map); GetEbcdicControlChars(controls); return true;
+    default: return false;
+  }
+}

@@ -81,6 +81,9 @@ void GetMacCharMap(TCharMap& map);
 void GetMacControlChars(TControlChars& controlChars);
 void GetEbcdicCharMap(TCharMap& map);
 void GetEbcdicControlChars(TControlChars& controlChars);
+// The map and control table of a set by the index a document stores (0
+// Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC); false for others.
+bool GetCharSetTables(int charset, TCharMap& map, TControlChars& controls);
 // The code page a character set uses, 0 when the built-in table stands in.
 uint32_t MacCodePage();
 uint32_t EbcdicCodePage();

@@ -12,9 +12,22 @@ TDocument::TDocument(TXmHexEdit* editor)
     : Searcher(std::make_unique<TStreamSearcher>()), SearchResults(std::make_unique<TSearchResults>()),
       editor_(editor) {
   KOV_ASSERT(editor != nullptr);
+  modified_ = editor_->Modified();
+  editor_->OnChange = [this](TObject*) { DataChanged(); };
+}
+
+void TDocument::DataChanged() {
+  const bool modified = editor_->Modified();
+  if (modified != modified_) {
+    modified_ = modified;
+    if (OnModifiedChanged) OnModifiedChanged(modified);
+  }
+  if (OnChange) OnChange();
 }
 
 TDocument::~TDocument() {
+  // The control outlives its document (its window frees it later).
+  editor_->OnChange = nullptr;
   if (auto* s = dynamic_cast<TLockableStream*>(SourceStream)) {
     s->OnChange = nullptr;
     s->OnLockError = nullptr;

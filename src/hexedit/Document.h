@@ -5,11 +5,13 @@
 // and hits, and saving. The application's TDocumentList owns the
 // documents; a document window shows one and holds a reference to it.
 //
-// The edit layer (edit stream, undo records, selection) still lives in the
-// hex edit control the document is given (`Editor`): the document reaches
-// it there, and is released by its window before that control goes. A
-// document without a window has a control without a parent (no window is
-// made for it), which is how the tests search and save documents alone.
+// The edit layer (edit stream, undo records, selection) lives in the hex
+// edit control the document is given (`Editor`): the document owns it
+// through that control, takes the control's change notice and reports the
+// data's changes and its modified state as its own events. It is released
+// by its window before that control goes. A document without a window has
+// a control without a parent (no window is made for it), which is how the
+// tests edit, search and save documents alone.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +30,10 @@ class TDocument {
  public:
   using TLockErrorEvent = std::function<void(const String& msg, bool forWrite, TLockOptions options)>;
 
+  // Takes the editor's change notice (OnChange) for the document's events.
   explicit TDocument(TXmHexEdit* editor);
-  // Unhooks the source's events and frees a source the edit layer never took.
+  // Unhooks the source's and the editor's events and frees a source the
+  // edit layer never took.
   ~TDocument();
   TDocument(const TDocument&) = delete;
   TDocument& operator=(const TDocument&) = delete;
@@ -91,10 +95,18 @@ class TDocument {
   std::function<void(bool granted)> OnRefreshed;
   // The document now shows another file (FileName).
   TNotifyEvent OnFileNameChanged;
+  // The data changed: an edit, an undo, a save, a source read again.
+  std::function<void()> OnChange;
+  // Modified() changed (the first edit after opening or saving, a save, a
+  // refresh that dropped the edits); reported before OnChange.
+  std::function<void(bool modified)> OnModifiedChanged;
 
  private:
   void HookSourceEvents(TLockableStream* stream);
+  void DataChanged();
   TXmHexEdit* editor_;
+  // Modified() as last reported.
+  bool modified_ = false;
 };
 
 // The open documents of the application, in the order they were opened.

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "data/DataStrings.h"
+#include "data/XmCharFilter.h"
 #include "data/XmDriveStreams.h"
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
@@ -63,7 +64,6 @@ TFormHexView::TFormHexView(TComponent* owner) : TFormMDIChild(owner) {
   HexEdit->Font()->SetCharset(ANSI_CHARSET);
   HexEdit->Font()->SetColor(clWindowText);
   HexEdit->SetLowerCaseHexLetters(false);
-  HexEdit->OnChange = [this](TObject* s) { HexEditChange(s); };
   HexEdit->OnStatusChange = [this](TObject* s, TStatusChanges c) { HexEditStatusChange(s, c); };
   EnableStreamResizeConfirmation(true);
   HexEdit->OnFilteredCopiedTextToClipboard = [this](TObject* s, const String& m) {
@@ -124,16 +124,19 @@ void TFormHexView::HookDocumentEvents() {
     if (granted) HideMessageBar();
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
+  Document->OnChange = [this] { DocumentChange(); };
+  Document->OnModifiedChanged = [this](bool) { DocumentModifiedChanged(); };
 }
 
 void TFormHexView::ReleaseDocument() {
   if (!Document) return;
   // The control outlives this body (its owner frees it later): nothing it
-  // reports may reach the document from now on.
-  HexEdit->OnChange = nullptr;
+  // or the document reports may reach this window from now on.
   HexEdit->OnStatusChange = nullptr;
   TDocument* doc = Document;
   Document = nullptr;
+  doc->OnChange = nullptr;
+  doc->OnModifiedChanged = nullptr;
   doc->SearchResults->OnChange = nullptr;
   documents_->Remove(doc);
 }
@@ -343,6 +346,8 @@ void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
 void TFormHexView::ApplyViewSettings(const THexViewSettings& v) {
   ApplyHexViewSettings(*HexEdit, v);
   SetEncoding(v.Charset);
+  // A new document keeps the control's own set, which SetEncoding skips.
+  ApplyCharFilter();
 }
 
 void TFormHexView::SetEncoding(uint8_t charset) {
@@ -350,20 +355,21 @@ void TFormHexView::SetEncoding(uint8_t charset) {
   Encoding = charset;
   TCharMap map;
   TControlChars controls;
-  bool known = true;
-  switch (charset) {
-    case 0: GetAnsiCharMap(map); GetAnsiControlChars(controls); break;
-    case 1: GetOemCharMap(map); GetOemControlChars(controls); break;
-    case 2: GetMacCharMap(map); GetMacControlChars(controls); break;
-    case 3: GetEbcdicCharMap(map); GetEbcdicControlChars(controls); break;
-    default: known = false; break;
-  }
-  if (known) {
+  if (GetCharSetTables(charset, map, controls)) {
     // The set's name goes with its map: messages about characters it lacks name it.
     HexEdit->SetCharMap(map, CharSetDisplayName(charset));
     HexEdit->SetCharFilter(controls);
+    ApplyCharFilter();
   }
   if (Document) Document->Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+}
+
+void TFormHexView::ApplyCharFilter() {
+  TCharMap map;
+  TControlChars hidden;
+  const bool chosen = UserCharFilter(Encoding, hidden);
+  HexEdit->CopyFollowsFilter = chosen;
+  if (chosen || GetCharSetTables(Encoding, map, hidden)) HexEdit->SetCharFilter(hidden);
 }
 
 void TFormHexView::EnableStreamResizeConfirmation(bool enable) {
@@ -511,8 +517,8 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
     }
   }
   if (changes & (scModified | scReadOnly))
-    host.SetStatusText(spReadOnly, HexEdit->ReadOnly()   ? LoadStr(SStatusReadOnly)
-                                   : HexEdit->Modified() ? LoadStr(SStatusModified)
+    host.SetStatusText(spReadOnly, HexEdit->ReadOnly()     ? LoadStr(SStatusReadOnly)
+                                   : Document->Modified() ? LoadStr(SStatusModified)
                                                          : String());
   if (changes & scInsertMode)
     host.SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
@@ -538,10 +544,16 @@ void TFormHexView::SearchResultsChanged(TObject*) {
 // ----- Control events --------------------------------------------------------
 
 void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
-  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
+  // The modified state comes from the document (DocumentModifiedChanged).
+  changes &= ~scModified;
+  if (changes && created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
 }
 
-void TFormHexView::HexEditChange(TObject*) {
+void TFormHexView::DocumentModifiedChanged() {
+  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(scModified, false);
+}
+
+void TFormHexView::DocumentChange() {
   if (!created_) return;
   MainWindowHost().UpdateDataInspector(true);
   UpdateSectorCount();
@@ -587,7 +599,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
   Document->CloseSaveFailed = false;
   if (!canClose) return;
   TMainWindowServices& host = MainWindowHost();
-  if (HexEdit->Modified()) {
+  if (Document->Modified()) {
     int answer = ShowMessageBox(Format(LoadStr(SSaveChangesQuestion), {Caption()}), Application->Title(),
                                 MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONWARNING);
     if (answer != IDYES && answer != IDNO) {
@@ -600,7 +612,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       host.RunFileSave(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
-      if (HexEdit->Modified()) {
+      if (Document->Modified()) {
         canClose = false;
         return;
       }

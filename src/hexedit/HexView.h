@@ -45,7 +45,9 @@ class TFormHexView : public TFormMDIChild {
   // The document shown, owned by the application's document list. The window
   // asks the list for it when made and gives it back when freed (the list
   // outlives every window), so it is valid for the window's whole life;
-  // null only while the window is being freed.
+  // null only while the window is being freed. The window subscribes to the
+  // document's events and unsubscribes before it gives the document back:
+  // the document's end is the window's own doing, never news to it.
   TDocument* Document = nullptr;
   // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
   uint8_t Encoding = 0;
@@ -53,6 +55,9 @@ class TFormHexView : public TFormMDIChild {
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();
   void SetEncoding(uint8_t charset);
+  // The character filter of the current set: the user's choice for it, or
+  // its control characters; copying follows a choice.
+  void ApplyCharFilter();
   // The view values of the settings (the options dialog's OK uses it too).
   void ApplyViewSettings(const THexViewSettings& settings);
   // Hooks or unhooks the question before the data changes size.
@@ -92,7 +97,9 @@ class TFormHexView : public TFormMDIChild {
   void FormCloseQuery(bool& canClose);
   void StreamChanged(TObject* sender);
   void StreamMessage(const String& msg, bool forWrite, TLockOptions options);
-  void HexEditChange(TObject* sender);
+  // The document's events: its data changed, its modified state changed.
+  void DocumentChange();
+  void DocumentModifiedChanged();
   void HexEditStatusChange(TObject* sender, TStatusChanges changes);
   void HexEditConfirmStreamResize(TObject* sender, bool& allow);
   void HexEditFilteredCopiedTextToClipboard(TObject* sender, const String& message);

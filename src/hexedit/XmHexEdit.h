@@ -110,6 +110,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetCharMap(const TCharMap& map);
   void SetCharMap(const TCharMap& map, const String& charSetName);
   void SetCharFilter(const TControlChars& flags);
+  // Copied text shows the filtered characters as the text column does
+  // (the user chose a filter); otherwise it holds every character.
+  bool CopyFollowsFilter = false;
   // The single-byte encoding of the current map, for text conversions; it
   // refuses characters the map lacks.
   const TXmEncoding& Encoding() const { return *encoding_; }

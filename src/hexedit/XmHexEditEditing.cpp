@@ -334,7 +334,10 @@ bool TXmHexEdit::CopySelection() {
     if (clip->Read(textLength) != textLength) throw EHexEditError(LoadStr(SClipboardWriteFailed));
     String text = caretRegion_ == crHex
                       ? formats_.BytesToGroupedHexText(buffer, start, textLength, 0)
-                      : formats_.BytesToChars(buffer, textLength, TXmHexTextFormats::cmCopy, &filtered);
+                      : formats_.BytesToChars(buffer, textLength,
+                                              CopyFollowsFilter ? TXmHexTextFormats::cmCopyFiltered
+                                                                : TXmHexTextFormats::cmCopy,
+                                              &filtered);
     clip->SetText(text);
     complete = true;
   }

@@ -174,7 +174,10 @@ void TXmHexTextFormats::MarkUnreadableHex(String& text, int64_t offset, int coun
 String TXmHexTextFormats::BytesToChars(const uint8_t* data, int count, int map, bool* filtered) const {
   if (filtered) *filtered = false;
   if (count <= 0) return String();
-  const std::array<wchar_t, 256>& table = map == cmCopy ? copy_ : map == cmDisplay ? display_ : plain_;
+  const std::array<wchar_t, 256>& table = map == cmCopy            ? copy_
+                                          : map == cmDisplay       ? display_
+                                          : map == cmCopyFiltered ? copyFiltered_
+                                                                   : plain_;
   String text(static_cast<size_t>(count), L'\0');
   bool any = false;
   for (int i = 0; i < count; ++i) {
@@ -182,6 +185,7 @@ String TXmHexTextFormats::BytesToChars(const uint8_t* data, int count, int map, 
     text[static_cast<size_t>(i)] = table[b];
     if (map == cmCopy) any = any || plain_[b] == L'\0';
     else if (map == cmDisplay) any = any || flags_[b] != 0;
+    else if (map == cmCopyFiltered) any = any || (plain_[b] == L'\0' && !flags_[b]);
   }
   if (filtered) *filtered = any;
   return text;
@@ -225,6 +229,7 @@ void TXmHexTextFormats::SetCharMap(std::span<const wchar_t, 256> map) {
   for (wchar_t& c : copy_)
     if (c == L'\0') c = ReplacementChar;
   display_ = plain_;
+  copyFiltered_ = copy_;
 }
 
 void TXmHexTextFormats::SetCharFilter(std::span<const bool, 256> flags) {
@@ -238,5 +243,8 @@ void TXmHexTextFormats::SetCharFilter(std::span<const uint8_t, 256> flags) {
 }
 
 void TXmHexTextFormats::RebuildDisplayMap() {
-  for (size_t i = 0; i < 256; ++i) display_[i] = flags_[i] ? L'.' : plain_[i];
+  for (size_t i = 0; i < 256; ++i) {
+    display_[i] = flags_[i] ? L'.' : plain_[i];
+    copyFiltered_[i] = flags_[i] ? L'.' : copy_[i];
+  }
 }

@@ -39,6 +39,9 @@ class TXmHexTextFormats {
   static constexpr int cmPlain = 0;
   static constexpr int cmCopy = 1;
   static constexpr int cmDisplay = 2;
+  // The display map with NUL characters replaced as the copy map does:
+  // copied text that follows the character filter.
+  static constexpr int cmCopyFiltered = 3;
 
   static constexpr wchar_t ReplacementChar = 0xFFFD;
   static constexpr wchar_t UnreadableChar = L'?';
@@ -75,8 +78,8 @@ class TXmHexTextFormats {
   }
 
   // One character per byte through the plain, copy or display map. Filtered
-  // tells whether the copy map replaced a NUL character (cmCopy) or the
-  // display map hid a control character (cmDisplay).
+  // tells whether the copy map replaced a NUL character (cmCopy and
+  // cmCopyFiltered) or the display map hid a control character (cmDisplay).
   String BytesToChars(const uint8_t* data, int count, int map, bool* filtered = nullptr) const;
   // BytesToChars with every byte inside an unaccessible section shown as "?".
   template <class Sections>
@@ -108,6 +111,7 @@ class TXmHexTextFormats {
   const std::array<wchar_t, 256>& CopyMap() const { return copy_; }
   const std::array<wchar_t, 256>& DisplayMap() const { return display_; }
   const std::array<uint8_t, 256>& ControlFlags() const { return flags_; }
+  const std::array<wchar_t, 256>& CopyFilteredMap() const { return copyFiltered_; }
 
  private:
   void MarkUnreadableHex(String& text, int64_t offset, int count, int64_t start, int64_t length) const;
@@ -119,4 +123,5 @@ class TXmHexTextFormats {
   std::array<uint8_t, 256> flags_{};
   std::array<wchar_t, 256> copy_{};
   std::array<wchar_t, 256> display_{};
+  std::array<wchar_t, 256> copyFiltered_{};
 };

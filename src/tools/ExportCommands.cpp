@@ -89,21 +89,43 @@ TExportCommands::TExportCommands(TComponent* owner) : TComponent(owner) {
 }
 
 bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
+  const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(group, tag)];
+  return ExportWith(cls.GetFilter(), group == TExportGroup::Records,
+                    [group, tag](const String& documentName, TCustomForm* doc) {
+                      std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(group, tag);
+                      TToolsHost* host = ToolsHost();
+                      PrepareExporter(exporter.get(), group, documentName, doc->Caption(),
+                                      host->SRecordBytesPerLine(), host->IntelHexBytesPerLine());
+                      return exporter;
+                    });
+}
+
+bool TExportCommands::ExportPlain(TPlainExport kind) {
+  // Raw data has no settings to offer.
+  return ExportWith(NewPlainExporter(kind, true, false)->GetFilter(), kind != TPlainExport::RawData,
+                    [kind](const String&, TCustomForm*) {
+                      TToolsHost* host = ToolsHost();
+                      return NewPlainExporter(kind, host->HexValuesWithOffsets(), host->DecodedTextLineBreaks());
+                    });
+}
+
+bool TExportCommands::ExportWith(
+    const String& filter, bool optionsButton,
+    const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName, TCustomForm* doc)>&
+        make) {
   TCustomForm* doc = nullptr;
   TXmHexEdit* edit = ActiveEdit(&doc);
   if (!edit) return false;
-  const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(group, tag)];
   const String documentName = DocumentName(doc);
-  SaveDialogFileExport->OptionsButtonVisible = group == TExportGroup::Records;
-  SaveDialogFileExport->Filter = cls.GetFilter();
+  SaveDialogFileExport->OptionsButtonVisible = optionsButton;
+  SaveDialogFileExport->Filter = filter;
   SaveDialogFileExport->FileName = ProposeExportFileName(
       documentName, SaveDialogFileExport->Filter, [](const String& name) { return MakeValidFileName(name, false); });
   if (!SaveDialogFileExport->Execute()) return false;
 
-  std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(group, tag);
-  TToolsHost* host = ToolsHost();
-  PrepareExporter(exporter.get(), group, documentName, doc->Caption(), host->SRecordBytesPerLine(),
-                  host->IntelHexBytesPerLine());
+  // Made after the dialog: a value changed through its options button
+  // applies to this export.
+  std::unique_ptr<TXmCustomHexExporter> exporter = make(documentName, doc);
   THexEditExportView view(edit);
   exporter->HexEdit = &view;
   ExportRange(edit->SelStart(), edit->SelLength(), edit->DataStream()->GetSize(), exporter->StartOffset,

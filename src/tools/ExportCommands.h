@@ -58,6 +58,10 @@ class TExportCommands : public TComponent {
   // File > Export of the group's format `tag`; false when the dialog was
   // cancelled or the export was (its file is then gone).
   bool ExportToFile(TExportGroup group, int tag);
+  // File > Export as raw data, hexadecimal values or decoded text, of the
+  // selection or the whole document; the "Export options..." button shows
+  // the export page with their settings.
+  bool ExportPlain(TPlainExport kind);
   // File > Import of format `tag` into a new document; false when the
   // dialog was cancelled.
   bool Import(int tag);
@@ -67,4 +71,11 @@ class TExportCommands : public TComponent {
   void CopyAsView(int tag);
   // The caret's offset in the control's offset base.
   void CopyOffset();
+
+ private:
+  // The save dialog with the filter (and the options button when asked
+  // for), then the export of the range by the exporter that make gives.
+  bool ExportWith(const String& filter, bool optionsButton,
+                  const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName,
+                                                                            TCustomForm* doc)>& make);
 };

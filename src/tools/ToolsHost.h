@@ -61,6 +61,9 @@ class TToolsHost {
   virtual int& CompareScope() = 0;
   virtual int SRecordBytesPerLine() = 0;
   virtual int IntelHexBytesPerLine() = 0;
+  // The plain exports' settings of the export page.
+  virtual bool HexValuesWithOffsets() { return true; }
+  virtual bool DecodedTextLineBreaks() { return false; }
   // The options dialog on its export page, on its own (the export save
   // dialog's options button); the values apply to the export that follows.
   virtual void ShowExportOptions() = 0;

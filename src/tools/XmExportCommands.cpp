@@ -56,13 +56,45 @@ void PrepareExporter(TXmCustomHexExporter* exporter, TExportGroup group, const S
   }
 }
 
+std::unique_ptr<TXmCustomHexExporter> NewPlainExporter(TPlainExport kind, bool hexValuesWithOffsets,
+                                                       bool decodedTextLineBreaks) {
+  switch (kind) {
+    case TPlainExport::RawData: return std::make_unique<TXmRawDataExporter>();
+    case TPlainExport::HexValues: {
+      auto e = std::make_unique<TXmHexValuesExporter>();
+      e->Offsets = hexValuesWithOffsets;
+      return e;
+    }
+    case TPlainExport::DecodedText: {
+      auto e = std::make_unique<TXmDecodedTextExporter>();
+      e->LineBreaks = decodedTextLineBreaks;
+      return e;
+    }
+  }
+  throw ERangeError(Format(LoadStr(SExportTagOutOfRange), {static_cast<int>(kind)}));
+}
+
 bool RunFileExport(TXmCustomHexExporter& exporter, const String& fileName,
                    const std::function<bool(const String& fileName)>& isDocumentFile) {
   if (isDocumentFile && isDocumentFile(fileName))
     throw EHexExporterError(Format(LoadStr(SFileIsOpen), {fileName}));
-  exporter.ExportToFile(fileName);
-  if (!exporter.Cancelled()) return true;
+  // The export goes to a new file beside the target, which takes the
+  // target's place only when complete: a file the user chose to replace
+  // stays as it was after a cancel or an error.
+  String temporary;
+  for (int n = 0; temporary.empty() || ToolFileExists(temporary); ++n)
+    temporary = fileName + L".~" + IntToStr(n) + L".tmp";
+  exporter.ExportToFile(temporary);
   // A cut-off export must not pass for a complete one.
-  DeleteToolFile(fileName);
-  return false;
+  if (exporter.Cancelled()) {
+    DeleteToolFile(temporary);
+    return false;
+  }
+  try {
+    ReplaceToolFile(temporary, fileName);
+  } catch (...) {
+    DeleteToolFile(temporary);
+    throw;
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 // that never overwrites a document's file and leaves nothing when cancelled.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "tools/XmHexExporter.h"
 
@@ -31,9 +32,17 @@ void ExportRange(int64_t selStart, int64_t selLength, int64_t size, int64_t& sta
 void PrepareExporter(TXmCustomHexExporter* exporter, TExportGroup group, const String& documentName,
                      const String& caption, int32_t sRecordBytesPerLine, int32_t intelHexBytesPerLine);
 
+// The plain exports of File > Export as: raw data, hexadecimal values
+// (with each row's offset or without) and decoded text (with a line break
+// after each row of the view or without).
+enum class TPlainExport { RawData = 1, HexValues = 2, DecodedText = 3 };
+std::unique_ptr<TXmCustomHexExporter> NewPlainExporter(TPlainExport kind, bool hexValuesWithOffsets,
+                                                       bool decodedTextLineBreaks);
+
 // Exports to a new file. A file that is open as a document (its own
-// document's file included) is refused before anything is created; a
-// cancelled export deletes its file and returns false; an error deletes it
-// and passes on.
+// document's file included) is refused before anything is created. The
+// export is written to a temporary file beside it, which replaces the
+// file once complete; a cancelled export deletes it and returns false, an
+// error deletes it and passes on, and an existing file stays unchanged.
 bool RunFileExport(TXmCustomHexExporter& exporter, const String& fileName,
                    const std::function<bool(const String& fileName)>& isDocumentFile);

@@ -434,5 +434,78 @@ class TXmTeXExporter : public TXmHexViewExporter {
   int32_t Margin = 2;
 };
 
+// --- Plain exports ---------------------------------------------------------------
+// The range as it is, as hexadecimal values or as the text column's
+// characters. They run in the common frame (lock, refusal of unreadable
+// data, progress with Cancel) and read the document in blocks, so a range
+// of any size streams through.
+class TXmPlainExporter : public TXmCustomHexExporter {
+ public:
+  void ExportToStream(TStream* stream, TXmExportEncoding encoding, bool writeBOM) override;
+
+ protected:
+  // Writes the bytes of [offset, offset + count), which start a row of the
+  // view or the range; rows are counted from offset 0.
+  virtual void WriteBlock(TStream* stream, TXmExportEncoding encoding, const uint8_t* data, int64_t offset,
+                          int32_t count) = 0;
+  // Bytes per block; a multiple of RowBytes() keeps rows whole.
+  int32_t BlockBytes();
+  virtual int32_t RowBytes() { return 1; }
+};
+
+class TXmRawDataExporter : public TXmPlainExporter {
+ public:
+  // The bytes go out unchanged: the encoding names no text encoding here.
+  TXmRawDataExporter() { FileEncoding = XmHexExporter::ecASCII; }
+  TXmEncodings SupportedEncodings() override { return EncodingBit(XmHexExporter::ecASCII); }
+  String GetFilter() override;
+  String GetFormatName() override;
+
+ protected:
+  void WriteBlock(TStream* stream, TXmExportEncoding encoding, const uint8_t* data, int64_t offset,
+                  int32_t count) override;
+};
+
+// Rows of the view's bytes per row, groups of its group size (aligned to
+// the offsets, as the view shows them), upper-case digits, CR LF after
+// every row; with Offsets each row starts with its first byte's offset in
+// the view's base and digit count, and ": ".
+class TXmHexValuesExporter : public TXmPlainExporter {
+ public:
+  TXmHexValuesExporter() { FileEncoding = XmHexExporter::ecASCII; }
+  TXmEncodings SupportedEncodings() override {
+    return EncodingBit(XmHexExporter::ecASCII) | EncodingBit(XmHexExporter::ecUTF8) |
+           EncodingBit(XmHexExporter::ecAnsi);
+  }
+  String GetFilter() override;
+  String GetFormatName() override;
+  bool Offsets = true;
+
+ protected:
+  void WriteBlock(TStream* stream, TXmExportEncoding encoding, const uint8_t* data, int64_t offset,
+                  int32_t count) override;
+  int32_t RowBytes() override;
+};
+
+// The characters the text column shows for the bytes (the document's
+// character set with its character filter); with LineBreaks a CR LF ends
+// every row of the view, else the text runs on.
+class TXmDecodedTextExporter : public TXmPlainExporter {
+ public:
+  TXmDecodedTextExporter() { FileEncoding = XmHexExporter::ecUTF8_BOM; }
+  TXmEncodings SupportedEncodings() override {
+    using namespace XmHexExporter;
+    return EncodingBit(ecUTF8) | EncodingBit(ecUTF8_BOM) | EncodingBit(ecUTF16LE_BOM) | EncodingBit(ecUTF16BE_BOM);
+  }
+  String GetFilter() override;
+  String GetFormatName() override;
+  bool LineBreaks = false;
+
+ protected:
+  void WriteBlock(TStream* stream, TXmExportEncoding encoding, const uint8_t* data, int64_t offset,
+                  int32_t count) override;
+  int32_t RowBytes() override;
+};
+
 // The product's web page named in generated documents.
 extern const wchar_t* const KovWebPage;

@@ -15,6 +15,13 @@ std::unique_ptr<TStream> OpenToolFile(const String& fileName) {
 
 bool DeleteToolFile(const String& fileName) { return DeleteFileW(fileName.c_str()) != 0; }
 
+bool ToolFileExists(const String& fileName) { return GetFileAttributesW(fileName.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void ReplaceToolFile(const String& from, const String& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw EFCreateError(LoadStr(SFCreateError), {to, SysErrorMessage(GetLastError())});
+}
+
 String FileOrCurrentTimeText(const String& fileName) {
   SYSTEMTIME st;
   WIN32_FILE_ATTRIBUTE_DATA fad;
@@ -83,6 +90,16 @@ std::unique_ptr<TStream> OpenToolFile(const String& fileName) {
 }
 
 bool DeleteToolFile(const String& fileName) { return std::remove(StringToUtf8(fileName).c_str()) == 0; }
+
+bool ToolFileExists(const String& fileName) {
+  struct stat st;
+  return ::stat(StringToUtf8(fileName).c_str(), &st) == 0;
+}
+
+void ReplaceToolFile(const String& from, const String& to) {
+  if (std::rename(StringToUtf8(from).c_str(), StringToUtf8(to).c_str()) != 0)
+    throw EFCreateError(LoadStr(SFCreateError), {to, ErrText()});
+}
 
 String FileOrCurrentTimeText(const String& fileName) {
   struct stat st;

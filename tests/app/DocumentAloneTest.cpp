@@ -8,6 +8,7 @@
 #include "app/AppStrings.h"
 #include "app/DocumentFiles.h"
 #include "app/SearchController.h"
+#include "app/SearchSession.h"
 #include "data/XmFileStreams.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/Document.h"
@@ -164,6 +165,45 @@ TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) 
   EXPECT_TRUE(da.Doc->Modified());
 }
 
+// ----- The modified state and its events -----
+
+TEST_F(DocumentAlone, ReportsItsModifiedStateWhenItChangesAndEveryChangeOfItsData) {
+  const String f = Folder.Write(L"a.bin", Bytes(100));
+  TLoneDocument lone(f);
+  std::vector<bool> states;
+  int changes = 0;
+  lone.Doc->OnModifiedChanged = [&](bool modified) {
+    // Reported before the change itself, with the state already in force.
+    EXPECT_EQ(modified, lone.Doc->Modified());
+    states.push_back(modified);
+  };
+  lone.Doc->OnChange = [&] { ++changes; };
+  ASSERT_FALSE(lone.Doc->Modified());
+  lone.Write(3, {0x01});
+  lone.Write(4, {0x02});
+  // Two edits, one change of state.
+  EXPECT_EQ(states, (std::vector<bool>{true}));
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  EXPECT_GE(changes, 3);
+  lone.Write(5, {0x03});
+  EXPECT_EQ(states, (std::vector<bool>{true, false, true}));
+  // A failed save keeps the state: no event.
+  ASSERT_TRUE(lone.Doc->Modified());
+  const size_t before = states.size();
+  ASSERT_TRUE(CreateDirectoryW((f + L".bak").c_str(), nullptr));
+  {
+    TBoxAnswer answer(IDNO);
+    EXPECT_THROW(SaveToOriginOrAskName(lone.Doc.get(), true, {lone.Doc.get()}, nullptr), EAbort);
+  }
+  EXPECT_EQ(states.size(), before);
+  EXPECT_TRUE(lone.Doc->Modified());
+  EXPECT_TRUE(RemoveDirectoryW((f + L".bak").c_str()));
+  lone.Doc->OnModifiedChanged = nullptr;
+  lone.Doc->OnChange = nullptr;
+}
+
 // ----- Searching -----
 
 // Every place the pattern starts, found by a plain scan.
@@ -250,6 +290,130 @@ TEST_F(DocumentSearch, FindsWhatTheEditsPutThereNotWhatTheFileHolds) {
   std::vector<int64_t> listed;
   for (int i = 0; i < lone.Doc->SearchResults->Count(); ++i) listed.push_back(lone.Doc->SearchResults->Items(i).Offset);
   EXPECT_EQ(listed, Occurrences(edited, Pattern));
+}
+
+}  // namespace
+
+// ----- The search session: "Find" and "Find again" both ways -----
+
+namespace {
+
+class SearchSessionAlone : public DocumentSearch {
+ protected:
+  static std::pair<int64_t, int64_t> Selection(TLoneDocument& lone) {
+    return {lone.Doc->Editor()->SelStart(), lone.Doc->Editor()->SelLength()};
+  }
+  TSearchSession Session;
+};
+
+using Sel = std::pair<int64_t, int64_t>;
+
+TEST_F(SearchSessionAlone, FindAgainBeforeAnySearchDoesNothingAndSaysSo) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  lone.Doc->Editor()->SetSelStart(100);
+  TBoxAnswer box(IDOK);
+  EXPECT_FALSE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_FALSE(Session.FindAgain(lone.Doc.get(), TSearchSession::Reversed));
+  EXPECT_FALSE(Session.Started());
+  EXPECT_FALSE(Session.Settings().has_value());
+  EXPECT_EQ(Selection(lone), (Sel{100, 0}));
+  EXPECT_EQ(box.Boxes, 0);
+  EXPECT_EQ(Progress.Inits, 0);
+}
+
+TEST_F(SearchSessionAlone, FindAgainGoesOnFromTheHitAndReversedGoesBackForOneRunOnly) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  const std::vector<int64_t> hits = Occurrences(Content, Pattern);  // 7, 1234, 1236, 4998
+  Session.Find(lone.Doc.get(), Looking(Pattern, TSearchDirection::Forward), false);
+  EXPECT_TRUE(Session.Started());
+  EXPECT_EQ(Selection(lone), (Sel{hits[0], 2}));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_EQ(Selection(lone), (Sel{hits[1], 2}));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_EQ(Selection(lone), (Sel{hits[2], 2}));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), TSearchSession::Reversed));
+  EXPECT_EQ(Selection(lone), (Sel{hits[1], 2}));
+  EXPECT_FALSE(lone.Doc->Searcher->Backward());
+  // Forward again from the hit the reversed run selected.
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_EQ(Selection(lone), (Sel{hits[2], 2}));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_EQ(Selection(lone), (Sel{hits[3], 2}));
+  TBoxAnswer box(IDOK);
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_EQ(box.Boxes, 1);
+  EXPECT_EQ(box.Text, L"Can't find \"pattern\".");
+  EXPECT_EQ(Selection(lone), (Sel{hits[3], 2}));
+  EXPECT_EQ(lone.Doc->Data()->LockCount(), 0);
+}
+
+// A document never searched takes the session's settings first, also when
+// the first run there is reversed: reversing its unprepared searcher used
+// to leave it with no pattern at all.
+TEST_F(SearchSessionAlone, FindAgainInASecondDocumentTakesTheSettingsThereInBothDirections) {
+  TLoneDocument first(Folder.Write(L"first.bin", Content));
+  std::vector<uint8_t> other(3000, 0x20);
+  for (int64_t at : {100, 2000}) std::copy(Pattern.begin(), Pattern.end(), other.begin() + at);
+  TLoneDocument second(Folder.Write(L"second.bin", other));
+  Session.Find(first.Doc.get(), Looking(Pattern, TSearchDirection::Forward), false);
+  ASSERT_EQ(Selection(first), (Sel{7, 2}));
+  second.Doc->Editor()->SetSelStart(3000);
+  Session.DocumentActivated();
+  TBoxAnswer box(IDOK);
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), TSearchSession::Reversed));
+  EXPECT_EQ(Selection(second), (Sel{2000, 2}));
+  EXPECT_EQ(second.Doc->LastSearchText, L"pattern");
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), TSearchSession::Reversed));
+  EXPECT_EQ(Selection(second), (Sel{100, 2}));
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get()));
+  EXPECT_EQ(Selection(second), (Sel{2000, 2}));
+  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+  EXPECT_FALSE(second.Doc->Searcher->Backward());
+  // The first document goes on where it was.
+  Session.DocumentActivated();
+  EXPECT_TRUE(Session.FindAgain(first.Doc.get()));
+  EXPECT_EQ(Selection(first), (Sel{1234, 2}));
+}
+
+// A text in the editor's encoding is made again in each document's
+// character set: "Hi" is C8 89 in EBCDIC, 48 69 in Windows ANSI.
+TEST_F(SearchSessionAlone, ATextInTheEditorsEncodingIsLookedForInEachDocumentsCharacterSet) {
+  std::vector<uint8_t> ansi(400, 0x20), ebcdic(400, 0x40);
+  std::copy_n(std::vector<uint8_t>{0x48, 0x69}.begin(), 2, ansi.begin() + 50);
+  std::copy_n(std::vector<uint8_t>{0xC8, 0x89}.begin(), 2, ebcdic.begin() + 300);
+  // The ANSI bytes in the EBCDIC document too, where they are other characters.
+  std::copy_n(std::vector<uint8_t>{0x48, 0x69}.begin(), 2, ebcdic.begin() + 100);
+  TLoneDocument first(Folder.Write(L"ansi.bin", ansi));
+  TLoneDocument second(Folder.Write(L"ebcdic.bin", ebcdic));
+  TCharMap map;
+  GetEbcdicCharMap(map);
+  second.Doc->Editor()->SetCharMap(map, L"EBCDIC");
+  TSearchSettings text = Looking({0x48, 0x69}, TSearchDirection::Forward);
+  text.Text = L"Hi";
+  text.UseCharMap = true;
+  text.InDocumentEncoding = true;
+  Session.Find(first.Doc.get(), text, false);
+  EXPECT_EQ(Selection(first), (Sel{50, 2}));
+  TBoxAnswer box(IDOK);
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get()));
+  EXPECT_EQ(Selection(second), (Sel{300, 2}));
+  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+}
+
+TEST_F(SearchSessionAlone, AReplacesSettingsAreWhatFindAgainLooksForNext) {
+  TLoneDocument lone(Folder.Write(L"data.bin", Content));
+  Session.Find(lone.Doc.get(), Looking({0x20, 0x20, 0x20}, TSearchDirection::Forward), false);
+  ASSERT_EQ(Selection(lone), (Sel{0, 3}));
+  // Another document, so that the new settings are applied, not continued.
+  TLoneDocument other(Folder.Write(L"other.bin", Content));
+  TSearchSettings replaced = Looking(Pattern, TSearchDirection::Backward);
+  replaced.Text = L"replaced";
+  Session.Adopt(replaced);
+  other.Doc->Editor()->SetSelStart(4000);
+  EXPECT_TRUE(Session.FindAgain(other.Doc.get()));
+  EXPECT_EQ(Selection(other), (Sel{1236, 2}));
+  EXPECT_EQ(other.Doc->LastSearchText, L"replaced");
+  EXPECT_TRUE(other.Doc->Searcher->Backward());
 }
 
 }  // namespace

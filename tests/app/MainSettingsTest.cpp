@@ -307,3 +307,41 @@ TEST(MainSettings, ToolbarPositionsLiveUnderTheWindowsKeyAndFit32Bits) {
 }
 
 }  // namespace
+
+TEST(MainSettings, PlainExportSettingsAndCharacterFiltersLoadBack) {
+  TMemorySettingsStore fresh;
+  TMainSettings defaults = Load(fresh);
+  EXPECT_TRUE(defaults.HexValuesWithOffsets);
+  EXPECT_FALSE(defaults.DecodedTextLineBreaks);
+  for (const auto& f : defaults.CharFilters) EXPECT_FALSE(f.has_value());
+
+  TMainSettings s;
+  s.HexValuesWithOffsets = false;
+  s.DecodedTextLineBreaks = true;
+  TControlChars oem{}, ebcdic{};
+  for (int b = 0; b < 0x20; ++b) oem[static_cast<size_t>(b)] = true;
+  oem[0xFF] = true;
+  ebcdic[0x40] = true;
+  s.CharFilters[1] = oem;
+  s.CharFilters[3] = ebcdic;
+  TMemorySettingsStore store;
+  SaveMainSettings(store, s);
+  // A set without a choice writes nothing: it keeps following its control characters.
+  EXPECT_FALSE(store.ValueExists(L"\\CharFilter", L"Charset0"));
+  ASSERT_NE(store.Text(L"\\CharFilter", L"Charset1"), nullptr);
+  TMainSettings back = Load(store);
+  EXPECT_FALSE(back.HexValuesWithOffsets);
+  EXPECT_TRUE(back.DecodedTextLineBreaks);
+  EXPECT_FALSE(back.CharFilters[0].has_value());
+  EXPECT_EQ(back.CharFilters[1], oem);
+  EXPECT_FALSE(back.CharFilters[2].has_value());
+  EXPECT_EQ(back.CharFilters[3], ebcdic);
+
+  // A stored filter of the wrong size or form is no choice; the others stay.
+  store.Put(L"\\CharFilter", L"Charset1", L"0102");
+  store.Put(L"\\CharFilter", L"Charset2", L"not hex");
+  back = Load(store);
+  EXPECT_FALSE(back.CharFilters[1].has_value());
+  EXPECT_FALSE(back.CharFilters[2].has_value());
+  EXPECT_EQ(back.CharFilters[3], ebcdic);
+}

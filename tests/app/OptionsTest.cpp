@@ -110,6 +110,11 @@ TEST_F(OptionsDialog, OkAppliesToTheMainWindowAndEveryOpenDocument) {
     f->CheckBoxConfirmResize->SetChecked(false);
     f->RadioGroupPersistence->SetItemIndex(1);
     f->EditIntelHexBytesPerLine->SetText(L"32");
+    // The plain exports' settings show the stored values and take new ones.
+    EXPECT_TRUE(f->CheckBoxHexValuesOffsets->Checked());
+    EXPECT_FALSE(f->CheckBoxDecodedTextLineBreaks->Checked());
+    f->CheckBoxHexValuesOffsets->SetChecked(false);
+    f->CheckBoxDecodedTextLineBreaks->SetChecked(true);
     f->SelectElement(TFormOptions::elOffsets);
     f->ColorBoxForeground->SetSelected(clRed);
     f->ColorBoxForeground->OnChange(f->ColorBoxForeground);
@@ -128,6 +133,8 @@ TEST_F(OptionsDialog, OkAppliesToTheMainWindowAndEveryOpenDocument) {
   EXPECT_EQ(host_.Values.AllowStreamResizeAutoAnswer, 1);
   EXPECT_EQ(host_.Values.DiskWriteAccessWarningAutoAnswer, 0);
   EXPECT_EQ(host_.Values.IntelHexBytesPerLine, 32);
+  EXPECT_FALSE(host_.Values.HexValuesWithOffsets);
+  EXPECT_TRUE(host_.Values.DecodedTextLineBreaks);
   for (TXmHexEdit* e : {edit_, second_}) {
     EXPECT_EQ(e->BytesPerRow(), 4096);
     EXPECT_EQ(e->OffsetBase(), obDec);

@@ -6,6 +6,7 @@
 #include "app/Replace.h"
 #include "app/SearchCommands.h"
 #include "app/SearchResultsList.h"
+#include "app/SearchSession.h"
 #include "app/SearchStrings.h"
 #include "gui/GuiStrings.h"
 #include "hexedit/DocumentTestHost.h"
@@ -82,8 +83,7 @@ class SearchDialog : public DocumentWindows {
     File = Folder.Write(L"data.bin", bytes);
     TFormHexView* doc = Open(File);
     Main->SearchRefills = 0;  // the activation's
-    Find->AttachDocument(doc->Document);
-    Replace->AttachDocument(doc->Document);
+    Session.DocumentActivated();
     return doc;
   }
   // Chooses a data type tab, the direction and the pattern, as the user
@@ -94,8 +94,9 @@ class SearchDialog : public DocumentWindows {
     form->RadioGroupSearchDirection->SetItemIndex(static_cast<int>(direction));
     PatternText = pattern;
   }
-  // Shows the dialog modally, types the texts and clicks a button once it is
-  // up; the run follows after the dialog has closed.
+  // Runs the dialog's command: shows the dialog modally, types the texts and
+  // clicks a button once it is up; the run follows after the dialog has
+  // closed.
   TModalResult ShowAndClick(TFormSearch* form, TButton* button) {
     form->OnShow = [&](TObject*) {
       form->ComboBoxPattern->SetText(PatternText);
@@ -103,19 +104,24 @@ class SearchDialog : public DocumentWindows {
       form->ComboBoxPatternChange();
       PostMessageW(button->Handle(), BM_CLICK, 0, 0);
     };
-    const TModalResult result = form->ShowModal();
+    if (form == Replace)
+      ExecuteSearchReplace(Session);
+    else
+      ExecuteSearchFind(Session);
     form->OnShow = nullptr;
     Settle();
-    return result;
+    return form->ModalResult();
   }
   // F3 and Shift+F3 as the main window runs them.
-  static void FindAgain() { ExecuteSearchFindAgain(false); }
-  static void FindAgainReversed() { ExecuteSearchFindAgain(true); }
+  void FindAgain() { ExecuteSearchFindAgain(Session, false); }
+  void FindAgainReversed() { ExecuteSearchFindAgain(Session, true); }
   static std::pair<int64_t, int64_t> Selection(TFormHexView* doc) {
     return {doc->HexEdit->SelStart(), doc->HexEdit->SelLength()};
   }
   static int LockCount(TFormHexView* doc) { return doc->HexEdit->DataStream()->LockCount(); }
 
+  // The main window's session.
+  TSearchSession Session;
   TFormSearch* Find = nullptr;
   TFormReplace* Replace = nullptr;
   TPatternHistory SearchHistory, ReplaceHistory;
@@ -175,8 +181,7 @@ TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThe
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
   ASSERT_EQ(Selection(first), (Sel{30, 2}));
   TFormHexView* second = Open(Folder.Write(L"second.bin", Data(100, {{10, AABB}, {60, AABB}})));
-  Find->AttachDocument(second->Document);
-  Replace->AttachDocument(second->Document);
+  Session.DocumentActivated();
   second->HexEdit->SetSelStart(100);
   TBoxAnswer box(IDOK);
   FindAgainReversed();
@@ -244,7 +249,7 @@ TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
 TEST_F(SearchDialog, SearchAllFillsTheListOnceAndFindAgainLeavesItAlone) {
   TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}}));
   int shown = 0;
-  Find->OnShowSearchResults = [&] { ++shown; };
+  Session.FindRuns.OnShowSearchResults = [&] { ++shown; };
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonFindOrReplaceAll), mrAll);
   ASSERT_EQ(doc->Document->SearchResults->Count(), 3);
@@ -293,9 +298,8 @@ TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
   EXPECT_EQ(LockCount(doc), 0);
   EXPECT_EQ(Main->SearchRefills, 0);  // the result list is not touched
   EXPECT_FALSE(doc->Document->SearchResults->Updating());
-  // Shift+F3 and F3 after "Replace all" only find.
+  // Shift+F3 and F3 after "Replace all" only find, the replaced pattern.
   doc->HexEdit->SetSelStart(90);
-  Find->ComboBoxPattern->SetText(L"AA BB");
   {
     TBoxAnswer box(IDOK);
     FindAgainReversed();
@@ -353,9 +357,8 @@ TEST_F(SearchDialog, PromptingAsksPerHitAndFindAgainAfterItAsksNothing) {
     EXPECT_EQ(answers.Asked, 1);
   }
   EXPECT_EQ(DocumentData(doc), original);
-  // F3 now finds without asking or replacing.
+  // F3 now finds the replace's pattern without asking or replacing.
   {
-    Find->ComboBoxPattern->SetText(L"AABB");
     TPromptAnswers answers({LoadStr(SMsgDlgYes)});
     doc->HexEdit->SetSelStart(30);
     FindAgain();

@@ -35,7 +35,6 @@ int wmain(int argc, wchar_t** argv) {
   quit();
   if (what == L"find" || what == L"replace") {
     TFormSearch* form = what == L"find" ? GetFormSearch() : GetFormReplace();
-    form->AttachDocument(doc->Document);
     form->TabControlDatatype->SetTabIndex(2);
     form->TabControlDatatype->OnChange(form->TabControlDatatype);
     form->OnShow = [form](TObject*) {

@@ -19,7 +19,9 @@
 
 #include "app/Replace.h"
 #include "app/Search.h"
+#include "app/SearchCommands.h"
 #include "app/SearchResultsSheet.h"
+#include "app/SearchSession.h"
 #include "foundation/XmFormProgress.h"
 #include "bench/KovBench.h"
 #include "hexedit/DocumentTestHost.h"
@@ -156,7 +158,7 @@ void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
   TFormSearch* find = GetFormSearch();
   TPatternHistory history;
   find->SearchHistory = &history;
-  find->AttachDocument(doc->Document);
+  TSearchSession session;
   TXmHexEdit* edit = doc->HexEdit;
   const size_t bytesBefore = PrivateBytes();
   size_t bytesAfter = 0;
@@ -167,10 +169,8 @@ void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
           find->ComboBoxPatternChange();
           PostMessageW(find->ButtonOK->Handle(), BM_CLICK, 0, 0);
         };
-        find->ShowModal();
-        // The run comes as a posted message once the dialog has closed.
-        for (const DWORD start = GetTickCount(); edit->SelLength() == 0 && GetTickCount() - start < 120000;)
-          Application->ProcessMessages();
+        // The run follows once the dialog has closed.
+        ExecuteSearchFind(session);
         bytesAfter = PrivateBytes();
       },
       [&] {

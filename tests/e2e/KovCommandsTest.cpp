@@ -327,6 +327,32 @@ TEST_F(KovCommands, TheOptionsRefuseALineLengthTheIntelHexExportWouldRefuse) {
   CloseAndExpectExitCode0(main);
 }
 
+TEST_F(KovCommands, ExportAsHexadecimalValuesWritesTheSelectionsRows) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 40; ++i) bytes.push_back(static_cast<uint8_t>(0xC0 + i));
+  HWND main = StartOn(L"h.bin", bytes);
+  ASSERT_NE(main, nullptr);
+  const String out = File(L"h.txt");
+  // Offsets 2 to 11h selected.
+  PressKeys(VK_RIGHT, 2);
+  PressKeys(VK_RIGHT, 16, {VK_SHIFT});
+  ASSERT_TRUE(StatusBecomes(main, L"Length(h): 10"));
+  Command(main, TCommand::FileExportAsHexValues1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, out);
+  std::string text;
+  ASSERT_TRUE(WaitUntil([&] { return (text = ReadAll(out)).find("D1\r\n") != std::string::npos; })) << text;
+  // Two rows of the view, 2 to Fh and 10h to 11h, each after its offset in
+  // the view's digit count.
+  const size_t colon = text.find(": ");
+  ASSERT_NE(colon, std::string::npos) << text;
+  const std::string zeros(colon - 2, '0');
+  EXPECT_EQ(text, zeros + "02: C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF\r\n" + zeros + "10: D0 D1\r\n");
+  EXPECT_EQ(FileBytes(folder_ + L"h.bin"), bytes);
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovCommands, SaveSelectionProposesTheNameAndWritesOnlyTheSelectedBytes) {
   HWND main = StartOn(L"data.bin", Text("ABCDEFGHIJKLMNOP"));
   ASSERT_NE(main, nullptr);

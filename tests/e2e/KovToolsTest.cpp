@@ -128,6 +128,66 @@ TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
   CloseAndExpectExitCode0(main);
 }
 
+TEST_F(KovTools, FilterCharactersShapesTheDecodedTextExportAndSurvivesARestart) {
+  const String data = File(L"t.bin");
+  WriteBytes(data, {0x41, 0xE4, 0x20, 0x7A, 0x01, 0x7E});
+  HWND main = nullptr;
+  auto start = [&] {
+    Start(L"t.bin");
+    main = Main();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
+  };
+  // File > Export as > Decoded text into a new file, which is read back.
+  auto exportText = [&](const wchar_t* name, std::string& text) {
+    const String out = File(name);
+    Command(main, TCommand::FileExportAsDecodedText1);
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr);
+    ChooseFileName(dialog, out);
+    // The BOM and six characters, one of them two bytes long or not.
+    ASSERT_TRUE(WaitUntil([&] { return (text = ReadAll(out)).size() >= 9; })) << text;
+    WaitUntilIdle(main);
+    text = ReadAll(out);
+  };
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(start());
+  // Without a choice the text column hides the control characters only.
+  ASSERT_NO_FATAL_FAILURE(exportText(L"before.txt", text));
+  EXPECT_EQ(text, "\xEF\xBB\xBF" "A\xC3\xA4 z.~");
+
+  Command(main, TCommand::ViewActionCharFilter);
+  HWND form = WaitForForm(L"Filter characters");
+  ASSERT_NE(form, nullptr);
+  SaveScreenshot(L"filter-dialog");
+  HWND preset = ChildWindow(form, L"Button", L"&Printable ASCII");
+  ASSERT_NE(preset, nullptr);
+  Click(preset);
+  // The values' text follows the preset: 00-1F, then 7F-FF.
+  HWND values = ChildWindow(form, L"Edit");
+  ASSERT_NE(values, nullptr);
+  EXPECT_TRUE(WaitUntil([&] {
+    wchar_t shown[256] = {};
+    SendMessageTimeoutW(values, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(shown), SMTO_NORMAL, 5000, nullptr);
+    return String(shown) == L"00-1F, 7F-FF";
+  }));
+  SaveScreenshot(L"filter-dialog-printable");
+  Click(ChildWindow(form, L"Button", L"OK"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(form); }));
+
+  ASSERT_NO_FATAL_FAILURE(exportText(L"after.txt", text));
+  EXPECT_EQ(text, "\xEF\xBB\xBF" "A. z.~");
+  SaveScreenshot(L"hexview-filtered");
+  CloseAndExpectExitCode0(main);
+
+  // Started again, the filter is the one chosen.
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(exportText(L"again.txt", text));
+  EXPECT_EQ(text, "\xEF\xBB\xBF" "A. z.~");
+  EXPECT_EQ(FileBytes(data), (std::vector<uint8_t>{0x41, 0xE4, 0x20, 0x7A, 0x01, 0x7E}));
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovTools, SplitThenConcatenateGivesBackEveryByte) {
   const std::vector<uint8_t> source = Bytes(5000, 3);
   WriteBytes(File(L"src.bin"), source);

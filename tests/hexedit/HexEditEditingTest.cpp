@@ -227,6 +227,36 @@ TEST_F(HexEditEditing, TextColumnCopyReplacesNulAndReportsItOnce) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(HexEditEditing, TextColumnCopyFollowsAChosenFilter) {
+  Open({0x41, 0x00, 0x09, 0x7E, 0x42}, eaRead | eaWrite | eaResize);
+  TControlChars hidden{};
+  hidden[0x09] = hidden[0x7E] = true;
+  edit_->SetCharFilter(hidden);
+  edit_->SetCaretRegion(crText);
+  Select(0, 5);
+  std::vector<String> reports;
+  edit_->OnFilteredCopiedTextToClipboard = [&](TObject*, const String& message) { reports.push_back(message); };
+  // Without a chosen filter the copy holds every character.
+  edit_->CopyToClipboard();
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), String(L"A\uFFFD\t~B"));
+  EXPECT_EQ(reports.size(), 1u);
+  // With one it shows the hidden values as the text column does; only the
+  // NUL that stays a character is reported as replaced.
+  edit_->CopyFollowsFilter = true;
+  edit_->CopyToClipboard();
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), String(L"A\uFFFD..B"));
+  EXPECT_EQ(reports.size(), 2u);
+  hidden[0x00] = true;
+  edit_->SetCharFilter(hidden);
+  edit_->CopyToClipboard();
+  EXPECT_EQ(guitest::ClipboardUnicodeText(), String(L"A...B"));
+  EXPECT_EQ(reports.size(), 2u);
+  // The store keeps the bytes.
+  Open({}, eaRead | eaWrite | eaResize);
+  edit_->PasteFromClipboard(false);
+  EXPECT_EQ(Data(), (std::vector<uint8_t>{0x41, 0x00, 0x09, 0x7E, 0x42}));
+}
+
 TEST_F(HexEditEditing, FilteredCopyWithoutHandlerWarnsInABoxAfterClosingTheStore) {
   Open({0x00, 0x41}, eaRead | eaWrite | eaResize);
   edit_->SetCaretRegion(crText);

@@ -2,6 +2,9 @@
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/DocumentTestHost.h"
 
+#include "data/XmCharFilter.h"
+#include "data/XmEncodings.h"
+
 namespace {
 
 using namespace doctest;
@@ -82,6 +85,46 @@ TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
   EXPECT_EQ(doc->RefreshToolButton->CurrentHint(), L"Refresh|Reads the data again");
   EXPECT_EQ(doc->CloseToolButton->CurrentImageIndex(), 1);
   EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), 0);
+}
+
+// The user's filter of a character set: new documents take it, a change of
+// set takes the new set's, and ApplyCharFilter brings an open document up
+// to date; copying follows only a chosen filter.
+TEST_F(HexView, DocumentsShowTheUsersCharacterFilterOfTheirSet) {
+  TControlChars ansiControls, oemControls;
+  TCharMap map;
+  GetCharSetTables(0, map, ansiControls);
+  GetCharSetTables(1, map, oemControls);
+  TControlChars mine{};
+  mine[0x41] = true;
+  struct TReset {
+    ~TReset() {
+      for (int i = 0; i < CharFilterSets; ++i) ClearUserCharFilter(i);
+    }
+  } reset;
+  const uint8_t a = 0x41, one = 0x01;
+  auto shown = [](TFormHexView* d, uint8_t b) { return d->HexEdit->BytesToChars(&b, 1, TXmHexTextFormats::cmDisplay); };
+
+  TFormHexView* before = Open(L"");
+  EXPECT_EQ(shown(before, a), L"A");
+  EXPECT_FALSE(before->HexEdit->CopyFollowsFilter);
+  SetUserCharFilter(0, mine);
+  TFormHexView* after = Open(L"");
+  EXPECT_EQ(shown(after, a), L".");
+  EXPECT_NE(shown(after, one), L".");
+  EXPECT_TRUE(after->HexEdit->CopyFollowsFilter);
+  // The open one takes it when told.
+  EXPECT_EQ(shown(before, a), L"A");
+  before->ApplyCharFilter();
+  EXPECT_EQ(shown(before, a), L".");
+  // OEM has no choice: its control characters, and copying keeps everything.
+  after->SetEncoding(1);
+  EXPECT_EQ(after->HexEdit->Formats().ControlFlags()[0x41], 0);
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(after->HexEdit->Formats().ControlFlags()[static_cast<size_t>(b)] != 0, oemControls[static_cast<size_t>(b)]) << b;
+  EXPECT_FALSE(after->HexEdit->CopyFollowsFilter);
+  after->SetEncoding(0);
+  EXPECT_EQ(shown(after, a), L".");
 }
 
 TEST_F(HexView, TheStatusBarShowsCaretSelectionStateAndMode) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "ToolsTestSupport.h"
@@ -140,5 +142,93 @@ TEST(ExportCommands, ACancelledExportLeavesNoFile) {
   EXPECT_TRUE(RunFileExport(e, Utf8ToString(name), nullptr));
   EXPECT_TRUE(FileExists(name));
   EXPECT_EQ(ReadFile(name).substr(0, 1), ":");
+  std::remove(name.c_str());
+}
+
+TEST(ExportCommands, PlainExportsLeaveNoFileAfterCancelOrUnreadableData) {
+  for (TPlainExport kind : {TPlainExport::RawData, TPlainExport::HexValues, TPlainExport::DecodedText}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::string name = TempFile("kov_plain_export.out");
+    std::remove(name.c_str());
+    TTestView view(Pattern(600000));
+    std::unique_ptr<TXmCustomHexExporter> e = NewPlainExporter(kind, true, true);
+    e->HexEdit = &view;
+    e->EndOffset = 599999;
+    {
+      TScriptedProgress progress;
+      progress.CancelAt = 2;  // after a block was written
+      TProgressScope scope(&progress);
+      EXPECT_FALSE(RunFileExport(*e, Utf8ToString(name), nullptr));
+      EXPECT_TRUE(e->Cancelled());
+      EXPECT_FALSE(FileExists(name));
+    }
+    // A hole past the first blocks: refused before anything is written, and
+    // the created file is gone.
+    view.Holes = {{500000, 10}};
+    EXPECT_THROW(RunFileExport(*e, Utf8ToString(name), nullptr), EHexExporterError);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_EQ(view.Locks, view.Unlocks);
+    // Beside the hole the range exports.
+    e->EndOffset = 499999;
+    EXPECT_TRUE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    EXPECT_TRUE(FileExists(name));
+    std::remove(name.c_str());
+  }
+}
+
+TEST(ExportCommands, PlainExportersTakeTheirSettings) {
+  auto hex = NewPlainExporter(TPlainExport::HexValues, false, true);
+  ASSERT_NE(dynamic_cast<TXmHexValuesExporter*>(hex.get()), nullptr);
+  EXPECT_FALSE(dynamic_cast<TXmHexValuesExporter*>(hex.get())->Offsets);
+  auto text = NewPlainExporter(TPlainExport::DecodedText, false, true);
+  ASSERT_NE(dynamic_cast<TXmDecodedTextExporter*>(text.get()), nullptr);
+  EXPECT_TRUE(dynamic_cast<TXmDecodedTextExporter*>(text.get())->LineBreaks);
+  EXPECT_NE(dynamic_cast<TXmRawDataExporter*>(NewPlainExporter(TPlainExport::RawData, true, false).get()), nullptr);
+  EXPECT_THROW(NewPlainExporter(static_cast<TPlainExport>(4), true, false), ERangeError);
+  // The proposed names: raw data as .bin, the text formats as .txt.
+  EXPECT_EQ(ProposeExportFileName(L"C:\\d\\image.iso", NewPlainExporter(TPlainExport::RawData, true, false)->GetFilter(),
+                                  nullptr),
+            L"C:\\d\\image.bin");
+  EXPECT_EQ(ProposeExportFileName(L"Untitled 1", NewPlainExporter(TPlainExport::HexValues, true, false)->GetFilter(),
+                                  nullptr),
+            L"Untitled 1.txt");
+}
+
+TEST(ExportCommands, AReplacedFileStaysAsItWasAfterCancelOrError) {
+  const std::string name = TempFile("kov_export_replaced.txt");
+  auto leftovers = [&] {
+    int n = 0;
+    const std::filesystem::path target(name);
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+      if (e.path().filename().string().rfind(target.filename().string() + ".~", 0) == 0) ++n;
+    return n;
+  };
+  TTestView view(Pattern(600000));
+  TXmHexValuesExporter hex;
+  TXm32BitIntelHexExporter intel;
+  for (TXmCustomHexExporter* e : {static_cast<TXmCustomHexExporter*>(&hex), static_cast<TXmCustomHexExporter*>(&intel)}) {
+    SCOPED_TRACE(Narrow(e->GetFormatName()));
+    WriteFile(name, "the user's old file");
+    e->HexEdit = &view;
+    e->StartOffset = 0;
+    e->EndOffset = 599999;
+    {
+      TScriptedProgress progress;
+      progress.CancelAt = 2;
+      TProgressScope scope(&progress);
+      EXPECT_FALSE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    }
+    EXPECT_EQ(ReadFile(name), "the user's old file");
+    view.Holes = {{300000, 1}};
+    EXPECT_THROW(RunFileExport(*e, Utf8ToString(name), nullptr), EHexExporterError);
+    EXPECT_EQ(ReadFile(name), "the user's old file");
+    view.Holes.clear();
+    EXPECT_EQ(leftovers(), 0);
+    // Complete: the export takes the file's place.
+    EXPECT_TRUE(RunFileExport(*e, Utf8ToString(name), nullptr));
+    EXPECT_NE(ReadFile(name), "the user's old file");
+    EXPECT_GT(ReadFile(name).size(), 600000u);
+    EXPECT_EQ(leftovers(), 0);
+  }
   std::remove(name.c_str());
 }

@@ -400,3 +400,146 @@ TEST(ExportImportTable, NoControlNoOutputAndFilters) {
 }
 
 }  // namespace
+
+// --- Plain exports ------------------------------------------------------------------
+
+namespace {
+
+// The hexadecimal values of a range as an independent reference: rows of
+// the view's grid, groups aligned to the offsets.
+std::string HexValuesReference(const std::string& bytes, int64_t start, int64_t end, int row, int group,
+                               bool offsets, int digits) {
+  std::string out;
+  char buf[32];
+  for (int64_t at = start; at <= end;) {
+    const int64_t lineEnd = std::min<int64_t>(end + 1, (at / row + 1) * row);
+    if (offsets) {
+      std::snprintf(buf, sizeof buf, "%0*llX: ", digits, static_cast<unsigned long long>(at));
+      out += buf;
+    }
+    for (int64_t i = at; i < lineEnd; ++i) {
+      if (i > at && i % group == 0) out += ' ';
+      std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(bytes[static_cast<size_t>(i)]));
+      out += buf;
+    }
+    out += "\r\n";
+    at = lineEnd;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(PlainExport, RawDataIsTheRangeAsItIs) {
+  const std::string bytes = Pattern(300001);
+  TTestView view(bytes);
+  TXmRawDataExporter raw;
+  struct {
+    int64_t start, end;
+  } cases[] = {{10, 19}, {0, 0}, {0, 300000}, {131071, 131073}, {299990, 300000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ToStream(raw, view, c.start, c.end), bytes.substr(static_cast<size_t>(c.start),
+                                                                static_cast<size_t>(c.end - c.start + 1)))
+        << c.start << ".." << c.end;
+  // An empty document exports an empty file.
+  TTestView empty;
+  EXPECT_EQ(ToStream(raw, empty, 0, -1), "");
+  EXPECT_EQ(view.Locks, view.Unlocks);
+}
+
+TEST(PlainExport, HexValuesOfASmallSelection) {
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes += static_cast<char>(0xA0 + i);
+  TTestView view(bytes);
+  view.RowBytes = 8;
+  view.GroupSize = 2;
+  view.Digits = 4;
+  view.LowerCaseHex = true;  // the export is upper case whatever the view shows
+  TXmHexValuesExporter hex;
+  EXPECT_EQ(ToStream(hex, view, 3, 12, ecASCII),
+            "0003: A3 A4A5 A6A7\r\n"
+            "0008: A8A9 AAAB AC\r\n");
+  hex.Offsets = false;
+  EXPECT_EQ(ToStream(hex, view, 3, 12, ecASCII), "A3 A4A5 A6A7\r\nA8A9 AAAB AC\r\n");
+  view.Base = TExportOffsetBase::Dec;
+  hex.Offsets = true;
+  EXPECT_EQ(ToStream(hex, view, 16, 16, ecASCII), "0016: B0\r\n");
+}
+
+TEST(PlainExport, HexValuesOfAWholeDocumentAcrossBlocks) {
+  const std::string bytes = Pattern(200003, 7);
+  TTestView view(bytes);
+  struct {
+    int row, group;
+    bool offsets;
+  } cases[] = {{16, 1, true}, {16, 4, false}, {24, 8, true}, {1, 1, false}, {4096, 16, true}};
+  for (const auto& c : cases) {
+    view.RowBytes = c.row;
+    view.GroupSize = c.group;
+    TXmHexValuesExporter hex;
+    hex.Offsets = c.offsets;
+    EXPECT_EQ(ToStream(hex, view, 0, 200002, ecASCII),
+              HexValuesReference(bytes, 0, 200002, c.row, c.group, c.offsets, view.Digits))
+        << c.row << "/" << c.group;
+  }
+}
+
+TEST(PlainExport, DecodedTextFollowsTheViewsCharacters) {
+  // The view's map shows 20-7E and hides the rest as "."; E4 is shown as a
+  // letter beyond ASCII, as a user's filter may show it.
+  TTestView view(std::string("Hi\x00\x7F!\xE4z-ok", 10));
+  view.CharMap[0xE4] = L'\u00E4';
+  view.RowBytes = 4;
+  TXmDecodedTextExporter text;
+  EXPECT_EQ(ToStream(text, view, 0, 9, ecUTF8), "Hi..!\xC3\xA4z-ok");
+  EXPECT_EQ(ToStream(text, view, 0, 9, ecUTF8_BOM, true), "\xEF\xBB\xBFHi..!\xC3\xA4z-ok");
+  // Line breaks end the view's rows: offsets 2-3, 4-7, 8-9.
+  text.LineBreaks = true;
+  EXPECT_EQ(ToStream(text, view, 2, 9, ecUTF8), "..\r\n!\xC3\xA4z-\r\nok\r\n");
+  EXPECT_EQ(ToStream(text, view, 2, 9, ecUTF16LE_BOM, true).substr(0, 6), std::string("\xFF\xFE.\0.\0", 6));
+  // The default file encoding is UTF-8 with its mark.
+  EXPECT_EQ(text.FileEncoding, ecUTF8_BOM);
+  EXPECT_THROW(text.SetFileEncoding(ecAnsi), EHexExporterError);
+}
+
+TEST(PlainExport, DecodedTextOfAWholeDocumentAcrossBlocks) {
+  const std::string bytes = Pattern(300000, 3);
+  TTestView view(bytes);
+  std::string expected;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    expected += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+  }
+  TXmDecodedTextExporter text;
+  EXPECT_EQ(ToStream(text, view, 0, 299999, ecUTF8), expected);
+}
+
+TEST(PlainExport, UnreadableSectionsAndCancel) {
+  TTestView view(Pattern(400000));
+  std::vector<std::unique_ptr<TXmCustomHexExporter>> exporters;
+  exporters.push_back(std::make_unique<TXmRawDataExporter>());
+  exporters.push_back(std::make_unique<TXmHexValuesExporter>());
+  exporters.push_back(std::make_unique<TXmDecodedTextExporter>());
+  for (auto& e : exporters) {
+    SCOPED_TRACE(Narrow(e->GetFormatName()));
+    // A range across an unreadable section is refused as a whole.
+    view.Holes = {{250000, 512}};
+    EXPECT_THROW(ToStream(*e, view, 200000, 300000), EHexExporterError);
+    EXPECT_NO_THROW(ToStream(*e, view, 0, 249999));
+    view.Holes.clear();
+    const std::string whole = ToStream(*e, view, 0, 399999);
+    EXPECT_FALSE(e->Cancelled());
+    // Cancel stops after the block in hand; the progress runs over the range.
+    TScriptedProgress progress;
+    TProgressScope scope(&progress);
+    progress.CancelAt = 1;
+    const std::string s = ToStream(*e, view, 0, 399999);
+    EXPECT_TRUE(e->Cancelled());
+    EXPECT_EQ(progress.Min, 0);
+    EXPECT_EQ(progress.Max, 400000);
+    EXPECT_EQ(progress.Closes, progress.Opens);
+    EXPECT_LT(s.size(), whole.size());
+    EXPECT_EQ(whole.substr(0, s.size()), s);
+    EXPECT_EQ(view.Locks, view.Unlocks);
+  }
+}
