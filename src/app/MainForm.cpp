@@ -666,6 +666,7 @@ void TFormMain::LoadSettings() {
 
 void TFormMain::SaveSettings() {
   StorePosition();
+  NoteStructurePanelWidth();
   SaveMainSettings(*store_, Settings);
   SaveToolbarLayout();
 }

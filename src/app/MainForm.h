@@ -397,6 +397,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   TTBTDockablePanel* StructurePanel = nullptr;
   TStructureView* StructureView = nullptr;
   bool StructurePanelFirstResize = true;
+  // Whether the user sized the docked panel (this run or a stored width).
+  bool StructureWidthByUser = false;
 
  private:
   // Both panels in their docks with their contents, then their stored
@@ -406,6 +408,8 @@ class TFormMain : public TXmForm, public TMainWindowServices {
   void FillPanelsMenu(TTBCustomItem* menu);
   void CreateStructurePanel();
   void ShowStructurePanel();
+  // Keeps the width the user gave the panel for the settings.
+  void NoteStructurePanelWidth();
   // The active document switched, closed, moved its caret or changed its bytes.
   void StructureDocumentNotice(bool bytesChanged);
   std::vector<TTBCustomItem*> panelItems_;

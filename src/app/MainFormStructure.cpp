@@ -3,6 +3,7 @@
 // document's switches, closing, caret and edits.
 #include "app/MainForm.h"
 #include "app/StructurePanel.h"
+#include "app/StructurePanelWidth.h"
 #include "app/StructureStrings.h"
 #include "foundation/XmStartupTools.h"
 #include "hexedit/Document.h"
@@ -14,14 +15,15 @@ using namespace XmStartup;
 TTBTDockablePanel* MakeDockablePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
                                      bool& firstResize);
 
-namespace {
-constexpr int kStructureWidth = 520;
-}
-
 void TFormMain::CreateStructurePanel() {
   StructurePanel =
       MakeDockablePanel(this, TBTDockRight, L"StructurePanel", LoadStr(SStructurePanel), StructurePanelFirstResize);
-  StructurePanel->SetDockedWidth(kStructureWidth);
+  // The width the user gave it, else a share of the window's when shown.
+  StructureWidthByUser = Settings.StructurePanelWidth > 0;
+  StructurePanel->SetDockedWidth(StructureWidthByUser ? Settings.StructurePanelWidth : kStructureMaxWidth);
+  StructurePanel->OnDockedResizing = [this](TObject*, bool vertical, int&, TTBTResizingStage stage, bool& allow) {
+    if (!vertical && stage == rsEndResizing && allow) StructureWidthByUser = true;
+  };
   StructurePanel->SetVisible(false);
   StructureView = new TStructureView(this, StructurePanel);
   StructureView->SetName(L"StructureView");
@@ -31,6 +33,7 @@ void TFormMain::CreateStructurePanel() {
   };
   StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->Document->FileName : String(); };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
+  StructureView->RecentDescriptions = &Settings.RecentStructureDescriptions;
   // The descriptions shipped beside the program, then the user's own in the
   // settings' place.
   StructureView->FormatFolders.push_back(ExtractFileFolder(GetProgramFileName()) + L"Formats");
@@ -44,6 +47,8 @@ void TFormMain::CreateStructurePanel() {
 
 void TFormMain::ShowStructurePanel() {
   if (!StructurePanel) return;
+  if (!StructureWidthByUser && !StructurePanel->Visible())
+    StructurePanel->SetDockedWidth(StructurePanelDefaultWidth(ClientWidth()));
   StructurePanel->SetVisible(true);
   // Hidden, the panel parsed nothing: the active document now.
   StructureView->DocumentChanged();
@@ -54,4 +59,8 @@ void TFormMain::StructureDocumentNotice(bool bytesChanged) {
   StructureView->DocumentChanged();
   if (bytesChanged) StructureView->DocumentEdited();
   StructureView->CaretMoved();
+}
+
+void TFormMain::NoteStructurePanelWidth() {
+  if (StructurePanel && StructureWidthByUser) Settings.StructurePanelWidth = StructurePanel->DockedWidth();
 }

@@ -18,6 +18,8 @@ constexpr std::wstring_view kCompareArrangement = L"\\FormCompare\\GroupBoxWindo
 constexpr std::wstring_view kCompareScope = L"\\FormCompare\\RadioGroupScope";
 constexpr std::wstring_view kRecentFiles = L"\\HistoryLists\\RecentFiles";
 constexpr std::wstring_view kRecentDiskImages = L"\\HistoryLists\\RecentDiskImages";
+constexpr std::wstring_view kRecentStructureDescriptions = L"\\HistoryLists\\RecentStructureDescriptions";
+constexpr std::wstring_view kStructure = L"\\Structure";
 constexpr std::wstring_view kSectorSizes = L"\\HistoryLists\\SectorSizes";
 constexpr std::wstring_view kSearchPatterns = L"\\HistoryLists\\SearchPatterns";
 constexpr std::wstring_view kReplacePatterns = L"\\HistoryLists\\ReplacePatterns";
@@ -240,6 +242,8 @@ void LoadMainSettings(TSettingsStore& store, TMainSettings& s, const TLineLength
   LoadSectorSizes(store, s);
   LoadTexts(store, kSearchPatterns, s.SearchPatterns);
   LoadTexts(store, kReplacePatterns, s.ReplacePatterns);
+  LoadTexts(store, kRecentStructureDescriptions, s.RecentStructureDescriptions);
+  s.StructurePanelWidth = ReadInt(store, kStructure, L"PanelWidth", 0, 0, 32767);
   s.ToolbarsLocked = LoadToolbarsLocked(store);
 }
 
@@ -312,6 +316,12 @@ void SaveMainSettings(TSettingsStore& store, const TMainSettings& s) {
   store.WriteInt64(kSectorSizes, L"DefaultSectorSize", s.DefaultSectorSize);
   SaveTexts(store, kSearchPatterns, s.SearchPatterns);
   SaveTexts(store, kReplacePatterns, s.ReplacePatterns);
+  // Written also when empty: a description the panel dropped (its file is
+  // gone) stays dropped.
+  store.WriteInt64(kRecentStructureDescriptions, L"Count", s.RecentStructureDescriptions.Count());
+  for (int i = 0; i < s.RecentStructureDescriptions.Count(); ++i)
+    store.WriteString(kRecentStructureDescriptions, Numbered(L"Item", i), s.RecentStructureDescriptions.Items()[i]);
+  if (s.StructurePanelWidth > 0) store.WriteInt64(kStructure, L"PanelWidth", s.StructurePanelWidth);
   store.WriteBool(kToolbars, L"Locked", s.ToolbarsLocked);
 }
 

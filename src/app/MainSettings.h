@@ -70,6 +70,11 @@ struct TMainSettings {
   TPatternHistory SearchPatterns;
   TPatternHistory ReplacePatterns;
   bool ToolbarsLocked = false;
+  // Structure descriptions the user picked by hand, newest first.
+  TRecentFiles RecentStructureDescriptions;
+  // The structure panel's docked width as the user sized it; 0 while the
+  // user never did (the panel then takes a share of the window's width).
+  int StructurePanelWidth = 0;
 };
 
 // Most entries the sector-size history keeps.

@@ -16,6 +16,13 @@ void TTextHistory::Add(const String& text) {
   if (items_.size() > Capacity) items_.resize(Capacity);
 }
 
+bool TTextHistory::Remove(std::wstring_view text) {
+  const int i = IndexOf(text);
+  if (i < 0) return false;
+  items_.erase(items_.begin() + i);
+  return true;
+}
+
 bool TTextHistory::Append(const String& text) {
   if (text.empty() || Count() >= Capacity || IndexOf(text) >= 0) return false;
   items_.push_back(text);

@@ -21,6 +21,8 @@ class TTextHistory {
   // entry (empty, already listed) or the list is full.
   bool Append(const String& text);
   int IndexOf(std::wstring_view text) const;
+  // Takes the entry out (in any letter case); false when it was not listed.
+  bool Remove(std::wstring_view text);
   void Clear() { items_.clear(); }
 
  private:

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/StructureStrings.h"
+#include "foundation/XmStartupTools.h"
 #include "gui/Dialogs.h"
 #include "hexedit/XmHexEdit.h"
 #include "tree/LazyTreesWindow.h"
@@ -110,19 +111,26 @@ void TStructureView::MakeControls() {
   Tree->SetParent(this);
   Tree->SetAlign(alClient);
   TLTHeader& h = Tree->Header();
+  // Shares of the panel's width as first shown, so that all five columns
+  // show in a narrow panel; the value takes what is left and follows the
+  // panel's width from then on (fixed widths hid Type and Value beside a
+  // squeezed hex view).
+  const int room = std::max(240, ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 4);
   const struct {
-    int Caption, Width;
-  } columns[] = {{SStructureColumnName, 150},
-                 {SStructureColumnOffset, 70},
-                 {SStructureColumnSize, 50},
-                 {SStructureColumnType, 90},
-                 {SStructureColumnValue, 220}};
+    int Caption, Percent;
+  } columns[] = {{SStructureColumnName, 34},
+                 {SStructureColumnOffset, 14},
+                 {SStructureColumnSize, 12},
+                 {SStructureColumnType, 16},
+                 {SStructureColumnValue, 24}};
   for (const auto& c : columns) {
     TLazyTreeColumn& column = h.Columns().Add();
     column.SetText(LoadStr(c.Caption));
-    column.SetWidth(c.Width);
+    column.SetWidth(room * c.Percent / 100);
   }
-  h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
+  h.Columns()[colValue].SetMinWidth(40);
+  h.SetAutoSizeIndex(colValue);
+  h.SetOptions({hoAutoResize, hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
   auto& options = Tree->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
   options.SetMiscOptions(options.MiscOptions() + toEditable + toEditOnDblClick);
@@ -235,7 +243,25 @@ const TKsyCatalog& TStructureView::Catalog() {
 void TStructureView::BuildCatalog() {
   catalog_ = std::make_unique<TKsyCatalog>();
   for (const String& folder : FormatFolders) catalog_->AddFolder(folder);
+  AddRecentDescriptions();
   FillDescriptionBox();
+}
+
+void TStructureView::AddRecentDescriptions() {
+  if (!RecentDescriptions) return;
+  const std::vector<String> files = RecentDescriptions->Items();
+  for (const String& file : files) {
+    if (XmStartup::FileExistsNotFolder(file))
+      catalog_->AddFile(file);
+    else
+      DropRecentDescription(file);
+  }
+}
+
+void TStructureView::DropRecentDescription(const String& fileName) {
+  if (!RecentDescriptions || !RecentDescriptions->Remove(fileName)) return;
+  if (!notice_.empty()) notice_ += L"  ";
+  notice_ += Format(LoadStr(SStructureRecentGone), {fileName});
 }
 
 void TStructureView::FillDescriptionBox() {
@@ -255,8 +281,13 @@ void TStructureView::Browse() {
     openDialog_->Filter = LoadStr(SStructureOpenFilter);
   }
   if (!openDialog_->Execute(GetParentForm(this) ? GetParentForm(this)->Handle() : nullptr)) return;
+  ChooseDescriptionFile(openDialog_->FileName);
+}
+
+void TStructureView::ChooseDescriptionFile(const String& fileName) {
   if (!catalog_) BuildCatalog();
-  const int index = catalog_->AddFile(openDialog_->FileName);
+  const int index = catalog_->AddFile(fileName);
+  if (RecentDescriptions) RecentDescriptions->Add(fileName);
   FillDescriptionBox();
   ChooseDescription(index);
 }
@@ -266,6 +297,8 @@ void TStructureView::ChooseDescription(int index) {
   if (index >= static_cast<int>(catalog_->Entries().size())) return;
   TXmHexEdit* edit = ActiveEdit ? ActiveEdit() : nullptr;
   if (!edit) return;
+  // The user acted on the list: what was taken off it has been seen.
+  notice_.clear();
   chosen_[edit] = index;
   Reparse();
 }
@@ -326,6 +359,7 @@ const TKsyRowTexts& TStructureView::Texts(TNodeRow& row) {
 void TStructureView::ShowError() {
   if (!ErrorText) return;
   String text = !loadError_.empty() ? loadError_ : model_ ? model_->FirstError() : String();
+  if (!notice_.empty()) text = text.empty() ? notice_ : notice_ + L"  " + text;
   if (ErrorText->GetText() != text) ErrorText->SetText(text);
   if (ErrorText->Visible() != !text.empty()) ErrorText->SetVisible(!text.empty());
 }
@@ -378,6 +412,8 @@ void TStructureView::Load() {
     loadError_ = e.Message;
     model_.reset();
     interp_.reset();
+    // A recent description whose file went away since the list was made.
+    if (!XmStartup::FileExistsNotFolder(entry.FileName())) DropRecentDescription(entry.FileName());
   }
   MakeChildren(root_);
   Tree->SetRootNodeCount(static_cast<uint32_t>(root_.Children.size()));
@@ -592,8 +628,11 @@ void TStructureView::WriteValue(PLazyNode node, const String& text) {
     MessageDlg(error, mtError, MsgBtn(mbOK), 0);
     return;
   }
-  // The tree follows at once (the edit's notice starts the timer as well).
-  Reparse();
+  // The tree follows once the editor is done: this runs inside the tree's
+  // end of the edit, which still works on the row (parsing again now freed
+  // it under the editor).
+  ReparseTimer->SetEnabled(false);
+  ReparseTimer->SetEnabled(true);
 }
 
 void TStructureView::ClearColours(TXmHexEdit* edit) {

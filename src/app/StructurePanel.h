@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/RecentLists.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
 #include "structure/KsyCatalog.h"
@@ -39,6 +40,10 @@ class TStructureView : public TPanel {
   std::vector<String> FormatFolders;
   // Whether the panel is shown: hidden, it parses nothing.
   std::function<bool()> IsShown;
+  // Description files picked by hand, newest first: offered in the list
+  // after the folders' descriptions, a file that is gone taken out with a
+  // notice. The main window's settings own it and outlive the panel.
+  TTextHistory* RecentDescriptions = nullptr;
 
   // The active document changed or is closing (its window still lives).
   void DocumentChanged();
@@ -50,6 +55,9 @@ class TStructureView : public TPanel {
   void Reparse();
   // Chooses entry `index` of the list for the active document.
   void ChooseDescription(int index);
+  // Chooses a description file picked by hand (the open dialog's choice)
+  // and puts it at the head of the recent list.
+  void ChooseDescriptionFile(const String& fileName);
   // Turns the coloured ranges of the opened rows on or off.
   void SetColours(bool on);
 
@@ -86,6 +94,9 @@ class TStructureView : public TPanel {
   std::map<TXmHexEdit*, int> chosen_;
   int current_ = -1;
   String loadError_;
+  // Shown above the error until a description is chosen: the recent
+  // descriptions taken off the list.
+  String notice_;
   // The selection the panel made last: the caret notice it causes is its own.
   int64_t ownSelStart_ = -1, ownSelLength_ = -1;
   bool following_ = false;
@@ -97,6 +108,8 @@ class TStructureView : public TPanel {
   void MakeControls();
   void LayoutTopBar();
   void BuildCatalog();
+  void AddRecentDescriptions();
+  void DropRecentDescription(const String& fileName);
   void FillDescriptionBox();
   void Browse();
   void Load();

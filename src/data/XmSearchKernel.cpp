@@ -320,6 +320,7 @@ inline uint32_t GramHash(F&& at) {
 
 void TSearchKernel::PrepareGrams(const std::vector<uint8_t>& logical) {
   gramShift_.clear();
+  longSkip_ = false;
   const int64_t n = static_cast<int64_t>(logical.size());
   if (n < kGramMinLength) return;
   static_assert(kGram == 16);
@@ -331,6 +332,7 @@ void TSearchKernel::PrepareGrams(const std::vector<uint8_t>& logical) {
   const uint32_t last = hashAt(n - kGram);
   gramShiftOnMatch_ = gramShift_[last];
   gramShift_[last] = 0;
+  longSkip_ = n >= kLongSkipLength;
 }
 
 void TSearchKernel::ChooseFilter(const std::array<int, 256>& classSize) {
@@ -520,7 +522,7 @@ int64_t TSearchKernel::TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparison
 }
 
 template <bool Back>
-int64_t TSearchKernel::GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
+int64_t TSearchKernel::GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons, bool skipStage) const {
   const int64_t n = static_cast<int64_t>(pattern_.size());
   // Window j is the j-th place in the direction of the search, its
   // character t the t-th in that direction.
@@ -535,6 +537,12 @@ int64_t TSearchKernel::GramScan(TBlockScan& scan, int64_t& at, int64_t& comparis
     scan.work += kGram;
     if (s) {
       j += s;
+      // The skip stage looks at every step: short shifts cost more than the
+      // filter, which then takes over.
+      if (skipStage && scan.work > 2 * (j - budgetFrom) + n) {
+        scan.twoWay = true;
+        break;
+      }
       continue;
     }
     const uint8_t* w = scan.buf + window(j);
@@ -553,6 +561,17 @@ int64_t TSearchKernel::GramScan(TBlockScan& scan, int64_t& at, int64_t& comparis
   return -1;
 }
 
+template <bool Back>
+bool TSearchKernel::LongSkip(TBlockScan& scan, int64_t& at, int64_t& comparisons, int64_t& hit) const {
+  hit = GramScan<Back>(scan, at, comparisons, true);
+  if (hit >= 0 || !scan.twoWay) return true;
+  scan.twoWay = false;
+  scan.skipOver = true;
+  scan.work = 0;
+  scan.startAt = at;
+  return false;
+}
+
 void TSearchKernel::GiveUpFilter(TBlockScan& scan, int64_t at) const {
   // The wide stage gets its own budget; after it, Two-Way.
   if (!scan.wide && (!gramShift_.empty() || (filter_.On && wide_.On))) {
@@ -568,8 +587,13 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
   const int64_t n = static_cast<int64_t>(pattern_.size());
   const int64_t last = scan.hi - n;
   while (!scan.twoWay && at <= last) {
+    if (longSkip_ && !scan.skipOver && !scan.wide) {
+      int64_t hit;
+      if (LongSkip<false>(scan, at, comparisons, hit)) return hit;
+      continue;
+    }
     if (scan.wide && !gramShift_.empty()) {
-      const int64_t hit = GramScan<false>(scan, at, comparisons);
+      const int64_t hit = GramScan<false>(scan, at, comparisons, false);
       if (hit >= 0 || !scan.twoWay) return hit;
       break;
     }
@@ -621,8 +645,13 @@ int64_t TSearchKernel::ScanForward(TBlockScan& scan, int64_t& at, int64_t& compa
 int64_t TSearchKernel::ScanBackward(TBlockScan& scan, int64_t& at, int64_t& comparisons) const {
   const int64_t n = static_cast<int64_t>(pattern_.size());
   while (!scan.twoWay && at >= scan.lo) {
+    if (longSkip_ && !scan.skipOver && !scan.wide) {
+      int64_t hit;
+      if (LongSkip<true>(scan, at, comparisons, hit)) return hit;
+      continue;
+    }
     if (scan.wide && !gramShift_.empty()) {
-      const int64_t hit = GramScan<true>(scan, at, comparisons);
+      const int64_t hit = GramScan<true>(scan, at, comparisons, false);
       if (hit >= 0 || !scan.twoWay) return hit;
       break;
     }

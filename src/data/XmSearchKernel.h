@@ -39,6 +39,7 @@ class TSearchKernel {
     bool wide = false;   // the wide filter took over
     bool twoWay = false;
     int64_t memory = 0;  // Two-Way: pattern prefix known to match the window
+    bool skipOver = false;  // a long pattern's skip gave way to the filter
   };
 
   // `map` gives each byte's character (folded already when case is
@@ -90,7 +91,11 @@ class TSearchKernel {
   template <bool Back>
   int64_t TwoWay(TBlockScan& scan, int64_t& at, int64_t& comparisons) const;
   template <bool Back>
-  int64_t GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons) const;
+  int64_t GramScan(TBlockScan& scan, int64_t& at, int64_t& comparisons, bool skipStage) const;
+  // The long pattern's skip, tried first: a hit, or -1 at the end of the
+  // block (at set) or when the data defeats it (the filter takes over).
+  template <bool Back>
+  bool LongSkip(TBlockScan& scan, int64_t& at, int64_t& comparisons, int64_t& hit) const;
   void PrepareGrams(const std::vector<uint8_t>& logical);
   // The first (last) of p[0..len) in the set, or -1.
   template <bool Back>
@@ -126,6 +131,13 @@ class TSearchKernel {
   static constexpr int kGram = 16;
   static constexpr int64_t kGramMinLength = 8 * kGram;
   std::vector<uint16_t> gramShift_;  // by hash, empty for short patterns
+  // Patterns this long move by the hashed runs from the start: over varied
+  // data the shift is nearly the pattern's length, so the scan looks at a
+  // few bytes in each pattern length instead of every window. Where the
+  // shifts come out short (runs the pattern holds near its end, say long
+  // runs of one byte), the filter takes over.
+  static constexpr int64_t kLongSkipLength = 512;
+  bool longSkip_ = false;
   int32_t gramShiftOnMatch_ = 1;     // after verifying a window
   // The critical factorization of the pattern as the current direction
   // reads it (reversed when backward): Two-Way compares the characters from

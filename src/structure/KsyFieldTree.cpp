@@ -46,6 +46,9 @@ String TypeText(const TKsyField& f) {
     t = L"value";
   else if (f.Spec)
     t = Utf8ToString(f.Spec->Name.empty() ? std::string("bytes") : f.Spec->Name);
+  else if (f.IsArray() && a && a->HasType && !a->Type.Name.empty())
+    // An array's own field has no spec of its own: its elements' type.
+    t = Utf8ToString(a->Type.Name);
   else if (f.Value.Kind == TKsyValue::Struct && f.Value.StructRef)
     t = Utf8ToString(f.Value.StructRef->Type->Name);
   else

@@ -284,6 +284,32 @@ TEST(MainSettings, WhatIsSavedLoadsBackTheSame) {
   EXPECT_FALSE(store.ValueExists(L"\\", L"MultipleInstances"));
 }
 
+TEST(MainSettings, StructureDescriptionsAndThePanelWidthLoadBackAndAnEmptiedListStaysEmpty) {
+  const wchar_t* recent = L"\\HistoryLists\\RecentStructureDescriptions";
+  TMainSettings s;
+  for (const wchar_t* f : {L"C:\\a.ksy", L"D:\\b.ksy"}) s.RecentStructureDescriptions.Add(f);
+  s.StructurePanelWidth = 333;
+  TMemorySettingsStore store;
+  SaveMainSettings(store, s);
+  EXPECT_EQ(*store.Text(recent, L"Item0"), L"D:\\b.ksy");
+  EXPECT_EQ(*store.Text(L"\\Structure", L"PanelWidth"), L"333");
+  TMainSettings back = Load(store);
+  EXPECT_EQ(back.RecentStructureDescriptions.Items(), (std::vector<String>{L"D:\\b.ksy", L"C:\\a.ksy"}));
+  EXPECT_EQ(back.StructurePanelWidth, 333);
+
+  // Every entry dropped: the next start finds none.
+  back.RecentStructureDescriptions.Clear();
+  SaveMainSettings(store, back);
+  EXPECT_EQ(Load(store).RecentStructureDescriptions.Count(), 0);
+
+  // A width never set, or out of range, is 0 (a share of the window).
+  TMemorySettingsStore fresh;
+  EXPECT_EQ(Load(fresh).StructurePanelWidth, 0);
+  TMemorySettingsStore bad;
+  bad.Put(L"\\Structure", L"PanelWidth", L"-5");
+  EXPECT_EQ(Load(bad).StructurePanelWidth, 0);
+}
+
 TEST(MainSettings, MultipleInstancesIsReadAndWrittenOnDemand) {
   TMemorySettingsStore store;
   EXPECT_FALSE(GetMultipleInstances(store));

@@ -28,6 +28,15 @@ TEST(RecentFiles, ANameInAnotherLetterCaseMovesTheEntryToTheHead) {
   EXPECT_EQ(list.Items().back(), L"C:\\c.bin");
 }
 
+TEST(RecentFiles, RemoveTakesOutTheEntryInAnyLetterCaseAndKeepsTheOrder) {
+  TRecentFiles list;
+  for (const wchar_t* f : {L"C:\\a.ksy", L"C:\\b.ksy", L"C:\\c.ksy"}) list.Add(f);
+  EXPECT_TRUE(list.Remove(L"c:\\B.KSY"));
+  EXPECT_EQ(list.Items(), (std::vector<String>{L"C:\\c.ksy", L"C:\\a.ksy"}));
+  EXPECT_FALSE(list.Remove(L"C:\\b.ksy"));
+  EXPECT_EQ(list.Count(), 2);
+}
+
 TEST(RecentDiskImages, AnImageOpenedAgainKeepsItsStoredSectorSize) {
   TRecentDiskImages list;
   list.Add(L"C:\\a.img", 512);

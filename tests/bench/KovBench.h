@@ -28,6 +28,7 @@ class TRun {
   int samples_, warmUp_;
   double maxSeconds_;
   std::vector<std::string> figures_, notes_;
+  std::vector<double> medians_;
   bool failed_ = false;
 };
 

@@ -89,6 +89,7 @@ void TRun::Measure(const std::function<void()>& operation, const std::function<v
   mean /= static_cast<double>(n);
   char head[64];
   snprintf(head, sizeof head, "%8zu", n);
+  medians_.push_back(median);
   figures_.push_back(std::string(head) + "  " + Duration(median) + "  " + Duration(sorted.front()) + "  " +
                      Duration(mean) + "  " + Duration(sorted.back()));
 }
@@ -119,6 +120,10 @@ int RunMain(int argc, char** argv) {
     }
   }
   int failed = 0, ran = 0;
+  // One line per benchmark at the end: its first figure's median and its
+  // first note (where the benchmarks put the reference and the ratio), or
+  // why it failed.
+  std::vector<std::string> summary;
   for (const TEntry& e : Registry()) {
     if (!filter.empty() && !strstr(e.Name, filter.c_str())) continue;
     if (list) {
@@ -136,10 +141,28 @@ int RunMain(int argc, char** argv) {
       run.Fail(x.what());
     }
     if (run.failed_) ++failed;
+    std::string line = std::string(e.Name) + ": ";
+    if (run.failed_) {
+      for (const std::string& note : run.notes_)
+        if (note.rfind("failed: ", 0) == 0) line += "FAILED (" + note.substr(8) + ")";
+      fprintf(stderr, "%s\n", line.c_str());
+    } else if (run.figures_.empty()) {
+      line += "nothing measured";
+    } else {
+      std::string median = Duration(run.medians_.front());
+      line += "median " + median.substr(median.find_first_not_of(' '));
+      if (!run.notes_.empty()) line += "; " + run.notes_.front();
+    }
+    summary.push_back(line);
     if (run.figures_.empty()) run.figures_.push_back(run.failed_ ? "" : "(nothing measured)");
     for (size_t i = 0; i < run.figures_.size(); ++i)
       printf("%-40s %s\n", i ? "" : e.Name, run.figures_[i].c_str());
     for (const std::string& note : run.notes_) printf("    %s\n", note.c_str());
+    fflush(stdout);
+  }
+  if (!summary.empty()) {
+    printf("summary:\n");
+    for (const std::string& line : summary) printf("  %s\n", line.c_str());
     fflush(stdout);
   }
   if (!list && ran == 0) {

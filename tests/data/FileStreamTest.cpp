@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <fstream>
+#include <random>
 
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
+#include "data/XmSearch.h"
 #include "gui/Forms.h"
+#include "NaiveSearch.h"
 
 namespace {
 
@@ -222,6 +225,60 @@ TEST(LockableFileStream, SavingInPlaceIsNotAnOutsideChange) {
   // A later outside change is still seen.
   f.Write("changed");
   EXPECT_TRUE(PumpUntil([&] { return outside > 0; }, 2000));
+}
+
+// Searches of a file through the document's layers (read in blocks):
+// random bytes, needles of 4 to 3,000 bytes cut from them across block
+// boundaries and planted across others, both directions, exact and folded,
+// unedited and edited, against trying every place.
+TEST(LockableFileStream, SearchThroughTheDocumentAgreesWithANaiveSearch) {
+  std::mt19937 rng(2024);
+  const size_t block = TStreamSearcher::BlockSize;
+  std::vector<uint8_t> data(3 * block + 777);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  TempFile f(std::string(data.begin(), data.end()));
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  for (size_t n : {4, 16, 100, 700, 3000})
+    for (bool folded : {false, true})
+      for (bool edited : {false, true}) {
+        // Cut across the second block's end; planted across the first's.
+        const size_t cut = 2 * block - n / 2;
+        std::vector<uint8_t> needle(data.begin() + static_cast<long>(cut), data.begin() + static_cast<long>(cut + n));
+        std::vector<uint8_t> expect = data;
+        std::copy(needle.begin(), needle.end(), expect.begin() + static_cast<long>(block - n / 3));
+        std::copy(needle.begin(), needle.end(), expect.end() - static_cast<long>(n));
+        f.Write(std::string(expect.begin(), expect.end()));
+        auto* base = new TLockableFileStream(f.name);
+        base->LockAll(false, loReportInDialog);
+        TEditStream edit(base, eaRead | eaWrite | eaResize);
+        base->Unlock();
+        if (edited) {
+          edit.SetPosition(300000);
+          edit.InsertBuffer(needle.data(), static_cast<int32_t>(n));
+          expect.insert(expect.begin() + 300000, needle.begin(), needle.end());
+        }
+        TStreamSearcher s;
+        if (folded) {
+          s.SetCharMap(mac);
+          s.SetCaseSensitive(false);
+        }
+        s.SetPattern(needle);
+        std::vector<int64_t> hits;
+        s.SetOnFound([&](TStreamSearchResult& r, int64_t&) { return hits.push_back(r.Position), true; });
+        s.SetStream(&edit);
+        for (bool backward : {false, true}) {
+          hits.clear();
+          s.SetBackward(backward);
+          const int64_t start = backward ? static_cast<int64_t>(expect.size()) : 0;
+          TStreamSearchResult r;
+          s.FindFirst(r, start);
+          EXPECT_EQ(hits, NaiveFindAll(expect, needle, s.CharMap(), backward, start))
+              << "length " << n << " folded " << folded << " edited " << edited << " backward " << backward;
+          EXPECT_GE(hits.size(), edited ? 4u : 3u) << "length " << n;
+        }
+      }
 }
 
 TEST(XmFileStream, ModesAndMessages) {

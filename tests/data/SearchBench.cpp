@@ -1,7 +1,7 @@
 // Speed of the searcher's matching loop beside glibc's memmem, and on
 // patterns and data that defeat its filter and shifts.
 //
-// BM_SearchBesideMemmem: needles of 4 to 256 random bytes that do not occur
+// BM_SearchBesideMemmem: needles of 4 to 4,096 random bytes that do not occur
 // in 256 MiB of random bytes, forward and backward, exact and ignoring case
 // through the Macintosh map. The kernel scans the bytes in place, as memmem
 // does; the searcher reads them through an edit stream in 128 KiB blocks.
@@ -12,6 +12,8 @@
 // medians reported with their ratio; read_GB/s is the searcher's reading
 // of the blocks alone.
 //
+// BM_MemmemOverFile: the native reference of data_file_search_bench.
+//
 // BM_AdversarialSearch: 4,096-byte patterns (4,095 zeros then 01; "ab"
 // repeated then "c"; random a and b) over 1 GiB of zeros, of "ab" repeated
 // or of random a and b, beside the same pattern over random bytes. Each run
@@ -21,9 +23,18 @@
 
 #include <chrono>
 #include <cstring>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileSearchNeedles.h"
 #include "TestStreams.h"
 
 namespace {
@@ -155,6 +166,23 @@ BENCHMARK(BM_AdversarialSearch)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The Macintosh map folded as the searcher folds it when case is ignored,
+// and each byte's lowest twin under it (the byte a folded copy holds).
+void FoldedMacMap(TCharMap& map, std::array<uint8_t, 256>& lowest) {
+  TStreamSearcher s;
+  TControlChars controls;
+  GetBuiltInMacCharMap(map, controls);
+  s.SetCharMap(map);
+  s.SetCaseSensitive(false);
+  s.Prepare(false);
+  map = s.CharMap();
+  for (size_t b = 0; b < 256; ++b) {
+    size_t c = 0;
+    while (map[c] != map[b]) ++c;
+    lowest[b] = static_cast<uint8_t>(c);
+  }
+}
+
 // 256 MiB of random bytes and the copies memmem reads as the reference.
 struct TMemmemScene {
   static constexpr size_t kSize = size_t(256) << 20;
@@ -170,18 +198,7 @@ struct TMemmemScene {
       const uint64_t x = rng();
       std::memcpy(&data[i], &x, 8);
     }
-    TStreamSearcher s;
-    TControlChars controls;
-    GetBuiltInMacCharMap(map, controls);
-    s.SetCharMap(map);
-    s.SetCaseSensitive(false);
-    s.Prepare(false);
-    map = s.CharMap();
-    for (size_t b = 0; b < 256; ++b) {
-      size_t c = 0;
-      while (map[c] != map[b]) ++c;
-      lowest[b] = static_cast<uint8_t>(c);
-    }
+    FoldedMacMap(map, lowest);
     reversed.assign(data.rbegin(), data.rend());
     folded = Fold(data);
     foldedReversed.assign(folded.rbegin(), folded.rend());
@@ -288,9 +305,112 @@ void BM_SearchBesideMemmem(benchmark::State& state) {
                  std::to_string(kernel.FilterUnit()));
 }
 BENCHMARK(BM_SearchBesideMemmem)
-    ->ArgsProduct({{4, 8, 16, 32, 64, 256}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{4, 8, 16, 32, 64, 256, 4096}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+// The reference of data_file_search_bench (the searcher over a file under
+// Wine): glibc's memmem over the file KOV_FILE_SEARCH_BENCH_FILE names,
+// mapped (exact) or folded into memory the way the searcher folds (ignoring
+// case through the Macintosh map), with the same needles. memmem has no
+// backward form: a backward search is timed as memmem of the reversed
+// needle over the same bytes, as long over random data. memmem_ms: the file
+// mapped once, its pages mapped in already; fresh_ms (16 bytes forward):
+// mapped anew for each search. Medians of the thread's processor time, as
+// the Windows program notes its own (the load moves wall-clock times).
+struct TFileScene {
+  std::string error;
+  int fd = -1;
+  size_t size = 0;
+  const uint8_t* mapped = nullptr;
+  std::vector<uint8_t> folded;
+  std::array<uint8_t, 256> lowest{};
+  std::map<size_t, std::vector<uint8_t>> needles;
+
+  TFileScene() {
+    const char* name = std::getenv("KOV_FILE_SEARCH_BENCH_FILE");
+    if (!name || !*name) {
+      error = "KOV_FILE_SEARCH_BENCH_FILE names no file (scripts/bench data_file_search_bench makes one)";
+      return;
+    }
+    fd = open(name, O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+      error = std::string("cannot open ") + name + ": " + std::strerror(errno);
+      return;
+    }
+    size = static_cast<size_t>(st.st_size);
+    void* m = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) {
+      error = std::string("cannot map ") + name + ": " + std::strerror(errno);
+      return;
+    }
+    mapped = static_cast<const uint8_t*>(m);
+    TCharMap map;
+    FoldedMacMap(map, lowest);
+    folded.resize(size);
+    for (size_t i = 0; i < size; ++i) folded[i] = lowest[mapped[i]];
+  }
+  static TFileScene& Get() {
+    static TFileScene scene;
+    return scene;
+  }
+  std::vector<uint8_t> Fold(std::vector<uint8_t> v) const {
+    for (auto& b : v) b = lowest[b];
+    return v;
+  }
+  // As data_file_search_bench takes it: the first candidate absent folded.
+  const std::vector<uint8_t>& Needle(size_t n) {
+    auto known = needles.find(n);
+    if (known != needles.end()) return known->second;
+    for (unsigned attempt = 0;; ++attempt) {
+      std::vector<uint8_t> p = FileSearchNeedle(n, attempt);
+      const std::vector<uint8_t> f = Fold(p);
+      if (!memmem(folded.data(), size, f.data(), n)) return needles[n] = p;
+    }
+  }
+};
+
+// Arguments: needle length, backward, ignoring case.
+void BM_MemmemOverFile(benchmark::State& state) {
+  TFileScene& scene = TFileScene::Get();
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
+  }
+  const size_t n = static_cast<size_t>(state.range(0));
+  const bool backward = state.range(1) != 0, fold = state.range(2) != 0;
+  std::vector<uint8_t> needle = fold ? scene.Fold(scene.Needle(n)) : scene.Needle(n);
+  if (backward) std::reverse(needle.begin(), needle.end());
+  const uint8_t* data = fold ? scene.folded.data() : scene.mapped;
+  std::vector<double> times, fresh;
+  const void* found = nullptr;
+  for (auto _ : state) {
+    times.push_back(TimeOnce([&] { found = memmem(data, scene.size, needle.data(), n); }));
+    if (!fold && !backward && n == 16) {
+      fresh.push_back(TimeOnce([&] {
+        void* m = mmap(nullptr, scene.size, PROT_READ, MAP_SHARED, scene.fd, 0);
+        if (m == MAP_FAILED) return;
+        found = memmem(m, scene.size, needle.data(), n);
+        munmap(m, scene.size);
+      }));
+    }
+    state.SetIterationTime(times.back());
+  }
+  if (found) {
+    state.SkipWithError("the needle was found");
+    return;
+  }
+  state.counters["memmem_ms"] = Median(times) * 1e3;
+  if (!fresh.empty()) state.counters["fresh_ms"] = Median(fresh) * 1e3;
+  state.SetLabel("FILESEARCH n=" + std::to_string(n) + (backward ? " backward" : " forward") +
+                 (fold ? " folded" : " exact"));
+}
+BENCHMARK(BM_MemmemOverFile)
+    ->ArgsProduct({{4, 8, 16, 32, 64, 256}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 
+#include "NaiveSearch.h"
 #include "TestStreams.h"
 
 namespace {
@@ -120,29 +121,6 @@ TEST(StreamSearcher, MatchesAcrossBlockBoundariesAndPatternsLongerThanABlock) {
           << c.at << "+" << c.length << " folded " << folded;
     }
   }
-}
-
-// Every non-overlapping match in the direction of the search, by comparing
-// the characters at every place (the last and the first first, only to keep
-// the test quick).
-std::vector<int64_t> NaiveFindAll(const std::vector<uint8_t>& data, const std::vector<uint8_t>& pattern,
-                                  const TCharMap& map, bool backward, int64_t start) {
-  const int64_t n = static_cast<int64_t>(pattern.size()), size = static_cast<int64_t>(data.size());
-  std::vector<wchar_t> text(data.size()), chars(pattern.size());
-  for (size_t i = 0; i < data.size(); ++i) text[i] = map[data[i]];
-  for (size_t i = 0; i < pattern.size(); ++i) chars[i] = map[pattern[i]];
-  auto matchAt = [&](int64_t i) {
-    const wchar_t* t = &text[size_t(i)];
-    return t[n - 1] == chars.back() && t[0] == chars[0] &&
-           std::memcmp(t, chars.data(), size_t(n) * sizeof(wchar_t)) == 0;
-  };
-  std::vector<int64_t> hits;
-  if (!backward) {
-    for (int64_t i = start; i + n <= size;) i = matchAt(i) ? (hits.push_back(i), i + n) : i + 1;
-  } else {
-    for (int64_t i = start - n; i >= 0;) i = matchAt(i) ? (hits.push_back(i), i - n) : i - 1;
-  }
-  return hits;
 }
 
 std::vector<uint8_t> Repeat(const std::string& unit, size_t size) {
@@ -266,6 +244,59 @@ TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
       const int64_t start = backward ? size : 0;
       EXPECT_EQ(FindAll(s, d.edit.get(), backward, start), NaiveFindAll(data, pattern, s.CharMap(), backward, start));
       EXPECT_LT(s.Comparisons(), size / 128) << "folded " << folded << " backward " << backward;
+    }
+  }
+}
+
+// A random seed, or KOV_SEARCH_SEED's to replay a run; printed.
+unsigned SearchSeed() {
+  unsigned seed = std::random_device{}();
+  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
+  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  return seed;
+}
+
+// Needles of 512 bytes and more move by hashed runs of their characters
+// from the first window: over random bytes, random needles cut from the
+// data across the block boundaries (and copies of them planted overlapping
+// and with one byte changed) are found as trying every place finds them,
+// in both directions and folded. The seed is printed; set KOV_SEARCH_SEED
+// to replay one.
+TEST(SearchKernel, LongNeedlesOverRandomBytesAgreeWithANaiveSearch) {
+  const unsigned seed = SearchSeed();
+  std::mt19937 rng(seed);
+  TCharMap mac;
+  TControlChars controls;
+  GetBuiltInMacCharMap(mac, controls);
+  for (int round = 0; round < 12; ++round) {
+    const size_t size = 3 * TStreamSearcher::BlockSize + rng() % 20000;
+    std::vector<uint8_t> data(size);
+    for (auto& b : data) b = static_cast<uint8_t>(rng());
+    const size_t n = 512 + rng() % 5000;
+    // Cut across the first block boundary, so one match spans it.
+    const size_t cut = TStreamSearcher::BlockSize - 1 - rng() % n;
+    const std::vector<uint8_t> needle(data.begin() + static_cast<long>(cut), data.begin() + static_cast<long>(cut + n));
+    const size_t second = 2 * TStreamSearcher::BlockSize - n / 3;
+    std::copy(needle.begin(), needle.end(), data.begin() + static_cast<long>(second));
+    // Overlapping the one before, then a near miss.
+    std::copy(needle.begin(), needle.end(), data.begin() + static_cast<long>(second + n / 2));
+    const size_t miss = size - n - 10;
+    std::copy(needle.begin(), needle.end(), data.begin() + static_cast<long>(miss));
+    data[miss + rng() % n] ^= 0x40;
+    const bool folded = round % 2;
+    for (bool backward : {false, true}) {
+      Doc d(data);
+      TStreamSearcher s;
+      if (folded) {
+        s.SetCharMap(mac);
+        s.SetCaseSensitive(false);
+      }
+      s.SetPattern(needle);
+      const int64_t start = backward ? static_cast<int64_t>(size) : 0;
+      const std::vector<int64_t> hits = FindAll(s, d.edit.get(), backward, start);
+      EXPECT_EQ(hits, NaiveFindAll(data, needle, s.CharMap(), backward, start))
+          << "seed " << seed << " round " << round << " length " << n << " backward " << backward;
+      EXPECT_GE(hits.size(), 2u) << "seed " << seed << " round " << round;
     }
   }
 }
@@ -593,9 +624,7 @@ TEST(SearchKernel, NeedlesOfEveryLengthAtTheEdgesAndAcrossBlocks) {
 // each unit, against trying every place. The seed is printed; set
 // KOV_SEARCH_SEED to replay one.
 TEST(SearchKernel, RandomSearchesAgreeWithANaiveSearch) {
-  unsigned seed = std::random_device{}();
-  if (const char* fixed = std::getenv("KOV_SEARCH_SEED")) seed = static_cast<unsigned>(std::stoul(fixed));
-  std::cout << "KOV_SEARCH_SEED=" << seed << std::endl;
+  const unsigned seed = SearchSeed();
   std::mt19937 rng(seed);
   TCharMap identity, mac, quarters;
   TControlChars controls;

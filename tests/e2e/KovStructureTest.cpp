@@ -3,6 +3,7 @@
 // keyboard (the hex view selects the field's bytes), a value edited in
 // place and saved, and a damaged file's error shown with the fields read
 // before it.
+#include <cstring>
 #include <filesystem>
 
 #include "KovToolsSession.h"
@@ -44,6 +45,41 @@ std::vector<uint8_t> Png() {
   Chunk(png, "IDAT", Bytes(40, 7));
   Chunk(png, "IEND", {});
   return png;
+}
+
+void PutLe(std::vector<uint8_t>& v, uint32_t x, int bytes) {
+  for (int i = 0; i < bytes; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+
+// A ZIP of two stored entries, "a.txt" and "b.txt", with its central
+// directory and its end record.
+std::vector<uint8_t> Zip() {
+  std::vector<uint8_t> zip, central;
+  const char* names[] = {"a.txt", "b.txt"};
+  const char* texts[] = {"first entry\n", "second one\n"};
+  for (int i = 0; i < 2; ++i) {
+    const auto n = static_cast<uint32_t>(std::strlen(texts[i]));
+    const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(texts[i]), n);
+    const auto at = static_cast<uint32_t>(zip.size());
+    PutLe(zip, 0x04034b50, 4);
+    PutLe(zip, 10, 2), PutLe(zip, 0, 2), PutLe(zip, 0, 2), PutLe(zip, 0, 2), PutLe(zip, 0x21, 2);
+    PutLe(zip, crc, 4), PutLe(zip, n, 4), PutLe(zip, n, 4), PutLe(zip, 5, 2), PutLe(zip, 0, 2);
+    zip.insert(zip.end(), names[i], names[i] + 5);
+    zip.insert(zip.end(), texts[i], texts[i] + n);
+    PutLe(central, 0x02014b50, 4);
+    PutLe(central, 20, 2), PutLe(central, 10, 2), PutLe(central, 0, 2), PutLe(central, 0, 2);
+    PutLe(central, 0, 2), PutLe(central, 0x21, 2);
+    PutLe(central, crc, 4), PutLe(central, n, 4), PutLe(central, n, 4);
+    PutLe(central, 5, 2), PutLe(central, 0, 2), PutLe(central, 0, 2), PutLe(central, 0, 2), PutLe(central, 0, 2);
+    PutLe(central, 0, 4), PutLe(central, at, 4);
+    central.insert(central.end(), names[i], names[i] + 5);
+  }
+  const auto centralAt = static_cast<uint32_t>(zip.size());
+  zip.insert(zip.end(), central.begin(), central.end());
+  PutLe(zip, 0x06054b50, 4);
+  PutLe(zip, 0, 2), PutLe(zip, 0, 2), PutLe(zip, 2, 2), PutLe(zip, 2, 2);
+  PutLe(zip, static_cast<uint32_t>(central.size()), 4), PutLe(zip, centralAt, 4), PutLe(zip, 0, 2);
+  return zip;
 }
 
 class KovStructure : public KovToolsSession {
@@ -184,6 +220,64 @@ TEST_F(KovStructure, ADamagedPngShowsTheErrorAndTheFieldsBeforeIt) {
   Key(tree, VK_UP, 2);
   EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
   Look(main, L"structure-damaged.png");
+  CloseAndExpectExitCode0(main);
+}
+
+// A ZIP chosen by its magic, and Kov.exe's own PE chosen in the list: the
+// rows as a user meets them (KOV_SCREENSHOTS keeps the screens to look at).
+TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
+  const String zip = File(L"two.zip");
+  WriteBytes(zip, Zip());
+  HWND main = StartOn(zip);
+  ASSERT_NE(main, nullptr);
+  HWND tree = ShowStructure(main);
+  ASSERT_NE(tree, nullptr);
+  HWND box = ChildWindow(GetParent(tree), L"ComboBox");
+  ASSERT_NE(box, nullptr);
+  auto chosen = [&] {
+    wchar_t text[256] = {};
+    const auto i = SendMessageW(box, CB_GETCURSEL, 0, 0);
+    if (i >= 0) SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    return String(text);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return chosen().rfind(L"archive/zip", 0) == 0; })) << StringToUtf8(chosen());
+  // sections opened, its first element (the first local file) and that.
+  FocusTree(main, tree);
+  Key(tree, VK_HOME);
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN);
+  // The first section: "PK", its type, a 26-byte header, 5 name bytes and
+  // 12 data bytes.
+  EXPECT_TRUE(Selects(main, L"Block(h): 0-2E", L"Length(h): 2F"));
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN, 3);
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN, 2);
+  WaitUntilIdle(main);
+  Look(main, L"structure-zip");
+  CloseAndExpectExitCode0(main);
+
+  // Kov.exe's copy, the PE description chosen in the list.
+  const String pe = File(L"kov-copy.exe");
+  ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), pe.c_str(), FALSE));
+  main = StartOn(pe);
+  ASSERT_NE(main, nullptr);
+  tree = ShowStructure(main);
+  ASSERT_NE(tree, nullptr);
+  box = ChildWindow(GetParent(tree), L"ComboBox");
+  ASSERT_NE(box, nullptr);
+  const auto entry = SendMessageW(box, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(L"executable/microsoft_pe"));
+  ASSERT_GT(entry, 0);
+  SendMessageW(box, CB_SETCURSEL, entry, 0);
+  SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  FocusTree(main, tree);
+  // The first row, mz: the DOS header's 64 bytes.
+  Key(tree, VK_HOME);
+  EXPECT_TRUE(Selects(main, L"Block(h): 0-3F", L"Length(h): 40"));
+  Key(tree, VK_RIGHT);
+  Key(tree, VK_DOWN, 2);
+  WaitUntilIdle(main);
+  Look(main, L"structure-pe");
   CloseAndExpectExitCode0(main);
 }
 

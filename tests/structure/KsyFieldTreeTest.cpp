@@ -130,6 +130,33 @@ TEST(KsyFieldTree, ColumnTextsOfEachKindOfField) {
   EXPECT_TRUE(p.tree->FirstError().empty());
 }
 
+TEST(KsyFieldTree, AnArrayTellsItsElementsType) {
+  const char* ksy = R"(
+meta: {id: arrays, endian: le}
+seq:
+  - {id: recs, type: rec, repeat: expr, repeat-expr: 2}
+  - {id: words, type: u2, repeat: expr, repeat-expr: 2}
+  - {id: blobs, size: 1, repeat: expr, repeat-expr: 2}
+  - {id: names, type: strz, encoding: ASCII, repeat: expr, repeat-expr: 2}
+types:
+  rec:
+    seq:
+      - {id: a, type: u1}
+)";
+  TParsed p(ksy, std::string("\x01\x02\x03\x00\x04\x00\x05\x06a\0b\0", 12));
+  std::vector<TKsyRow> rows = p.tree->Children(nullptr);
+  const struct {
+    const char* Key;
+    const wchar_t* Type;
+  } cases[] = {{"recs", L"rec[]"}, {"words", L"u2[]"}, {"blobs", L"bytes[]"}, {"names", L"strz[]"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    TKsyRow* r = Row(rows, c.Key);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(c.Type, p.tree->Texts(*r, true).Type);
+  }
+}
+
 TEST(KsyFieldTree, ADamagedFileKeepsTheFieldsBeforeTheError) {
   std::string bytes = HeaderBytes();
   bytes.resize(11);  // ends inside the label

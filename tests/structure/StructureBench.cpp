@@ -7,12 +7,14 @@
 // The full parse of Kov.exe's headers and sections is timed beside it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "structure/KsyBenchScenes.h"
 #include "structure/KsyWalk.h"
 
 namespace {
@@ -31,90 +33,6 @@ std::string PePath() {
   return p ? p : KOV_SOURCE_DIR "/build/win64/bin/Kov.exe";
 }
 
-class TCountedSource : public TKsyByteSource {
- public:
-  int64_t BytesRead = 0;
-};
-
-// Stored entries "f000000.bin".. of 10,700 bytes each: 100,000 of them make
-// 1,074,100,000 bytes.
-class TZipSource : public TCountedSource {
- public:
-  static constexpr int64_t kEntries = 100'000, kData = 10'700, kName = 11, kEntry = 30 + kName + kData;
-  int64_t Size() override { return kEntries * kEntry; }
-  void Read(int64_t position, uint8_t* buffer, size_t count) override {
-    BytesRead += static_cast<int64_t>(count);
-    for (size_t i = 0; i < count; ++i) buffer[i] = At(position + static_cast<int64_t>(i));
-  }
-
- private:
-  static uint8_t At(int64_t pos) {
-    const int64_t entry = pos / kEntry, off = pos % kEntry;
-    if (off >= 30 + kName) return static_cast<uint8_t>(off * 31);
-    if (off >= 30) {
-      char name[16];
-      std::snprintf(name, sizeof name, "f%06lld.bin", static_cast<long long>(entry));
-      return static_cast<uint8_t>(name[off - 30]);
-    }
-    // Version 10, no flags, stored, a DOS time, a CRC, both sizes 10,700
-    // (0x29cc), the name's length, no extra field.
-    static const uint8_t header[30] = {'P', 'K', 3, 4, 10, 0, 0, 0, 0, 0, 0x21, 0x5a, 0x8e, 0x5b, 1,
-                                       2,   3,   4, 0xcc, 0x29, 0, 0, 0xcc, 0x29, 0, 0, kName, 0, 0, 0};
-    return header[off];
-  }
-};
-
-class TFileSource : public TCountedSource {
- public:
-  explicit TFileSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
-  void Read(int64_t position, uint8_t* buffer, size_t count) override {
-    BytesRead += static_cast<int64_t>(count);
-    std::memcpy(buffer, bytes_.data() + position, count);
-  }
-
- private:
-  std::string bytes_;
-};
-
-// What the tree shows first: the root's fields, and of each struct or array
-// among them the first rows with their fields.
-int64_t FirstScreen(TKsyInterpreter& interp) {
-  int64_t fields = 0;
-  TKsyStruct& root = *interp.Root();
-  try {
-    root.ParseSeq(false);
-  } catch (const EKsyParseError&) {
-  }
-  for (const auto& f : root.SeqFields()) {
-    ++fields;
-    if (f->IsStruct()) {
-      try {
-        f->Value.StructRef->ParseSeq(false);
-      } catch (const EKsyParseError&) {
-      }
-      fields += static_cast<int64_t>(f->Value.StructRef->SeqFields().size());
-    } else if (f->IsArray()) {
-      TKsyArray& arr = *f->Value.ArrayRef;
-      try {
-        arr.ParseUpTo(50);
-      } catch (const EKsyParseError&) {
-      }
-      for (size_t i = 0; i < arr.Items.size() && i < 50; ++i) {
-        ++fields;
-        if (arr.Items[i]->IsStruct()) {
-          try {
-            arr.Items[i]->Value.StructRef->ParseSeq(false);
-          } catch (const EKsyParseError&) {
-          }
-          fields += static_cast<int64_t>(arr.Items[i]->Value.StructRef->SeqFields().size());
-        }
-      }
-    }
-  }
-  return fields;
-}
-
 template <class MakeSource>
 void RunFirstScreen(benchmark::State& state, const char* description, MakeSource make) {
   int64_t fields = 0, bytes = 0;
@@ -124,7 +42,7 @@ void RunFirstScreen(benchmark::State& state, const char* description, MakeSource
     const TKsyDescription* d = fresh.Load(description);
     auto source = make();
     TKsyInterpreter interp(*d, source);
-    fields = FirstScreen(interp);
+    fields = KsyFirstScreen(interp);
     bytes = source->BytesRead;
   }
   state.counters["fields"] = static_cast<double>(fields);
@@ -139,7 +57,8 @@ BENCHMARK(BM_FirstScreenZip1GiB)->Unit(benchmark::kMillisecond);
 void BM_FirstScreenKovExe(benchmark::State& state) {
   const std::string pe = ReadFile(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
-  RunFirstScreen(state, "executable/microsoft_pe", [&] { return std::make_shared<TFileSource>(pe); });
+  const auto shared = std::make_shared<const std::string>(pe);
+  RunFirstScreen(state, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(shared); });
 }
 BENCHMARK(BM_FirstScreenKovExe)->Unit(benchmark::kMillisecond);
 
@@ -185,17 +104,54 @@ void WalkSkippingSymbols(TKsyStruct& s, const std::string& prefix, int64_t& fiel
 void BM_FullParseKovExeHeaders(benchmark::State& state) {
   const std::string pe = ReadFile(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
+  const auto shared = std::make_shared<const std::string>(pe);
   TKsyLoader loader([](const std::string& path) { return ReadFile(kFormats + "/" + path + ".ksy"); });
   const TKsyDescription* d = loader.Load("executable/microsoft_pe");
   int64_t fields = 0;
   for (auto _ : state) {
-    TKsyInterpreter interp(*d, std::make_shared<TFileSource>(pe));
+    TKsyInterpreter interp(*d, std::make_shared<TBytesSource>(shared));
     fields = 0;
     WalkSkippingSymbols(*interp.Root(), "", fields);
   }
   state.counters["fields"] = static_cast<double>(fields);
 }
 BENCHMARK(BM_FullParseKovExeHeaders)->Unit(benchmark::kMillisecond);
+
+// The same full parse by the reference compiler's code under Node, in this
+// run: reference.js times its own runs (the compile and Node's start are not
+// part of it) and prints their median, given here as one manual time.
+// KOV_STRUCTURE_BENCH_NODE_MODULES names the packages (default the build's
+// build/npm/node_modules, made by kov_ensure_node_packages); ksy_dump comes
+// from beside this program.
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+void BM_FullParseKovExeHeadersNode(benchmark::State& state) {
+  const std::string pe = PePath();
+  if (ReadFile(pe).empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
+  const char* m = std::getenv("KOV_STRUCTURE_BENCH_NODE_MODULES");
+  const std::string modules = m ? m : KOV_SOURCE_DIR "/build/npm/node_modules";
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dump = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  dump = dump.substr(0, dump.find_last_of('/') + 1) + "ksy_dump";
+  const std::string cache = "/tmp/kov-structure-bench-cache";
+  const std::string command = "KOV_REFERENCE_BENCH=50 node " + Quoted(KOV_SOURCE_DIR "/tests/structure/reference/reference.js") +
+                              " " + Quoted(modules) + " " + Quoted(kFormats) + " executable/microsoft_pe " + Quoted(pe) +
+                              " " + Quoted(cache) + " " + Quoted(dump);
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  const size_t at = out.find("\"median_ms\":"), f = out.find("\"fields\":");
+  if (at == std::string::npos || f == std::string::npos)
+    return state.SkipWithError(("the reference under Node gave no figure: " + out).c_str());
+  const double ms = std::strtod(out.c_str() + at + 12, nullptr);
+  for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+  state.counters["fields"] = std::strtod(out.c_str() + f + 9, nullptr);
+}
+BENCHMARK(BM_FullParseKovExeHeadersNode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -1,4 +1,8 @@
 // node reference.js NODE_MODULES FORMATS DESCRIPTION FILE CACHE KSY_DUMP
+// With KOV_REFERENCE_BENCH=N in the environment it times instead: the
+// description compiled without debug records, FILE parsed N times with every
+// field read (a symbol table left unread, as structure_bench does), and the
+// median printed as {"median_ms", "fields", "runs"}.
 // Compiles FORMATS/DESCRIPTION.ksy with the reference compiler in debug mode
 // (kept in CACHE), parses FILE with the reference runtime and prints every
 // field as ksy_dump does: one JSON object a line with the path, start and end
@@ -17,8 +21,10 @@ function readKsy(name) {
   return JSON.parse(json);
 }
 
+const benchRuns = parseInt(process.env.KOV_REFERENCE_BENCH || '0', 10);
+
 async function compile() {
-  const stamp = path.join(cache, description.replace(/\//g, '_') + '.json');
+  const stamp = path.join(cache, description.replace(/\//g, '_') + (benchRuns ? '.release' : '') + '.json');
   const source = fs.readFileSync(path.join(formats, description + '.ksy'));
   if (fs.existsSync(stamp)) {
     const saved = JSON.parse(fs.readFileSync(stamp, 'utf8'));
@@ -31,7 +37,7 @@ async function compile() {
       return Promise.resolve(readKsy(rel));
     },
   };
-  const files = await compiler.compile('javascript', readKsy(description), importer, true);
+  const files = await compiler.compile('javascript', readKsy(description), importer, !benchRuns);
   fs.mkdirSync(cache, { recursive: true });
   fs.writeFileSync(stamp, JSON.stringify({ source: source.toString('base64'), files }));
   return files;
@@ -142,12 +148,55 @@ function walkStruct(obj, prefix) {
   }
 }
 
+// Every field of a parse made without debug records: seq fields are the
+// object's own members, instances the prototype's getters.
+function countFields(value) {
+  if (Array.isArray(value)) return 1 + value.reduce((n, item) => n + countFields(item), 0);
+  if (!isStruct(value)) {
+    if (value instanceof Uint8Array) void value.length;
+    return 1;
+  }
+  let n = 1;
+  for (const k of Object.keys(value)) {
+    if (k.startsWith('_')) continue;
+    n += countFields(value[k]);
+  }
+  const proto = Object.getPrototypeOf(value);
+  for (const k of Object.getOwnPropertyNames(proto)) {
+    const d = Object.getOwnPropertyDescriptor(proto, k);
+    if (!d || !d.get || k.startsWith('_') || k === 'symbolTable') continue;
+    let v;
+    try {
+      v = value[k];
+    } catch (e) {
+      continue;
+    }
+    if (v !== undefined && v !== null) n += countFields(v);
+  }
+  return n;
+}
+
+async function bench(Root) {
+  const data = fs.readFileSync(file);
+  const buffer = data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength);
+  const times = [];
+  let fields = 0;
+  for (let i = 0; i < benchRuns; ++i) {
+    const start = process.hrtime.bigint();
+    fields = countFields(new Root(new KaitaiStream(buffer)));
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  times.sort((a, b) => a - b);
+  process.stdout.write(JSON.stringify({ median_ms: times[times.length >> 1], fields, runs: benchRuns }) + '\n');
+}
+
 (async () => {
   const files = await compile();
   const load = loadClasses(files);
   const id = readKsy(description).meta.id;
   const className = id.split('_').map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join('');
   const Root = load(className)[className] || load(className);
+  if (benchRuns) return bench(Root);
   const data = fs.readFileSync(file);
   const obj = new Root(new KaitaiStream(data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength)));
   let error;
