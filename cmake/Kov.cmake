@@ -31,6 +31,10 @@ function(kov_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Line tables only for a test's own sources in the optimised builds: a
+  # third less compile time and smaller objects to link, and a crash or
+  # guarded-heap report still names file and line (the libraries keep -g).
+  target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>)
   if(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   else()
@@ -41,9 +45,10 @@ function(kov_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_WINDOWS)
-    # Windows tests share one display, focus and clipboard: one at a time.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kov_desktop)
+  if(KOV_WINDOWS)
+    # Under Wine every test takes a lane of its own (a display, focus,
+    # clipboard and Wine prefix): see cmake/wine-lane.sh.
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS desktops:1)
   endif()
 endfunction()
 

@@ -19,6 +19,7 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 KOV_STARTED_PIDS=()
+KOV_LANE_SERVERS=()
 
 kov_log() { printf '[kov] %s\n' "$*" >&2; }
 
@@ -105,12 +106,15 @@ kov_ensure_node_packages() {
 }
 
 kov_cleanup() {
-  local pid
+  local pid prefix
   # Only a wineserver this shell started is ended: another one serves a Kov
   # the user is working in (scripts/run), and ending it loses their edits.
   if [ "${KOV_OWN_WINESERVER:-0}" = 1 ] && command -v wineserver >/dev/null; then
     wineserver -k >/dev/null 2>&1 || true
   fi
+  for prefix in "${KOV_LANE_SERVERS[@]}"; do
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  done
   for pid in "${KOV_STARTED_PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -208,4 +212,43 @@ kov_wine_window_mode() {
   fi
   wineserver -w
   echo "$mode" > "$WINEPREFIX/.kov-window-mode"
+}
+
+# Windows tests run in lanes, each with its own display, Wine prefix and
+# wineserver (ctest -j N with the resource file of kov_wine_lanes_spec; the
+# test launcher, cmake/wine-lane.sh, puts a test on the lane ctest gave it).
+# Lane 0 is the display and prefix set up above; this sets up lane $1 (1 and
+# up): a private Xvfb, and a copy of lane 0's prefix (creating one takes a
+# minute or two), with its own persistent wineserver.
+kov_prepare_wine_lane() {
+  local n=$1 rc=0
+  local display=${DISPLAY:-} prefix=$WINEPREFIX private=${KOV_PRIVATE_DISPLAY:-0} own=${KOV_OWN_WINESERVER:-0}
+  export KOV_LANE0_DISPLAY=$display KOV_LANE0_WINEPREFIX=$prefix
+  unset DISPLAY
+  export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix-lane$n
+  if [ ! -f "$WINEPREFIX/.kov-ready-2" ] && [ -f "$prefix/.kov-ready-2" ] && ! kov_wineserver_running; then
+    rm -rf "$WINEPREFIX"
+    cp -a "$prefix" "$WINEPREFIX"
+  fi
+  KOV_OWN_WINESERVER=0
+  if kov_ensure_display && kov_prepare_wine; then
+    export "KOV_LANE${n}_DISPLAY=$DISPLAY" "KOV_LANE${n}_WINEPREFIX=$WINEPREFIX"
+  else
+    rc=1
+  fi
+  [ "$KOV_OWN_WINESERVER" = 1 ] && KOV_LANE_SERVERS+=("$WINEPREFIX")
+  export DISPLAY=$display WINEPREFIX=$prefix KOV_PRIVATE_DISPLAY=$private
+  KOV_OWN_WINESERVER=$own
+  return $rc
+}
+
+# ctest's resource file for $1 lanes (ctest --resource-spec-file).
+kov_wine_lanes_spec() {
+  local n=$1 i sep=""
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
+  for ((i = 0; i < n; i++)); do
+    printf '%s{"id": "%d", "slots": 1}' "$sep" "$i"
+    sep=", "
+  done
+  printf ']}]}\n'
 }

@@ -154,9 +154,9 @@ void TFormRAMOpen::FillList() {
 void TFormRAMOpen::ColumnClick(TListColumn* column) {
   TXmSortDirection direction;
   if (ProcessListView->SortColumn() == column)
-    direction = ProcessListView->SortDirection() == sdAscending ? sdDescending : sdAscending;
+    direction = ProcessListView->SortDirection() == TXmSortDirection::sdAscending ? TXmSortDirection::sdDescending : TXmSortDirection::sdAscending;
   else
-    direction = column->Index() == 0 ? sdAscending : sdDescending;
+    direction = column->Index() == 0 ? TXmSortDirection::sdAscending : TXmSortDirection::sdDescending;
   ProcessListView->SetSortColumn(column);
   ProcessListView->SetSortDirection(direction);
   ProcessListView->Sort(column, direction);

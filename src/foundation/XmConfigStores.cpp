@@ -6,7 +6,18 @@
 #include "foundation/XmStartupTools.h"
 #include "rtl/WinClasses.h"
 
-using namespace XmStartup;
+// Declarations, not a directive: a directive would reach the next files
+// of a unity batch.
+using XmStartup::CreateFolderPath;
+using XmStartup::ExtractFileFolder;
+using XmStartup::FileExistsNotFolder;
+using XmStartup::FolderExists;
+using XmStartup::GetAppSettingsFolder;
+using XmStartup::MakeFolderNameSafe;
+using XmStartup::TAppSettingsLocation;
+using XmStartup::aslAllUsers;
+using XmStartup::aslCurrentUser;
+using XmStartup::aslPortableSingleUser;
 
 TXmConfigQuestion XmConfigQuestion = [](const String& text, const String& caption, unsigned flags) {
   return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), flags);

@@ -107,7 +107,7 @@ class TTriggerProcThread : public TThread {
   TInstanceReceivedProc received_;
 };
 
-struct TState {
+struct TInstanceState {
   HANDLE readyEvent = nullptr;
   TInstanceAcceptProc accept;
   TInstanceReceivedProc received;
@@ -115,11 +115,11 @@ struct TState {
   HANDLE mutex = nullptr;
   HWND window = nullptr;
   std::unique_ptr<TTriggerProcThread> thread;
-  ~TState() { Shutdown(); }
+  ~TInstanceState() { Shutdown(); }
 };
 
-TState& State() {
-  static TState state;
+TInstanceState& InstanceState() {
+  static TInstanceState state;
   return state;
 }
 
@@ -138,7 +138,7 @@ BOOL CALLBACK FindFirstVisible(HWND hwnd, LPARAM param) {
 }
 
 LRESULT CALLBACK InstanceWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto& s = State();
+  auto& s = InstanceState();
   switch (msg) {
     case WM_COPYDATA: {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -226,7 +226,7 @@ void ParseHandOver(std::wstring_view text, String& commandLine, String& workingD
 TStartOutcome Run(const String& instanceName, TInstanceAcceptProc accept, TInstanceReceivedProc received,
                   uint32_t appNotifyValue, bool bringToFront) {
   (void)ProcessCommandLine();
-  auto& s = State();
+  auto& s = InstanceState();
   Shutdown();
   s.readyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!s.readyEvent) RaiseLastOSError();
@@ -269,13 +269,13 @@ void Start(const String& instanceName, TInstanceAcceptProc accept, TInstanceRece
 }
 
 void SignalReady() {
-  if (State().readyEvent) SetEvent(State().readyEvent);
+  if (InstanceState().readyEvent) SetEvent(InstanceState().readyEvent);
 }
 
-HWND Window() { return State().window; }
+HWND Window() { return InstanceState().window; }
 
 void Shutdown() {
-  auto& s = State();
+  auto& s = InstanceState();
   if (s.window) DestroyWindow(s.window);
   s.window = nullptr;
   s.thread.reset();

@@ -1,6 +1,9 @@
 #include "foundation/XmLanguage.h"
 
 #include <mmsystem.h>
+// Its PlaySound macro would rename the popup position's PlaySound member in
+// the next files of a unity batch.
+#undef PlaySound
 #include <shellapi.h>
 
 #include <algorithm>
@@ -9,9 +12,27 @@
 #include "foundation/FoundationStrings.h"
 #include "foundation/XmStartupTools.h"
 
-using namespace XmStartup;
-
 namespace XmLanguage {
+
+// Declarations, not a directive: a directive would reach the next files
+// of a unity batch.
+using XmStartup::CodePageToWide;
+using XmStartup::CreateFolderPath;
+using XmStartup::ExtractFileFolder;
+using XmStartup::ExtractFileNamePart;
+using XmStartup::FileExistsNotFolder;
+using XmStartup::GetAppSettingsFolder;
+using XmStartup::GetAppSettingsLocations;
+using XmStartup::GetFileCompanyName;
+using XmStartup::GetFileLanguageID;
+using XmStartup::GetFileProductName;
+using XmStartup::GetProgramFileName;
+using XmStartup::ReadFileBytes;
+using XmStartup::ReplaceExtension;
+using XmStartup::RunAndWait;
+using XmStartup::WriteFileBytes;
+using XmStartup::TAppSettingsLocation;
+using XmStartup::WideToCodePage;
 
 namespace {
 

@@ -43,16 +43,16 @@ void TXmListView::SetSortArrow(TListColumn* column, TXmSortDirection direction) 
   item.mask = HDI_FORMAT;
   Header_GetItem(header, column->Index(), &item);
   item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-  if (direction == sdAscending) item.fmt |= HDF_SORTUP;
-  if (direction == sdDescending) item.fmt |= HDF_SORTDOWN;
+  if (direction == TXmSortDirection::sdAscending) item.fmt |= HDF_SORTUP;
+  if (direction == TXmSortDirection::sdDescending) item.fmt |= HDF_SORTDOWN;
   Header_SetItem(header, column->Index(), &item);
 }
 
 void TXmListView::Sort(TListColumn* column, TXmSortDirection direction) {
-  if (!OnCompareEx || direction == sdNone) return;
+  if (!OnCompareEx || direction == TXmSortDirection::sdNone) return;
   FTempItem = std::make_unique<TListItem>(this, -1);
   try {
-    QuickSort(0, Items().Count() - 1, column, direction == sdAscending ? 1 : -1);
+    QuickSort(0, Items().Count() - 1, column, direction == TXmSortDirection::sdAscending ? 1 : -1);
   } catch (...) {
     FTempItem.reset();
     throw;

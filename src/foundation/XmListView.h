@@ -4,8 +4,9 @@
 #include "gui/ComCtrls.h"
 #include "gui/StdCtrls.h"
 
+// Not brought into the global scope: the tree view's TSortDirection has the
+// same names.
 enum class TXmSortDirection { sdNone, sdAscending, sdDescending };
-using enum TXmSortDirection;
 
 using TXmCompareLVItemsEvent = std::function<void(TObject*, TListItem*, TListItem*, TListColumn*, int&)>;
 
@@ -30,7 +31,7 @@ class TXmListView : public TListView {
  private:
   void QuickSort(int l, int r, TListColumn* column, int sign);
   TListColumn* FSortColumn = nullptr;
-  TXmSortDirection FSortDirection = sdNone;
+  TXmSortDirection FSortDirection = TXmSortDirection::sdNone;
   std::unique_ptr<TListItem> FTempItem;
 };
 

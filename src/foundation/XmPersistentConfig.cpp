@@ -25,7 +25,7 @@ const TFormatSettings& Invariant() {
 [[noreturn]] void FloatError(std::wstring_view text) { throw EConvertError(LoadStr(SInvalidFloat), {text}); }
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t ConfigDaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -34,7 +34,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+void ConfigCivilFromDays(int64_t z, int& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -46,7 +46,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-const int64_t kDelphiEpoch = DaysFromCivil(1899, 12, 30);
+const int64_t kDelphiEpoch = ConfigDaysFromCivil(1899, 12, 30);
 const int64_t kMsPerDay = 86400000;
 
 bool DaysInMonthOk(int y, int m, int d) {
@@ -94,7 +94,7 @@ bool ParseDatePart(std::wstring_view& t, double& days) {
   if (!ParseDigits(t, 1, 4, y) || !Expect(t, L'-') || !ParseDigits(t, 1, 2, m) || !Expect(t, L'-') ||
       !ParseDigits(t, 1, 2, d) || !DaysInMonthOk(y, m, d))
     return false;
-  days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDelphiEpoch);
+  days = static_cast<double>(ConfigDaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kDelphiEpoch);
   return true;
 }
 
@@ -234,7 +234,7 @@ int64_t ParseConfigCurrency(std::wstring_view text) {
 }
 
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms) {
-  double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDelphiEpoch);
+  double days = static_cast<double>(ConfigDaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDelphiEpoch);
   return Combine(days, (((hour * 60 + minute) * 60 + second) * 1000.0 + ms) / kMsPerDay);
 }
 
@@ -242,7 +242,7 @@ String FormatConfigDate(double dt) {
   int64_t days, ms;
   SplitDateTime(dt, days, ms);
   int y, m, d;
-  CivilFromDays(days + kDelphiEpoch, y, m, d);
+  ConfigCivilFromDays(days + kDelphiEpoch, y, m, d);
   return Pad(y, 4) + L"-" + Pad(m, 2) + L"-" + Pad(d, 2);
 }
 

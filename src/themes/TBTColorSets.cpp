@@ -40,7 +40,7 @@ String HexName(TColor c) {
   return Format(L"#%.2X%.2X%.2X", {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF});
 }
 
-int g_started = 0;
+int g_colorSetsStarted = 0;
 
 }  // namespace
 
@@ -104,11 +104,11 @@ void TTBTDefaultColorSet::GetColorInfo(int col, int row, TColor& color, String& 
 }
 
 void TBTColorSetsStartup() {
-  if (g_started++ == 0) DefaultColorSet = new TTBTDefaultColorSet(nullptr);
+  if (g_colorSetsStarted++ == 0) DefaultColorSet = new TTBTDefaultColorSet(nullptr);
 }
 
 void TBTColorSetsShutdown() {
-  if (g_started == 0 || --g_started > 0) return;
+  if (g_colorSetsStarted == 0 || --g_colorSetsStarted > 0) return;
   delete DefaultColorSet;
   DefaultColorSet = nullptr;
 }

@@ -16,6 +16,7 @@ inline bool IsPopupMenuItem(const TTBTItemInfo& i) {
   return HasViewBits(i.ViewType, vtPopupMenu) && !(i.ItemOptions & ioToolbarStyle);
 }
 inline bool IsOpaqueToolbar(int viewType) { return HasViewBits(viewType, vtToolbarClass | vtEmbedded); }
+inline bool IsToolbarClassView(int viewType) { return (viewType & vtToolbarClass) != 0; }
 
 // DrawThemeBackground over R with no clip rectangle.
 inline void DrawThemed(HTHEME theme, HDC dc, int part, int state, const RECT& r) {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+// Its PlaySound macro would rename the popup position's PlaySound member in
+// the next files of a unity batch.
+#undef PlaySound
 
 #include "themes/TBTColorSets.h"
 #include "themes/TBTDefaultTheme.h"

@@ -12,6 +12,8 @@
 #include "themes/TBTDefaultThemeImpl.h"
 
 using tbtdefault::DrawRotatedCaption;
+using tbtdefault::IsOpaqueToolbar;
+using tbtdefault::IsToolbarClassView;
 using tbtdefault::Triangle;
 
 const uint8_t Zudadez2CloseCross[8] = {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3, 0x00};
@@ -25,11 +27,9 @@ namespace {
 
 HIMAGELIST g_glyphs = nullptr;
 int g_instances = 0;
-int g_started = 0;
+int g_zudadez2Started = 0;
 
 bool IsMenuBar(int viewType) { return HasViewBits(viewType, vtMenuBar); }
-bool IsOpaque(int viewType) { return HasViewBits(viewType, vtToolbarClass | vtEmbedded); }
-bool IsToolbarClassView(int viewType) { return (viewType & vtToolbarClass) != 0; }
 
 TColor Nearest(TColor c) { return static_cast<TColor>(GetNearestColor(ScreenPixelDC(), ColorToRGB(c))); }
 
@@ -130,13 +130,13 @@ void DrawCloseCross(TCanvas* canvas, const RECT& r, TColor color) {
 }
 
 void TBTZudadez2ThemeStartup() {
-  if (g_started++ > 0) return;
+  if (g_zudadez2Started++ > 0) return;
   TBTStartup();
   if (!IsThemeAvailable(L"Zudadez2")) RegisterTheme(L"Zudadez2", CreateThemeOf<TTBTZudadez2Theme>);
 }
 
 void TBTZudadez2ThemeShutdown() {
-  if (g_started == 0 || --g_started > 0) return;
+  if (g_zudadez2Started == 0 || --g_zudadez2Started > 0) return;
   TBTShutdown();
 }
 
@@ -178,7 +178,7 @@ void TTBTZudadez2Theme::RefreshColors() {
 
 TColor TTBTZudadez2Theme::ButtonStateColor(const TTBTItemInfo& i, int part) const {
   TColor c = ItemColorPart(colors_.ButtonColors[static_cast<size_t>(Zudadez2ButtonState(i))], part);
-  if (IsOpaque(i.ViewType)) {
+  if (IsOpaqueToolbar(i.ViewType)) {
     if (part == zpFill && c == clNone) c = colors_.ToolbarColor;
     if (part == zpFrame) c = i.Selected ? clWindowFrame : c == clNone ? clBtnShadow : c;
   }
@@ -189,7 +189,7 @@ TColor TTBTZudadez2Theme::ItemStateColor(const TTBTItemInfo& i, int part) const 
   if (IsZudadez2PopupMenuItem(i))
     return ItemColorPart(colors_.MenuItemColors[static_cast<size_t>(Zudadez2MenuItemState(i))], part);
   TColor c = ItemColorPart(colors_.ButtonColors[static_cast<size_t>(Zudadez2ButtonState(i))], part);
-  if (IsOpaque(i.ViewType) && c == clNone) c = part == zpFill ? colors_.ToolbarColor : part == zpFrame ? clBtnShadow : c;
+  if (IsOpaqueToolbar(i.ViewType) && c == clNone) c = part == zpFill ? colors_.ToolbarColor : part == zpFrame ? clBtnShadow : c;
   return c;
 }
 

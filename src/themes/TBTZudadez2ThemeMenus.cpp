@@ -6,12 +6,12 @@
 #include "themes/TBTDefaultThemeImpl.h"
 
 using tbtdefault::DrawRotatedCaption;
+using tbtdefault::IsOpaqueToolbar;
+using tbtdefault::IsToolbarClassView;
 using tbtdefault::Triangle;
 
 namespace {
 
-bool IsOpaque(int viewType) { return HasViewBits(viewType, vtToolbarClass | vtEmbedded); }
-bool IsToolbarClassView(int viewType) { return (viewType & vtToolbarClass) != 0; }
 TColor NearestMix(HDC dc, TColor c1, TColor c2, int w1) {
   return static_cast<TColor>(GetNearestColor(dc, ColorToRGB(ColorMix(c1, c2, w1))));
 }
@@ -31,7 +31,7 @@ void TTBTZudadez2Theme::PaintEditFrame(TCanvas* canvas, const RECT& rect, TTBTIt
   PaintFrame(canvas, rect, i);
   RECT f = rect;
   InflateRect(&f, -1, -1);  // EditFrameWidth
-  if (!i.Enabled && !IsOpaque(i.ViewType)) FrameRectColor(dc, f, colors_.ButtonColors[zbsDisabled].Text, true);
+  if (!i.Enabled && !IsOpaqueToolbar(i.ViewType)) FrameRectColor(dc, f, colors_.ButtonColors[zbsDisabled].Text, true);
   if (editInfo.RightBtnWidth > 0) f.right -= editInfo.RightBtnWidth - 2;
   const bool toolbarView = IsToolbarClassView(i.ViewType);
   const bool noFrame = ItemStateColor(i, zpFrame) == clNone;
@@ -64,7 +64,7 @@ void TTBTZudadez2Theme::PaintEditFrame(TCanvas* canvas, const RECT& rect, TTBTIt
 void TTBTZudadez2Theme::PaintEditButton(TCanvas* canvas, const RECT& rect, TTBTItemInfo& i,
                                         TTBTEditBtnInfo buttonInfo) {
   HDC dc = canvas->Handle();
-  const bool opaque = IsOpaque(i.ViewType), toolbarView = IsToolbarClassView(i.ViewType);
+  const bool opaque = IsOpaqueToolbar(i.ViewType), toolbarView = IsToolbarClassView(i.ViewType);
   const int s = buttonInfo.ButtonState;
   const bool disabled = (s & ebfDisabled) != 0, hot = (s & ebfHot) != 0;
   RECT b = rect;

@@ -1,6 +1,9 @@
 // The system's own answers to the framework's questions.
 #include <windows.h>
 #include <mmsystem.h>
+// Its PlaySound macro would rename the popup position's PlaySound member in
+// the next files of a unity batch.
+#undef PlaySound
 
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBSettings.h"

@@ -6,7 +6,9 @@
 #include "tools/ToolsStrings.h"
 #include "tools/XmHexExporter.h"
 
-using namespace XmHexExporter;
+// The enumerators only: the namespace's TXmEncoding would clash with the
+// data layer's in the next files of a unity batch.
+using enum XmHexExporter::TXmEncoding;
 
 TGlobalShareMemoryStream::~TGlobalShareMemoryStream() {
   if (block_) {

@@ -172,6 +172,10 @@ void SHA512BlocksPortable(uint64_t s[8], const uint8_t* p, size_t blocks) {
   }
 }
 
+// Local to this file (another file's rounds use the same names).
+#undef SHA512_WK
+#undef SHA512_SCHEDULE
+
 void SHA512Blocks(uint64_t s[8], const uint8_t* p, size_t blocks) {
   if (UsableCpuFeatures().AVX2) return SHA512BlocksAvx2(s, p, blocks);
   SHA512BlocksPortable(s, p, blocks);

@@ -7,7 +7,9 @@
 #include "tools/XmAnsiCodec.h"
 #include "tools/XmToolFiles.h"
 
-using namespace XmHexExporter;
+// The enumerators only: the namespace's TXmEncoding would clash with the
+// data layer's in the next files of a unity batch.
+using enum XmHexExporter::TXmEncoding;
 
 // No address is published yet; generated documents then name none.
 const wchar_t* const KovWebPage = L"";

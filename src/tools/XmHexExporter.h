@@ -18,6 +18,8 @@ namespace XmHexExporter {
 enum TXmEncoding : uint8_t { ecUTF8, ecUTF16LE, ecUTF16BE, ecUTF8_BOM, ecUTF16LE_BOM, ecUTF16BE_BOM, ecASCII, ecAnsi };
 }  // namespace XmHexExporter
 using TXmExportEncoding = XmHexExporter::TXmEncoding;
+// Upper-case hex digits of the exporters.
+inline constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
 
 // A set of encodings, one bit per value.
 using TXmEncodings = uint32_t;

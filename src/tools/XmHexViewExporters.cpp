@@ -11,18 +11,18 @@
 #include "tools/XmHexExporter.h"
 #include "tools/XmToolFiles.h"
 
-using namespace XmHexExporter;
+// The enumerators only: the namespace's TXmEncoding would clash with the
+// data layer's in the next files of a unity batch.
+using enum XmHexExporter::TXmEncoding;
 
 namespace {
-
-const wchar_t kHex[] = L"0123456789ABCDEF";
 
 String HtmlColor(uint32_t c) {
   String s = L"#";
   for (int shift : {0, 8, 16}) {
     const auto v = static_cast<uint8_t>(c >> shift);
-    s += kHex[v >> 4];
-    s += kHex[v & 15];
+    s += kHexDigits[v >> 4];
+    s += kHexDigits[v & 15];
   }
   return s;
 }

@@ -5,11 +5,11 @@
 #include "tools/XmHexExporter.h"
 #include "tools/XmRecordChecksums.h"
 
-using namespace XmHexExporter;
+// The enumerators only: the namespace's TXmEncoding would clash with the
+// data layer's in the next files of a unity batch.
+using enum XmHexExporter::TXmEncoding;
 
 namespace {
-
-const wchar_t kHex[] = L"0123456789ABCDEF";
 
 // A size in binary units with up to two decimals ("64 KiB", "1.5 MiB").
 String ByteSizeText(int64_t size) {
@@ -29,8 +29,8 @@ String ByteSizeText(int64_t size) {
 
 // Appends digits for the bytes, two per byte.
 inline wchar_t* PutHex(wchar_t* p, uint8_t v) {
-  p[0] = kHex[v >> 4];
-  p[1] = kHex[v & 15];
+  p[0] = kHexDigits[v >> 4];
+  p[1] = kHexDigits[v & 15];
   return p + 2;
 }
 

@@ -99,6 +99,10 @@ KOV_AVX2 void SHA512Pair(uint64_t s[8], const uint8_t* first, const uint8_t* sec
 
 }  // namespace
 
+// Local to this file (another file's rounds use the same names).
+#undef SHA512_WK
+#undef SHA512_EIGHT
+
 KOV_AVX2 void SHA512BlocksAvx2(uint64_t state[8], const uint8_t* data, size_t blocks) {
   for (; blocks >= 2; blocks -= 2, data += 256) SHA512Pair(state, data, data + 128, true);
   if (blocks) SHA512Pair(state, data, data, false);

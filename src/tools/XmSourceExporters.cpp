@@ -5,11 +5,12 @@
 #include "tools/XmHexExporter.h"
 #include "tools/XmToolFiles.h"
 
-using namespace XmHexExporter;
+// The enumerators only: the namespace's TXmEncoding would clash with the
+// data layer's in the next files of a unity batch.
+using enum XmHexExporter::TXmEncoding;
 
 namespace {
-const wchar_t kHex[] = L"0123456789ABCDEF";
-String Hex2(uint8_t v) { return String{kHex[v >> 4], kHex[v & 15]}; }
+String Hex2(uint8_t v) { return String{kHexDigits[v >> 4], kHexDigits[v & 15]}; }
 int DisplayWidth(const String& s) {
   int w = 0;
   for (wchar_t c : s) w += c == L'\t' ? 4 : 1;

@@ -8,7 +8,7 @@
 #include "tools/ToolsDialogsStrings.h"
 
 namespace {
-constexpr int32_t kBlockSize = 131072;
+constexpr int32_t kStatisticsBlockSize = 131072;
 }
 
 void TByteStatistics::Clear() {
@@ -66,7 +66,7 @@ bool AnalyzeBytes(TToolDataSource* source, int64_t start, int64_t end, TByteStat
   // between the unreadable sections of a block: one bad sector must not drop
   // a whole block of good bytes from the counts.
   return ReadReadableBlocks(
-      source, start, end - start, kBlockSize,
+      source, start, end - start, kStatisticsBlockSize,
       [&](const uint8_t* data, int32_t count, int64_t) { statistics.Add(data, static_cast<size_t>(count)); },
       keepGoing);
 }

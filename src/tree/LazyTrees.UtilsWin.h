@@ -8,6 +8,13 @@
 #include "gui/Graphics.h"
 #include "tree/LazyTrees.Utils.h"
 
+// The tree's 64-bit rectangles as the system's, moved by (dx, dy), and back.
+inline RECT ToRect(const TTreeRect& r, int64_t dx = 0, int64_t dy = 0) {
+  return {static_cast<LONG>(r.Left + dx), static_cast<LONG>(r.Top + dy), static_cast<LONG>(r.Right + dx),
+          static_cast<LONG>(r.Bottom + dy)};
+}
+inline TTreeRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 void SetBrushOriginDevice(TCanvas* canvas, int x, int y);
 void SetCanvasWindowOrigin(TCanvas* canvas, int x, int y);
 // Clips to `r` (logical units), intersected with `region` when given.

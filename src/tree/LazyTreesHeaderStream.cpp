@@ -22,7 +22,7 @@ constexpr int32_t HeaderStreamVersion = 6;
 // The smallest column record: twelve integers (both texts empty).
 constexpr int64_t MinColumnRecordSize = 12 * 4;
 
-[[noreturn]] void Corrupt() { RaiseTreeError(LoadStr(SHeaderStreamCorrupt), hcWrongStreamFormat); }
+[[noreturn]] void HeaderCorrupt() { RaiseTreeError(LoadStr(SHeaderStreamCorrupt), hcWrongStreamFormat); }
 
 void WriteInt(TStream* s, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
@@ -89,13 +89,13 @@ class TReader {
   // An ordinal of a type with `count` values.
   int Ordinal(int count) {
     const int32_t v = Int();
-    if (v < 0 || v >= count) Corrupt();
+    if (v < 0 || v >= count) HeaderCorrupt();
     return v;
   }
   bool Bool() { return Ordinal(2) != 0; }
   String Utf16() {
     const int32_t length = Int();
-    if (length < 0 || length > Remaining() / 2) Corrupt();
+    if (length < 0 || length > Remaining() / 2) HeaderCorrupt();
     std::vector<uint8_t> bytes(static_cast<size_t>(length) * 2);
     if (!bytes.empty()) s_->ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     std::vector<uint16_t> units(static_cast<size_t>(length));
@@ -104,12 +104,12 @@ class TReader {
   }
   String Utf8() {
     const int32_t length = Int();
-    if (length < 0 || length > Remaining()) Corrupt();
+    if (length < 0 || length > Remaining()) HeaderCorrupt();
     std::string bytes(static_cast<size_t>(length), '\0');
     if (!bytes.empty()) s_->ReadBuffer(bytes.data(), length);
     // A name that is not UTF-8 is not one this header wrote.
     const String name = Utf8ToString(bytes);
-    if (StringToUtf8(name) != bytes) Corrupt();
+    if (StringToUtf8(name) != bytes) HeaderCorrupt();
     return name;
   }
 
@@ -194,7 +194,7 @@ TColumnRecord ParseColumn(TReader& r, int version) {
 TColumnsRecord ParseColumns(TReader& r, int version) {
   TColumnsRecord cs;
   const int32_t count = r.Int();
-  if (count < 0 || count > r.Remaining() / MinColumnRecordSize) Corrupt();
+  if (count < 0 || count > r.Remaining() / MinColumnRecordSize) HeaderCorrupt();
   if (count > 0) {
     cs.Columns.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) cs.Columns.push_back(ParseColumn(r, version));
@@ -202,14 +202,14 @@ TColumnsRecord ParseColumns(TReader& r, int version) {
     std::vector<bool> seen(static_cast<size_t>(count));
     for (int32_t p = 0; p < count; ++p) {
       const int32_t index = r.Int();
-      if (index < 0 || index >= count || seen[static_cast<size_t>(index)]) Corrupt();
+      if (index < 0 || index >= count || seen[static_cast<size_t>(index)]) HeaderCorrupt();
       seen[static_cast<size_t>(index)] = true;
       cs.Positions.push_back(index);
     }
   }
   if (version > 4) {
     const int32_t width = r.Int();
-    if (width < 0) Corrupt();
+    if (width < 0) HeaderCorrupt();
     cs.DefaultWidth = width;
   }
   return cs;
@@ -217,7 +217,7 @@ TColumnsRecord ParseColumns(TReader& r, int version) {
 
 int Percent(TReader& r) {
   const int32_t v = r.Int();
-  if (v < 0 || v > 100) Corrupt();
+  if (v < 0 || v > 100) HeaderCorrupt();
   return v;
 }
 
@@ -238,7 +238,7 @@ THeaderRecord ParseHeader(TReader& r, TStream* stream) {
   h.Background = r.Int();
   h.Height = r.Int();
   const uint32_t options = static_cast<uint32_t>(r.Int());
-  if (options >> (static_cast<int>(hoAutoColumnPopupMenu) + 1)) Corrupt();
+  if (options >> (static_cast<int>(hoAutoColumnPopupMenu) + 1)) HeaderCorrupt();
   h.Options = TLTHeaderOptions::FromBits(options);
   h.Style = static_cast<TLTHeaderStyle>(r.Ordinal(3));
   h.Font.Color = r.Int();
@@ -246,7 +246,7 @@ THeaderRecord ParseHeader(TReader& r, TStream* stream) {
   h.Font.Name = r.Utf8();
   h.Font.Pitch = static_cast<uint8_t>(r.Ordinal(3));
   const int32_t style = r.Int();
-  if (style & ~0xF) Corrupt();
+  if (style & ~0xF) HeaderCorrupt();
   h.Font.Style = static_cast<uint32_t>(style);
   if (h.Version > 0) {
     h.MainColumn = r.Int();
@@ -261,7 +261,7 @@ THeaderRecord ParseHeader(TReader& r, TStream* stream) {
     l.DefaultHeight = r.Int();
     if (l.MinHeight < 0 || l.MaxHeight < l.MinHeight || l.DefaultHeight < l.MinHeight ||
         l.DefaultHeight > l.MaxHeight)
-      Corrupt();
+      HeaderCorrupt();
     l.MaxHeightPercent = Percent(r);
     l.MaxWidthPercent = Percent(r);
     l.MinHeightPercent = Percent(r);

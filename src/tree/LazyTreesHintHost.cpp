@@ -7,13 +7,9 @@
 #include "tree/LazyTrees.Utils.h"
 #include "tree/LazyTreesDrawTree.h"
 #include "tree/LazyTreesWindow.h"
+#include "tree/LazyTrees.UtilsWin.h"
 
 namespace {
-
-RECT ToRect(const TTreeRect& r) {
-  return {static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right),
-          static_cast<LONG>(r.Bottom)};
-}
 
 // The hint window's view of one tree.
 class TTreeHintHost : public TLazyTreeHintHost {

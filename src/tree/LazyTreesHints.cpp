@@ -14,12 +14,6 @@ bool TLazyTreeHintWindow::HintWindowGone = false;
 
 namespace {
 
-RECT ToRect(const TTreeRect& r) {
-  return {static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right),
-          static_cast<LONG>(r.Bottom)};
-}
-TTreeRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 // All monitors together.
 RECT DesktopRect() {
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);

@@ -1,4 +1,5 @@
 #include "tree/LazyTreesStringPaint.h"
+#include "tree/LazyTrees.UtilsWin.h"
 
 #include <algorithm>
 
@@ -16,11 +17,6 @@ UINT AlignmentFlag(TAlignment a) {
     default: return DT_LEFT;
   }
 }
-
-RECT ToRect(const TTreeRect& r) {
-  return {static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right), static_cast<LONG>(r.Bottom)};
-}
-TTreeRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "tree/LazyTreesStyledScrollBarsWin.h"
+#include "tree/LazyTrees.UtilsWin.h"
 
 #include <algorithm>
 
@@ -45,12 +46,6 @@ LRESULT CALLBACK BarWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RegisterBarWindowClass() {
   RegisterWindowClass({.Name = BarWindowClass, .Proc = BarWindowProc, .Cursor = LoadCursorW(nullptr, IDC_ARROW)});
-}
-
-TTreeRect ToTree(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-RECT ToRect(const TTreeRect& r, int64_t dx = 0, int64_t dy = 0) {
-  return {static_cast<LONG>(r.Left + dx), static_cast<LONG>(r.Top + dy), static_cast<LONG>(r.Right + dx),
-          static_cast<LONG>(r.Bottom + dy)};
 }
 
 void Fill(HDC dc, const RECT& r, COLORREF c) { FillSolidRect(dc, r, c); }
@@ -131,7 +126,7 @@ void TLTStyledScrollBarsHook::CalcScrollBarRects() {
     RECT r = sbi.rcScrollBar;
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
     const bool wasEnabled = bar.Enabled;
-    bar.Calc(ToTree(r), {}, vertical ? arrowV : arrowH, visible, enabled);
+    bar.Calc(FromRect(r), {}, vertical ? arrowV : arrowH, visible, enabled);
     // A bar that turns disabled shows the disabled looks; one enabled again
     // loses them.
     if (!enabled || !wasEnabled) bar.HotTrack(sbpNone);

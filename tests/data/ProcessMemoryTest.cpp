@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kHighest64 = 0x7FFFFFFEFFFFll;
 constexpr uint32_t kPartialCopy = 299;
 
-uint8_t Pattern(int64_t a) { return static_cast<uint8_t>(a ^ (a >> 8) ^ (a >> 16)); }
+uint8_t MemoryPattern(int64_t a) { return static_cast<uint8_t>(a ^ (a >> 8) ^ (a >> 16)); }
 
 // A process's address space: regions in order from 0, their bytes, pages
 // whose reads and writes fail, and an end on demand.
@@ -46,7 +46,7 @@ class TFakeProcess : public TMemoryAccess {
   TFakeProcess& Rest() { return Add(Highest + 1 - (Regions.back().Base + Regions.back().Size), false, 0); }
   uint8_t ByteAt(int64_t a) const {
     auto it = Written.find(a);
-    return it != Written.end() ? it->second : Pattern(a);
+    return it != Written.end() ? it->second : MemoryPattern(a);
   }
   void End() {
     Exited = true;
@@ -213,7 +213,7 @@ TEST_F(MemoryFixture, WritesGoToWritableRegionsAndFailByAddressElsewhere) {
     }
     EXPECT_EQ(P->Writes, writes) << "nothing written";
   }
-  EXPECT_EQ(P->ByteAt(0x13FFF), Pattern(0x13FFF));
+  EXPECT_EQ(P->ByteAt(0x13FFF), MemoryPattern(0x13FFF));
   S->SetPosition(kHighest64);
   EXPECT_THROW(S->Write(b, 2), EMemoryStreamError);  // beyond the end: the size is fixed
 }
@@ -367,7 +367,7 @@ TEST_F(MemoryFixture, ASavedEditReachesTheProcessAndAFailedSaveKeepsTheDocumentM
     EXPECT_NE(e.Message.find(L"at address 0x12346"), String::npos) << StringToUtf8(e.Message);
   }
   EXPECT_TRUE(doc.Modified());
-  EXPECT_EQ(P->ByteAt(0x12346), Pattern(0x12346));
+  EXPECT_EQ(P->ByteAt(0x12346), MemoryPattern(0x12346));
   // After the process ended every save fails, and the edit stays.
   P->Regions[2].Protection = ReadWrite;
   base->Refresh();

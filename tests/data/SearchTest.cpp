@@ -10,11 +10,11 @@
 
 namespace {
 
-struct Doc {
+struct SearchDoc {
   std::shared_ptr<std::vector<uint8_t>> bytes;
   TTestBase* base;
   std::unique_ptr<TEditStream> edit;
-  explicit Doc(std::vector<uint8_t> content)
+  explicit SearchDoc(std::vector<uint8_t> content)
       : bytes(std::make_shared<std::vector<uint8_t>>(std::move(content))), base(new TTestBase(bytes)) {
     edit = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
   }
@@ -48,7 +48,7 @@ std::vector<int64_t> FindAll(TStreamSearcher& s, TLockableStream* stream, bool b
 }
 
 TEST(StreamSearcher, CaseFoldingThroughACharacterMap) {
-  Doc d(Bytes("xxABCxxaBcxxabd"));
+  SearchDoc d(Bytes("xxABCxxaBcxxabd"));
   TStreamSearcher s;
   TCharMap mac;
   TControlChars ctl;
@@ -88,7 +88,7 @@ TEST(StreamSearcher, NonOverlappingMatchesInBothDirections) {
   };
   for (bool folded : {false, true})
     for (const Case& c : cases) {
-      Doc d(Bytes(c.data));
+      SearchDoc d(Bytes(c.data));
       TStreamSearcher s;
       if (folded) s.SetCharMap(FoldedHighHalf());
       s.SetPattern(Bytes(c.pattern));
@@ -110,7 +110,7 @@ TEST(StreamSearcher, MatchesAcrossBlockBoundariesAndPatternsLongerThanABlock) {
     std::copy(pattern.begin(), pattern.end(), data.begin() + c.at);
     std::copy(pattern.begin(), pattern.end(), data.end() - static_cast<long>(c.length) - 3);
     int64_t second = 600000 - static_cast<int64_t>(c.length) - 3;
-    Doc d(data);
+    SearchDoc d(data);
     for (bool folded : {false, true}) {
       TStreamSearcher s;
       if (folded) s.SetCharMap(FoldedHighHalf());
@@ -197,7 +197,7 @@ TEST(StreamSearcher, AdversarialPatternsAgreeWithANaiveSearchInLinearWork) {
         for (auto& b : data) b = static_cast<uint8_t>(b ^ (flip() % 4) << 6);
       }
       s.SetPattern(c.pattern);
-      Doc d(data);
+      SearchDoc d(data);
       const int64_t n = static_cast<int64_t>(c.pattern.size());
       const int64_t blocks = static_cast<int64_t>(size) / TStreamSearcher::BlockSize + 2;
       struct Run {
@@ -233,7 +233,7 @@ TEST(StreamSearcher, LongPatternOverTwoLettersVerifiesFewWindows) {
   TControlChars controls;
   GetBuiltInMacCharMap(mac, controls);
   for (bool folded : {false, true}) {
-    Doc d(data);
+    SearchDoc d(data);
     TStreamSearcher s;
     if (folded) {
       s.SetCharMap(mac);
@@ -309,7 +309,7 @@ TEST(StreamSearcher, UnaccessibleRangesAreSkippedAndNeverSpanned) {
   put(250000);  // inside the hole
   put(299998);  // straddles its end
   put(350000);
-  Doc d(data);
+  SearchDoc d(data);
   d.base->Holes = {{200000, 100000}};
   TStreamSearcher s;
   s.SetPattern(Bytes("NEEDLE"));
@@ -318,7 +318,7 @@ TEST(StreamSearcher, UnaccessibleRangesAreSkippedAndNeverSpanned) {
 }
 
 TEST(StreamSearcher, DirtySearcherFindsNothingButEndsTheRun) {
-  Doc d(Bytes("abcabc"));
+  SearchDoc d(Bytes("abcabc"));
   TStreamSearcher s;
   TScriptedProgress progress;
   int done = 0;
@@ -342,7 +342,7 @@ TEST(StreamSearcher, DirtySearcherFindsNothingButEndsTheRun) {
 // The alternate mode runs in the direction the searcher has now, as the
 // plain one does: a reversed search goes back through the data.
 TEST(StreamSearcher, AlternateModeSearchesInTheDirectionSetLast) {
-  Doc d(Bytes("xxabxxxxabxxxxab"));
+  SearchDoc d(Bytes("xxabxxxxabxxxxab"));
   TStreamSearcher s;
   TScriptedProgress progress;
   s.SetPattern(Bytes("ab"));
@@ -365,7 +365,7 @@ TEST(StreamSearcher, AlternateModeSearchesInTheDirectionSetLast) {
 TEST(StreamSearcher, CancelKeepsAReportedMatch) {
   auto data = Noise(1000000);
   std::copy_n("NEEDLE", 6, data.begin() + 10);
-  Doc d(data);
+  SearchDoc d(data);
   TStreamSearcher s;
   TScriptedProgress progress;
   progress.CancelAtUpdate = 2;
@@ -384,7 +384,7 @@ TEST(StreamSearcher, CancelKeepsAReportedMatch) {
 
 // Replaces every match from the callback, as replace-all does, under the
 // caller's write lock; returns the positions reported.
-std::vector<int64_t> ReplaceAll(Doc& d, const std::string& pattern, const std::string& by) {
+std::vector<int64_t> ReplaceAll(SearchDoc& d, const std::string& pattern, const std::string& by) {
   TStreamSearcher s;
   s.SetStream(d.edit.get());
   s.SetPattern(Bytes(pattern));
@@ -406,7 +406,7 @@ std::vector<int64_t> ReplaceAll(Doc& d, const std::string& pattern, const std::s
 }
 
 TEST(StreamSearcher, ReplaceAllShiftsLaterMatchesBySizeDelta) {
-  Doc d(Bytes("xaxxaxxxa"));
+  SearchDoc d(Bytes("xaxxaxxxa"));
   EXPECT_EQ(ReplaceAll(d, "a", "BBB"), (std::vector<int64_t>{1, 6, 12}));
   auto v = ReadAll(d.edit.get());
   EXPECT_EQ(std::string(v.begin(), v.end()), "xBBBxxBBBxxxBBB");
@@ -435,7 +435,7 @@ TEST(StreamSearcher, BytesHeldInMemoryAreSearchedInPlaceAcrossPiecesAndBlocks) {
   for (bool views : {false, true})
     for (bool edited : {false, true})
       for (bool folded : {false, true}) {
-        Doc d(data);
+        SearchDoc d(data);
         d.base->OfferViews = views;
         std::vector<uint8_t> expect = data;
         if (edited) {
@@ -484,7 +484,7 @@ TEST(StreamSearcher, MemoryStreamBaseIsSearchedInPlace) {
 TEST(StreamSearcher, CachedSectionIsSearchedAsReadsShowIt) {
   std::vector<uint8_t> data = Noise(200000, 8);
   std::copy_n("NEEDLE", 6, data.begin() + 50000);
-  Doc d(data);
+  SearchDoc d(data);
   d.base->OfferViews = true;
   d.edit->CacheSection(40000, 20000);
   std::copy_n("needle", 6, d.base->Bytes().begin() + 50000);
@@ -509,7 +509,7 @@ TEST(StreamSearcher, ReplaceAllOverViewsSeesTheReplacedBytes) {
       std::vector<uint8_t> data = Noise(300000, 2);
       for (int64_t at : {10, 5000, 131070, 131080, 299994}) std::copy_n("NEEDLE", 6, data.begin() + at);
       std::string expect(data.begin(), data.end());
-      Doc d(source == typed ? std::vector<uint8_t>{} : data);
+      SearchDoc d(source == typed ? std::vector<uint8_t>{} : data);
       d.base->OfferViews = source == baseViews;
       if (source == typed) d.edit->InsertBuffer(data.data(), static_cast<int32_t>(data.size()));
       const std::vector<int64_t> hits = ReplaceAll(d, "NEEDLE", by);
@@ -603,7 +603,7 @@ TEST(SearchKernel, NeedlesOfEveryLengthAtTheEdgesAndAcrossBlocks) {
         }
       for (bool backward : {false, true})
         ForEachVectorUnit([&](TSearchKernel::TVectorUnit unit) {
-          Doc d(data);
+          SearchDoc d(data);
           TStreamSearcher s;
           if (folded) {
             s.SetCharMap(mac);
@@ -656,7 +656,7 @@ TEST(SearchKernel, RandomSearchesAgreeWithANaiveSearch) {
     const int64_t start = backward ? static_cast<int64_t>(size - rng() % (size / 4 + 1))
                                    : static_cast<int64_t>(rng() % (size / 4 + 1));
     ForEachVectorUnit([&](TSearchKernel::TVectorUnit unit) {
-      Doc d(data);
+      SearchDoc d(data);
       TStreamSearcher s;
       if (mapKind == 1) {
         s.SetCharMap(mac);

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Doc {
+struct UndoDoc {
   std::shared_ptr<std::vector<uint8_t>> bytes;
   TTestBase* base;
   std::unique_ptr<TEditStream> edit;
   std::unique_ptr<TUndoStack> undo;
-  explicit Doc(const std::string& content)
+  explicit UndoDoc(const std::string& content)
       : bytes(std::make_shared<std::vector<uint8_t>>(Bytes(content))), base(new TTestBase(bytes)) {
     edit = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
     undo = std::make_unique<TUndoStack>(edit.get());
@@ -24,7 +24,7 @@ struct Doc {
 };
 
 TEST(UndoStack, DeletingBasePiecesAndInlineBytesPushesAGroupThatRestoresThem) {
-  Doc d("0123456789");
+  UndoDoc d("0123456789");
   d.edit->SetPosition(4);
   d.edit->InsertBuffer("ab", 2);  // 0123ab456789
   d.undo->Clear();
@@ -51,7 +51,7 @@ TEST(UndoStack, DeletingBasePiecesAndInlineBytesPushesAGroupThatRestoresThem) {
 }
 
 TEST(UndoStack, GroupRecordsInOrder) {
-  Doc d("0123456789");
+  UndoDoc d("0123456789");
   d.edit->SetPosition(4);
   d.edit->InsertBuffer("ab", 2);
   d.undo->Clear();
@@ -79,7 +79,7 @@ TEST(UndoStack, GroupRecordsInOrder) {
 }
 
 TEST(UndoStack, OverwriteOfBaseBytesIsAHeaderOnlyRelink) {
-  Doc d("0123456789");
+  UndoDoc d("0123456789");
   d.undo->PushRecord({ukOverwrite, 0, 3, 4, -1});
   ASSERT_EQ(d.undo->Count(), 1);
   EXPECT_EQ(d.undo->Peek()->Kind, ukReplaceWithBase);
@@ -102,7 +102,7 @@ TEST(UndoStack, OverwriteOfBaseBytesIsAHeaderOnlyRelink) {
 }
 
 TEST(UndoStack, EmptyStackTakesNoLock) {
-  Doc d("abc");
+  UndoDoc d("abc");
   d.base->RefuseRead = true;
   d.base->RefuseWrite = true;
   int before = d.base->DoLockCalls;
@@ -113,7 +113,7 @@ TEST(UndoStack, EmptyStackTakesNoLock) {
 }
 
 TEST(UndoStack, NestedGroupsReplayWhollyWithOneProgressRunThatCannotBeCancelled) {
-  Doc d("0123456789");
+  UndoDoc d("0123456789");
   TScriptedProgress progress;
   progress.CancelAtUpdate = 1;
   d.undo->BeginGroup(0, 0, 0);
@@ -144,7 +144,7 @@ TEST(UndoStack, NestedGroupsReplayWhollyWithOneProgressRunThatCannotBeCancelled)
 }
 
 TEST(UndoStack, RefusedLockPushesNothing) {
-  Doc d("abc");
+  UndoDoc d("abc");
   d.base->RefuseRead = true;
   d.base->RefuseWrite = true;
   EXPECT_THROW(d.undo->PushRecord({ukOverwrite, 0, 0, 2, -1}), EAbort);
@@ -174,7 +174,7 @@ TEST(UndoStack, LongRunsOfBytesInMemoryAreSavedInRecordsOfLimitedSize) {
   };
   for (const Case& c : cases) {
     for (bool inspect : {true, false}) {
-      Doc d("0123456789");
+      UndoDoc d("0123456789");
       d.edit->SetPosition(5);
       d.edit->InsertBuffer("abcdefghij", 10);  // 01234abcdefghij56789
       d.undo->Clear();

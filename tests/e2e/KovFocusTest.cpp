@@ -23,13 +23,13 @@ void KeyEvent(WORD vk, bool down) {
   SendInput(1, &in, sizeof in);
 }
 // The keys held down in order and released in reverse (Ctrl+Shift+Tab).
-void Press(const std::vector<WORD>& chord) {
+void PressChord(const std::vector<WORD>& chord) {
   for (WORD vk : chord) KeyEvent(vk, true);
   for (auto it = std::rbegin(chord); it != std::rend(chord); ++it) KeyEvent(*it, false);
 }
 // Digits and lower-case letters typed.
-void TypeKeys(const char* text) {
-  for (const char* p = text; *p; ++p) Press({static_cast<WORD>(LOBYTE(VkKeyScanW(static_cast<wchar_t>(*p))))});
+void TypeLowerCase(const char* text) {
+  for (const char* p = text; *p; ++p) PressChord({static_cast<WORD>(LOBYTE(VkKeyScanW(static_cast<wchar_t>(*p))))});
 }
 
 // The first bytes of a file (the large ones are not read whole).
@@ -98,10 +98,10 @@ class KovFocus : public KovSession {
   // Ctrl+F, the text typed into the find dialog, Enter.
   void FindText(HWND main, const char* text) {
     ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-    Press({VK_CONTROL, 'F'});
+    PressChord({VK_CONTROL, 'F'});
     ASSERT_TRUE(WaitUntil([&] { return FormOfProgram(main) != nullptr && GetForegroundWindow() != main; }));
-    TypeKeys(text);
-    Press({VK_RETURN});
+    TypeLowerCase(text);
+    PressChord({VK_RETURN});
   }
   HWND StartOn(const String& params, const String& shownFile) {
     Start(params);
@@ -120,15 +120,15 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterASaveWithItsBackupCopy) {
   HWND main = StartOn(L"large.bin", L"large.bin");
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
-  Press({VK_CONTROL, 'S'});
+  TypeLowerCase("77");
+  PressChord({VK_CONTROL, 'S'});
   ASSERT_TRUE(BytesBecome(data, 0, {0x77, 0x01, 0x02}));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   Look(main, L"focus-after-save");
   // The caret stood after the typed byte: Right moves on to 2.
-  Press({VK_RIGHT});
-  TypeKeys("77");
-  Press({VK_CONTROL, 'S'});
+  PressChord({VK_RIGHT});
+  TypeLowerCase("77");
+  PressChord({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, 0, {0x77, 0x01, 0x77, 0x03}));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
 }
@@ -153,9 +153,9 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   Look(main, L"focus-after-find");
   // Right leaves the selected hit past its end.
-  Press({VK_RIGHT});
-  TypeKeys("77");
-  Press({VK_CONTROL, 'S'});
+  PressChord({VK_RIGHT});
+  TypeLowerCase("77");
+  PressChord({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, at, {'n', 'e', 'e', 'd', 'l', 'e', 0, 0x77, 0})) << FocusChain(main);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
 }
@@ -178,8 +178,8 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterACancelledFind) {
   // Cancel reports nothing, so the keys go straight to where they went
   // before the run (a box, were one shown, would take them).
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
-  Press({VK_CONTROL, 'S'});
+  TypeLowerCase("77");
+  PressChord({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(data, 0, {0x77, 0x00})) << FocusChain(main);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
 }
@@ -211,11 +211,11 @@ TEST_F(KovFocus, TheLastFileOpenedIsActiveAndSwitchedDocumentsTakeTheKeys) {
   for (const Step& s : steps) {
     SCOPED_TRACE(StringToUtf8(s.Active) + " after " + std::to_string(s.Keys.size()) + " keys");
     if (!s.Keys.empty()) {
-      Press(s.Keys);
+      PressChord(s.Keys);
       ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, s.Active); }));
     }
     ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-    TypeKeys("77");
+    TypeLowerCase("77");
     // Both keys handled (the caret is past the typed byte) before the posted
     // command, which would overtake keys still queued.
     const std::vector<uint8_t>& typed = String(s.Active) == L"a.bin" ? s.A : s.B;
@@ -265,9 +265,9 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   LeftClickAt(p);
   ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, L"a.bin"); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  TypeKeys("77");
+  TypeLowerCase("77");
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }));
-  Press({VK_CONTROL, 'S'});
+  PressChord({VK_CONTROL, 'S'});
   EXPECT_TRUE(BytesBecome(a, 0, {0x77, 0xAA}));
   EXPECT_TRUE(BytesBecome(b, 0, {0xBB, 0xBB}));
 }
@@ -281,7 +281,7 @@ TEST_F(KovFocus, CtrlTabTurnsThePagesOfTheFindAndOptionsDialogs) {
     const wchar_t* Caption;
     std::function<void()> Open;
   };
-  const Case cases[] = {{L"Find", [] { Press({VK_CONTROL, 'F'}); }},
+  const Case cases[] = {{L"Find", [] { PressChord({VK_CONTROL, 'F'}); }},
                         {L"Options", [&] { Command(main, TCommand::ExtrasOptions1); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.Caption));
@@ -300,13 +300,13 @@ TEST_F(KovFocus, CtrlTabTurnsThePagesOfTheFindAndOptionsDialogs) {
     auto shows = [&](int page) {
       return WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == (page + count) % count; }, 5000);
     };
-    Press({VK_CONTROL, VK_TAB});
+    PressChord({VK_CONTROL, VK_TAB});
     EXPECT_TRUE(shows(first + 1));
-    Press({VK_CONTROL, VK_SHIFT, VK_TAB});
-    Press({VK_CONTROL, VK_SHIFT, VK_TAB});
+    PressChord({VK_CONTROL, VK_SHIFT, VK_TAB});
+    PressChord({VK_CONTROL, VK_SHIFT, VK_TAB});
     EXPECT_TRUE(shows(first - 1));
     Look(main, c.Caption == String(L"Find") ? L"focus-find-pages" : L"focus-options-pages");
-    Press({VK_ESCAPE});
+    PressChord({VK_ESCAPE});
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
   }
 }

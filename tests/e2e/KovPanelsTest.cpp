@@ -53,12 +53,6 @@ HWND Panel(HWND main, const String& caption) {
   return want.found;
 }
 
-LRESULT HitTest(HWND w, POINT screen) {
-  DWORD_PTR code = 0;
-  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &code);
-  return static_cast<LRESULT>(code);
-}
-
 // A point of the panel's frame that answers `code`, searched in its top
 // corners (where caption bands and buttons lie).
 bool FindHit(HWND panel, LRESULT code, POINT& at) {
@@ -86,13 +80,6 @@ int ClientWidth(HWND w) {
   RECT r{};
   GetClientRect(w, &r);
   return r.right;
-}
-
-// The window holding the mouse in the program's thread of `w`.
-HWND CaptureOf(HWND w) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
 }
 
 class KovPanels : public KovSession {

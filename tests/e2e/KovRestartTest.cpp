@@ -42,19 +42,6 @@ HWND Toolbar(HWND main, const String& caption) {
   return found;
 }
 
-LRESULT HitTest(HWND w, POINT screen) {
-  DWORD_PTR code = 0;
-  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &code);
-  return static_cast<LRESULT>(code);
-}
-
-// The window holding the mouse in the thread of `w`.
-HWND CaptureOf(HWND w) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
-}
-
 String Section(const std::string& ini, const std::string& name) {
   const size_t at = ini.find("[\\Toolbars\\" + name + "\\]");
   if (at == std::string::npos) return {};

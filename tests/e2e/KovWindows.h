@@ -188,4 +188,18 @@ inline std::vector<HWND> EditsFromTheTop(HWND dialog) {
   return edits;
 }
 
+// The hit-test code of `w` at a point of the screen (WM_NCHITTEST).
+inline LRESULT HitTest(HWND w, POINT screen) {
+  DWORD_PTR code = 0;
+  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &code);
+  return static_cast<LRESULT>(code);
+}
+
+// The window holding the mouse in the program's thread of `w`.
+inline HWND CaptureOf(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
 }  // namespace e2e

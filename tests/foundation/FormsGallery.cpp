@@ -131,7 +131,7 @@ class TFormGallery : public TXmForm {
       it->SubItems().Add(String(1, static_cast<wchar_t>(L'a' + i)));
     }
     lv->SetSortColumn(lv->Column(0));
-    lv->SetSortDirection(sdAscending);
+    lv->SetSortDirection(TXmSortDirection::sdAscending);
     y += 160;
     auto* pages = Add<TPageControl>(L"PageControl", x2, y, 300, 130);
     const wchar_t* names[] = {L"General", L"Colours", L"Printing"};

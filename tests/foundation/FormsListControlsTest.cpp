@@ -106,14 +106,14 @@ TEST_F(ListViewFixture, SortsByColumnBothWaysAndShowsTheArrow) {
   Add(L"alpha", 30);
   Add(L"charlie", 2);
   Add(L"bravo", 10);
-  L->Sort(L->Column(0), sdAscending);
+  L->Sort(L->Column(0), TXmSortDirection::sdAscending);
   EXPECT_EQ(Order(), L"alpha bravo charlie delta ");
-  L->Sort(L->Column(0), sdDescending);
+  L->Sort(L->Column(0), TXmSortDirection::sdDescending);
   EXPECT_EQ(Order(), L"delta charlie bravo alpha ");
-  L->Sort(L->Column(1), sdAscending);
+  L->Sort(L->Column(1), TXmSortDirection::sdAscending);
   EXPECT_EQ(Order(), L"charlie delta bravo alpha ");
   String before = Order();
-  L->Sort(L->Column(1), sdNone);
+  L->Sort(L->Column(1), TXmSortDirection::sdNone);
   EXPECT_EQ(Order(), before);
   // The window shows the moved texts.
   wchar_t buf[32] = {};
@@ -121,7 +121,7 @@ TEST_F(ListViewFixture, SortsByColumnBothWaysAndShowsTheArrow) {
   EXPECT_STREQ(buf, L"charlie");
 
   L->SetSortColumn(L->Column(1));
-  L->SetSortDirection(sdDescending);
+  L->SetSortDirection(TXmSortDirection::sdDescending);
   HWND header = L->HeaderHandle();
   HDITEMW item{};
   item.mask = HDI_FORMAT;
@@ -136,13 +136,13 @@ TEST_F(ListViewFixture, SortsByColumnBothWaysAndShowsTheArrow) {
 
 TEST_F(ListViewFixture, ClearedColumnsTakeTheSortColumnWithThem) {
   L->SetSortColumn(L->Column(1));
-  L->SetSortDirection(sdAscending);
+  L->SetSortDirection(TXmSortDirection::sdAscending);
   ASSERT_EQ(L->SortColumn(), L->Column(1));
   L->ClearColumns();
   EXPECT_EQ(L->SortColumn(), nullptr);
   // New columns show no arrow, also after the window is made again.
   L->AddColumn(L"Name", 80);
-  L->SetSortDirection(sdDescending);
+  L->SetSortDirection(TXmSortDirection::sdDescending);
   L->RecreateWnd();
   HDITEMW item{};
   item.mask = HDI_FORMAT;
@@ -152,11 +152,11 @@ TEST_F(ListViewFixture, ClearedColumnsTakeTheSortColumnWithThem) {
 
 TEST_F(ListViewFixture, NothingToSortCallsNoComparison) {
   Add(L"only", 1);
-  L->Sort(L->Column(0), sdAscending);
+  L->Sort(L->Column(0), TXmSortDirection::sdAscending);
   EXPECT_EQ(Compares, 0);
   L->OnCompareEx = nullptr;
   Add(L"another", 2);
-  L->Sort(L->Column(0), sdAscending);
+  L->Sort(L->Column(0), TXmSortDirection::sdAscending);
   EXPECT_EQ(Order(), L"only another ");
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-TLayoutInput ReferenceView(TVisibleColumns columns = vcHexAndText) {
+TLayoutInput BlocksReferenceView(TVisibleColumns columns = vcHexAndText) {
   TLayoutInput in;
   in.CharWidth = 8;
   in.FontLineHeight = 16;
@@ -46,7 +46,7 @@ struct BlocksFixture : testing::Test {
   TXmHexEditLayout layout;
   void SetUp() override { Relayout(vcHexAndText); }
   void Relayout(TVisibleColumns columns) {
-    layout.Update(ReferenceView(columns));
+    layout.Update(BlocksReferenceView(columns));
     layout.CompleteUpdate(sections.RowCount(), 8);
   }
   TSectionBlocks Blocks(int64_t first, int64_t last, int64_t topRow = 0) {
@@ -115,7 +115,7 @@ TEST_F(BlocksFixture, AHiddenColumnGetsAnEmptyRectangleLeftOfTheClient) {
 }
 
 TEST_F(BlocksFixture, ScrolledBytesAreCutAtTheFirstVisibleOne) {
-  TLayoutInput in = ReferenceView();
+  TLayoutInput in = BlocksReferenceView();
   in.LeftCol = 4;
   layout.Update(in);
   layout.CompleteUpdate(sections.RowCount(), 8);

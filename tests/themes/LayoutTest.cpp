@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b) {
+bool SameLayoutRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -55,9 +55,9 @@ TEST(Layout, DragHandleSizeByStyleAndCloseButton) {
 
 TEST(Layout, ToolbarCloseButtonSitsInTheHandle) {
   TTBTToolbarInfo t = Toolbar(true, tbtDragDouble, cbsVisible);
-  EXPECT_TRUE(Same(GetToolbarCloseButtonRect(t), RECT{2, 2, 15, 15}));
+  EXPECT_TRUE(SameLayoutRect(GetToolbarCloseButtonRect(t), RECT{2, 2, 15, 15}));
   t.IsVertical = true;
-  EXPECT_TRUE(Same(GetToolbarCloseButtonRect(t), RECT{89, 2, 102, 15}));
+  EXPECT_TRUE(SameLayoutRect(GetToolbarCloseButtonRect(t), RECT{89, 2, 102, 15}));
 }
 
 TEST(Layout, FloatingCloseButtonIsASquareAtTheCaptionsRightEnd) {
@@ -65,14 +65,14 @@ TEST(Layout, FloatingCloseButtonIsASquareAtTheCaptionsRightEnd) {
   w.ClientWidth = 200;
   w.FloatingBorderSize = {3, 4};
   const int small = 15;
-  EXPECT_TRUE(Same(GetCaptionRect(w, false, false, small), RECT{0, 0, 200, 14}));
-  EXPECT_TRUE(Same(GetCaptionRect(w, false, true, small), RECT{0, 0, 186, 14}));
-  EXPECT_TRUE(Same(GetCaptionRect(w, true, true, small), RECT{3, 4, 189, 18}));
+  EXPECT_TRUE(SameLayoutRect(GetCaptionRect(w, false, false, small), RECT{0, 0, 200, 14}));
+  EXPECT_TRUE(SameLayoutRect(GetCaptionRect(w, false, true, small), RECT{0, 0, 186, 14}));
+  EXPECT_TRUE(SameLayoutRect(GetCaptionRect(w, true, true, small), RECT{3, 4, 189, 18}));
   const RECT k = GetCloseButtonRect(w, false, small);
   EXPECT_EQ(k.right, 200);
   EXPECT_EQ(k.right - k.left, small - 1);
   EXPECT_EQ(k.bottom - k.top, small - 1);
-  EXPECT_TRUE(Same(GetCloseButtonRect(w, true, small), RECT{189, 4, 203, 18}));
+  EXPECT_TRUE(SameLayoutRect(GetCloseButtonRect(w, true, small), RECT{189, 4, 203, 18}));
 }
 
 TEST(Layout, HoverRuleAndStateFlags) {

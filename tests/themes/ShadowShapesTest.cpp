@@ -5,14 +5,14 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b) {
+bool SameShapeRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 void ExpectStrip(const std::optional<TShadowStrip>& s, RECT bounds, TShadowEdges edges, bool vertical,
                  const char* name) {
   ASSERT_TRUE(s.has_value()) << name;
-  EXPECT_TRUE(Same(s->Bounds, bounds)) << name << ": " << s->Bounds.left << "," << s->Bounds.top << ","
+  EXPECT_TRUE(SameShapeRect(s->Bounds, bounds)) << name << ": " << s->Bounds.left << "," << s->Bounds.top << ","
                                        << s->Bounds.right << "," << s->Bounds.bottom;
   EXPECT_EQ(s->Edges, edges) << name;
   EXPECT_EQ(s->Vertical, vertical) << name;

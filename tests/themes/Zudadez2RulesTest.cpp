@@ -7,8 +7,8 @@
 
 namespace {
 
-TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | g << 8 | b << 16); }
-TColor Grey(int v) { return Rgb(v, v, v); }
+TColor RgbColor(int r, int g, int b) { return static_cast<TColor>(r | g << 8 | b << 16); }
+TColor Grey(int v) { return RgbColor(v, v, v); }
 
 uint32_t Scheme(const uint32_t* colors, int index) { return colors[index & 31]; }
 
@@ -84,8 +84,8 @@ TEST_F(Zudadez2Rules, SplitGradientBandsAtSmallExtents) {
 }
 
 TEST_F(Zudadez2Rules, SplitGradientKeepsItsSecondHalfFlatWhenTheFirstColourIsRedder) {
-  const TColor a = Rgb(200, 50, 50), b = Grey(100);
-  EXPECT_EQ(SplitGradientBands(5, a, b), (std::vector<TColor>{Grey(100), Rgb(150, 75, 75), a, a, a}));
+  const TColor a = RgbColor(200, 50, 50), b = Grey(100);
+  EXPECT_EQ(SplitGradientBands(5, a, b), (std::vector<TColor>{Grey(100), RgbColor(150, 75, 75), a, a, a}));
   // Equal red: the second half starts beyond A; channels wrap modulo 256.
   EXPECT_EQ(SplitGradientBands(2, Grey(100), Grey(250)), (std::vector<TColor>{Grey(225), Grey(100)}));
 }
@@ -127,7 +127,7 @@ TEST_F(Zudadez2Rules, TheColourSetOfTheClassicScheme) {
   EXPECT_EQ(z.ButtonColors[zbsNormal].Fill, clNone);
   EXPECT_EQ(z.ButtonColors[zbsNormal].Frame, clNone);
   EXPECT_EQ(z.ButtonColors[zbsPushed].Fill, ColorMixPercent(clHighlight, clWindow, 50));
-  EXPECT_EQ(z.ButtonColors[zbsPushed].Frame, Rgb(0, 0, 128));
+  EXPECT_EQ(z.ButtonColors[zbsPushed].Frame, RgbColor(0, 0, 128));
   EXPECT_EQ(z.MenuItemColors[zmsHot].Fill, z.ButtonColors[zbsHot].Fill);
   EXPECT_EQ(z.MenuItemColors[zmsDisabledHot].Fill, Grey(255));
   EXPECT_EQ(z.ButtonColors[zbsOpen].Frame, z.PopupFrameColor);
@@ -178,7 +178,7 @@ TEST_F(Zudadez2Rules, EveryColourGoesThroughTheSnapExceptNone) {
   const TZudadez2Colors z = ComputeZudadez2Colors([](TColor c) { return static_cast<TColor>(c | 0x010101); });
   EXPECT_EQ(z.ToolbarColor, Grey(255));
   EXPECT_EQ(z.MenuBarColor, Grey(193));
-  EXPECT_EQ(z.ButtonColors[zbsPushed].Frame, Rgb(1, 1, 129));
+  EXPECT_EQ(z.ButtonColors[zbsPushed].Frame, RgbColor(1, 1, 129));
   EXPECT_EQ(z.ButtonColors[zbsNormal].Fill, clNone);
   EXPECT_EQ(z.WindowColors[2].Fill & 0x010101, 0x010101);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Is(const TRect& r, int l, int t, int right, int b) { return RectsEqual(r, MakeRect(l, t, right, b)); }
+bool IsRect(const TRect& r, int l, int t, int right, int b) { return RectsEqual(r, MakeRect(l, t, right, b)); }
 
 }  // namespace
 
@@ -45,8 +45,8 @@ TEST(DockMetrics, TheDockedFrameIsTwoPixelsAroundPlusTheHandleWhereDraggingIsAll
 }
 
 TEST(DockMetrics, TheDockedCloseButtonIsElevenPixels) {
-  EXPECT_TRUE(Is(DockedCloseButtonRect(14, false, 100), 3, 2, 14, 13));
-  EXPECT_TRUE(Is(DockedCloseButtonRect(14, true, 30), 21, 3, 32, 14));
+  EXPECT_TRUE(IsRect(DockedCloseButtonRect(14, false, 100), 3, 2, 14, 13));
+  EXPECT_TRUE(IsRect(DockedCloseButtonRect(14, true, 30), 21, 3, 32, 14));
 }
 
 TEST(DockMetrics, DockedHitCodes) {
@@ -70,9 +70,9 @@ TEST(DockMetrics, FloatingCaptionAndCloseButton) {
   EXPECT_EQ(br.y, 3);
   FloatingNCArea(border, false, 16, tl, br);
   EXPECT_EQ(tl.y, 3);
-  EXPECT_TRUE(Is(FloatingCaptionRect(border, 100, 16, true), 3, 3, 88, 18));
-  EXPECT_TRUE(Is(FloatingCaptionRect(border, 100, 16, false), 3, 3, 103, 18));
-  EXPECT_TRUE(Is(FloatingCloseButtonRect(border, 100, 16), 88, 3, 103, 18));
+  EXPECT_TRUE(IsRect(FloatingCaptionRect(border, 100, 16, true), 3, 3, 88, 18));
+  EXPECT_TRUE(IsRect(FloatingCaptionRect(border, 100, 16, false), 3, 3, 103, 18));
+  EXPECT_TRUE(IsRect(FloatingCloseButtonRect(border, 100, 16), 88, 3, 103, 18));
 }
 
 TEST(DockMetrics, FloatingHitCodesWithAndWithoutEightCorners) {
@@ -140,7 +140,7 @@ TEST(DockMetrics, ADockIsHitNearItsEdgeInProportionToTheGrip) {
 TEST(DockMetrics, TheOutlineKeepsTheCursorsProportionalPlace) {
   const TPoint start = MakePoint(101, 23);
   TRect r = OutlineAtCursor(MakePoint(300, 200), MakePoint(50, 11), start, MakePoint(24, 101));
-  EXPECT_TRUE(Is(r, 300 - 11, 200 - 50, 300 - 11 + 24, 200 - 50 + 101));
+  EXPECT_TRUE(IsRect(r, 300 - 11, 200 - 50, 300 - 11 + 24, 200 - 50 + 101));
   r = OutlineAtCursor(MakePoint(300, 200), MakePoint(0, 0), start, MakePoint(24, 101));
   EXPECT_EQ(r.left, 300);
 }
@@ -157,7 +157,7 @@ TEST(DockMetrics, FloatingOutlinesStayReachable) {
   EXPECT_EQ(r.left, 793);
   EXPECT_EQ(r.top, 593);
   r = ClampFloatingOutline(MakeRect(100, 100, 200, 150), work, border, 19);
-  EXPECT_TRUE(Is(r, 100, 100, 200, 150));
+  EXPECT_TRUE(IsRect(r, 100, 100, 200, 150));
 }
 
 TEST(DockMetrics, RowsAreChosenByQuartersAndFullRowsByHalves) {
@@ -196,22 +196,22 @@ TEST(DockMetrics, SplittingStartsAtTenPixelsNotNine) {
 TEST(DockMetrics, MoveOnScreenPullsFramesIntoTheWorkArea) {
   const TRect work = MakeRect(0, 0, 800, 600);
   // Partly off: left alone unless asked to move it anyway.
-  EXPECT_TRUE(Is(MoveRectOnScreen(MakeRect(750, 10, 850, 60), work, true), 750, 10, 850, 60));
-  EXPECT_TRUE(Is(MoveRectOnScreen(MakeRect(750, 10, 850, 60), work, false), 700, 10, 800, 60));
+  EXPECT_TRUE(IsRect(MoveRectOnScreen(MakeRect(750, 10, 850, 60), work, true), 750, 10, 850, 60));
+  EXPECT_TRUE(IsRect(MoveRectOnScreen(MakeRect(750, 10, 850, 60), work, false), 700, 10, 800, 60));
   // Fully off: moved in.
-  EXPECT_TRUE(Is(MoveRectOnScreen(MakeRect(-300, 900, -200, 950), work, true), 0, 550, 100, 600));
+  EXPECT_TRUE(IsRect(MoveRectOnScreen(MakeRect(-300, 900, -200, 950), work, true), 0, 550, 100, 600));
   // Larger than the work area: the left and top edges win.
-  EXPECT_TRUE(Is(MoveRectOnScreen(MakeRect(-50, -50, 950, 650), work, false), 0, 0, 1000, 700));
+  EXPECT_TRUE(IsRect(MoveRectOnScreen(MakeRect(-50, -50, 950, 650), work, false), 0, 0, 1000, 700));
 }
 
 TEST(DockMetrics, SizingMovesOnlyTheHandlesEdgesWithinTheLimits) {
   const TRect start = MakeRect(100, 100, 300, 200);
   const TPoint minSize = MakePoint(50, 40), none = MakePoint(0, 0);
-  EXPECT_TRUE(Is(SizingRect(start, twshRight, 30, 99, minSize, none), 100, 100, 330, 200));
-  EXPECT_TRUE(Is(SizingRect(start, twshTopLeft, 20, 10, minSize, none), 120, 110, 300, 200));
+  EXPECT_TRUE(IsRect(SizingRect(start, twshRight, 30, 99, minSize, none), 100, 100, 330, 200));
+  EXPECT_TRUE(IsRect(SizingRect(start, twshTopLeft, 20, 10, minSize, none), 120, 110, 300, 200));
   // Below the minimum: the moving edge stops at it.
-  EXPECT_TRUE(Is(SizingRect(start, twshLeft, 190, 0, minSize, none), 250, 100, 300, 200));
-  EXPECT_TRUE(Is(SizingRect(start, twshBottom, 0, -90, minSize, none), 100, 100, 300, 140));
+  EXPECT_TRUE(IsRect(SizingRect(start, twshLeft, 190, 0, minSize, none), 250, 100, 300, 200));
+  EXPECT_TRUE(IsRect(SizingRect(start, twshBottom, 0, -90, minSize, none), 100, 100, 300, 140));
   // Above a positive maximum likewise; 0 is no maximum.
-  EXPECT_TRUE(Is(SizingRect(start, twshBottomRight, 500, 500, minSize, MakePoint(250, 0)), 100, 100, 350, 700));
+  EXPECT_TRUE(IsRect(SizingRect(start, twshBottomRight, 500, 500, minSize, MakePoint(250, 0)), 100, 100, 350, 700));
 }

@@ -40,8 +40,8 @@ Bytes Stream2(uint32_t count, std::initializer_list<Bytes> nodes) { return Cat({
 constexpr uint32_t Init = 1u << 0, Expanded = 1u << 5, HasChildren = 1u << 6, Visible = 1u << 7,
                    Selected = 1u << 8;
 
-Bytes Contents(TMemoryStream& s) { return Bytes(s.Memory(), s.Memory() + s.GetSize()); }
-void Fill(TMemoryStream& s, const Bytes& b) {
+Bytes StreamContents(TMemoryStream& s) { return Bytes(s.Memory(), s.Memory() + s.GetSize()); }
+void FillStream(TMemoryStream& s, const Bytes& b) {
   s.Clear();
   s.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
   s.SetPosition(0);
@@ -96,7 +96,7 @@ class Streams : public ::testing::Test {
   Streams() : tree(&host), other(&host2) {}
   // Loads `bytes` into `other`; the error's help context, or 0.
   int Load(const Bytes& bytes) {
-    Fill(in, bytes);
+    FillStream(in, bytes);
     try {
       other.LoadFromStream(&in);
     } catch (const ELazyTreeError& e) {
@@ -115,11 +115,11 @@ class Streams : public ::testing::Test {
 
 TEST_F(Streams, AnEmptyTreeIsTheHeaderAndACountOfZero) {
   tree.SaveToStream(&out);
-  EXPECT_EQ(Contents(out), Stream2(0, {}));
+  EXPECT_EQ(StreamContents(out), Stream2(0, {}));
   int loadTree = 0;
   other.OnLoadTree = [&](TLazyTreeCore*, TStream*) { ++loadTree; };
   other.Add(nullptr, L"old");
-  EXPECT_EQ(Load(Contents(out)), 0);
+  EXPECT_EQ(Load(StreamContents(out)), 0);
   EXPECT_EQ(other.RootNodeCount(), 0u);
   EXPECT_EQ(loadTree, 1);
 }
@@ -134,7 +134,7 @@ TEST_F(Streams, ASmallTreeByteForByte) {
                                      Chunk(4, U32(0x11223344)), Caption(L"A")}),
                                // An empty caption and no user data write no chunk.
                                Node({Base(0, 18, Init | Visible), Chunk(4, U32(7))})});
-  EXPECT_EQ(Contents(out), expected);
+  EXPECT_EQ(StreamContents(out), expected);
 
   EXPECT_EQ(Load(expected), 0);
   EXPECT_EQ(other.Shape(), "A/287454020(bc/0),/7");
@@ -144,7 +144,7 @@ TEST_F(Streams, ASmallTreeByteForByte) {
   // One subtree: a count of 1, back as one top-level node.
   out.Clear();
   tree.SaveToStream(&out, a);
-  EXPECT_EQ(Load(Contents(out)), 0);
+  EXPECT_EQ(Load(StreamContents(out)), 0);
   EXPECT_EQ(other.Shape(), "A/287454020(bc/0)");
 }
 
@@ -161,7 +161,7 @@ TEST_F(Streams, RoundTripKeepsStatesHeightsAndSelection) {
   a->CheckType = ctCheckBox;
   a->CheckState = csCheckedNormal;
   tree.SaveToStream(&out);
-  EXPECT_EQ(Load(Contents(out)), 0);
+  EXPECT_EQ(Load(StreamContents(out)), 0);
   EXPECT_EQ(other.Shape(), "a/1(b/2(c/3)),d/4");
   PLazyNode a2 = other.GetFirstNoInit(), b2 = a2->FirstChild;
   EXPECT_TRUE(other.GetExpanded(a2));
@@ -176,7 +176,7 @@ TEST_F(Streams, RoundTripKeepsStatesHeightsAndSelection) {
 
   // Without multiple selection nothing comes back selected.
   other.TreeOptions().SetSelectionOptions(other.SelectionOptions() - toMultiSelect);
-  EXPECT_EQ(Load(Contents(out)), 0);
+  EXPECT_EQ(Load(StreamContents(out)), 0);
   EXPECT_EQ(other.SelectedCount(), 0);
   EXPECT_FALSE(other.GetFirstNoInit()->FirstChild->States.Contains(vsSelected));
 }
@@ -396,7 +396,7 @@ TEST_F(Streams, TruncatedAndMutatedStreams) {
   tree.FullExpand();
   tree.SetSelected(tree.GetLastNoInit(), true);
   tree.SaveToStream(&out);
-  const Bytes original = Contents(out);
+  const Bytes original = StreamContents(out);
   std::vector<std::string> tops;
   for (PLazyNode n = tree.GetFirstNoInit(); n; n = n->NextSibling) {
     std::string s = tree.Shape(n);
