@@ -285,7 +285,7 @@ TEST(SearchKernel, LongNeedlesOverRandomBytesAgreeWithANaiveSearch) {
     data[miss + rng() % n] ^= 0x40;
     const bool folded = round % 2;
     for (bool backward : {false, true}) {
-      Doc d(data);
+      SearchDoc d(data);
       TStreamSearcher s;
       if (folded) {
         s.SetCharMap(mac);

@@ -221,8 +221,8 @@ TEST(UndoStack, LongRunsOfBytesInMemoryAreSavedInRecordsOfLimitedSize) {
 // commands: "w3:ab" overwrites at 3, "i2:xy" inserts at 2, "d4:3" deletes 3
 // bytes at 4, "p2:3:xy" pastes "xy" over 3 bytes at 2 (one step), "u" undo,
 // "r" redo, "s" save.
-struct Edits : Doc {
-  using Doc::Doc;
+struct Edits : UndoDoc {
+  using UndoDoc::UndoDoc;
   bool Run(const std::string& op) {
     int64_t p = 0, c = 0;
     uint8_t f = 0;
