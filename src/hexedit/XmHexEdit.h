@@ -315,6 +315,8 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;
 
  private:
+  // Undo (redo false) or redo of one step, with the caret placed after it.
+  void ReplayStep(bool redo);
   // ----- Model (XmHexEdit.cpp) -----
   void DoStatusChange(TStatusChanges changes);
   void EditStreamChanged(TObject* sender);

@@ -79,52 +79,39 @@ void TXmHexEdit::Undo() {
   // Read only is not asked: edits made before it was switched on can still
   // be taken back. Inside a replace bracket the open group is not a step yet.
   if (!CanUndo() || replacing_) return;
-  undoing_ = true;
-  TScopeExit done{[this] { undoing_ = false; }};
-  TStreamLock lock(dataStream_.get(), true, loInternal);
-  lock.RequireGranted();
-  int64_t position = 0, count = 0;
-  uint8_t flags = 0;
-  bool undone = false;
-  try {
-    undone = undo_->Undo(position, count, flags);
-  } catch (...) {
-    // The records replayed so far have changed the data: the view follows.
-    UpdateMetrics(false);
-    throw;
-  }
-  UpdateMetrics(false);
-  if (!undone) return;
-  lowNibble_ = (flags & kUndoLowNibble) != 0;
-  extending_ = false;
-  const int64_t target = (flags & kUndoAfterRange) ? position + count : position;
-  SetSelStart(std::clamp<int64_t>(target, 0, DataSize()));
-  ScrollToCaret();
-  Invalidate();
+  ReplayStep(false);
 }
 
 void TXmHexEdit::Redo() {
   // A redo changes the data again: read only holds, and inside a replace
   // bracket the open group would swallow it.
   if (!CanRedo() || replacing_ || RefusedAsReadOnly(this)) return;
+  ReplayStep(true);
+}
+
+void TXmHexEdit::ReplayStep(bool redo) {
   undoing_ = true;
   TScopeExit done{[this] { undoing_ = false; }};
   TStreamLock lock(dataStream_.get(), true, loInternal);
   lock.RequireGranted();
   int64_t position = 0, count = 0;
   uint8_t flags = 0;
-  bool redone = false;
+  bool replayed = false;
   try {
-    redone = undo_->Redo(position, count, flags);
+    replayed = redo ? undo_->Redo(position, count, flags) : undo_->Undo(position, count, flags);
   } catch (...) {
+    // The records replayed so far have changed the data: the view follows.
     UpdateMetrics(false);
     throw;
   }
   UpdateMetrics(false);
-  if (!redone) return;
-  lowNibble_ = false;
+  if (!replayed) return;
+  // An undo puts the caret where its record says; a redo after the bytes
+  // its last change left.
+  lowNibble_ = !redo && (flags & kUndoLowNibble) != 0;
   extending_ = false;
-  SetSelStart(std::clamp<int64_t>(position + count, 0, DataSize()));
+  const int64_t target = redo || (flags & kUndoAfterRange) ? position + count : position;
+  SetSelStart(std::clamp<int64_t>(target, 0, DataSize()));
   ScrollToCaret();
   Invalidate();
 }

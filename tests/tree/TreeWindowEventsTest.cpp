@@ -77,6 +77,13 @@ TEST_F(TreeWindowEvents, TheOwnerChoosesTheCursorOverTheRows) {
     offered.push_back(cursor);
     cursor = crCross;
   };
+  // The header's splitters choose the cursor by where the pointer stands,
+  // and an earlier test may have left it on one: stand over the rows.
+  RECT client;
+  GetClientRect(W(), &client);
+  POINT overRows{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+  ClientToScreen(W(), &overRows);
+  SetCursorPos(overRows.x, overRows.y);
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EXPECT_EQ(SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
   EXPECT_EQ(GetCursor(), Screen->Cursors(crCross));
