@@ -353,6 +353,21 @@ TEST_F(KovCommands, ExportAsHexadecimalValuesWritesTheSelectionsRows) {
   CloseAndExpectExitCode0(main);
 }
 
+TEST_F(KovCommands, ExportAsRawDataWritesTheWholeDocumentWithoutASelection) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<uint8_t>(i * 7));
+  HWND main = StartOn(L"r.bin", bytes);
+  ASSERT_NE(main, nullptr);
+  const String out = File(L"r-raw.bin");
+  Command(main, TCommand::FileExportAsRawData1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, out);
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(out) == bytes; })) << FileBytes(out).size();
+  EXPECT_EQ(FileBytes(folder_ + L"r.bin"), bytes);
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovCommands, SaveSelectionProposesTheNameAndWritesOnlyTheSelectedBytes) {
   HWND main = StartOn(L"data.bin", Text("ABCDEFGHIJKLMNOP"));
   ASSERT_NE(main, nullptr);
