@@ -157,9 +157,10 @@ void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vect
   // The file of an open document, even this one's, is read while it would be written.
   if (FindDocumentByFileName(documents, fileName))
     throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
-  TXmHexEdit* edit = doc->Editor();
-  WriteStreamToNewFile(edit->DataStream(), edit->SelStart(), edit->SelLength(), fileName,
-                       LoadStr(SSavingSelection), edit->SelStart());
+  // The selection is the view's; the bytes are the document's.
+  const TXmHexEdit* edit = doc->Editor();
+  WriteStreamToNewFile(doc->Data(), edit->SelStart(), edit->SelLength(), fileName, LoadStr(SSavingSelection),
+                       edit->SelStart());
 }
 
 // ---------------------------------------------------------------------------

@@ -180,7 +180,7 @@ void TFormReplace::Run(TSearchController& search, TSearchButton button) {
   if (ReplacePattern.size() != search_->Pattern().size() &&
       ShowMessageBox(LoadStr(SReplaceChangesFileSize), L"", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     Abort();
-  TStreamLock lock(edit->DataStream(), true, loReportInDialog);
+  TStreamLock lock(doc->Data(), true, loReportInDialog);
   lock.RequireGranted();
   // The searcher was prepared for this pattern; the callbacks are this run's alone.
   TSearchRunCallbacks callbacks(doc->Searcher.get(), nullptr);

@@ -37,7 +37,7 @@ void TSearchController::Prepare(TDocument* doc, const TSearchSettings& settings)
   s->SetPattern(pattern_);
   s->SetSearchMode(settings.UseCharMap && settings.AlternateSearchMode ? 1 : 0);
   s->ProgressCaption = settings.ProgressCaption;
-  s->SetStream(doc->Editor()->DataStream());
+  s->SetStream(doc->Data());
 }
 
 void TSearchController::ReverseDirection(TDocument* doc) {
@@ -68,7 +68,7 @@ TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
   TXmHexEdit* edit = doc->Editor();
   TStreamSearcher* s = ReadyToRun(doc);
   // Every level taken is released, also when the lock is refused.
-  TStreamLock lock(edit->DataStream(), false, loReportInDialog);
+  TStreamLock lock(doc->Data(), false, loReportInDialog);
   lock.RequireGranted();
   TSearchResults* results = doc->SearchResults.get();
   std::optional<TSearchResultsUpdate> bracket;
@@ -97,7 +97,7 @@ TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
   } else {
     // A continued run goes through gigabytes as a new one does: with the
     // progress window and its Cancel (the searcher closes it at the end).
-    InitProgress(s->ProgressCaption, L"", 0, edit->DataStream()->GetSize(), true);
+    InitProgress(s->ProgressCaption, L"", 0, doc->Data()->GetSize(), true);
     s->FindNext(result, ContinuedSearchStart(edit->SelStart(), edit->SelLength(), doc->LastSearchHitOffset,
                                              positionFromSelection_, s->Backward()));
   }
@@ -131,6 +131,6 @@ TStreamSearchResult TSearchController::FindFromReplaceStart(TDocument* doc) {
 TStreamSearcher* ReadyToRun(TDocument* doc) {
   // A refresh or a reload gives the document a new stream and frees the old
   // one: a run reads the stream the document has now.
-  doc->Searcher->SetStream(doc->Editor()->DataStream());
+  doc->Searcher->SetStream(doc->Data());
   return doc->Searcher.get();
 }

@@ -32,7 +32,7 @@ TSearchResultRow SearchResultRow(TDocument* doc, int index) {
   TXmHexEdit* edit = doc->Editor();
   const TSearchResult hit = doc->SearchResults->Items(index);
   row.Offset = edit->FormatUnsignedOffset(hit.Offset, edit->OffsetBase(), 0);
-  TEditStream* stream = edit->DataStream();
+  TEditStream* stream = doc->Data();
   // A paint must not ask the user anything: a refused lock shows no excerpt.
   TStreamLock lock(stream, false, loInternal);
   if (!lock.Granted()) return row;

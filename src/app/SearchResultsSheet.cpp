@@ -42,7 +42,7 @@ class TSearchResultsSheet::TPaintScope {
   explicit TPaintScope(TSearchResultsSheet& sheet) : sheet_(sheet) {
     if (sheet_.painting_++ > 0) return;
     sheet_.paintedRows_.clear();
-    if (sheet_.document_) lock_.emplace(sheet_.document_->Editor()->DataStream(), false, loInternal);
+    if (sheet_.document_) lock_.emplace(sheet_.document_->Data(), false, loInternal);
   }
   ~TPaintScope() {
     if (--sheet_.painting_ == 0) sheet_.paintedRows_.clear();

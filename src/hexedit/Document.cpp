@@ -12,12 +12,49 @@ TDocument::TDocument(TXmHexEdit* editor)
     : Searcher(std::make_unique<TStreamSearcher>()), SearchResults(std::make_unique<TSearchResults>()),
       editor_(editor) {
   KOV_ASSERT(editor != nullptr);
-  modified_ = editor_->Modified();
+  InstallData(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize));
+  modified_ = Modified();
   editor_->OnChange = [this](TObject*) { DataChanged(); };
 }
 
+void TDocument::InstallData(std::unique_ptr<TEditStream> data) {
+  auto undo = std::make_unique<TUndoStack>(data.get());
+  // Freed when this returns, once the editor let go of them: the undo
+  // stack first, since it reads its stream.
+  std::unique_ptr<TEditStream> oldData = std::move(data_);
+  std::unique_ptr<TUndoStack> oldUndo = std::move(undo_);
+  data_ = std::move(data);
+  undo_ = std::move(undo);
+  editor_->ShowData(data_.get(), undo_.get());
+}
+
+void TDocument::ReplaceData(TStream* source, TEditAccess access) {
+  // The same source again (a refresh): the old layer gives it back instead
+  // of freeing it.
+  if (source && data_->Base() == source) data_->ReleaseBase();
+  std::unique_ptr<TEditStream> fresh;
+  try {
+    fresh = std::make_unique<TEditStream>(source, access);
+  } catch (...) {
+    // The failed layer has freed the source: the document goes on with
+    // empty data, as a new one has.
+    if (SourceStream == source) SourceStream = nullptr;
+    InstallData(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize));
+    throw;
+  }
+  InstallData(std::move(fresh));
+}
+
+void TDocument::SaveChanges() {
+  SaveEditLayer(*data_, *undo_);
+  // The editor hears of it as of any change, through the stream's notice,
+  // and passes it on to DataChanged.
+  data_->Changed();
+  editor_->Invalidate();
+}
+
 void TDocument::DataChanged() {
-  const bool modified = editor_->Modified();
+  const bool modified = Modified();
   if (modified != modified_) {
     modified_ = modified;
     if (OnModifiedChanged) OnModifiedChanged(modified);
@@ -34,9 +71,14 @@ TDocument::~TDocument() {
     s->OnLockFailed = nullptr;
   }
   if (auto* p = dynamic_cast<TForeignMemoryStream*>(SourceStream)) p->OnProcessExit = nullptr;
+  try {
+    // The editor lets go of the layer before it is freed (below).
+    editor_->ShowData(nullptr, nullptr);
+  } catch (...) {
+    // It failed making its own empty data; it holds nothing of ours all the same.
+  }
   // A source the edit layer never took is still the document's.
-  TEditStream* data = editor_->DataStream();
-  if (SourceStream && !(data && data->Base() == SourceStream)) delete SourceStream;
+  if (SourceStream && data_->Base() != SourceStream) delete SourceStream;
 }
 
 void TDocument::HookSourceEvents(TLockableStream* stream) {
@@ -55,13 +97,7 @@ void TDocument::AttachSource(TEditAccess access) {
     process->OnProcessExit = [this](TObject* s) {
       if (OnSourceChanged) OnSourceChanged(s);
     };
-  try {
-    editor_->SetDataStream(SourceStream, access);
-  } catch (...) {
-    // The failed edit layer has freed the source.
-    SourceStream = nullptr;
-    throw;
-  }
+  ReplaceData(SourceStream, access);
 }
 
 void TDocument::MarkMemoryRegions(bool foldInaccessible) {
@@ -69,7 +105,7 @@ void TDocument::MarkMemoryRegions(bool foldInaccessible) {
   if (!stream) return;
   editor_->BeginUpdate();
   try {
-    const int64_t size = editor_->DataSize();
+    const int64_t size = data_->GetSize();
     if (size > 0) editor_->Sections().AddRawSection(0, size - 1, false);
     for (const TMemoryRegion& r : stream->MemoryRegions())
       editor_->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
@@ -99,9 +135,9 @@ void TDocument::Refresh() {
     RefreshPending = false;
     if (auto* drive = dynamic_cast<TLockableDriveStream*>(stream); drive && result == lrGranted) drive->ReloadBuffer();
     if (!stream)
-      editor_->DataStream()->CacheSection(0, 0);
+      data_->CacheSection(0, 0);
     else if (!wasLocked && result == lrGranted)
-      editor_->SetDataStream(SourceStream, editor_->DataStream()->Access());
+      ReplaceData(SourceStream, data_->Access());
     RefreshMemoryRegions(true);
     editor_->Invalidate();
     editor_->Update();
@@ -137,10 +173,11 @@ void TDocument::ReloadFromFile(const String& newName) {
   HookSourceEvents(stream);
   try {
     // The old edit layer frees the old source.
-    editor_->SetDataStream(stream, editor_->DataStream()->Access());
+    ReplaceData(stream, data_->Access());
   } catch (...) {
-    // The new source went with the failed layer.
-    SourceStream = nullptr;
+    // Unless the new source went with a failed layer, it is the document's,
+    // shown or not.
+    if (SourceStream == stream) stream->Unlock();
     throw;
   }
   try {

@@ -5,12 +5,16 @@
 // and hits, and saving. The application's TDocumentList owns the
 // documents; a document window shows one and holds a reference to it.
 //
-// The edit layer (edit stream, undo records, selection) lives in the hex
-// edit control the document is given (`Editor`): the document owns it
-// through that control, takes the control's change notice and reports the
-// data's changes and its modified state as its own events. It is released
-// by its window before that control goes. A document without a window has
-// a control without a parent (no window is made for it), which is how the
+// The document owns its edit layer: the edit stream over the source and
+// its undo stack. It makes the layer when it is made (empty data) and
+// anew when a source is attached, read again (Refresh) or switched
+// (ReloadFromFile), and frees it at its end. The hex edit control it is
+// given (`Editor`) shows the layer and keeps only pointers to it; the
+// document tells it of each new layer, and of its own end, through
+// TXmHexEdit::ShowData before the old layer is freed. The document takes
+// the control's change notice and reports the data's changes and its
+// modified state as its own events. A document without a window has a
+// control without a parent (no window is made for it), which is how the
 // tests edit, search and save documents alone.
 #include <cstdint>
 #include <functional>
@@ -30,21 +34,25 @@ class TDocument {
  public:
   using TLockErrorEvent = std::function<void(const String& msg, bool forWrite, TLockOptions options)>;
 
-  // Takes the editor's change notice (OnChange) for the document's events.
+  // Makes an empty edit layer, shows it in the editor and takes the
+  // editor's change notice (OnChange) for the document's events. The
+  // editor must outlive the document.
   explicit TDocument(TXmHexEdit* editor);
-  // Unhooks the source's and the editor's events and frees a source the
-  // edit layer never took.
+  // Unhooks the source's and the editor's events, takes the edit layer out
+  // of the editor and frees it, and frees a source the layer never took.
   ~TDocument();
   TDocument(const TDocument&) = delete;
   TDocument& operator=(const TDocument&) = delete;
 
   // ----- The edit layer -----
   TXmHexEdit* Editor() const { return editor_; }
-  TEditStream* Data() const { return editor_->DataStream(); }
-  TUndoStack* Undo() const { return editor_->UndoStack(); }
-  bool Modified() const { return editor_->Modified(); }
-  // Writes the edits into the source (see TXmHexEdit::SaveChanges).
-  void SaveChanges() { editor_->SaveChanges(); }
+  // Never null; replaced by AttachSource, Refresh and ReloadFromFile.
+  TEditStream* Data() const { return data_.get(); }
+  TUndoStack* Undo() const { return undo_.get(); }
+  bool Modified() const { return data_->Modified(); }
+  // Writes the edits into the source and forgets the undo records (see
+  // SaveEditLayer); the editor hears of it through the stream's change notice.
+  void SaveChanges();
 
   // ----- Where it came from -----
   // The stream the document was opened on; the edit layer owns it once
@@ -64,8 +72,9 @@ class TDocument {
   // user kept the document: "close all" asks again.
   bool CloseSaveFailed = false;
 
-  // Hands the source (SourceStream) to the edit layer with the source's
-  // events hooked; on failure the layer has freed it and SourceStream is null.
+  // Makes the edit layer over the source (SourceStream) with the source's
+  // events hooked; on failure the layer has freed it, SourceStream is null
+  // and the document keeps its data.
   void AttachSource(TEditAccess access);
   // Reads the source again: unsaved edits, bookmarks and undo go. A source
   // held open (unsaved edits, a running operation) is not read again.
@@ -104,7 +113,17 @@ class TDocument {
  private:
   void HookSourceEvents(TLockableStream* stream);
   void DataChanged();
+  // A new layer over `source` (owned from now on) in place of the current
+  // one, which gives the source back first when it is the same (a refresh).
+  // On failure the source is gone and the document has empty data.
+  void ReplaceData(TStream* source, TEditAccess access);
+  // Makes `data` (with a new undo stack) the document's layer and shows it;
+  // the old layer is freed after the editor let go of it.
+  void InstallData(std::unique_ptr<TEditStream> data);
   TXmHexEdit* editor_;
+  // The undo stack reads the stream: declared after it, so it goes first.
+  std::unique_ptr<TEditStream> data_;
+  std::unique_ptr<TUndoStack> undo_;
   // Modified() as last reported.
   bool modified_ = false;
 };

@@ -46,7 +46,10 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
 }
 
 TXmHexEdit::~TXmHexEdit() {
+  // A document's layer outlives the control only if the document forgot to
+  // take it back; either way nothing of the control stays on it.
   DetachStream();
+  FreeOwnData();
 }
 
 void TXmHexEdit::LoadBookmarkGlyphs() {
@@ -68,32 +71,46 @@ static_assert(clNone == RangeColorNone && clRed == RangeColorRed);
 // ---------------------------------------------------------------------------
 // Data stream
 
+// Takes the control off the layer it shows: none of its notices stays on
+// it, and the sections and ranges over it go.
 void TXmHexEdit::DetachStream() {
   if (dataStream_) {
     if (listener_) dataStream_->RemoveChangeListener(listener_);
-    listener_ = 0;
     dataStream_->OnChange = nullptr;
   }
+  listener_ = 0;
   ranges_.reset();
   sections_.reset();
-  undo_.reset();
-  dataStream_.reset();
+  undo_ = nullptr;
+  dataStream_ = nullptr;
 }
 
-// Creates the edit layer and its undo stack; the sections and the control's
-// listener come separately (AttachSections), after the status report.
-void TXmHexEdit::AttachStream(TStream* stream, TEditAccess access) {
-  dataStream_ = std::make_unique<TEditStream>(stream, access);
+void TXmHexEdit::FreeOwnData() {
+  ownUndo_.reset();
+  ownData_.reset();
+}
+
+// The sections and the control's listener come separately (AttachSections),
+// after the status report.
+void TXmHexEdit::AttachStream() {
   dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
-  undo_ = std::make_unique<TUndoStack>(dataStream_.get());
+  const TEditAccess access = dataStream_->Access();
   allowStreamResize_ = (access & eaResize) != 0;
   readOnly_ = !(access & eaWrite);
   insertMode_ = insertMode_ && allowStreamResize_ && !readOnly_;
-  modified_ = false;
+  modified_ = dataStream_->Modified();
+}
+
+void TXmHexEdit::TakeOwnData(TStream* stream, TEditAccess access) {
+  ownData_ = std::make_unique<TEditStream>(stream, access);
+  ownUndo_ = std::make_unique<TUndoStack>(ownData_.get());
+  dataStream_ = ownData_.get();
+  undo_ = ownUndo_.get();
 }
 
 void TXmHexEdit::AttachEmptyStream() {
-  AttachStream(nullptr, eaRead | eaWrite | eaResize);
+  TakeOwnData(nullptr, eaRead | eaWrite | eaResize);
+  AttachStream();
   AttachSections();
 }
 
@@ -132,23 +149,8 @@ void TXmHexEdit::AttachSections() {
       });
 }
 
-void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
+void TXmHexEdit::ReplaceShownData(const std::function<void()>& take) {
   const int64_t oldStart = selStart_, oldLength = selLength_;
-  if (dataStream_) {
-    dataStream_->CacheSection(0, 0);
-    if (listener_) dataStream_->RemoveChangeListener(listener_);
-    listener_ = 0;
-  }
-  ranges_.reset();
-  sections_.reset();
-  undo_.reset();
-  if (dataStream_) {
-    // The document hands its source again (a refresh): the old layer gives
-    // it back instead of freeing it.
-    if (stream && dataStream_->Base() == stream) dataStream_->ReleaseBase();
-    dataStream_->OnChange = nullptr;
-    dataStream_.reset();
-  }
   bookmarks_.fill(-1);
   // Both are undone in reverse order on every path; the handlers they call
   // may throw, so no destructor runs them.
@@ -156,13 +158,15 @@ void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
   try {
     BeginUpdate();
     try {
-      AttachStream(stream, access);
+      take();
+      AttachStream();
       DoStatusChange(scInsertMode | scModified | scReadOnly | scAllowStreamResize);
       AttachSections();
     } catch (...) {
       // Never left without data: a failed attach edits empty data, as a new
-      // control does (the edit layer has freed the source).
+      // control does.
       DetachStream();
+      FreeOwnData();
       AttachEmptyStream();
       EndUpdate();
       throw;
@@ -177,15 +181,44 @@ void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
   SetSelLength(oldLength);
 }
 
-void TXmHexEdit::SaveChanges() {
-  dataStream_->SaveInPlace();
+void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
+  if (dataStream_) dataStream_->CacheSection(0, 0);
+  DetachStream();
+  // The same source again (a refresh of a control used alone): the old
+  // layer gives it back instead of freeing it.
+  if (ownData_ && stream && ownData_->Base() == stream) ownData_->ReleaseBase();
+  FreeOwnData();
+  ReplaceShownData([&] { TakeOwnData(stream, access); });
+}
+
+void TXmHexEdit::ShowData(TEditStream* data, TUndoStack* undo) {
+  KOV_ASSERT((data == nullptr) == (undo == nullptr));
+  if (dataStream_) dataStream_->CacheSection(0, 0);
+  DetachStream();
+  FreeOwnData();
+  ReplaceShownData([&] {
+    if (!data) {
+      TakeOwnData(nullptr, eaRead | eaWrite | eaResize);
+      return;
+    }
+    dataStream_ = data;
+    undo_ = undo;
+  });
+}
+
+void SaveEditLayer(TEditStream& data, TUndoStack& undo) {
+  data.SaveInPlace();
   // Cancelled before its first write: the edits, their undo records and
   // the modified state stay, and the caller learns that nothing was saved.
-  if (dataStream_->Modified()) Abort();
+  if (data.Modified()) Abort();
   // The undo records describe the base as it was before the save.
-  undo_->Clear();
-  dataStream_->SetModified(false);
-  EditStreamChanged(dataStream_.get());
+  undo.Clear();
+  data.SetModified(false);
+}
+
+void TXmHexEdit::SaveChanges() {
+  SaveEditLayer(*dataStream_, *undo_);
+  EditStreamChanged(dataStream_);
   Invalidate();
 }
 
@@ -211,7 +244,7 @@ void TXmHexEdit::EndUpdate() {
   }
   Invalidate();
   dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
-  EditStreamChanged(dataStream_.get());
+  EditStreamChanged(dataStream_);
   DoStatusChange(scAll);
 }
 

@@ -36,20 +36,35 @@ using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges ch
 using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
+// Writes the edits into the base and forgets the undo records, which
+// described the base as it was. A save cancelled before its first write
+// keeps everything and raises the silent abort.
+void SaveEditLayer(TEditStream& data, TUndoStack& undo);
+
 class TXmHexEdit : public TCustomControl, public TSectionHost {
  public:
   explicit TXmHexEdit(TComponent* owner);
   ~TXmHexEdit() override;
 
   // ===== Model, properties and events (XmHexEdit.cpp) =====
-  // The data: an edit layer over `stream` (owned from now on; may be null)
-  // with eaRead/eaWrite/eaResize access.
+  // The data shown is an edit layer: an edit stream and its undo stack. A
+  // document owns its layer and lends it with ShowData; a control used on
+  // its own (a preview, a tool's test) makes one of its own with
+  // SetDataStream; before either it shows empty data of its own.
+  //
+  // Shows a layer its owner keeps (a document). This call is the only way
+  // the control learns of that layer's replacement or end: the owner makes
+  // it before it frees the layer, with the new one or with two nulls (the
+  // control then shows empty data of its own), and from then on the control
+  // holds nothing of the old layer. On failure the control shows empty data
+  // of its own and the owner keeps its layer.
+  void ShowData(TEditStream* data, TUndoStack* undo);
+  // Shows a layer of the control's own over `stream` (owned from now on,
+  // also when it fails; may be null) with eaRead/eaWrite/eaResize access.
   void SetDataStream(TStream* stream, TEditAccess access);
-  TEditStream* DataStream() const { return dataStream_.get(); }
-  TUndoStack* UndoStack() const { return undo_.get(); }
-  // Writes the edits into the base and forgets the undo records, which
-  // described the base as it was. A save cancelled before its first write
-  // keeps everything and raises the silent abort.
+  TEditStream* DataStream() const { return dataStream_; }
+  TUndoStack* UndoStack() const { return undo_; }
+  // Saves the layer shown (SaveEditLayer) and reports the change.
   void SaveChanges();
 
   void BeginUpdate();
@@ -320,8 +335,15 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ----- Model (XmHexEdit.cpp) -----
   void DoStatusChange(TStatusChanges changes);
   void EditStreamChanged(TObject* sender);
-  void AttachStream(TStream* stream, TEditAccess access);
+  // Takes the layer in dataStream_ and undo_: its change notice and access.
+  void AttachStream();
   void DetachStream();
+  void FreeOwnData();
+  // A layer of the control's own over `stream` (freed with it on failure).
+  void TakeOwnData(TStream* stream, TEditAccess access);
+  // Detaches from the shown layer, shows the one `take` sets (dataStream_,
+  // undo_) and keeps the selection where the data allows.
+  void ReplaceShownData(const std::function<void()>& take);
   void LoadBookmarkGlyphs();
   void AttachEmptyStream();
   void AttachSections();
@@ -436,10 +458,14 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TXmHexTextFormats formats_;
   TXmHexEditLayout layout_;
   TVertScrollMapping vert_;
-  std::unique_ptr<TEditStream> dataStream_;
+  // The layer shown: a document's (ShowData) or ownData_ and ownUndo_.
+  TEditStream* dataStream_ = nullptr;
+  TUndoStack* undo_ = nullptr;
+  // The control's own layer; the undo stack reads the stream, so it goes first.
+  std::unique_ptr<TEditStream> ownData_;
+  std::unique_ptr<TUndoStack> ownUndo_;
   std::unique_ptr<TStreamSections> sections_;
   std::unique_ptr<TFormats> ranges_;
-  std::unique_ptr<TUndoStack> undo_;
   std::unique_ptr<TXmEncoding> encoding_;
   TEditStream::TListenerToken listener_ = 0;
   std::unique_ptr<TImageList> bookmarkGlyphs_;

@@ -92,7 +92,7 @@ void TXmHexEdit::Redo() {
 void TXmHexEdit::ReplayStep(bool redo) {
   undoing_ = true;
   TScopeExit done{[this] { undoing_ = false; }};
-  TStreamLock lock(dataStream_.get(), true, loInternal);
+  TStreamLock lock(dataStream_, true, loInternal);
   lock.RequireGranted();
   int64_t position = 0, count = 0;
   uint8_t flags = 0;
@@ -137,7 +137,7 @@ void TXmHexEdit::DeleteSelection() {
   if (RefusedAsReadOnly(this) || extending_) return;
   const int64_t start = selStart_;
   {
-    TStreamLock lock(dataStream_.get(), true, loReportAsync | loNoRetryAfterFailure);
+    TStreamLock lock(dataStream_, true, loReportAsync | loNoRetryAfterFailure);
     lock.RequireGranted();
     const int64_t sizeBefore = DataSize();
     DeleteBytes(start, selLength_, selStart_ == selAnchor_ ? kUndoAfterRange : 0);
@@ -160,7 +160,7 @@ void TXmHexEdit::DeleteBytes(int64_t position, int64_t count, uint8_t undoFlags)
   if (count <= 0) return;
   if (position < 0 || count > DataSize() - position) throw ERangeError();
   if (outer && (!allowStreamResize_ || !ConfirmStreamResize())) return;
-  TStreamLock lock(dataStream_.get(), true, loInternal);
+  TStreamLock lock(dataStream_, true, loInternal);
   lock.RequireGranted();
   if (outer) BeginConfirmedResize();
   try {
@@ -218,7 +218,7 @@ bool TXmHexEdit::EndReplace() {
     dataStream_->Unlock();
   }};
   const bool untouched = undo_->Count() == replaceUndoCount_ && undo_->Peek() == replaceGroup_;
-  CloseGroupsDownTo(undo_.get(), replaceGroupDepth_);
+  CloseGroupsDownTo(undo_, replaceGroupDepth_);
   if (undo_->GroupDepth() == replaceGroupDepth_) {
     undo_->EndGroup();
     if (untouched) {
@@ -241,7 +241,7 @@ bool TXmHexEdit::WriteBytes(int64_t position, int64_t oldCount, const void* buff
   if (outer && RefusedAsReadOnly(this)) return false;
   if (position < 0 || oldCount < 0 || count < 0 || oldCount > DataSize() - position) throw ERangeError();
   if (resize && !allowStreamResize_) return false;
-  TStreamLock lock(dataStream_.get(), true, loReportInDialog);
+  TStreamLock lock(dataStream_, true, loReportInDialog);
   if (!lock.Granted()) return false;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   const TUndoKind kind = resize ? ukDelete : ukOverwrite;
@@ -249,7 +249,7 @@ bool TXmHexEdit::WriteBytes(int64_t position, int64_t oldCount, const void* buff
     if (needDelete) DeleteBytes(position, oldCount, 0);
     if (hasData)
       RecordedChange(MakeRecord(kind, 0, position, count),
-                     [&] { PutBytes(dataStream_.get(), position, bytes, count, resize); });
+                     [&] { PutBytes(dataStream_, position, bytes, count, resize); });
     return true;
   }
   const uint8_t undoFlags = selStart_ == selAnchor_ && selLength_ > 0 ? kUndoAfterRange : 0;
@@ -263,10 +263,10 @@ bool TXmHexEdit::WriteBytes(int64_t position, int64_t oldCount, const void* buff
     }
     if (hasData)
       RecordedChange(MakeRecord(kind, undoFlags, position, count),
-                     [&] { PutBytes(dataStream_.get(), position, bytes, count, resize); });
-    CloseGroupsDownTo(undo_.get(), depth);
+                     [&] { PutBytes(dataStream_, position, bytes, count, resize); });
+    CloseGroupsDownTo(undo_, depth);
   } catch (...) {
-    CloseGroupsDownTo(undo_.get(), depth);
+    CloseGroupsDownTo(undo_, depth);
     EndConfirmedResize();
     UpdateMetrics(true);
     throw;
@@ -327,7 +327,7 @@ bool TXmHexEdit::CopySelection() {
     const auto chunk = static_cast<int32_t>(std::min<int64_t>(length, kClipChunk));
     clip->SetSize(length);
     {
-      TStreamLock lock(dataStream_.get(), false, loReportInDialog);
+      TStreamLock lock(dataStream_, false, loReportInDialog);
       lock.RequireGranted();
       clip->SetPosition(0);
       const String caption = LoadStr(SCopying);
@@ -433,7 +433,7 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
   if (count <= 0) return;
   if (!fromStore && count > INT32_MAX) throw EHexEditError(LoadStr(SPasteTooLarge));
 
-  TStreamLock lock(dataStream_.get(), true, loReportInDialog);
+  TStreamLock lock(dataStream_, true, loReportInDialog);
   lock.RequireGranted();
   dataStream_->SetPosition(start);
   dataStream_->DetermineUnAccessibleSections(true, true, count);
@@ -473,15 +473,15 @@ void TXmHexEdit::PasteFromClipboard(bool overwrite) {
         dataStream_->ReserveBytes(insert, count);
         complete = PasteFromStore(buffer, start, count);
       } else {
-        PutBytes(dataStream_.get(), start, bytes.data(), static_cast<int32_t>(count), insert);
+        PutBytes(dataStream_, start, bytes.data(), static_cast<int32_t>(count), insert);
         complete = true;
       }
     });
-    CloseGroupsDownTo(undo_.get(), depth);
+    CloseGroupsDownTo(undo_, depth);
   } catch (...) {
     // Whatever was done is taken back: the document stays as it was.
     try {
-      CloseGroupsDownTo(undo_.get(), depth);
+      CloseGroupsDownTo(undo_, depth);
       RollBackPaste(undoCountBefore);
       lowNibble_ = false;
       RestoreSelection(anchor, start, selLength);

@@ -491,7 +491,7 @@ void TXmHexEdit::TypeChar(wchar_t ch) {
   uint8_t textByte = 0;
   if (!hex && !TypedByte(ch, textByte)) return;
 
-  TStreamLock lock(dataStream_.get(), true, loReportAsync | loNoRetryAfterFailure);
+  TStreamLock lock(dataStream_, true, loReportAsync | loNoRetryAfterFailure);
   if (!lock.Granted()) return;
   dataStream_->SetPosition(selStart_);
   dataStream_->DetermineUnAccessibleSections(false, true, 1);
@@ -728,7 +728,7 @@ void TXmHexEdit::AutoScrollTimer(TObject*) {
 void TXmHexEdit::SelectStringAt(int64_t offset) {
   const int64_t size = DataSize();
   if (offset < 0 || offset > size) return;
-  TStreamLock lock(dataStream_.get(), false, loReportAsync | loNoRetryAfterFailure);
+  TStreamLock lock(dataStream_, false, loReportAsync | loNoRetryAfterFailure);
   if (!lock.Granted()) return;
   // A window of up to 512 bytes around the offset.
   int64_t w = std::max<int64_t>(offset - 256, 0);

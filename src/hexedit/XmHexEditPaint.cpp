@@ -113,7 +113,7 @@ void TXmHexEdit::Paint() {
   const int64_t firstOffset = sections_->RowToOffset(firstRow);
   const int64_t lastOffset = std::min(sections_->RowToOffset(lastRow + 1) - 1, size - 1);
   // One lock and one cached window per paint: the source opens at most once.
-  TStreamLock lock(dataStream_.get(), firstOffset, std::max<int64_t>(lastOffset - firstOffset + 1, 0), false,
+  TStreamLock lock(dataStream_, firstOffset, std::max<int64_t>(lastOffset - firstOffset + 1, 0), false,
                    loInternal);
   // The cache only saves source accesses: when filling it fails, the reads
   // of the rows meet the same failure and report it.
@@ -606,7 +606,7 @@ void TXmHexEdit::DrawHighlight(int64_t firstRow, int64_t lastRow, int64_t firstO
 std::unique_ptr<TFormats> TXmHexEdit::GetModifiedRanges(int64_t first, int64_t last) {
   auto modified = std::make_unique<TFormats>([this] { return SectionDataSize(); });
   if (last < first) return modified;
-  TStreamLock lock(dataStream_.get(), false, loInternal);
+  TStreamLock lock(dataStream_, false, loInternal);
   const int64_t saved = dataStream_->GetPosition();
   TScopeExit restore{[&] { dataStream_->SetPosition(saved); }};
   dataStream_->SetPosition(first);

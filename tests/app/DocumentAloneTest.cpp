@@ -13,6 +13,7 @@
 #include "foundation/XmProgress.h"
 #include "hexedit/Document.h"
 #include "hexedit/DocumentTestHost.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -202,6 +203,172 @@ TEST_F(DocumentAlone, ReportsItsModifiedStateWhenItChangesAndEveryChangeOfItsDat
   EXPECT_TRUE(RemoveDirectoryW((f + L".bak").c_str()));
   lone.Doc->OnModifiedChanged = nullptr;
   lone.Doc->OnChange = nullptr;
+}
+
+// ----- The edit layer: the document's own -----
+
+// The expected bytes, worked out on a plain vector.
+std::vector<uint8_t> Inserted(std::vector<uint8_t> v, size_t at, const std::vector<uint8_t>& part) {
+  v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), part.begin(), part.end());
+  return v;
+}
+std::vector<uint8_t> Erased(std::vector<uint8_t> v, size_t at, size_t count) {
+  v.erase(v.begin() + static_cast<std::ptrdiff_t>(at), v.begin() + static_cast<std::ptrdiff_t>(at + count));
+  return v;
+}
+
+// The editor shows the document's layer and no other.
+void ExpectShowsItsLayer(const TDocument& doc) {
+  EXPECT_EQ(doc.Editor()->DataStream(), doc.Data());
+  EXPECT_EQ(doc.Editor()->UndoStack(), doc.Undo());
+  EXPECT_EQ(doc.Editor()->DataSize(), doc.Data()->GetSize());
+}
+
+// Edits through the editor's commands, which record undo steps in the document's stack.
+void Overwrite(TXmHexEdit* edit, int64_t at, const std::vector<uint8_t>& bytes) {
+  edit->SetSelStart(at);
+  ASSERT_TRUE(edit->WriteBytes(at, static_cast<int64_t>(bytes.size()), bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+void Insert(TXmHexEdit* edit, int64_t at, const std::vector<uint8_t>& bytes) {
+  edit->SetSelStart(at);
+  ASSERT_TRUE(edit->WriteBytes(at, 0, bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+TEST_F(DocumentAlone, EditsUndoAndRedoGoThroughItsOwnLayerAndASaveWritesThem) {
+  std::vector<uint8_t> content(64);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 7 + 1);
+  const String f = Folder.Write(L"a.bin", content);
+  TLoneDocument lone(f);
+  TDocument& doc = *lone.Doc;
+  TXmHexEdit* edit = doc.Editor();
+  ExpectShowsItsLayer(doc);
+  ASSERT_EQ(lone.Data(), content);
+
+  const std::vector<uint8_t> overwritten = With(content, 5, {0xAA, 0xBB});
+  const std::vector<uint8_t> inserted = Inserted(overwritten, 10, {1, 2, 3});
+  const std::vector<uint8_t> deleted = Erased(inserted, 0, 4);
+  Overwrite(edit, 5, {0xAA, 0xBB});
+  EXPECT_EQ(lone.Data(), overwritten);
+  Insert(edit, 10, {1, 2, 3});
+  EXPECT_EQ(lone.Data(), inserted);
+  edit->DeleteBytes(0, 4, 0);
+  EXPECT_EQ(lone.Data(), deleted);
+  EXPECT_EQ(doc.Undo()->Count(), 3);
+  EXPECT_TRUE(doc.Modified());
+
+  // Back through every step, then forward through two of them.
+  edit->Undo();
+  EXPECT_EQ(lone.Data(), inserted);
+  edit->Undo();
+  EXPECT_EQ(lone.Data(), overwritten);
+  edit->Undo();
+  EXPECT_EQ(lone.Data(), content);
+  EXPECT_EQ(doc.Undo()->RedoCount(), 3);
+  edit->Redo();
+  edit->Redo();
+  EXPECT_EQ(lone.Data(), inserted);
+
+  doc.SaveChanges();
+  EXPECT_EQ(TTempFolder::Read(f), inserted);
+  EXPECT_FALSE(doc.Modified());
+  // The editor heard of the save: it no longer reports edits.
+  EXPECT_FALSE(edit->Modified());
+  EXPECT_EQ(doc.Undo()->Count(), 0);
+  EXPECT_EQ(doc.Undo()->RedoCount(), 0);
+  ExpectShowsItsLayer(doc);
+}
+
+TEST_F(DocumentAlone, ARefreshGivesItANewLayerOverTheFileAndTheEditorShowsThatOne) {
+  const std::vector<uint8_t> before = Bytes(40), after = Bytes(50, 200);
+  const String f = Folder.Write(L"a.bin", before);
+  TLoneDocument lone(f);
+  TDocument& doc = *lone.Doc;
+  const TEditStream* oldData = doc.Data();
+  const TUndoStack* oldUndo = doc.Undo();
+  int changes = 0;
+  doc.OnChange = [&] { ++changes; };
+  // Changed outside the program while the document held nothing open.
+  Folder.Write(L"a.bin", after);
+  doc.Refresh();
+  // The new layer is made while the old one still exists, so they differ.
+  EXPECT_NE(doc.Data(), oldData);
+  EXPECT_NE(doc.Undo(), oldUndo);
+  EXPECT_EQ(doc.Data()->Base(), doc.SourceStream);
+  ExpectShowsItsLayer(doc);
+  EXPECT_EQ(lone.Data(), after);
+  EXPECT_GE(changes, 1);
+  // Editing, undoing and saving work on the new layer only (under the
+  // guarded heap a read of the old one would stop the program).
+  TXmHexEdit* edit = doc.Editor();
+  Insert(edit, 50, {9, 8});
+  Overwrite(edit, 0, {7});
+  EXPECT_EQ(lone.Data(), With(Inserted(after, 50, {9, 8}), 0, {7}));
+  edit->Undo();
+  EXPECT_EQ(lone.Data(), Inserted(after, 50, {9, 8}));
+  doc.SaveChanges();
+  EXPECT_EQ(TTempFolder::Read(f), Inserted(after, 50, {9, 8}));
+  doc.OnChange = nullptr;
+}
+
+TEST_F(DocumentAlone, SwitchingToAnotherFileReplacesTheLayerAndFreesTheOldSource) {
+  const String a = Folder.Write(L"a.bin", Bytes(16));
+  const String b = Folder.Write(L"b.bin", Bytes(24, 50));
+  TLoneDocument lone(a);
+  TDocument& doc = *lone.Doc;
+  const TEditStream* oldData = doc.Data();
+  doc.ReloadFromFile(b);
+  EXPECT_NE(doc.Data(), oldData);
+  ExpectShowsItsLayer(doc);
+  EXPECT_EQ(lone.Data(), Bytes(24, 50));
+  // The old file is no longer held: it can go.
+  EXPECT_TRUE(DeleteFileW(a.c_str()));
+  Overwrite(doc.Editor(), 3, {0x5A});
+  doc.Editor()->Undo();
+  doc.Editor()->Redo();
+  doc.SaveChanges();
+  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(24, 50), 3, {0x5A}));
+}
+
+TEST_F(DocumentAlone, AtItsEndTheEditorKeepsNothingOfItsLayer) {
+  const String f = Folder.Write(L"a.bin", Bytes(32));
+  TXmHexEdit* edit = new TXmHexEdit(nullptr);
+  TScopeExit freeEdit([edit] { edit->Free(); });
+  {
+    TDocument doc(edit);
+    auto* stream = new TLockableFileStream(f);
+    ASSERT_EQ(stream->Lock(0, -1, false, 0, nullptr), lrGranted);
+    doc.SourceStream = stream;
+    doc.AttachSource(eaRead | eaWrite | eaResize);
+    stream->Unlock();
+    Overwrite(edit, 1, {0x11});
+    ASSERT_EQ(edit->DataStream(), doc.Data());
+  }
+  // Empty data of the editor's own, which it edits without reaching the
+  // freed layer (the guarded heap would stop the program).
+  ASSERT_NE(edit->DataStream(), nullptr);
+  EXPECT_EQ(edit->DataSize(), 0);
+  EXPECT_EQ(edit->UndoStack()->Count(), 0);
+  Insert(edit, 0, {1, 2});
+  EXPECT_EQ(edit->DataSize(), 2);
+  edit->Undo();
+  EXPECT_EQ(edit->DataSize(), 0);
+  // The unsaved edit went with the document; the file was never written.
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(32));
+  EXPECT_TRUE(DeleteFileW(f.c_str()));
+}
+
+TEST_F(DocumentAlone, ANewDocumentHasEmptyDataOfItsOwnToEdit) {
+  TXmHexEdit* edit = new TXmHexEdit(nullptr);
+  TScopeExit freeEdit([edit] { edit->Free(); });
+  TDocument doc(edit);
+  ASSERT_NE(doc.Data(), nullptr);
+  ExpectShowsItsLayer(doc);
+  EXPECT_EQ(doc.Data()->GetSize(), 0);
+  Insert(edit, 0, {4, 5, 6});
+  EXPECT_EQ(doc.Data()->GetSize(), 3);
+  EXPECT_TRUE(doc.Modified());
+  edit->Undo();
+  EXPECT_EQ(doc.Data()->GetSize(), 0);
 }
 
 // ----- Searching -----
