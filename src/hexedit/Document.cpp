@@ -47,8 +47,8 @@ void TDocument::ReplaceData(TStream* source, TEditAccess access) {
 
 void TDocument::SaveChanges() {
   SaveEditLayer(*data_, *undo_);
-  // The editor hears of it as of any change, through the stream's notice,
-  // and passes it on to DataChanged.
+  // The save's own change notice came before the undo records went; one
+  // more tells the editor, and through it DataChanged, of the state now.
   data_->Changed();
   editor_->Invalidate();
 }
