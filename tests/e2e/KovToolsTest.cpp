@@ -98,6 +98,34 @@ TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
   CloseAndExpectExitCode0(main);
 }
 
+// A compared document closed: "Next difference" and "Previous difference"
+// have nothing to compare, and the command states read nothing of the
+// freed document (under the guarded heap such a read stops the program).
+TEST_F(KovTools, ClosingAComparedDocumentLeavesTheDifferenceCommandsNothingToDo) {
+  const std::vector<uint8_t> original = Bytes(300000, 7);
+  std::vector<uint8_t> changed = original;
+  changed[200000] ^= 0xFF;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
+  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  Command(main, TCommand::ActivateMDIChild2);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"two.bin") != String::npos; }));
+  Command(main, TCommand::FileClose1);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
+  Command(main, TCommand::CompareNextDiff1);
+  Command(main, TCommand::ComparePrevDiff1);
+  // Commands are handled in turn: the dialog comes after both, and no
+  // message box came before it.
+  Command(main, TCommand::CompareFiles1);
+  HWND dialog = WaitForForm(L"Compare");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FindWindowOfProgram(true), nullptr);
+  EXPECT_TRUE(StatusShows(main, L"Offset(h): 30D40"));
+  Click(ChildWindow(dialog, L"Button", L"Cancel"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+  CloseAndExpectExitCode0(main);
+}
+
 TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
   const String data = File(L"x.bin");
   WriteBytes(data, {0x01, 0x02, 0x03});
