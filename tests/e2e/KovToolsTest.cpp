@@ -108,10 +108,17 @@ TEST_F(KovTools, ClosingAComparedDocumentLeavesTheDifferenceCommandsNothingToDo)
   HWND main = nullptr;
   ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
-  Command(main, TCommand::ActivateMDIChild2);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"two.bin") != String::npos; }));
+  // The document in front goes (either one of the two will do).
+  const HWND client = ChildWindow(main, L"MDIClient");
+  ASSERT_NE(client, nullptr);
+  auto shown = [client] {
+    int n = 0;
+    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) n += IsWindowVisible(w) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(shown(), 2);
   Command(main, TCommand::FileClose1);
-  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"one.bin") != String::npos; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown() == 1; }));
   Command(main, TCommand::CompareNextDiff1);
   Command(main, TCommand::ComparePrevDiff1);
   // Commands are handled in turn: the dialog comes after both, and no
