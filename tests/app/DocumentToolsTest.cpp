@@ -172,10 +172,10 @@ TEST_F(ComparedDocuments, DocumentsOutliveTheComparisonAndDocumentsItLetGo) {
   auto a = std::make_unique<TLoneDocument>(Folder.Write(L"a.bin", base));
   auto b = std::make_unique<TLoneDocument>(Folder.Write(L"b.bin", base));
   auto c = std::make_unique<TLoneDocument>(Folder.Write(L"c.bin", Flipped(base, {42})));
-  {
-    TDocumentComparison gone;
-    gone.SetDocuments(a->Doc.get(), b->Doc.get());
-  }
+  // On the heap, where the guarded heap keeps it inaccessible once freed.
+  auto gone = std::make_unique<TDocumentComparison>();
+  gone->SetDocuments(a->Doc.get(), b->Doc.get());
+  gone.reset();
   TDocumentComparison comparison;
   comparison.SetDocuments(a->Doc.get(), b->Doc.get());
   comparison.SetDocuments(a->Doc.get(), c->Doc.get());
