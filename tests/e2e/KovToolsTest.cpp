@@ -22,6 +22,14 @@ class KovTools : public KovToolsSession {
     ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
     ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
   }
+  // The same with two.bin one byte apart from one.bin (`original`), at
+  // 200000 (30D40h), where the comparison stands once it is shown.
+  void CompareWithOneChange(const std::vector<uint8_t>& original, HWND& main) {
+    std::vector<uint8_t> changed = original;
+    changed[200000] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
+    ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  }
 };
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
@@ -74,14 +82,11 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
 
 TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
   const std::vector<uint8_t> original = Bytes(300000, 7);
-  std::vector<uint8_t> changed = original;
-  changed[200000] ^= 0xFF;
   HWND main = nullptr;
-  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  ASSERT_NO_FATAL_FAILURE(CompareWithOneChange(original, main));
   // Another program moves the difference further on; both documents are
   // read again (View > Refresh on each), which gives them new streams.
-  changed = original;
+  std::vector<uint8_t> changed = original;
   changed[280000] ^= 0x01;
   WriteBytes(File(L"two.bin"), changed);
   for (TCommand window : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2}) {
@@ -102,12 +107,8 @@ TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
 // have nothing to compare, and the command states read nothing of the
 // freed document (under the guarded heap such a read stops the program).
 TEST_F(KovTools, ClosingAComparedDocumentLeavesTheDifferenceCommandsNothingToDo) {
-  const std::vector<uint8_t> original = Bytes(300000, 7);
-  std::vector<uint8_t> changed = original;
-  changed[200000] ^= 0xFF;
   HWND main = nullptr;
-  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  ASSERT_NO_FATAL_FAILURE(CompareWithOneChange(Bytes(300000, 7), main));
   // The document in front goes (either one of the two will do).
   const HWND client = ChildWindow(main, L"MDIClient");
   ASSERT_NE(client, nullptr);
