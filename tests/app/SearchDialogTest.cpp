@@ -456,23 +456,25 @@ TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOp
 // while it runs: with none in front, OK closes them and nothing is searched
 // or kept; the same dialogs then search the document opened afterwards.
 TEST_F(SearchDialog, WithNoDocumentInFrontTheDialogsCloseAndNothingIsSearched) {
-  TBoxAnswer box(IDOK);
-  for (TFormSearch* form : {Find, static_cast<TFormSearch*>(Replace)}) {
-    ShownWith = nullptr;
-    Choose(form, 1, L"aa bb", TSearchDirection::Forward);
-    ReplaceText = L"cc dd";
-    EXPECT_EQ(ShowAndClick(form, form->ButtonOK), mrOk);
-    EXPECT_EQ(ShownWith, Main.get());
-    EXPECT_EQ(form->Documents(), nullptr);
+  {
+    TBoxAnswer box(IDOK);
+    for (TFormSearch* form : {Find, static_cast<TFormSearch*>(Replace)}) {
+      ShownWith = nullptr;
+      Choose(form, 1, L"aa bb", TSearchDirection::Forward);
+      ReplaceText = L"cc dd";
+      EXPECT_EQ(ShowAndClick(form, form->ButtonOK), mrOk);
+      EXPECT_EQ(ShownWith, Main.get());
+      EXPECT_EQ(form->Documents(), nullptr);
+    }
+    FindAgain();
+    FindAgainReversed();
+    EXPECT_FALSE(Session.Settings().has_value());
+    EXPECT_FALSE(Session.Started());
+    EXPECT_TRUE(SearchHistory.Items().empty());
+    EXPECT_TRUE(ReplaceHistory.Items().empty());
+    EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+    EXPECT_FALSE(Find->Visible());
   }
-  FindAgain();
-  FindAgainReversed();
-  EXPECT_FALSE(Session.Settings().has_value());
-  EXPECT_FALSE(Session.Started());
-  EXPECT_TRUE(SearchHistory.Items().empty());
-  EXPECT_TRUE(ReplaceHistory.Items().empty());
-  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
-  EXPECT_FALSE(Find->Visible());
 
   TFormHexView* doc = OpenData(Data(64, {{20, AABB}}));
   Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
@@ -480,7 +482,6 @@ TEST_F(SearchDialog, WithNoDocumentInFrontTheDialogsCloseAndNothingIsSearched) {
   EXPECT_EQ(Selection(doc), (Sel{20, 2}));
   Choose(Replace, 1, L"aa bb", TSearchDirection::All);
   ReplaceText = L"cc dd";
-  EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
   {
     TBoxAnswer count(IDOK);
     EXPECT_EQ(ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll), mrAll);
