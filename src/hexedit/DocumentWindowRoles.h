@@ -76,7 +76,10 @@ class TDocumentTabStrip {
 class TDocumentTabs {
  public:
   virtual ~TDocumentTabs() = default;
-  // The MDI frame: its client window, MDI children and visibility.
+  // The MDI frame: its client window, MDI children and visibility. Kept as
+  // the frame itself: an MDI child lives in the frame's client window and
+  // asks the frame which child is active and how many there are, as the
+  // system's MDI does.
   virtual TCustomForm* MainForm() = 0;
   // The MDI client's background: clAppWorkSpace, or clNone while a
   // maximised document covers the client (nothing is erased then).

@@ -262,6 +262,24 @@ TEST_F(MDIChild, ATabFollowsItsDocumentsNameWhenATabBeforeItCloses) {
   EXPECT_TRUE(Main->TabPanel->Visible());
 }
 
+// A document's icon is a copy of its image, the caller's to free; an image
+// the holder has not gives none (the window keeps the icon it has).
+TEST_F(MDIChild, DocumentIconsAreCopiesOfTheirImagesAndNoneForAnImageNotThere) {
+  const std::pair<int, TColor> images[] = {{0, clBlue}, {1, clGreen}, {2, clRed}};
+  for (auto [image, colour] : images) {
+    HICON icon = Main->NewDocumentIcon(image);
+    ASSERT_NE(icon, nullptr) << image;
+    TBitmap b(16, 16, pf32bit);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect({0, 0, 16, 16});
+    DrawIconEx(b.Canvas()->Handle(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(PixelOf(&b, 8, 8), ColorToRGB(colour)) << image;
+    EXPECT_TRUE(DestroyIcon(icon));
+  }
+  EXPECT_EQ(Main->NewDocumentIcon(3), nullptr);
+  EXPECT_EQ(Main->NewDocumentIcon(-1), nullptr);
+}
+
 TEST_F(MDIChild, TheFlashFollowsItsDocumentWhenATabBeforeItCloses) {
   auto docs = OpenThree();
   int inactive = 0;
