@@ -83,7 +83,7 @@ class TTestHost : public TToolsHost {
     if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int64_t>(v.size()));
     return v;
   }
-  // The document goes with its window, before the control that holds its
+  // The document goes with its window, before the control that shows its
   // edit layer, as a document window gives it back.
   void Close(TCustomForm* doc) {
     Docs.erase(std::find(Docs.begin(), Docs.end(), doc));
@@ -204,10 +204,14 @@ class TTestHost : public TToolsHost {
     auto* edit = new TXmHexEdit(doc);
     edit->SetParent(doc);
     edit->SetAlign(alClient);
-    edit->SetDataStream(stream, eaRead | eaWrite | eaResize);
+    // The document owns the data and shows it in the control, as a
+    // document window's does.
+    auto document = std::make_unique<TDocument>(edit);
+    document->SourceStream = stream;
+    document->AttachSource(eaRead | eaWrite | eaResize);
     doc->Show();
     Docs.push_back(doc);
-    info_[doc] = TInfo{edit, fileName, kind, std::make_unique<TDocument>(edit)};
+    info_[doc] = TInfo{edit, fileName, kind, std::move(document)};
     if (!Active) Active = doc;
     return doc;
   }

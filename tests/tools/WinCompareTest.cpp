@@ -189,7 +189,9 @@ TEST_F(CompareDialog, ADocumentWhoseDataIsReplacedIsComparedAsItIsNow) {
     SCOPED_TRACE(c.What);
     auto* m = new TMemoryStream();
     if (!c.NewBytes.empty()) m->WriteBuffer(c.NewBytes.data(), static_cast<int64_t>(c.NewBytes.size()));
-    host_.Edit(a)->SetDataStream(m, eaRead | eaWrite | eaResize);
+    // The document takes new data, as a reload gives it.
+    host_.DocumentOf(a)->SourceStream = m;
+    host_.DocumentOf(a)->AttachSource(eaRead | eaWrite | eaResize);
     host_.Edit(a)->SetSelStart(0);
     host_.Edit(b)->SetSelStart(0);
     ASSERT_EQ(f_->CanFindDifference(), !c.NewBytes.empty());
