@@ -208,9 +208,6 @@ void CopyToBackup(TDocument* doc, const String& backup) {
 // file system's journal) and a traced save spent most of its time in the
 // copy's write() calls; fewer, longer flushes keep the disk as busy.
 constexpr int64_t kBackgroundFlushStride = int64_t(64) << 20;
-// The progress window is asked at most this often: each call costs round
-// trips to the window system, and it shows ten updates a second at most.
-constexpr ULONGLONG kProgressIntervalMs = 50;
 
 // Writes a file's pages to the disk on a thread of its own while the copy
 // into it goes on, so the flush at the end has little left to wait for and
@@ -269,15 +266,11 @@ void CopyOpenFile(HANDLE source, const String& target) {
     // The backup is on the disk before the file it keeps is written over.
     TBackgroundFlush flush(h);
     int64_t kicked = 0;
-    ULONGLONG shown = 0;
     CopyFileData(source, h, size.QuadPart, [&](int64_t done) {
       if (done - kicked >= kBackgroundFlushStride) {
         kicked = done;
         flush.Kick();
       }
-      const ULONGLONG now = GetTickCount64();
-      if (now - shown < kProgressIntervalMs) return;
-      shown = now;
       if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
     flush.Finish();
