@@ -41,6 +41,8 @@ void StartTraceStage(const wchar_t* stage) noexcept {
                               MsSinceProcessCreation(), static_cast<double>(counters.WorkingSetSize) / 1048576.0,
                               static_cast<double>(committed) / 1048576.0,
                               static_cast<unsigned>(needed / sizeof(HMODULE)), stage);
+  // Also to a debugger (Wine's debug channels put it among their own lines).
+  OutputDebugStringA(line);
   DWORD written = 0;
   if (n > 0) WriteFile(trace, line, static_cast<DWORD>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1), &written, nullptr);
 }
