@@ -86,22 +86,32 @@ e2e::TKovProcess::TMemory g_notepadEmptyMemory, g_notepad1KiBMemory;
 // Starts to the first painted window; the median goes to `median`, and
 // `reference` (when set) is the start this one is set beside. The memory
 // each start leaves (measured untimed, before the program is closed) is
-// noted as medians beside `referenceMemory`'s.
+// noted as medians beside `referenceMemory`'s. With `alternate`, notepad is
+// started the same way (untimed by the harness) after each start, so that
+// both meet the same load: on a busy machine figures taken minutes apart
+// differ more than the two programs do.
 void StartTo(kovbench::TRun& run, const String& params, bool document, const char* what, bool notepad = false,
              double* median = nullptr, const double* reference = nullptr, const char* referenceName = "",
              e2e::TKovProcess::TMemory* memory = nullptr,
-             const e2e::TKovProcess::TMemory* referenceMemory = nullptr) {
+             const e2e::TKovProcess::TMemory* referenceMemory = nullptr, bool alternate = false) {
   if (!notepad && !PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
   bool ok = true;
-  std::vector<double> times, resident, committed;
+  std::vector<double> times, resident, committed, alternateTimes;
   TKov kov;
   auto end = [&] {
-    if (kov.process && ok) {
+    const bool started = kov.process != nullptr;
+    if (started && ok) {
       const e2e::TKovProcess::TMemory m = kov.MemoryAfterStart();
       resident.push_back(m.ResidentMiB);
       committed.push_back(m.CommittedMiB);
     }
     kov.End();
+    if (!alternate || !started) return;
+    TKov other;
+    other.SetNotepad(true);
+    const double start = Now();
+    if (other.Start(params) && other.WaitPainted(true)) alternateTimes.push_back(Now() - start);
+    other.End();
   };
   // Timed: the start to the first paint; the memory and the closing run
   // untimed before the next start.
@@ -127,9 +137,12 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   n += std::snprintf(note + n, sizeof note - n, "; after the start (medians) resident %.1f MiB, committed %.1f MiB",
                      mem.ResidentMiB, mem.CommittedMiB);
   if (referenceMemory && referenceMemory->ResidentMiB > 0 && referenceMemory->CommittedMiB > 0)
-    std::snprintf(note + n, sizeof note - n, " (%.2fx and %.2fx notepad's %.1f and %.1f MiB)",
-                  mem.ResidentMiB / referenceMemory->ResidentMiB, mem.CommittedMiB / referenceMemory->CommittedMiB,
-                  referenceMemory->ResidentMiB, referenceMemory->CommittedMiB);
+    n += std::snprintf(note + n, sizeof note - n, " (%.2fx and %.2fx notepad's %.1f and %.1f MiB)",
+                       mem.ResidentMiB / referenceMemory->ResidentMiB, mem.CommittedMiB / referenceMemory->CommittedMiB,
+                       referenceMemory->ResidentMiB, referenceMemory->CommittedMiB);
+  if (!alternateTimes.empty())
+    std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %.1f ms of %zu, %.2fx",
+                  Median(alternateTimes), alternateTimes.size(), mine / Median(alternateTimes));
   run.Note(note);
 }
 
@@ -145,12 +158,12 @@ void StartNotepadWith1KiB(kovbench::TRun& run) {
 
 void StartEmpty(kovbench::TRun& run) {
   StartTo(run, L"", false, "no file: the main window painted", false, nullptr, &g_notepadEmpty, "notepad", nullptr,
-          &g_notepadEmptyMemory);
+          &g_notepadEmptyMemory, true);
 }
 
 void StartWith1KiB(kovbench::TRun& run) {
   StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "1 KiB file: its hex edit painted", false,
-          &g_kov1KiB, &g_notepad1KiB, "notepad", nullptr, &g_notepad1KiBMemory);
+          &g_kov1KiB, &g_notepad1KiB, "notepad", nullptr, &g_notepad1KiBMemory, true);
 }
 
 void StartWith100GiB(kovbench::TRun& run) {
