@@ -8,6 +8,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
@@ -20,12 +21,7 @@ namespace {
 // A 32-bit top-down DIB section in a memory DC, grown on demand.
 class TRowBuffer {
  public:
-  explicit TRowBuffer(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-  ~TRowBuffer() {
-    if (old_) SelectObject(dc_, old_);
-    if (bitmap_) DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
+  explicit TRowBuffer(HDC reference) : dc_(reference) {}
   TRowBuffer(const TRowBuffer&) = delete;
   TRowBuffer& operator=(const TRowBuffer&) = delete;
   HDC Ensure(int width, int height) {
@@ -40,20 +36,19 @@ class TRowBuffer {
       bi.bmiHeader.biBitCount = 32;
       bi.bmiHeader.biCompression = BI_RGB;
       void* bits = nullptr;
-      HBITMAP b = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-      HGDIOBJ previous = SelectObject(dc_, b);
-      if (!old_) old_ = previous;
-      if (bitmap_) DeleteObject(bitmap_);
-      bitmap_ = b;
+      selected_.reset();  // the smaller one goes out of the DC before it is freed
+      bitmap_.Reset(CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+      selected_.emplace(dc_, bitmap_);
     }
     return dc_;
   }
   HDC Dc() const { return dc_; }
 
  private:
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  // Freed in reverse: the bitmap put out of the DC, freed, then the DC.
+  TMemoryDC dc_;
+  TOwnedBitmap bitmap_;
+  std::optional<TSelectedObject> selected_;
   int width_ = 0, height_ = 0;
 };
 
@@ -78,18 +73,16 @@ TAlignment MirroredAlignment(TAlignment a) {
 class TMirroredArea {
  public:
   TMirroredArea(HDC target, int left, int height, int width)
-      : target_(target), left_(left), width_(std::max(width, 0)), height_(height) {
-    dc_ = CreateCompatibleDC(target);
-    bitmap_ = CreateCompatibleBitmap(target, std::max(width_, 1), std::max(height_, 1));
-    old_ = SelectObject(dc_, bitmap_);
+      : target_(target),
+        left_(left),
+        width_(std::max(width, 0)),
+        height_(height),
+        dc_(target),
+        bitmap_(CreateCompatibleBitmap(target, std::max(width_, 1), std::max(height_, 1))),
+        selected_(dc_, bitmap_) {
     Copy(dc_, 0, target_, left_);
   }
-  ~TMirroredArea() {
-    Copy(target_, left_, dc_, 0);
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
+  ~TMirroredArea() { Copy(target_, left_, dc_, 0); }
   TMirroredArea(const TMirroredArea&) = delete;
   TMirroredArea& operator=(const TMirroredArea&) = delete;
   HDC Dc() const { return dc_; }
@@ -98,10 +91,11 @@ class TMirroredArea {
   void Copy(HDC to, int toLeft, HDC from, int fromLeft) {
     for (int i = 0; i < width_; ++i) BitBlt(to, toLeft + width_ - 1 - i, 0, 1, height_, from, fromLeft + i, 0, SRCCOPY);
   }
-  HDC target_, dc_;
+  HDC target_;
   int left_, width_, height_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
+  TMemoryDC dc_;
+  TOwnedBitmap bitmap_;
+  TSelectedObject selected_;
 };
 }  // namespace
 
@@ -231,15 +225,14 @@ bool TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
     info.PaintOptions = options;
     if (editing) info.PaintOptions.Exclude(poDrawSelection);
     const bool cellSelection = info.PaintOptions.Contains(poDrawSelection) && (dropTarget ? dropHighlight : selected);
-    HRGN clip = nullptr;
+    std::optional<TClipRegion> cellClip;
     if (useColumns) {
       const TLazyTreeColumn& c = Header().Columns()[column];
       if (options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(cellSelection && fullRow))
         FillSolid(dc, info.CellRect, c.Color());
       POINT org;
       GetWindowOrgEx(dc, &org);
-      clip = CreateRectRgn(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, height);
-      SelectClipRgn(dc, clip);
+      cellClip.emplace(dc, RectRegion(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, height));
     }
     const bool rightToLeft = info.BidiMode != bdLeftToRight;
     const bool isMain = column == mainColumn;
@@ -353,10 +346,6 @@ bool TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int row
       }
     }
     if (OnAfterCellPaint) OnAfterCellPaint(this, canvas, node, column, info.CellRect);
-    if (clip) {
-      SelectClipRgn(dc, nullptr);
-      DeleteObject(clip);
-    }
   }
   // Paint events.
   if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, itemRect);
@@ -669,7 +658,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   if (width <= 0 || height <= 0) return;
   TRowBuffer buffer(target);
   HDC dc = buffer.Ensure(width, height);
-  HGDIOBJ oldFont = SelectObject(dc, HeaderFont()->Handle());  // the header's own font
+  const TSelectedObject headerFont(dc, HeaderFont()->Handle());  // the header's own font
   RECT all{0, 0, width, height};
   // Owner-drawn headers: the owner may paint the strip behind the buttons.
   const bool ownBackground = HeaderBackgroundByOwner(dc, all);
@@ -701,6 +690,5 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
       const bool pressed = c == columns.DownIndex && !header.States.Contains(hsDragging);
       DrawHeaderCell(dc, c, {static_cast<LONG>(l), 0, static_cast<LONG>(r), height}, hot, pressed);
     }
-  SelectObject(dc, oldFont);
   BitBlt(target, x, y, width, height, dc, 0, 0, SRCCOPY);
 }
