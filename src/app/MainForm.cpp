@@ -128,7 +128,6 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   // The window is made below, as the main form's: unowned, on the task bar.
   if (Application && !Application->MainForm()) Application->SetMainForm(this);
   FormMain = this;
-  SetSearchDocumentRegistry(this);
   // A later failure takes the names back before the form's parts go.
   struct TPublished {
     TFormMain* Form;
@@ -136,7 +135,6 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
     ~TPublished() {
       if (Kept) return;
       if (Application && Application->MainForm() == Form) Application->SetMainForm(nullptr);
-      if (SearchDocumentRegistry() == Form) SetSearchDocumentRegistry(nullptr);
       if (FormMain == Form) FormMain = nullptr;
     }
   } published{this};
@@ -186,7 +184,6 @@ TFormMain::~TFormMain() {
   // The parts that show the image lists or call back into this form go
   // while the form is still whole.
   DestroyComponents();
-  if (SearchDocumentRegistry() == this) SetSearchDocumentRegistry(nullptr);
   if (FormMain == this) FormMain = nullptr;
   // The find and replace dialogs outlive this window: they let go of its
   // pattern histories.
@@ -215,6 +212,7 @@ void TFormMain::CreateComponents() {
   TabControl1->SetParent(TabPanel);
   TabControl1->SetAlign(alClient);
   TabControl1->SetImages(imageListTabControl_.get());
+  tabStrip_ = std::make_unique<TDocumentTabStrip>(*TabControl1, *TabPanel, imageListTabControl_.get());
   TabControl1->OnChange = [this](TObject*) {
     int i = TabControl1->TabIndex();
     if (i >= 0) static_cast<TCustomForm*>(TabControl1->Tabs().Objects(i))->BringToFront();
@@ -313,6 +311,8 @@ void TFormMain::CreateWnd() {
 // ----- Services of the documents --------------------------------------------
 
 void TFormMain::SetMDIClientBackground(TColor color) { clientBackground_ = color; }
+
+void TFormMain::LinkRefreshButton(TToolButton& button) { button.SetAction(Action(TCommand::ViewRefresh1)); }
 
 String TFormMain::ViewRefreshHint() { return CaptionToHint(Action(TCommand::ViewRefresh1)->Caption()); }
 

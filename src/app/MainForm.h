@@ -167,12 +167,10 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TCustomForm* MainForm() override { return this; }
   TColor MDIClientBackground() override { return clientBackground_; }
   void SetMDIClientBackground(TColor color) override;
-  TXmTabControl* TabControl() override { return TabControl1; }
-  TWinControl* PanelTabControl() override { return TabPanel; }
-  TImageList* ImageListTabControl() override { return imageListTabControl_.get(); }
-  TImageList* ImageListHexViews() override { return imageListHexViews_.get(); }
+  TDocumentTabStrip& TabStrip() override { return *tabStrip_; }
+  HICON NewDocumentIcon(int image) override { return NewImageListIcon(*imageListHexViews_, image); }
   TImageList* ImageListActions() override { return imageListActions_.get(); }
-  TAction* ViewRefreshAction() override { return Action(TCommand::ViewRefresh1); }
+  void LinkRefreshButton(TToolButton& button) override;
   String ViewRefreshHint() override;
   int CloseButtonImageIndex() override { return closeGlyphImageIndex_; }
   HWND CompareFormHandle() override { return nullptr; }
@@ -255,6 +253,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
 
   std::array<TAction*, CommandCount> actions_{};
   std::unique_ptr<TImageList> imageListTabControl_, imageListHexViews_, imageListActions_;
+  // Over TabControl1, TabPanel and imageListTabControl_.
+  std::unique_ptr<TDocumentTabStrip> tabStrip_;
   std::unique_ptr<TSettingsStore> store_;
   TColor clientBackground_ = clAppWorkSpace;
   int closeGlyphImageIndex_ = -1;

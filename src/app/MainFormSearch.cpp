@@ -1,6 +1,6 @@
 // The main window's search commands: find, find again both ways and
 // replace run through the window's search session, the dialogs with the
-// window's pattern histories; "Search all" lists its hits on the results
+// window's pattern histories and its documents; "Search all" lists its hits on the results
 // panel's "Search" sheet, which shows the active document's hits.
 #include "app/MainForm.h"
 #include "app/Replace.h"
@@ -20,10 +20,10 @@ void TFormMain::RunSearchCommand(TCommand c) {
   replace->SearchHistory = &Settings.SearchPatterns;
   replace->ReplaceHistory = &Settings.ReplacePatterns;
   switch (c) {
-    case TCommand::SearchFind1: ExecuteSearchFind(SearchSession); break;
-    case TCommand::SearchFindAgain1: ExecuteSearchFindAgain(SearchSession, false); break;
-    case TCommand::SearchFindAgainReversed1: ExecuteSearchFindAgain(SearchSession, true); break;
-    case TCommand::SearchReplace1: ExecuteSearchReplace(SearchSession); break;
+    case TCommand::SearchFind1: ExecuteSearchFind(SearchSession, *this); break;
+    case TCommand::SearchFindAgain1: ExecuteSearchFindAgain(SearchSession, *this, false); break;
+    case TCommand::SearchFindAgainReversed1: ExecuteSearchFindAgain(SearchSession, *this, true); break;
+    case TCommand::SearchReplace1: ExecuteSearchReplace(SearchSession, *this); break;
     default: break;
   }
 }

@@ -59,6 +59,10 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     auto* view = dynamic_cast<TFormHexView*>(doc);
     return view ? view->HexEdit : nullptr;
   }
+  TDocument* DocumentOf(TCustomForm* window) override {
+    auto* view = dynamic_cast<TFormHexView*>(window);
+    return view ? view->Document : nullptr;
+  }
   String DocumentFileName(TCustomForm* doc) override {
     auto* view = dynamic_cast<TFormHexView*>(doc);
     if (!view || !view->Document->IsFileBacked()) return {};
@@ -77,8 +81,10 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     return main_->OpenFileDocument(fileName, false, -1);
   }
   TCustomForm* NewUntitledDocument() override { return main_->OpenFileDocument(L"", false, -1); }
-  void TileTwoDocuments(TCustomForm* first, TCustomForm* second, bool horizontally) override {
-    TileTwoMDIChildren(main_, first, second, horizontally);
+  void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
+    TFormHexView* a = main_->WindowOf(first);
+    TFormHexView* b = main_->WindowOf(second);
+    if (a && b) TileTwoMDIChildren(main_, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
     for (TFormHexView* doc : std::vector<TFormHexView*>(main_->Documents)) {
@@ -211,8 +217,8 @@ void TFormMain::ToolsCommandState(TCommandState& s) {
 }
 
 void TFormMain::ToolsDocumentClosed(TFormHexView* doc) {
+  // The comparison hears of its documents' end from the documents.
   if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(doc);
-  if (TFormCompare* compare = FormCompareInstance()) compare->DocumentClosed(doc);
   SearchDocumentClosed(doc);
 }
 

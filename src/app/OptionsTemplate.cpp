@@ -2,14 +2,7 @@
 
 #include "app/SearchPatterns.h"
 #include "app/SearchStrings.h"
-#include "hexedit/HexView.h"
-#include "hexedit/DocumentWindowRoles.h"
-
-TXmHexEdit* ActiveSearchHexEdit() {
-  TDocumentRegistry* documents = SearchDocumentRegistry();
-  TFormHexView* doc = documents ? documents->ActiveDocument() : nullptr;
-  return doc ? doc->HexEdit : nullptr;
-}
+#include "data/XmEncodings.h"
 
 namespace {
 
@@ -46,16 +39,15 @@ TFrameTextOptions::TFrameTextOptions(TComponent* owner) : TFrameOptionsTemplate(
 
 String TFrameTextOptions::DataTypeName() const { return LoadStr(STextStringType); }
 
-std::vector<uint8_t> TFrameTextOptions::GetPattern(const String& text, bool) {
+std::vector<uint8_t> TFrameTextOptions::GetPattern(const String& text, bool, const TXmEncoding* documentEncoding) {
   const bool unicode = ComboBoxEncodings->ItemIndex() == 1;
-  TXmHexEdit* edit = ActiveSearchHexEdit();
-  if (!edit) {
+  if (!documentEncoding) {
     if (!unicode) Abort();
     TCharMap identity;
     GetIdentityCharMap(identity);
     return TextPattern(text, true, TXmEncoding(identity, L""));
   }
-  return TextPattern(text, unicode, edit->Encoding());
+  return TextPattern(text, unicode, *documentEncoding);
 }
 
 TFrameHexOptions::TFrameHexOptions(TComponent* owner) : TFrameOptionsTemplate(owner) {
@@ -65,7 +57,7 @@ TFrameHexOptions::TFrameHexOptions(TComponent* owner) : TFrameOptionsTemplate(ow
 
 String TFrameHexOptions::DataTypeName() const { return LoadStr(SHexValuesType); }
 
-std::vector<uint8_t> TFrameHexOptions::GetPattern(const String& text, bool allowEmpty) {
+std::vector<uint8_t> TFrameHexOptions::GetPattern(const String& text, bool allowEmpty, const TXmEncoding*) {
   return HexPattern(text, allowEmpty);
 }
 
@@ -94,7 +86,7 @@ TFrameIntegerOptions::TFrameIntegerOptions(TComponent* owner) : TFrameOptionsTem
 
 String TFrameIntegerOptions::DataTypeName() const { return LoadStr(SIntegerNumberType); }
 
-std::vector<uint8_t> TFrameIntegerOptions::GetPattern(const String& text, bool allowEmpty) {
+std::vector<uint8_t> TFrameIntegerOptions::GetPattern(const String& text, bool allowEmpty, const TXmEncoding*) {
   const int width = std::max(0, ComboBoxBitWidth->ItemIndex());
   return IntegerPattern(text, static_cast<TIntegerWidth>(std::min(width, 4)), ComboBoxByteOrder->ItemIndex() == 1,
                         allowEmpty);
@@ -120,7 +112,7 @@ TFrameFloatOptions::TFrameFloatOptions(TComponent* owner) : TFrameOptionsTemplat
 
 String TFrameFloatOptions::DataTypeName() const { return LoadStr(SFloatNumberType); }
 
-std::vector<uint8_t> TFrameFloatOptions::GetPattern(const String& text, bool allowEmpty) {
+std::vector<uint8_t> TFrameFloatOptions::GetPattern(const String& text, bool allowEmpty, const TXmEncoding*) {
   TFloatFormat format = TFloatFormat::Single;
   if (RadioButtonReal->Checked()) format = TFloatFormat::Real48;
   if (RadioButtonDouble->Checked()) format = TFloatFormat::Double;

@@ -8,7 +8,7 @@
 #include "foundation/XmForms.h"
 #include "gui/StdCtrls.h"
 
-class TXmHexEdit;
+class TXmEncoding;
 
 class TFrameOptionsTemplate : public TXmFrame {
  public:
@@ -22,8 +22,10 @@ class TFrameOptionsTemplate : public TXmFrame {
   // Compare through the document's character map, not the identity map.
   virtual bool UseCharMap() { return false; }
   virtual bool AlternateSearchMode() { return false; }
-  // The bytes of a typed text; raises on bad input.
-  virtual std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty) = 0;
+  // The bytes of a typed text; raises on bad input. `documentEncoding`: the
+  // active document's (null without a document).
+  virtual std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty,
+                                          const TXmEncoding* documentEncoding) = 0;
 };
 
 class TFrameTextOptions : public TFrameOptionsTemplate {
@@ -32,7 +34,7 @@ class TFrameTextOptions : public TFrameOptionsTemplate {
   String DataTypeName() const override;
   bool CaseSensitive() override { return CheckBoxCaseSensitive->Checked(); }
   bool UseCharMap() override { return true; }
-  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty) override;
+  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty, const TXmEncoding* documentEncoding) override;
 
   TGroupBox* GroupBoxOptions;
   TLabel* LabelEncoding;
@@ -44,14 +46,14 @@ class TFrameHexOptions : public TFrameOptionsTemplate {
  public:
   explicit TFrameHexOptions(TComponent* owner);
   String DataTypeName() const override;
-  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty) override;
+  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty, const TXmEncoding* documentEncoding) override;
 };
 
 class TFrameIntegerOptions : public TFrameOptionsTemplate {
  public:
   explicit TFrameIntegerOptions(TComponent* owner);
   String DataTypeName() const override;
-  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty) override;
+  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty, const TXmEncoding* documentEncoding) override;
 
   TGroupBox* GroupBoxOptions;
   TLabel* LabelBitWidth;
@@ -64,7 +66,7 @@ class TFrameFloatOptions : public TFrameOptionsTemplate {
  public:
   explicit TFrameFloatOptions(TComponent* owner);
   String DataTypeName() const override;
-  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty) override;
+  std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty, const TXmEncoding* documentEncoding) override;
 
   TGroupBox* GroupBoxType;
   TRadioButton* RadioButtonSingle;
@@ -73,5 +75,3 @@ class TFrameFloatOptions : public TFrameOptionsTemplate {
   TRadioButton* RadioButtonExtended;
 };
 
-// The hex edit of the active document, or null.
-TXmHexEdit* ActiveSearchHexEdit();

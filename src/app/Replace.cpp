@@ -135,7 +135,7 @@ TSearchSettings TFormReplace::PrepareSearch() {
 }
 
 void TFormReplace::ButtonOKClick(TSearchButton button) {
-  TDocument* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveDocument();
   if (!doc) return;
   TXmHexEdit* edit = doc->Editor();
   try {
@@ -160,10 +160,11 @@ void TFormReplace::ButtonOKClick(TSearchButton button) {
   }
 }
 
-void TFormReplace::Run(TSearchController& search, TSearchButton button) {
+void TFormReplace::Run(TDocumentRegistry& documents, TSearchController& search, TSearchButton button) {
   if (ReplaceBusy) return;
   TBusyScope busy(ReplaceBusy);
-  TDocument* doc = ActiveSearchDocument();
+  const TDocumentsScope scope(*this, documents);
+  TDocument* doc = ActiveDocument();
   if (!doc) return;
   search_ = &search;
   TScopeExit forget([this] { search_ = nullptr; });
@@ -222,7 +223,7 @@ TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t pattern
 }
 
 void TFormReplace::ReplaceAll() {
-  TDocument* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveDocument();
   TXmHexEdit* edit = doc->Editor();
   const TReplaceAllResult done =
       ReplaceEveryHit(doc, search_->ReplaceStartOf(doc), static_cast<int64_t>(search_->Pattern().size()), ReplacePattern);
@@ -237,7 +238,7 @@ void TFormReplace::ReplaceAll() {
 }
 
 void TFormReplace::ReplaceOnce() {
-  TDocument* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveDocument();
   TXmHexEdit* edit = doc->Editor();
   doc->Searcher->SetOnFound(nullptr);
   const TStreamSearchResult result = search_->FindFromReplaceStart(doc);
@@ -254,7 +255,7 @@ void TFormReplace::ReplaceOnce() {
 
 bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
   delta = 0;
-  TDocument* doc = ActiveSearchDocument();
+  TDocument* doc = ActiveDocument();
   TXmHexEdit* edit = doc->Editor();
   edit->SetSelStart(hit.Position);
   edit->SetSelLength(hit.Length);

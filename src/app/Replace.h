@@ -12,9 +12,10 @@ class TFormReplace : public TFormSearch {
   ~TFormReplace() override;
 
   void ButtonOKClick(TSearchButton button) override;
-  // The replace the dialog returned, over the active document, with the
-  // runs' state of `search` (prepared for the returned settings).
-  void Run(TSearchController& search, TSearchButton button);
+  // The replace the dialog returned, over the document in front of
+  // `documents`, with the runs' state of `search` (prepared for the
+  // returned settings).
+  void Run(TDocumentRegistry& documents, TSearchController& search, TSearchButton button);
 
   TLabel* LabelReplace = nullptr;
   TComboBox* ComboBoxReplace = nullptr;

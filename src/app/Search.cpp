@@ -7,11 +7,19 @@
 #include "hexedit/HexView.h"
 #include "hexedit/DocumentWindowRoles.h"
 
-TDocument* ActiveSearchDocument() {
-  TDocumentRegistry* documents = SearchDocumentRegistry();
-  TFormHexView* view = documents ? documents->ActiveDocument() : nullptr;
+TDocument* ActiveDocumentOf(TDocumentRegistry& documents) {
+  TFormHexView* view = documents.ActiveDocument();
   return view ? view->Document : nullptr;
 }
+
+TFormSearch::TDocumentsScope::TDocumentsScope(TFormSearch& form, TDocumentRegistry& documents)
+    : form_(form), outer_(form.documents_) {
+  form_.documents_ = &documents;
+}
+
+TFormSearch::TDocumentsScope::~TDocumentsScope() { form_.documents_ = outer_; }
+
+TDocument* TFormSearch::ActiveDocument() const { return documents_ ? ActiveDocumentOf(*documents_) : nullptr; }
 
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
   SetName(name);
@@ -121,7 +129,8 @@ TSearchDirection TFormSearch::Direction() {
 std::vector<uint8_t> TFormSearch::GetPattern(const String& text, bool allowEmpty) {
   TFrameOptionsTemplate* frame = CurrentFrame();
   if (!frame) Abort();
-  return frame->GetPattern(text, allowEmpty);
+  TDocument* doc = ActiveDocument();
+  return frame->GetPattern(text, allowEmpty, doc ? &doc->Editor()->Encoding() : nullptr);
 }
 
 // Refills a combo box's list; its edit text stays (emptying the list would clear it).
@@ -166,7 +175,8 @@ void TFormSearch::ComboBoxPatternChange() {
   ButtonFindOrReplaceAll->SetEnabled(any);
 }
 
-std::optional<TSearchRequest> TFormSearch::Edit(bool started) {
+std::optional<TSearchRequest> TFormSearch::Edit(bool started, TDocumentRegistry& documents) {
+  const TDocumentsScope scope(*this, documents);
   searchStarted_ = started;
   request_.reset();
   const TModalResult result = ShowModal();
@@ -179,7 +189,7 @@ std::optional<TSearchRequest> TFormSearch::Edit(bool started) {
 void TFormSearch::ButtonOKClick(TSearchButton button) {
   request_.reset();
   // Without a document the dialog closes and nothing is searched.
-  if (!ActiveSearchDocument()) return;
+  if (!ActiveDocument()) return;
   try {
     TSearchRequest request{PrepareSearch(), button};
     UpdateHistories();

@@ -18,6 +18,7 @@
 #include "gui/StdCtrls.h"
 
 class TDocument;
+class TDocumentRegistry;
 
 enum TSearchButton : uint8_t { sbOK = 0, sbAll = 1 };
 
@@ -33,15 +34,18 @@ class TFormSearch : public TXmForm {
   ~TFormSearch() override;
 
   // Shows the dialog modally. OK and the "all" button with a document in
-  // front return the settings and the button; anything else nothing.
-  // `started`: a search was returned before since the program started (the
-  // pattern box then shows the last pattern of the history).
-  std::optional<TSearchRequest> Edit(bool started);
+  // front of `documents` return the settings and the button; anything else
+  // nothing. `started`: a search was returned before since the program
+  // started (the pattern box then shows the last pattern of the history).
+  std::optional<TSearchRequest> Edit(bool started, TDocumentRegistry& documents);
+  // The registry of the current Edit or Run; null outside one.
+  TDocumentRegistry* Documents() const { return documents_; }
   // OK and the "all" button: reads the settings for Edit to return (the
   // pattern goes into the history); a bad pattern keeps the dialog open.
   virtual void ButtonOKClick(TSearchButton button);
   // The settings the controls hold; raises EPatternError for a bad pattern.
   TSearchSettings Settings();
+  // A text in the current frame's type, as the active document reads it.
   std::vector<uint8_t> GetPattern(const String& text, bool allowEmpty);
   TFrameOptionsTemplate* CurrentFrame();
   TSearchDirection Direction();
@@ -75,10 +79,33 @@ class TFormSearch : public TXmForm {
   // Lays out the controls under the pattern box from `top`.
   void LayoutBelow(int top);
 
+  // The document in front of the registry of the current Edit or Run; null
+  // outside one or with no document.
+  TDocument* ActiveDocument() const;
+  // Sets the registry for one Edit or Run; the scope's end clears it.
+  class TDocumentsScope {
+   public:
+    TDocumentsScope(TFormSearch& form, TDocumentRegistry& documents);
+    ~TDocumentsScope();
+    TDocumentsScope(const TDocumentsScope&) = delete;
+    TDocumentsScope& operator=(const TDocumentsScope&) = delete;
+
+   private:
+    TFormSearch& form_;
+    TDocumentRegistry* outer_;
+  };
+
   int optionsTop_ = 0;
   // Of the current Edit.
   bool searchStarted_ = false;
   std::optional<TSearchRequest> request_;
+
+ private:
+  // The registry of the current Edit or Run, read at each use (the active
+  // document may change or close between uses): its caller owns it and it
+  // outlives the call. The dialog itself outlives every main window, so it
+  // keeps no registry between calls.
+  TDocumentRegistry* documents_ = nullptr;
 };
 
 void FillHistoryBox(TComboBox* box, const TPatternHistory* history);
@@ -87,5 +114,5 @@ void FillHistoryBox(TComboBox* box, const TPatternHistory* history);
 TFormSearch* GetFormSearch();
 // The find dialog when it has been made, else null.
 TFormSearch* FormSearchInstance();
-// The active document (null when none).
-TDocument* ActiveSearchDocument();
+// The document in front of `documents` (null when none).
+TDocument* ActiveDocumentOf(TDocumentRegistry& documents);

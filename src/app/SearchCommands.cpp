@@ -7,29 +7,29 @@
 
 // A run's error is shown as the main loop shows one; the command that
 // closed the dialog has ended well.
-void ExecuteSearchFind(TSearchSession& session) {
-  const std::optional<TSearchRequest> request = GetFormSearch()->Edit(session.Started());
+void ExecuteSearchFind(TSearchSession& session, TDocumentRegistry& documents) {
+  const std::optional<TSearchRequest> request = GetFormSearch()->Edit(session.Started(), documents);
   if (!request) return;
-  HandleExceptionsIn([&] { session.Find(ActiveSearchDocument(), request->Settings, request->Button == sbAll); });
+  HandleExceptionsIn([&] { session.Find(ActiveDocumentOf(documents), request->Settings, request->Button == sbAll); });
 }
 
-void ExecuteSearchFindAgain(TSearchSession& session, bool reversed) {
-  TDocument* doc = ActiveSearchDocument();
+void ExecuteSearchFindAgain(TSearchSession& session, TDocumentRegistry& documents, bool reversed) {
+  TDocument* doc = ActiveDocumentOf(documents);
   const bool ran = reversed ? session.FindAgain(doc, TSearchSession::Reversed) : session.FindAgain(doc);
-  if (!ran && doc) ExecuteSearchFind(session);
+  if (!ran && doc) ExecuteSearchFind(session, documents);
 }
 
-void ExecuteSearchReplace(TSearchSession& session) {
+void ExecuteSearchReplace(TSearchSession& session, TDocumentRegistry& documents) {
   TFormReplace* form = GetFormReplace();
-  const std::optional<TSearchRequest> request = form->Edit(session.Started());
+  const std::optional<TSearchRequest> request = form->Edit(session.Started(), documents);
   if (!request) return;
   TSearchSettings again = request->Settings;
   again.ProgressCaption = LoadStr(SSearching);
   session.Adopt(again);
   HandleExceptionsIn([&] {
-    TDocument* doc = ActiveSearchDocument();
+    TDocument* doc = ActiveDocumentOf(documents);
     if (!doc) return;
     session.ReplaceRuns.Prepare(doc, request->Settings);
-    form->Run(session.ReplaceRuns, request->Button);
+    form->Run(documents, session.ReplaceRuns, request->Button);
   });
 }

@@ -26,6 +26,13 @@ void TDocument::DataChanged() {
 }
 
 TDocument::~TDocument() {
+  // One at a time, out of the list before it is told: a listener may
+  // remove itself or another one while it is told.
+  while (!freeListeners_.empty()) {
+    TFreeListener listener = std::move(freeListeners_.front().second);
+    freeListeners_.erase(freeListeners_.begin());
+    listener(this);
+  }
   // The control outlives its document (its window frees it later).
   editor_->OnChange = nullptr;
   if (auto* s = dynamic_cast<TLockableStream*>(SourceStream)) {
@@ -37,6 +44,15 @@ TDocument::~TDocument() {
   // A source the edit layer never took is still the document's.
   TEditStream* data = editor_->DataStream();
   if (SourceStream && !(data && data->Base() == SourceStream)) delete SourceStream;
+}
+
+int TDocument::AddFreeListener(TFreeListener listener) {
+  freeListeners_.emplace_back(nextFreeToken_, std::move(listener));
+  return nextFreeToken_++;
+}
+
+void TDocument::RemoveFreeListener(int token) {
+  std::erase_if(freeListeners_, [token](const auto& entry) { return entry.first == token; });
 }
 
 void TDocument::HookSourceEvents(TLockableStream* stream) {

@@ -101,12 +101,22 @@ class TDocument {
   // refresh that dropped the edits); reported before OnChange.
   std::function<void(bool modified)> OnModifiedChanged;
 
+  // ----- Its end, for those that keep it without owning it (the tools) -----
+  // Each listener is told once, as the destructor begins (the data is still
+  // there). A listener that forgets the document earlier removes itself
+  // with its token; the document forgets its listeners when it goes.
+  using TFreeListener = std::function<void(TDocument* doc)>;
+  int AddFreeListener(TFreeListener listener);
+  void RemoveFreeListener(int token);
+
  private:
   void HookSourceEvents(TLockableStream* stream);
   void DataChanged();
   TXmHexEdit* editor_;
   // Modified() as last reported.
   bool modified_ = false;
+  std::vector<std::pair<int, TFreeListener>> freeListeners_;
+  int nextFreeToken_ = 1;
 };
 
 // The open documents of the application, in the order they were opened.

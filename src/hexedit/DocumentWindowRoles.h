@@ -15,10 +15,11 @@
 #include "hexedit/HexViewSettings.h"
 
 class TFormHexView;
+class TFormMDIChild;
 class TDocumentList;
 class TXmTabControl;
 class TImageList;
-class TAction;
+class TToolButton;
 
 // The questions whose answers the main window remembers in its settings.
 enum class TRememberedAnswer : uint8_t {
@@ -32,21 +33,60 @@ enum class TRememberedAnswer : uint8_t {
 enum TStatusPanelIndex : int { spOffset = 0, spBlock = 1, spLength = 2, spReadOnly = 3, spInsertMode = 4 };
 constexpr int StatusPanelCount = 5;
 
+// The frame's tab strip as the windows use it: one tab per window, found
+// by its window (never by a remembered position: tabs close and move), its
+// image at the tab's index in the strip's image list. The holder of the
+// roles makes it over its own tab control, the panel that holds it and the
+// image list, and keeps all three for the strip's life.
+class TDocumentTabStrip {
+ public:
+  TDocumentTabStrip(TXmTabControl& tabs, TWinControl& panel, TImageList* images)
+      : tabs_(tabs), panel_(panel), images_(images) {}
+
+  // The window's tab, or -1.
+  int IndexOf(const TFormMDIChild* child) const;
+  int Count() const;
+  // The window of the following (step 1) or preceding (-1) tab, wrapping
+  // around; nullptr with fewer than two tabs or for a window without a tab.
+  TFormMDIChild* Neighbour(const TFormMDIChild* child, int step) const;
+  // A tab for the window at the end, with its tab caption and icon; the
+  // strip shows. Nothing for a window that has a tab.
+  void Add(TFormMDIChild* child);
+  // Takes the window's tab and its image away (the later images move down
+  // as their tabs do); the strip hides with its last tab.
+  void Remove(TFormMDIChild* child);
+  // The window's tab becomes the selected one.
+  void Select(const TFormMDIChild* child);
+  void SetCaption(const TFormMDIChild* child, const String& caption);
+  bool IsFullyVisible(int index) const;
+  // The strip scrolls one step towards the window's tab when it is not
+  // wholly in view, and is drawn again.
+  void ScrollIntoView(const TFormMDIChild* child);
+  // Draws the window's tab highlighted over the strip, or has it drawn as
+  // it is.
+  void Highlight(const TFormMDIChild* child, bool highlighted);
+
+ private:
+  TXmTabControl& tabs_;
+  TWinControl& panel_;
+  TImageList* images_;
+};
+
 // The MDI frame the windows live in and its tab strip (every MDI child).
 class TDocumentTabs {
  public:
   virtual ~TDocumentTabs() = default;
-  // The MDI frame: its client window, MDI children and visibility.
+  // The MDI frame: its client window, MDI children and visibility. Kept as
+  // the frame itself: an MDI child lives in the frame's client window and
+  // asks the frame which child is active and how many there are, as the
+  // system's MDI does.
   virtual TCustomForm* MainForm() = 0;
   // The MDI client's background: clAppWorkSpace, or clNone while a
   // maximised document covers the client (nothing is erased then).
   virtual TColor MDIClientBackground() = 0;
   virtual void SetMDIClientBackground(TColor color) = 0;
-  // The tabs (each tab's object is its window), the panel that holds them
-  // and their icons (tab i shows image i).
-  virtual TXmTabControl* TabControl() = 0;
-  virtual TWinControl* PanelTabControl() = 0;
-  virtual TImageList* ImageListTabControl() = 0;
+  // The windows' tabs.
+  virtual TDocumentTabStrip& TabStrip() = 0;
   // Lets the tab control recompute its height (Restoring: the frame is
   // being restored, the maximised look does not apply).
   virtual void UpdateTabPanelHeight(TCustomForm* form, bool restoring) = 0;
@@ -117,17 +157,29 @@ class TDocumentViewSettings {
 class TDocumentWindowParts {
  public:
   virtual ~TDocumentWindowParts() = default;
-  // Document icons: 0 file, 1 process, 2 disk.
-  virtual TImageList* ImageListHexViews() = 0;
+  // A new icon of a document image (0 file, 1 process, 2 disk), which the
+  // caller owns; null for an image the holder has not.
+  virtual HICON NewDocumentIcon(int image) = 0;
+  // The images of the commands. Kept as the list itself: the message bar's
+  // toolbar draws its buttons from it, so they show the very images of the
+  // menus (the refresh command's and the close glyph); the window only reads it.
   virtual TImageList* ImageListActions() = 0;
-  // The refresh command, and the hint of its menu item without shortcut.
-  virtual TAction* ViewRefreshAction() = 0;
+  // Links the message bar's button to the refresh command, as the command's
+  // menu item is: the button shows its image and enabled state and runs it;
+  // the link lets go of a command freed before the button. The window never
+  // holds the command itself.
+  virtual void LinkRefreshButton(TToolButton& button) = 0;
+  // The hint of the refresh command's menu item without shortcut.
   virtual String ViewRefreshHint() = 0;
   // The image of the message bar's close button in ImageListActions.
   virtual int CloseButtonImageIndex() = 0;
   // The compare dialog's window (created when it does not exist yet).
   virtual HWND CompareFormHandle() = 0;
 };
+
+// A new icon of image `index` of `list` (the caller owns it); null when the
+// list has no such image.
+HICON NewImageListIcon(TImageList& list, int index);
 
 // The roles a window is made with. An MDI child that is not a document
 // (statistics) needs Tabs, Status and View only.
@@ -148,9 +200,3 @@ class TDocumentWindowHost : public TDocumentTabs,
  public:
   TDocumentWindowRoles Roles() { return {this, this, this, this, this}; }
 };
-
-// The registry the find and replace dialogs take their document from: they
-// are made once and outlive any one main window, which sets it while it
-// lives and clears it when it goes (nullptr: no document).
-TDocumentRegistry* SearchDocumentRegistry();
-void SetSearchDocumentRegistry(TDocumentRegistry* registry);

@@ -11,7 +11,6 @@
 #include "data/XmProcessMemory.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmSystem.h"
-#include "foundation/XmTabControl.h"
 #include "hexedit/HexEditStrings.h"
 #include "hexedit/DocumentWindowRoles.h"
 
@@ -104,7 +103,7 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   MessageBarToolBar->SetImages(Parts().ImageListActions());
   RefreshToolButton = new TToolButton(this);
   RefreshToolButton->SetName(L"RefreshToolButton");
-  RefreshToolButton->SetAction(Parts().ViewRefreshAction());
+  Parts().LinkRefreshButton(*RefreshToolButton);
   RefreshToolButton->SetToolBar(MessageBarToolBar);
   CloseToolButton = new TToolButton(this);
   CloseToolButton->SetName(L"CloseToolButton");
@@ -267,9 +266,7 @@ void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const
 }
 
 void TFormHexView::SetIconByKind() {
-  TImageList* images = Parts().ImageListHexViews();
-  int index = kKindImage[Document->Kind];
-  if (images && index < images->Count()) SetIcon(ImageList_GetIcon(images->Handle(), index, ILD_NORMAL));
+  if (HICON icon = Parts().NewDocumentIcon(kKindImage[Document->Kind])) SetIcon(icon);
 }
 
 void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
@@ -480,8 +477,7 @@ void TFormHexView::RefreshData() { Document->Refresh(); }
 void TFormHexView::FileNameChanged() {
   SetIconByKind();
   SetCaption(Document->FileName);
-  int tab = TabIndex();
-  if (tab >= 0) Roles().Tabs->TabControl()->Tabs().Put(tab, GetTabCaption());
+  Roles().Tabs->TabStrip().SetCaption(this, GetTabCaption());
 }
 
 String TFormHexView::GetTabCaption() {

@@ -62,21 +62,97 @@ void RestoreMDIClientFrame(TDocumentTabs& tabs, TCustomForm* child) {
   g_maximizePending = false;
 }
 
-namespace {
-
-TFormMDIChild* NeighbourChild(TFormMDIChild* child, int step) {
-  TXmTabControl* tabs = child->Roles().Tabs->TabControl();
-  int count = tabs->Tabs().Count();
-  if (count < 2) return nullptr;
-  int i = tabs->Tabs().List().IndexOfObject(child);
-  if (i < 0) return nullptr;
-  return dynamic_cast<TFormMDIChild*>(tabs->Tabs().Objects((i + step + count) % count));
+TFormMDIChild* GetNextMDIChild(TFormMDIChild* child) { return child->Roles().Tabs->TabStrip().Neighbour(child, 1); }
+TFormMDIChild* GetPreviousMDIChild(TFormMDIChild* child) {
+  return child->Roles().Tabs->TabStrip().Neighbour(child, -1);
 }
 
-}  // namespace
+HICON NewImageListIcon(TImageList& list, int index) {
+  return index >= 0 && index < list.Count() ? ImageList_GetIcon(list.Handle(), index, ILD_NORMAL) : nullptr;
+}
 
-TFormMDIChild* GetNextMDIChild(TFormMDIChild* child) { return NeighbourChild(child, 1); }
-TFormMDIChild* GetPreviousMDIChild(TFormMDIChild* child) { return NeighbourChild(child, -1); }
+// ---------------------------------------------------------------------------
+int TDocumentTabStrip::IndexOf(const TFormMDIChild* child) const {
+  return tabs_.Tabs().List().IndexOfObject(const_cast<TFormMDIChild*>(child));
+}
+
+int TDocumentTabStrip::Count() const { return tabs_.Tabs().Count(); }
+
+TFormMDIChild* TDocumentTabStrip::Neighbour(const TFormMDIChild* child, int step) const {
+  const int count = tabs_.Tabs().Count();
+  if (count < 2) return nullptr;
+  const int i = IndexOf(child);
+  if (i < 0) return nullptr;
+  return dynamic_cast<TFormMDIChild*>(tabs_.Tabs().Objects((i + step + count) % count));
+}
+
+void TDocumentTabStrip::Add(TFormMDIChild* child) {
+  if (IndexOf(child) >= 0) return;
+  const int index = tabs_.Tabs().Count();
+  if (HIMAGELIST list = images_ ? images_->Handle() : nullptr) {
+    // The image index of a tab is its tab index.
+    ImageList_SetImageCount(list, index + 1);
+    child->PutTabImage(list, index);
+  }
+  tabs_.Tabs().AddObject(child->GetTabCaption(), child);
+  panel_.Show();
+}
+
+void TDocumentTabStrip::Remove(TFormMDIChild* child) {
+  const int index = IndexOf(child);
+  if (index >= 0) {
+    tabs_.Tabs().Delete(index);
+    // Later images move down one place, as the tabs did.
+    if (tabs_.HandleAllocated() && images_ && tabs_.Images() == images_)
+      SendMessageW(tabs_.Handle(), TCM_REMOVEIMAGE, index, 0);
+    else if (images_)
+      ImageList_Remove(images_->Handle(), index);
+  }
+  if (tabs_.Tabs().Count() == 0) panel_.Hide();
+}
+
+void TDocumentTabStrip::Select(const TFormMDIChild* child) {
+  const int index = IndexOf(child);
+  if (index >= 0) tabs_.SetTabIndex(index);
+}
+
+void TDocumentTabStrip::SetCaption(const TFormMDIChild* child, const String& caption) {
+  const int index = IndexOf(child);
+  if (index >= 0) tabs_.Tabs().Put(index, caption);
+}
+
+bool TDocumentTabStrip::IsFullyVisible(int index) const {
+  const RECT tab = tabs_.TabRect(index);
+  const RECT client = tabs_.ClientRect();
+  return tab.left >= client.left && tab.right <= client.right && tab.top >= client.top &&
+         tab.bottom <= client.bottom;
+}
+
+void TDocumentTabStrip::ScrollIntoView(const TFormMDIChild* child) {
+  const int index = IndexOf(child);
+  if (index >= 0 && !IsFullyVisible(index))
+    tabs_.ScrollTabs(tabs_.TabRect(index).left < tabs_.ClientRect().left ? -1 : 1);
+  tabs_.Refresh();
+}
+
+void TDocumentTabStrip::Highlight(const TFormMDIChild* child, bool highlighted) {
+  const int index = IndexOf(child);
+  if (index < 0 || !tabs_.HandleAllocated()) return;
+  RECT r = tabs_.TabRect(index);
+  if (!highlighted) {
+    InvalidateRect(tabs_.Handle(), &r, TRUE);
+    return;
+  }
+  const TWindowDC dc(tabs_.Handle());
+  FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  TSelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageW(tabs_.Handle(), WM_GETFONT, 0, 0)));
+  RECT text = r;
+  text.top += 1;
+  const String caption = tabs_.Tabs().Get(index);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
 
 void PaintThemedClientEdge(TWinControl* panel) {
   HWND w = panel->Handle();
@@ -157,17 +233,9 @@ void TFormMDIChild::PutTabImage(HIMAGELIST list, int index) {
   ImageList_Replace(list, index, image, mask);
 }
 
-int TFormMDIChild::TabIndex() {
-  return Tabs().TabControl()->Tabs().List().IndexOfObject(this);
-}
+int TFormMDIChild::TabIndex() { return Tabs().TabStrip().IndexOf(this); }
 
-bool TFormMDIChild::IsTabFullyVisible(int index) {
-  TXmTabControl* tabs = Tabs().TabControl();
-  RECT tab = tabs->TabRect(index);
-  RECT client = tabs->ClientRect();
-  return tab.left >= client.left && tab.right <= client.right && tab.top >= client.top &&
-         tab.bottom <= client.bottom;
-}
+bool TFormMDIChild::IsTabFullyVisible(int index) { return Tabs().TabStrip().IsFullyVisible(index); }
 
 void TFormMDIChild::SetWindowState(TWindowState value) {
   if (value != WindowState() && !(ComponentState() & csDesigning) && HandleAllocated() &&
@@ -367,26 +435,11 @@ void TFormMDIChild::FormCreate() {
 }
 
 void TFormMDIChild::FormShow() {
-  TDocumentTabs& host = Tabs();
   // A window made again (a style change) keeps the tab it has.
-  if (TabIndex() >= 0) return;
-  TXmTabControl* tabs = host.TabControl();
-  int index = tabs->Tabs().Count();
-  TImageList* images = host.ImageListTabControl();
-  HIMAGELIST list = images ? images->Handle() : nullptr;
-  if (list) {
-    // The image index of a tab is its tab index.
-    ImageList_SetImageCount(list, index + 1);
-    PutTabImage(list, index);
-  }
-  tabs->Tabs().AddObject(GetTabCaption(), this);
-  host.PanelTabControl()->Show();
+  Tabs().TabStrip().Add(this);
 }
 
-void TFormMDIChild::FormActivate() {
-  int index = TabIndex();
-  if (index >= 0) Tabs().TabControl()->SetTabIndex(index);
-}
+void TFormMDIChild::FormActivate() { Tabs().TabStrip().Select(this); }
 
 void TFormMDIChild::FormClose(TCloseAction& action) { action = caFree; }
 
@@ -399,27 +452,17 @@ void TFormMDIChild::FormDestroy() {
     host->SetMDIClientBackground(clAppWorkSpace);
     SetMDIClientEdge(*host, true);
   }
-  TXmTabControl* tabs = host->TabControl();
-  int index = TabIndex();
-  if (index >= 0) {
-    TFormMDIChild* neighbour = index == tabs->Tabs().Count() - 1 ? GetPreviousMDIChild(this) : GetNextMDIChild(this);
-    bool wasActive = main->ActiveMDIChild() == this;
-    tabs->Tabs().Delete(index);
-    // Later images move down one place, as the tabs did.
-    TImageList* images = host->ImageListTabControl();
-    if (tabs->HandleAllocated() && images && tabs->Images() == images)
-      SendMessageW(tabs->Handle(), TCM_REMOVEIMAGE, index, 0);
-    else if (images)
-      ImageList_Remove(images->Handle(), index);
-    if (wasActive && neighbour) {
-      neighbour->BringToFront();
-      int n = neighbour->TabIndex();
-      if (n >= 0 && !neighbour->IsTabFullyVisible(n))
-        tabs->ScrollTabs(tabs->TabRect(n).left < tabs->ClientRect().left ? -1 : 1);
-      tabs->Refresh();
-    }
+  TDocumentTabStrip& strip = host->TabStrip();
+  const int index = strip.IndexOf(this);
+  // The tab that takes the closing one's place in front: the next, or on the
+  // last tab the previous.
+  TFormMDIChild* neighbour = index >= 0 ? strip.Neighbour(this, index == strip.Count() - 1 ? -1 : 1) : nullptr;
+  bool wasActive = main->ActiveMDIChild() == this;
+  strip.Remove(this);
+  if (index >= 0 && wasActive && neighbour) {
+    neighbour->BringToFront();
+    strip.ScrollIntoView(neighbour);
   }
-  if (tabs->Tabs().Count() == 0) host->PanelTabControl()->Hide();
   if (last)
     for (int i = 0; i < StatusPanelCount; ++i) roles_.Status->SetStatusText(i, String());
   SetMDIClientRedraw(*host, false);
@@ -481,22 +524,4 @@ void TDocumentFlash::Tick() {
   }
 }
 
-void TDocumentFlash::DrawTab(bool highlighted) {
-  TXmTabControl* tabs = doc_->Roles().Tabs->TabControl();
-  int index = doc_->TabIndex();
-  if (index < 0 || !tabs->HandleAllocated()) return;
-  RECT r = tabs->TabRect(index);
-  if (!highlighted) {
-    InvalidateRect(tabs->Handle(), &r, TRUE);
-    return;
-  }
-  const TWindowDC dc(tabs->Handle());
-  FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  SetBkMode(dc, TRANSPARENT);
-  TSelectedObject font(dc, reinterpret_cast<HFONT>(SendMessageW(tabs->Handle(), WM_GETFONT, 0, 0)));
-  RECT text = r;
-  text.top += 1;
-  String caption = tabs->Tabs().Get(index);
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
+void TDocumentFlash::DrawTab(bool highlighted) { doc_->Roles().Tabs->TabStrip().Highlight(doc_, highlighted); }

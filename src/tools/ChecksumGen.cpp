@@ -1,5 +1,6 @@
 #include "tools/ChecksumGen.h"
 
+#include "hexedit/Document.h"
 #include "tools/CustomCRCSettings.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
@@ -98,10 +99,10 @@ bool TFormChecksumGen::DeselectAlgorithm(const String& name) {
 }
 
 void TFormChecksumGen::DoShow() {
-  TXmHexEdit* edit = nullptr;
+  TDocument* doc = nullptr;
   if (TToolsHost* host = ToolsHost())
-    if (TCustomForm* doc = host->ActiveDocument()) edit = host->DocumentHexEdit(doc);
-  const bool selection = edit && edit->SelLength() > 0;
+    if (TCustomForm* window = host->ActiveDocument()) doc = host->DocumentOf(window);
+  const bool selection = doc && doc->Editor()->SelLength() > 0;
   RadioGroupScope->SetItemIndex(selection ? 1 : 0);
   RadioGroupScope->SetEnabled(selection);
   ActionOK->Update();

@@ -2,11 +2,11 @@
 
 #include "gui/GdiGuards.h"
 #include "tools/ChecksumGen.h"
+#include "tools/DocumentTools.h"
 #include "tools/ToolForms.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
 #include "tools/WinXmClipboard.h"
-#include "tools/XmToolDataStream.h"
 
 using namespace tooldialogs;
 
@@ -118,26 +118,20 @@ bool TChecksumPanel::AnalyseChecksum() {
 }
 
 void TChecksumPanel::Refresh() {
-  TCustomForm* doc = SelectedDocument(ComboBoxHexViewList);
+  // The choice is read at each run: a window closed since is no choice.
+  TCustomForm* window = SelectedDocument(ComboBoxHexViewList);
   rows_.clear();
-  if (!doc) {
+  if (!window) {
     ShowRows();
     return;
   }
   TFormChecksumGen* dialog = GetFormChecksumGen();
   dialog->CollectSelectedGenerators();
-  TXmHexEdit* edit = ToolsHost()->DocumentHexEdit(doc);
-  if (!edit || !edit->DataStream()) return;
-  TLockableToolSource source(edit->DataStream());
+  TDocument* doc = ToolsHost()->DocumentOf(window);
+  if (!doc || !doc->Data()) return;
   bool finished = true;
-  if (dialog->Generators().GetCount() > 0) {
-    if (dialog->ScopeSelectedData()) {
-      edit->DataStream()->SetPosition(edit->SelStart());
-      finished = dialog->Generators().CalculateChecksums(&source, std::max<int64_t>(edit->SelLength(), 0));
-    } else {
-      finished = dialog->Generators().CalculateChecksums(&source, 0);
-    }
-  }
+  if (dialog->Generators().GetCount() > 0)
+    finished = CalculateDocumentChecksums(doc, dialog->Generators(), dialog->ScopeSelectedData());
   compareShown_ = dialog->CompareWithChecksum();
   LabelExpectedChecksumResult->SetVisible(compareShown_);
   EditExpectedChecksumResult->SetVisible(compareShown_);
@@ -145,7 +139,8 @@ void TChecksumPanel::Refresh() {
   LayoutPage();
   // A cancelled run has reset results that must not pass for sums.
   if (finished)
-    rows_ = ChecksumRows(dialog->Generators(), EditExpectedChecksumResult->GetText(), edit->LowerCaseHexLetters());
+    rows_ = ChecksumRows(dialog->Generators(), EditExpectedChecksumResult->GetText(),
+                         doc->Editor()->LowerCaseHexLetters());
   ShowRows();
 }
 

@@ -12,27 +12,6 @@ constexpr UINT WM_STARTCOMPARISON = WM_USER + 1;
 }
 
 // ---------------------------------------------------------------------------
-THexEditCompareSide::THexEditCompareSide(TXmHexEdit* edit) : edit_(edit) {}
-
-TToolDataSource* THexEditCompareSide::Source() {
-  TEditStream* stream = edit_->DataStream();
-  if (!stream) return nullptr;
-  // The old stream is only compared with, never used: it may be freed.
-  if (!source_ || source_->LockableStream() != stream) source_ = std::make_unique<TLockableToolSource>(stream);
-  return source_.get();
-}
-
-int64_t THexEditCompareSide::SelStart() { return edit_->SelStart(); }
-int64_t THexEditCompareSide::SelLength() { return edit_->SelLength(); }
-
-void THexEditCompareSide::SetSelection(int64_t start, int64_t length) {
-  edit_->SetSelStart(start);
-  if (length > 0) edit_->SetSelLength(length);
-}
-
-void THexEditCompareSide::ScrollToCaretCentered() { edit_->ScrollToCaretCentered(); }
-
-// ---------------------------------------------------------------------------
 TFormCompare::TFormCompare(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormCompare");
   SetCaption(LoadStr(SCompareCaption));
@@ -94,10 +73,7 @@ TFormCompare::TFormCompare(TComponent* owner) : TXmForm(owner) {
   dropSecond_ = dropOn(ComboBoxSecondSource);
 }
 
-TFormCompare::~TFormCompare() {
-  SetDocuments(nullptr, nullptr);
-  Forget(this);
-}
+TFormCompare::~TFormCompare() { Forget(this); }
 
 void TFormCompare::WndProc(TMessage& m) {
   switch (m.Msg) {
@@ -147,73 +123,50 @@ void TFormCompare::Browse(TComboBox* combo) {
   if (OpenDialog->Execute()) combo->SetText(OpenDialog->FileName);
 }
 
-TCustomForm* TFormCompare::ResolveSource(const String& text) {
+TDocument* TFormCompare::ResolveSource(const String& text) {
   const String name = Trim(text);
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
-  if (TCustomForm* doc = FindDocumentByFileName(name)) return doc;
-  if (!ExtractFolderPart(name).empty()) return ToolsHost()->OpenFileDocument(name);
-  if (TCustomForm* doc = FindDocumentByCaption(name, KindBit(TToolDocumentKind::File))) return doc;
-  throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+  // Documents are found by their windows' names and captions; the
+  // comparison takes the document a window shows.
+  TToolsHost* host = ToolsHost();
+  TCustomForm* window = FindDocumentByFileName(name);
+  if (!window && !ExtractFolderPart(name).empty()) window = host->OpenFileDocument(name);
+  if (!window) window = FindDocumentByCaption(name, KindBit(TToolDocumentKind::File));
+  if (!window) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+  TDocument* doc = host->DocumentOf(window);
+  if (!doc) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+  return doc;
 }
 
 void TFormCompare::ButtonOKClick() {
   // An error leaves the dialog open (the application shows it).
   SetModalResult(mrNone);
-  TCustomForm* first = ResolveSource(ComboBoxFirstSource->GetText());
-  TCustomForm* second = ResolveSource(ComboBoxSecondSource->GetText());
+  TDocument* first = ResolveSource(ComboBoxFirstSource->GetText());
+  TDocument* second = ResolveSource(ComboBoxSecondSource->GetText());
   if (first == second) throw ECompareError(LoadStr(SCompareSameDocument));
-  SetDocuments(first, second);
+  comparison_.SetDocuments(first, second);
   PostMessageW(Handle(), WM_STARTCOMPARISON, 0, 0);
   SetModalResult(mrOk);
 }
 
 void TFormCompare::StartComparison() {
-  if (!first_ || !second_) return;
+  if (!FirstDocument() || !SecondDocument()) return;
   if (TToolsHost* host = ToolsHost()) {
-    host->TileTwoDocuments(first_, second_, GroupBoxWindowArrangement->ItemIndex() == 1);
+    host->TileTwoDocuments(FirstDocument(), SecondDocument(), GroupBoxWindowArrangement->ItemIndex() == 1);
     Application->ProcessMessages();
   }
-  if (!first_ || !second_) return;  // closed meanwhile
-  session_.StartPending = true;
-  if (FindDifference(false)) return;
-  ShowMessageBox(session_.NothingFoundAtStartMessage(), L"", MB_ICONINFORMATION | MB_OK);
+  if (!FirstDocument() || !SecondDocument()) return;  // closed meanwhile
+  comparison_.Restart();
+  if (comparison_.FindDifference(false)) return;
+  ShowMessageBox(comparison_.NothingFoundAtStartMessage(), L"", MB_ICONINFORMATION | MB_OK);
 }
 
-void TFormCompare::SetDocuments(TCustomForm* first, TCustomForm* second) {
-  for (TCustomForm* doc : {first_, second_})
-    if (doc && doc != first && doc != second) doc->RemoveFreeNotification(this);
-  first_ = first;
-  second_ = second;
-  for (TCustomForm* doc : {first_, second_})
-    if (doc) doc->FreeNotification(this);
-  TToolsHost* host = ToolsHost();
-  TXmHexEdit* e1 = first_ && host ? host->DocumentHexEdit(first_) : nullptr;
-  TXmHexEdit* e2 = second_ && host ? host->DocumentHexEdit(second_) : nullptr;
-  firstSide_.reset(e1 && e1->DataStream() ? new THexEditCompareSide(e1) : nullptr);
-  secondSide_.reset(e2 && e2->DataStream() ? new THexEditCompareSide(e2) : nullptr);
-  session_.First = firstSide_.get();
-  session_.Second = secondSide_.get();
-}
-
-void TFormCompare::Notification(TComponent* component, TOperation operation) {
-  TXmForm::Notification(component, operation);
-  if (operation == opRemove && (component == first_ || component == second_))
-    DocumentClosed(static_cast<TCustomForm*>(component));
-}
-
-void TFormCompare::DocumentClosed(TCustomForm* doc) {
-  if (!doc || (doc != first_ && doc != second_)) return;
-  SetDocuments(doc == first_ ? nullptr : first_, doc == second_ ? nullptr : second_);
-}
-
-bool TFormCompare::CanFindDifference() { return session_.CanFindDifference(); }
-
-bool TFormCompare::FindDifference(bool backward) { return session_.FindDifference(backward); }
+bool TFormCompare::CanFindDifference() { return comparison_.CanFindDifference(); }
 
 bool TFormCompare::GotoDifference(bool backward) {
   if (!CanFindDifference()) return false;
-  if (FindDifference(backward)) return true;
-  ShowMessageBox(session_.NoFurtherDifferencesMessage(), L"", MB_ICONINFORMATION | MB_OK);
+  if (comparison_.FindDifference(backward)) return true;
+  ShowMessageBox(comparison_.NoFurtherDifferencesMessage(), L"", MB_ICONINFORMATION | MB_OK);
   return false;
 }
 

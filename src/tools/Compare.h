@@ -2,35 +2,14 @@
 // "Compare": chooses two data sources (open documents or files, which it
 // opens), tiles their windows and shows the first difference; the main
 // window's "Next difference" and "Previous difference" step on from the
-// selections. The dialog keeps the two documents between searches.
-#include <memory>
-
+// selections. The dialog's comparison keeps the two documents between
+// searches (and hears of their end itself).
 #include "foundation/XmDropFiles.h"
 #include "foundation/XmGroupBoxes.h"
 #include "foundation/XmSizeGrip.h"
 #include "gui/Dialogs.h"
+#include "tools/DocumentTools.h"
 #include "tools/ToolForms.h"
-#include "tools/XmCompare.h"
-#include "tools/XmToolDataStream.h"
-
-class TXmHexEdit;
-
-// A document of the comparison through its hex edit. The edit control
-// replaces (and frees) its stream on a refresh or a reload, so the stream is
-// read from the control at each use, never kept.
-class THexEditCompareSide : public TCompareSide {
- public:
-  explicit THexEditCompareSide(TXmHexEdit* edit);
-  TToolDataSource* Source() override;
-  int64_t SelStart() override;
-  int64_t SelLength() override;
-  void SetSelection(int64_t start, int64_t length) override;
-  void ScrollToCaretCentered() override;
-
- private:
-  TXmHexEdit* edit_;  // the document's own control: the dialog hears of the document's end
-  std::unique_ptr<TLockableToolSource> source_;
-};
 
 class TFormCompare : public TXmForm {
  public:
@@ -50,18 +29,16 @@ class TFormCompare : public TXmForm {
   TXmSizeGrip* SizeGrip = nullptr;
   TOpenDialog* OpenDialog = nullptr;
 
-  TCustomForm* FirstDocument() const { return first_; }
-  TCustomForm* SecondDocument() const { return second_; }
+  TDocument* FirstDocument() const { return comparison_.First(); }
+  TDocument* SecondDocument() const { return comparison_.Second(); }
   bool CanFindDifference();
   // Searches the next difference in the direction and shows it; tells the
   // user when there is none.
   bool GotoDifference(bool backward);
-  // Forgets the document when it is one of the two compared.
-  void DocumentClosed(TCustomForm* doc);
   // The document a combo box text names: an open document of that file, a
   // file opened as a document (a text with a folder), or a file document of
   // that caption.
-  TCustomForm* ResolveSource(const String& text);
+  TDocument* ResolveSource(const String& text);
 
   void ButtonOKClick();
   void Browse(TComboBox* combo);
@@ -69,28 +46,21 @@ class TFormCompare : public TXmForm {
   // the dialog's posted message runs after its modal loop ends).
   void StartComparison();
 
-  void Notification(TComponent* component, TOperation operation) override;
-
  protected:
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
   void WndProc(TMessage& m) override;
 
  private:
-  void SetDocuments(TCustomForm* first, TCustomForm* second);
-  bool FindDifference(bool backward);
-  TCustomForm* first_ = nullptr;
-  TCustomForm* second_ = nullptr;
-  std::unique_ptr<THexEditCompareSide> firstSide_, secondSide_;
-  TCompareSession session_;
+  TDocumentComparison comparison_;
   TXmDropFiles* dropFirst_;
   TXmDropFiles* dropSecond_;
   int designWidth_ = 0, designHeight_ = 0;
 };
 
 TFormCompare* GetFormCompare();
-// The compare dialog when it exists (the main window tells it of closing
-// documents without creating it).
+// The compare dialog when it exists (the main window's "Next difference",
+// "Previous difference" and command state ask it without creating it).
 TFormCompare* FormCompareInstance();
 
 // Shares the MDI client area between two documents (restored first): one

@@ -4,14 +4,17 @@
 // documents, closing the documents of files about to be deleted, the recent
 // files, the status bar and the settings the tools read. The main window
 // implements TToolsHost and makes itself known with SetToolsHost; the tools
-// reach it through ToolsHost() only. A document is its window (the main
-// window's document window class); the host answers the questions about it.
+// reach it through ToolsHost() only. The lists of documents the dialogs
+// offer are of their windows (by caption and file name); compare and
+// checksums run on the document a window shows (DocumentOf), apart from it.
 #include <cstdint>
 #include <vector>
 
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
 #include "hexedit/XmHexEdit.h"
+
+class TDocument;
 
 enum class TToolDocumentKind : uint8_t { File, ProcessMemory, Disk, DiskImage };
 using TToolDocumentKinds = uint8_t;
@@ -30,6 +33,8 @@ class TToolsHost {
   // The document that was active before the active one.
   virtual TCustomForm* PreviousDocument() = 0;
   virtual TXmHexEdit* DocumentHexEdit(TCustomForm* doc) = 0;
+  // The document a document window shows; nullptr for any other window.
+  virtual TDocument* DocumentOf(TCustomForm* window) = 0;
   // The document's file (file and disk-image documents); empty for an
   // untitled document and the other kinds.
   virtual String DocumentFileName(TCustomForm* doc) = 0;
@@ -39,9 +44,10 @@ class TToolsHost {
   virtual TCustomForm* OpenFileDocument(const String& fileName) = 0;
   // A new untitled document, which becomes the active one.
   virtual TCustomForm* NewUntitledDocument() = 0;
-  // Restores both windows and shares the MDI client between them:
-  // horizontally one above the other, else side by side; first on top.
-  virtual void TileTwoDocuments(TCustomForm* first, TCustomForm* second, bool horizontally) = 0;
+  // Restores the windows of both documents and shares the MDI client
+  // between them: horizontally one above the other, else side by side;
+  // first on top. Nothing for a document no window shows.
+  virtual void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) = 0;
   // Closes every document on one of the files (each close may be refused),
   // each destroyed before the next is handled.
   virtual void CloseDocumentsOfFiles(const std::vector<String>& files) = 0;

@@ -335,7 +335,9 @@ TEST_F(MainWindow, AStorageFailureThatPassesOnLeavesNothingNamingTheWindow) {
   EXPECT_EQ(Main, nullptr);
   EXPECT_EQ(Application->MainForm(), mainForm);
   EXPECT_EQ(FormMain, nullptr);
-  EXPECT_EQ(SearchDocumentRegistry(), nullptr);
+  // The find and replace dialogs name no registry outside a command.
+  for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
+    if (f) EXPECT_EQ(f->Documents(), nullptr);
 }
 
 TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
@@ -366,7 +368,9 @@ TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
   EXPECT_EQ(Main, nullptr);
   EXPECT_EQ(Application->MainForm(), mainForm);
   EXPECT_EQ(FormMain, nullptr);
-  EXPECT_EQ(SearchDocumentRegistry(), nullptr);
+  // The find and replace dialogs name no registry outside a command.
+  for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
+    if (f) EXPECT_EQ(f->Documents(), nullptr);
 }
 
 TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {

@@ -99,22 +99,23 @@ class SearchDialog : public DocumentWindows {
   // closed.
   TModalResult ShowAndClick(TFormSearch* form, TButton* button) {
     form->OnShow = [&](TObject*) {
+      ShownWith = form->Documents();
       form->ComboBoxPattern->SetText(PatternText);
       if (form == Replace) Replace->ComboBoxReplace->SetText(ReplaceText);
       form->ComboBoxPatternChange();
       PostMessageW(button->Handle(), BM_CLICK, 0, 0);
     };
     if (form == Replace)
-      ExecuteSearchReplace(Session);
+      ExecuteSearchReplace(Session, *Main);
     else
-      ExecuteSearchFind(Session);
+      ExecuteSearchFind(Session, *Main);
     form->OnShow = nullptr;
     Settle();
     return form->ModalResult();
   }
   // F3 and Shift+F3 as the main window runs them.
-  void FindAgain() { ExecuteSearchFindAgain(Session, false); }
-  void FindAgainReversed() { ExecuteSearchFindAgain(Session, true); }
+  void FindAgain() { ExecuteSearchFindAgain(Session, *Main, false); }
+  void FindAgainReversed() { ExecuteSearchFindAgain(Session, *Main, true); }
   static std::pair<int64_t, int64_t> Selection(TFormHexView* doc) {
     return {doc->HexEdit->SelStart(), doc->HexEdit->SelLength()};
   }
@@ -127,6 +128,8 @@ class SearchDialog : public DocumentWindows {
   TPatternHistory SearchHistory, ReplaceHistory;
   String PatternText, ReplaceText;
   String File;
+  // The registry the dialog read while it was shown last.
+  TDocumentRegistry* ShownWith = nullptr;
 };
 
 using Sel = std::pair<int64_t, int64_t>;
@@ -447,6 +450,46 @@ TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOp
   };
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrCancel);
   EXPECT_EQ(box.Text, L"\"256\" is out of range representable with 8 bits.");
+}
+
+// The dialogs read the documents of the command that shows them, and only
+// while it runs: with none in front, OK closes them and nothing is searched
+// or kept; the same dialogs then search the document opened afterwards.
+TEST_F(SearchDialog, WithNoDocumentInFrontTheDialogsCloseAndNothingIsSearched) {
+  {
+    TBoxAnswer box(IDOK);
+    for (TFormSearch* form : {Find, static_cast<TFormSearch*>(Replace)}) {
+      ShownWith = nullptr;
+      Choose(form, 1, L"aa bb", TSearchDirection::Forward);
+      ReplaceText = L"cc dd";
+      EXPECT_EQ(ShowAndClick(form, form->ButtonOK), mrOk);
+      EXPECT_EQ(ShownWith, Main.get());
+      EXPECT_EQ(form->Documents(), nullptr);
+    }
+    FindAgain();
+    FindAgainReversed();
+    EXPECT_FALSE(Session.Settings().has_value());
+    EXPECT_FALSE(Session.Started());
+    EXPECT_TRUE(SearchHistory.Items().empty());
+    EXPECT_TRUE(ReplaceHistory.Items().empty());
+    EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
+    EXPECT_FALSE(Find->Visible());
+  }
+
+  TFormHexView* doc = OpenData(Data(64, {{20, AABB}}));
+  Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
+  EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
+  EXPECT_EQ(Selection(doc), (Sel{20, 2}));
+  Choose(Replace, 1, L"aa bb", TSearchDirection::All);
+  ReplaceText = L"cc dd";
+  {
+    TBoxAnswer count(IDOK);
+    EXPECT_EQ(ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll), mrAll);
+    EXPECT_EQ(count.Boxes, 1);
+    EXPECT_EQ(count.Text.find(L"Replaced 1 "), 0u) << StringToUtf8(count.Text);
+  }
+  EXPECT_EQ(DocumentData(doc), Data(64, {{20, {0xCC, 0xDD}}}));
+  EXPECT_EQ(LockCount(doc), 0);
 }
 
 TEST_F(SearchDialog, TabGoesFromOkToTheAllButtonAndThenToCancel) {

@@ -170,7 +170,7 @@ void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
           PostMessageW(find->ButtonOK->Handle(), BM_CLICK, 0, 0);
         };
         // The run follows once the dialog has closed.
-        ExecuteSearchFind(session);
+        ExecuteSearchFind(session, main);
         bytesAfter = PrivateBytes();
       },
       [&] {

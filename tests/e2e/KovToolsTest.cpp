@@ -22,6 +22,14 @@ class KovTools : public KovToolsSession {
     ASSERT_NO_FATAL_FAILURE(OpenAnother(main, folder_ + L"two.bin"));
     ASSERT_NO_FATAL_FAILURE(CompareOpenDocuments(main));
   }
+  // The same with two.bin one byte apart from one.bin (`original`), at
+  // 200000 (30D40h), where the comparison stands once it is shown.
+  void CompareWithOneChange(const std::vector<uint8_t>& original, HWND& main) {
+    std::vector<uint8_t> changed = original;
+    changed[200000] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
+    ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  }
 };
 
 TEST_F(KovTools, ChecksumsOfAFileShowTheKnownValuesAndTheMatch) {
@@ -74,14 +82,11 @@ TEST_F(KovTools, CompareShowsTheDifferencesOfTwoFilesInTurn) {
 
 TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
   const std::vector<uint8_t> original = Bytes(300000, 7);
-  std::vector<uint8_t> changed = original;
-  changed[200000] ^= 0xFF;
   HWND main = nullptr;
-  ASSERT_NO_FATAL_FAILURE(CompareTwoFiles(original, changed, main));
-  ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 30D40"); }));
+  ASSERT_NO_FATAL_FAILURE(CompareWithOneChange(original, main));
   // Another program moves the difference further on; both documents are
   // read again (View > Refresh on each), which gives them new streams.
-  changed = original;
+  std::vector<uint8_t> changed = original;
   changed[280000] ^= 0x01;
   WriteBytes(File(L"two.bin"), changed);
   for (TCommand window : {TCommand::ActivateMDIChild1, TCommand::ActivateMDIChild2}) {
@@ -95,6 +100,37 @@ TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
   ASSERT_NE(box, nullptr);
   EXPECT_NE(BoxText(box).find(L"No further differences found."), String::npos) << StringToUtf8(BoxText(box));
   Answer(box, IDOK);
+  CloseAndExpectExitCode0(main);
+}
+
+// A compared document closed: "Next difference" and "Previous difference"
+// have nothing to compare, and the command states read nothing of the
+// freed document (under the guarded heap such a read stops the program).
+TEST_F(KovTools, ClosingAComparedDocumentLeavesTheDifferenceCommandsNothingToDo) {
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CompareWithOneChange(Bytes(300000, 7), main));
+  // The document in front goes (either one of the two will do).
+  const HWND client = ChildWindow(main, L"MDIClient");
+  ASSERT_NE(client, nullptr);
+  auto shown = [client] {
+    int n = 0;
+    for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) n += IsWindowVisible(w) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(shown(), 2);
+  Command(main, TCommand::FileClose1);
+  ASSERT_TRUE(WaitUntil([&] { return shown() == 1; }));
+  Command(main, TCommand::CompareNextDiff1);
+  Command(main, TCommand::ComparePrevDiff1);
+  // Commands are handled in turn: the dialog comes after both, and no
+  // message box came before it.
+  Command(main, TCommand::CompareFiles1);
+  HWND dialog = WaitForForm(L"Compare");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FindWindowOfProgram(true), nullptr);
+  EXPECT_TRUE(StatusShows(main, L"Offset(h): 30D40"));
+  Click(ChildWindow(dialog, L"Button", L"Cancel"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
   CloseAndExpectExitCode0(main);
 }
 

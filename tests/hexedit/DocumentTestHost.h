@@ -52,6 +52,7 @@ class TTestMainWindow : public TDocumentWindowHost {
     Tabs->SetParent(TabPanel);
     Tabs->SetAlign(alClient);
     Tabs->SetImages(&TabImages);
+    Strip = std::make_unique<TDocumentTabStrip>(*Tabs, *TabPanel, &TabImages);
     // Selecting a tab brings its document to the front.
     Tabs->OnChange = [this](TObject*) {
       int i = Tabs->TabIndex();
@@ -66,7 +67,6 @@ class TTestMainWindow : public TDocumentWindowHost {
       if (Active) Active->RefreshData();
     };
     Flash = new TDocumentFlash(Frame);
-    SetSearchDocumentRegistry(this);
   }
   ~TTestMainWindow() override {
     // Documents go without being asked about their changes.
@@ -74,7 +74,6 @@ class TTestMainWindow : public TDocumentWindowHost {
     Settle();
     delete Frame;
     Application->SetMainForm(oldMain_);
-    SetSearchDocumentRegistry(nullptr);
   }
   void Show() {
     Frame->Show();
@@ -85,12 +84,10 @@ class TTestMainWindow : public TDocumentWindowHost {
   TCustomForm* MainForm() override { return Frame; }
   TColor MDIClientBackground() override { return ClientBackground; }
   void SetMDIClientBackground(TColor color) override { ClientBackground = color; }
-  TXmTabControl* TabControl() override { return Tabs; }
-  TWinControl* PanelTabControl() override { return TabPanel; }
-  TImageList* ImageListTabControl() override { return &TabImages; }
-  TImageList* ImageListHexViews() override { return &HexViewImages; }
+  TDocumentTabStrip& TabStrip() override { return *Strip; }
+  HICON NewDocumentIcon(int image) override { return NewImageListIcon(HexViewImages, image); }
   TImageList* ImageListActions() override { return &ActionImages; }
-  TAction* ViewRefreshAction() override { return Refresh; }
+  void LinkRefreshButton(TToolButton& button) override { button.SetAction(Refresh); }
   String ViewRefreshHint() override { return L"Refresh|Reads the data again"; }
   int CloseButtonImageIndex() override { return 1; }
   HWND CompareFormHandle() override { return nullptr; }
@@ -140,6 +137,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   TPanel* TabPanel;
   TXmTabControl* Tabs;
   TImageList TabImages, HexViewImages, ActionImages;
+  std::unique_ptr<TDocumentTabStrip> Strip;
   TAction* Refresh;
   TDocumentFlash* Flash;
   THexViewSettings Settings;

@@ -230,6 +230,56 @@ TEST_F(MDIChild, AWindowWithoutAnIconHasATabWithoutAnImage) {
   Settle();
 }
 
+// The strip finds a window's tab by its window: after a tab before it
+// closed, a document's new file name goes to its own tab; a window without
+// a tab renames, selects and highlights none, and a tab is added once.
+TEST_F(MDIChild, ATabFollowsItsDocumentsNameWhenATabBeforeItCloses) {
+  auto docs = OpenThree();
+  ASSERT_TRUE(CloseAndWait(docs[0]));
+  docs[2]->Document->ReloadFromFile(Folder.Write(L"d.bin", Bytes(8)));
+  ASSERT_EQ(Main->Tabs->Tabs().Count(), 2);
+  EXPECT_EQ(Main->Tabs->Tabs()[0], L"b.bin");
+  EXPECT_EQ(Main->Tabs->Tabs()[1], L"d.bin");
+  EXPECT_EQ(Main->Tabs->Tabs().Objects(1), docs[2]);
+  EXPECT_EQ(Main->Tabs->TabIndex(), 1);
+
+  TDocumentTabStrip& strip = Main->TabStrip();
+  auto* bare = new TFormMDIChild(Application, Main->Roles());
+  bare->AfterConstruction();
+  EXPECT_EQ(strip.IndexOf(bare), -1);
+  EXPECT_EQ(strip.Neighbour(bare, 1), nullptr);
+  strip.SetCaption(bare, L"none");
+  strip.Select(bare);
+  strip.Highlight(bare, true);
+  strip.Add(docs[1]);
+  EXPECT_EQ(Main->Tabs->Tabs().Count(), 2);
+  EXPECT_EQ(Main->Tabs->Tabs()[0], L"b.bin");
+  EXPECT_EQ(Main->Tabs->Tabs()[1], L"d.bin");
+  EXPECT_EQ(Main->Tabs->TabIndex(), 1);
+  bare->Free();
+  Settle();
+  EXPECT_EQ(Main->Tabs->Tabs().Count(), 2);
+  EXPECT_TRUE(Main->TabPanel->Visible());
+}
+
+// A document's icon is a copy of its image, the caller's to free; an image
+// the holder has not gives none (the window keeps the icon it has).
+TEST_F(MDIChild, DocumentIconsAreCopiesOfTheirImagesAndNoneForAnImageNotThere) {
+  const std::pair<int, TColor> images[] = {{0, clBlue}, {1, clGreen}, {2, clRed}};
+  for (auto [image, colour] : images) {
+    HICON icon = Main->NewDocumentIcon(image);
+    ASSERT_NE(icon, nullptr) << image;
+    TBitmap b(16, 16, pf32bit);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect({0, 0, 16, 16});
+    DrawIconEx(b.Canvas()->Handle(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(PixelOf(&b, 8, 8), ColorToRGB(colour)) << image;
+    EXPECT_TRUE(DestroyIcon(icon));
+  }
+  EXPECT_EQ(Main->NewDocumentIcon(3), nullptr);
+  EXPECT_EQ(Main->NewDocumentIcon(-1), nullptr);
+}
+
 TEST_F(MDIChild, TheFlashFollowsItsDocumentWhenATabBeforeItCloses) {
   auto docs = OpenThree();
   int inactive = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The tools' dialogs on a stand-in main window: a real MDI frame whose
 // documents are MDI children with a hex edit each (over memory or a real
-// file), answering the tools' questions the way the main window will; a
-// script that drives a modal dialog from inside its loop; temporary files.
+// file) and the document it holds, answering the tools' questions the way
+// the main window will; a script that drives a modal dialog from inside its
+// loop; temporary files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "ToolsTestSupport.h"
@@ -20,6 +22,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/ScriptedSteps.h"
+#include "hexedit/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
 #include "tools/ToolsHost.h"
@@ -48,7 +51,7 @@ class TTestHost : public TToolsHost {
   }
   ~TTestHost() override {
     SetToolsHost(previous_);
-    for (TCustomForm* d : std::vector<TCustomForm*>(Docs)) delete d;
+    for (TCustomForm* d : std::vector<TCustomForm*>(Docs)) Close(d);
     Application->SetMainForm(nullptr);
     delete Frame;
   }
@@ -80,8 +83,11 @@ class TTestHost : public TToolsHost {
     if (!v.empty()) s->ReadBuffer(v.data(), static_cast<int64_t>(v.size()));
     return v;
   }
+  // The document goes with its window, before the control that holds its
+  // edit layer, as a document window gives it back.
   void Close(TCustomForm* doc) {
     Docs.erase(std::find(Docs.begin(), Docs.end(), doc));
+    info_.at(doc).Document.reset();
     info_.erase(doc);
     if (Active == doc) Active = nullptr;
     if (Previous == doc) Previous = nullptr;
@@ -95,6 +101,16 @@ class TTestHost : public TToolsHost {
   TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
     auto it = info_.find(doc);
     return it == info_.end() ? nullptr : it->second.Edit;
+  }
+  TDocument* DocumentOf(TCustomForm* window) override {
+    auto it = info_.find(window);
+    return it == info_.end() ? nullptr : it->second.Document.get();
+  }
+  // The window that shows the document, or nullptr.
+  TCustomForm* WindowOf(TDocument* doc) {
+    for (auto& [window, info] : info_)
+      if (info.Document.get() == doc) return window;
+    return nullptr;
   }
   String DocumentFileName(TCustomForm* doc) override {
     auto it = info_.find(doc);
@@ -116,9 +132,11 @@ class TTestHost : public TToolsHost {
     Activate(d);
     return d;
   }
-  void TileTwoDocuments(TCustomForm* first, TCustomForm* second, bool horizontally) override {
-    Tiled.push_back({first, second, horizontally});
-    TileTwoMDIChildren(Frame, first, second, horizontally);
+  void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
+    TCustomForm* a = WindowOf(first);
+    TCustomForm* b = WindowOf(second);
+    Tiled.push_back({a, b, horizontally});
+    if (a && b) TileTwoMDIChildren(Frame, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
     for (TCustomForm* d : std::vector<TCustomForm*>(Docs))
@@ -170,6 +188,7 @@ class TTestHost : public TToolsHost {
     TXmHexEdit* Edit;
     String FileName;
     TToolDocumentKind Kind;
+    std::unique_ptr<TDocument> Document;
   };
   static String ExtractName(const String& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
   static TToolsHost* SetToolsHostScoped(TToolsHost* host) {
@@ -188,7 +207,7 @@ class TTestHost : public TToolsHost {
     edit->SetDataStream(stream, eaRead | eaWrite | eaResize);
     doc->Show();
     Docs.push_back(doc);
-    info_[doc] = {edit, fileName, kind};
+    info_[doc] = TInfo{edit, fileName, kind, std::make_unique<TDocument>(edit)};
     if (!Active) Active = doc;
     return doc;
   }

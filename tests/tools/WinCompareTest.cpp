@@ -132,8 +132,8 @@ TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
 TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRefused) {
   TCustomForm* untitled = host_.AddDocument(L"Untitled1", "abcdef");
   TCustomForm* other = host_.AddDocument(L"Untitled2", "abcxef");
-  EXPECT_EQ(f_->ResolveSource(L"untitled1"), untitled);
-  EXPECT_EQ(f_->ResolveSource(L" Untitled2 "), other);
+  EXPECT_EQ(f_->ResolveSource(L"untitled1"), host_.DocumentOf(untitled));
+  EXPECT_EQ(f_->ResolveSource(L" Untitled2 "), host_.DocumentOf(other));
   try {
     f_->ResolveSource(L"nothing.bin");
     FAIL();
@@ -157,12 +157,12 @@ TEST_F(CompareDialog, AClosedDocumentIsForgotten) {
   TCustomForm* b = host_.AddDocument(L"B", "abcxef");
   Run(L"A", L"B");
   EXPECT_TRUE(f_->CanFindDifference());
-  host_.Close(b);  // the window is freed: the dialog hears of it
+  host_.Close(b);  // the document is freed: the dialog hears of it
   EXPECT_FALSE(f_->CanFindDifference());
   EXPECT_EQ(f_->SecondDocument(), nullptr);
-  EXPECT_EQ(f_->FirstDocument(), a);
+  EXPECT_EQ(f_->FirstDocument(), host_.DocumentOf(a));
   EXPECT_FALSE(f_->GotoDifference(false));
-  f_->DocumentClosed(a);
+  host_.Close(a);
   EXPECT_EQ(f_->FirstDocument(), nullptr);
 }
 

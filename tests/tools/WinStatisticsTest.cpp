@@ -31,6 +31,7 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
     Tabs->SetParent(TabPanel);
     Tabs->SetAlign(alClient);
     Tabs->SetImages(&TabImages);
+    Strip = std::make_unique<TDocumentTabStrip>(*Tabs, *TabPanel, &TabImages);
   }
   ~TStatisticsMainWindow() override {
     // The frame, and the tabs with it, outlive this.
@@ -41,9 +42,7 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   TCustomForm* MainForm() override { return host_.Frame; }
   TColor MDIClientBackground() override { return ClientBackground; }
   void SetMDIClientBackground(TColor color) override { ClientBackground = color; }
-  TXmTabControl* TabControl() override { return Tabs; }
-  TWinControl* PanelTabControl() override { return TabPanel; }
-  TImageList* ImageListTabControl() override { return &TabImages; }
+  TDocumentTabStrip& TabStrip() override { return *Strip; }
   void UpdateTabPanelHeight(TCustomForm*, bool) override {}
   void FlashReadOnlyPanel() override {}
   void UpdateDataInspector(bool) override {}
@@ -66,6 +65,7 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   TPanel* TabPanel;
   TXmTabControl* Tabs;
   TImageList TabImages;
+  std::unique_ptr<TDocumentTabStrip> Strip;
   TColor ClientBackground = clAppWorkSpace;
 
  private:
