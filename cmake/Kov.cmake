@@ -257,3 +257,37 @@ function(kov_link_guarded_heap)
     endforeach()
   endwhile()
 endfunction()
+
+# kov_delay_import(<dll>): an imported library `kov_delay_<dll>` that links
+# the system library <dll>.dll so that it is loaded on the first call of one
+# of its functions instead of at the program's start (the mingw-w64 runtime's
+# __delayLoadHelper2 resolves each). Libraries that only a few commands use
+# (the update check's internet library, accessibility, the random fill's
+# random numbers) link it in place of the plain name; elsewhere it is that
+# plain name. The exports come from the toolchain's own import library.
+function(kov_delay_import dll)
+  set(target kov_delay_${dll})
+  if(TARGET ${target})
+    return()
+  endif()
+  if(NOT KOV_WINDOWS)
+    add_library(${target} INTERFACE)
+    return()
+  endif()
+  find_library(plain_${dll} NAMES lib${dll}.a ${dll} REQUIRED)
+  find_program(KOV_DLLTOOL NAMES ${KOV_MINGW_PREFIX}-dlltool REQUIRED)
+  find_program(KOV_NM NAMES ${KOV_MINGW_PREFIX}-nm REQUIRED)
+  set(dir ${CMAKE_BINARY_DIR}/delayimp)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${KOV_NM} -g --defined-only ${plain_${dll}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "__imp_[A-Za-z0-9_@]+" imports "${symbols}")
+  list(REMOVE_DUPLICATES imports)
+  list(TRANSFORM imports REPLACE "^__imp_" "")
+  list(JOIN imports "\n" exports)
+  file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${KOV_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${dll}.dll
+                          --output-delaylib ${dir}/lib${dll}_delay.a
+                  COMMAND_ERROR_IS_FATAL ANY)
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${dir}/lib${dll}_delay.a)
+endfunction()

@@ -203,6 +203,12 @@ void CopyToBackup(TDocument* doc, const String& backup) {
   CopyAttributesAndSecurity(source, backup);
 }
 
+// Bytes copied between background flushes. Kicked after every 4 MiB block,
+// the flushes ran back to back (about 180 for a GiB, each committing the
+// file system's journal) and a traced save spent most of its time in the
+// copy's write() calls; fewer, longer flushes keep the disk as busy.
+constexpr int64_t kBackgroundFlushStride = int64_t(64) << 20;
+
 // Writes a file's pages to the disk on a thread of its own while the copy
 // into it goes on, so the flush at the end has little left to wait for and
 // the disk works while the copy does. Its failure is kept for the caller:
@@ -259,8 +265,12 @@ void CopyOpenFile(HANDLE source, const String& target) {
     TProgressRun progress(caption, String(), 0, size.QuadPart, true);
     // The backup is on the disk before the file it keeps is written over.
     TBackgroundFlush flush(h);
+    int64_t kicked = 0;
     CopyFileData(source, h, size.QuadPart, [&](int64_t done) {
-      flush.Kick();
+      if (done - kicked >= kBackgroundFlushStride) {
+        kicked = done;
+        flush.Kick();
+      }
       if (UpdateProgress(caption, String(), done, true) == prCancelled) Abort();
     });
     flush.Finish();

@@ -7,6 +7,7 @@
 #include "app/ExplorerEntries.h"
 #include "app/MainForm.h"
 #include "app/Options.h"
+#include "app/StartTrace.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
@@ -85,8 +86,10 @@ void ReportCurrentFailure() noexcept {
 int RunProgram() {
   // The language is settled before any text is loaded; the language-choice
   // run ends here.
+  StartTraceStage(L"entry");
   int exitCode = 0;
   if (!XmLanguage::InitializeStartup(exitCode)) return exitCode;
+  StartTraceStage(L"language");
   // The elevated run that sets Explorer's entries touches no settings, no
   // running copy and no window.
   {
@@ -95,25 +98,32 @@ int RunProgram() {
   }
   // The toolbar themes, for every window from here on.
   TBTStartup();
+  StartTraceStage(L"toolbar themes");
   TOptionsPlacementStore placements(GetAppOptions());
   bool tasksStarted = false;
   try {
     TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DE}", rkFinal);
     Application->MainFormOnTaskBar = true;
     Application->SetTitle(LoadStr(SAppTitle));
+    StartTraceStage(L"application");
     const std::vector<String> params = Parameters();
     // A run that creates a configuration never hands its command line over.
     if (!HasConfigCreationSwitch(params))
       TXmApplication::StartInstanceManager([] { return TFormMain::AcceptsCommandLines(); },
                                            &TFormMain::CommandLineReceived, 0, true);
+    StartTraceStage(L"instance manager");
     XmConfigQuestion = AskAboutSettings;
     InstallSystemCursors();
     InstallProgressWindow();
+    StartTraceStage(L"cursors, progress window");
     TTaskManager::Start();
     tasksStarted = true;
     SetPlacementStore(&placements);
+    StartTraceStage(L"tasks");
     LoadConverterPlugins();
+    StartTraceStage(L"converter plug-ins");
     TFormMain* main = Application->CreateForm<TFormMain>();
+    StartTraceStage(L"main window made");
     // Without a settings store the window has said so and ends the program:
     // no configuration run, no command line.
     if (main->StorageError.empty()) {

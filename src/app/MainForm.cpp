@@ -14,6 +14,7 @@
 #include "app/KovMDIClientWindow.h"
 #include "app/Replace.h"
 #include "app/Search.h"
+#include "app/StartTrace.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmDropFiles.h"
@@ -141,19 +142,30 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   if (StorageError.empty()) {
     store_ = std::make_unique<TAppOptionsSettingsStore>(GetAppOptions());
     LoadSettings();
+    StartTraceStage(L"  settings read");
   } else {
     store_ = std::make_unique<TNoSettingsStore>();
     SavePosition = false;
   }
   CreateActions();
+  StartTraceStage(L"  actions");
   CreateComponents();
+  StartTraceStage(L"  components");
   // The window exists from here on: the parts that hook it.
   Handle();
+  StartTraceStage(L"  window");
   CreateToolbars();
+  StartTraceStage(L"  toolbars");
   CreatePanels();
+  StartTraceStage(L"  panels");
   MDIClientWindow = new TKovMDIClientWindow(this, *this);
   DropFiles->SetTarget(this);
-  Application->OnIdle = [this](TObject*, bool&) { UpdateActions(); };
+  Application->OnIdle = [this, traced = 0](TObject*, bool&) mutable {
+    // The first idle moment, and the first with a document.
+    if (traced == 0 || (traced == 1 && !Documents.empty()))
+      StartTraceStage(traced++ ? L"first idle with a document" : L"first idle");
+    UpdateActions();
+  };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
   Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
   if (!StorageError.empty()) ReportStorageFailure();

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/DocumentFiles.h"
 #include "app/MainForm.h"
+#include "app/StartTrace.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmTabControl.h"
 #include "hexedit/HexView.h"
@@ -188,6 +189,7 @@ void TFormMain::ProcessCommandLineMessage(TMessage& m) {
     if (CommandLineProcessed) return;
     CommandLineProcessed = true;
   }
+  StartTraceStage(L"command line");
   const TCommandLineRequests requests = ProcessCommandLine(*list);
   for (const String& error : requests.Errors) {
     EConvertError e(error);
@@ -200,4 +202,5 @@ void TFormMain::ProcessCommandLineMessage(TMessage& m) {
       Application->HandleException(&e);
     }
   }
+  StartTraceStage(L"command line: documents opened");
 }

@@ -61,6 +61,29 @@ TStructureView::TStructureView(TComponent* owner, TWinControl* parent) : TPanel(
 
 void TStructureView::MakeControls() {
   if (Tree) return;
+  MakeTopBar();
+  ErrorText = new TEdit(this);
+  ErrorText->SetName(L"StructureErrorText");
+  ErrorText->SetParent(this);
+  ErrorText->SetAlign(alTop);
+  ErrorText->SetReadOnly(true);
+  ErrorText->Font()->SetColor(clRed);
+  ErrorText->SetVisible(false);
+  MakeTree();
+  WireTreeEvents();
+  // Edits come in runs (typing): the parse follows once they pause.
+  ReparseTimer = new TTimer(this);
+  ReparseTimer->SetEnabled(false);
+  ReparseTimer->SetInterval(150);
+  ReparseTimer->OnTimer = [this](TObject*) {
+    ReparseTimer->SetEnabled(false);
+    Reparse();
+  };
+  if (catalog_) FillDescriptionBox();
+  LayoutTopBar();
+}
+
+void TStructureView::MakeTopBar() {
   TopBar = new TPanel(this);
   TopBar->BevelOuter = bvNone;
   TopBar->ShowCaption = false;
@@ -95,15 +118,9 @@ void TStructureView::MakeControls() {
 
 
   DescriptionBox->OnSelect = [this](TObject*) { ChooseDescription(DescriptionBox->ItemIndex() - 1); };
+}
 
-  ErrorText = new TEdit(this);
-  ErrorText->SetName(L"StructureErrorText");
-  ErrorText->SetParent(this);
-  ErrorText->SetAlign(alTop);
-  ErrorText->SetReadOnly(true);
-  ErrorText->Font()->SetColor(clRed);
-  ErrorText->SetVisible(false);
-
+void TStructureView::MakeTree() {
   Tree = new TLazyStringTree(this);
   Tree->SetName(L"StructureTree");
   // The name a screen reader (and a test) finds the tree by.
@@ -134,7 +151,9 @@ void TStructureView::MakeControls() {
   auto& options = Tree->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
   options.SetMiscOptions(options.MiscOptions() + toEditable + toEditOnDblClick);
+}
 
+void TStructureView::WireTreeEvents() {
   TLazyStringTreeCore& core = Tree->Tree();
   core.SetNodeDataSize(sizeof(TNodeRow*));
   core.OnInitNode = [this](TLazyTreeCore*, PLazyNode parent, PLazyNode node, TLazyNodeInitStates& states) {
@@ -207,17 +226,6 @@ void TStructureView::MakeControls() {
     }
     key = 0;
   };
-
-  // Edits come in runs (typing): the parse follows once they pause.
-  ReparseTimer = new TTimer(this);
-  ReparseTimer->SetEnabled(false);
-  ReparseTimer->SetInterval(150);
-  ReparseTimer->OnTimer = [this](TObject*) {
-    ReparseTimer->SetEnabled(false);
-    Reparse();
-  };
-  if (catalog_) FillDescriptionBox();
-  LayoutTopBar();
 }
 
 void TStructureView::LayoutTopBar() {

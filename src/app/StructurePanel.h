@@ -106,6 +106,11 @@ class TStructureView : public TPanel {
   TOpenDialog* openDialog_ = nullptr;
 
   void MakeControls();
+  // MakeControls' steps: the bar above the tree, the tree and its columns,
+  // the tree's events.
+  void MakeTopBar();
+  void MakeTree();
+  void WireTreeEvents();
   void LayoutTopBar();
   void BuildCatalog();
   void AddRecentDescriptions();

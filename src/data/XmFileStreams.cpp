@@ -97,6 +97,10 @@ void TLockableFileStream::AcceptCurrentState() {
   monitor_->Resync();
 }
 
+void TLockableFileStream::Flush() {
+  if (file_ && !FlushFileBuffers(file_->Handle())) RaiseLastOSError();
+}
+
 int64_t TLockableFileStream::DoGetSize() { return file_->GetSize(); }
 void TLockableFileStream::DoSetSize(int64_t newSize) { file_->SetSize(newSize); }
 int32_t TLockableFileStream::DoRead(void* buffer, int32_t count) { return file_->Read(buffer, count); }

@@ -35,6 +35,7 @@ class TLockableFileStream : public TLockableStream {
   int64_t SkipUnAccessibleForward(bool needRead, bool needWrite) override;
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
   void AcceptCurrentState() override;
+  void Flush() override;
   TXmFileOrDirMonitor& Monitor() { return *monitor_; }
 
  protected:

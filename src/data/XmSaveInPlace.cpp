@@ -201,6 +201,9 @@ void TEditStream::SaveInPlace() {
       p += piece->Length;
     }
     if (base_->GetSize() > size) base_->SetSize(size);
+    // The save reports success only with the bytes on the disk; a failure
+    // here keeps the document modified like any write's.
+    if (lb) lb->Flush();
   } catch (const Exception& e) {
     // Nothing written: the enlarged base is cut back, and the document with
     // its undo records is as before the save.

@@ -98,6 +98,11 @@ class TLockableStream : public TSectionStream {
   // Takes the present state of the resource as known: a change signalled so
   // far is not reported (used after the program itself rewrote the resource).
   virtual void AcceptCurrentState() { changePending_ = false; }
+  // While locked: what was written so far goes to the resource's storage
+  // before this returns (a file's cached pages to the disk); raises when
+  // that fails. A resource written without a cache of its own has nothing
+  // to do.
+  virtual void Flush() {}
 
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;

@@ -10,6 +10,7 @@
 #include "foundation/XmFormatting.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmSystem.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -115,11 +116,11 @@ void TFormProgress::SetText(const String& text) {
   int h = 0, w = LabelMessage->Width();
   if (!text.empty()) {
     RECT r{0, 0, LabelMessage->Width(), 0};
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, LabelMessage->Font()->Handle());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+      const TScreenDC dc;
+      const TSelectedObject font(dc, LabelMessage->Font()->Handle());
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    }
     h = r.bottom - r.top;
     w = r.right - r.left;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -361,12 +362,10 @@ TXmFrameStoredValues TXmFrame::StoredValues() {
 void TXmFrame::SetScaled(bool v) { FDesignPixelsPerInch = v ? Screen->PixelsPerInch() : 0; }
 
 int TXmFrame::GetTextHeight() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  const TScreenDC dc;
+  const TSelectedObject font(dc, Font()->Handle());
   SIZE s{};
   GetTextExtentPoint32W(dc, L"0", 1, &s);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return s.cy;
 }
 

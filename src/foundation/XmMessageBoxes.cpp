@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/FormsStrings.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -142,12 +143,10 @@ int AutoAnswerMessageDlgPosHelp(const String& msg, TMsgDlgType type, TMsgDlgButt
   auto* image = dynamic_cast<TControl*>(dlg->FindComponent(L"Image"));
   int h;
   {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, dlg->Font()->Handle());
+    const TScreenDC dc;
+    const TSelectedObject font(dc, dlg->Font()->Handle());
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     h = tm.tmHeight;
   }
   int margin = MulDiv(8, h, 8), bottomMargin = MulDiv(10, h, 8), spacing = MulDiv(6, h, 8);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/XmSysInfo.h"
+#include "gui/GdiGuards.h"
 #include "rtl/RtlStrings.h"
 #include "rtl/WinClasses.h"
 
@@ -211,24 +212,20 @@ void ExecuteWithoutFsRedirection(const std::function<void()>& proc) { proc(); }
 
 RECT GetTextInkRect(std::wstring_view text, HDC compatibleDc, HFONT font) {
   RECT result{0, 0, 0, 0};
-  HDC dc = CreateCompatibleDC(compatibleDc);
+  const TMemoryDC dc(compatibleDc);
   if (!dc) return result;
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ old = SelectObject(dc, font);
+  const TSelectedObject selected(dc, font);
   BeginPath(dc);
   TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
   EndPath(dc);
-  HRGN rgn = PathToRegion(dc);
-  if (rgn) {
+  if (const TOwnedRegion rgn(PathToRegion(dc)); rgn) {
     GetRgnBox(rgn, &result);
-    DeleteObject(rgn);
   } else {
     SIZE s{};
     GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &s);
     result = RECT{0, 0, s.cx, s.cy};
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "gui/GdiGuards.h"
+
 namespace {
 
 struct TDragRun {
@@ -44,21 +46,15 @@ LRESULT SendDrag(TControl* target, TDragMessage message, POINT p, TControl** fou
 // Inverts a frame on the screen through a half-tone pattern: thick while
 // the control would float, thin where a dock site takes it.
 void InvertFrame(const RECT& r, bool thick) {
-  static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
   const int w = thick ? 3 : 1;
-  HBITMAP bits = CreateBitmap(8, 8, 1, 1, pattern);
-  HBRUSH brush = CreatePatternBrush(bits);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, brush);
+  const TOwnedBrush brush = HalftoneBrush();
+  const TScreenDC dc;
+  const TSelectedObject selected(dc, brush);
   const int width = r.right - r.left, height = r.bottom - r.top;
   PatBlt(dc, r.left, r.top, width, w, PATINVERT);
   PatBlt(dc, r.left, r.bottom - w, width, w, PATINVERT);
   PatBlt(dc, r.left, r.top + w, w, height - 2 * w, PATINVERT);
   PatBlt(dc, r.right - w, r.top + w, w, height - 2 * w, PATINVERT);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(brush);
-  DeleteObject(bits);
 }
 
 void HideFrame() {

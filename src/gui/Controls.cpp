@@ -524,17 +524,15 @@ void TControlCanvas::CreateHandle() {
     origin = {control_->Left(), control_->Top()};
   }
   if (!h) return;
-  ownDc_ = GetDC(h);
-  dcWindow_ = h;
-  SetWindowOrgEx(ownDc_, -origin.x, -origin.y, nullptr);
-  SetHandle(ownDc_);
+  ownDc_.emplace(h);
+  SetWindowOrgEx(*ownDc_, -origin.x, -origin.y, nullptr);
+  SetHandle(*ownDc_);
 }
 
 void TControlCanvas::FreeHandle() {
   if (!ownDc_) return;
   SetHandle(nullptr);
-  ReleaseDC(dcWindow_, ownDc_);
-  ownDc_ = nullptr;
+  ownDc_.reset();
 }
 
 // ---------------------------------------------------------------------------

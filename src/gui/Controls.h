@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gui/Components.h"
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "gui/ShortCuts.h"
 #include "rtl/Classes.h"
@@ -522,8 +524,7 @@ class TControlCanvas : public TCanvas {
 
  private:
   TControl* control_;
-  HDC ownDc_ = nullptr;
-  HWND dcWindow_ = nullptr;
+  std::optional<TWindowDC> ownDc_;
 };
 
 // Binds a control's canvas to a device context Windows hands over for one

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/ComObject.h"
+#include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
 #include "rtl/ScopeExit.h"
 
@@ -219,9 +220,7 @@ bool TFontDialog::Execute(HWND owner) {
   BOOL ok = ChooseFontW(&cf);
   EnableTaskWindows(disabled);
   if (!ok) return false;
-  HFONT f = CreateFontIndirectW(&lf);
-  font_.SetHandle(f);
-  DeleteObject(f);
+  font_.SetHandle(TOwnedFont(CreateFontIndirectW(&lf)));
   font_.SetColor(static_cast<TColor>(cf.rgbColors));
   return true;
 }
@@ -291,11 +290,11 @@ TForm* CreateMessageDialog(const String& msg, TMsgDlgType type, TMsgDlgButtons b
   label->SetWordWrap(true);
   label->SetShowAccelChar(false);
   RECT tr{0, 0, Screen->Width() / 2, 0};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, form->Font()->Handle());
-  DrawTextW(dc, msg.c_str(), -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  {
+    const TScreenDC dc;
+    const TSelectedObject selectedFont(dc, form->Font()->Handle());
+    DrawTextW(dc, msg.c_str(), -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  }
   label->SetAutoSize(false);
   label->SetBounds(textLeft, margin, tr.right, tr.bottom);
   label->SetCaption(msg);

@@ -1017,19 +1017,13 @@ TScreen::~TScreen() { Destroying(); }
 void TScreen::UpdateFonts() {
   LOGFONTW lf{};
   if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0)) {
-    HFONT f = CreateFontIndirectW(&lf);
-    iconFont_.SetHandle(f);
-    DeleteObject(f);
+    iconFont_.SetHandle(TOwnedFont(CreateFontIndirectW(&lf)));
   }
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
-    HFONT f = CreateFontIndirectW(&ncm.lfMessageFont);
-    messageFont_.SetHandle(f);
-    DeleteObject(f);
-    f = CreateFontIndirectW(&ncm.lfMenuFont);
-    menuFont_.SetHandle(f);
-    DeleteObject(f);
+    messageFont_.SetHandle(TOwnedFont(CreateFontIndirectW(&ncm.lfMessageFont)));
+    menuFont_.SetHandle(TOwnedFont(CreateFontIndirectW(&ncm.lfMenuFont)));
   }
 }
 

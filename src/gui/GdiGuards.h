@@ -1,9 +1,9 @@
 #pragma once
 // The one way the program owns GDI objects and device contexts: owners that
 // free what they hold (brushes, pens, fonts, regions, bitmaps; window,
-// screen and memory DCs) and guards that give back what a scope changed in a
-// DC (a selected object, the saved state, the clip region) on every exit.
-// Code that makes a GDI object by hand keeps it in one of these.
+// screen, frame, made and memory DCs) and guards that give back what a scope
+// changed in a DC (a selected object, the saved state, the clip region) on
+// every exit. Code that makes a GDI object by hand keeps it in one of these.
 #include <windows.h>
 
 #include <utility>
@@ -49,6 +49,9 @@ using TOwnedBitmap = TGdiObject<HBITMAP>;
 
 inline TOwnedBrush SolidBrush(COLORREF Color) { return TOwnedBrush(CreateSolidBrush(Color)); }
 inline TOwnedPen SolidPen(int Width, COLORREF Color) { return TOwnedPen(CreatePen(PS_SOLID, Width, Color)); }
+// Every other pixel set, alternating by row: the half-tone of drag frames
+// and dithered fills (text colour where clear, background where set).
+TOwnedBrush HalftoneBrush();
 inline TOwnedRegion RectRegion(int Left, int Top, int Right, int Bottom) {
   return TOwnedRegion(CreateRectRgn(Left, Top, Right, Bottom));
 }
@@ -79,6 +82,8 @@ class TWindowDC {
  public:
   explicit TWindowDC(HWND Wnd, TDCArea Area = TDCArea::Client)
       : wnd_(Wnd), dc_(Area == TDCArea::Window ? GetWindowDC(Wnd) : GetDC(Wnd)) {}
+  // GetDCEx with its flags (DCX_...) and clip region.
+  TWindowDC(HWND Wnd, DWORD Flags, HRGN Clip = nullptr) : wnd_(Wnd), dc_(GetDCEx(Wnd, Clip, Flags)) {}
   ~TWindowDC() {
     if (dc_) ReleaseDC(wnd_, dc_);
   }
@@ -92,28 +97,64 @@ class TWindowDC {
   HDC dc_;
 };
 
+// The DC a window frame paints into: the one given (printing), else the
+// window's whole-window DC for the life of the scope.
+class TFrameDC {
+ public:
+  TFrameDC(HWND Wnd, HDC Given) : wnd_(Wnd), dc_(Given ? Given : GetWindowDC(Wnd)), own_(!Given) {}
+  ~TFrameDC() {
+    if (own_ && dc_) ReleaseDC(wnd_, dc_);
+  }
+  TFrameDC(const TFrameDC&) = delete;
+  TFrameDC& operator=(const TFrameDC&) = delete;
+  HDC Handle() const { return dc_; }
+  operator HDC() const { return dc_; }
+
+ private:
+  HWND wnd_;
+  HDC dc_;
+  bool own_;
+};
+
 // The screen's DC for the life of the scope.
 class TScreenDC : public TWindowDC {
  public:
   TScreenDC() : TWindowDC(nullptr) {}
 };
 
+// Owns a DC that was made (CreateDC, CreateCompatibleDC; DeleteDC at the
+// end), not one lent by a window. Moves, never copies.
+class TOwnedDC {
+ public:
+  TOwnedDC() = default;
+  explicit TOwnedDC(HDC DC) : dc_(DC) {}
+  ~TOwnedDC() { Reset(); }
+  TOwnedDC(TOwnedDC&& Other) noexcept : dc_(Other.Release()) {}
+  TOwnedDC& operator=(TOwnedDC&& Other) noexcept {
+    if (this != &Other) Reset(Other.Release());
+    return *this;
+  }
+  TOwnedDC(const TOwnedDC&) = delete;
+  TOwnedDC& operator=(const TOwnedDC&) = delete;
+  HDC Handle() const { return dc_; }
+  operator HDC() const { return dc_; }
+  // Gives the DC up without freeing it.
+  HDC Release() { return std::exchange(dc_, nullptr); }
+  void Reset(HDC DC = nullptr) {
+    HDC old = std::exchange(dc_, DC);
+    if (old && old != DC) DeleteDC(old);
+  }
+
+ private:
+  HDC dc_ = nullptr;
+};
+
 // A memory DC (CreateCompatibleDC) for the life of the scope. The caller
 // selects its bitmap with TSelectedObject, so that the bitmap is put out of
 // the DC before either is freed.
-class TMemoryDC {
+class TMemoryDC : public TOwnedDC {
  public:
-  explicit TMemoryDC(HDC CompatibleWith = nullptr) : dc_(CreateCompatibleDC(CompatibleWith)) {}
-  ~TMemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
-  HDC Handle() const { return dc_; }
-  operator HDC() const { return dc_; }
-
- private:
-  HDC dc_;
+  explicit TMemoryDC(HDC CompatibleWith = nullptr) : TOwnedDC(CreateCompatibleDC(CompatibleWith)) {}
 };
 
 // Saves a DC's state (SaveDC) and restores it (clip region, origins,

@@ -503,23 +503,15 @@ void TBitmap::LoadFromHandle(HBITMAP bmp) {
   height_ = std::abs(bm.bmHeight);
   Release();
   Recreate();
-  HDC src = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(src, bmp);
+  const TMemoryDC src;
+  const TSelectedObject selected(src, bmp);
   BitBlt(dc_, 0, 0, width_, height_, src, 0, 0, SRCCOPY);
-  SelectObject(src, old);
-  DeleteDC(src);
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE inst, const wchar_t* name) {
-  HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(inst, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const TOwnedBitmap bmp(static_cast<HBITMAP>(LoadImageW(inst, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!bmp) RaiseLastOSError();
-  try {
-    LoadFromHandle(bmp);
-  } catch (...) {
-    DeleteObject(bmp);
-    throw;
-  }
-  DeleteObject(bmp);
+  LoadFromHandle(bmp);
 }
 
 void TBitmap::LoadFromStream(TStream* stream) {
@@ -537,10 +529,10 @@ void TBitmap::LoadFromStream(TStream* stream) {
   auto* fh = reinterpret_cast<const BITMAPFILEHEADER*>(data.data());
   auto* bi = reinterpret_cast<const BITMAPINFO*>(data.data() + sizeof(BITMAPFILEHEADER));
   if (fh->bfOffBits >= data.size()) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
-  HBITMAP bmp = CreateDIBitmap(TScreenDC(), &bi->bmiHeader, CBM_INIT, data.data() + fh->bfOffBits, bi, DIB_RGB_COLORS);
+  const TOwnedBitmap bmp(
+      CreateDIBitmap(TScreenDC(), &bi->bmiHeader, CBM_INIT, data.data() + fh->bfOffBits, bi, DIB_RGB_COLORS));
   if (!bmp) throw EInvalidGraphic(LoadStr(SInvalidBitmap));
-  LoadFromHandle(bmp);
-  DeleteObject(bmp);
+  LoadFromHandle(bmp);  // may throw: the bitmap goes all the same
 }
 
 void TBitmap::LoadFromFile(const String& fileName) {

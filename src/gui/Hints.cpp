@@ -189,10 +189,7 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
   visible_ = false;
   ControlStyle &= ~csCaptureMouse;
   SetColor(clInfoBk);
-  if (HFONT f = CreateHintFont()) {
-    Font()->SetHandle(f);
-    DeleteObject(f);
-  }
+  if (const TOwnedFont f(CreateHintFont()); f) Font()->SetHandle(f);
   Font()->SetColor(clInfoText);
 }
 

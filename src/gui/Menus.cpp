@@ -21,8 +21,6 @@ TMenuItem::TMenuItem() : handle_(CreatePopupMenu()) {
 TMenuItem::~TMenuItem() {
   std::erase_if(WindowMenus(), [this](const auto& e) { return e.second == this; });
   DestroyMenu(handle_);
-  // Only after the menu: it draws them until then.
-  for (HBITMAP b : bitmaps_) DeleteObject(b);
 }
 
 int TMenuItem::Count() const { return GetMenuItemCount(handle_); }
@@ -33,21 +31,16 @@ void TMenuItem::Append(UINT flags, UINT_PTR id, const String& caption) {
 }
 
 void TMenuItem::SetItemBitmap(int position, HBITMAP bitmap) {
+  TOwnedBitmap owned(bitmap);  // freed here where it cannot be set
   MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = MIIM_BITMAP;
-  if (!GetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) {
-    if (bitmap) DeleteObject(bitmap);
-    RaiseLastOSError();
-  }
+  if (!GetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) RaiseLastOSError();
   HBITMAP old = info.hbmpItem;
   info.hbmpItem = bitmap;
-  if (!SetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) {
-    if (bitmap) DeleteObject(bitmap);
-    RaiseLastOSError();
-  }
-  if (bitmap) bitmaps_.push_back(bitmap);
-  if (old && std::erase(bitmaps_, old) > 0) DeleteObject(old);
+  if (!SetMenuItemInfoW(handle_, static_cast<UINT>(position), TRUE, &info)) RaiseLastOSError();
+  if (bitmap) bitmaps_.push_back(std::move(owned));
+  std::erase_if(bitmaps_, [old](const TOwnedBitmap& b) { return old && b == old; });  // frees the one it replaced
 }
 
 TMenuItem* WindowMenu(const TCustomForm* form) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 
 class TMenuItem : public TObject {
  public:
@@ -25,7 +26,7 @@ class TMenuItem : public TObject {
 
  private:
   HMENU handle_;
-  std::vector<HBITMAP> bitmaps_;
+  std::vector<TOwnedBitmap> bitmaps_;  // freed after the menu (the destructor's body): it draws them until then
 };
 
 // The Window menu of an MDI frame form (nullptr: none). Setting it hands the

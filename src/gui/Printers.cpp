@@ -47,10 +47,7 @@ HDC TPrinter::CreatePrinterDC() {
 
 int TPrinter::DeviceCaps(int index) {
   if (dc_) return GetDeviceCaps(dc_, index);
-  HDC dc = CreatePrinterDC();
-  int value = GetDeviceCaps(dc, index);
-  DeleteDC(dc);
-  return value;
+  return GetDeviceCaps(TOwnedDC(CreatePrinterDC()), index);
 }
 
 void TPrinter::StartDocument(HDC dc) {
@@ -70,20 +67,15 @@ void TPrinter::AbortDocument(HDC dc) { ::AbortDoc(dc); }
 
 void TPrinter::BeginDoc() {
   if (printing_) throw EPrinter(LoadStr(SPrinting));
-  HDC dc = CreatePrinterDC();
+  TOwnedDC dc(CreatePrinterDC());
+  StartDocument(dc);
   try {
-    StartDocument(dc);
-    try {
-      StartDevicePage(dc);
-    } catch (...) {
-      AbortDocument(dc);
-      throw;
-    }
+    StartDevicePage(dc);
   } catch (...) {
-    DeleteDC(dc);
+    AbortDocument(dc);
     throw;
   }
-  dc_ = dc;
+  dc_ = std::move(dc);
   printing_ = true;
   aborted_ = false;
   pageNumber_ = 1;
@@ -125,7 +117,6 @@ void TPrinter::Abort() {
 }
 
 void TPrinter::EndJob() {
-  DeleteDC(dc_);
-  dc_ = nullptr;
+  dc_.Reset();
   printing_ = false;
 }

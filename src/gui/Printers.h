@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 
 // The spooler's SetPrinter macro would rename the function below.
@@ -57,7 +58,7 @@ class TPrinter : public TObject {
  private:
   void EndJob();
   std::unique_ptr<TCanvas> canvas_;
-  HDC dc_ = nullptr;
+  TOwnedDC dc_;
   bool printing_ = false;
   bool aborted_ = false;
   int pageNumber_ = 0;

@@ -411,10 +411,11 @@ void TCustomGroupBox::PaintFlickerFree() {
     }
     RECT frame = client;
     frame.top = (textRect.bottom - textRect.top) / 2;
-    const int saved = SaveDC(dc);
-    if (!caption.empty()) ExcludeClipRect(dc, capRect.left, capRect.top, capRect.right, capRect.bottom);
-    DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
-    RestoreDC(dc, saved);
+    {
+      const TSavedDC saved(dc);
+      if (!caption.empty()) ExcludeClipRect(dc, capRect.left, capRect.top, capRect.right, capRect.bottom);
+      DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
+    }
     if (!caption.empty()) {
       SetBkMode(dc, TRANSPARENT);
       DrawThemeText(theme, dc, BP_GROUPBOX, state, caption.c_str(), -1, flags, 0, &textRect);

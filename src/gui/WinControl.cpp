@@ -648,13 +648,12 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
 void TWinControl::PaintControls(HDC dc, TControl* first) {
   for (TControl* c : controls_) {
     if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
-    int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     POINT org;
     GetWindowOrgEx(dc, &org);
     SetWindowOrgEx(dc, org.x - c->left_, org.y - c->top_, nullptr);
     IntersectClipRect(dc, 0, 0, c->width_, c->height_);
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-    RestoreDC(dc, saved);
   }
 }
 
@@ -668,22 +667,23 @@ namespace {
 // Draws a window's client area and, over it, its child windows, into `dc`
 // with the window's top-left corner at (x, y).
 void PrintWindowTree(HWND w, HDC dc, int x, int y, COLORREF background) {
-  int saved = SaveDC(dc);
   RECT wr, cr;
   GetWindowRect(w, &wr);
   GetClientRect(w, &cr);
   POINT co{0, 0};
   ClientToScreen(w, &co);
   int cx = x + co.x - wr.left, cy = y + co.y - wr.top;
-  POINT org;
-  GetViewportOrgEx(dc, &org);
-  SetViewportOrgEx(dc, org.x + cx, org.y + cy, nullptr);
-  IntersectClipRect(dc, 0, 0, cr.right, cr.bottom);
-  // Controls without a class background leave erasing to their painting.
-  FillSolidRect(dc, cr, background);
-  SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-  RestoreDC(dc, saved);
+  {
+    const TSavedDC saved(dc);
+    POINT org;
+    GetViewportOrgEx(dc, &org);
+    SetViewportOrgEx(dc, org.x + cx, org.y + cy, nullptr);
+    IntersectClipRect(dc, 0, 0, cr.right, cr.bottom);
+    // Controls without a class background leave erasing to their painting.
+    FillSolidRect(dc, cr, background);
+    SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  }
   // Children from the bottom of the z-order up.
   HWND child = GetWindow(w, GW_CHILD);
   if (!child) return;
@@ -691,14 +691,11 @@ void PrintWindowTree(HWND w, HDC dc, int x, int y, COLORREF background) {
     if (!IsWindowVisible(c)) continue;
     RECT r;
     GetWindowRect(c, &r);
-    int s2 = SaveDC(dc);
-    POINT o2;
-    GetViewportOrgEx(dc, &o2);
+    const TSavedDC saved(dc);
     IntersectClipRect(dc, cx, cy, cx + cr.right, cy + cr.bottom);
     TWinControl* own = TWinControl::FindControl(c);
     COLORREF childBack = own ? ColorToRGB(own->Color()) : GetSysColor(COLOR_WINDOW);
     PrintWindowTree(c, dc, x + r.left - wr.left, y + r.top - wr.top, childBack);
-    RestoreDC(dc, s2);
   }
 }
 

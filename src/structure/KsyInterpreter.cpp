@@ -548,21 +548,9 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
   }
   const TKsyTypeSpec* spec = a.HasType ? &a.Type : nullptr;
   if (spec && spec->Kind == TKsyTypeSpec::Switch) {
-    TKsyValue on = Eval(*spec->SwitchOn, scope);
-    const TKsyTypeSpec* chosen = nullptr;
-    for (const auto& c : spec->Cases) {
-      if (!c.Key) continue;
-      if (KsyCaseMatches(*this, on, Eval(*c.Key, scope))) {
-        chosen = c.Type.get();
-        break;
-      }
-    }
-    if (!chosen)
-      for (const auto& c : spec->Cases)
-        if (!c.Key) chosen = c.Type.get();
     // No case and no default: raw bytes when the size is known; otherwise
     // nothing is read and the field has no value (as a false `if`).
-    spec = chosen;
+    spec = ChooseSwitchCase(*spec, scope);
     if (!spec && !a.Size && !a.SizeEos) {
       f.End = f.Start;
       f.Present = false;
@@ -573,31 +561,9 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
   const TKsyTypeSpec::TKind kind = spec ? spec->Kind : TKsyTypeSpec::Bytes;
   TKsyValue v;
   switch (kind) {
-    case TKsyTypeSpec::Int: {
-      const bool le = spec->Endian == TKsyEndian::Default ? (spec->Width == 1 || scope.Self->LittleEndian())
-                                                            : spec->Endian == TKsyEndian::Little;
-      uint64_t u = io->ReadUnsigned(spec->Width, le);
-      if (spec->Signed && spec->Width < 8) {
-        const int shift = 64 - 8 * spec->Width;
-        v = TKsyValue::MakeInt(static_cast<int64_t>(u << shift) >> shift);
-      } else {
-        v = TKsyValue::MakeInt(static_cast<int64_t>(u), !spec->Signed && spec->Width == 8 && (u >> 63));
-      }
-      break;
-    }
-    case TKsyTypeSpec::Float: {
-      const bool le = spec->Endian == TKsyEndian::Default ? scope.Self->LittleEndian()
-                                                            : spec->Endian == TKsyEndian::Little;
-      v = TKsyValue::MakeFloat(io->ReadFloat(spec->Width, le));
-      break;
-    }
-    case TKsyTypeSpec::Bits: {
-      const bool le = spec->Endian == TKsyEndian::Default ? scope.Self->Type->BitLittleEndian
-                                                            : spec->Endian == TKsyEndian::Little;
-      const uint64_t u = le ? io->ReadBitsLe(spec->Width) : io->ReadBitsBe(spec->Width);
-      v = spec->IsBool() ? TKsyValue::MakeBool(u != 0) : TKsyValue::MakeInt(static_cast<int64_t>(u), (u >> 63) != 0);
-      break;
-    }
+    case TKsyTypeSpec::Int:
+    case TKsyTypeSpec::Float:
+    case TKsyTypeSpec::Bits: v = ReadScalar(*spec, *io, scope); break;
     default: {
       // Bytes, strings and user types: first the bytes the field spans, when
       // the description bounds them.
@@ -673,27 +639,7 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
           if (length) io->ReadAt(start, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
           haveBytes = true;
         }
-        if (a.Process == TKsyAttr::Zlib) {
-          bytes = ZlibInflate(bytes, limits_.MaxProcessedBytes);
-        } else {
-          TKsyValue arg = Eval(*a.ProcessArg, scope);
-          if (a.Process == TKsyAttr::Xor) {
-            std::string key;
-            if (arg.Kind == TKsyValue::Int) key.assign(1, static_cast<char>(arg.IntVal));
-            else if (arg.Kind == TKsyValue::Bytes) key = Bytes(arg);
-            else TypeFail("xor", arg);
-            if (!key.empty())
-              for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % key.size()]);
-          } else {
-            if (arg.Kind != TKsyValue::Int) TypeFail("rol", arg);
-            int amount = static_cast<int>(FloorMod(arg.IntVal, 8));
-            if (a.Process == TKsyAttr::Ror) amount = (8 - amount) % 8;
-            for (auto& c : bytes) {
-              const uint8_t b = static_cast<uint8_t>(c);
-              c = static_cast<char>(amount ? static_cast<uint8_t>((b << amount) | (b >> (8 - amount))) : b);
-            }
-          }
-        }
+        ProcessBytes(a, scope, bytes);
       }
       if (kind == TKsyTypeSpec::User) {
         std::shared_ptr<TKsyIo> sub;
@@ -726,36 +672,94 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
   }
   f.Value = std::move(v);
   if (f.End < 0 || f.End < io->Pos()) f.End = io->Pos();
-  // Validation, with `_` the value just read.
-  if (a.Valid.Kind != TKsyValid::None) {
-    TScope vs = scope;
-    vs.Underscore = &f.Value;
-    auto cmp = [&](const TKsyExprPtr& e, const char* op) {
-      TKsyExpr bin;
-      bin.Op = TKsyExpr::Binary;
-      bin.Text = op;
-      auto self = std::make_shared<TKsyExpr>();
-      self->Op = TKsyExpr::Name;
-      self->Text = "_";
-      bin.Args = {self, e};
-      return Eval(bin, vs).IntVal != 0;
-    };
-    bool ok = true;
-    switch (a.Valid.Kind) {
-      case TKsyValid::Eq: ok = cmp(a.Valid.EqValue, "=="); break;
-      case TKsyValid::Range:
-        ok = (!a.Valid.MinValue || cmp(a.Valid.MinValue, ">=")) && (!a.Valid.MaxValue || cmp(a.Valid.MaxValue, "<="));
-        break;
-      case TKsyValid::AnyOf:
-        ok = false;
-        for (const auto& e : a.Valid.AnyOfValues) ok = ok || cmp(e, "==");
-        break;
-      case TKsyValid::Expr: ok = Eval(*a.Valid.Check, vs).IntVal != 0; break;
-      case TKsyValid::InEnum: ok = f.Value.EnumType && f.Value.EnumType->Names.count(f.Value.IntVal); break;
-      case TKsyValid::None: break;
+  if (a.Valid.Kind != TKsyValid::None) ValidateElement(f, a, scope);
+}
+
+const TKsyTypeSpec* TKsyInterpreter::ChooseSwitchCase(const TKsyTypeSpec& spec, const TScope& scope) {
+  TKsyValue on = Eval(*spec.SwitchOn, scope);
+  for (const auto& c : spec.Cases)
+    if (c.Key && KsyCaseMatches(*this, on, Eval(*c.Key, scope))) return c.Type.get();
+  const TKsyTypeSpec* byDefault = nullptr;
+  for (const auto& c : spec.Cases)
+    if (!c.Key) byDefault = c.Type.get();
+  return byDefault;
+}
+
+TKsyValue TKsyInterpreter::ReadScalar(const TKsyTypeSpec& spec, TKsyIo& io, const TScope& scope) {
+  if (spec.Kind == TKsyTypeSpec::Int) {
+    const bool le = spec.Endian == TKsyEndian::Default ? (spec.Width == 1 || scope.Self->LittleEndian())
+                                                        : spec.Endian == TKsyEndian::Little;
+    uint64_t u = io.ReadUnsigned(spec.Width, le);
+    if (spec.Signed && spec.Width < 8) {
+      const int shift = 64 - 8 * spec.Width;
+      return TKsyValue::MakeInt(static_cast<int64_t>(u << shift) >> shift);
     }
-    if (!ok) FieldFail(L"the value is not valid");
+    return TKsyValue::MakeInt(static_cast<int64_t>(u), !spec.Signed && spec.Width == 8 && (u >> 63));
   }
+  if (spec.Kind == TKsyTypeSpec::Float) {
+    const bool le =
+        spec.Endian == TKsyEndian::Default ? scope.Self->LittleEndian() : spec.Endian == TKsyEndian::Little;
+    return TKsyValue::MakeFloat(io.ReadFloat(spec.Width, le));
+  }
+  const bool le =
+      spec.Endian == TKsyEndian::Default ? scope.Self->Type->BitLittleEndian : spec.Endian == TKsyEndian::Little;
+  const uint64_t u = le ? io.ReadBitsLe(spec.Width) : io.ReadBitsBe(spec.Width);
+  return spec.IsBool() ? TKsyValue::MakeBool(u != 0) : TKsyValue::MakeInt(static_cast<int64_t>(u), (u >> 63) != 0);
+}
+
+void TKsyInterpreter::ProcessBytes(const TKsyAttr& a, const TScope& scope, std::string& bytes) {
+  if (a.Process == TKsyAttr::Zlib) {
+    bytes = ZlibInflate(bytes, limits_.MaxProcessedBytes);
+    return;
+  }
+  TKsyValue arg = Eval(*a.ProcessArg, scope);
+  if (a.Process == TKsyAttr::Xor) {
+    std::string key;
+    if (arg.Kind == TKsyValue::Int) key.assign(1, static_cast<char>(arg.IntVal));
+    else if (arg.Kind == TKsyValue::Bytes) key = Bytes(arg);
+    else TypeFail("xor", arg);
+    if (!key.empty())
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ key[i % key.size()]);
+    return;
+  }
+  if (arg.Kind != TKsyValue::Int) TypeFail("rol", arg);
+  int amount = static_cast<int>(FloorMod(arg.IntVal, 8));
+  if (a.Process == TKsyAttr::Ror) amount = (8 - amount) % 8;
+  for (auto& c : bytes) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    c = static_cast<char>(amount ? static_cast<uint8_t>((b << amount) | (b >> (8 - amount))) : b);
+  }
+}
+
+void TKsyInterpreter::ValidateElement(TKsyField& f, const TKsyAttr& a, const TScope& scope) {
+  // With `_` the value just read.
+  TScope vs = scope;
+  vs.Underscore = &f.Value;
+  auto cmp = [&](const TKsyExprPtr& e, const char* op) {
+    TKsyExpr bin;
+    bin.Op = TKsyExpr::Binary;
+    bin.Text = op;
+    auto self = std::make_shared<TKsyExpr>();
+    self->Op = TKsyExpr::Name;
+    self->Text = "_";
+    bin.Args = {self, e};
+    return Eval(bin, vs).IntVal != 0;
+  };
+  bool ok = true;
+  switch (a.Valid.Kind) {
+    case TKsyValid::Eq: ok = cmp(a.Valid.EqValue, "=="); break;
+    case TKsyValid::Range:
+      ok = (!a.Valid.MinValue || cmp(a.Valid.MinValue, ">=")) && (!a.Valid.MaxValue || cmp(a.Valid.MaxValue, "<="));
+      break;
+    case TKsyValid::AnyOf:
+      ok = false;
+      for (const auto& e : a.Valid.AnyOfValues) ok = ok || cmp(e, "==");
+      break;
+    case TKsyValid::Expr: ok = Eval(*a.Valid.Check, vs).IntVal != 0; break;
+    case TKsyValid::InEnum: ok = f.Value.EnumType && f.Value.EnumType->Names.count(f.Value.IntVal); break;
+    case TKsyValid::None: break;
+  }
+  if (!ok) FieldFail(L"the value is not valid");
 }
 
 // ---------------------------------------------------------------------------
@@ -828,177 +832,9 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
       v.EnumType = en;
       return v;
     }
-    case TKsyExpr::Name: {
-      const std::string& n = e.Text;
-      if (n == "_") {
-        if (!scope.Underscore) FieldFail(L"'_' has no value here");
-        return *scope.Underscore;
-      }
-      if (n == "_index") {
-        if (scope.Index < 0) FieldFail(L"'_index' has no value here");
-        return TKsyValue::MakeInt(scope.Index);
-      }
-      if (n == "_io") {
-        TKsyValue v;
-        v.Kind = TKsyValue::Io;
-        v.IoRef = scope.Self->Io;
-        return v;
-      }
-      if (n == "_root" || n == "_parent") {
-        TKsyStruct* s = n == "_root" ? scope.Self->Root : scope.Self->Parent;
-        if (!s) FieldFail(L"'_parent' has no value here");
-        TKsyValue v;
-        v.Kind = TKsyValue::Struct;
-        // Non-owning: the tree owns every struct for the interpreter's life.
-        v.StructRef = std::shared_ptr<TKsyStruct>(std::shared_ptr<TKsyStruct>(), s);
-        return v;
-      }
-      if (n == "_is_le") return TKsyValue::MakeBool(scope.Self->LittleEndian());
-      return scope.Self->Member(n);
-    }
-    case TKsyExpr::Member: {
-      if (e.Text == "_sizeof") {
-        // The size of a field (of any type, a number's too) is the bytes it
-        // spans, so the field is looked up rather than its value.
-        const TKsyExpr& of = *e.Args[0];
-        TKsyField* f = nullptr;
-        if (of.Op == TKsyExpr::Name && !of.Text.empty() && of.Text[0] != '_') {
-          f = scope.Self->MemberField(of.Text);
-        } else if (of.Op == TKsyExpr::Member && !of.Text.empty() && of.Text[0] != '_') {
-          TKsyValue owner = Eval(*of.Args[0], scope);
-          if (owner.Kind == TKsyValue::Struct) f = owner.StructRef->MemberField(of.Text);
-        }
-        if (f && f->Present && !f->IsStruct() && !f->IsArray() && f->Start >= 0 && f->End >= f->Start)
-          return TKsyValue::MakeInt(f->End - f->Start);
-      }
-      TKsyValue base = Eval(*e.Args[0], scope);
-      const std::string& n = e.Text;
-      if (base.Kind == TKsyValue::Struct) {
-        TKsyStruct* s = base.StructRef.get();
-        if (n == "_io") {
-          TKsyValue v;
-          v.Kind = TKsyValue::Io;
-          v.IoRef = s->Io;
-          return v;
-        }
-        if (n == "_parent" || n == "_root") {
-          TKsyStruct* t = n == "_root" ? s->Root : s->Parent;
-          if (!t) FieldFail(L"'_parent' has no value here");
-          TKsyValue v;
-          v.Kind = TKsyValue::Struct;
-          v.StructRef = std::shared_ptr<TKsyStruct>(std::shared_ptr<TKsyStruct>(), t);
-          return v;
-        }
-        if (n == "_sizeof") return TKsyValue::MakeInt(s->End() - s->Start);
-        return s->Member(n);
-      }
-      if (base.Kind == TKsyValue::Io) {
-        if (n == "size") return TKsyValue::MakeInt(base.IoRef->Size());
-        if (n == "pos") return TKsyValue::MakeInt(base.IoRef->Pos());
-        if (n == "eof") return TKsyValue::MakeBool(base.IoRef->Eof());
-        FieldFail(Utf8ToString("a stream has no '" + n + "'"));
-      }
-      if (n == "to_i") {
-        if (base.Kind == TKsyValue::Int) return base;
-        if (base.Kind == TKsyValue::Enum || base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
-        if (base.Kind == TKsyValue::Float) {
-          if (!std::isfinite(base.FloatVal) || std::fabs(base.FloatVal) >= 9.2e18) FieldFail(L"the float is out of range");
-          return TKsyValue::MakeInt(static_cast<int64_t>(base.FloatVal));
-        }
-        if (base.Kind == TKsyValue::Str) {
-          TKsyExpr call;
-          call.Op = TKsyExpr::Call;
-          call.Text = "to_i";
-          call.Args = {e.Args[0]};
-          return Eval(call, scope);
-        }
-      }
-      if (n == "to_s" && base.Kind == TKsyValue::Int) return TKsyValue::MakeText(TKsyValue::Str, std::to_string(base.IntVal));
-      if (n == "to_s" && base.Kind == TKsyValue::Str) return base;
-      if ((n == "length" || n == "size") && base.Kind == TKsyValue::Str)
-        return TKsyValue::MakeInt(static_cast<int64_t>(std::count_if(base.Text.begin(), base.Text.end(), [](char c) {
-          return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-        })));
-      if (n == "reverse" && base.Kind == TKsyValue::Str) {
-        std::string out;
-        size_t end = base.Text.size();
-        while (end > 0) {
-          size_t b = end - 1;
-          while (b > 0 && (static_cast<uint8_t>(base.Text[b]) & 0xC0) == 0x80) --b;
-          out += base.Text.substr(b, end - b);
-          end = b;
-        }
-        return TKsyValue::MakeText(TKsyValue::Str, out);
-      }
-      if (base.Kind == TKsyValue::Bytes) {
-        if (n == "length" || n == "size") return TKsyValue::MakeInt(base.BytesLength());
-        const std::string& b = Bytes(base);
-        if (b.empty() && (n == "first" || n == "last" || n == "min" || n == "max")) FieldFail(L"the bytes are empty");
-        if (n == "first") return TKsyValue::MakeInt(static_cast<uint8_t>(b.front()));
-        if (n == "last") return TKsyValue::MakeInt(static_cast<uint8_t>(b.back()));
-        if (n == "min") return TKsyValue::MakeInt(static_cast<uint8_t>(*std::min_element(b.begin(), b.end(), [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); })));
-        if (n == "max") return TKsyValue::MakeInt(static_cast<uint8_t>(*std::max_element(b.begin(), b.end(), [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); })));
-      }
-      if (base.Kind == TKsyValue::Array) {
-        TKsyArray& arr = *base.ArrayRef;
-        if (n == "size" || n == "length") return TKsyValue::MakeInt(static_cast<int64_t>(arr.Size()));
-        if (n == "first") {
-          TKsyField* f = arr.At(0);
-          if (!f) FieldFail(L"the array is empty");
-          return f->Value;
-        }
-        if (n == "last" || n == "min" || n == "max") {
-          if (arr.Size() == 0) FieldFail(L"the array is empty");
-          if (n == "last") return arr.Items.back()->Value;
-          TKsyValue best = arr.Items.front()->Value;
-          for (auto& item : arr.Items) {
-            TKsyValue v = item->Value;
-            const int c = Compare3(*this, v, best);
-            if ((n == "min" && c < 0) || (n == "max" && c > 0)) best = v;
-          }
-          return best;
-        }
-      }
-      if (base.Kind == TKsyValue::None) FieldFail(Utf8ToString("'." + n + "' of a field that is not there"));
-      FieldFail(Utf8ToString(std::string("a ") + KindName(base.Kind) + " has no '" + n + "'"));
-    }
-    case TKsyExpr::Call: {
-      TKsyValue base = Eval(*e.Args[0], scope);
-      std::vector<TKsyValue> args;
-      for (size_t i = 1; i < e.Args.size(); ++i) args.push_back(Eval(*e.Args[i], scope));
-      const std::string& n = e.Text;
-      if (n == "to_s" && base.Kind == TKsyValue::Bytes && args.size() == 1 && args[0].Kind == TKsyValue::Str)
-        return TKsyValue::MakeText(TKsyValue::Str, KsyDecode(Bytes(base), args[0].Text));
-      if (n == "to_i" && base.Kind == TKsyValue::Str && args.size() <= 1) {
-        int radix = args.empty() ? 10 : static_cast<int>(args[0].IntVal);
-        if (radix < 2 || radix > 36) FieldFail(L"bad radix");
-        const std::string& s = base.Text;
-        size_t i = 0;
-        bool neg = false;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-        if (i >= s.size()) FieldFail(L"the string is not a number");
-        uint64_t v = 0;
-        for (; i < s.size(); ++i) {
-          const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-          const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : 99;
-          if (d >= radix) FieldFail(L"the string is not a number");
-          v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
-        }
-        return TKsyValue::MakeInt(neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-      }
-      if (n == "substring" && base.Kind == TKsyValue::Str && args.size() == 2) {
-        // Character positions, as the language counts them.
-        std::vector<size_t> starts;
-        for (size_t i = 0; i < base.Text.size(); ++i)
-          if ((static_cast<uint8_t>(base.Text[i]) & 0xC0) != 0x80) starts.push_back(i);
-        starts.push_back(base.Text.size());
-        const int64_t count = static_cast<int64_t>(starts.size()) - 1;
-        const int64_t from = std::clamp<int64_t>(args[0].IntVal, 0, count);
-        const int64_t to = std::clamp<int64_t>(args[1].IntVal, from, count);
-        return TKsyValue::MakeText(TKsyValue::Str, base.Text.substr(starts[from], starts[to] - starts[from]));
-      }
-      FieldFail(Utf8ToString("unknown method '" + n + "'"));
-    }
+    case TKsyExpr::Name: return EvalName(e, scope);
+    case TKsyExpr::Member: return EvalMember(e, scope);
+    case TKsyExpr::Call: return EvalCall(e, scope);
     case TKsyExpr::Index: {
       TKsyValue base = Eval(*e.Args[0], scope);
       TKsyValue idx = Eval(*e.Args[1], scope);
@@ -1044,57 +880,233 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
       if (c.Kind != TKsyValue::Bool && c.Kind != TKsyValue::Int) TypeFail("?:", c);
       return Eval(*e.Args[c.IntVal ? 1 : 2], scope);
     }
-    case TKsyExpr::Binary: {
-      const std::string& op = e.Text;
-      if (op == "and" || op == "or") {
-        TKsyValue l = Eval(*e.Args[0], scope);
-        if (l.Kind != TKsyValue::Bool) TypeFail(op, l);
-        if ((op == "and") != (l.IntVal != 0)) return l;
-        TKsyValue r = Eval(*e.Args[1], scope);
-        if (r.Kind != TKsyValue::Bool) TypeFail(op, r);
-        return r;
-      }
-      TKsyValue l = Eval(*e.Args[0], scope);
-      TKsyValue r = Eval(*e.Args[1], scope);
-      if (op == "==" || op == "!=") {
-        bool eq;
-        if (l.Kind == TKsyValue::Struct && r.Kind == TKsyValue::Struct) eq = l.StructRef.get() == r.StructRef.get();
-        else eq = Compare3(*this, l, r) == 0;
-        return TKsyValue::MakeBool(op == "==" ? eq : !eq);
-      }
-      if (op == "<" || op == "<=" || op == ">" || op == ">=") {
-        const int c = Compare3(*this, l, r);
-        return TKsyValue::MakeBool(op == "<" ? c < 0 : op == "<=" ? c <= 0 : op == ">" ? c > 0 : c >= 0);
-      }
-      if (op == "+" && l.Kind == TKsyValue::Str && r.Kind == TKsyValue::Str)
-        return TKsyValue::MakeText(TKsyValue::Str, l.Text + r.Text);
-      if (!IsNumber(l)) TypeFail(op, l);
-      if (!IsNumber(r)) TypeFail(op, r);
-      if (l.Kind == TKsyValue::Float || r.Kind == TKsyValue::Float) {
-        const double a = AsDouble(l), b = AsDouble(r);
-        if (op == "+") return TKsyValue::MakeFloat(a + b);
-        if (op == "-") return TKsyValue::MakeFloat(a - b);
-        if (op == "*") return TKsyValue::MakeFloat(a * b);
-        if (op == "/") return TKsyValue::MakeFloat(a / b);
-        TypeFail(op, TKsyValue::MakeFloat(0));
-      }
-      const uint64_t a = static_cast<uint64_t>(l.IntVal), b = static_cast<uint64_t>(r.IntVal);
-      if (op == "+") return TKsyValue::MakeInt(static_cast<int64_t>(a + b));
-      if (op == "-") return TKsyValue::MakeInt(static_cast<int64_t>(a - b));
-      if (op == "*") return TKsyValue::MakeInt(static_cast<int64_t>(a * b));
-      if (op == "/") return TKsyValue::MakeInt(FloorDiv(l.IntVal, r.IntVal));
-      if (op == "%") return TKsyValue::MakeInt(FloorMod(l.IntVal, r.IntVal));
-      if (op == "&") return TKsyValue::MakeInt(static_cast<int64_t>(a & b), l.Unsigned && r.Unsigned);
-      if (op == "|") return TKsyValue::MakeInt(static_cast<int64_t>(a | b), l.Unsigned || r.Unsigned);
-      if (op == "^") return TKsyValue::MakeInt(static_cast<int64_t>(a ^ b));
-      if (op == "<<") return TKsyValue::MakeInt(r.IntVal < 0 || r.IntVal >= 64 ? 0 : static_cast<int64_t>(a << r.IntVal));
-      if (op == ">>") {
-        if (r.IntVal < 0 || r.IntVal >= 64) return TKsyValue::MakeInt(l.IntVal < 0 && !l.Unsigned ? -1 : 0);
-        return l.Unsigned ? TKsyValue::MakeInt(static_cast<int64_t>(a >> r.IntVal)) : TKsyValue::MakeInt(l.IntVal >> r.IntVal);
-      }
-      FieldFail(Utf8ToString("unknown operator " + op));
-    }
+    case TKsyExpr::Binary: return EvalBinary(e, scope);
     case TKsyExpr::SizeOf: FieldFail(L"sizeof is not supported");
   }
   FieldFail(L"bad expression");
+}
+
+TKsyValue TKsyInterpreter::EvalName(const TKsyExpr& e, const TScope& scope) {
+  const std::string& n = e.Text;
+  if (n == "_") {
+    if (!scope.Underscore) FieldFail(L"'_' has no value here");
+    return *scope.Underscore;
+  }
+  if (n == "_index") {
+    if (scope.Index < 0) FieldFail(L"'_index' has no value here");
+    return TKsyValue::MakeInt(scope.Index);
+  }
+  if (n == "_io") {
+    TKsyValue v;
+    v.Kind = TKsyValue::Io;
+    v.IoRef = scope.Self->Io;
+    return v;
+  }
+  if (n == "_root" || n == "_parent") {
+    TKsyStruct* s = n == "_root" ? scope.Self->Root : scope.Self->Parent;
+    if (!s) FieldFail(L"'_parent' has no value here");
+    TKsyValue v;
+    v.Kind = TKsyValue::Struct;
+    // Non-owning: the tree owns every struct for the interpreter's life.
+    v.StructRef = std::shared_ptr<TKsyStruct>(std::shared_ptr<TKsyStruct>(), s);
+    return v;
+  }
+  if (n == "_is_le") return TKsyValue::MakeBool(scope.Self->LittleEndian());
+  return scope.Self->Member(n);
+}
+
+TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
+  if (e.Text == "_sizeof") {
+    // The size of a field (of any type, a number's too) is the bytes it
+    // spans, so the field is looked up rather than its value.
+    const TKsyExpr& of = *e.Args[0];
+    TKsyField* f = nullptr;
+    if (of.Op == TKsyExpr::Name && !of.Text.empty() && of.Text[0] != '_') {
+      f = scope.Self->MemberField(of.Text);
+    } else if (of.Op == TKsyExpr::Member && !of.Text.empty() && of.Text[0] != '_') {
+      TKsyValue owner = Eval(*of.Args[0], scope);
+      if (owner.Kind == TKsyValue::Struct) f = owner.StructRef->MemberField(of.Text);
+    }
+    if (f && f->Present && !f->IsStruct() && !f->IsArray() && f->Start >= 0 && f->End >= f->Start)
+      return TKsyValue::MakeInt(f->End - f->Start);
+  }
+  TKsyValue base = Eval(*e.Args[0], scope);
+  const std::string& n = e.Text;
+  if (base.Kind == TKsyValue::Struct) {
+    TKsyStruct* s = base.StructRef.get();
+    if (n == "_io") {
+      TKsyValue v;
+      v.Kind = TKsyValue::Io;
+      v.IoRef = s->Io;
+      return v;
+    }
+    if (n == "_parent" || n == "_root") {
+      TKsyStruct* t = n == "_root" ? s->Root : s->Parent;
+      if (!t) FieldFail(L"'_parent' has no value here");
+      TKsyValue v;
+      v.Kind = TKsyValue::Struct;
+      v.StructRef = std::shared_ptr<TKsyStruct>(std::shared_ptr<TKsyStruct>(), t);
+      return v;
+    }
+    if (n == "_sizeof") return TKsyValue::MakeInt(s->End() - s->Start);
+    return s->Member(n);
+  }
+  if (base.Kind == TKsyValue::Io) {
+    if (n == "size") return TKsyValue::MakeInt(base.IoRef->Size());
+    if (n == "pos") return TKsyValue::MakeInt(base.IoRef->Pos());
+    if (n == "eof") return TKsyValue::MakeBool(base.IoRef->Eof());
+    FieldFail(Utf8ToString("a stream has no '" + n + "'"));
+  }
+  if (n == "to_i") {
+    if (base.Kind == TKsyValue::Int) return base;
+    if (base.Kind == TKsyValue::Enum || base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
+    if (base.Kind == TKsyValue::Float) {
+      if (!std::isfinite(base.FloatVal) || std::fabs(base.FloatVal) >= 9.2e18) FieldFail(L"the float is out of range");
+      return TKsyValue::MakeInt(static_cast<int64_t>(base.FloatVal));
+    }
+    if (base.Kind == TKsyValue::Str) {
+      TKsyExpr call;
+      call.Op = TKsyExpr::Call;
+      call.Text = "to_i";
+      call.Args = {e.Args[0]};
+      return Eval(call, scope);
+    }
+  }
+  if (n == "to_s" && base.Kind == TKsyValue::Int) return TKsyValue::MakeText(TKsyValue::Str, std::to_string(base.IntVal));
+  if (n == "to_s" && base.Kind == TKsyValue::Str) return base;
+  if ((n == "length" || n == "size") && base.Kind == TKsyValue::Str)
+    return TKsyValue::MakeInt(static_cast<int64_t>(std::count_if(base.Text.begin(), base.Text.end(), [](char c) {
+      return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    })));
+  if (n == "reverse" && base.Kind == TKsyValue::Str) {
+    std::string out;
+    size_t end = base.Text.size();
+    while (end > 0) {
+      size_t b = end - 1;
+      while (b > 0 && (static_cast<uint8_t>(base.Text[b]) & 0xC0) == 0x80) --b;
+      out += base.Text.substr(b, end - b);
+      end = b;
+    }
+    return TKsyValue::MakeText(TKsyValue::Str, out);
+  }
+  if (base.Kind == TKsyValue::Bytes) {
+    if (n == "length" || n == "size") return TKsyValue::MakeInt(base.BytesLength());
+    const std::string& b = Bytes(base);
+    if (b.empty() && (n == "first" || n == "last" || n == "min" || n == "max")) FieldFail(L"the bytes are empty");
+    if (n == "first") return TKsyValue::MakeInt(static_cast<uint8_t>(b.front()));
+    if (n == "last") return TKsyValue::MakeInt(static_cast<uint8_t>(b.back()));
+    if (n == "min") return TKsyValue::MakeInt(static_cast<uint8_t>(*std::min_element(b.begin(), b.end(), [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); })));
+    if (n == "max") return TKsyValue::MakeInt(static_cast<uint8_t>(*std::max_element(b.begin(), b.end(), [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); })));
+  }
+  if (base.Kind == TKsyValue::Array) {
+    TKsyArray& arr = *base.ArrayRef;
+    if (n == "size" || n == "length") return TKsyValue::MakeInt(static_cast<int64_t>(arr.Size()));
+    if (n == "first") {
+      TKsyField* f = arr.At(0);
+      if (!f) FieldFail(L"the array is empty");
+      return f->Value;
+    }
+    if (n == "last" || n == "min" || n == "max") {
+      if (arr.Size() == 0) FieldFail(L"the array is empty");
+      if (n == "last") return arr.Items.back()->Value;
+      TKsyValue best = arr.Items.front()->Value;
+      for (auto& item : arr.Items) {
+        TKsyValue v = item->Value;
+        const int c = Compare3(*this, v, best);
+        if ((n == "min" && c < 0) || (n == "max" && c > 0)) best = v;
+      }
+      return best;
+    }
+  }
+  if (base.Kind == TKsyValue::None) FieldFail(Utf8ToString("'." + n + "' of a field that is not there"));
+  FieldFail(Utf8ToString(std::string("a ") + KindName(base.Kind) + " has no '" + n + "'"));
+}
+
+TKsyValue TKsyInterpreter::EvalCall(const TKsyExpr& e, const TScope& scope) {
+  TKsyValue base = Eval(*e.Args[0], scope);
+  std::vector<TKsyValue> args;
+  for (size_t i = 1; i < e.Args.size(); ++i) args.push_back(Eval(*e.Args[i], scope));
+  const std::string& n = e.Text;
+  if (n == "to_s" && base.Kind == TKsyValue::Bytes && args.size() == 1 && args[0].Kind == TKsyValue::Str)
+    return TKsyValue::MakeText(TKsyValue::Str, KsyDecode(Bytes(base), args[0].Text));
+  if (n == "to_i" && base.Kind == TKsyValue::Str && args.size() <= 1) {
+    int radix = args.empty() ? 10 : static_cast<int>(args[0].IntVal);
+    if (radix < 2 || radix > 36) FieldFail(L"bad radix");
+    const std::string& s = base.Text;
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    if (i >= s.size()) FieldFail(L"the string is not a number");
+    uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : 99;
+      if (d >= radix) FieldFail(L"the string is not a number");
+      v = v * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+    }
+    return TKsyValue::MakeInt(neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+  }
+  if (n == "substring" && base.Kind == TKsyValue::Str && args.size() == 2) {
+    // Character positions, as the language counts them.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < base.Text.size(); ++i)
+      if ((static_cast<uint8_t>(base.Text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(base.Text.size());
+    const int64_t count = static_cast<int64_t>(starts.size()) - 1;
+    const int64_t from = std::clamp<int64_t>(args[0].IntVal, 0, count);
+    const int64_t to = std::clamp<int64_t>(args[1].IntVal, from, count);
+    return TKsyValue::MakeText(TKsyValue::Str, base.Text.substr(starts[from], starts[to] - starts[from]));
+  }
+  FieldFail(Utf8ToString("unknown method '" + n + "'"));
+}
+
+TKsyValue TKsyInterpreter::EvalBinary(const TKsyExpr& e, const TScope& scope) {
+  const std::string& op = e.Text;
+  if (op == "and" || op == "or") {
+    TKsyValue l = Eval(*e.Args[0], scope);
+    if (l.Kind != TKsyValue::Bool) TypeFail(op, l);
+    if ((op == "and") != (l.IntVal != 0)) return l;
+    TKsyValue r = Eval(*e.Args[1], scope);
+    if (r.Kind != TKsyValue::Bool) TypeFail(op, r);
+    return r;
+  }
+  TKsyValue l = Eval(*e.Args[0], scope);
+  TKsyValue r = Eval(*e.Args[1], scope);
+  if (op == "==" || op == "!=") {
+    bool eq;
+    if (l.Kind == TKsyValue::Struct && r.Kind == TKsyValue::Struct) eq = l.StructRef.get() == r.StructRef.get();
+    else eq = Compare3(*this, l, r) == 0;
+    return TKsyValue::MakeBool(op == "==" ? eq : !eq);
+  }
+  if (op == "<" || op == "<=" || op == ">" || op == ">=") {
+    const int c = Compare3(*this, l, r);
+    return TKsyValue::MakeBool(op == "<" ? c < 0 : op == "<=" ? c <= 0 : op == ">" ? c > 0 : c >= 0);
+  }
+  if (op == "+" && l.Kind == TKsyValue::Str && r.Kind == TKsyValue::Str)
+    return TKsyValue::MakeText(TKsyValue::Str, l.Text + r.Text);
+  if (!IsNumber(l)) TypeFail(op, l);
+  if (!IsNumber(r)) TypeFail(op, r);
+  if (l.Kind == TKsyValue::Float || r.Kind == TKsyValue::Float) {
+    const double a = AsDouble(l), b = AsDouble(r);
+    if (op == "+") return TKsyValue::MakeFloat(a + b);
+    if (op == "-") return TKsyValue::MakeFloat(a - b);
+    if (op == "*") return TKsyValue::MakeFloat(a * b);
+    if (op == "/") return TKsyValue::MakeFloat(a / b);
+    TypeFail(op, TKsyValue::MakeFloat(0));
+  }
+  const uint64_t a = static_cast<uint64_t>(l.IntVal), b = static_cast<uint64_t>(r.IntVal);
+  if (op == "+") return TKsyValue::MakeInt(static_cast<int64_t>(a + b));
+  if (op == "-") return TKsyValue::MakeInt(static_cast<int64_t>(a - b));
+  if (op == "*") return TKsyValue::MakeInt(static_cast<int64_t>(a * b));
+  if (op == "/") return TKsyValue::MakeInt(FloorDiv(l.IntVal, r.IntVal));
+  if (op == "%") return TKsyValue::MakeInt(FloorMod(l.IntVal, r.IntVal));
+  if (op == "&") return TKsyValue::MakeInt(static_cast<int64_t>(a & b), l.Unsigned && r.Unsigned);
+  if (op == "|") return TKsyValue::MakeInt(static_cast<int64_t>(a | b), l.Unsigned || r.Unsigned);
+  if (op == "^") return TKsyValue::MakeInt(static_cast<int64_t>(a ^ b));
+  if (op == "<<") return TKsyValue::MakeInt(r.IntVal < 0 || r.IntVal >= 64 ? 0 : static_cast<int64_t>(a << r.IntVal));
+  if (op == ">>") {
+    if (r.IntVal < 0 || r.IntVal >= 64) return TKsyValue::MakeInt(l.IntVal < 0 && !l.Unsigned ? -1 : 0);
+    return l.Unsigned ? TKsyValue::MakeInt(static_cast<int64_t>(a >> r.IntVal)) : TKsyValue::MakeInt(l.IntVal >> r.IntVal);
+  }
+  FieldFail(Utf8ToString("unknown operator " + op));
 }

@@ -202,9 +202,20 @@ class TKsyInterpreter {
     int64_t Index = -1;
   };
   TKsyValue Eval(const TKsyExpr& e, const TScope& scope);
+  // Eval's longer kinds of expression.
+  TKsyValue EvalName(const TKsyExpr& e, const TScope& scope);
+  TKsyValue EvalMember(const TKsyExpr& e, const TScope& scope);
+  TKsyValue EvalCall(const TKsyExpr& e, const TScope& scope);
+  TKsyValue EvalBinary(const TKsyExpr& e, const TScope& scope);
   void ParseAttr(TKsyField& f, const TKsyAttr& a, const std::shared_ptr<TKsyIo>& io, TKsyStruct* owner,
                  bool allowLazyArray);
   void ParseElement(TKsyField& f, const TKsyAttr& a, const std::shared_ptr<TKsyIo>& io, const TScope& scope);
+  // ParseElement's steps: the type a switch chooses (null: none), a number
+  // read in place, the bytes' processing, the value's validation.
+  const TKsyTypeSpec* ChooseSwitchCase(const TKsyTypeSpec& spec, const TScope& scope);
+  TKsyValue ReadScalar(const TKsyTypeSpec& spec, TKsyIo& io, const TScope& scope);
+  void ProcessBytes(const TKsyAttr& a, const TScope& scope, std::string& bytes);
+  void ValidateElement(TKsyField& f, const TKsyAttr& a, const TScope& scope);
   void CountElement();
   // The bytes of a value (reads lazy bytes).
   const std::string& Bytes(TKsyValue& v);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/CaptureLoop.h"
+#include "gui/GdiGuards.h"
 #include "rtl/SysUtils.h"
 #include "themes/TBExtItemsSize.h"
 #include "toolbar/TBCommon.h"
@@ -170,13 +171,9 @@ TTBEditItem* TTBEditItemViewer::EditItem() const { return static_cast<TTBEditIte
 
 int TTBEditItemViewer::MeasureEditCaption() {
   const String caption = StripAccelChars(EditItem()->EditCaption());
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = nullptr;
-  if (FView && FView->GetFont()) old = SelectObject(dc, FView->GetFont()->Handle());
-  const int w = GetTextExtentX(dc, caption);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return w;
+  const TScreenDC dc;
+  const TSelectedObject selected(dc, FView && FView->GetFont() ? FView->GetFont()->Handle() : nullptr);
+  return GetTextExtentX(dc, caption);
 }
 
 void TTBEditItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTDefaultThemeImpl.h"
 #include "toolbar/TBImageList.h"
 
@@ -31,7 +32,7 @@ void TBTDefaultThemeStartup() {
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
-    g_captionFont->SetHandle(CreateFontIndirectW(&ncm.lfSmCaptionFont));
+    g_captionFont->SetHandle(TOwnedFont(CreateFontIndirectW(&ncm.lfSmCaptionFont)));  // SetHandle copies it
 }
 
 void TBTDefaultThemeShutdown() {
@@ -277,15 +278,12 @@ void TTBTDefaultTheme::PaintButton(TCanvas* canvas, const RECT& rect, const TTBT
     if ((opaque || (i.ItemOptions & ioDesigning)) && ToolbarTheme && VisualStylesApi.GetThemeBackgroundRegion) {
       RECT outline = r;
       if (i.ComboPart == cpSplitRight) --outline.left;
-      HRGN rgn = nullptr;
-      if (SUCCEEDED(VisualStylesApi.GetThemeBackgroundRegion(ToolbarTheme, dc, part, TS_HOT, &outline, &rgn)) && rgn) {
-        if (opaque) {
-          HBRUSH face = CreateColorBrush(toolbarColor_);
-          FillRgn(dc, rgn, face);
-          DeleteObject(face);
-        }
+      HRGN made = nullptr;
+      if (SUCCEEDED(VisualStylesApi.GetThemeBackgroundRegion(ToolbarTheme, dc, part, TS_HOT, &outline, &made)) &&
+          made) {
+        const TOwnedRegion rgn(made);
+        if (opaque) FillRgn(dc, rgn, TOwnedBrush(CreateColorBrush(toolbarColor_)));
         FrameRgn(dc, rgn, GetSysColorBrush(COLOR_BTNSHADOW), 1, 1);
-        DeleteObject(rgn);
       }
     }
     DrawThemed(ToolbarTheme, dc, part, state, r);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "themes/TBTDefaultThemeImpl.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCaptionGlyphs.h"
 
 using namespace tbtdefault;
@@ -365,11 +366,10 @@ void TTBTDefaultTheme::PaintFloatingBorder(TCanvas* canvas, const RECT& r, const
     return;
   }
   if (w.RedrawPart & rpBorder) {
-    const int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     ExcludeClipRect(dc, r.left + b.x, r.top + b.y, r.right - b.x, r.bottom - b.y);
     RECT edge = r;
     Edge(dc, edge, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    RestoreDC(dc, saved);
   }
   if (!w.ShowCaption) return;
   BOOL gradientSetting = FALSE;
@@ -378,12 +378,13 @@ void TTBTDefaultTheme::PaintFloatingBorder(TCanvas* canvas, const RECT& r, const
   RECT inner = k;
   InflateRect(&inner, -2, -2);
   if (w.RedrawPart & rpCaption) {
-    const int saved = SaveDC(dc);
-    if (close) ExcludeClipRect(dc, k.left, k.top, k.right, k.bottom);
-    const RECT caption = GetCaptionRect(w, true, close, smCaption);
-    DrawCaption(w.ParentHandle, dc, &caption,
-                DC_TEXT | DC_SMALLCAP | (w.Active ? DC_ACTIVE : 0) | (gradient ? DC_GRADIENT : 0));
-    RestoreDC(dc, saved);
+    {
+      const TSavedDC saved(dc);
+      if (close) ExcludeClipRect(dc, k.left, k.top, k.right, k.bottom);
+      const RECT caption = GetCaptionRect(w, true, close, smCaption);
+      DrawCaption(w.ParentHandle, dc, &caption,
+                  DC_TEXT | DC_SMALLCAP | (w.Active ? DC_ACTIVE : 0) | (gradient ? DC_GRADIENT : 0));
+    }
     const RECT full = GetCaptionRect(w, true, false, smCaption);
     const RECT below{full.left, full.bottom, full.right, full.bottom + 1};
     FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
@@ -392,10 +393,9 @@ void TTBTDefaultTheme::PaintFloatingBorder(TCanvas* canvas, const RECT& r, const
   if (w.RedrawPart & rpCaption) {
     const int color = gradient ? (w.Active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION)
                                : (w.Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-    const int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
     FillRect(dc, &k, GetSysColorBrush(color));
-    RestoreDC(dc, saved);
   }
   if (w.RedrawPart & rpCloseButton)
     DrawCaptionButton(dc, inner, DFCS_CAPTIONCLOSE | ((w.CloseButtonState & cbsPushed) ? DFCS_PUSHED : 0));

@@ -619,9 +619,7 @@ void TTBTMultiDock::ValidateInsert(TComponent* AComponent) {
 void TTBTMultiDock::Paint() {
   if (!(ComponentState() & csDesigning)) return;
   RECT r = ClientRect();
-  HBRUSH b = CreateHatchBrush(HS_FDIAGONAL, ColorToRGB(clBtnHighlight));
-  FillRect(Canvas()->Handle(), &r, b);
-  DeleteObject(b);
+  FillRect(Canvas()->Handle(), &r, TOwnedBrush(CreateHatchBrush(HS_FDIAGONAL, ColorToRGB(clBtnHighlight))));
 }
 
 void TTBTMultiDock::ArrangeToolbars() {

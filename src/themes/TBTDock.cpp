@@ -66,7 +66,7 @@ void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
     FillSolidRect(DC, Rect, ColorToRGB(clBtnFace));
     return;
   }
-  const int saved = SaveDC(DC);
+  const TSavedDC saved(DC);
   IntersectClipRect(DC, Rect.left, Rect.top, Rect.right, Rect.bottom);
   POINT o{0, 0};
   MapWindowPoints(Control->Handle(), parent->Handle(), &o, 1);
@@ -87,7 +87,6 @@ void PaintParentBackground(TWinControl* Control, HDC DC, const RECT& Rect) {
       FillSolidRect(DC, Rect, ColorToRGB(EffectiveColorOf(parent)));
     }
   }
-  RestoreDC(DC, saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,9 +212,9 @@ void TTBTFloatingWindowParent::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip, uns
     TTBFloatingWindowParent::DrawNCArea(DrawToDC, ADC, Clip, RedrawWhat);
     return;
   }
-  HDC dc = DrawToDC ? ADC : GetWindowDC(Handle());
+  const TFrameDC dc(Handle(), DrawToDC ? ADC : nullptr);
   if (!dc) return;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   RECT wr;
   GetWindowRect(Handle(), &wr);
   const RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -243,8 +242,6 @@ void TTBTFloatingWindowParent::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip, uns
   canvas.Brush()->SetColor(info.EffectiveColor);
   ActiveTheme->PaintFloatingBorder(&canvas, r, info);
   canvas.SetHandle(nullptr);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(Handle(), dc);
 }
 
 void TTBTFloatingWindowParent::SetCloseButtonHover(bool Value) {

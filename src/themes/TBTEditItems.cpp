@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTComboItems.h"
 #include "themes/TBTLayout.h"
 #include "themes/TBTPopups.h"
@@ -22,17 +23,14 @@ struct TTextMeasure {
 
 TTextMeasure MeasureInFont(TTBView* View, const TFontSettings* Settings, const String& S) {
   TTextMeasure m;
-  HDC dc = GetDC(nullptr);
+  const TScreenDC dc;
   HFONT base = View && View->GetFont() ? View->GetFont()->Handle()
                                        : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   TColor color = clNone;
-  HFONT font = Settings ? Settings->CreateTransformedFont(base, color) : nullptr;
-  HGDIOBJ old = SelectObject(dc, font ? font : base);
+  const TOwnedFont font(Settings ? Settings->CreateTransformedFont(base, color) : nullptr);
+  const TSelectedObject selected(dc, font ? font.Handle() : base);
   GetTextMetricsW(dc, &m.Metrics);
   if (!S.empty()) GetTextExtentPoint32W(dc, S.c_str(), static_cast<int>(S.size()), &m.Extent);
-  SelectObject(dc, old);
-  if (font) DeleteObject(font);
-  ReleaseDC(nullptr, dc);
   return m;
 }
 

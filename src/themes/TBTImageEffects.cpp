@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "themes/TBTUtils.h"
+#include "gui/GdiGuards.h"
 
 namespace {
 
@@ -109,12 +110,10 @@ void DrawImageSilhouette(TCanvas* canvas, const RECT& r, TImageList* imageList, 
   BitBlt(mono, 0, 0, w, h, workDc, 0, 0, SRCCOPY);
   SetBkColor(workDc, oldWorkBk);
   HDC dc = canvas->Handle();
-  HBRUSH brush = CreateColorBrush(color);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  const COLORREF oldText = SetTextColor(dc, RGB(255, 255, 255)), oldBk = SetBkColor(dc, RGB(0, 0, 0));
+  const TOwnedBrush brush(CreateColorBrush(color));
+  const TSavedDC saved(dc);  // the brush, text and back colours
+  SelectObject(dc, brush);
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkColor(dc, RGB(0, 0, 0));
   BitBlt(dc, r.left, r.top, w, h, mono, 0, 0, 0x00E20746);
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBk);
-  SelectObject(dc, oldBrush);
-  DeleteObject(brush);
 }

@@ -4,6 +4,7 @@
 
 #include <oleacc.h>
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTDecisions.h"
 #include "themes/TBTLayout.h"
 #include "themes/TBTPopups.h"
@@ -281,14 +282,11 @@ SIZE TTBTItemViewer::GetTextSize(TCanvas* Canvas, const String& Text, UINT Flags
   Canvas->SelectObjects();
   HDC dc = Canvas->Handle();
   if (Rotated) {
-    HFONT rotated = CreateRotatedFont(dc);
-    HGDIOBJ old = SelectObject(dc, rotated);
+    const TOwnedFont rotated(CreateRotatedFont(dc));
+    const TSelectedObject selected(dc, rotated);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    const int width = GetTextWidth(dc, Text, true);
-    SelectObject(dc, old);
-    DeleteObject(rotated);
-    return SIZE{tm.tmHeight, width};
+    return SIZE{tm.tmHeight, GetTextWidth(dc, Text, true)};
   }
   RECT r{0, 0, 1, 0};
   DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, Flags | DT_CALCRECT);

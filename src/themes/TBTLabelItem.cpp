@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCommon.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBView.h"
@@ -85,12 +86,10 @@ void TTBTLabelItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
       AHeight += GetTextHeight(dc);
       AWidth += textWidth;
     } else {
-      HFONT rotated = CreateRotatedFont(dc);
-      HGDIOBJ old = SelectObject(dc, rotated);
+      const TOwnedFont rotated(CreateRotatedFont(dc));
+      const TSelectedObject selected(dc, rotated);
       AWidth += GetTextHeight(dc);
       AHeight += textWidth;
-      SelectObject(dc, old);
-      DeleteObject(rotated);
     }
   } else {
     AHeight = GetTextHeight(dc);

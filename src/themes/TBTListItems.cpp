@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "toolbar/TBView.h"
 
 // ---------------------------------------------------------------------------
@@ -206,8 +207,8 @@ void WithViewerCanvas(TTBItemViewer* v, F draw) {
   TTBView* view = v->View();
   if (!view || !view->Window() || !view->Window()->HandleAllocated()) return;
   HWND w = view->Window()->Handle();
-  HDC dc = GetDC(w);
-  const int saved = SaveDC(dc);
+  const TWindowDC dc(w);
+  const TSavedDC saved(dc);
   SetViewportOrgEx(dc, v->BoundsRect().left, v->BoundsRect().top, nullptr);
   IntersectClipRect(dc, 0, 0, RectWidth(v->BoundsRect()), RectHeight(v->BoundsRect()));
   {
@@ -217,8 +218,6 @@ void WithViewerCanvas(TTBItemViewer* v, F draw) {
     draw(&canvas);
     canvas.SetHandle(nullptr);
   }
-  RestoreDC(dc, saved);
-  ReleaseDC(w, dc);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the themed items apply.
 #include "themes/TBTPopups.h"
 
+#include "gui/GdiGuards.h"
 #include "gui/Hints.h"
 #include "gui/MessageDispatch.h"
 #include "themes/TBTDecisions.h"
@@ -237,11 +238,10 @@ void TTBTPopupWindow::WndProc(TMessage& Message) {
       return;
     }
     case WM_NCPAINT: {
-      HDC dc = GetWindowDC(handle_);
-      KOV_ASSERT(dc != nullptr && "TTBTPopupWindow.WMNCPaint");
+      const TWindowDC dc(handle_, TDCArea::Window);
+      KOV_ASSERT(dc.Handle() != nullptr && "TTBTPopupWindow.WMNCPaint");
       SelectNCUpdateRgn(handle_, dc, reinterpret_cast<HRGN>(Message.WParam));
       NCPaintProc(handle_, dc, FView);
-      ReleaseDC(handle_, dc);
       Message.Result = 0;
       return;
     }

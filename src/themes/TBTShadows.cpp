@@ -8,16 +8,20 @@
 // Wine several milliseconds each), and menus open and close all the time.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCommonWin.h"
 #include "themes/TBTUtils.h"
 
+// The shadow's picture in a DIB selected into a memory DC (freed in reverse:
+// out of the DC, the DC, the bitmap).
 struct TShadow::TBuffer {
-  HDC Dc = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
+  TOwnedBitmap Bitmap;
+  std::optional<TMemoryDC> Dc;
+  std::optional<TSelectedObject> Selected;
   TBuffer(TShadow* shadow, int width, int height) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -27,20 +31,13 @@ struct TShadow::TBuffer {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    Bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bitmap.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!Bitmap) return;
     TShadowPicture picture(width, height);
     shadow->FillBuffer(picture);
     std::memcpy(bits, picture.Pixels.data(), picture.Pixels.size() * sizeof(uint32_t));
-    Dc = CreateCompatibleDC(nullptr);
-    Old = SelectObject(Dc, Bitmap);
-  }
-  ~TBuffer() {
-    if (Dc) {
-      SelectObject(Dc, Old);
-      DeleteDC(Dc);
-    }
-    if (Bitmap) DeleteObject(Bitmap);
+    Dc.emplace();
+    Selected.emplace(*Dc, Bitmap);
   }
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
@@ -80,12 +77,10 @@ void TShadow::Render() {
   HWND w = Handle();
   TBuffer buffer(this, Width(), Height());
   if (!buffer.Dc) return;
-  HDC screen = GetDC(nullptr);
   POINT pos{Left(), Top()}, origin{0, 0};
   SIZE size{Width(), Height()};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity_, AC_SRC_ALPHA};
-  UpdateLayeredWindowFunc(w, screen, &pos, &size, buffer.Dc, &origin, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
+  UpdateLayeredWindowFunc(w, TScreenDC(), &pos, &size, *buffer.Dc, &origin, 0, &blend, ULW_ALPHA);
 }
 
 void TShadow::Reuse(const RECT& bounds, uint8_t opacity, TShadowEdges edges) {
@@ -111,7 +106,7 @@ void TShadow::WndProc(TMessage& m) {
         TBuffer buffer(this, Width(), Height());
         if (buffer.Dc) {
           BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity_, AC_SRC_ALPHA};
-          AlphaBlendFunc(reinterpret_cast<HDC>(m.WParam), 0, 0, Width(), Height(), buffer.Dc, 0, 0, Width(),
+          AlphaBlendFunc(reinterpret_cast<HDC>(m.WParam), 0, 0, Width(), Height(), *buffer.Dc, 0, 0, Width(),
                          Height(), blend);
         }
         m.Result = 1;

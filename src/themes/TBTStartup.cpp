@@ -10,6 +10,7 @@
 #include "themes/TBTDefaultTheme.h"
 #include "themes/TBTMenuAnimation.h"
 #include "themes/TBTZudadez2Theme.h"
+#include "toolbar/TBCommonWin.h"
 
 namespace {
 
@@ -26,7 +27,11 @@ DWORD WINAPI SilentSound(void*) {
 void TBTStartup() {
   if (g_started++ > 0) return;
   TBTDefaultThemeStartup();
-  g_soundThread = CreateThread(nullptr, 0, SilentSound, nullptr, CREATE_SUSPENDED, nullptr);
+  // The sound system is woken ahead of the first menu only where a menu
+  // sound is set; otherwise no menu plays one and its library is never
+  // loaded.
+  if (NeedToPlaySound(L"MenuPopup") || NeedToPlaySound(L"MenuCommand"))
+    g_soundThread = CreateThread(nullptr, 0, SilentSound, nullptr, CREATE_SUSPENDED, nullptr);
   if (g_soundThread) {
     SetThreadPriority(g_soundThread, THREAD_PRIORITY_IDLE);
     ResumeThread(g_soundThread);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/WindowClass.h"
+#include "gui/GdiGuards.h"
 #include "themes/TBTDecisions.h"
 #include "themes/TBTThemes.h"
 #include "themes/TBTUtils.h"
@@ -116,9 +117,10 @@ void TTBTThemeManager::CloseVisualStyleHandles() {
 
 void TTBTThemeManager::UpdateVariables() {
   RecreateStockObjects();
-  HDC screen = GetDC(nullptr);
-  LowColorDisplay = IsLowColorDisplay(GetDeviceCaps(screen, BITSPIXEL), GetDeviceCaps(screen, PLANES));
-  ReleaseDC(nullptr, screen);
+  {
+    const TScreenDC screen;
+    LowColorDisplay = IsLowColorDisplay(GetDeviceCaps(screen, BITSPIXEL), GetDeviceCaps(screen, PLANES));
+  }
   WhiteButtonFace = GetSysColor(COLOR_BTNFACE) == RGB(255, 255, 255);
   PlainColors = LowColorDisplay || WhiteButtonFace;
 

@@ -1,5 +1,6 @@
 #include "themes/TBTThemedWindow.h"
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTThemes.h"
 #include "toolbar/TBCommonWin.h"
 
@@ -38,9 +39,9 @@ bool PaintThemedDockedFrame(TWinControl* Window, bool DrawToDC, HDC ADC, HRGN Cl
                       const std::function<RECT(const RECT& Whole)>& ClientArea,
                       const std::function<void(HDC DC, const RECT& Whole)>& Paint) {
   HWND w = Window->Handle();
-  HDC dc = DrawToDC ? ADC : GetWindowDC(w);
+  const TFrameDC dc(w, DrawToDC ? ADC : nullptr);
   if (!dc) return false;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   RECT wr;
   GetWindowRect(w, &wr);
   const RECT whole{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -50,7 +51,5 @@ bool PaintThemedDockedFrame(TWinControl* Window, bool DrawToDC, HDC ADC, HRGN Cl
     ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
   }
   Paint(dc, whole);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(w, dc);
   return true;
 }

@@ -89,10 +89,9 @@ void EraseThemed(TTBCustomDockableWindow* w, HDC dc, TColor color, TColor effect
   GetClientRect(w->Handle(), &cr);
   bool transparent = false;
   if (DockBackgroundShows(w, color) && !(ActiveTheme && ActiveTheme->SolidToolbarClientArea())) {
-    const int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     if (!toolbar) IntersectClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
     w->CurrentDock()->DrawBackground(dc, DockRectIn(w, true));
-    RestoreDC(dc, saved);
     transparent = true;
   } else if (toolbar && color == clNone && !w->Docked() && !w->Floating()) {
     PaintParentBackground(w, dc, cr);

@@ -1,6 +1,7 @@
 #include "themes/TBTUtils.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "gui/Forms.h"
@@ -16,28 +17,28 @@ namespace {
 int g_startCount = 0;
 HMODULE g_msimg32 = nullptr;
 
-// A GDI bitmap selected into its own memory DC.
+// A GDI bitmap selected into its own memory DC. The members go in reverse
+// order: the bitmap is put out of the DC, then the DC, then the bitmap freed.
 struct TMemoryBitmap {
-  HBITMAP Bitmap = nullptr;
-  HDC Dc = nullptr;
-  HGDIOBJ Old = nullptr;
+  TOwnedBitmap Bitmap;
+  std::optional<TMemoryDC> Dc;
+  std::optional<TSelectedObject> Selected;
   int Width = 0, Height = 0;
   void Free() {
-    if (Dc) {
-      SelectObject(Dc, Old);
-      DeleteDC(Dc);
-    }
-    if (Bitmap) DeleteObject(Bitmap);
-    *this = {};
+    Selected.reset();
+    Dc.reset();
+    Bitmap.Reset();
+    Width = Height = 0;
   }
   void Attach(HBITMAP bitmap, int width, int height) {
     Free();
-    Bitmap = bitmap;
-    Dc = CreateCompatibleDC(nullptr);
-    Old = SelectObject(Dc, bitmap);
+    Bitmap.Reset(bitmap);
+    Dc.emplace();
+    Selected.emplace(*Dc, Bitmap);
     Width = width;
     Height = height;
   }
+  HDC Handle() const { return Dc ? Dc->Handle() : nullptr; }
 };
 
 struct TStockObjects {
@@ -53,10 +54,15 @@ TStockObjects& Stock() {
   return *g_stock;
 }
 
-HBRUSH ColorBrush(TColor c, bool& temporary) {
-  temporary = c >= 0;
-  return c < 0 ? GetSysColorBrush(c & 0xFF) : CreateSolidBrush(ColorToRGB(c));
-}
+// A colour's brush for one call: the system's own for a system colour (never
+// freed), else one made here and freed with this.
+struct TColorBrush {
+  TOwnedBrush Made;
+  HBRUSH Handle;
+  explicit TColorBrush(TColor c)
+      : Made(c < 0 ? nullptr : CreateSolidBrush(ColorToRGB(c))),
+        Handle(c < 0 ? GetSysColorBrush(c & 0xFF) : Made.Handle()) {}
+};
 
 }  // namespace
 
@@ -82,14 +88,12 @@ void CreateStockObjects() {
   auto* s = new TStockObjects;
   s->Work32 = std::make_unique<TBitmap>();
   s->Work32->SetPixelFormat(pf32bit);
-  HDC screen = GetDC(nullptr);
-  s->ScreenPixel.Attach(CreateCompatibleBitmap(screen, 1, 1), 1, 1);
-  ReleaseDC(nullptr, screen);
+  s->ScreenPixel.Attach(CreateCompatibleBitmap(TScreenDC(), 1, 1), 1, 1);
   s->CaptionFont = std::make_unique<TFont>();
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
-    s->CaptionFont->SetHandle(CreateFontIndirectW(&ncm.lfSmCaptionFont));
+    s->CaptionFont->SetHandle(TOwnedFont(CreateFontIndirectW(&ncm.lfSmCaptionFont)));  // SetHandle copies it
   g_stock = s;
 }
 
@@ -107,7 +111,7 @@ void RecreateStockObjects() {
 }
 
 TBitmap* WorkBitmap32() { return Stock().Work32.get(); }
-HDC ScreenPixelDC() { return Stock().ScreenPixel.Dc; }
+HDC ScreenPixelDC() { return Stock().ScreenPixel.Handle(); }
 TFont* SmallCaptionFont() { return Stock().CaptionFont.get(); }
 
 void LoadBlendFunctions() {
@@ -157,20 +161,14 @@ HBRUSH CreateColorBrush(TColor c) {
 
 bool FillRectColor(HDC dc, const RECT& r, TColor c) {
   if (c == clNone) return false;
-  bool temporary;
-  HBRUSH b = ColorBrush(c, temporary);
-  FillRect(dc, &r, b);
-  if (temporary) DeleteObject(b);
+  FillRect(dc, &r, TColorBrush(c).Handle);
   return true;
 }
 
 bool FrameRectColor(HDC dc, RECT& r, TColor c, bool adjust) {
   bool drew = false;
   if (c != clNone) {
-    bool temporary;
-    HBRUSH b = ColorBrush(c, temporary);
-    FrameRect(dc, &r, b);
-    if (temporary) DeleteObject(b);
+    FrameRect(dc, &r, TColorBrush(c).Handle);
     drew = true;
   }
   if (adjust) InflateRect(&r, -1, -1);
@@ -179,69 +177,50 @@ bool FrameRectColor(HDC dc, RECT& r, TColor c, bool adjust) {
 
 void DrawLineColor(HDC dc, int x1, int y1, int x2, int y2, TColor c) {
   if (c == clNone) return;
-  HPEN pen = CreateColorPen(c);
-  HGDIOBJ old = SelectObject(dc, pen);
+  const TOwnedPen pen(CreateColorPen(c));
+  const TSelectedObject selected(dc, pen);
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 bool PolylineColor(HDC dc, const POINT* points, int highIndex, TColor c) {
   if (c == clNone) return false;
-  HPEN pen = CreateColorPen(c);
-  HGDIOBJ old = SelectObject(dc, pen);
-  const bool ok = Polyline(dc, points, highIndex + 1) != FALSE;
-  SelectObject(dc, old);
-  DeleteObject(pen);
-  return ok;
+  const TOwnedPen pen(CreateColorPen(c));
+  const TSelectedObject selected(dc, pen);
+  return Polyline(dc, points, highIndex + 1) != FALSE;
 }
 
 void PolygonColor(HDC dc, const POINT* points, int highIndex, TColor penColor, TColor brushColor) {
   if (penColor == clNone && brushColor == clNone) return;
-  HPEN pen = CreateColorPen(penColor);
-  HBRUSH brush = CreateColorBrush(brushColor);
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  const TOwnedPen pen(CreateColorPen(penColor));
+  const TOwnedBrush brush(CreateColorBrush(brushColor));
+  const TSelectedObject selectedPen(dc, pen), selectedBrush(dc, brush);
   Polygon(dc, points, highIndex + 1);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 void RoundRectColor(HDC dc, int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight, TColor penColor,
                     TColor brushColor) {
   if (penColor == clNone && brushColor == clNone) return;
-  HPEN pen = CreateColorPen(penColor);
-  HBRUSH brush = CreateColorBrush(brushColor);
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  const TOwnedPen pen(CreateColorPen(penColor));
+  const TOwnedBrush brush(CreateColorBrush(brushColor));
+  const TSelectedObject selectedPen(dc, pen), selectedBrush(dc, brush);
   RoundRect(dc, x1, y1, x2, y2, ellipseWidth, ellipseHeight);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 HBRUSH CreateDitherBrush(TColor c1, TColor c2) {
   const COLORREF a = ColorToRGB(c1), b = ColorToRGB(c2);
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
-  ReleaseDC(nullptr, screen);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, (x + y) % 2 == 0 ? b : a);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  HBRUSH brush = CreatePatternBrush(bitmap);  // keeps its own copy
-  DeleteObject(bitmap);
-  return brush;
+  const TOwnedBitmap bitmap(CreateCompatibleBitmap(TScreenDC(), 8, 8));
+  {
+    const TMemoryDC dc;
+    const TSelectedObject selected(dc, bitmap);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, (x + y) % 2 == 0 ? b : a);
+  }
+  return CreatePatternBrush(bitmap);  // keeps its own copy
 }
 
 void FillRectDither(HDC dc, const RECT& r, TColor c1, TColor c2) {
-  HBRUSH brush = CreateDitherBrush(c1, c2);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  FillRect(dc, &r, TOwnedBrush(CreateDitherBrush(c1, c2)));
 }
 
 void DrawFrame3D(HDC dc, RECT& r, TColor topLeftColor, TColor bottomRightColor, bool adjust) {
@@ -266,23 +245,21 @@ void DrawDraggingOutline(HDC dc, const RECT* newRect, const RECT* oldRect) {
 
 void FillPixels(uint32_t* dest, int count, uint32_t value) { std::fill_n(dest, std::max(count, 0), value); }
 
+void BlitMonoInColor(HDC dc, int x, int y, int width, int height, HBITMAP mono, TColor color) {
+  const TMemoryDC src(dc);
+  const TSelectedObject selectedMono(src, mono);
+  const TColorBrush brush(color);
+  const TSavedDC saved(dc);  // the text and back colours, the brush
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  SelectObject(dc, brush.Handle);
+  constexpr DWORD kRopBrushWhereSet = 0x00E20746;  // D xor (S and (P xor D))
+  BitBlt(dc, x, y, width, height, src, 0, 0, kRopBrushWhereSet);
+}
+
 void DrawGlyphPattern(HDC dc, const RECT& r, int width, int height, const uint16_t* pattern, TColor color) {
-  HBITMAP mono = CreateBitmap(8, 8, 1, 1, pattern);
-  HDC src = CreateCompatibleDC(dc);
-  HGDIOBJ oldBmp = SelectObject(src, mono);
-  bool temporary;
-  HBRUSH brush = ColorBrush(color, temporary);
-  const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0)), oldBk = SetBkColor(dc, RGB(255, 255, 255));
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  BitBlt(dc, (r.left + r.right - width + 1) / 2, (r.top + r.bottom - height + 1) / 2, width, height, src, 0, 0,
-         0x00E20746);
-  SelectObject(dc, oldBrush);
-  SetTextColor(dc, oldText);
-  SetBkColor(dc, oldBk);
-  if (temporary) DeleteObject(brush);
-  SelectObject(src, oldBmp);
-  DeleteDC(src);
-  DeleteObject(mono);
+  BlitMonoInColor(dc, (r.left + r.right - width + 1) / 2, (r.top + r.bottom - height + 1) / 2, width, height,
+                  TOwnedBitmap(CreateBitmap(8, 8, 1, 1, pattern)), color);
 }
 
 void GradientFillRect(HDC dc, const RECT& r, TColor c1, TColor c2, int direction) {
@@ -329,5 +306,5 @@ HDC WorkMonoDC(int width, int height) {
   TMemoryBitmap& mono = Stock().Mono;
   if (!mono.Dc || mono.Width != width || mono.Height != height)
     mono.Attach(CreateBitmap(std::max(width, 1), std::max(height, 1), 1, 1, nullptr), width, height);
-  return mono.Dc;
+  return mono.Handle();
 }

@@ -49,6 +49,9 @@ void DrawFrame3D(HDC dc, RECT& r, TColor topLeftColor, TColor bottomRightColor, 
 // OldRect and drawn at NewRect (either may be null).
 void DrawDraggingOutline(HDC dc, const RECT* newRect, const RECT* oldRect);
 void FillPixels(uint32_t* dest, int count, uint32_t value);
+// Paints color where the monochrome bitmap has its bits set, from (x, y);
+// clear bits leave the destination.
+void BlitMonoInColor(HDC dc, int x, int y, int width, int height, HBITMAP mono, TColor color);
 // Pattern: eight rows, the low byte of each a row of pixels with bit 7 the
 // leftmost. Its top-left Width x Height pixels are painted in Color where
 // set, centred in R; clear bits leave the destination.

@@ -33,33 +33,6 @@ bool IsMenuBar(int viewType) { return HasViewBits(viewType, vtMenuBar); }
 
 TColor Nearest(TColor c) { return static_cast<TColor>(GetNearestColor(ScreenPixelDC(), ColorToRGB(c))); }
 
-// Keeps the DC's brush, text and background colours for a pattern blit.
-class TPatternColors {
- public:
-  TPatternColors(HDC dc, TColor color)
-      : dc_(dc), brush_(SolidBrush(ColorToRGB(color))) {
-    oldBrush_ = SelectObject(dc, brush_);
-    oldText_ = SetTextColor(dc, RGB(0, 0, 0));
-    oldBack_ = SetBkColor(dc, RGB(255, 255, 255));
-  }
-  ~TPatternColors() {
-    SetBkColor(dc_, oldBack_);
-    SetTextColor(dc_, oldText_);
-    SelectObject(dc_, oldBrush_);
-  }
-  TPatternColors(const TPatternColors&) = delete;
-  TPatternColors& operator=(const TPatternColors&) = delete;
-
- private:
-  HDC dc_;
-  TOwnedBrush brush_;
-  HGDIOBJ oldBrush_;
-  COLORREF oldText_, oldBack_;
-};
-
-// D xor (S and (P xor D)): where the source is set the brush shows.
-constexpr DWORD kRopBrushWhereSet = 0x00E20746;
-
 }  // namespace
 
 HIMAGELIST Zudadez2GlyphImages() { return g_glyphs; }
@@ -71,23 +44,18 @@ HBITMAP CreateZudadez2GlyphBitmap(int index) {
   // pixels still in that colour are the glyph. Copying to monochrome with
   // the key as background colour sets exactly those.
   constexpr COLORREF key = RGB(255, 0, 255);
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateCompatibleBitmap(screen, 16, 16);
-  ReleaseDC(nullptr, screen);
-  HBITMAP mono = CreateBitmap(16, 16, 1, 1, nullptr);
-  HDC colorDc = CreateCompatibleDC(nullptr), monoDc = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldColor = SelectObject(colorDc, color), oldMono = SelectObject(monoDc, mono);
-  const RECT all{0, 0, 16, 16};
-  FillRectColor(colorDc, all, static_cast<TColor>(key));
-  ImageList_Draw(g_glyphs, index, colorDc, 0, 0, ILD_NORMAL);
-  SetBkColor(colorDc, key);
-  BitBlt(monoDc, 0, 0, 16, 16, colorDc, 0, 0, SRCCOPY);
-  SelectObject(monoDc, oldMono);
-  SelectObject(colorDc, oldColor);
-  DeleteDC(monoDc);
-  DeleteDC(colorDc);
-  DeleteObject(color);
-  return mono;
+  const TOwnedBitmap color(CreateCompatibleBitmap(TScreenDC(), 16, 16));
+  TOwnedBitmap mono(CreateBitmap(16, 16, 1, 1, nullptr));
+  {
+    const TMemoryDC colorDc, monoDc;
+    const TSelectedObject selectedColor(colorDc, color), selectedMono(monoDc, mono);
+    const RECT all{0, 0, 16, 16};
+    FillRectColor(colorDc, all, static_cast<TColor>(key));
+    ImageList_Draw(g_glyphs, index, colorDc, 0, 0, ILD_NORMAL);
+    SetBkColor(colorDc, key);
+    BitBlt(monoDc, 0, 0, 16, 16, colorDc, 0, 0, SRCCOPY);
+  }
+  return mono.Release();  // the caller's
 }
 
 void FillSplitGradient(HDC dc, const RECT& r, TColor a, TColor b, bool vertical) {
@@ -110,23 +78,13 @@ void FillSplitGradient(HDC dc, const RECT& r, TColor a, TColor b, bool vertical)
 void BlitGlyphRows(HDC dc, int x, int y, int width, int height, const uint8_t* rows, TColor color) {
   uint16_t words[8];
   for (int i = 0; i < 8; ++i) words[i] = rows[i];  // each row word-aligned, high byte first in memory
-  HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, words);
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, bitmap);
-  {
-    TPatternColors colors(dc, color);
-    BitBlt(dc, x, y, width, height, source, 0, 0, kRopBrushWhereSet);
-  }
-  SelectObject(source, old);
-  DeleteDC(source);
-  DeleteObject(bitmap);
+  BlitMonoInColor(dc, x, y, width, height, TOwnedBitmap(CreateBitmap(8, 8, 1, 1, words)), color);
 }
 
 void DrawCloseCross(TCanvas* canvas, const RECT& r, TColor color) {
   HDC dc = canvas->Handle();
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   BlitGlyphRows(dc, (r.left + r.right - 7) / 2, (r.top + r.bottom - 7) / 2, 8, 7, Zudadez2CloseCross, color);
-  RestoreDC(dc, saved);
 }
 
 void TBTZudadez2ThemeStartup() {
@@ -446,18 +404,10 @@ void TTBTZudadez2Theme::PaintMDIButton(TCanvas* canvas, RECT r, const TTBTItemIn
   if (buttonKind == DFCS_CAPTIONCLOSE) index = 0;
   else if (buttonKind == DFCS_CAPTIONMIN) index = 2;
   else if (buttonKind == DFCS_CAPTIONRESTORE) index = 3;
-  HBITMAP glyph = index < 0 ? nullptr : CreateZudadez2GlyphBitmap(index);
+  const TOwnedBitmap glyph(index < 0 ? nullptr : CreateZudadez2GlyphBitmap(index));
   if (!glyph) return;
-  HDC dc = canvas->Handle();
-  HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, glyph);
-  {
-    TPatternColors colors(dc, ItemStateColor(i, zpText));
-    BitBlt(dc, (r.left + r.right - 16) / 2, (r.top + r.bottom - 16) / 2, 16, 16, source, 0, 0, kRopBrushWhereSet);
-  }
-  SelectObject(source, old);
-  DeleteDC(source);
-  DeleteObject(glyph);
+  BlitMonoInColor(canvas->Handle(), (r.left + r.right - 16) / 2, (r.top + r.bottom - 16) / 2, 16, 16, glyph,
+                  ItemStateColor(i, zpText));
 }
 
 void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int state, void*) {
@@ -473,12 +423,12 @@ void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int
   else mark = b[zbsNormal].Text;
   canvas->Pen()->SetColor(pen);
   canvas->Pen()->SetStyle(psSolid);
-  HBRUSH dither = nullptr;
+  TOwnedBrush dither;
   if (!disabled && (pushed || hot)) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(pushed ? b[zbsPushed].Fill : b[zbsHot].Fill);
   } else if (!disabled && mixed) {
-    dither = CreateDitherBrush(clWindow, clBtnFace);
+    dither.Reset(CreateDitherBrush(clWindow, clBtnFace));
   } else {
     canvas->Brush()->SetStyle(bsClear);
   }
@@ -487,12 +437,11 @@ void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int
   auto shape = [&] {
     if (dither) {
       canvas->SelectObjects();
-      HGDIOBJ old = SelectObject(dc, dither);
+      const TSelectedObject selected(dc, dither);
       if (kind == fckCheckBox)
         ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
       else
         ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
-      SelectObject(dc, old);
     } else if (kind == fckCheckBox) {
       canvas->Rectangle(r);
     } else {
@@ -518,5 +467,4 @@ void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int
       canvas->Ellipse(r.left, r.top, r.right, r.bottom);
     }
   }
-  if (dither) DeleteObject(dither);
 }

@@ -3,6 +3,7 @@
 // borders of toolbars, floating windows and dock panels, and the status bar.
 #include "themes/TBTZudadez2Theme.h"
 
+#include "gui/GdiGuards.h"
 #include "themes/TBTDefaultThemeImpl.h"
 
 using tbtdefault::DrawRotatedCaption;
@@ -324,10 +325,9 @@ void TTBTZudadez2Theme::PaintFloatingBorder(TCanvas* canvas, const RECT& rect, c
   RECT r = rect;
   const POINT fb = w.FloatingBorderSize;
   if (w.RedrawPart & rpBorder) {
-    const int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     ExcludeClipRect(dc, r.left + fb.x, r.top + fb.y, r.right - fb.x, r.bottom - fb.y);
     FillRectColor(dc, r, set.Frame);
-    RestoreDC(dc, saved);
   }
   InflateRect(&r, -fb.x, -fb.y);
   if (w.RedrawPart & rpBorder) {
@@ -395,9 +395,7 @@ void TTBTZudadez2Theme::PaintDockPanelNCArea(TCanvas* canvas, RECT r, const TTBT
     corners(clBtnFace);
   } else {
     FrameRectColor(dc, r, c0, true);
-    HBRUSH dither = CreateDitherBrush(c0, lum > 63 ? clBtnShadow : clWhite);
-    FrameRect(dc, &r, dither);
-    DeleteObject(dither);
+    FrameRect(dc, &r, TOwnedBrush(CreateDitherBrush(c0, lum > 63 ? clBtnShadow : clWhite)));
     corners(c0);
     InflateRect(&r, -1, -1);
     FrameRectColor(dc, r, c0, true);

@@ -2,11 +2,27 @@
 // thread paints them.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 
+#include "gui/GdiGuards.h"
 #include "toolbar/TBAnimation.h"
 
 namespace {
+
+// The window's image, captured before it shows, and its DC to paint it back.
+struct TCapturedWindow {
+  TCapturedWindow(HWND Wnd, int W, int H)
+      : WindowDC(Wnd, TDCArea::Window),
+        MemDC(WindowDC),
+        Bitmap(CreateCompatibleBitmap(WindowDC, std::max(W, 1), std::max(H, 1))),
+        Selected(MemDC, Bitmap) {}
+  TWindowDC WindowDC;
+  TMemoryDC MemDC;
+  TOwnedBitmap Bitmap;
+  TSelectedObject Selected;
+};
 
 struct TAnimation {
   bool Running = false;
@@ -16,10 +32,7 @@ struct TAnimation {
   TTBAnimationDirection Direction = 0;
   TTBAnimationSchedule Schedule;
   std::atomic<int> Step{0};
-  HDC WindowDC = nullptr;
-  HDC MemDC = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ OldBitmap = nullptr;
+  std::optional<TCapturedWindow> Image;
   int W = 0, H = 0;
   RECT ClientScreen{};
   POINT LastCursor{};
@@ -48,9 +61,7 @@ void ShowLayered(TAnimation& a, int alpha) {
   POINT pos{wr.left, wr.top}, src{0, 0};
   SIZE size{a.W, a.H};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
-  HDC screen = GetDC(nullptr);
-  UpdateLayered()(a.Wnd, screen, &pos, &size, a.MemDC, &src, 0, &blend, ULW_ALPHA);
-  ReleaseDC(nullptr, screen);
+  UpdateLayered()(a.Wnd, TScreenDC(), &pos, &size, a.Image->MemDC, &src, 0, &blend, ULW_ALPHA);
 }
 
 DWORD WINAPI Worker(void* p) {
@@ -101,12 +112,8 @@ void StartPopupAnimation(HWND wnd, bool fade, TTBAnimationDirection direction) {
   GetWindowRect(wnd, &wr);
   a.W = wr.right - wr.left;
   a.H = wr.bottom - wr.top;
-  // The window's image, captured before it shows.
-  a.WindowDC = GetDCEx(wnd, nullptr, DCX_WINDOW | DCX_CACHE);
-  a.MemDC = CreateCompatibleDC(a.WindowDC);
-  a.Bitmap = CreateCompatibleBitmap(a.WindowDC, std::max(a.W, 1), std::max(a.H, 1));
-  a.OldBitmap = SelectObject(a.MemDC, a.Bitmap);
-  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(a.MemDC),
+  a.Image.emplace(wnd, a.W, a.H);
+  SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(a.Image->MemDC.Handle()),
                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
   a.Running = true;
   a.Schedule = AnimationSchedule(a.Fade);
@@ -114,7 +121,7 @@ void StartPopupAnimation(HWND wnd, bool fade, TTBAnimationDirection direction) {
     SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
     ShowLayered(a, a.Schedule.StartStep);
   } else {
-    SetWindowRgn(wnd, CreateRectRgn(0, 0, 0, 0), FALSE);
+    SetWindowRgn(wnd, CreateRectRgn(0, 0, 0, 0), FALSE);  // the window owns the region now
   }
   SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW |
@@ -139,14 +146,9 @@ void EndPopupAnimation(HWND wnd) {
       SetWindowLongW(a.Wnd, GWL_EXSTYLE, GetWindowLongW(a.Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
     else
       SetWindowRgn(a.Wnd, nullptr, FALSE);
-    BitBlt(a.WindowDC, 0, 0, a.W, a.H, a.MemDC, 0, 0, SRCCOPY);
+    BitBlt(a.Image->WindowDC, 0, 0, a.W, a.H, a.Image->MemDC, 0, 0, SRCCOPY);
   }
-  SelectObject(a.MemDC, a.OldBitmap);
-  DeleteObject(a.Bitmap);
-  DeleteDC(a.MemDC);
-  ReleaseDC(a.Wnd, a.WindowDC);
-  a.Bitmap = nullptr;
-  a.MemDC = a.WindowDC = nullptr;
+  a.Image.reset();
   if (IsWindow(a.Wnd)) PostMessageW(a.Wnd, kTBAnimationEndMessage, 0, 0);
 }
 
@@ -163,8 +165,8 @@ bool HandlePopupAnimationMessage(HWND wnd, UINT msg, WPARAM wParam) {
     ShowLayered(a, step);
   } else {
     TPoint off = SlideOffset(a.Direction, a.W, a.H, step);
-    SetWindowRgn(wnd, CreateRectRgn(off.x, off.y, off.x + a.W, off.y + a.H), FALSE);
-    BitBlt(a.WindowDC, off.x, off.y, a.W, a.H, a.MemDC, 0, 0, SRCCOPY);
+    SetWindowRgn(wnd, CreateRectRgn(off.x, off.y, off.x + a.W, off.y + a.H), FALSE);  // the window owns it now
+    BitBlt(a.Image->WindowDC, off.x, off.y, a.W, a.H, a.Image->MemDC, 0, 0, SRCCOPY);
   }
   a.UpdatePending = 0;
   return true;

@@ -8,22 +8,16 @@
 namespace {
 
 bool AsksGiveTheSymbolFont() {
-  HDC dc = CreateCompatibleDC(nullptr);
+  const TMemoryDC dc;
   if (!dc) return true;
-  HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Marlett");
-  bool found = true;
-  if (font) {
-    HGDIOBJ old = SelectObject(dc, font);
-    wchar_t face[LF_FACESIZE] = {};
-    GetTextFaceW(dc, LF_FACESIZE, face);
-    // A stand-in keeps its own face name or character set.
-    found = lstrcmpiW(face, L"Marlett") == 0 && GetTextCharset(dc) == SYMBOL_CHARSET;
-    SelectObject(dc, old);
-    DeleteObject(font);
-  }
-  DeleteDC(dc);
-  return found;
+  const TOwnedFont font(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Marlett"));
+  if (!font) return true;
+  const TSelectedObject selected(dc, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  // A stand-in keeps its own face name or character set.
+  return lstrcmpiW(face, L"Marlett") == 0 && GetTextCharset(dc) == SYMBOL_CHARSET;
 }
 
 TTBCaptionGlyph GlyphOf(UINT state) {

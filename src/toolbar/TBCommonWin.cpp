@@ -82,33 +82,30 @@ void HandleWMPrint(HWND Wnd, TMessage& Message, TTBNCPaintProc NCPaint, void* Ap
   RECT wr;
   GetWindowRect(Wnd, &wr);
   if (flags & PRF_NONCLIENT) {
-    int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     NCPaint(Wnd, dc, AppData);
-    RestoreDC(dc, saved);
   }
   if (flags & PRF_CLIENT) {
     POINT org{0, 0};
     ClientToScreen(Wnd, &org);
     RECT cr;
     GetClientRect(Wnd, &cr);
-    int saved = SaveDC(dc);
+    const TSavedDC saved(dc);
     POINT old;
     OffsetViewportOrgEx(dc, org.x - wr.left, org.y - wr.top, &old);
     IntersectClipRect(dc, 0, 0, cr.right, cr.bottom);
     if (flags & PRF_ERASEBKGND) SendMessageW(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     SendMessageW(Wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
-    RestoreDC(dc, saved);
   }
   if (flags & PRF_CHILDREN) {
     for (HWND c = GetWindow(Wnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       if (!IsWindowVisible(c)) continue;
       RECT r;
       GetWindowRect(c, &r);
-      int saved = SaveDC(dc);
+      const TSavedDC saved(dc);
       POINT old;
       OffsetViewportOrgEx(dc, r.left - wr.left, r.top - wr.top, &old);
       SendMessageW(c, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-      RestoreDC(dc, saved);
     }
   }
   if (flags & PRF_OWNED) {
@@ -121,41 +118,29 @@ HRGN CreateNullRegion() { return CreateRectRgn(0, 0, 0, 0); }
 
 namespace {
 
-// The frame of thickness `size` inside `r` as a region (nullptr for none).
-HRGN FrameRegion(const RECT* r, SIZE size) {
-  if (!r) return nullptr;
-  HRGN outer = CreateRectRgnIndirect(r);
+// The frame of thickness `size` inside `r` as a region (none for no rectangle).
+TOwnedRegion HalftoneFrameRegion(const RECT* r, SIZE size) {
+  if (!r) return {};
+  TOwnedRegion outer = RectRegion(*r);
   RECT in{r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy};
-  if (in.right > in.left && in.bottom > in.top) {
-    HRGN inner = CreateRectRgnIndirect(&in);
-    CombineRgn(outer, outer, inner, RGN_DIFF);
-    DeleteObject(inner);
-  }
+  if (in.right > in.left && in.bottom > in.top) CombineRgn(outer, outer, RectRegion(in), RGN_DIFF);
   return outer;
 }
 
 }  // namespace
 
 void DrawHalftoneInvertRect(HDC DC, const RECT* NewRect, const RECT* OldRect, SIZE NewSize, SIZE OldSize) {
-  HRGN a = FrameRegion(NewRect, NewSize), b = FrameRegion(OldRect, OldSize);
-  HRGN paint = a ? a : b;
+  const TOwnedRegion a = HalftoneFrameRegion(NewRect, NewSize), b = HalftoneFrameRegion(OldRect, OldSize);
+  const HRGN paint = a ? a.Handle() : b.Handle();
   if (a && b) CombineRgn(a, a, b, RGN_XOR);  // only what differs: no flicker
   if (!paint) return;
-  static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-  HBITMAP bmp = CreateBitmap(8, 8, 1, 1, kPattern);
-  HBRUSH brush = CreatePatternBrush(bmp);
-  int saved = SaveDC(DC);
+  const TOwnedBrush brush = HalftoneBrush();
+  const TSavedDC saved(DC);  // the clip region and the brush
   ExtSelectClipRgn(DC, paint, RGN_AND);
   RECT box;
   GetRgnBox(paint, &box);
-  HGDIOBJ old = SelectObject(DC, brush);
+  SelectObject(DC, brush);
   PatBlt(DC, box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
-  SelectObject(DC, old);
-  RestoreDC(DC, saved);
-  DeleteObject(brush);
-  DeleteObject(bmp);
-  if (a) DeleteObject(a);
-  if (b) DeleteObject(b);
 }
 
 int GetTextHeight(HDC DC) {
@@ -211,8 +196,8 @@ HFONT CreateRotatedFont(HDC DC) {
 }
 
 void DrawRotatedText(HDC DC, const String& Text, const RECT& R, UINT Format) {
-  HFONT font = CreateRotatedFont(DC);
-  HGDIOBJ oldFont = SelectObject(DC, font);
+  const TOwnedFont font(CreateRotatedFont(DC));
+  const TSelectedObject selectedFont(DC, font);
   TEXTMETRICW tm{};
   GetTextMetricsW(DC, &tm);
   // The accelerator's place in the text as drawn.
@@ -249,24 +234,19 @@ void DrawRotatedText(HDC DC, const String& Text, const RECT& R, UINT Format) {
   const int x = (R.left + R.right + tm.tmHeight) / 2;
   int y = R.top;
   if (Format & DT_CENTER) y = R.top + (room - length) / 2;
-  int saved = SaveDC(DC);
+  const TSavedDC saved(DC);
   if (!(Format & DT_NOCLIP)) IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
   SetBkMode(DC, TRANSPARENT);
   TextOutW(DC, x, y, text.c_str(), static_cast<int>(text.size()));
   if (accel >= 0 && !(Format & DT_HIDEPREFIX)) {
     int from = GetTextExtentX(DC, text.substr(0, static_cast<size_t>(accel)));
     int len = GetTextExtentX(DC, text.substr(static_cast<size_t>(accel), 1));
-    HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(DC));
-    HGDIOBJ oldPen = SelectObject(DC, pen);
+    const TOwnedPen pen = SolidPen(1, GetTextColor(DC));
+    const TSelectedObject selectedPen(DC, pen);
     const int lineX = x - tm.tmHeight + 2;  // 2 pixels inside the descent
     MoveToEx(DC, lineX, y + from, nullptr);
     LineTo(DC, lineX, y + from + len);
-    SelectObject(DC, oldPen);
-    DeleteObject(pen);
   }
-  RestoreDC(DC, saved);
-  SelectObject(DC, oldFont);
-  DeleteObject(font);
 }
 
 bool AreFlatMenusEnabled() { return SystemSettings().FlatMenus(); }

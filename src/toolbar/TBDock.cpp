@@ -406,13 +406,10 @@ void TTBDock::Paint() {
   if (!(ComponentState() & csDesigning)) return;
   RECT r;
   GetClientRect(handle_, &r);
-  HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW));
+  const TOwnedPen pen(CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW)));
   HDC dc = Canvas()->Handle();
-  HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const TSelectedObject selectedPen(dc, pen), selectedBrush(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, op);
-  SelectObject(dc, ob);
-  DeleteObject(pen);
 }
 
 bool TTBDock::RelayToFloatingWindows(TMessage& Message) {
@@ -437,11 +434,10 @@ void TTBDock::WndProc(TMessage& Message) {
     }
     case WM_NCPAINT: {
       if (FBoundLines == 0) break;
-      HDC dc = GetWindowDC(handle_);
+      const TWindowDC dc(handle_, TDCArea::Window);
       if (!dc) return;
       SelectNCUpdateRgn(handle_, dc, reinterpret_cast<HRGN>(Message.WParam));
       DrawNCArea(dc);
-      ReleaseDC(handle_, dc);
       Message.Result = 0;
       return;
     }
@@ -457,11 +453,10 @@ void TTBDock::WndProc(TMessage& Message) {
         GetWindowRect(handle_, &wr);
         POINT o{0, 0};
         ::ClientToScreen(handle_, &o);
-        const int saved = SaveDC(dc);
+        const TSavedDC saved(dc);
         IntersectClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
         TRect r = OffsetRectBy(MakeRect(0, 0, wr.right - wr.left, wr.bottom - wr.top), wr.left - o.x, wr.top - o.y);
         DrawBackground(dc, r);
-        RestoreDC(dc, saved);
         Message.Result = 1;
         return;
       }

@@ -37,12 +37,9 @@ void TTBCustomDockableWindow::Paint() {
   RECT r;
   GetClientRect(handle_, &r);
   HDC dc = Canvas()->Handle();
-  HPEN pen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW));
-  HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const TOwnedPen pen(CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW)));
+  const TSelectedObject selectedPen(dc, pen), selectedBrush(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, op);
-  SelectObject(dc, ob);
-  DeleteObject(pen);
 }
 
 // ---------------------------------------------------------------------------
@@ -50,9 +47,9 @@ void TTBCustomDockableWindow::Paint() {
 
 void TTBCustomDockableWindow::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) {
   if (!FDocked || !HandleAllocated()) return;
-  HDC dc = DrawToDC ? ADC : GetWindowDC(handle_);
+  const TFrameDC dc(handle_, DrawToDC ? ADC : nullptr);
   if (!dc) return;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   if (!DrawToDC) {
     SelectNCUpdateRgn(handle_, dc, Clip);
     TPoint tl, br;
@@ -60,8 +57,6 @@ void TTBCustomDockableWindow::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip) {
     ExcludeClipRect(dc, tl.x, tl.y, width_ - br.x, height_ - br.y);
   }
   PaintDockedFrame(dc);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(handle_, dc);
 }
 
 void TTBCustomDockableWindow::PaintDockedFrame(HDC DC) {

@@ -3,8 +3,10 @@
 // showing an outline, splitting a full row, and putting everything back
 // when the drag is cancelled.
 #include <algorithm>
+#include <optional>
 
 #include "toolbar/TBCommonWin.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBDock.h"
 
 class TTBDragLoop {
@@ -63,7 +65,7 @@ class TTBDragLoop {
   int lastThickness_ = 1;
   bool haveOutline_ = false;
   HWND wnd_ = nullptr;  // the window that holds the capture
-  HDC desktopDC_ = nullptr;
+  std::optional<TWindowDC> desktopDC_;  // the outline's, while it is drawn
   HCURSOR originalCursor_ = nullptr;
 };
 
@@ -211,7 +213,7 @@ bool TTBDragLoop::TakeCapture() {
   W->FSmoothDragging = smooth_;
   if (!smooth_) {
     LockWindowUpdate(GetDesktopWindow());
-    desktopDC_ = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    desktopDC_.emplace(GetDesktopWindow(), DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   }
   return true;
 }
@@ -255,11 +257,10 @@ bool TTBDragLoop::Track() {
 void TTBDragLoop::End(bool accepted) {
   if (GetCapture() == wnd_) ReleaseCapture();
   if (!smooth_) {
-    if (haveOutline_) DrawHalftoneInvertRect(desktopDC_, nullptr, &lastOutline_, SIZE{0, 0},
+    if (haveOutline_ && desktopDC_) DrawHalftoneInvertRect(*desktopDC_, nullptr, &lastOutline_, SIZE{0, 0},
                                              SIZE{lastThickness_, lastThickness_});
     LockWindowUpdate(nullptr);
-    if (desktopDC_) ReleaseDC(GetDesktopWindow(), desktopDC_);
-    desktopDC_ = nullptr;
+    desktopDC_.reset();
   }
   if (accepted && lastTarget_ >= 0 && !RectIsEmpty(lastOutline_)) {
     // A smooth drag has moved already; the last move is made again so
@@ -323,7 +324,7 @@ void TTBDragLoop::Evaluate(bool First) {
   if (!smooth_) {
     const RECT* newRect = RectIsEmpty(outline) ? nullptr : &outline;
     const RECT* oldRect = haveOutline_ ? &lastOutline_ : nullptr;
-    DrawHalftoneInvertRect(desktopDC_, newRect, oldRect, SIZE{thickness, thickness},
+    DrawHalftoneInvertRect(desktopDC_ ? desktopDC_->Handle() : nullptr, newRect, oldRect, SIZE{thickness, thickness},
                            SIZE{lastThickness_, lastThickness_});
     haveOutline_ = newRect != nullptr;
   }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "toolbar/TBCaptionGlyphs.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDock.h"
 
@@ -77,10 +78,9 @@ TRect TTBFloatingWindowParent::CloseButtonRect() {
 
 void TTBFloatingWindowParent::RedrawNCArea(unsigned RedrawWhat) {
   if (!HandleAllocated() || !IsWindowVisible(handle_)) return;
-  HDC dc = GetWindowDC(handle_);
+  const TWindowDC dc(handle_, TDCArea::Window);
   if (!dc) return;
   DrawNCArea(true, dc, nullptr, RedrawWhat);
-  ReleaseDC(handle_, dc);
 }
 
 void TTBFloatingWindowParent::PaintFrame(HDC DC, unsigned RedrawWhat) {
@@ -94,11 +94,10 @@ void TTBFloatingWindowParent::PaintFrame(HDC DC, unsigned RedrawWhat) {
   const bool active = !FDockableWindow->InactiveCaption();
   if (RedrawWhat & 1) {
     RECT inner{border.x, border.y, r.right - border.x, r.bottom - border.y};
-    const int saved = SaveDC(DC);
+    const TSavedDC saved(DC);
     ExcludeClipRect(DC, inner.left, inner.top, inner.right, inner.bottom);
     FillRect(DC, &r, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(DC, &r, EDGE_RAISED, BF_RECT);
-    RestoreDC(DC, saved);
   }
   if (!showCaption) return;
   const TRect caption = CaptionRect();
@@ -129,9 +128,9 @@ void TTBFloatingWindowParent::PaintFrame(HDC DC, unsigned RedrawWhat) {
 
 void TTBFloatingWindowParent::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip, unsigned RedrawWhat) {
   if (!HandleAllocated()) return;
-  HDC dc = DrawToDC ? ADC : GetWindowDC(handle_);
+  const TFrameDC dc(handle_, DrawToDC ? ADC : nullptr);
   if (!dc) return;
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   if (!DrawToDC) SelectNCUpdateRgn(handle_, dc, Clip);
   // The client area belongs to the window inside.
   RECT wr, cr;
@@ -141,8 +140,6 @@ void TTBFloatingWindowParent::DrawNCArea(bool DrawToDC, HDC ADC, HRGN Clip, unsi
   ::ClientToScreen(handle_, &o);
   ExcludeClipRect(dc, o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom);
   PaintFrame(dc, RedrawWhat);
-  RestoreDC(dc, saved);
-  if (!DrawToDC) ReleaseDC(handle_, dc);
 }
 
 void TTBFloatingWindowParent::FloatingNCPaintProc(HWND, HDC DC, void* AppData) {

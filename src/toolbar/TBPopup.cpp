@@ -114,7 +114,7 @@ void TTBPopupWindow::WndProc(TMessage& Message) {
       return;
     }
     case WM_NCPAINT: {
-      HDC dc = GetWindowDC(handle_);
+      const TWindowDC dc(handle_, TDCArea::Window);
       if (!dc) return;
       SelectNCUpdateRgn(handle_, dc, reinterpret_cast<HRGN>(Message.WParam));
       RECT wr, cr;
@@ -125,7 +125,6 @@ void TTBPopupWindow::WndProc(TMessage& Message) {
       OffsetRect(&cr, o.x - wr.left, o.y - wr.top);
       ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
       PopupNCPaintProc(handle_, dc, this);
-      ReleaseDC(handle_, dc);
       Message.Result = 0;
       return;
     }

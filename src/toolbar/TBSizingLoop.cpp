@@ -1,7 +1,9 @@
 // The capture loops that size a floating frame and track a close button.
 #include <algorithm>
+#include <optional>
 
 #include "toolbar/TBCommonWin.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBDock.h"
 
 bool TrackCloseButton(HWND Wnd, const TRect& ScreenRect, const std::function<void(bool Inside)>& Notify) {
@@ -50,10 +52,10 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
     ClipCursor(&screen);
   }
   const bool smooth = FSmoothDrag;
-  HDC desktop = nullptr;
+  std::optional<TWindowDC> desktop;  // the outline's, while it is drawn
   if (!smooth) {
     LockWindowUpdate(GetDesktopWindow());
-    desktop = GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    desktop.emplace(GetDesktopWindow(), DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
   }
   const int thickness = GetFloatingBorderSize().x;
   POINT startCursor;
@@ -82,7 +84,7 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
     if (smooth) {
       apply(r);
     } else {
-      DrawHalftoneInvertRect(desktop, &r, outlineShown ? &current : nullptr, SIZE{thickness, thickness},
+      DrawHalftoneInvertRect(*desktop, &r, outlineShown ? &current : nullptr, SIZE{thickness, thickness},
                              SIZE{thickness, thickness});
       outlineShown = true;
     }
@@ -102,9 +104,9 @@ void TTBCustomDockableWindow::BeginSizing(TTBSizeHandle ASizeHandle) {
   if (clip) ClipCursor(nullptr);
   if (!smooth) {
     if (outlineShown)
-      DrawHalftoneInvertRect(desktop, nullptr, &current, SIZE{0, 0}, SIZE{thickness, thickness});
+      DrawHalftoneInvertRect(*desktop, nullptr, &current, SIZE{0, 0}, SIZE{thickness, thickness});
     LockWindowUpdate(nullptr);
-    if (desktop) ReleaseDC(GetDesktopWindow(), desktop);
+    desktop.reset();
     if (accepted && !RectsEqual(current, start)) apply(current);
   } else if (!accepted && !RectsEqual(current, start)) {
     // Cancelled: the frame goes back to the size it started with.

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "toolbar/TBCommonWin.h"
+#include "rtl/ScopeExit.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBSettings.h"
 #include "toolbar/TBView.h"
 
@@ -197,9 +199,7 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   HDC mem = buffer.Canvas()->Handle();
   SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
   SendMessageW(h, WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
-  HDC dc = GetDC(h);
-  BitBlt(dc, 0, 0, cr.right, cr.bottom, mem, 0, 0, SRCCOPY);
-  ReleaseDC(h, dc);
+  BitBlt(TWindowDC(h), 0, 0, cr.right, cr.bottom, mem, 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,13 +225,12 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* DrawCanvas, bool Offscree
   if (!Viewer->FShow || RectIsEmpty(b) || dynamic_cast<TTBControlItem*>(Viewer->FItem)) return;
   HDC dc = DrawCanvas->Handle();
   DrawCanvas->Refresh();
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
+  // The canvas lets go of its objects before the DC's saved state returns.
+  const TScopeExit refresh{[&] { DrawCanvas->Refresh(); }};
   IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
   RECT box;
-  if (GetClipBox(dc, &box) == NULLREGION) {
-    RestoreDC(dc, saved);
-    return;
-  }
+  if (GetClipBox(dc, &box) == NULLREGION) return;
   const int w = RectWidth(b), h = RectHeight(b);
   std::unique_ptr<TBitmap> buffer;
   TCanvas* c = DrawCanvas;
@@ -271,7 +270,4 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* DrawCanvas, bool Offscree
     BitBlt(dc, b.left, b.top, w, h, c->Handle(), 0, 0, SRCCOPY);
   else
     SetViewportOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);
-  // The canvas lets go of its objects before the DC's saved state returns.
-  DrawCanvas->Refresh();
-  RestoreDC(dc, saved);
 }

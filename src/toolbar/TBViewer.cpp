@@ -1,8 +1,10 @@
 #include "toolbar/TBViewer.h"
 
 #include <oleacc.h>
+#include <optional>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "toolbar/TBAccObjects.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBDeferred.h"
@@ -27,19 +29,18 @@ class TCanvasText : public TTBTextMeasurer {
   void SetRotated(bool rotated) override {
     HDC dc = canvas_->Handle();
     if (rotated && !rotated_) {
-      rotated_ = CreateRotatedFont(dc);
-      old_ = SelectObject(dc, rotated_);
+      rotated_.Reset(CreateRotatedFont(dc));
+      selected_.emplace(dc, rotated_);
     } else if (!rotated && rotated_) {
-      SelectObject(dc, old_);
-      DeleteObject(rotated_);
-      rotated_ = nullptr;
+      selected_.reset();
+      rotated_.Reset();
     }
   }
 
  private:
   TCanvas* canvas_;
-  HFONT rotated_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  TOwnedFont rotated_;
+  std::optional<TSelectedObject> selected_;
 };
 
 bool IsRootToolbarView(TTBView* v) { return v && !v->ParentView() && !v->IsPopup(); }

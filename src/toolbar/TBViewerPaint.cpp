@@ -11,16 +11,11 @@
 namespace {
 
 void FillDither(HDC dc, const RECT& r) {
-  static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-  HBITMAP bmp = CreateBitmap(8, 8, 1, 1, kPattern);
-  HBRUSH brush = CreatePatternBrush(bmp);
   COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
   COLORREF oldBk = SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-  FillRect(dc, &r, brush);
+  FillRect(dc, &r, HalftoneBrush());
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBk);
-  DeleteObject(brush);
-  DeleteObject(bmp);
 }
 
 void FillPolygon(HDC dc, const POINT* p, int n, COLORREF color) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
+
 void SetBrushOriginDevice(TCanvas* canvas, int x, int y) {
   HDC dc = canvas->Handle();
   POINT p{x, y};
@@ -20,11 +22,10 @@ void SetCanvasWindowOrigin(TCanvas* canvas, int x, int y) {
 void ClipCanvasToRect(TCanvas* canvas, RECT r, HRGN region) {
   HDC dc = canvas->Handle();
   LPtoDP(dc, reinterpret_cast<POINT*>(&r), 2);
-  HRGN clip = CreateRectRgnIndirect(&r);
+  const TOwnedRegion clip = RectRegion(r);
   if (!clip) return;
   if (region) CombineRgn(clip, clip, region, RGN_AND);
-  SelectClipRgn(dc, clip);
-  DeleteObject(clip);
+  SelectClipRgn(dc, clip);  // takes a copy; the caller's DC keeps it
 }
 
 void MeasureDrawText(HDC dc, const String& text, RECT& r, UINT format) {

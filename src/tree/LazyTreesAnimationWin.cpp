@@ -3,8 +3,9 @@
 // each column's) colour, and the repaint after the toggle draws the rows.
 #include <algorithm>
 
-#include "tree/LazyTreesAnimation.h"
 #include "gui/GdiGuards.h"
+#include "rtl/ScopeExit.h"
+#include "tree/LazyTreesAnimation.h"
 #include "tree/LazyTreesWindow.h"
 
 void TBaseLazyTree::FillAnimationStrip(HDC dc, const RECT& strip) {
@@ -51,7 +52,7 @@ void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t height
   const double scale = plan.Distance1 > 0 ? static_cast<double>(plan.Distance2) / plan.Distance1 : 0;
   double remainder = 0;
   int64_t moved1 = 0, moved2 = 0;
-  HDC dc = GetDC(handle_);
+  const TWindowDC dc(handle_);
   auto slide = [&](const RECT& strip, TStripScroll mode, int64_t step) {
     if (mode == TStripScroll::ssNone || step <= 0 || IsRectEmpty(&strip)) return;
     RECT uncovered{};
@@ -60,14 +61,7 @@ void TBaseLazyTree::AnimateToggle(PLazyNode node, bool expanding, int64_t height
     FillAnimationStrip(dc, uncovered);
   };
   core_->DoStateChange({tsInAnimation});
-  struct TLeave {
-    TBaseLazyTree* t;
-    HDC dc;
-    ~TLeave() {
-      t->core_->DoStateChange({}, {tsInAnimation, tsCancelHintAnimation});
-      ReleaseDC(t->handle_, dc);
-    }
-  } leave{this, dc};
+  const TScopeExit leave{[this] { core_->DoStateChange({}, {tsInAnimation, tsCancelHintAnimation}); }};
   Animate(static_cast<uint32_t>(plan.Distance1), core_->AnimationDuration(),
           [&](uint32_t, uint32_t size) {
             if (size == 0) return true;

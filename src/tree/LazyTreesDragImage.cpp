@@ -107,13 +107,13 @@ void TLTDragImage::PrepareDrag(TBitmap* dragImage, POINT imagePosition, POINT ho
         SHDRAGIMAGE info{};
         info.sizeDragImage = {w, h};
         info.ptOffset = {w / 2, h / 2};
-        info.hbmpDragImage =
-            static_cast<HBITMAP>(CopyImage(dragImage->Handle(), IMAGE_BITMAP, 0, 0, LR_COPYRETURNORG));
+        TOwnedBitmap copy(static_cast<HBITMAP>(CopyImage(dragImage->Handle(), IMAGE_BITMAP, 0, 0, LR_COPYRETURNORG)));
+        info.hbmpDragImage = copy;
         info.crColorKey = ColorKey == clNone ? CLR_NONE : ColorToRGB(ColorKey);
-        if (!info.hbmpDragImage || FAILED(helper->InitializeFromBitmap(&info, dataObject))) {
-          if (info.hbmpDragImage) DeleteObject(info.hbmpDragImage);
+        if (!copy || FAILED(helper->InitializeFromBitmap(&info, dataObject)))
           states_ -= TLTDragImageStates{disSystemSupport};
-        }
+        else
+          copy.Release();  // the drag-image helper owns it now
       }
       helper->Release();
     }
@@ -233,21 +233,19 @@ void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visi
   RECT image{origin.x, origin.y, origin.x + s.cx, origin.y + s.cy}, part;
   TCanvas* canvas = back_->Canvas();
   HDC back = canvas->Handle();
-  HRGN clip = nullptr;
+  TOwnedRegion clip;
   if (visibleRegion) {
-    clip = CreateRectRgn(0, 0, 0, 0);
+    clip = EmptyRegion();
     CombineRgn(clip, visibleRegion, nullptr, RGN_COPY);
     OffsetRgn(clip, -position_.x, -position_.y);
   }
   if (IntersectRect(&part, &r, &image)) {
     // Rows are painted whole: the clip keeps the last one off the frame below.
-    HRGN partClip = CreateRectRgn(part.left - image.left, part.top - image.top, part.right - image.left,
-                                  part.bottom - image.top);
+    const TOwnedRegion partClip =
+        RectRegion(part.left - image.left, part.top - image.top, part.right - image.left, part.bottom - image.top);
     if (clip) CombineRgn(partClip, partClip, clip, RGN_AND);
-    SelectClipRgn(back, partClip);
-    DeleteObject(partClip);
+    const TClipRegion clipped(back, partClip);
     tree->PaintUnderDragImage(canvas, part, {part.left - image.left, part.top - image.top});
-    SelectClipRgn(back, nullptr);
   }
   if (captureNCArea) {
     // The frame and the header, from the window's own printing, outside the client area.
@@ -256,22 +254,19 @@ void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visi
     GetClientRect(window, &cr);
     POINT c{0, 0};
     ClientToScreen(window, &c);
-    HRGN frame = CreateRectRgn(wr.left - position_.x, wr.top - position_.y, wr.right - position_.x,
-                               wr.bottom - position_.y);
-    HRGN client = CreateRectRgn(c.x - position_.x, c.y - position_.y, c.x + cr.right - position_.x,
-                                c.y + cr.bottom - position_.y);
-    CombineRgn(frame, frame, client, RGN_DIFF);
+    const TOwnedRegion frame =
+        RectRegion(wr.left - position_.x, wr.top - position_.y, wr.right - position_.x, wr.bottom - position_.y);
+    CombineRgn(frame, frame,
+               RectRegion(c.x - position_.x, c.y - position_.y, c.x + cr.right - position_.x,
+                          c.y + cr.bottom - position_.y),
+               RGN_DIFF);
     if (clip) CombineRgn(frame, frame, clip, RGN_AND);
-    SelectClipRgn(back, frame);
+    const TClipRegion clipped(back, frame);
     POINT oldOrigin;
     SetViewportOrgEx(back, wr.left - position_.x, wr.top - position_.y, &oldOrigin);
     SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(back), PRF_NONCLIENT);
     SetViewportOrgEx(back, oldOrigin.x, oldOrigin.y, nullptr);
-    SelectClipRgn(back, nullptr);
-    DeleteObject(frame);
-    DeleteObject(client);
   }
-  if (clip) DeleteObject(clip);
   if (reshowDragImage) {
     LetPaintingReachTheScreen();
     TScreenDC screen;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "rtl/WinClasses.h"
 
 namespace {
@@ -423,13 +424,13 @@ void TLTEdit::AutoAdjustSize() {
     return;
   TCustomLazyStringTree* tree = link_->Tree();
   SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-  HDC dc = GetDC(Handle());
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
-  const String text = GetText() + L"yG";
   SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(Handle(), dc);
+  {
+    const TWindowDC dc(Handle());
+    const TSelectedObject selectedFont(dc, Font()->Handle());
+    const String text = GetText() + L"yG";
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  }
   SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
   const int margin = 2 * tree->Core().TextMargin();
   size.cx += margin;

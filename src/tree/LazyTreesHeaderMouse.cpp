@@ -406,46 +406,11 @@ void TBaseLazyTree::HeaderBiDiModeChanged() {
 
 bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
   TLTHeader& header = Header();
-  TLazyTreeColumns& columns = header.Columns();
   switch (m.Msg) {
-    case WM_SETCURSOR: {
-      if (header.States.Intersects(MouseStates)) {
-        m.Result = 1;
-        return true;
-      }
-      if (!header.Options().Contains(hoVisible) && columns.GetVisibleFixedWidth() == 0) return false;
-      const UINT hit = LOWORD(m.LParam);
-      if (hit != HTBORDER && hit != HTCLIENT) return false;
-      POINT c;
-      GetCursorPos(&c);
-      ::ScreenToClient(handle_, &c);
-      const TColumnIndex trackIndex = columns.TrackIndex;
-      const bool split = header.ColumnSplitterHit({c.x, c.y});
-      columns.TrackIndex = trackIndex;
-      if (!split) return false;
-      ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));
-      m.Result = 1;
-      return true;
-    }
-    case WM_NCMOUSEMOVE: {
-      const TTreePoint p = HeaderClientPoint(m, true);
-      if (OnHeaderMouseMove)
-        OnHeaderMouseMove(&header, CurrentShiftState(), static_cast<int>(p.X), static_cast<int>(p.Y + header.Height()));
-      if (header.InHeader(p)) {
-        const bool hoverChanged = header.Options().Contains(hoHotTrack) && UpdateHoverColumn(p);
-        if (hoverChanged || (columns.DownIndex >= 0 && columns.DownIndex != columns.HoverIndex)) {
-          KillTreeTimer(HeaderHoverTimer);
-          SetTimer(handle_, HeaderHoverTimer, HeaderHoverMs, nullptr);
-          if (header.Options().Contains(hoShowHint)) {
-            TMessage hint = m;
-            hint.Msg = WM_MOUSEMOVE;
-            hint.LParam = MAKELPARAM(static_cast<short>(p.X), static_cast<short>(p.Y + header.Height()));
-            Application->HintMouseMessage(this, hint);
-          }
-        }
-      }
-      return false;
-    }
+    case WM_SETCURSOR:
+      return HeaderSetCursorMessage(m);
+    case WM_NCMOUSEMOVE:
+      return HeaderNonClientMouseMove(m);
     case WM_NCLBUTTONDOWN:
     case WM_LBUTTONDOWN: {
       if (m.Msg == WM_NCLBUTTONDOWN && m.WParam != HTBORDER) return false;
@@ -461,25 +426,8 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
     case WM_NCLBUTTONDBLCLK:
     case WM_NCRBUTTONDBLCLK:
     case WM_NCMBUTTONDBLCLK:
-    case WM_LBUTTONDBLCLK: {
-      const bool nonClient = m.Msg != WM_LBUTTONDBLCLK;
-      if (nonClient && m.WParam != HTBORDER) return false;
-      const TTreePoint p = HeaderClientPoint(m, nonClient);
-      const bool left = m.Msg == WM_NCLBUTTONDBLCLK || m.Msg == WM_LBUTTONDBLCLK;
-      if (left && header.Options().Contains(hoDblClickResize) && header.ColumnSplitterHit(p) &&
-          columns.TrackIndex >= 0) {
-        ColumnWidthDblClickResize(columns.TrackIndex, p, CurrentShiftState());  // sizing events
-        columns.TrackIndex = ColumnNone;
-        m.Result = 0;
-        return true;
-      }
-      if (!nonClient || !header.InHeader(p)) return false;
-      const TMouseButton button = m.Msg == WM_NCRBUTTONDBLCLK ? mbRight : m.Msg == WM_NCMBUTTONDBLCLK ? mbMiddle : mbLeft;
-      if (button == mbLeft) UpdateDownColumn(p);
-      ProcessHeaderClick(p, button, true, true);
-      m.Result = 0;
-      return true;
-    }
+    case WM_LBUTTONDBLCLK:
+      return HeaderDoubleClick(m);
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN: {
       if (m.WParam != HTBORDER) return false;
@@ -489,59 +437,12 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
                           static_cast<int>(p.X), static_cast<int>(p.Y + header.Height()));
       return false;
     }
-    case WM_NCRBUTTONUP: {
-      if (m.WParam != HTBORDER) return false;
-      Application->CancelHint();
-      const TTreePoint p = HeaderClientPoint(m, true);
-      if (!header.InHeader(p)) return false;
-      ProcessHeaderClick(p, mbRight, true, false);
-      if (OnHeaderMouseUp)
-        OnHeaderMouseUp(&header, mbRight, CurrentShiftState(), static_cast<int>(p.X),
-                        static_cast<int>(p.Y + header.Height()));
-      columns.DownIndex = columns.TrackIndex = ColumnNone;
-      columns.CheckBoxHit = false;
-      TCustomPopupMenu* menu = headerPopupMenu_;
-      if (!menu)
-        menu = DoGetHeaderPopupMenu(columns.ColumnFromPosition({p.X, p.Y + header.Height()}, true), ToPoint(p));
-      if (menu) {
-        StopAutoScroll();
-        KillTreeTimer(HeaderHoverTimer);
-        columns.HoverIndex = ColumnNone;
-        menu->PopupComponent = this;
-        menu->Popup(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
-      }
-      m.Result = 0;
-      return true;
-    }
-    case WM_NCMBUTTONUP: {
-      if (m.WParam != HTBORDER) return false;
-      const TTreePoint p = HeaderClientPoint(m, true);
-      if (!header.InHeader(p)) return false;
-      ProcessHeaderClick(p, mbMiddle, true, false);
-      if (OnHeaderMouseUp)
-        OnHeaderMouseUp(&header, mbMiddle, CurrentShiftState(), static_cast<int>(p.X),
-                        static_cast<int>(p.Y + header.Height()));
-      columns.DownIndex = ColumnNone;
-      columns.CheckBoxHit = false;
-      return false;
-    }
-    case WM_TIMER: {
-      if (m.WParam != static_cast<WPARAM>(HeaderHoverTimer)) return false;
-      POINT c;
-      GetCursorPos(&c);
-      const bool over = WindowFromPoint(c) == handle_;
-      ::ScreenToClient(handle_, &c);
-      if (over && header.InHeader({c.x, c.y}) && (columns.DownIndex < 0 || columns.DownIndex == columns.HoverIndex)) {
-        m.Result = 0;
-        return true;
-      }
-      KillTreeTimer(HeaderHoverTimer);
-      columns.HoverIndex = columns.ClickIndex = columns.DownIndex = ColumnNone;
-      columns.CheckBoxHit = false;
-      InvalidateHeader(ColumnNone, false);
-      m.Result = 0;
-      return true;
-    }
+    case WM_NCRBUTTONUP:
+      return HeaderRightButtonUp(m);
+    case WM_NCMBUTTONUP:
+      return HeaderMiddleButtonUp(m);
+    case WM_TIMER:
+      return HeaderHoverTimerTick(m);
     case WM_MOUSEMOVE:
       if (!TrackHeaderMouseMove(HeaderClientPoint(m, false))) return false;
       m.Result = 0;
@@ -564,4 +465,132 @@ bool TBaseLazyTree::HandleHeaderMouse(TMessage& m) {
       return false;
   }
   return false;
+}
+
+bool TBaseLazyTree::HeaderSetCursorMessage(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  if (header.States.Intersects(MouseStates)) {
+    m.Result = 1;
+    return true;
+  }
+  if (!header.Options().Contains(hoVisible) && columns.GetVisibleFixedWidth() == 0) return false;
+  const UINT hit = LOWORD(m.LParam);
+  if (hit != HTBORDER && hit != HTCLIENT) return false;
+  POINT c;
+  GetCursorPos(&c);
+  ::ScreenToClient(handle_, &c);
+  const TColumnIndex trackIndex = columns.TrackIndex;
+  const bool split = header.ColumnSplitterHit({c.x, c.y});
+  columns.TrackIndex = trackIndex;
+  if (!split) return false;
+  ::SetCursor(HeaderCursor(Screen->Cursors(crHeaderSplit)));
+  m.Result = 1;
+  return true;
+}
+
+bool TBaseLazyTree::HeaderNonClientMouseMove(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  const TTreePoint p = HeaderClientPoint(m, true);
+  if (OnHeaderMouseMove)
+    OnHeaderMouseMove(&header, CurrentShiftState(), static_cast<int>(p.X), static_cast<int>(p.Y + header.Height()));
+  if (header.InHeader(p)) {
+    const bool hoverChanged = header.Options().Contains(hoHotTrack) && UpdateHoverColumn(p);
+    if (hoverChanged || (columns.DownIndex >= 0 && columns.DownIndex != columns.HoverIndex)) {
+      KillTreeTimer(HeaderHoverTimer);
+      SetTimer(handle_, HeaderHoverTimer, HeaderHoverMs, nullptr);
+      if (header.Options().Contains(hoShowHint)) {
+        TMessage hint = m;
+        hint.Msg = WM_MOUSEMOVE;
+        hint.LParam = MAKELPARAM(static_cast<short>(p.X), static_cast<short>(p.Y + header.Height()));
+        Application->HintMouseMessage(this, hint);
+      }
+    }
+  }
+  return false;
+}
+
+bool TBaseLazyTree::HeaderRightButtonUp(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  if (m.WParam != HTBORDER) return false;
+  Application->CancelHint();
+  const TTreePoint p = HeaderClientPoint(m, true);
+  if (!header.InHeader(p)) return false;
+  ProcessHeaderClick(p, mbRight, true, false);
+  if (OnHeaderMouseUp)
+    OnHeaderMouseUp(&header, mbRight, CurrentShiftState(), static_cast<int>(p.X),
+                    static_cast<int>(p.Y + header.Height()));
+  columns.DownIndex = columns.TrackIndex = ColumnNone;
+  columns.CheckBoxHit = false;
+  TCustomPopupMenu* menu = headerPopupMenu_;
+  if (!menu)
+    menu = DoGetHeaderPopupMenu(columns.ColumnFromPosition({p.X, p.Y + header.Height()}, true), ToPoint(p));
+  if (menu) {
+    StopAutoScroll();
+    KillTreeTimer(HeaderHoverTimer);
+    columns.HoverIndex = ColumnNone;
+    menu->PopupComponent = this;
+    menu->Popup(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
+  }
+  m.Result = 0;
+  return true;
+}
+
+bool TBaseLazyTree::HeaderMiddleButtonUp(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  if (m.WParam != HTBORDER) return false;
+  const TTreePoint p = HeaderClientPoint(m, true);
+  if (!header.InHeader(p)) return false;
+  ProcessHeaderClick(p, mbMiddle, true, false);
+  if (OnHeaderMouseUp)
+    OnHeaderMouseUp(&header, mbMiddle, CurrentShiftState(), static_cast<int>(p.X),
+                    static_cast<int>(p.Y + header.Height()));
+  columns.DownIndex = ColumnNone;
+  columns.CheckBoxHit = false;
+  return false;
+}
+
+bool TBaseLazyTree::HeaderHoverTimerTick(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  if (m.WParam != static_cast<WPARAM>(HeaderHoverTimer)) return false;
+  POINT c;
+  GetCursorPos(&c);
+  const bool over = WindowFromPoint(c) == handle_;
+  ::ScreenToClient(handle_, &c);
+  if (over && header.InHeader({c.x, c.y}) && (columns.DownIndex < 0 || columns.DownIndex == columns.HoverIndex)) {
+    m.Result = 0;
+    return true;
+  }
+  KillTreeTimer(HeaderHoverTimer);
+  columns.HoverIndex = columns.ClickIndex = columns.DownIndex = ColumnNone;
+  columns.CheckBoxHit = false;
+  InvalidateHeader(ColumnNone, false);
+  m.Result = 0;
+  return true;
+}
+
+bool TBaseLazyTree::HeaderDoubleClick(TMessage& m) {
+  TLTHeader& header = Header();
+  TLazyTreeColumns& columns = header.Columns();
+  const bool nonClient = m.Msg != WM_LBUTTONDBLCLK;
+  if (nonClient && m.WParam != HTBORDER) return false;
+  const TTreePoint p = HeaderClientPoint(m, nonClient);
+  const bool left = m.Msg == WM_NCLBUTTONDBLCLK || m.Msg == WM_LBUTTONDBLCLK;
+  if (left && header.Options().Contains(hoDblClickResize) && header.ColumnSplitterHit(p) &&
+      columns.TrackIndex >= 0) {
+    ColumnWidthDblClickResize(columns.TrackIndex, p, CurrentShiftState());  // sizing events
+    columns.TrackIndex = ColumnNone;
+    m.Result = 0;
+    return true;
+  }
+  if (!nonClient || !header.InHeader(p)) return false;
+  const TMouseButton button = m.Msg == WM_NCRBUTTONDBLCLK ? mbRight : m.Msg == WM_NCMBUTTONDBLCLK ? mbMiddle : mbLeft;
+  if (button == mbLeft) UpdateDownColumn(p);
+  ProcessHeaderClick(p, button, true, true);
+  m.Result = 0;
+  return true;
 }

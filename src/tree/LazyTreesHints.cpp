@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/StyleServices.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesView.h"
@@ -74,8 +75,8 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
   String cellText;
   if (tooltip) host->GetTooltipTextInfo(data_.Node, column, &font, display, cellText);
   else font.Assign(*Font());
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font.Handle());
+  const TScreenDC dc;
+  const TSelectedObject selectedFont(dc, font.Handle());
   textHeight_ = FontTextHeight(dc);
 
   data_.LineBreakStyle = hlbDefault;
@@ -117,8 +118,6 @@ RECT TLazyTreeHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* 
     r.bottom += 6;
     r.right += model.TextMargin() + textHeight_;
   }
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return r;
 }
 
@@ -147,9 +146,7 @@ void TLazyTreeHintWindow::ActivateHint(RECT Rect, const String& AHint) {
   drawBuffer_->SetSize(width_, height_);
   target_->SetSize(width_, height_);
   host->Update();
-  HDC screen = GetDC(nullptr);
-  BitBlt(background_->Canvas()->Handle(), 0, 0, width_, height_, screen, Rect.left, Rect.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
+  BitBlt(background_->Canvas()->Handle(), 0, 0, width_, height_, TScreenDC(), Rect.left, Rect.top, SRCCOPY);
   SetWindowPos(h, HWND_TOPMOST, Rect.left, Rect.top, width_, height_, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   visible_ = true;
   animation_ = host->HintAnimation();
@@ -267,7 +264,7 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
     }
   }
   if (!HandleAllocated()) return;
-  HDC window = GetDC(handle_);
+  const TWindowDC window(handle_);
   if (stepSize < 1) {
     // A fade in progress draws only its own steps.
     if (animation_ != hatFade || !host->HintTree().HasState(tsInAnimation))
@@ -283,7 +280,6 @@ void TLazyTreeHintWindow::PaintHint(uint32_t step, uint32_t stepSize) {
     BitBlt(window, 0, 0, w, lines, canvas->Handle(), 0, h - lines, SRCCOPY);
     BitBlt(window, 0, lines, w, h - lines, background_->Canvas()->Handle(), 0, lines, SRCCOPY);
   }
-  ReleaseDC(handle_, window);
 }
 
 void TLazyTreeHintWindow::WndProc(TMessage& Message) {

@@ -96,177 +96,60 @@ void TBaseLazyTree::KeyDown(WORD& key, TShiftState shift) {
   if (OtherKey(key, shift)) key = 0;
 }
 
+// A navigation key and what the tree was when it came: its steps read it.
+struct TBaseLazyTree::TNavigation {
+  WORD Key;
+  TShiftState Shift;
+  bool Ctrl, WithShift, Alt;
+  bool MultiSelect;  // Shift extends a multi-selection
+  bool RangeKey;     // the selection runs from the old focus to the new
+  PLazyNode LastFocused, Focused;
+  void Focus(TLazyTreeCore& tree, PLazyNode node) const {
+    if (node) tree.SetFocusedNode(node);
+  }
+};
+
 bool TBaseLazyTree::NavigationKey(WORD key, TShiftState shift) {
   TLazyTreeCore& tree = *core_;
-  TLazyTreeColumns& columns = Header().Columns();
-  const bool ctrl = (shift & ssCtrl) != 0, withShift = (shift & ssShift) != 0, alt = (shift & ssAlt) != 0;
-  const bool multiSelect = withShift && tree.SelectionOptions().Contains(toMultiSelect) && !IsEditing();
-  bool rangeKey = (key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME) && multiSelect;
-  const bool repaintAll = rangeKey || tree.SelectedCount() > 1;
-  const bool clearFirst = shift == 0 || (tree.MiscOptions().Contains(toGridExtensions) && !withShift) ||
+  TNavigation n{};
+  n.Key = key;
+  n.Shift = shift;
+  n.Ctrl = (shift & ssCtrl) != 0;
+  n.WithShift = (shift & ssShift) != 0;
+  n.Alt = (shift & ssAlt) != 0;
+  n.MultiSelect = n.WithShift && tree.SelectionOptions().Contains(toMultiSelect) && !IsEditing();
+  n.RangeKey = (key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME) && n.MultiSelect;
+  const bool repaintAll = n.RangeKey || tree.SelectedCount() > 1;
+  const bool clearFirst = shift == 0 || (tree.MiscOptions().Contains(toGridExtensions) && !n.WithShift) ||
                           !tree.SelectionOptions().Contains(toMultiSelect) || key == VK_BACK || key == VK_TAB;
-  PLazyNode lastFocused = tree.FocusedNode();
-  if (!lastFocused && shift != 0) lastFocused = tree.GetFirstVisible();
+  n.LastFocused = tree.FocusedNode();
+  if (!n.LastFocused && shift != 0) n.LastFocused = tree.GetFirstVisible();
   tree.EnsureRangeAnchor();
-  const int sign = TreeUseRightToLeftAlignment() ? -1 : 1;
-  PLazyNode focused = tree.FocusedNode();
-  auto focus = [&](PLazyNode node) {
-    if (node) tree.SetFocusedNode(node);
-  };
-  auto afterAnchor = [&](PLazyNode node) {
-    return node && tree.RangeAnchor() && tree.CompareNodeOrder(node, tree.RangeAnchor(), true) > 0;
-  };
+  n.Focused = tree.FocusedNode();
+  bool done = false;  // the key ends here, without the selection steps
   switch (key) {
     case VK_BACK:
       if (tree.HasState(tsIncrementalSearching)) {
         GoToIncrementalSearch();
         return true;
       }
-      if (focused && focused->Parent != tree.RootNode()) focus(focused->Parent);
+      if (n.Focused && n.Focused->Parent != tree.RootNode()) n.Focus(tree, n.Focused->Parent);
       break;
-    case VK_TAB: {
-      // Without cells to walk the focus stays, but the selection steps below
-      // still narrow a multi-selection to the focused node.
-      if (!tree.SelectionOptions().Contains(toExtendedFocus) || columns.GetFirstVisibleColumn() < 0) break;
-      const bool forward = !withShift;
-      PLazyNode node = focused ? focused : tree.GetFirstVisible();
-      TColumnIndex column = focused ? tree.FocusedColumn() : ColumnNone;
-      // Past the last column the walk goes on in the next row.
-      while (node) {
-        const TColumnIndex next = NextFocusableColumn(node, column, forward);
-        if (next >= 0) {
-          FocusNodeAndColumn(node, next);
-          break;
-        }
-        node = forward ? tree.GetNextVisible(node) : tree.GetPreviousVisible(node);
-        column = ColumnNone;
-      }
-      break;
-    }
+    case VK_TAB: NavigateTab(n); break;
     case VK_PRIOR:
-    case VK_NEXT: {
-      const bool back = key == VK_PRIOR;
-      if (ctrl && withShift) {
-        SetOffsetX(OffsetX() + (back ? clientWidth_ : -clientWidth_));
-      } else if (withShift && alt) {
-        TColumnIndex column = tree.FocusedColumn();
-        if (!columns.IsValidColumn(column) || !columns[column].Visible()) {
-          column = columns.GetFirstVisibleColumn();
-        } else {
-          // A page: the columns walked over stay narrower than the client
-          // area beside the fixed columns.
-          const int fixed = columns.GetVisibleFixedWidth();
-          int walked = 0;
-          for (;;) {
-            const TColumnIndex next = back ? columns.GetPreviousVisibleColumn(column) : columns.GetNextVisibleColumn(column);
-            if (next < 0 || columns[next].Fixed() || walked + columns[next].Width() + fixed >= clientWidth_) break;
-            walked += columns[next].Width();
-            column = next;
-          }
-        }
-        if (column >= 0 && column != tree.FocusedColumn()) {
-          if (focused) FocusNodeAndColumn(focused, column);
-          else tree.SetFocusedColumn(column);
-        }
-      } else if (ctrl) {
-        SetOffsetY(OffsetY() + (back ? clientHeight_ : -clientHeight_));
-      } else {
-        focus(back ? PageUpTarget(focused) : PageDownTarget(focused));
-      }
-      break;
-    }
+    case VK_NEXT: NavigatePage(n); break;
     case VK_HOME:
-    case VK_END: {
-      const bool rightToLeft = TreeUseRightToLeftAlignment();
-      const bool toStart = (key == VK_HOME) != rightToLeft;
-      PLazyNode target = toStart ? tree.GetFirstVisible() : tree.GetLastVisible();
-      TColumnIndex column = ColumnNone;
-      if (columns.GetFirstVisibleColumn() >= 0) {
-        column = toStart ? columns.GetFirstVisibleColumn() : columns.GetLastVisibleColumn();
-        while (column >= 0 && !tree.DoFocusChanging(focused, focused, tree.FocusedColumn(), column))
-          column = toStart ? columns.GetNextVisibleColumn(column) : columns.GetPreviousVisibleColumn(column);
-        if (column < 0) return true;  // no column takes the focus
-      }
-      const bool grid = tree.MiscOptions().Contains(toGridExtensions);
-      if (shift != ssCtrl || grid) {
-        if (!grid || ctrl) focus(target);
-        if (grid && !tree.SelectionOptions().Contains(toFullRowSelect)) tree.SetFocusedColumn(column);
-      } else {
-        // Ctrl alone scrolls to that end, leaving the focus where it is.
-        if (target)
-          ScrollIntoView(target, tree.SelectionOptions().Contains(toCenterScrollIntoView),
-                         !tree.AutoOptions().Contains(toDisableAutoscrollOnFocus));
-        SetOffsetX(key == VK_HOME ? (rightToLeft ? -2147483647 : 0) : -2147483647);
-      }
-      break;
-    }
+    case VK_END: done = NavigateHomeEnd(n); break;
     case VK_LEFT:
-    case VK_RIGHT: {
-      const bool left = key == VK_LEFT;
-      if (ctrl) {
-        const int64_t step = static_cast<int64_t>(sign) * columns.GetScrollWidth();
-        SetOffsetX(OffsetX() + (left ? step : -step));
-        break;
-      }
-      if (tree.SelectionOptions().Contains(toExtendedFocus) && tree.MiscOptions().Contains(toGridExtensions)) {
-        PLazyNode node = focused ? focused : tree.GetFirstVisible();
-        const TColumnIndex next = NextFocusableColumn(node, focused ? tree.FocusedColumn() : ColumnNone, !left);
-        if (next >= 0) FocusNodeAndColumn(node, next);
-        break;
-      }
-      if (!focused) {
-        focus(tree.GetFirstVisible());
-      } else if (left) {
-        // Collapse first, then leave for the parent.
-        if (shift == 0 && tree.GetExpanded(focused) && tree.HasChildren(focused)) {
-          tree.ToggleNode(focused);
-        } else if (focused->Parent != tree.RootNode()) {
-          PLazyNode parent = focused->Parent;
-          if (multiSelect && focused->Index > 0) rangeKey = true;
-          if (multiSelect && afterAnchor(parent)) tree.RemoveFromSelection(focused);
-          focus(parent);
-        }
-      } else {
-        // Expand first, then enter the first child.
-        if (shift == 0 && !tree.GetExpanded(focused) && tree.HasChildren(focused)) {
-          tree.ToggleNode(focused);
-        } else if (PLazyNode child = tree.GetFirstVisibleChild(focused)) {
-          if (multiSelect && tree.RangeAnchor() && tree.CompareNodeOrder(child, tree.RangeAnchor(), true) < 0)
-            tree.RemoveFromSelection(focused);
-          focus(child);
-        }
-      }
-      break;
-    }
+    case VK_RIGHT: NavigateLeftRight(n); break;
     case VK_UP:
-    case VK_DOWN: {
-      const bool up = key == VK_UP;
-      if (ctrl) {
-        const int64_t step = tree.DefaultNodeHeight();
-        SetOffsetY(OffsetY() + (up ? step : -step));
-        break;
-      }
-      PLazyNode target = focused ? (up ? tree.GetPreviousVisible(focused) : tree.GetNextVisible(focused))
-                                 : (up ? tree.GetLastVisible() : tree.GetFirstVisible());
-      if (!target) {
-        if (focused) InvalidateNode(focused);
-        break;
-      }
-      if (!EndEditNode()) return true;
-      if (focused) {
-        const int order = lastFocused && tree.RangeAnchor() ? tree.CompareNodeOrder(lastFocused, tree.RangeAnchor(), true) : 0;
-        if (!multiSelect || (up ? order > 0 : order < 0)) tree.RemoveFromSelection(focused);
-      }
-      if (Header().UseColumns() && !columns.IsValidColumn(tree.FocusedColumn()))
-        tree.StoreFocusedColumn(MainColumn());
-      focus(target);
-      break;
-    }
+    case VK_DOWN: done = NavigateUpDown(n); break;
   }
+  if (done) return true;
   // What follows every navigation key: the selection follows the focus.
   PLazyNode now = tree.FocusedNode();
   bool reselect = false;
-  if (clearFirst && !(now == lastFocused && tree.SelectedCount() == 1)) {
+  if (clearFirst && !(now == n.LastFocused && tree.SelectedCount() == 1)) {
     tree.ClearSelection();
     reselect = true;
   }
@@ -275,11 +158,159 @@ bool TBaseLazyTree::NavigationKey(WORD key, TShiftState shift) {
     tree.lastSelectionLevel_ = static_cast<int32_t>(tree.GetNodeLevel(now));
   }
   if (now) {
-    if (rangeKey && lastFocused) tree.ToggleRangeSelection(lastFocused, now);
-    if (now != lastFocused || reselect) tree.AddToSelection(now);
+    if (n.RangeKey && n.LastFocused) tree.ToggleRangeSelection(n.LastFocused, now);
+    if (now != n.LastFocused || reselect) tree.AddToSelection(now);
   }
   if (repaintAll) Invalidate();
   return true;
+}
+
+void TBaseLazyTree::NavigateTab(const TNavigation& n) {
+  TLazyTreeCore& tree = *core_;
+  // Without cells to walk the focus stays, but the selection steps below
+  // still narrow a multi-selection to the focused node.
+  if (!tree.SelectionOptions().Contains(toExtendedFocus) || Header().Columns().GetFirstVisibleColumn() < 0) return;
+  const bool forward = !n.WithShift;
+  PLazyNode node = n.Focused ? n.Focused : tree.GetFirstVisible();
+  TColumnIndex column = n.Focused ? tree.FocusedColumn() : ColumnNone;
+  // Past the last column the walk goes on in the next row.
+  while (node) {
+    const TColumnIndex next = NextFocusableColumn(node, column, forward);
+    if (next >= 0) {
+      FocusNodeAndColumn(node, next);
+      return;
+    }
+    node = forward ? tree.GetNextVisible(node) : tree.GetPreviousVisible(node);
+    column = ColumnNone;
+  }
+}
+
+void TBaseLazyTree::NavigatePage(const TNavigation& n) {
+  TLazyTreeCore& tree = *core_;
+  TLazyTreeColumns& columns = Header().Columns();
+  const bool back = n.Key == VK_PRIOR;
+  if (n.Ctrl && n.WithShift) {
+    SetOffsetX(OffsetX() + (back ? clientWidth_ : -clientWidth_));
+  } else if (n.WithShift && n.Alt) {
+    TColumnIndex column = tree.FocusedColumn();
+    if (!columns.IsValidColumn(column) || !columns[column].Visible()) {
+      column = columns.GetFirstVisibleColumn();
+    } else {
+      // A page: the columns walked over stay narrower than the client
+      // area beside the fixed columns.
+      const int fixed = columns.GetVisibleFixedWidth();
+      int walked = 0;
+      for (;;) {
+        const TColumnIndex next = back ? columns.GetPreviousVisibleColumn(column) : columns.GetNextVisibleColumn(column);
+        if (next < 0 || columns[next].Fixed() || walked + columns[next].Width() + fixed >= clientWidth_) break;
+        walked += columns[next].Width();
+        column = next;
+      }
+    }
+    if (column >= 0 && column != tree.FocusedColumn()) {
+      if (n.Focused) FocusNodeAndColumn(n.Focused, column);
+      else tree.SetFocusedColumn(column);
+    }
+  } else if (n.Ctrl) {
+    SetOffsetY(OffsetY() + (back ? clientHeight_ : -clientHeight_));
+  } else {
+    n.Focus(tree, back ? PageUpTarget(n.Focused) : PageDownTarget(n.Focused));
+  }
+}
+
+bool TBaseLazyTree::NavigateHomeEnd(const TNavigation& n) {
+  TLazyTreeCore& tree = *core_;
+  TLazyTreeColumns& columns = Header().Columns();
+  const bool rightToLeft = TreeUseRightToLeftAlignment();
+  const bool toStart = (n.Key == VK_HOME) != rightToLeft;
+  PLazyNode target = toStart ? tree.GetFirstVisible() : tree.GetLastVisible();
+  TColumnIndex column = ColumnNone;
+  if (columns.GetFirstVisibleColumn() >= 0) {
+    column = toStart ? columns.GetFirstVisibleColumn() : columns.GetLastVisibleColumn();
+    while (column >= 0 && !tree.DoFocusChanging(n.Focused, n.Focused, tree.FocusedColumn(), column))
+      column = toStart ? columns.GetNextVisibleColumn(column) : columns.GetPreviousVisibleColumn(column);
+    if (column < 0) return true;  // no column takes the focus
+  }
+  const bool grid = tree.MiscOptions().Contains(toGridExtensions);
+  if (n.Shift != ssCtrl || grid) {
+    if (!grid || n.Ctrl) n.Focus(tree, target);
+    if (grid && !tree.SelectionOptions().Contains(toFullRowSelect)) tree.SetFocusedColumn(column);
+  } else {
+    // Ctrl alone scrolls to that end, leaving the focus where it is.
+    if (target)
+      ScrollIntoView(target, tree.SelectionOptions().Contains(toCenterScrollIntoView),
+                     !tree.AutoOptions().Contains(toDisableAutoscrollOnFocus));
+    SetOffsetX(n.Key == VK_HOME ? (rightToLeft ? -2147483647 : 0) : -2147483647);
+  }
+  return false;
+}
+
+void TBaseLazyTree::NavigateLeftRight(TNavigation& n) {
+  TLazyTreeCore& tree = *core_;
+  const bool left = n.Key == VK_LEFT;
+  PLazyNode focused = n.Focused;
+  if (n.Ctrl) {
+    const int sign = TreeUseRightToLeftAlignment() ? -1 : 1;
+    const int64_t step = static_cast<int64_t>(sign) * Header().Columns().GetScrollWidth();
+    SetOffsetX(OffsetX() + (left ? step : -step));
+    return;
+  }
+  if (tree.SelectionOptions().Contains(toExtendedFocus) && tree.MiscOptions().Contains(toGridExtensions)) {
+    PLazyNode node = focused ? focused : tree.GetFirstVisible();
+    const TColumnIndex next = NextFocusableColumn(node, focused ? tree.FocusedColumn() : ColumnNone, !left);
+    if (next >= 0) FocusNodeAndColumn(node, next);
+    return;
+  }
+  if (!focused) {
+    n.Focus(tree, tree.GetFirstVisible());
+  } else if (left) {
+    // Collapse first, then leave for the parent.
+    if (n.Shift == 0 && tree.GetExpanded(focused) && tree.HasChildren(focused)) {
+      tree.ToggleNode(focused);
+    } else if (focused->Parent != tree.RootNode()) {
+      PLazyNode parent = focused->Parent;
+      if (n.MultiSelect && focused->Index > 0) n.RangeKey = true;
+      if (n.MultiSelect && parent && tree.RangeAnchor() && tree.CompareNodeOrder(parent, tree.RangeAnchor(), true) > 0)
+        tree.RemoveFromSelection(focused);
+      n.Focus(tree, parent);
+    }
+  } else {
+    // Expand first, then enter the first child.
+    if (n.Shift == 0 && !tree.GetExpanded(focused) && tree.HasChildren(focused)) {
+      tree.ToggleNode(focused);
+    } else if (PLazyNode child = tree.GetFirstVisibleChild(focused)) {
+      if (n.MultiSelect && tree.RangeAnchor() && tree.CompareNodeOrder(child, tree.RangeAnchor(), true) < 0)
+        tree.RemoveFromSelection(focused);
+      n.Focus(tree, child);
+    }
+  }
+}
+
+bool TBaseLazyTree::NavigateUpDown(const TNavigation& n) {
+  TLazyTreeCore& tree = *core_;
+  const bool up = n.Key == VK_UP;
+  PLazyNode focused = n.Focused;
+  if (n.Ctrl) {
+    const int64_t step = tree.DefaultNodeHeight();
+    SetOffsetY(OffsetY() + (up ? step : -step));
+    return false;
+  }
+  PLazyNode target = focused ? (up ? tree.GetPreviousVisible(focused) : tree.GetNextVisible(focused))
+                             : (up ? tree.GetLastVisible() : tree.GetFirstVisible());
+  if (!target) {
+    if (focused) InvalidateNode(focused);
+    return false;
+  }
+  if (!EndEditNode()) return true;
+  if (focused) {
+    const int order =
+        n.LastFocused && tree.RangeAnchor() ? tree.CompareNodeOrder(n.LastFocused, tree.RangeAnchor(), true) : 0;
+    if (!n.MultiSelect || (up ? order > 0 : order < 0)) tree.RemoveFromSelection(focused);
+  }
+  if (Header().UseColumns() && !Header().Columns().IsValidColumn(tree.FocusedColumn()))
+    tree.StoreFocusedColumn(MainColumn());
+  n.Focus(tree, target);
+  return false;
 }
 
 bool TBaseLazyTree::OtherKey(WORD& key, TShiftState shift) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gui/ComObject.h"
+#include "gui/GdiGuards.h"
 #include "gui/StdActns.h"
 #include "rtl/ResStr.h"
 #include "rtl/ScopeExit.h"
@@ -588,9 +589,7 @@ TContentExportLayout TCustomLazyStringTree::ExportLayout() {
       l.Columns.push_back(e);
     }
   }
-  HDC dc = GetDC(nullptr);
-  l.PixelsPerInch = GetDeviceCaps(dc, LOGPIXELSX);
-  ReleaseDC(nullptr, dc);
+  l.PixelsPerInch = GetDeviceCaps(TScreenDC(), LOGPIXELSX);
   wchar_t buf[8] = {};
   l.MetricLocale = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, buf, 8) > 0 && buf[0] == L'0';
   if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLIST, buf, 8) > 0) l.ListSeparator = buf;

@@ -101,14 +101,11 @@ THeaderPaintElements TBaseLazyTree::QueryHeaderElements(HDC dc, THeaderPaintInfo
 
 void TBaseLazyTree::DoAdvancedHeaderDraw(HDC dc, THeaderPaintInfo& info, THeaderPaintElements elements) {
   if (elements.Empty() || !HeaderAdvancedOwnerDraw()) return;
-  const int saved = SaveDC(dc);
-  {
-    TEventCanvas canvas(dc, HeaderFont());
-    info.TargetCanvas = canvas.Get();
-    OnAdvancedHeaderDraw(&Header(), info, elements);
-    info.TargetCanvas = nullptr;
-  }
-  RestoreDC(dc, saved);
+  const TSavedDC saved(dc);
+  TEventCanvas canvas(dc, HeaderFont());  // lets go of the DC before its state returns
+  info.TargetCanvas = canvas.Get();
+  OnAdvancedHeaderDraw(&Header(), info, elements);
+  info.TargetCanvas = nullptr;
 }
 
 bool TBaseLazyTree::HeaderBackgroundByOwner(HDC dc, const RECT& r) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "gui/WindowClass.h"
 #include "rtl/ResStr.h"
 #include "tree/LazyTreesPanning.h"
@@ -42,9 +43,7 @@ HRGN PanningRegion(TBitmap* picture) {
   for (int y = 0; y < picture->Height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(picture->ScanLine(y));
     for (auto [from, to] : OpaqueRuns(row, picture->Width(), PanningTransparentPixel)) {
-      HRGN run = CreateRectRgn(from, y, to, y + 1);
-      CombineRgn(region, region, run, RGN_OR);
-      DeleteObject(run);
+      CombineRgn(region, region, RectRegion(from, y, to, y + 1), RGN_OR);
     }
   }
   return region;
@@ -62,12 +61,11 @@ void TBaseLazyTree::BeginWheelPanning(POINT position) {
   autoScroll_.LastClickPos = {position.x, position.y};
   RegisterPanningClass();
   panningImage_ = std::make_unique<TBitmap>();
-  if (HBITMAP b = static_cast<HBITMAP>(LoadImageW(TreeResourceModule(),
-                                                  PanningImageName(CanPanHorizontally(), CanPanVertically()),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+  if (const TOwnedBitmap b(static_cast<HBITMAP>(LoadImageW(TreeResourceModule(),
+                                                            PanningImageName(CanPanHorizontally(), CanPanVertically()),
+                                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+      b)
     panningImage_->LoadFromHandle(b);
-    DeleteObject(b);
-  }
   if (panningImage_->Empty()) {
     EndWheelPanning();
     RaiseTreeError(LoadStr(SWheelPanningImage), 0);
@@ -79,7 +77,7 @@ void TBaseLazyTree::BeginWheelPanning(POINT position) {
   panningWindow_ = CreateWindowExW(WS_EX_TOOLWINDOW, PanningClassName, nullptr, WS_POPUP, screen.x - w / 2,
                                    screen.y - h / 2, w, h, handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (panningWindow_) {
-    SetWindowRgn(panningWindow_, PanningRegion(panningImage_.get()), FALSE);
+    SetWindowRgn(panningWindow_, PanningRegion(panningImage_.get()), FALSE);  // the window owns the region now
     SetWindowLongPtrW(panningWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panningImage_.get()));
     SetWindowLongPtrW(panningWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PanningWindowProc));
     ShowWindow(panningWindow_, SW_SHOWNOACTIVATE);

@@ -53,24 +53,24 @@ void LoadResourceImageStrip(TImageList* images, const wchar_t* bitmapName, bool 
     ~Leave() { imageLoadLock->Leave(); }
   } leave;
   HINSTANCE module = ModuleOfTheTree();
-  HBITMAP bitmap;
+  TOwnedBitmap bitmap;
   if (colorRemapping) {
     COLORMAP map[3] = {{RGB(255, 255, 255), GetSysColor(COLOR_WINDOW)},
                        {RGB(192, 192, 192), GetSysColor(COLOR_BTNFACE)},
                        {RGB(128, 128, 128), GetSysColor(COLOR_BTNSHADOW)}};
-    bitmap = CreateMappedBitmap(module, reinterpret_cast<INT_PTR>(bitmapName), 0, map, 3);
+    bitmap.Reset(CreateMappedBitmap(module, reinterpret_cast<INT_PTR>(bitmapName), 0, map, 3));
   } else {
-    bitmap = static_cast<HBITMAP>(LoadImageW(module, bitmapName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    bitmap.Reset(static_cast<HBITMAP>(LoadImageW(module, bitmapName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
   BITMAP info{};
   if (bitmap) GetObjectW(bitmap, sizeof(info), &info);
   if (!bitmap || info.bmHeight < 1) {
-    if (bitmap) DeleteObject(bitmap);
+    bitmap.Reset();
     TreeAssertionFailed(String(L"Internal image \"") + bitmapName + L"\" is missing or corrupt.", __FILE__, __LINE__);
   }
   TBitmap strip;
   strip.LoadFromHandle(bitmap);
-  DeleteObject(bitmap);
+  bitmap.Reset();
   images->Clear();
   if (images->Width() != info.bmHeight || images->Height() != info.bmHeight)
     ImageList_SetIconSize(images->Handle(), info.bmHeight, info.bmHeight);

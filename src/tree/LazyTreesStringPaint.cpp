@@ -1,4 +1,5 @@
 #include "tree/LazyTreesStringPaint.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
 
 #include <algorithm>
@@ -162,18 +163,9 @@ void TStringTreeCellPainter::PaintStaticText(const TLTPaintInfo& info, const Str
 }
 
 void TStringTreeCellPainter::FontChanged(HFONT font) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+  const TMemoryDC dc{TScreenDC()};
   if (!dc) return;
-  struct Release {
-    HDC dc;
-    HGDIOBJ old;
-    ~Release() {
-      SelectObject(dc, old);
-      DeleteDC(dc);
-    }
-  } release{dc, SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT))};
+  const TSelectedObject selectedFont(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   SIZE ellipsis{};

@@ -180,15 +180,12 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
   const int height = static_cast<int>(bar.Rect.Bottom - bar.Rect.Top);
   if (width <= 0 || height <= 0) return;
   // Painted off screen, then copied at once: no flicker.
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, width, height);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  const TMemoryDC mem(dc);
+  const TOwnedBitmap bmp(CreateCompatibleBitmap(dc, width, height));
+  const TSelectedObject selected(mem, bmp);
   const int64_t ox = -bar.Rect.Left, oy = -bar.Rect.Top;
   if (DrawStyledBar(mem, bar, vertical, ox, oy)) {
     BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
     return;
   }
   const TLTStyledBarColors colors = host_.BarsColors();
@@ -215,9 +212,6 @@ void TLTStyledScrollBarsHook::DrawBar(HDC dc, bool vertical) {
     if (!IsRectEmpty(&rc)) Fill(mem, rc, looks[LookOf(bar.SliderState)]);
   }
   BitBlt(dc, 0, 0, width, height, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 bool TLTStyledScrollBarsHook::PointInHeader(POINT client) const {

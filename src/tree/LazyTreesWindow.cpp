@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "gui/Forms.h"
+#include "gui/GdiGuards.h"
 #include "tree/LazyTrees.WorkerThread.h"
 #include "tree/LazyTreesResources.h"
 
@@ -478,9 +479,7 @@ bool TBaseLazyTree::HandleNonClientMessage(TMessage& m) {
       // Frame, border width and bevels (the themed edge drawn last).
       PaintNonClientArea(m);
       if (Header().Options().Contains(hoVisible) && headerRect_.bottom > headerRect_.top) {
-        HDC dc = GetWindowDC(handle_);
-        PaintHeader(dc, headerRect_.left, headerRect_.top);
-        ReleaseDC(handle_, dc);
+        PaintHeader(TWindowDC(handle_, TDCArea::Window), headerRect_.left, headerRect_.top);
       }
       return true;
     }

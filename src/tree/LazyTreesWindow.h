@@ -954,6 +954,13 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Messages by concern.
   bool HandleNonClientMessage(TMessage& m);
   bool HandleHeaderMouse(TMessage& m);
+  // HandleHeaderMouse's messages that take more than a few lines.
+  bool HeaderSetCursorMessage(TMessage& m);
+  bool HeaderNonClientMouseMove(TMessage& m);
+  bool HeaderDoubleClick(TMessage& m);
+  bool HeaderRightButtonUp(TMessage& m);
+  bool HeaderMiddleButtonUp(TMessage& m);
+  bool HeaderHoverTimerTick(TMessage& m);
   bool HandleMouseMessage(TMessage& m);
   bool HandleScrollMessage(TMessage& m);
   bool HandleTreeViewMessage(TMessage& m);
@@ -991,11 +998,31 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Painting pieces.
   // False when the row was left out (poSelectedOnly).
   bool PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
+  // A row's paint in steps: what it computes once, then each cell.
+  struct TRowPaint;
+  TRowPaint MeasureRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft, TLTInternalPaintOptions options);
+  void PaintFullRowSelection(const TRowPaint& r);
+  TLTPaintInfo CellPaintInfo(const TRowPaint& r, TColumnIndex column, size_t position);
+  void PaintCell(const TRowPaint& r, TLTPaintInfo& info);
+  void PaintCellGridLines(const TRowPaint& r, TLTPaintInfo& info);
+  // Tree lines, the expand button and the check box of the main column.
+  void PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info);
+  // The cell's selection; the rectangle it hugs, which the focus takes.
+  RECT PaintCellSelection(const TRowPaint& r, const TLTPaintInfo& info, bool cellSelection);
+  bool CellShowsSelection(const TRowPaint& r, TColumnIndex column) const;
+  void PaintCellFocus(const TRowPaint& r, const TLTPaintInfo& info, const RECT& selection);
   // A part of a visual-style class over `r`; false when the class is not there.
   bool PaintExplorerPart(HDC dc, const wchar_t* themeClass, int part, int state, const RECT& r);
   void DrawTreeLines(HDC dc, PLazyNode node, const TLineImage& image, int cellLeft, int height, int vAlign);
   void DrawExpandButton(HDC dc, PLazyNode node, int x, int y);
   void DrawHeaderCell(HDC dc, TColumnIndex column, RECT r, bool hot, bool pressed);
+  // A header button's paint in steps: the face, where its parts go, the
+  // caption, the sort arrow.
+  struct THeaderCellPaint;
+  void DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo);
+  void LayoutHeaderCellContent(THeaderCellPaint& c);
+  void DrawHeaderCaption(const THeaderCellPaint& c);
+  void DrawHeaderSortGlyph(const THeaderCellPaint& c);
 
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
@@ -1070,6 +1097,14 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // selection steps; the other keys; the character that follows a key that
   // goes to the incremental search is fed to it.
   bool NavigationKey(WORD key, TShiftState shift);
+  // The navigation keys in steps; true where the key ends without the
+  // selection steps that follow the others.
+  struct TNavigation;
+  void NavigateTab(const TNavigation& n);
+  void NavigatePage(const TNavigation& n);
+  bool NavigateHomeEnd(const TNavigation& n);
+  void NavigateLeftRight(TNavigation& n);
+  bool NavigateUpDown(const TNavigation& n);
   bool OtherKey(WORD& key, TShiftState shift);
   void GoToIncrementalSearch();
   void Beep() override { MessageBeep(0); }

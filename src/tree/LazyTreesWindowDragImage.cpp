@@ -4,8 +4,8 @@
 // host.
 #include <algorithm>
 
-#include "tree/LazyTreesHeaderShift.h"
 #include "gui/GdiGuards.h"
+#include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesWindow.h"
 
 HWND TBaseLazyTree::DragImageWindow() { return TWinControl::HandleAllocated() ? handle_ : nullptr; }
@@ -68,12 +68,11 @@ void TBaseLazyTree::RepaintAroundDragImage(TBaseLazyTree* sourceTree, RECT r, bo
   TLTDragImage* image = sourceTree->DragImage();
   if (!image->Visible()) return;
   // Only what the tree shows of itself (windows over it keep their pixels).
-  HRGN visible = CreateRectRgn(0, 0, 0, 0);
-  HDC dc = GetDCEx(handle_, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS);
-  const bool clipped = GetRandomRgn(dc, visible, SYSRGN) == 1;
-  ReleaseDC(handle_, dc);
-  image->RecaptureBackground(this, r, clipped ? visible : nullptr, updateNCArea, reshowDragImage);
-  DeleteObject(visible);
+  const TOwnedRegion visible = EmptyRegion();
+  const bool clipped =
+      GetRandomRgn(TWindowDC(handle_, DCX_WINDOW | DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS), visible, SYSRGN) ==
+      1;
+  image->RecaptureBackground(this, r, clipped ? visible.Handle() : nullptr, updateNCArea, reshowDragImage);
 }
 
 void TBaseLazyTree::ExpandDropTarget() {

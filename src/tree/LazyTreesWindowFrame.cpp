@@ -117,11 +117,10 @@ void TBaseLazyTree::PaintNonClientBorder(HDC dc) {
     r.right -= insets.right - borderWidth_;
     r.bottom -= insets.bottom - borderWidth_;
   }
-  const int saved = SaveDC(dc);
+  const TSavedDC saved(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   ExcludeClipRect(dc, r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_, r.bottom - borderWidth_);
   FillSolidRect(dc, r, ColorToRGB(Colors.BorderColor));
-  RestoreDC(dc, saved);
 }
 
 void TBaseLazyTree::PaintNonClientArea(TMessage& m) {
@@ -132,30 +131,29 @@ void TBaseLazyTree::PaintNonClientArea(TMessage& m) {
     RECT w;
     GetWindowRect(handle_, &w);
     InflateRect(&w, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
-    HRGN inner = CreateRectRgnIndirect(&w);
+    const TOwnedRegion inner = RectRegion(w);
     const HRGN update = reinterpret_cast<HRGN>(m.WParam);
     if (update && reinterpret_cast<UINT_PTR>(update) != 1) CombineRgn(inner, inner, update, RGN_AND);
-    TMessage limited{m.Msg, reinterpret_cast<WPARAM>(inner), m.LParam, 0};
+    TMessage limited{m.Msg, reinterpret_cast<WPARAM>(inner.Handle()), m.LParam, 0};
     DefaultHandler(limited);
-    DeleteObject(inner);
   } else {
     DefaultHandler(m);
   }
-  HDC dc = GetWindowDC(handle_);
+  const TWindowDC dc(handle_, TDCArea::Window);
   if (!dc) return;
   PaintNonClientBorder(dc);
   if (themedEdge) {
     if (HTHEME theme = OpenThemeData(handle_, L"EDIT")) {
       RECT r{0, 0, width_, height_};
-      const int saved = SaveDC(dc);
-      ExcludeClipRect(dc, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE),
-                      width_ - GetSystemMetrics(SM_CXEDGE), height_ - GetSystemMetrics(SM_CYEDGE));
-      DrawThemeBackground(theme, dc, EP_EDITTEXT, TControl::Enabled() ? ETS_NORMAL : ETS_DISABLED, &r, nullptr);
-      RestoreDC(dc, saved);
+      {
+        const TSavedDC saved(dc);
+        ExcludeClipRect(dc, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE),
+                        width_ - GetSystemMetrics(SM_CXEDGE), height_ - GetSystemMetrics(SM_CYEDGE));
+        DrawThemeBackground(theme, dc, EP_EDITTEXT, TControl::Enabled() ? ETS_NORMAL : ETS_DISABLED, &r, nullptr);
+      }
       CloseThemeData(theme);
     }
   }
-  ReleaseDC(handle_, dc);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
@@ -20,12 +21,7 @@ namespace {
 // A 32-bit top-down DIB section in a memory DC, grown on demand.
 class TRowBuffer {
  public:
-  explicit TRowBuffer(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-  ~TRowBuffer() {
-    if (old_) SelectObject(dc_, old_);
-    if (bitmap_) DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
+  explicit TRowBuffer(HDC reference) : dc_(reference) {}
   TRowBuffer(const TRowBuffer&) = delete;
   TRowBuffer& operator=(const TRowBuffer&) = delete;
   HDC Ensure(int width, int height) {
@@ -40,20 +36,19 @@ class TRowBuffer {
       bi.bmiHeader.biBitCount = 32;
       bi.bmiHeader.biCompression = BI_RGB;
       void* bits = nullptr;
-      HBITMAP b = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-      HGDIOBJ previous = SelectObject(dc_, b);
-      if (!old_) old_ = previous;
-      if (bitmap_) DeleteObject(bitmap_);
-      bitmap_ = b;
+      selected_.reset();  // the smaller one goes out of the DC before it is freed
+      bitmap_.Reset(CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+      selected_.emplace(dc_, bitmap_);
     }
     return dc_;
   }
   HDC Dc() const { return dc_; }
 
  private:
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  // Freed in reverse: the bitmap put out of the DC, freed, then the DC.
+  TMemoryDC dc_;
+  TOwnedBitmap bitmap_;
+  std::optional<TSelectedObject> selected_;
   int width_ = 0, height_ = 0;
 };
 
@@ -78,18 +73,16 @@ TAlignment MirroredAlignment(TAlignment a) {
 class TMirroredArea {
  public:
   TMirroredArea(HDC target, int left, int height, int width)
-      : target_(target), left_(left), width_(std::max(width, 0)), height_(height) {
-    dc_ = CreateCompatibleDC(target);
-    bitmap_ = CreateCompatibleBitmap(target, std::max(width_, 1), std::max(height_, 1));
-    old_ = SelectObject(dc_, bitmap_);
+      : target_(target),
+        left_(left),
+        width_(std::max(width, 0)),
+        height_(height),
+        dc_(target),
+        bitmap_(CreateCompatibleBitmap(target, std::max(width_, 1), std::max(height_, 1))),
+        selected_(dc_, bitmap_) {
     Copy(dc_, 0, target_, left_);
   }
-  ~TMirroredArea() {
-    Copy(target_, left_, dc_, 0);
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
+  ~TMirroredArea() { Copy(target_, left_, dc_, 0); }
   TMirroredArea(const TMirroredArea&) = delete;
   TMirroredArea& operator=(const TMirroredArea&) = delete;
   HDC Dc() const { return dc_; }
@@ -98,10 +91,11 @@ class TMirroredArea {
   void Copy(HDC to, int toLeft, HDC from, int fromLeft) {
     for (int i = 0; i < width_; ++i) BitBlt(to, toLeft + width_ - 1 - i, 0, 1, height_, from, fromLeft + i, 0, SRCCOPY);
   }
-  HDC target_, dc_;
+  HDC target_;
   int left_, width_, height_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
+  TMemoryDC dc_;
+  TOwnedBitmap bitmap_;
+  TSelectedObject selected_;
 };
 }  // namespace
 
@@ -135,239 +129,302 @@ void TBaseLazyTree::Paint() {
 
 // Tree lines and expand buttons: LazyTreesButtonsLines.cpp.
 
-bool TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
-                             TLTInternalPaintOptions options) {
-  TLazyTreeCore& tree = *core_;
-  HDC dc = canvas->Handle();
-  const int height = static_cast<int>(node->NodeHeight);
-  const bool focused = Focused();
-  const bool focusedLook = focused || tree.PaintOptions().Contains(toPopupMode);
-  const bool selected = tree.Selected(node);
-  const bool fullRow = tree.SelectionOptions().Contains(toFullRowSelect);
-  const bool gridExtensions = tree.MiscOptions().Contains(toGridExtensions);
-  const bool explorer = tree.HasState(tsUseExplorerTheme);
-  const bool useColumns = Header().UseColumns();
-  const TColumnIndex mainColumn = useColumns ? Header().MainColumn() : ColumnNone;
+// What a row's paint computes once and its cells' steps read.
+struct TBaseLazyTree::TRowPaint {
+  TCanvas* Canvas;
+  HDC DC;
+  PLazyNode Node;
+  int Width, RowLeft, Height;
+  TLTInternalPaintOptions Options;
+  bool FocusedLook, Selected, FullRow, GridExtensions, Explorer, UseColumns;
+  TColumnIndex MainColumn, LastColumn;
   // The drop target of a drag onto the node (or a selected one) shows in the
   // drop target colours instead; above or below it, it shows no selection.
-  const bool dropTarget = node == tree.DropTargetNode();
-  const bool dropHighlight = dropTarget && (lastDropMode_ == dmOnNode || selected);
-  const TColor selectionColor = dropTarget  ? Colors.DropTargetColor
-                                : focusedLook ? Colors.FocusedSelectionColor
-                                              : Colors.UnfocusedSelectionColor;
-  const TColor selectionBorder = dropTarget ? Colors.DropTargetBorderColor : clNone;
-  const bool drawSelection = options.Contains(poDrawSelection) && (dropTarget ? dropHighlight : selected);
+  bool DropTarget, DropHighlight;
+  TColor SelectionColor, SelectionBorder;
   // Hot tracking in the explorer look: the row (full-row) or the hot cell.
-  const bool hotRow = explorer && tree.PaintOptions().Contains(toHotTrack) && node == tree.CurrentHotNode();
-  const int64_t origin = ClientOriginX();
-  const int contentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + origin);
-  TLineImage lineImage;
-  int selectLevel = DetermineLineImage(node, lineImage);
-  if (selected && !tree.PaintOptions().Contains(toChildrenAbove)) ++selectLevel;
-  // Drag images: only selected rows and those below a selected node.
-  if (options.Contains(poSelectedOnly) && selectLevel == 0) return false;
-  // Paint events: the owner may paint the row itself, or erase it its own way.
-  const RECT itemRect{0, 0, static_cast<LONG>(std::max<int64_t>(rangeX_, clientWidth_)), height};
-  if (DoBeforeItemPaint(canvas, node, itemRect)) return true;
-  RECT row{rowLeft, 0, rowLeft + width, height};
-  EraseRowBackground(canvas, node, row);
-  // The row a full-row selection or the explorer look paints.
-  const RECT rowRect{static_cast<LONG>(origin), 0,
-                     useColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + origin)
-                                : std::max(contentRight, clientWidth_),
-                     height};
-  const bool editingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
-  if (fullRow && !(editingRow && !useColumns)) {
-    if (explorer && (hotRow || drawSelection)) {
-      const int state = hotRow ? (selected && !tree.PaintOptions().Contains(toAlwaysHideSelection) ? 6 : 2)
-                                : focusedLook ? 3 : 5;
-      if (!PaintExplorerPart(dc, L"Explorer::TreeView", 1, state, rowRect) && drawSelection)
-        PaintSelectionRect(dc, rowRect, selectionColor, rowLeft, width, selectionBorder);
-    } else if (drawSelection) {
-      // Blended selection.
-      PaintSelectionRect(dc, rowRect, selectionColor, rowLeft, width, selectionBorder);
-    }
+  bool HotRow;
+  int64_t Origin;
+  int ContentRight;
+  TLineImage LineImage;
+  int SelectLevel;
+  RECT ItemRect;  // what the paint events get
+  RECT RowRect;   // the row a full-row selection or the explorer look paints
+  bool EditingRow;
+  int Levels, VAlign = 0, ButtonTop = 0;
+  bool TreeLines;
+};
+
+TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
+                                                   TLTInternalPaintOptions options) {
+  TLazyTreeCore& tree = *core_;
+  TRowPaint r{};
+  r.Canvas = canvas;
+  r.DC = canvas->Handle();
+  r.Node = node;
+  r.Width = width;
+  r.RowLeft = rowLeft;
+  r.Options = options;
+  r.Height = static_cast<int>(node->NodeHeight);
+  r.FocusedLook = Focused() || tree.PaintOptions().Contains(toPopupMode);
+  r.Selected = tree.Selected(node);
+  r.FullRow = tree.SelectionOptions().Contains(toFullRowSelect);
+  r.GridExtensions = tree.MiscOptions().Contains(toGridExtensions);
+  r.Explorer = tree.HasState(tsUseExplorerTheme);
+  r.UseColumns = Header().UseColumns();
+  r.MainColumn = r.UseColumns ? Header().MainColumn() : ColumnNone;
+  r.DropTarget = node == tree.DropTargetNode();
+  r.DropHighlight = r.DropTarget && (lastDropMode_ == dmOnNode || r.Selected);
+  r.SelectionColor = r.DropTarget    ? Colors.DropTargetColor
+                     : r.FocusedLook ? Colors.FocusedSelectionColor
+                                     : Colors.UnfocusedSelectionColor;
+  r.SelectionBorder = r.DropTarget ? Colors.DropTargetBorderColor : clNone;
+  r.HotRow = r.Explorer && tree.PaintOptions().Contains(toHotTrack) && node == tree.CurrentHotNode();
+  r.Origin = ClientOriginX();
+  r.ContentRight = static_cast<int>(std::max<int64_t>(rangeX_, clientWidth_) + r.Origin);
+  r.SelectLevel = DetermineLineImage(node, r.LineImage);
+  if (r.Selected && !tree.PaintOptions().Contains(toChildrenAbove)) ++r.SelectLevel;
+  r.ItemRect = {0, 0, static_cast<LONG>(std::max<int64_t>(rangeX_, clientWidth_)), r.Height};
+  r.RowRect = {static_cast<LONG>(r.Origin), 0,
+               r.UseColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + r.Origin)
+                            : std::max(r.ContentRight, clientWidth_),
+               r.Height};
+  r.EditingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
+  r.Levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(r.LineImage.size());
+  ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, r.VAlign, r.ButtonTop);
+  r.TreeLines = tree.PaintOptions().Contains(toShowTreeLines) &&
+                !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes));
+  return r;
+}
+
+void TBaseLazyTree::PaintFullRowSelection(const TRowPaint& r) {
+  TLazyTreeCore& tree = *core_;
+  const bool drawSelection = r.Options.Contains(poDrawSelection) && (r.DropTarget ? r.DropHighlight : r.Selected);
+  if (!r.FullRow || (r.EditingRow && !r.UseColumns)) return;
+  if (r.Explorer && (r.HotRow || drawSelection)) {
+    const int state = r.HotRow ? (r.Selected && !tree.PaintOptions().Contains(toAlwaysHideSelection) ? 6 : 2)
+                      : r.FocusedLook ? 3
+                                      : 5;
+    if (!PaintExplorerPart(r.DC, L"Explorer::TreeView", 1, state, r.RowRect) && drawSelection)
+      PaintSelectionRect(r.DC, r.RowRect, r.SelectionColor, r.RowLeft, r.Width, r.SelectionBorder);
+  } else if (drawSelection) {
+    // Blended selection.
+    PaintSelectionRect(r.DC, r.RowRect, r.SelectionColor, r.RowLeft, r.Width, r.SelectionBorder);
   }
-  const int levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(lineImage.size());
-  int vAlign = 0, buttonTop = 0;
-  ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, vAlign, buttonTop);
-  const bool treeLines = tree.PaintOptions().Contains(toShowTreeLines) &&
-                         !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes));
+}
+
+bool TBaseLazyTree::PaintRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
+                             TLTInternalPaintOptions options) {
+  TRowPaint r = MeasureRow(canvas, node, width, rowLeft, options);
+  // Drag images: only selected rows and those below a selected node.
+  if (options.Contains(poSelectedOnly) && r.SelectLevel == 0) return false;
+  // Paint events: the owner may paint the row itself, or erase it its own way.
+  if (DoBeforeItemPaint(canvas, node, r.ItemRect)) return true;
+  RECT row{rowLeft, 0, rowLeft + width, r.Height};
+  EraseRowBackground(canvas, node, row);
+  PaintFullRowSelection(r);
 
   std::vector<TColumnIndex> cells;
-  if (useColumns) cells = Header().Columns().GetVisibleColumns();
+  if (r.UseColumns) cells = Header().Columns().GetVisibleColumns();
   else cells.push_back(ColumnNone);
-  const TColumnIndex lastColumn = useColumns && !cells.empty() ? cells.back() : ColumnNone;
+  r.LastColumn = r.UseColumns && !cells.empty() ? cells.back() : ColumnNone;
   for (size_t position = 0; position < cells.size();) {
     const TColumnIndex column = cells[position];
     ++position;
-    if (options.Contains(poMainOnly) && useColumns && column != mainColumn) continue;  // drag images
-    TLTPaintInfo info;
-    info.Canvas = canvas;
-    info.Node = node;
-    info.Column = column;
-    info.Position = static_cast<TColumnPosition>(position - 1);
-    int64_t left, right;
-    if (useColumns) {
-      Header().Columns().GetColumnBounds(column, left, right);
-    } else {
-      left = origin;
-      right = std::max<int64_t>(contentRight, clientWidth_);
-    }
-    info.CellRect = {static_cast<LONG>(left), 0, static_cast<LONG>(right), height};
-    info.BidiMode = useColumns ? ColumnBiDiMode(column) : BiDiMode();
-    info.Alignment = useColumns ? Header().Columns()[column].Alignment() : tree.Alignment();
-    // Right-to-left reading mirrors the alignment.
-    if (info.BidiMode != bdLeftToRight) info.Alignment = MirroredAlignment(info.Alignment);
+    if (options.Contains(poMainOnly) && r.UseColumns && column != r.MainColumn) continue;  // drag images
+    TLTPaintInfo info = CellPaintInfo(r, column, position - 1);
     // A text cell takes in the empty cells after it (toAutoSpanColumns).
     const TColumnIndex next = FindNextPaintColumn(info);
-    if (useColumns) {
+    if (r.UseColumns) {
       const auto it = std::find(cells.begin() + static_cast<ptrdiff_t>(position), cells.end(), next);
       position = static_cast<size_t>(it - cells.begin());
     }
     if (info.CellRect.right <= rowLeft || info.CellRect.left >= rowLeft + width) continue;
-    // The cell being edited shows its editor, not a selection or content.
-    const bool editing = editingRow && (!useColumns || column == editColumn_);
-    info.PaintOptions = options;
-    if (editing) info.PaintOptions.Exclude(poDrawSelection);
-    const bool cellSelection = info.PaintOptions.Contains(poDrawSelection) && (dropTarget ? dropHighlight : selected);
-    HRGN clip = nullptr;
-    if (useColumns) {
-      const TLazyTreeColumn& c = Header().Columns()[column];
-      if (options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(cellSelection && fullRow))
-        FillSolid(dc, info.CellRect, c.Color());
-      POINT org;
-      GetWindowOrgEx(dc, &org);
-      clip = CreateRectRgn(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, height);
-      SelectClipRgn(dc, clip);
-    }
-    const bool rightToLeft = info.BidiMode != bdLeftToRight;
-    const bool isMain = column == mainColumn;
-    info.ContentRect = info.CellRect;
-    if (options.Contains(poGridLines) && tree.PaintOptions().Contains(toShowHorzGridLines)) {
-      // Bands leave the indentation to the bands.
-      RECT line = info.CellRect;
-      if (isMain && LineMode == lmBands) {
-        if (rightToLeft) line.right -= levels * tree.Indent();
-        else line.left += levels * tree.Indent();
-      }
-      DottedHorizontal(dc, line.left, line.right, height - 1, 0, ColorToRGB(Colors.GridLineColor));
-      --info.CellRect.bottom;
-      --info.ContentRect.bottom;
-    }
-    if (useColumns && options.Contains(poGridLines) && tree.PaintOptions().Contains(toShowVertGridLines)) {
-      // No line where the columns end at the window's edge: after the last
-      // column under hoAutoResize, or a scrolling column flush with the edge.
-      const bool skip = (Header().Options().Contains(hoAutoResize) && column == lastColumn) ||
-                        (info.CellRect.right == clientWidth_ && !Header().Columns()[column].Fixed());
-      if (!skip) {
-        // A right-to-left empty cell has no line; the gaps show what lies
-        // under them (a full-row selection among it).
-        if (!(rightToLeft && core_->IsCellEmpty(node, column)))
-          DottedVertical(dc, info.CellRect.right - 1, 0, height, 0, ColorToRGB(Colors.GridLineColor));
-        --info.CellRect.right;
-        --info.ContentRect.right;
-      }
-    }
-    DoBeforeCellPaint(canvas, node, column, info.CellRect, info.ContentRect);  // paint events
-    if (rightToLeft) info.ContentRect.right -= tree.Margin();
-    else info.ContentRect.left += tree.Margin();
-    if (isMain) {
-      const int indentWidth = levels * tree.Indent();
-      if (rightToLeft) {
-        // The indentation lies at the right: lines and buttons drawn as
-        // left-to-right, mirrored into place.
-        TMirroredArea area(dc, info.CellRect.right - indentWidth, height, indentWidth);
-        if (treeLines) DrawTreeLines(area.Dc(), node, lineImage, 0, height, vAlign);
-        if (tree.PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
-            !(node->States.Contains(vsAllChildrenHidden) && tree.AutoOptions().Contains(toAutoHideButtons)))
-          DrawExpandButton(area.Dc(), node, ButtonX(std::max(levels, 1)), buttonTop);
-        info.ContentRect.right -= indentWidth;
-      } else {
-        if (treeLines) DrawTreeLines(dc, node, lineImage, info.CellRect.left, height, vAlign);
-        if (tree.PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
-            !(node->States.Contains(vsAllChildrenHidden) && tree.AutoOptions().Contains(toAutoHideButtons)))
-          DrawExpandButton(dc, node, info.CellRect.left + ButtonX(std::max(levels, 1)), buttonTop);
-        info.ContentRect.left += indentWidth;
-      }
-    }
-    // Check boxes.
-    if (isMain) {
-      if (rightToLeft) {
-        const int slot = HasCheckImage(node, column) ? CheckImageSize().cx + 2 : 0;
-        PaintCheckSlot(dc, node, column, selected, info.ContentRect.right - slot, vAlign);
-        info.ContentRect.right -= slot;
-      } else {
-        info.ContentRect.left += PaintCheckSlot(dc, node, column, selected, info.ContentRect.left, vAlign);
-      }
-    }
-    // State and normal images, from the owner's lists too.
-    PaintCellImages(dc, node, column, selected, vAlign, info.ContentRect, rightToLeft);
-    info.NodeWidth = tree.DoGetNodeWidth(node, column, canvas);
-    // Selection and focus behind the content unless the whole row shows it;
-    // the selection hugs the content unless the grid extends it.
-    const bool columnSelected = !useColumns || column == tree.FocusedColumn() || fullRow;
-    RECT selection = info.ContentRect;
-    if (!gridExtensions && info.NodeWidth < selection.right - selection.left) {
-      switch (info.Alignment) {
-        case taLeftJustify: selection.right = selection.left + info.NodeWidth; break;
-        case taRightJustify: selection.left = selection.right - info.NodeWidth; break;
-        case taCenter:
-          selection.left = (selection.left + selection.right - info.NodeWidth) / 2;
-          selection.right = selection.left + info.NodeWidth;
-          break;
-      }
-    }
-    const bool hotCell = hotRow && (column == hotColumn_ || fullRow);
-    if (columnSelected && (cellSelection || hotCell)) {
-      if (gridExtensions || fullRow) selection = info.CellRect;
-      if (!fullRow) {
-        bool painted = false;
-        if (explorer) {
-          const int state = hotCell ? (selected && !tree.PaintOptions().Contains(toAlwaysHideSelection) ? 6 : 2)
-                                    : focusedLook ? 3 : 5;
-          painted = PaintExplorerPart(dc, L"Explorer::TreeView", 1, state, selection);
-        }
-        // Blended selection.
-        if (!painted && cellSelection) PaintSelectionRect(dc, selection, selectionColor, rowLeft, width, selectionBorder);
-      }
-    }
-    if (!editing) DoPaintNode(info);
-    // The focus: the focused column's cell, or the row in the explorer look.
-    const bool explorerRowFocus =
-        fullRow && explorer && (!tree.SelectionOptions().Contains(toExtendedFocus) || VistaOrLater);
-    if (columnSelected && options.Contains(poDrawFocusRect) && focusedLook && node == tree.FocusedNode() &&
-        (!useColumns || column == tree.FocusedColumn() || explorerRowFocus)) {
-      RECT f = explorer && fullRow && !tree.SelectionOptions().Contains(toExtendedFocus) ? rowRect
-               : gridExtensions                                                          ? info.CellRect
-                                                                                          : selection;
-      if (explorer) InflateRect(&f, -1, -1);
-      const bool themed =
-          explorer && VistaOrLater &&
-          (selected ? PaintExplorerPart(dc, L"Explorer::TreeView", 1, 6, f)
-                    : PaintExplorerPart(dc, L"Explorer::ItemsView", 3, 1, f));
-      if (!themed) {
-        SetTextColor(dc, RGB(0, 0, 0));
-        SetBkColor(dc, RGB(255, 255, 255));
-        DrawFocusRect(dc, &f);
-      }
-    }
-    if (OnAfterCellPaint) OnAfterCellPaint(this, canvas, node, column, info.CellRect);
-    if (clip) {
-      SelectClipRgn(dc, nullptr);
-      DeleteObject(clip);
-    }
+    PaintCell(r, info);
   }
   // Paint events.
-  if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, itemRect);
-  if (node == tree.DropTargetNode() && tree.PaintOptions().Contains(toShowDropmark) &&
+  if (OnAfterItemPaint) OnAfterItemPaint(this, canvas, node, r.ItemRect);
+  if (node == core_->DropTargetNode() && core_->PaintOptions().Contains(toShowDropmark) &&
       options.Contains(poDrawDropMark)) {
     // Drop mark.
-    RECT markRect = itemRect;
-    OffsetRect(&markRect, static_cast<int>(origin), 0);
-    PaintDropMark(dc, markRect, lastDropMode_);
+    RECT markRect = r.ItemRect;
+    OffsetRect(&markRect, static_cast<int>(r.Origin), 0);
+    PaintDropMark(r.DC, markRect, lastDropMode_);
   }
   return true;
+}
+
+TLTPaintInfo TBaseLazyTree::CellPaintInfo(const TRowPaint& r, TColumnIndex column, size_t position) {
+  TLTPaintInfo info;
+  info.Canvas = r.Canvas;
+  info.Node = r.Node;
+  info.Column = column;
+  info.Position = static_cast<TColumnPosition>(position);
+  int64_t left, right;
+  if (r.UseColumns) {
+    Header().Columns().GetColumnBounds(column, left, right);
+  } else {
+    left = r.Origin;
+    right = std::max<int64_t>(r.ContentRight, clientWidth_);
+  }
+  info.CellRect = {static_cast<LONG>(left), 0, static_cast<LONG>(right), r.Height};
+  info.BidiMode = r.UseColumns ? ColumnBiDiMode(column) : BiDiMode();
+  info.Alignment = r.UseColumns ? Header().Columns()[column].Alignment() : core_->Alignment();
+  // Right-to-left reading mirrors the alignment.
+  if (info.BidiMode != bdLeftToRight) info.Alignment = MirroredAlignment(info.Alignment);
+  return info;
+}
+
+void TBaseLazyTree::PaintCell(const TRowPaint& r, TLTPaintInfo& info) {
+  TLazyTreeCore& tree = *core_;
+  HDC dc = r.DC;
+  const TColumnIndex column = info.Column;
+  // The cell being edited shows its editor, not a selection or content.
+  const bool editing = r.EditingRow && (!r.UseColumns || column == editColumn_);
+  info.PaintOptions = r.Options;
+  if (editing) info.PaintOptions.Exclude(poDrawSelection);
+  const bool cellSelection =
+      info.PaintOptions.Contains(poDrawSelection) && (r.DropTarget ? r.DropHighlight : r.Selected);
+  std::optional<TClipRegion> cellClip;
+  if (r.UseColumns) {
+    const TLazyTreeColumn& c = Header().Columns()[column];
+    if (r.Options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(cellSelection && r.FullRow))
+      FillSolid(dc, info.CellRect, c.Color());
+    POINT org;
+    GetWindowOrgEx(dc, &org);
+    cellClip.emplace(dc, RectRegion(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, r.Height));
+  }
+  info.ContentRect = info.CellRect;
+  PaintCellGridLines(r, info);
+  DoBeforeCellPaint(r.Canvas, r.Node, column, info.CellRect, info.ContentRect);  // paint events
+  if (info.BidiMode != bdLeftToRight) info.ContentRect.right -= tree.Margin();
+  else info.ContentRect.left += tree.Margin();
+  if (column == r.MainColumn) PaintCellIndent(r, info);
+  // State and normal images, from the owner's lists too.
+  PaintCellImages(dc, r.Node, column, r.Selected, r.VAlign, info.ContentRect, info.BidiMode != bdLeftToRight);
+  info.NodeWidth = tree.DoGetNodeWidth(r.Node, column, r.Canvas);
+  const RECT selection = PaintCellSelection(r, info, cellSelection);
+  if (!editing) DoPaintNode(info);
+  PaintCellFocus(r, info, selection);
+  if (OnAfterCellPaint) OnAfterCellPaint(this, r.Canvas, r.Node, column, info.CellRect);
+}
+
+void TBaseLazyTree::PaintCellGridLines(const TRowPaint& r, TLTPaintInfo& info) {
+  TLazyTreeCore& tree = *core_;
+  const bool rightToLeft = info.BidiMode != bdLeftToRight;
+  if (r.Options.Contains(poGridLines) && tree.PaintOptions().Contains(toShowHorzGridLines)) {
+    // Bands leave the indentation to the bands.
+    RECT line = info.CellRect;
+    if (info.Column == r.MainColumn && LineMode == lmBands) {
+      if (rightToLeft) line.right -= r.Levels * tree.Indent();
+      else line.left += r.Levels * tree.Indent();
+    }
+    DottedHorizontal(r.DC, line.left, line.right, r.Height - 1, 0, ColorToRGB(Colors.GridLineColor));
+    --info.CellRect.bottom;
+    --info.ContentRect.bottom;
+  }
+  if (r.UseColumns && r.Options.Contains(poGridLines) && tree.PaintOptions().Contains(toShowVertGridLines)) {
+    // No line where the columns end at the window's edge: after the last
+    // column under hoAutoResize, or a scrolling column flush with the edge.
+    const bool skip = (Header().Options().Contains(hoAutoResize) && info.Column == r.LastColumn) ||
+                      (info.CellRect.right == clientWidth_ && !Header().Columns()[info.Column].Fixed());
+    if (!skip) {
+      // A right-to-left empty cell has no line; the gaps show what lies
+      // under them (a full-row selection among it).
+      if (!(rightToLeft && core_->IsCellEmpty(r.Node, info.Column)))
+        DottedVertical(r.DC, info.CellRect.right - 1, 0, r.Height, 0, ColorToRGB(Colors.GridLineColor));
+      --info.CellRect.right;
+      --info.ContentRect.right;
+    }
+  }
+}
+
+void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
+  TLazyTreeCore& tree = *core_;
+  const PLazyNode node = r.Node;
+  const int indentWidth = r.Levels * tree.Indent();
+  const bool button = tree.PaintOptions().Contains(toShowButtons) && node->States.Contains(vsHasChildren) &&
+                      !(node->States.Contains(vsAllChildrenHidden) && tree.AutoOptions().Contains(toAutoHideButtons));
+  if (info.BidiMode != bdLeftToRight) {
+    {
+      // The indentation lies at the right: lines and buttons drawn as
+      // left-to-right, mirrored into place.
+      TMirroredArea area(r.DC, info.CellRect.right - indentWidth, r.Height, indentWidth);
+      if (r.TreeLines) DrawTreeLines(area.Dc(), node, r.LineImage, 0, r.Height, r.VAlign);
+      if (button) DrawExpandButton(area.Dc(), node, ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
+    }
+    info.ContentRect.right -= indentWidth;
+    // Check boxes.
+    const int slot = HasCheckImage(node, info.Column) ? CheckImageSize().cx + 2 : 0;
+    PaintCheckSlot(r.DC, node, info.Column, r.Selected, info.ContentRect.right - slot, r.VAlign);
+    info.ContentRect.right -= slot;
+  } else {
+    if (r.TreeLines) DrawTreeLines(r.DC, node, r.LineImage, info.CellRect.left, r.Height, r.VAlign);
+    if (button) DrawExpandButton(r.DC, node, info.CellRect.left + ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
+    info.ContentRect.left += indentWidth;
+    // Check boxes.
+    info.ContentRect.left += PaintCheckSlot(r.DC, node, info.Column, r.Selected, info.ContentRect.left, r.VAlign);
+  }
+}
+
+RECT TBaseLazyTree::PaintCellSelection(const TRowPaint& r, const TLTPaintInfo& info, bool cellSelection) {
+  TLazyTreeCore& tree = *core_;
+  // Selection and focus behind the content unless the whole row shows it;
+  // the selection hugs the content unless the grid extends it.
+  RECT selection = info.ContentRect;
+  if (!r.GridExtensions && info.NodeWidth < selection.right - selection.left) {
+    switch (info.Alignment) {
+      case taLeftJustify: selection.right = selection.left + info.NodeWidth; break;
+      case taRightJustify: selection.left = selection.right - info.NodeWidth; break;
+      case taCenter:
+        selection.left = (selection.left + selection.right - info.NodeWidth) / 2;
+        selection.right = selection.left + info.NodeWidth;
+        break;
+    }
+  }
+  const bool hotCell = r.HotRow && (info.Column == hotColumn_ || r.FullRow);
+  if (CellShowsSelection(r, info.Column) && (cellSelection || hotCell)) {
+    if (r.GridExtensions || r.FullRow) selection = info.CellRect;
+    if (!r.FullRow) {
+      bool painted = false;
+      if (r.Explorer) {
+        const int state = hotCell ? (r.Selected && !tree.PaintOptions().Contains(toAlwaysHideSelection) ? 6 : 2)
+                          : r.FocusedLook ? 3
+                                          : 5;
+        painted = PaintExplorerPart(r.DC, L"Explorer::TreeView", 1, state, selection);
+      }
+      // Blended selection.
+      if (!painted && cellSelection)
+        PaintSelectionRect(r.DC, selection, r.SelectionColor, r.RowLeft, r.Width, r.SelectionBorder);
+    }
+  }
+  return selection;
+}
+
+bool TBaseLazyTree::CellShowsSelection(const TRowPaint& r, TColumnIndex column) const {
+  return !r.UseColumns || column == core_->FocusedColumn() || r.FullRow;
+}
+
+void TBaseLazyTree::PaintCellFocus(const TRowPaint& r, const TLTPaintInfo& info, const RECT& selection) {
+  TLazyTreeCore& tree = *core_;
+  // The focus: the focused column's cell, or the row in the explorer look.
+  const bool explorerRowFocus =
+      r.FullRow && r.Explorer && (!tree.SelectionOptions().Contains(toExtendedFocus) || VistaOrLater);
+  if (!CellShowsSelection(r, info.Column) || !r.Options.Contains(poDrawFocusRect) || !r.FocusedLook ||
+      r.Node != tree.FocusedNode() || !(!r.UseColumns || info.Column == tree.FocusedColumn() || explorerRowFocus))
+    return;
+  RECT f = r.Explorer && r.FullRow && !tree.SelectionOptions().Contains(toExtendedFocus) ? r.RowRect
+           : r.GridExtensions                                                             ? info.CellRect
+                                                                                          : selection;
+  if (r.Explorer) InflateRect(&f, -1, -1);
+  const bool themed = r.Explorer && VistaOrLater &&
+                      (r.Selected ? PaintExplorerPart(r.DC, L"Explorer::TreeView", 1, 6, f)
+                                  : PaintExplorerPart(r.DC, L"Explorer::ItemsView", 3, 1, f));
+  if (!themed) {
+    SetTextColor(r.DC, RGB(0, 0, 0));
+    SetBkColor(r.DC, RGB(255, 255, 255));
+    DrawFocusRect(r.DC, &f);
+  }
 }
 
 void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLTInternalPaintOptions options) {
@@ -491,27 +548,78 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
 // ---------------------------------------------------------------------------
 // Header
 
+// What a header button's paint computes and its steps read.
+struct TBaseLazyTree::THeaderCellPaint {
+  HDC DC;
+  TColumnIndex Index;
+  RECT Bounds;
+  bool Hot, Pressed, Themed;
+  THeaderPaintElements Requested;  // the parts the owner draws
+  RECT Content;
+  UINT DrawFormat;
+  bool Rtl, Wrap, ShowSort, ExplorerSort;
+  TTreeSize SortSize, Glyph;
+  TLTHeaderCellLayout Layout;
+  RECT Caption;
+};
+
 void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot, bool pressed) {
   TLazyTreeColumns& columns = Header().Columns();
   const TLazyTreeColumn& column = columns[index];
+  THeaderCellPaint c{};
+  c.DC = dc;
+  c.Index = index;
+  c.Bounds = r;
+  c.Hot = hot;
   // Header check boxes: a press on the box leaves the button up.
-  if (columns.CheckBoxHit && index == columns.DownIndex) pressed = false;
-  const bool themed = core_->HasState(tsUseThemes);
-  const bool last = index == columns.GetLastVisibleColumn();
+  c.Pressed = pressed && !(columns.CheckBoxHit && index == columns.DownIndex);
+  c.Themed = core_->HasState(tsUseThemes);
+  // Owner-drawn headers: the whole button, or the parts the owner asks for.
+  THeaderPaintInfo paintInfo;
+  if (HeaderButtonByOwner(dc, index, r, hot, c.Pressed, paintInfo)) return;
+  c.Requested = QueryHeaderElements(dc, paintInfo);
+  DrawHeaderButtonFace(c, paintInfo);
+  LayoutHeaderCellContent(c);
+  if (!column.Text().empty() && !c.Requested.Contains(hpeText)) DrawHeaderCaption(c);
+  // Header check boxes: drawn unless the sort glyph would cover them.
+  PaintHeaderGlyph(dc, index, c.Content, c.Layout.Glyph,
+                   (c.ShowSort && c.Layout.Glyph.X + c.Glyph.cx > c.Layout.SortGlyph.X &&
+                    column.BiDiMode() == bdLeftToRight) ||
+                       c.Requested.Contains(hpeHeaderGlyph));
+  if (c.ShowSort && !c.Requested.Contains(hpeSortGlyph)) DrawHeaderSortGlyph(c);
+  // The drop mark of a column drag, inside the button's edges.
+  if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
+      column.Options().Contains(coShowDropMark) && SharedUtilityImages && !c.Requested.Contains(hpeDropMark)) {
+    const RECT inner{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    const int y = (inner.top + inner.bottom - 16) / 2;
+    ImageList_Draw(SharedUtilityImages->Handle(), columns.DropBefore ? 0 : 1, dc,
+                   columns.DropBefore ? inner.left : inner.right - 16, y, ILD_TRANSPARENT);
+  }
+  // Owner-drawn headers: the parts the owner asked for, where the button put them.
+  paintInfo.PaintRectangle = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  paintInfo.TextRectangle = c.Caption;
+  paintInfo.GlyphPos = {static_cast<LONG>(c.Content.left + c.Layout.Glyph.X),
+                        static_cast<LONG>(c.Content.top + c.Layout.Glyph.Y)};
+  paintInfo.SortGlyphPos = {static_cast<LONG>(c.Content.left + c.Layout.SortGlyph.X),
+                            static_cast<LONG>(c.Content.top + c.Layout.SortGlyph.Y)};
+  DoAdvancedHeaderDraw(dc, paintInfo, c.Requested - THeaderPaintElements{hpeBackground});
+}
+
+void TBaseLazyTree::DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo) {
+  HDC dc = c.DC;
+  const RECT& r = c.Bounds;
+  const bool hot = c.Hot, pressed = c.Pressed;
+  const bool last = c.Index == Header().Columns().GetLastVisibleColumn();
   // The last button goes without its right edge only under hoAutoResize with
   // flat or plate buttons on a bevelled control; the control has no bevel,
   // so every button has its edge.
   const bool showRightBorder = true;
   const UINT rightBorder = showRightBorder || !last ? BF_RIGHT : 0;
-  // Owner-drawn headers: the whole button, or the parts the owner asks for.
-  THeaderPaintInfo paintInfo;
-  if (HeaderButtonByOwner(dc, index, r, hot, pressed, paintInfo)) return;
-  const THeaderPaintElements requested = QueryHeaderElements(dc, paintInfo);
   // An application style that paints the client draws the buttons as its own elements.
   const bool styled = IsCustomStyleActive() && (StyleElements & seClient);
   HTHEME theme =
-      themed && !styled && !requested.Contains(hpeBackground) ? OpenThemeData(handle_, L"HEADER") : nullptr;
-  if (requested.Contains(hpeBackground)) {
+      c.Themed && !styled && !c.Requested.Contains(hpeBackground) ? OpenThemeData(handle_, L"HEADER") : nullptr;
+  if (c.Requested.Contains(hpeBackground)) {
     DoAdvancedHeaderDraw(dc, paintInfo, {hpeBackground});
   } else if (styled) {
     StyleServices()->DrawElement(
@@ -537,129 +645,121 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
         break;
     }
   }
-  RECT content = r;
-  InflateRect(&content, -2, -2);
-  const int w = content.right - content.left, h = content.bottom - content.top;
-  const bool showSort = index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
-  const bool rtl = column.UseRightToLeftReading();
-  const bool wrap = column.Options().Contains(coWrapCaption);
-  UINT drawFormat = DT_NOPREFIX;
+}
+
+
+void TBaseLazyTree::LayoutHeaderCellContent(THeaderCellPaint& c) {
+  TLazyTreeColumn& column = Header().Columns()[c.Index];
+  HDC dc = c.DC;
+  c.Content = c.Bounds;
+  InflateRect(&c.Content, -2, -2);
+  const int w = c.Content.right - c.Content.left, h = c.Content.bottom - c.Content.top;
+  c.ShowSort = c.Index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
+  c.Rtl = column.UseRightToLeftReading();
+  c.Wrap = column.Options().Contains(coWrapCaption);
+  c.DrawFormat = DT_NOPREFIX;
   switch (column.CaptionAlignment()) {
-    case taRightJustify: drawFormat |= DT_RIGHT; break;
-    case taCenter: drawFormat |= DT_CENTER; break;
-    default: drawFormat |= DT_LEFT;
+    case taRightJustify: c.DrawFormat |= DT_RIGHT; break;
+    case taCenter: c.DrawFormat |= DT_CENTER; break;
+    default: c.DrawFormat |= DT_LEFT;
   }
-  if (rtl) drawFormat |= DT_RTLREADING;
-  TLazyTreeColumn& cached = columns[index];
+  if (c.Rtl) c.DrawFormat |= DT_RTLREADING;
   TTreeSize text{};
   if (!column.Text().empty()) {
-    if (wrap) {
+    if (c.Wrap) {
       // Wrapped to the button, as many lines high as that takes.
-      if (column.CaptionText().empty()) cached.CacheCaptionText(WrapTextToWidth(dc, column.Text(), content, rtl, drawFormat));
+      if (column.CaptionText().empty())
+        column.CacheCaptionText(WrapTextToWidth(dc, column.Text(), c.Content, c.Rtl, c.DrawFormat));
       RECT measure{0, 0, w, 0};
-      MeasureDrawText(dc, column.CaptionText(), measure, drawFormat);
+      MeasureDrawText(dc, column.CaptionText(), measure, c.DrawFormat);
       text = {w, static_cast<int32_t>(measure.bottom - measure.top)};
     } else {
-      cached.CacheCaptionText(column.Text());
+      column.CacheCaptionText(column.Text());
       SIZE s{};
       GetTextExtentPoint32W(dc, column.Text().c_str(), static_cast<int>(column.Text().size()), &s);
       text = {s.cx + 2, s.cy};
     }
   }
   // Under the explorer theme the sort arrow is the theme's, of the theme's size.
-  const bool explorerSort = showSort && core_->HasState(tsUseExplorerTheme);
-  TTreeSize sortSize = showSort ? TTreeSize{16, 16} : TTreeSize{};
-  if (explorerSort) {
+  c.ExplorerSort = c.ShowSort && core_->HasState(tsUseExplorerTheme);
+  c.SortSize = c.ShowSort ? TTreeSize{16, 16} : TTreeSize{};
+  if (c.ExplorerSort) {
     if (HTHEME sortTheme = OpenThemeData(handle_, L"HEADER")) {
       SIZE part{};
       RECT bounds{0, 0, 100, 100};
       if (SUCCEEDED(GetThemePartSize(sortTheme, dc, HP_HEADERSORTARROW, HSAS_SORTEDUP, &bounds, TS_TRUE, &part)))
-        sortSize = {part.cx, part.cy};
+        c.SortSize = {part.cx, part.cy};
       CloseThemeData(sortTheme);
     }
   }
   // Header check boxes: the glyph takes its room, and a press on it leaves the button up.
-  const TTreeSize glyph = HeaderGlyphSize(index);
-  TLTHeaderCellLayout layout =
-      LayoutHeaderCell(column, w, h, text, glyph, sortSize,
-                       index == Header().MainColumn());  // header images: the main column's glyph stays put
-  if (pressed) {
-    OffsetRect(&content, 1, 1);
+  c.Glyph = HeaderGlyphSize(c.Index);
+  c.Layout = LayoutHeaderCell(column, w, h, text, c.Glyph, c.SortSize,
+                              c.Index == Header().MainColumn());  // header images: the main column's glyph stays put
+  if (c.Pressed) OffsetRect(&c.Content, 1, 1);
+  c.Caption = {static_cast<LONG>(c.Content.left + c.Layout.Caption.Left),
+               static_cast<LONG>(c.Content.top + c.Layout.Caption.Top),
+               static_cast<LONG>(c.Content.left + c.Layout.Caption.Right),
+               static_cast<LONG>(c.Content.top + c.Layout.Caption.Bottom)};
+  if (c.Wrap && !column.Text().empty())
+    column.CacheCaptionText(WrapTextToWidth(dc, column.Text(), c.Caption, c.Rtl, c.DrawFormat));
+}
+
+void TBaseLazyTree::DrawHeaderCaption(const THeaderCellPaint& c) {
+  const TLazyTreeColumn& column = Header().Columns()[c.Index];
+  HDC dc = c.DC;
+  RECT caption = c.Caption;
+  String s = c.Wrap ? column.CaptionText() : column.Text();
+  if (!c.Wrap) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &extent);
+    if (extent.cx > caption.right - caption.left) {
+      // Shortened with an ellipsis to the room there is.
+      SIZE dots{};
+      GetTextExtentPoint32W(dc, L"...", 3, &dots);
+      s = ShortenTextToWidth(dc, s, caption.right - caption.left, dots.cx);
+    }
   }
-  RECT caption{static_cast<LONG>(content.left + layout.Caption.Left), static_cast<LONG>(content.top + layout.Caption.Top),
-               static_cast<LONG>(content.left + layout.Caption.Right),
-               static_cast<LONG>(content.top + layout.Caption.Bottom)};
-  if (wrap && !column.Text().empty())
-    cached.CacheCaptionText(WrapTextToWidth(dc, column.Text(), caption, rtl, drawFormat));
-  if (!column.Text().empty() && !requested.Contains(hpeText)) {
-    String s = wrap ? column.CaptionText() : column.Text();
-    if (!wrap) {
-      SIZE extent{};
-      GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &extent);
-      if (extent.cx > caption.right - caption.left) {
-        // Shortened with an ellipsis to the room there is.
-        SIZE dots{};
-        GetTextExtentPoint32W(dc, L"...", 3, &dots);
-        s = ShortenTextToWidth(dc, s, caption.right - caption.left, dots.cx);
+  SetBkMode(dc, TRANSPARENT);
+  const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
+  if (enabled || IsCustomStyleActive()) {
+    // A style shows a disabled caption in its header font colour.
+    SetTextColor(dc, ColorToRGB(enabled && c.Hot && (!c.Themed || IsCustomStyleActive()) ? Colors.HeaderHotColor
+                                                                                          : Colors.HeaderFontColor()));
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, c.DrawFormat);
+  } else {
+    RECT shadow = caption;
+    OffsetRect(&shadow, 1, 1);
+    SetTextColor(dc, ColorToRGB(clBtnHighlight));
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &shadow, c.DrawFormat);
+    SetTextColor(dc, ColorToRGB(clBtnShadow));
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, c.DrawFormat);
+  }
+}
+
+void TBaseLazyTree::DrawHeaderSortGlyph(const THeaderCellPaint& c) {
+  HDC dc = c.DC;
+  const bool descending = Header().SortDirection() == sdDescending;
+  const int x = static_cast<int>(c.Content.left + c.Layout.SortGlyph.X),
+            y = static_cast<int>(c.Content.top + c.Layout.SortGlyph.Y);
+  bool drawn = false;
+  if (c.ExplorerSort) {
+    // The style's element, or the visual style's arrow under the system look.
+    const RECT arrow{x, y, x + c.SortSize.cx, y + c.SortSize.cy};
+    drawn = StyleServices()->DrawElement(
+        dc, GetElementDetails(descending ? thHeaderSortArrowSortedDown : thHeaderSortArrowSortedUp), arrow);
+    if (!drawn) {
+      if (HTHEME sortTheme = OpenThemeData(handle_, L"HEADER")) {
+        drawn = SUCCEEDED(DrawThemeBackground(sortTheme, dc, HP_HEADERSORTARROW,
+                                              descending ? HSAS_SORTEDDOWN : HSAS_SORTEDUP, &arrow, nullptr));
+        CloseThemeData(sortTheme);
       }
     }
-    SetBkMode(dc, TRANSPARENT);
-    const bool enabled = column.Options().Contains(coEnabled) && TControl::Enabled();
-    if (enabled || IsCustomStyleActive()) {
-      // A style shows a disabled caption in its header font colour.
-      SetTextColor(dc, ColorToRGB(enabled && hot && (!themed || IsCustomStyleActive()) ? Colors.HeaderHotColor
-                                                                                        : Colors.HeaderFontColor()));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, drawFormat);
-    } else {
-      RECT shadow = caption;
-      OffsetRect(&shadow, 1, 1);
-      SetTextColor(dc, ColorToRGB(clBtnHighlight));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &shadow, drawFormat);
-      SetTextColor(dc, ColorToRGB(clBtnShadow));
-      DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &caption, drawFormat);
-    }
   }
-  // Header check boxes: drawn unless the sort glyph would cover them.
-  PaintHeaderGlyph(dc, index, content, layout.Glyph,
-                   (showSort && layout.Glyph.X + glyph.cx > layout.SortGlyph.X && column.BiDiMode() == bdLeftToRight) ||
-                       requested.Contains(hpeHeaderGlyph));
-  if (showSort && !requested.Contains(hpeSortGlyph)) {
-    const bool descending = Header().SortDirection() == sdDescending;
-    const int x = static_cast<int>(content.left + layout.SortGlyph.X), y = static_cast<int>(content.top + layout.SortGlyph.Y);
-    bool drawn = false;
-    if (explorerSort) {
-      // The style's element, or the visual style's arrow under the system look.
-      const RECT arrow{x, y, x + sortSize.cx, y + sortSize.cy};
-      drawn = StyleServices()->DrawElement(
-          dc, GetElementDetails(descending ? thHeaderSortArrowSortedDown : thHeaderSortArrowSortedUp), arrow);
-      if (!drawn) {
-        if (HTHEME sortTheme = OpenThemeData(handle_, L"HEADER")) {
-          drawn = SUCCEEDED(DrawThemeBackground(sortTheme, dc, HP_HEADERSORTARROW,
-                                                descending ? HSAS_SORTEDDOWN : HSAS_SORTEDUP, &arrow, nullptr));
-          CloseThemeData(sortTheme);
-        }
-      }
-    }
-    if (!drawn && SharedUtilityImages) {
-      const int glyph = descending ? (themed ? 4 : 2) : (themed ? 5 : 3);
-      ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, x, y, ILD_TRANSPARENT);
-    }
+  if (!drawn && SharedUtilityImages) {
+    const int glyph = descending ? (c.Themed ? 4 : 2) : (c.Themed ? 5 : 3);
+    ImageList_Draw(SharedUtilityImages->Handle(), glyph, dc, x, y, ILD_TRANSPARENT);
   }
-  // The drop mark of a column drag, inside the button's edges.
-  if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
-      column.Options().Contains(coShowDropMark) && SharedUtilityImages && !requested.Contains(hpeDropMark)) {
-    const RECT inner{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-    const int y = (inner.top + inner.bottom - 16) / 2;
-    ImageList_Draw(SharedUtilityImages->Handle(), columns.DropBefore ? 0 : 1, dc,
-                   columns.DropBefore ? inner.left : inner.right - 16, y, ILD_TRANSPARENT);
-  }
-  // Owner-drawn headers: the parts the owner asked for, where the button put them.
-  paintInfo.PaintRectangle = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-  paintInfo.TextRectangle = caption;
-  paintInfo.GlyphPos = {static_cast<LONG>(content.left + layout.Glyph.X), static_cast<LONG>(content.top + layout.Glyph.Y)};
-  paintInfo.SortGlyphPos = {static_cast<LONG>(content.left + layout.SortGlyph.X),
-                            static_cast<LONG>(content.top + layout.SortGlyph.Y)};
-  DoAdvancedHeaderDraw(dc, paintInfo, requested - THeaderPaintElements{hpeBackground});
 }
 
 void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
@@ -669,7 +769,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   if (width <= 0 || height <= 0) return;
   TRowBuffer buffer(target);
   HDC dc = buffer.Ensure(width, height);
-  HGDIOBJ oldFont = SelectObject(dc, HeaderFont()->Handle());  // the header's own font
+  const TSelectedObject headerFont(dc, HeaderFont()->Handle());  // the header's own font
   RECT all{0, 0, width, height};
   // Owner-drawn headers: the owner may paint the strip behind the buttons.
   const bool ownBackground = HeaderBackgroundByOwner(dc, all);
@@ -701,6 +801,5 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
       const bool pressed = c == columns.DownIndex && !header.States.Contains(hsDragging);
       DrawHeaderCell(dc, c, {static_cast<LONG>(l), 0, static_cast<LONG>(r), height}, hot, pressed);
     }
-  SelectObject(dc, oldFont);
   BitBlt(target, x, y, width, height, dc, 0, 0, SRCCOPY);
 }

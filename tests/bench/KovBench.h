@@ -22,6 +22,9 @@ class TRun {
   void Note(const std::string& text);
   // Marks the run failed with a reason (the scene could not be set up).
   void Fail(const std::string& reason);
+  // The untimed calls Measure makes first (a benchmark that keeps figures
+  // of its own leaves theirs out).
+  int WarmUpCalls() const { return warmUp_; }
 
  private:
   friend int RunMain(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "TestStreams.h"
@@ -386,3 +387,52 @@ TEST(SaveInPlace, AFailureBeforeTheFirstWriteKeepsTheUndoHistory) {
 }
 
 }  // namespace
+
+// The source is flushed once, after the last byte of the save reached it,
+// whatever the save moved; a save with nothing to write flushes nothing.
+TEST(SaveInPlace, FlushesTheSourceOnceAfterItsLastWrite) {
+  struct TCase {
+    const char* name;
+    std::function<void(TRecordedDoc&)> edit;
+    std::string expected;
+  };
+  const std::vector<TCase> cases{
+      {"one byte typed", [](TRecordedDoc& d) { d.Overwrite(2, "X"); }, "abXdefgh"},
+      {"insert moving the tail", [](TRecordedDoc& d) { d.Insert(1, "YZ"); }, "aYZbcdefgh"},
+      {"cut at the end only", [](TRecordedDoc& d) { d.Delete(5, 3); }, "abcde"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedDoc d(Bytes("abcdefgh"));
+    d.edit.SaveInPlace();
+    EXPECT_EQ(d.base->FlushCalls, 0) << "an unmodified document flushed";
+    c.edit(d);
+    d.edit.SaveInPlace();
+    EXPECT_EQ(d.BaseText(), c.expected);
+    EXPECT_EQ(d.base->FlushCalls, 1);
+    EXPECT_EQ(d.base->WriteCallsAtFlush, d.base->WriteCalls) << "a write came after the flush";
+    EXPECT_FALSE(d.edit.Modified());
+  }
+}
+
+// A flush that fails (the disk full or gone while the cache was written
+// back) is a failed save: the document stays modified with its content, and
+// a later save that flushes clears it.
+TEST(SaveInPlace, AFailedFlushIsAFailedSave) {
+  TRecordedDoc d(Bytes("abcdefgh"));
+  d.Overwrite(2, "X");
+  d.base->FlushError = L"No space left on the disk";
+  try {
+    d.edit.SaveInPlace();
+    ADD_FAILURE() << "the save reported success";
+  } catch (const EStreamError& e) {
+    EXPECT_NE(e.Message.find(L"No space left on the disk"), String::npos) << StringToUtf8(e.Message);
+  }
+  EXPECT_TRUE(d.edit.Modified());
+  EXPECT_EQ(d.Text(), "abXdefgh");
+  d.base->FlushError.clear();
+  d.edit.SaveInPlace();
+  EXPECT_EQ(d.BaseText(), "abXdefgh");
+  EXPECT_FALSE(d.edit.Modified());
+  EXPECT_EQ(d.base->FlushCalls, 2);
+}

@@ -34,6 +34,8 @@ class TTestBase : public TLockableStream {
   int FailAtRead = 0;
   int ReadCalls = 0;
   bool FailSetSize = false;
+  // Flush raises this error (empty: it succeeds).
+  String FlushError;
   // Writes come back as a change, the way a file watcher reports them.
   bool SignalChangeOnWrite = false;
   // While open, the bytes outside the holes can be read in place.
@@ -45,8 +47,18 @@ class TTestBase : public TLockableStream {
   int DoUnlockCalls = 0;
   int WriteCalls = 0;
   int64_t BytesWritten = 0;
+  int FlushCalls = 0;
+  // WriteCalls as the last Flush began.
+  int WriteCallsAtFlush = -1;
   bool Open() const { return open_; }
   std::vector<uint8_t>& Bytes() { return *data_; }
+
+  void Flush() override {
+    ++FlushCalls;
+    WriteCallsAtFlush = WriteCalls;
+    if (!open_) throw EStreamError(L"Flushed while closed");
+    if (!FlushError.empty()) throw EWriteError(FlushError);
+  }
 
   void DetermineUnAccessibleSections(bool needRead, bool needWrite, int64_t count) override {
     if (Holes.empty()) return TLockableStream::DetermineUnAccessibleSections(needRead, needWrite, count);

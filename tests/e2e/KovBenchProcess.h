@@ -181,6 +181,35 @@ struct TKovProcess {
     // Wine fills in the committed bytes as the page-file usage only.
     return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
   }
+  // What the process holds once started: its resident bytes (Wine reports
+  // the Unix process's VmRSS as the working set) and its committed private
+  // bytes (the regions the system's own accounting would charge: committed,
+  // private, walked with VirtualQueryEx). Measured after its thread has
+  // become idle and a further half second, so that work put off to the
+  // first idle moment is counted too.
+  struct TMemory {
+    double ResidentMiB = 0, CommittedMiB = 0;
+  };
+  TMemory MemoryAfterStart() const {
+    TMemory m;
+    if (!process) return m;
+    WaitForInputIdle(process, kTimeout);
+    DWORD_PTR unused = 0;
+    if (main) SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &unused);
+    WaitForSingleObject(process, 500);
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    m.ResidentMiB = static_cast<double>(counters.WorkingSetSize) / 1048576.0;
+    uint64_t committed = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    for (auto* at = static_cast<char*>(nullptr);
+         VirtualQueryEx(process, at, &info, sizeof info) == sizeof info && info.RegionSize > 0;
+         at = static_cast<char*>(info.BaseAddress) + info.RegionSize)
+      if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) committed += info.RegionSize;
+    m.CommittedMiB = static_cast<double>(committed) / 1048576.0;
+    return m;
+  }
   // Closes the program; a document it asks about is not saved.
   void End() {
     if (!process) return;

@@ -29,7 +29,21 @@ namespace {
 constexpr DWORD kTimeout = 180000;
 constexpr int64_t kSize = int64_t(1) << 30;
 
-String Folder() { return e2e::BenchFolder(L"KovSaveBench"); }
+// The gigabytes go to the Unix /tmp (the Wine prefix's temporary folder lies
+// in the build tree).
+String Folder() {
+  static const bool placed = SetEnvironmentVariableW(L"TMP", L"Z:\\tmp\\");
+  (void)placed;
+  return e2e::BenchFolder(L"KovSaveBench");
+}
+
+// What scripts/bench says manages the windows: hiding the progress window
+// costs differently with and without one.
+std::string WindowManager() {
+  char name[64] = {};
+  const DWORD n = GetEnvironmentVariableA("KOV_BENCH_WINDOW_MANAGER", name, sizeof name);
+  return n > 0 && n < sizeof name ? std::string(name) : std::string("not stated (KOV_BENCH_WINDOW_MANAGER unset)");
+}
 String DataFile() { return Folder() + L"dense.bin"; }
 String KovBackup() { return DataFile() + L".bak"; }
 String CpCopy() { return Folder() + L"cp.bak"; }
@@ -79,10 +93,13 @@ bool Settle() {
   return !Shell(L"sync; cat '" + UnixName(DataFile()) + L"' > /dev/null; echo ok").empty();
 }
 
-// One durable copy by cp: its milliseconds, or a negative number.
-double CpSyncMs() {
-  const std::string text = Shell(L"a=$EPOCHREALTIME; cp '" + UnixName(DataFile()) + L"' '" + UnixName(CpCopy()) +
-                                 L"' && sync '" + UnixName(CpCopy()) + L"'; b=$EPOCHREALTIME; echo $a $b");
+// One copy by cp, durable (`sync`) or not: its milliseconds, or a negative
+// number.
+double CpMs(bool durable) {
+  const String to = UnixName(CpCopy());
+  const std::string text =
+      Shell(L"a=$EPOCHREALTIME; cp " + String(durable ? L"" : L"--sparse=never ") + L"'" + UnixName(DataFile()) +
+            L"' '" + to + L"'" + (durable ? L" && sync '" + to + L"'" : String()) + L"; b=$EPOCHREALTIME; echo $a $b");
   double a = 0, b = 0;
   if (std::sscanf(text.c_str(), "%lf %lf", &a, &b) != 2) return -1;
   return (b - a) * 1000;
@@ -117,15 +134,18 @@ void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
     return false;
   };
   const std::string loadBefore = LoadAverage();
-  std::vector<double> kovMs, cpMs;
+  std::vector<double> kovMs, cpMs, cpCacheMs;
   const char* failure = nullptr;
   int typed = 0;
   auto prepare = [&] {
     if (failure) return;
     if (!Settle()) failure = "the shell did not run";
-    const double cp = CpSyncMs();
-    if (cp < 0) failure = "cp gave no figure";
+    const double cached = CpMs(false);
+    if (!Settle()) failure = "the shell did not run";
+    const double cp = CpMs(true);
+    if (cp < 0 || cached < 0) failure = "cp gave no figure";
     cpMs.push_back(cp);
+    cpCacheMs.push_back(cached);
     if (!Settle()) failure = "the shell did not run";
     // One byte typed at the start, another value each time (typing the
     // value a byte holds changes nothing).
@@ -156,19 +176,25 @@ void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
   const std::string loadAfter = LoadAverage();
   kov.End();
   if (failure) return run.Fail(failure);
-  const double k = Median(kovMs), c = Median(cpMs);
+  // The warm-up calls' figures are not samples.
+  for (std::vector<double>* v : {&kovMs, &cpMs, &cpCacheMs})
+    v->erase(v->begin(), v->begin() + std::min<size_t>(v->size(), static_cast<size_t>(run.WarmUpCalls())));
+  const double k = Median(kovMs), c = Median(cpMs), n = Median(cpCacheMs);
   std::string samples;
   for (size_t i = 0; i < kovMs.size(); ++i) {
     char s[64];
-    std::snprintf(s, sizeof s, "%s%.0f/%.0f", i ? " " : "", kovMs[i], i < cpMs.size() ? cpMs[i] : 0.0);
+    std::snprintf(s, sizeof s, "%s%.0f/%.0f/%.0f", i ? " " : "", kovMs[i], i < cpMs.size() ? cpMs[i] : 0.0,
+                  i < cpCacheMs.size() ? cpCacheMs[i] : 0.0);
     samples += s;
   }
   char note[600];
   std::snprintf(note, sizeof note,
                 "save with backup of 1 GiB: Kov.exe median %.0f ms (from Ctrl+S's command to the status bar's "
-                "\"* Modified *\" gone); cp + sync of the same file median %.0f ms; ratio %.2f; samples Kov/cp ms: "
-                "%s; source page-cached for both, everything synced before each; load average %s before, %s after",
-                k, c, c > 0 ? k / c : 0.0, samples.c_str(), loadBefore.c_str(), loadAfter.c_str());
+                "\"* Modified *\" gone); cp + sync of the same file median %.0f ms; ratio %.2f; cp --sparse=never "
+                "alone median %.0f ms; samples Kov/cp+sync/cp ms: %s; source page-cached for all, everything synced "
+                "before each; load average %s before, %s after; window manager: %s",
+                k, c, c > 0 ? k / c : 0.0, n, samples.c_str(), loadBefore.c_str(), loadAfter.c_str(),
+                WindowManager().c_str());
   run.Note(note);
 }
 

@@ -7,7 +7,8 @@
 // to the inspector grid's repaint, beside the hex edit's own step, and how
 // often the grid refreshes while an arrow key is held. The starts are set
 // beside Wine's own notepad.exe started the same way (no file, 1 KiB) to its
-// first painted window, in the same run.
+// first painted window, in the same run, and so is the memory each holds
+// once started (resident and committed).
 #include <windows.h>
 
 #include <winioctl.h>
@@ -77,57 +78,92 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Medians (ms) of notepad's starts, and of Kov.exe's with 1 KiB.
+// Medians of notepad's starts (ms) and memory (MiB), and of Kov.exe's start
+// with 1 KiB.
 double g_notepadEmpty = 0, g_notepad1KiB = 0, g_kov1KiB = 0;
+e2e::TKovProcess::TMemory g_notepadEmptyMemory, g_notepad1KiBMemory;
 
 // Starts to the first painted window; the median goes to `median`, and
-// `reference` (when set) is the start this one is set beside.
+// `reference` (when set) is the start this one is set beside. The memory
+// each start leaves (measured untimed, before the program is closed) is
+// noted as medians beside `referenceMemory`'s. With `alternate`, notepad is
+// started the same way (untimed by the harness) after each start, so that
+// both meet the same load: on a busy machine figures taken minutes apart
+// differ more than the two programs do.
 void StartTo(kovbench::TRun& run, const String& params, bool document, const char* what, bool notepad = false,
-             double* median = nullptr, const double* reference = nullptr, const char* referenceName = "") {
+             double* median = nullptr, const double* reference = nullptr, const char* referenceName = "",
+             e2e::TKovProcess::TMemory* memory = nullptr,
+             const e2e::TKovProcess::TMemory* referenceMemory = nullptr, bool alternate = false) {
   if (!notepad && !PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
-  SIZE_T bytes = 0;
   bool ok = true;
-  std::vector<double> times;
+  std::vector<double> times, resident, committed, alternateTimes;
   TKov kov;
-  // Timed: the start to the first paint; the closing runs untimed before the
-  // next start.
+  auto end = [&] {
+    const bool started = kov.process != nullptr;
+    if (started && ok) {
+      const e2e::TKovProcess::TMemory m = kov.MemoryAfterStart();
+      resident.push_back(m.ResidentMiB);
+      committed.push_back(m.CommittedMiB);
+    }
+    kov.End();
+    if (!alternate || !started) return;
+    TKov other;
+    other.SetNotepad(true);
+    const double start = Now();
+    if (other.Start(params) && other.WaitPainted(true)) alternateTimes.push_back(Now() - start);
+    other.End();
+  };
+  // Timed: the start to the first paint; the memory and the closing run
+  // untimed before the next start.
   run.Measure(
       [&] {
         kov.SetNotepad(notepad);
         const double start = Now();
         ok = ok && kov.Start(params) && kov.WaitPainted(document);
         times.push_back(Now() - start);
-        bytes = kov.PrivateBytes();
       },
-      [&] { kov.End(); });
-  kov.End();
+      end);
+  end();
   if (!ok) return run.Fail(std::string("no painted window: ") + what);
   const double mine = Median(times);
   if (median) *median = mine;
-  char note[300];
-  int n = std::snprintf(note, sizeof note, "%s; committed bytes of the last run: %.1f MiB", what, bytes / 1048576.0);
+  const e2e::TKovProcess::TMemory mem{Median(resident), Median(committed)};
+  if (memory) *memory = mem;
+  char note[600];
+  int n = std::snprintf(note, sizeof note, "%s", what);
   if (reference && *reference > 0)
-    std::snprintf(note + n, sizeof note - n, "; median %.1f ms, %.2fx %s's %.1f ms", mine, mine / *reference,
-                  referenceName, *reference);
+    n += std::snprintf(note + n, sizeof note - n, "; median %.1f ms, %.2fx %s's %.1f ms", mine, mine / *reference,
+                       referenceName, *reference);
+  n += std::snprintf(note + n, sizeof note - n, "; after the start (medians) resident %.1f MiB, committed %.1f MiB",
+                     mem.ResidentMiB, mem.CommittedMiB);
+  if (referenceMemory && referenceMemory->ResidentMiB > 0 && referenceMemory->CommittedMiB > 0)
+    n += std::snprintf(note + n, sizeof note - n, " (%.2fx and %.2fx notepad's %.1f and %.1f MiB)",
+                       mem.ResidentMiB / referenceMemory->ResidentMiB, mem.CommittedMiB / referenceMemory->CommittedMiB,
+                       referenceMemory->ResidentMiB, referenceMemory->CommittedMiB);
+  if (!alternateTimes.empty())
+    std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %.1f ms of %zu, %.2fx",
+                  Median(alternateTimes), alternateTimes.size(), mine / Median(alternateTimes));
   run.Note(note);
 }
 
 void StartNotepadEmpty(kovbench::TRun& run) {
-  StartTo(run, L"", true, "notepad.exe, no file: its window painted", true, &g_notepadEmpty);
+  StartTo(run, L"", true, "notepad.exe, no file: its window painted", true, &g_notepadEmpty, nullptr, "",
+          &g_notepadEmptyMemory);
 }
 
 void StartNotepadWith1KiB(kovbench::TRun& run) {
   StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "notepad.exe, 1 KiB file: its window painted",
-          true, &g_notepad1KiB);
+          true, &g_notepad1KiB, nullptr, "", &g_notepad1KiBMemory);
 }
 
 void StartEmpty(kovbench::TRun& run) {
-  StartTo(run, L"", false, "no file: the main window painted", false, nullptr, &g_notepadEmpty, "notepad");
+  StartTo(run, L"", false, "no file: the main window painted", false, nullptr, &g_notepadEmpty, "notepad", nullptr,
+          &g_notepadEmptyMemory, true);
 }
 
 void StartWith1KiB(kovbench::TRun& run) {
   StartTo(run, L"\"" + MakeFile(L"small.bin", 1024) + L"\"", true, "1 KiB file: its hex edit painted", false,
-          &g_kov1KiB, &g_notepad1KiB, "notepad");
+          &g_kov1KiB, &g_notepad1KiB, "notepad", nullptr, &g_notepad1KiBMemory, true);
 }
 
 void StartWith100GiB(kovbench::TRun& run) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "gui/RetriedStart.h"
 #include "rtl/SysUtils.h"
 
@@ -75,6 +79,58 @@ TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
   DWORD code = 1234;
   GetExitCodeProcess(pi.hProcess, &code);
   EXPECT_EQ(code, 0u);
+}
+
+// The start's trace: with KOV_START_TRACE naming a file, every stage of the
+// start appends its line there, in order, with the time since the process
+// was made.
+TEST(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
+  SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const String trace = String(temp) + L"kov-start-trace.txt";
+  DeleteFileW(trace.c_str());
+  SetEnvironmentVariableW(L"KOV_START_TRACE", trace.c_str());
+  ProcessGuard guard;
+  DWORD error = 0;
+  guard.pi.hProcess = guitest::StartRetried(L"\"" + ProgramPath() + L"\"", &error);
+  SetEnvironmentVariableW(L"KOV_START_TRACE", nullptr);
+  ASSERT_NE(guard.pi.hProcess, nullptr) << "error " << error;
+  HWND main = WaitForMainWindow(GetProcessId(guard.pi.hProcess), 30000);
+  ASSERT_NE(main, nullptr) << "no main window appeared";
+  auto read = [&] {
+    std::string text;
+    HANDLE h = CreateFileW(trace.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+    CloseHandle(h);
+    return text;
+  };
+  std::string text;
+  for (const DWORD start = GetTickCount(); (text = read()).find("first idle") == std::string::npos;) {
+    ASSERT_LT(GetTickCount() - start, 30000u) << "the trace holds:\n" << text;
+    Sleep(20);
+  }
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(guard.pi.hProcess, 30000), WAIT_OBJECT_0);
+  DeleteFileW(trace.c_str());
+  // Each line: "<ms> ms  resident <MiB> MiB  committed <MiB> MiB  modules <n>  <stage>".
+  size_t at = 0;
+  double previous = -1;
+  for (const char* stage : {"  entry\n", "  toolbar themes\n", "    panels\n", "  main window made\n", "  first idle\n"}) {
+    const size_t found = text.find(stage, at);
+    ASSERT_NE(found, std::string::npos) << "no stage \"" << stage << "\" after the earlier ones in:\n" << text;
+    const size_t line = text.rfind('\n', found) == std::string::npos ? 0 : text.rfind('\n', found) + 1;
+    double ms = -1, resident = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + line, "%lf ms resident %lf MiB", &ms, &resident), 2) << text;
+    EXPECT_GE(ms, previous) << stage;
+    EXPECT_GT(resident, 1.0) << stage;
+    previous = ms;
+    at = found + std::strlen(stage);
+  }
 }
 
 }  // namespace

@@ -36,14 +36,11 @@ LRESULT HitAt(TWinControl* c, POINT p) {
   return SendMessageW(c->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
 }
 
-class DkPanels : public TCanvasTest {
+class DkPanels : public TThemedDocksTest {
  protected:
   void SetUp() override {
     TCanvasTest::SetUp();
-    tbtest::TakeScreen(Settings);
-    Form = new TForm(Application);
-    Form->SetBounds(40, 40, 900, 640);
-    Form->SetColor(clBtnFace);
+    MakeForm(40, 40, 900, 640);
     Right = AddDock(dpRight);
     Bottom = AddDock(dpBottom);
     Editors = AddPanel(Right, L"Special editors");
@@ -53,18 +50,6 @@ class DkPanels : public TCanvasTest {
     Results->SetName(L"Results");
     Form->Show();
     Settle();
-  }
-  void TearDown() override {
-    if (ActiveThemeName() != L"Default") SetActiveTheme(L"Default");
-    delete Form;
-    Settle();
-    TCanvasTest::TearDown();
-  }
-  TTBTDock* AddDock(TTBDockPosition p) {
-    auto* d = new TTBTDock(Form);
-    d->SetPosition(p);
-    d->SetParent(Form);
-    return d;
   }
   TTBTDockablePanel* AddPanel(TTBDock* dock, const wchar_t* caption) {
     auto* p = new TTBTDockablePanel(Form);
@@ -80,9 +65,6 @@ class DkPanels : public TCanvasTest {
     for (const std::string& p : problems) ADD_FAILURE() << p;
   }
 
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  TForm* Form = nullptr;
   TTBTDock *Right = nullptr, *Bottom = nullptr;
   TTBTDockablePanel *Editors = nullptr, *Results = nullptr;
 };

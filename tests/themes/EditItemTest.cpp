@@ -378,7 +378,7 @@ TEST_F(EditItemFixture, InAMenuTheCaptionSitsLeftOfTheBox) {
   auto* edit = new TTBEditItem(Form);
   edit->SetEditCaption(L"&Row width");
   menu->Add(edit);
-  TTBPopupWindow* popup = menu->CreatePopup(nullptr, nullptr, false, false, false, TPoint{100, 100}, tbpaLeft);
+  const auto popup = OpenItemPopup(menu, {100, 100});
   ASSERT_NE(popup, nullptr);
   auto* v = dynamic_cast<TTBEditItemViewer*>(popup->View()->Find(edit));
   ASSERT_NE(v, nullptr);
@@ -386,17 +386,16 @@ TEST_F(EditItemFixture, InAMenuTheCaptionSitsLeftOfTheBox) {
   EXPECT_FALSE(v->IsToolbarStyle());
   TRect box;
   v->GetEditControlBounds(box);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, popup->View()->GetFont()->Handle());
   SIZE s{};
-  GetTextExtentPoint32W(dc, L"Row width", 9, &s);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  {
+    const TScreenDC dc;
+    const TSelectedObject font(dc, popup->View()->GetFont()->Handle());
+    GetTextExtentPoint32W(dc, L"Row width", 9, &s);
+  }
   EXPECT_EQ(box.left, v->BoundsRect().left + s.cx + 10);
   String value;
   EXPECT_TRUE(v->GetAccValue(value));
   EXPECT_EQ(v->GetAccRole(), 42);
-  delete popup;
 }
 
 TEST_F(EditItemFixture, AnEditActionFillsEmptyValuesAndLinkedOnesFollow) {

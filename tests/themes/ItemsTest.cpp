@@ -120,13 +120,13 @@ TEST_F(ThemedItems, SettersStoreAndReMeasure) {
 TEST_F(ThemedItems, AMenuItemWithoutImagesIsAtLeast16PlusItsMargins) {
   auto* menu = AddThemed<TTBTSubmenuItem>(Form, Bar->Items, L"Menu");
   TTBTItem* item = AddThemed(Form, menu, L"Open");
-  TTBPopupWindow* popup = menu->CreatePopup(nullptr, nullptr, false, false, false, {100, 100}, tbpaLeft);
+  auto popup = tbtest::OpenItemPopup(menu, {100, 100});
   TTBItemViewer* v = popup->View()->Find(item);
   TTBTMargins m{};
   ActiveTheme->GetMargins(midMenuItem, m);
   const int fontLine = FontTextHeight(popup->View()->GetFont());
   EXPECT_EQ(v->BoundsRect().bottom - v->BoundsRect().top, std::max(16, fontLine) + m.TopHeight + m.BottomHeight);
-  delete popup;
+  popup.reset();
   // A toolbar button without caption and image.
   TTBTItem* empty = AddThemed(Form, Bar->Items, L"");
   int w = 0, h = 0;
@@ -141,14 +141,14 @@ TEST_F(ThemedItems, ItemsOfAToolboxPopupMeasureAsButtons) {
   TSquareImages images;
   menu->SetSubMenuImages(images.List());
   TTBTItem* red = AddThemed(Form, menu, L"", 0);
-  TTBPopupWindow* popup = menu->CreatePopup(nullptr, nullptr, false, false, false, {100, 100}, tbpaLeft);
-  EXPECT_EQ(WindowViewTypeOf(popup), vtToolboxPopup);
+  auto popup = tbtest::OpenItemPopup(menu, {100, 100});
+  EXPECT_EQ(WindowViewTypeOf(popup.get()), vtToolboxPopup);
   TTBItemViewer* v = popup->View()->Find(red);
   EXPECT_TRUE(v->IsToolbarStyle());
   // 16 + 6 by 16 + 6: a button, not a menu line.
   EXPECT_EQ(v->BoundsRect().right - v->BoundsRect().left, 6 + 16 + 1);
   EXPECT_EQ(v->BoundsRect().bottom - v->BoundsRect().top, 22);
-  delete popup;
+  popup.reset();
   // A toolbox submenu names its role.
   EXPECT_EQ(Bar->View->Find(menu)->GetAccRole(), ROLE_SYSTEM_BUTTONDROPDOWNGRID);
 }
@@ -176,7 +176,7 @@ TEST_F(ThemedItems, MenuCaptionsStartAfterTheImageColumn) {
   auto* menu = AddThemed<TTBTSubmenuItem>(Form, Bar->Items, L"Menu");
   TTBTItem* item = AddThemed(Form, menu, L"WWW");
   item->FontSettings()->SetColor(clRed);  // beats the theme's text colour
-  TTBPopupWindow* popup = menu->CreatePopup(nullptr, nullptr, false, false, false, {100, 100}, tbpaLeft);
+  const auto popup = tbtest::OpenItemPopup(menu, {100, 100});
   TTBItemViewer* v = popup->View()->Find(item);
   const RECT b = v->BoundsRect();
   Reset(b.right - b.left, b.bottom - b.top);
@@ -191,7 +191,6 @@ TEST_F(ThemedItems, MenuCaptionsStartAfterTheImageColumn) {
   // "W" starts at its left edge or within a pixel of it.
   EXPECT_GE(first, left);
   EXPECT_LE(first, left + 1);
-  delete popup;
 }
 
 TEST_F(ThemedItems, CheckedMenuLinesShowTheirMarkInTheLeftSquare) {
@@ -201,7 +200,7 @@ TEST_F(ThemedItems, CheckedMenuLinesShowTheirMarkInTheLeftSquare) {
   TTBTItem* radio = AddThemed(Form, menu, L"Radio");
   radio->SetRadioItem(true);
   radio->SetChecked(true);
-  TTBPopupWindow* popup = menu->CreatePopup(nullptr, nullptr, false, false, false, {100, 100}, tbpaLeft);
+  const auto popup = tbtest::OpenItemPopup(menu, {100, 100});
   TTBTMargins m{};
   ActiveTheme->GetMargins(midMenuItem, m);
   for (TTBTItem* item : {check, radio}) {
@@ -229,7 +228,6 @@ TEST_F(ThemedItems, CheckedMenuLinesShowTheirMarkInTheLeftSquare) {
       }
     EXPECT_GT(marks, 4);
   }
-  delete popup;
 }
 
 TEST_F(ThemedItems, ImagesAndTheirEvents) {

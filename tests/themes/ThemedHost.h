@@ -6,6 +6,7 @@
 #include "themes/TBTItems.h"
 #include "themes/TBTMenuAnimation.h"
 #include "themes/TBTPopups.h"
+#include "themes/TBTToolbar.h"
 #include "themes/ThemesTestFixture.h"
 #include "themes/ThemedToolbarHost.h"
 
@@ -53,6 +54,33 @@ class TSquareImages {
 
  private:
   TImageList list_;
+};
+
+// A form with themed docks, made by each test: the screen's settings in
+// force, the theme back to the default afterwards.
+class TThemedDocksTest : public TCanvasTest {
+ protected:
+  void MakeForm(int left, int top, int width, int height) {
+    tbtest::TakeScreen(Settings);
+    Form = new TForm(Application);
+    Form->SetBounds(left, top, width, height);
+    Form->SetColor(clBtnFace);
+  }
+  void TearDown() override {
+    if (ActiveThemeName() != L"Default") SetActiveTheme(L"Default");
+    delete Form;
+    guitest::Settle();
+    TCanvasTest::TearDown();
+  }
+  TTBTDock* AddDock(TTBDockPosition p) {
+    auto* d = new TTBTDock(Form);
+    d->SetPosition(p);
+    d->SetParent(Form);
+    return d;
+  }
+  TTBFixedSettings Settings;
+  TTBSettingsScope Scope{&Settings};
+  TForm* Form = nullptr;
 };
 
 // A form with a themed toolbar stand-in, the screen's settings in force and

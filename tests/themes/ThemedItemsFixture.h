@@ -64,7 +64,7 @@ class TThemedSubmenuTest : public TThemedItemsTest<> {
   }
   // Opens the menu in its popup and paints it once.
   void OpenPopup() {
-    Popup.reset(Menu->CreatePopup(nullptr, nullptr, false, false, false, TPoint{150, 150}, tbpaLeft));
+    Popup = tbtest::OpenItemPopup(Menu, {150, 150});
     UpdateWindow(Popup->Handle());
     guitest::Settle();
   }

@@ -46,15 +46,12 @@ class TBareSheet : public TTabSheet {
   }
 };
 
-class ThemedToolbars : public TCanvasTest {
+class ThemedToolbars : public TThemedDocksTest {
  protected:
   void SetUp() override {
     TCanvasTest::SetUp();
-    tbtest::TakeScreen(Settings);
     MenuAnimation->SetAnimationMode(amNone);
-    Form = new TForm(Application);
-    Form->SetBounds(60, 60, 700, 480);
-    Form->SetColor(clBtnFace);
+    MakeForm(60, 60, 700, 480);
     Images = tbtest::MakeGalleryImages(Form);
     Top = AddDock(dpTop);
     Right = AddDock(dpRight);
@@ -71,18 +68,6 @@ class ThemedToolbars : public TCanvasTest {
     Form->Show();
     Settle();
   }
-  void TearDown() override {
-    if (ActiveThemeName() != L"Default") SetActiveTheme(L"Default");
-    delete Form;
-    Settle();
-    TCanvasTest::TearDown();
-  }
-  TTBTDock* AddDock(TTBDockPosition p) {
-    auto* d = new TTBTDock(Form);
-    d->SetPosition(p);
-    d->SetParent(Form);
-    return d;
-  }
   TTBTToolbar* AddBar(TTBDock* dock, int row) {
     auto* t = new TTBTToolbar(Form);
     t->SetImages(Images);
@@ -90,9 +75,6 @@ class ThemedToolbars : public TCanvasTest {
     t->SetParent(dock);
     return t;
   }
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  TForm* Form = nullptr;
   TTBCustomImageList* Images = nullptr;
   TTBTDock *Top = nullptr, *Right = nullptr;
   TTBTToolbar *Menu = nullptr, *Standard = nullptr;

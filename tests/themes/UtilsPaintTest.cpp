@@ -47,7 +47,22 @@ COLORREF Shifted(COLORREF c, int amount) {
   return RGB(ch(GetRValue(c)), ch(GetGValue(c)), ch(GetBValue(c)));
 }
 
+// The GDI objects this process holds, where the system counts them (Wine
+// answers 0: there the test below cannot see a leak and says so).
+DWORD GdiObjectCount() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+
 }  // namespace
+
+TEST_F(Utils, RemakingTheStockObjectsLeavesNoGdiObjectBehind) {
+  if (GdiObjectCount() == 0) GTEST_SKIP() << "the system does not count GDI objects";
+  RecreateStockObjects();
+  const DWORD before = GdiObjectCount();
+  for (int i = 0; i < 20; ++i) RecreateStockObjects();  // each time a caption font is read
+  EXPECT_EQ(GdiObjectCount(), before);
+  // The stock objects still work.
+  ASSERT_NE(ScreenPixelDC(), nullptr);
+  EXPECT_NE(SmallCaptionFont()->Handle(), nullptr);
+}
 
 TEST_F(Utils, Frame3DDrawsTopLeftThenBottomRightAndShrinksTheRectangle) {
   RECT r{2, 2, 12, 10};

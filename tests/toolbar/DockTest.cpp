@@ -6,6 +6,7 @@
 
 #include "gui/GuiTestUtil.h"
 #include "toolbar/TBCommonWin.h"
+#include "toolbar/DocksFormTest.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBHooks.h"
@@ -16,20 +17,8 @@ using namespace tbtest;
 
 namespace {
 
-class Docks : public ::testing::Test {
+class Docks : public TDocksFormTest {
  protected:
-  void SetUp() override {
-    TakeScreen(Settings);
-    Form = new TFormDocks(Application);
-    Form->AfterConstruction();
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
-    Settle();
-  }
-  void TearDown() override {
-    delete Form;
-    Settle();
-  }
   static RECT ScreenRect(TWinControl* c) {
     RECT r;
     GetWindowRect(c->Handle(), &r);
@@ -39,9 +28,6 @@ class Docks : public ::testing::Test {
     bool full;
     return d->GetCurrentRowSize(row, full);
   }
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  TFormDocks* Form = nullptr;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
+#include "toolbar/DocksFormTest.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBSettings.h"
@@ -27,20 +28,8 @@ struct TPlace {
   }
 };
 
-class Drag : public ::testing::Test {
+class Drag : public TDocksFormTest {
  protected:
-  void SetUp() override {
-    TakeScreen(Settings);
-    Form = new TFormDocks(Application);
-    Form->AfterConstruction();
-    Form->Show();
-    SetForegroundWindow(Form->Handle());
-    Settle();
-  }
-  void TearDown() override {
-    delete Form;
-    Settle();
-  }
   std::map<String, TPlace> Places() {
     std::map<String, TPlace> m;
     for (TTBCustomDockableWindow* w :
@@ -113,10 +102,6 @@ class Drag : public ::testing::Test {
   void Expect(const std::vector<std::string>& problems) {
     for (auto& p : problems) ADD_FAILURE() << p;
   }
-
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  TFormDocks* Form = nullptr;
 };
 
 }  // namespace

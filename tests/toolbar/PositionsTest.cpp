@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "gui/GuiTestUtil.h"
+#include "toolbar/DocksFormTest.h"
 #include "toolbar/TBDockGalleryForm.h"
 #include "toolbar/TBPositions.h"
 #include "toolbar/TBSettings.h"
@@ -66,25 +67,11 @@ TPlace PlaceOf(TTBCustomDockableWindow* w) {
           w->DockPos(),   w->EffectiveDockRow(), w->EffectiveDockPos(), w->FloatingPosition()};
 }
 
-class Positions : public ::testing::Test {
+class Positions : public TDocksFormTest {
  protected:
-  void SetUp() override {
-    TakeScreen(Settings);
-    Form = new TFormDocks(Application);
-    Form->AfterConstruction();
-    Form->Show();
-    Settle();
-  }
-  void TearDown() override {
-    delete Form;
-    Settle();
-  }
   std::vector<TTBCustomDockableWindow*> Windows() {
     return {Form->MenuBar, Form->Standard, Form->ViewBar, Form->Navigator, Form->Palette, Form->Tools};
   }
-  TTBFixedSettings Settings;
-  TTBSettingsScope Scope{&Settings};
-  TFormDocks* Form = nullptr;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // view's menu loop; the mouse hot-tracks items.
 #include <windowsx.h>
 
+#include <memory>
+
 #include "gui/Controls.h"
 #include "toolbar/TBCommonWin.h"
 #include "toolbar/TBItem.h"
@@ -136,6 +138,12 @@ inline TTBCustomItem* AddSubmenu(TComponent* owner, TTBCustomItem* parent, const
   item->SetCaption(caption);
   parent->Add(item);
   return item;
+}
+
+// A popup of `item`'s subitems at a point, without a menu loop; it goes with
+// the pointer, on every way out of a test.
+inline std::unique_ptr<TTBPopupWindow> OpenItemPopup(TTBCustomItem* item, POINT at) {
+  return std::unique_ptr<TTBPopupWindow>(item->CreatePopup(nullptr, nullptr, false, false, false, at, tbpaLeft));
 }
 
 // Fixed settings with this screen's size and work area.
