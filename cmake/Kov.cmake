@@ -21,35 +21,139 @@ function(kov_library name)
   endif()
 endfunction()
 
-# kov_test(<name> SOURCES <src>... DEPS <lib>... [WINDOWS] [NO_MAIN])
-# One ctest entry per executable. WINDOWS tests exist only in the cross build
+# kov_test(<name> SOURCES <src>... DEPS <lib>... [WINDOWS] [NO_MAIN] [ALONE] [TIMEOUT <s>])
+# One ctest entry per program. WINDOWS tests exist only in the cross build
 # and run under Wine through the cross-compiling emulator.
+#
+# Programs of one folder that share their resource files are linked into one
+# executable, <folder>_group (no resources) or <folder>_<resources>_group:
+# a link step per program cost more than its compile on a small machine. The
+# ctest entry keeps the program's name and runs only the tests of the
+# program's own source files (`<group> --kov_program=<name>`, see
+# tests/TestGroupMain.cpp); a target of the program's name builds the group.
+# NO_MAIN programs (a main of their own) and ALONE ones (a property of their
+# own executable: its name, folder or allocator) stay programs of their own.
 function(kov_test name)
-  cmake_parse_arguments(ARG "WINDOWS;NO_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_MAIN;ALONE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(ARG_WINDOWS AND NOT KOV_WINDOWS)
     return()
-  endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  # Line tables only for a test's own sources in the optimised builds: a
-  # third less compile time and smaller objects to link, and a crash or
-  # guarded-heap report still names file and line (the libraries keep -g).
-  target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>)
-  if(ARG_NO_MAIN)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  else()
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(ARG_NO_MAIN OR ARG_ALONE OR NOT KOV_TEST_GROUPS)
+    add_executable(${name} ${ARG_SOURCES})
+    _kov_test_target(${name})
+    if(ARG_NO_MAIN)
+      target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    else()
+      target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  else()
+    set(resources)
+    set(sources)
+    set(stem)
+    foreach(src IN LISTS ARG_SOURCES)
+      get_filename_component(abs ${src} ABSOLUTE)
+      if(abs MATCHES "\\.rc$")
+        list(APPEND resources ${abs})
+        get_filename_component(rc ${abs} NAME_WE)
+        string(TOLOWER ${rc} rc)
+        string(REGEX REPLACE "tests?$" "" rc ${rc})
+        string(APPEND stem "_${rc}")
+      else()
+        list(APPEND sources ${abs})
+      endif()
+    endforeach()
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(group ${folder}${stem}_group)
+    if(NOT TARGET ${group})
+      set(main ${CMAKE_CURRENT_BINARY_DIR}/${group}_programs.cpp)
+      add_executable(${group} ${main} ${resources})
+      _kov_test_target(${group})
+      target_link_libraries(${group} PRIVATE kov_test_group_main GTest::gtest GTest::gmock)
+      # The batches of each program's sources as they were in a program of
+      # their own: test files of different programs never share a
+      # translation unit (their file-local helpers may share names).
+      set_target_properties(${group} PROPERTIES UNITY_BUILD_MODE GROUP)
+      get_property(groups DIRECTORY PROPERTY KOV_TEST_GROUPS)
+      if(NOT groups)
+        cmake_language(DEFER CALL _kov_write_test_groups)
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY KOV_TEST_GROUPS ${group})
+    endif()
+    target_sources(${group} PRIVATE ${sources})
+    target_link_libraries(${group} PRIVATE ${ARG_DEPS})
+    if(KOV_UNITY_BUILD)
+      set(batch ${KOV_UNITY_BATCH_SIZE})
+      if(batch LESS_EQUAL 0)
+        list(LENGTH sources batch)
+      endif()
+      set(index 0)
+      foreach(src IN LISTS sources)
+        math(EXPR n "${index} / ${batch}")
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${name}_${n})
+        math(EXPR index "${index} + 1")
+      endforeach()
+    endif()
+    set(files)
+    foreach(src IN LISTS sources)
+      get_filename_component(file ${src} NAME)
+      list(APPEND files ${file})
+    endforeach()
+    list(JOIN files "|" files)
+    set_property(TARGET ${group} APPEND PROPERTY KOV_GROUP_PROGRAMS "${name}")
+    set_property(TARGET ${group} PROPERTY KOV_GROUP_FILES_${name} "${files}")
+    # The program's name builds its group; dependencies the folder adds to
+    # it (peer programs, plug-ins) become the group's at the folder's end.
+    add_custom_target(${name})
+    add_dependencies(${name} ${group})
+    add_test(NAME ${name} COMMAND ${group} --kov_program=${name} --gtest_color=no)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(KOV_WINDOWS)
     # Under Wine every test takes a lane of its own (a display, focus,
     # clipboard and Wine prefix): see cmake/wine-lane.sh.
     set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS desktops:1)
   endif()
+endfunction()
+
+# What every test program has: the tests' include folders and line tables.
+function(_kov_test_target target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Line tables only for a test's own sources in the optimised builds: a
+  # third less compile time and smaller objects to link, and a crash or
+  # guarded-heap report still names file and line (the libraries keep -g).
+  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>)
+endfunction()
+
+# At the end of a folder: each group's table of its programs and their source
+# files, for tests/TestGroupMain.cpp. Rewritten only when it changes.
+function(_kov_write_test_groups)
+  get_property(groups DIRECTORY PROPERTY KOV_TEST_GROUPS)
+  foreach(group IN LISTS groups)
+    get_target_property(programs ${group} KOV_GROUP_PROGRAMS)
+    foreach(program IN LISTS programs)
+      get_target_property(deps ${program} MANUALLY_ADDED_DEPENDENCIES)
+      list(REMOVE_ITEM deps ${group})
+      if(deps)
+        add_dependencies(${group} ${deps})
+      endif()
+    endforeach()
+    set(text "// Generated by cmake/Kov.cmake: the programs linked into ${group}.\n")
+    string(APPEND text "#include \"TestGroupMain.h\"\n\nconst KovGroupProgram kKovGroupPrograms[] = {\n")
+    set(count 0)
+    foreach(program IN LISTS programs)
+      get_target_property(files ${group} KOV_GROUP_FILES_${program})
+      string(APPEND text "    {\"${program}\", \"${files}\"},\n")
+      math(EXPR count "${count} + 1")
+    endforeach()
+    string(APPEND text "};\nconst int kKovGroupProgramCount = ${count};\n")
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${group}_programs.cpp)
+    file(WRITE ${out}.new "${text}")
+    configure_file(${out}.new ${out} COPYONLY)
+  endforeach()
 endfunction()
 
 # Every folder keeps its user-visible texts in <Name>Strings.def files of
@@ -89,7 +193,8 @@ endfunction()
 # kov_benchmark(<name> [WINDOWS] SOURCES <src>... DEPS <lib>...)
 # Never run by ctest (speed is measured, not asserted); scripts/bench builds
 # and runs them. Without WINDOWS: a Google Benchmark program of the native
-# builds (scripts/bench uses the optimised bench preset, without sanitizers).
+# builds (scripts/bench uses the optimised bench preset, without sanitizers;
+# the host preset only compiles them).
 # WINDOWS: a program of the cross build on the harness in tests/bench
 # (KOV_BENCHMARK, median and minimum per operation), run under Wine; it is
 # part of the win64 build so it keeps compiling, and of the kov_benchmarks
@@ -117,7 +222,14 @@ function(kov_benchmark name)
     message(STATUS "Google Benchmark not found: ${name} is not built")
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  if(KOV_SANITIZE)
+    # Only compiled in the sanitizer builds, so that they keep compiling in
+    # CI: nobody times code under the sanitizers, and linking each costs more
+    # than compiling it there. The bench preset builds the programs.
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
