@@ -92,13 +92,12 @@ void DrawDiskIcon(HDC dc, const RECT&) {
 }
 // A round arrow for Refresh.
 void DrawRefreshIcon(HDC dc, const RECT&) {
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 120, 0));
-  HGDIOBJ old = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Arc(dc, 2, 2, 14, 14, 14, 8, 8, 2);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, old);
-  DeleteObject(pen);
+  {
+    TOwnedPen pen = SolidPen(2, RGB(0, 120, 0));
+    TSelectedObject usePen(dc, pen);
+    TSelectedObject noFill(dc, GetStockObject(NULL_BRUSH));
+    Arc(dc, 2, 2, 14, 14, 14, 8, 8, 2);
+  }
   FillBox(dc, 10, 1, 14, 3, RGB(0, 120, 0));
   FillBox(dc, 12, 1, 14, 6, RGB(0, 120, 0));
 }

@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/PrintCommand.h"
+#include "gui/GdiGuards.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
 #include "gui/Printers.h"
@@ -141,21 +142,18 @@ std::vector<String> TFormMain::RecentMenuCaptions(bool files) {
     for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
   // Long paths are shortened in the middle to 60 average characters of the
   // menu font.
-  HDC dc = GetDC(Handle());
+  TWindowDC dc(Handle());
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  HFONT font = CreateFontIndirectW(&ncm.lfMenuFont);
-  HGDIOBJ old = SelectObject(dc, font);
+  TOwnedFont font(CreateFontIndirectW(&ncm.lfMenuFont));
+  TSelectedObject menuFont(dc, font);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const int width = 60 * tm.tmAveCharWidth;
   std::vector<String> captions;
   for (size_t i = 0; i < names.size(); ++i)
     captions.push_back(Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)}));
-  SelectObject(dc, old);
-  DeleteObject(font);
-  ReleaseDC(Handle(), dc);
   return captions;
 }
 
@@ -277,7 +275,9 @@ void TFormMain::FilePrint() {
   else
     pd.Flags |= PD_NOSELECTION;
   if (!PrintDlgW(&pd)) return;
-  if (pd.hDC) DeleteDC(pd.hDC);
+  // The dialog's DC is not what prints (the chosen printer makes its own);
+  // it is freed on every way out.
+  TOwnedDC dialogDC(pd.hDC);
   const bool selection = (pd.Flags & PD_SELECTION) != 0;
   delete SetPrinter(new TChosenPrinter(pd.hDevMode, pd.hDevNames));
   PrintHexEdit(edit, selection);

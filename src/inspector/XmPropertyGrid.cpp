@@ -36,7 +36,7 @@ TXmPropertyGrid::~TXmPropertyGrid() {
   autoScrollTimer_->SetEnabled(false);
   autoScrollTimer_->OnTimer = nullptr;
   DestroyHandle();
-  if (measureDc_) DeleteDC(measureDc_);
+  measureDc_.Reset();
   Destroying();
 }
 
@@ -75,7 +75,7 @@ void TXmPropertyGrid::CreateHandleDone() {
 // Layout and scrolling
 
 HDC TXmPropertyGrid::MeasuringDC() {
-  if (!measureDc_) measureDc_ = CreateCompatibleDC(nullptr);
+  if (!measureDc_) measureDc_.Reset(CreateCompatibleDC(nullptr));
   return measureDc_;
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "gui/ExtCtrls.h"
+#include "gui/GdiGuards.h"
 #include "gui/StdCtrls.h"
 #include "inspector/XmPropertyGridModel.h"
 
@@ -129,5 +130,5 @@ class TXmPropertyGrid : public TCustomControl, public TXmPropertyGridModel {
   bool ctl3D_ = true;
   bool inLayout_ = false;
   bool layoutAgain_ = false;
-  HDC measureDc_ = nullptr;
+  TOwnedDC measureDc_;
 };
