@@ -28,8 +28,8 @@ void TFormMain::CreateStructurePanel() {
   StructureView = new TStructureView(this, StructurePanel);
   StructureView->SetName(L"StructureView");
   // Read at each use: the window's idea of the active document.
-  StructureView->ActiveEdit = [this]() -> TXmHexEdit* {
-    return ActiveDocumentWindow ? ActiveDocumentWindow->HexEdit : nullptr;
+  StructureView->ActiveDocument = [this]() -> TDocument* {
+    return ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr;
   };
   StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->Document->FileName : String(); };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };

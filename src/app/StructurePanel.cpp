@@ -6,6 +6,7 @@
 #include "app/StructureStrings.h"
 #include "foundation/XmStartupTools.h"
 #include "gui/Dialogs.h"
+#include "hexedit/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -28,9 +29,9 @@ struct TFlagScope {
 
 }  // namespace
 
-// The document's bytes as the active edit's data stream holds them at each
-// read: a stream the document replaced is noticed, and a closed document
-// (the panel let go of its edit) reads as an error, never as freed memory.
+// The document's bytes as its data holds them at each read: data the
+// document replaced is noticed, and a closed document (the panel let go of
+// it) reads as an error, never as freed memory.
 class TStructureView::TDocumentSource : public TKsyByteSource {
  public:
   explicit TDocumentSource(TStructureView* view) : view_(view) {}
@@ -42,7 +43,7 @@ class TStructureView::TDocumentSource : public TKsyByteSource {
   TLockableStream* stream_ = nullptr;
   std::unique_ptr<TKsyLockedStreamSource> inner_;
   TKsyLockedStreamSource& Inner() {
-    TLockableStream* s = view_->edit_ ? view_->edit_->DataStream() : nullptr;
+    TLockableStream* s = view_->doc_ ? view_->doc_->Data() : nullptr;
     if (!s) throw EReadError(L"The document was closed.");
     if (s != stream_ || !inner_) {
       stream_ = s;
@@ -206,7 +207,7 @@ void TStructureView::WireTreeEvents() {
   Tree->OnEditing = [this](TBaseLazyTree*, PLazyNode node, TColumnIndex column, bool& allowed) {
     TNodeRow* row = RowOf(node);
     TKsyField* f = row && model_ ? model_->Resolve(row->Row) : nullptr;
-    allowed = column == colValue && f && KsyFieldEditable(*f) && edit_ && !edit_->ReadOnly();
+    allowed = column == colValue && f && KsyFieldEditable(*f) && Edit() && !Edit()->ReadOnly();
   };
   Tree->OnNodeDblClick = [this](TBaseLazyTree*, const THitInfo& hit) {
     TNodeRow* row = hit.HitNode ? RowOf(hit.HitNode) : nullptr;
@@ -241,6 +242,28 @@ void TStructureView::LayoutTopBar() {
 TStructureView::~TStructureView() {
   // The tree's nodes point into the rows: the tree goes first.
   if (Tree) Tree->Tree().OnFocusChanged = nullptr;
+  // The documents still open are told to forget this panel.
+  for (auto& [doc, choice] : chosen_) doc->RemoveFreeListener(choice.FreeToken);
+}
+
+TXmHexEdit* TStructureView::Edit() const { return doc_ ? doc_->Editor() : nullptr; }
+
+void TStructureView::Choose(TDocument* doc, int index) {
+  auto [it, added] = chosen_.try_emplace(doc);
+  it->second.Index = index;
+  if (added) it->second.FreeToken = doc->AddFreeListener([this](TDocument* d) { DocumentFreed(d); });
+}
+
+void TStructureView::DocumentFreed(TDocument* doc) {
+  // Told once, from the document's destructor: its token is spent.
+  chosen_.erase(doc);
+  if (doc != doc_) return;
+  // Its editor goes with it: its colours are not cleared from here.
+  if (Tree) Tree->Clear();
+  root_ = TNodeRow{};
+  model_.reset();
+  interp_.reset();
+  doc_ = nullptr;
 }
 
 const TKsyCatalog& TStructureView::Catalog() {
@@ -303,11 +326,11 @@ void TStructureView::ChooseDescriptionFile(const String& fileName) {
 void TStructureView::ChooseDescription(int index) {
   if (!catalog_) BuildCatalog();
   if (index >= static_cast<int>(catalog_->Entries().size())) return;
-  TXmHexEdit* edit = ActiveEdit ? ActiveEdit() : nullptr;
-  if (!edit) return;
+  TDocument* doc = ActiveDocument ? ActiveDocument() : nullptr;
+  if (!doc) return;
   // The user acted on the list: what was taken off it has been seen.
   notice_.clear();
-  chosen_[edit] = index;
+  Choose(doc, index);
   Reparse();
 }
 
@@ -317,14 +340,14 @@ void TStructureView::SetColours(bool on) {
   if (on)
     UpdateColours();
   else
-    ClearColours(edit_);
+    ClearColours(Edit());
 }
 
 String TStructureView::ErrorShown() const {
   return ErrorText && ErrorText->Visible() ? ErrorText->GetText() : String();
 }
 
-bool TStructureView::HexFirst() const { return !edit_ || edit_->OffsetBase() == obHex; }
+bool TStructureView::HexFirst() const { return !Edit() || Edit()->OffsetBase() == obHex; }
 
 TStructureView::TNodeRow* TStructureView::RowOf(PLazyNode node) {
   if (!node) return nullptr;
@@ -381,27 +404,27 @@ void TStructureView::Load() {
   loader_.reset();
   loadError_.clear();
   current_ = -1;
-  edit_ = ActiveEdit ? ActiveEdit() : nullptr;
-  if (!edit_) {
+  doc_ = ActiveDocument ? ActiveDocument() : nullptr;
+  if (!doc_) {
     if (catalog_) DescriptionBox->SetItemIndex(0);
     ShowError();
     return;
   }
   if (!catalog_) BuildCatalog();
-  auto it = chosen_.find(edit_);
+  auto it = chosen_.find(doc_);
   if (it != chosen_.end()) {
-    current_ = it->second;
+    current_ = it->second.Index;
   } else {
     std::string head(64, '\0');
     try {
-      TKsyLockedStreamSource source(edit_->DataStream());
+      TKsyLockedStreamSource source(doc_->Data());
       head.resize(static_cast<size_t>(std::min<int64_t>(64, source.Size())));
       if (!head.empty()) source.Read(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
     } catch (const Exception&) {
       head.clear();
     }
     current_ = catalog_->Match(ActiveFileName ? ActiveFileName() : String(), head);
-    chosen_[edit_] = current_;
+    Choose(doc_, current_);
   }
   DescriptionBox->SetItemIndex(current_ + 1);
   if (current_ < 0) {
@@ -477,7 +500,7 @@ void TStructureView::Reparse() {
   std::vector<std::string> opened;
   std::string focused;
   // Another document keeps nothing of this one's rows.
-  const bool sameDocument = edit_ && ActiveEdit && ActiveEdit() == edit_;
+  const bool sameDocument = doc_ && ActiveDocument && ActiveDocument() == doc_;
   if (sameDocument) SaveExpansion(opened, focused);
   Tree->BeginUpdate();
   try {
@@ -492,41 +515,41 @@ void TStructureView::Reparse() {
 }
 
 void TStructureView::DocumentChanged() {
-  TXmHexEdit* now = ActiveEdit ? ActiveEdit() : nullptr;
-  if (now == edit_ && !stale_ && Tree) return;
+  TDocument* now = ActiveDocument ? ActiveDocument() : nullptr;
+  if (now == doc_ && !stale_ && Tree) return;
   if (!Tree) {
     // Never shown: nothing was parsed, nothing is held.
-    edit_ = nullptr;
+    doc_ = nullptr;
     Reparse();
     return;
   }
-  if (edit_ && now != edit_) {
-    // The old edit still lives here (a closing document's window is freed
-    // after this notice): its colours go, and so does its choice when it
-    // is closing (the next document may get its address).
-    ClearColours(edit_);
+  if (doc_ && now != doc_) {
+    // The old document and its editor still live here (a closing one is
+    // freed after this notice, and its free notice takes its choice out):
+    // its colours go.
+    ClearColours(Edit());
   }
   // Nothing of the old document is read from here on.
   Tree->Clear();
   root_ = TNodeRow{};
   model_.reset();
   interp_.reset();
-  edit_ = nullptr;
+  doc_ = nullptr;
   Reparse();
 }
 
 void TStructureView::DocumentEdited() {
-  if (!Tree || !edit_ || (ActiveEdit && ActiveEdit() != edit_)) return;
+  if (!Tree || !doc_ || (ActiveDocument && ActiveDocument() != doc_)) return;
   ReparseTimer->SetEnabled(false);
   ReparseTimer->SetEnabled(true);
 }
 
 void TStructureView::CaretMoved() {
-  if (!Tree || following_ || selecting_ || !model_ || !edit_ || (ActiveEdit && ActiveEdit() != edit_) || Tree->IsEditing()) return;
+  if (!Tree || following_ || selecting_ || !model_ || !Edit() || (ActiveDocument && ActiveDocument() != doc_) || Tree->IsEditing()) return;
   if (IsShown && !IsShown()) return;
   // The panel's own selection of a field moves the caret too.
-  if (edit_->SelStart() == ownSelStart_ && edit_->SelLength() == ownSelLength_) return;
-  const int64_t offset = edit_->CaretOffset();
+  if (Edit()->SelStart() == ownSelStart_ && Edit()->SelLength() == ownSelLength_) return;
+  const int64_t offset = Edit()->CaretOffset();
   std::vector<size_t> chain;
   try {
     chain = model_->FindInnermost(offset);
@@ -561,22 +584,22 @@ void TStructureView::CaretMoved() {
 }
 
 void TStructureView::FocusChanged(PLazyNode node) {
-  if (following_ || !edit_) return;
+  if (following_ || !Edit()) return;
   TNodeRow* row = RowOf(node);
   // Reading the row may have met an error.
   if (row) Texts(*row);
   ShowError();
   if (!row || row->Row.Kind == TKsyRow::More) return;
   const TKsyRowTexts& t = Texts(*row);
-  if (t.Start < 0 || t.Start > edit_->DataSize()) return;
-  const int64_t length = std::max<int64_t>(0, std::min(t.Length, edit_->DataSize() - t.Start));
+  if (t.Start < 0 || t.Start > Edit()->DataSize()) return;
+  const int64_t length = std::max<int64_t>(0, std::min(t.Length, Edit()->DataSize() - t.Start));
   ownSelStart_ = t.Start;
   ownSelLength_ = length;
   // The caret notices these calls send are the panel's own.
   TFlagScope selecting(selecting_);
-  edit_->SetSelStart(t.Start);
-  edit_->SetSelLength(length);
-  edit_->ScrollToCaretCentered();
+  Edit()->SetSelStart(t.Start);
+  Edit()->SetSelLength(length);
+  Edit()->ScrollToCaretCentered();
 }
 
 void TStructureView::LoadMore(PLazyNode moreNode) {
@@ -615,12 +638,12 @@ void TStructureView::LoadMore(PLazyNode moreNode) {
 void TStructureView::WriteValue(PLazyNode node, const String& text) {
   TNodeRow* row = RowOf(node);
   TKsyField* f = row && model_ ? model_->Resolve(row->Row) : nullptr;
-  if (!f || !edit_) return;
+  if (!f || !Edit()) return;
   TKsyEdit change;
   String error;
-  if (edit_->ReadOnly()) error = LoadStr(SStructureReadOnly);
+  if (Edit()->ReadOnly()) error = LoadStr(SStructureReadOnly);
   else if (!KsyEncodeFieldValue(*f, text, change, error)) {
-  } else if (change.Offset + static_cast<int64_t>(change.Bytes.size()) > edit_->DataSize()) {
+  } else if (change.Offset + static_cast<int64_t>(change.Bytes.size()) > Edit()->DataSize()) {
     error = LoadStr(SStructureNotWritten);
   } else {
     // The field's bytes selected, then overwritten: one undo step.
@@ -628,9 +651,9 @@ void TStructureView::WriteValue(PLazyNode node, const String& text) {
     ownSelStart_ = change.Offset;
     ownSelLength_ = n;
     TFlagScope selecting(selecting_);
-    edit_->SetSelStart(change.Offset);
-    edit_->SetSelLength(n);
-    if (!edit_->WriteBytes(change.Offset, n, change.Bytes.data(), n)) error = LoadStr(SStructureNotWritten);
+    Edit()->SetSelStart(change.Offset);
+    Edit()->SetSelLength(n);
+    if (!Edit()->WriteBytes(change.Offset, n, change.Bytes.data(), n)) error = LoadStr(SStructureNotWritten);
   }
   if (!error.empty()) {
     MessageDlg(error, mtError, MsgBtn(mbOK), 0);
@@ -650,10 +673,10 @@ void TStructureView::ClearColours(TXmHexEdit* edit) {
 }
 
 void TStructureView::UpdateColours() {
-  if (!Tree || !colours_ || !edit_ || !edit_->ColouredRanges()) return;
-  TFormats& ranges = *edit_->ColouredRanges();
+  if (!Tree || !colours_ || !Edit() || !Edit()->ColouredRanges()) return;
+  TFormats& ranges = *Edit()->ColouredRanges();
   ranges.Reset();
-  const int64_t size = edit_->DataSize();
+  const int64_t size = Edit()->DataSize();
   TLazyStringTreeCore& core = Tree->Tree();
   // The children of every opened row, a deeper row's over its parent's.
   std::vector<PLazyNode> opened;
@@ -673,5 +696,5 @@ void TStructureView::UpdateColours() {
   };
   colourChildren(nullptr);
   for (PLazyNode n : opened) colourChildren(n);
-  edit_->Invalidate();
+  Edit()->Invalidate();
 }

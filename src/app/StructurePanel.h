@@ -6,11 +6,13 @@
 // and written as one undo step; the fields of the opened rows may colour the
 // hex view.
 //
-// The panel sees the document only through ActiveEdit, read at each use:
-// the main window calls DocumentChanged when the active document changes
-// and while a closing document's window still lives, so the panel lets go
-// of the old hex edit (and its coloured ranges) before it is freed. Bytes
-// are read through the edit's data stream as it is at each read.
+// The panel attaches to a document, asked for through ActiveDocument at each
+// use: the main window calls DocumentChanged when the active document
+// changes and while a closing document still lives, so the panel lets go of
+// it (and of the coloured ranges of the editor showing it) first; the
+// document's free notice also drops it and its chosen description. Bytes
+// are read through the document's data as it is at each read; the caret,
+// the selection and the colours are its editor's.
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "structure/KsyFieldTree.h"
 #include "tree/LazyTreesTypes.h"
 
+class TDocument;
 class TXmHexEdit;
 class TLazyStringTree;
 class TOpenDialog;
@@ -33,8 +36,8 @@ class TStructureView : public TPanel {
   TStructureView(TComponent* owner, TWinControl* parent);
   ~TStructureView() override;
 
-  // The active document's hex edit (null without one) and its file name.
-  std::function<TXmHexEdit*()> ActiveEdit;
+  // The active document (null without one) and its file name.
+  std::function<TDocument*()> ActiveDocument;
   std::function<String()> ActiveFileName;
   // Where descriptions are looked for, in order (made into the list on first use).
   std::vector<String> FormatFolders;
@@ -63,6 +66,8 @@ class TStructureView : public TPanel {
 
   const TKsyCatalog& Catalog();
   String ErrorShown() const;
+  // How many open documents have a description chosen.
+  size_t DocumentsWithAChoice() const { return chosen_.size(); }
 
   TPanel* TopBar = nullptr;
   TComboBox* DescriptionBox = nullptr;
@@ -83,15 +88,20 @@ class TStructureView : public TPanel {
   };
   class TDocumentSource;
 
-  TXmHexEdit* edit_ = nullptr;
+  TDocument* doc_ = nullptr;
   std::unique_ptr<TKsyCatalog> catalog_;
   std::unique_ptr<TKsyLoader> loader_;
   const TKsyDescription* description_ = nullptr;
   std::unique_ptr<TKsyInterpreter> interp_;
   std::unique_ptr<TKsyFieldTree> model_;
   TNodeRow root_;
-  // The description chosen for each open document (by hand or by match).
-  std::map<TXmHexEdit*, int> chosen_;
+  // The description chosen for each open document (by hand or by match),
+  // and the token of the free notice that takes the entry out.
+  struct TChoice {
+    int Index = -1;
+    int FreeToken = 0;
+  };
+  std::map<TDocument*, TChoice> chosen_;
   int current_ = -1;
   String loadError_;
   // Shown above the error until a description is chosen: the recent
@@ -128,6 +138,11 @@ class TStructureView : public TPanel {
   void WriteValue(PLazyNode node, const String& text);
   void UpdateColours();
   void ClearColours(TXmHexEdit* edit);
+  // The editor showing the attached document (null without one).
+  TXmHexEdit* Edit() const;
+  void Choose(TDocument* doc, int index);
+  // The document's free notice: nothing of it is kept.
+  void DocumentFreed(TDocument* doc);
   // Keys of the opened rows and of the focused one, and their restoring.
   void SaveExpansion(std::vector<std::string>& opened, std::string& focused);
   void RestoreExpansion(const std::vector<std::string>& opened, const std::string& focused);

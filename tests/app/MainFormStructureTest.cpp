@@ -203,10 +203,13 @@ TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {
   EXPECT_NE(Find(L"items/[2]"), nullptr);
 
   // The active document closed: the panel shows the one activated next and
-  // reads nothing of the closed one.
+  // reads nothing of the closed one, and forgets its choice (a document
+  // opened later may be given the same address).
+  EXPECT_EQ(View()->DocumentsWithAChoice(), 3u);
   TFormHexView* closing = Main->ActiveDocumentWindow;
   Main->RunCommand(TCommand::FileClose1);
   ASSERT_TRUE(WaitFor([&] { return Main->ActiveDocumentWindow != closing && Main->ActiveDocumentWindow; }));
+  EXPECT_EQ(View()->DocumentsWithAChoice(), 2u);
   const bool plain = Main->ActiveDocumentWindow->Document->FileName == Folder + L"other.bin";
   EXPECT_TRUE(WaitFor([&] { return plain ? Find(L"items") == nullptr : counts(L"(2)"); }));
   ShowTab(0);
