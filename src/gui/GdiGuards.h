@@ -11,9 +11,18 @@
 // Fills R with one colour (a brush made and freed for the call).
 void FillSolidRect(HDC DC, const RECT& R, COLORREF Color);
 
-// Owns one GDI object (DeleteObject at the end). Moves, never copies; a null
-// handle owns nothing. Converts to its handle type, so it is passed as is.
-template <class H>
+// How an owner frees what it holds: a GDI object, or a DC that was made.
+struct TDeleteGdiObject {
+  static void Free(HGDIOBJ Object) { DeleteObject(Object); }
+};
+struct TDeleteMadeDC {
+  static void Free(HDC DC) { DeleteDC(DC); }
+};
+
+// Owns one GDI object (DeleteObject at the end), or with TDeleteMadeDC a DC
+// that was made. Moves, never copies; a null handle owns nothing. Converts
+// to its handle type, so it is passed as is.
+template <class H, class Deleter = TDeleteGdiObject>
 class TGdiObject {
  public:
   TGdiObject() = default;
@@ -34,7 +43,7 @@ class TGdiObject {
   // Frees the held object and takes Handle.
   void Reset(H Handle = nullptr) {
     H old = std::exchange(h_, Handle);
-    if (old && old != Handle) DeleteObject(old);
+    if (old && old != Handle) Deleter::Free(old);
   }
 
  private:
@@ -123,31 +132,8 @@ class TScreenDC : public TWindowDC {
 };
 
 // Owns a DC that was made (CreateDC, CreateCompatibleDC; DeleteDC at the
-// end), not one lent by a window. Moves, never copies.
-class TOwnedDC {
- public:
-  TOwnedDC() = default;
-  explicit TOwnedDC(HDC DC) : dc_(DC) {}
-  ~TOwnedDC() { Reset(); }
-  TOwnedDC(TOwnedDC&& Other) noexcept : dc_(Other.Release()) {}
-  TOwnedDC& operator=(TOwnedDC&& Other) noexcept {
-    if (this != &Other) Reset(Other.Release());
-    return *this;
-  }
-  TOwnedDC(const TOwnedDC&) = delete;
-  TOwnedDC& operator=(const TOwnedDC&) = delete;
-  HDC Handle() const { return dc_; }
-  operator HDC() const { return dc_; }
-  // Gives the DC up without freeing it.
-  HDC Release() { return std::exchange(dc_, nullptr); }
-  void Reset(HDC DC = nullptr) {
-    HDC old = std::exchange(dc_, DC);
-    if (old && old != DC) DeleteDC(old);
-  }
-
- private:
-  HDC dc_ = nullptr;
-};
+// end), not one lent by a window.
+using TOwnedDC = TGdiObject<HDC, TDeleteMadeDC>;
 
 // A memory DC (CreateCompatibleDC) for the life of the scope. The caller
 // selects its bitmap with TSelectedObject, so that the bitmap is put out of
