@@ -29,8 +29,15 @@ TEST(ThemesStartup, WithoutAMenuSoundTheSoundLibraryLoadsWithTheFirstSoundPlayed
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wave), sizeof wave);
   RegCloseKey(key);
   SystemSettings().PlaySoundEvent(L"KovStartupTestSound");
-  EXPECT_NE(GetModuleHandleW(L"winmm.dll"), nullptr);
+  const HMODULE winmm = GetModuleHandleW(L"winmm.dll");
+  EXPECT_NE(winmm, nullptr);
   RegDeleteTreeW(HKEY_CURRENT_USER, kEventKey);
+  // The sound plays on a thread of the library's: it is stopped before the
+  // process ends, which under load could otherwise end with it still busy.
+  using TPlaySound = BOOL(WINAPI*)(LPCWSTR, HMODULE, DWORD);
+  if (winmm)
+    if (auto stop = reinterpret_cast<TPlaySound>(reinterpret_cast<void*>(GetProcAddress(winmm, "PlaySoundW"))))
+      stop(nullptr, nullptr, 0);
 }
 
 }  // namespace
