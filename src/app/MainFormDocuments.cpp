@@ -39,6 +39,7 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
     }
   }
   TFormHexView* doc = TFormHexView::CreateFromFile(Roles(), fileName, readOnly);
+  StartTraceStage(L"  document window made");
   if (StartTraceOn())
     doc->HexEdit->WindowProc =
         StartTraceCountingProc(doc->HexEdit->WindowProc, TStartCount::DocumentLayouts, TStartCount::DocumentPaints);
