@@ -121,7 +121,9 @@ function(kov_test name)
       math(EXPR number "${index} + 1")
       set(entry ${name}_${number}of${ARG_SHARDS})
       add_test(NAME ${entry} COMMAND ${command})
-      set_tests_properties(${entry} PROPERTIES
+      # A high cost starts the shards first where ctest has no timings of
+      # an earlier run (a fresh clone): started last, they end last.
+      set_tests_properties(${entry} PROPERTIES COST 1000
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
       list(APPEND entries ${entry})
     endforeach()
