@@ -21,8 +21,10 @@ function(kov_library name)
   endif()
 endfunction()
 
-# kov_test(<name> SOURCES <src>... DEPS <lib>... [WINDOWS] [NO_MAIN] [ALONE] [TIMEOUT <s>])
-# One ctest entry per program. WINDOWS tests exist only in the cross build
+# kov_test(<name> SOURCES <src>... DEPS <lib>... [WINDOWS] [NO_MAIN] [ALONE] [TIMEOUT <s>] [SHARDS <n>])
+# One ctest entry per program; SHARDS n > 1: n entries <name>_<i>of<n>, each
+# running every n-th test of the program (GoogleTest's sharding), so that a
+# long program spreads over the parallel lanes instead of ending last alone. WINDOWS tests exist only in the cross build
 # and run under Wine through the cross-compiling emulator.
 #
 # Programs of one folder that share their resource files are linked into one
@@ -34,7 +36,7 @@ endfunction()
 # NO_MAIN programs (a main of their own) and ALONE ones (a property of their
 # own executable: its name, folder or allocator) stay programs of their own.
 function(kov_test name)
-  cmake_parse_arguments(ARG "WINDOWS;NO_MAIN;ALONE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_MAIN;ALONE" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(ARG_WINDOWS AND NOT KOV_WINDOWS)
     return()
   endif()
@@ -49,7 +51,7 @@ function(kov_test name)
     else()
       target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
     endif()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set(command ${name} --gtest_color=no)
   else()
     set(resources)
     set(sources)
@@ -109,13 +111,30 @@ function(kov_test name)
     # it (peer programs, plug-ins) become the group's at the folder's end.
     add_custom_target(${name})
     add_dependencies(${name} ${group})
-    add_test(NAME ${name} COMMAND ${group} --kov_program=${name} --gtest_color=no)
+    set(command ${group} --kov_program=${name} --gtest_color=no)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  set(entries ${name})
+  if(ARG_SHARDS GREATER 1)
+    set(entries)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(entry ${name}_${number}of${ARG_SHARDS})
+      add_test(NAME ${entry} COMMAND ${command})
+      # A high cost starts the shards first where ctest has no timings of
+      # an earlier run (a fresh clone): started last, they end last.
+      set_tests_properties(${entry} PROPERTIES COST 1000
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND entries ${entry})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${command})
+  endif()
+  set_tests_properties(${entries} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(KOV_WINDOWS)
     # Under Wine every test takes a lane of its own (a display, focus,
     # clipboard and Wine prefix): see cmake/wine-lane.sh.
-    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS desktops:1)
+    set_tests_properties(${entries} PROPERTIES RESOURCE_GROUPS desktops:1)
   endif()
 endfunction()
 
@@ -125,7 +144,13 @@ function(_kov_test_target target)
   # Line tables only for a test's own sources in the optimised builds: a
   # third less compile time and smaller objects to link, and a crash or
   # guarded-heap report still names file and line (the libraries keep -g).
-  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>)
+  # -Og: a test's own code needs no more than debugging-grade optimisation
+  # (the code under test is compiled as shipped, in its libraries), and that
+  # halves the code generation of a test batch.
+  target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1 -Og>)
+  if(TARGET kov_test_pch AND NOT target STREQUAL "kov_test_pch")
+    target_precompile_headers(${target} REUSE_FROM kov_test_pch)
+  endif()
 endfunction()
 
 # At the end of a folder: each group's table of its programs and their source

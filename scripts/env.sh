@@ -14,6 +14,10 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 # headers was handed out (a Kov.exe linked from such objects crashed at
 # start). The preprocessed text is the key instead.
 export CCACHE_NODIRECT=1
+# The test programs' precompiled headers: without these the cache refuses every
+# compile that uses them. Safe here: no test header reads __DATE__ or
+# __TIME__, and the precompiled text takes no macros from its includer.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all

@@ -577,6 +577,7 @@ void TFormMain::WndProc(TMessage& m) {
       }
       return;
     case WM_KOV_DOCUMENTOPENED:
+      StartTraceStage(L"document in its place");
       if (TFormHexView* v = ActiveHexView()) {
         if (GetForegroundWindow() == Handle() && v->HexEdit->CanFocus()) v->HexEdit->SetFocus();
         v->UpdateStatus(scAll, true);

@@ -39,6 +39,10 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
     }
   }
   TFormHexView* doc = TFormHexView::CreateFromFile(Roles(), fileName, readOnly);
+  StartTraceStage(L"  document window made");
+  if (StartTraceOn())
+    doc->HexEdit->WindowProc =
+        StartTraceCountingProc(doc->HexEdit->WindowProc, TStartCount::DocumentLayouts, TStartCount::DocumentPaints);
   MoveCaretTo(doc, offset);
   // Once the new document is in its place (maximising is posted), it takes
   // the keys and writes its status.

@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/Options.h"
 #include "app/OptionsDataTypes.h"
+#include "app/StartTrace.h"
 #include "foundation/XmApplication.h"
 #include "gui/ComCtrls.h"
 #include "gui/ComCtrlsToolBar.h"
@@ -114,6 +115,12 @@ void TFormMain::CreateDataInspectorPanel() {
   DataInspectorFrame->SetAlign(alClient);
   DataInspectorContextMenu = new TDataInspectorPopup(this, this);
   DataInspectorFrame->DataInspectorGrid->SetPopupMenu(DataInspectorContextMenu);
+  if (StartTraceOn()) {
+    DataInspectorFrame->WindowProc =
+        StartTraceCountingProc(DataInspectorFrame->WindowProc, TStartCount::InspectorLayouts, TStartCount::Count_);
+    TXmPropertyGrid* grid = DataInspectorFrame->DataInspectorGrid;
+    grid->WindowProc = StartTraceCountingProc(grid->WindowProc, TStartCount::Count_, TStartCount::InspectorPaints);
+  }
   ApplyInspectorHexLetters();
 
   // The rows as the options dialog last left them: the stored list over

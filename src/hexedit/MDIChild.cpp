@@ -4,6 +4,7 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <utility>
 #include <vector>
 
 #include "foundation/XmTabControl.h"
@@ -19,6 +20,31 @@ bool g_maximizePending = false;
 HWND g_firstMaximize = nullptr;
 
 constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
+
+// A window's alignment held until released (or the end of the scope), then
+// done once.
+class TAlignHold {
+ public:
+  explicit TAlignHold(TWinControl* control) : control_(control) {
+    if (control_) control_->DisableAlign();
+  }
+  ~TAlignHold() {
+    // Left by a failure: the layout is put right, and a second failure
+    // while the first is reported must not end the program.
+    try {
+      Release();
+    } catch (...) {
+    }
+  }
+  TAlignHold(const TAlignHold&) = delete;
+  TAlignHold& operator=(const TAlignHold&) = delete;
+  void Release() {
+    if (control_) std::exchange(control_, nullptr)->EnableAlign();
+  }
+
+ private:
+  TWinControl* control_;
+};
 
 HWND ClientWindow(TDocumentTabs& tabs) {
   TCustomForm* main = tabs.MainForm();
@@ -368,7 +394,16 @@ void TFormMDIChild::WMSysCommand(TMessage& m) {
   }
   if (command == SC_MAXIMIZE && g_maximizePending) {
     SetMDIClientRedraw(tabs, true);
+    // The client's frame and the tab row take their maximised look around
+    // the maximise, and the frame lays itself out once at the end: each
+    // change made after it would lay out and size the maximised document
+    // (and the docked panels) again, and a frame change then costs far more.
+    TAlignHold hold(tabs.MainForm());
+    tabs.SetMDIClientBackground(clNone);
+    SetMDIClientEdge(tabs, false);
     TXmForm::WndProc(m);
+    tabs.UpdateTabPanelHeight(this, false);
+    hold.Release();
     SetMDIClientRedraw(tabs, false);
     g_maximizePending = false;
   } else {

@@ -225,10 +225,13 @@ struct TKovProcess {
 // The settings of the copy in `folder`, written once by a first run, with
 // backups off (a benchmark times the operation, not a copy of its file).
 inline bool PrepareBenchSettings(const String& folder) {
-  static int ready = -1;
-  if (ready >= 0) return ready == 1;
+  // Per folder: a benchmark may run a second copy beside the first.
+  static std::vector<std::pair<String, bool>> prepared;
+  for (const auto& [name, ok] : prepared)
+    if (name == folder) return ok;
+  prepared.emplace_back(folder, false);
+  bool& ready = prepared.back().second;
   TKovProcess kov(folder);
-  ready = 0;
   if (!kov.Start(L"") || !kov.WaitPainted(false)) return false;
   kov.End();
   const String ini = folder + L"Settings\\Kov.ini";
@@ -245,7 +248,7 @@ inline bool PrepareBenchSettings(const String& folder) {
   DWORD written = 0;
   WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(h);
-  ready = 1;
+  ready = true;
   return true;
 }
 

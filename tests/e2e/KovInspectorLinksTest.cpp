@@ -30,6 +30,10 @@ TEST_F(KovInspector, GoToLinksMoveTheCaretOrReportATargetOutsideTheFile) {
   ASSERT_NE(grid, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, L"UInt32") == L"2608"; }))
       << StringToUtf8(RowValue(grid, L"UInt32"));
+  // The links are found on the screen: only once the first document is in its
+  // place (its maximise is posted) do they stay where they were found. On two
+  // loaded cores the first click once went where a link had been.
+  ASSERT_EQ(WaitForInputIdle(process_, kTimeout), 0u);
   Front(main);
 
   struct Case {

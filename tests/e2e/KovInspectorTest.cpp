@@ -96,6 +96,44 @@ TEST_F(KovInspector, RowsFollowTheCaretAndAnEditedValueIsSavedToDisk) {
   CloseAndExpectExitCode0(main);
 }
 
+// The first document of a start is maximised only with the option on: then
+// the client loses its sunken edge, which only the maximised look drops.
+// Either way, once the program is first idle, the inspector shows the bytes
+// at the caret.
+TEST_F(KovInspector, TheFirstDocumentIsMaximisedOnlyWithTheOptionAndTheInspectorShowsTheCaretsBytes) {
+  File(L"data.bin", Counting(64));
+  for (const bool maximised : {true, false}) {
+    SCOPED_TRACE(maximised ? "maximised" : "not maximised");
+    WriteAll(IniFile(), std::string("[\\]\r\nFirstHexViewMaximized=") + (maximised ? "1" : "0") + "\r\n");
+    Start(L"data.bin");
+    HWND main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); })) << "no document";
+    // Idle for the first time: everything the open posted is done.
+    ASSERT_EQ(WaitForInputIdle(process_, kTimeout), 0u);
+    HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+    ASSERT_NE(client, nullptr);
+    HWND doc = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(IsZoomed(doc) != FALSE, maximised);
+    EXPECT_EQ((GetWindowLongPtrW(client, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0, maximised);
+    if (maximised) {
+      // It covers the whole client.
+      RECT area{}, shown{};
+      GetClientRect(client, &area);
+      GetClientRect(doc, &shown);
+      EXPECT_EQ(shown.right - shown.left, area.right - area.left);
+      EXPECT_EQ(shown.bottom - shown.top, area.bottom - area.top);
+    }
+    HWND grid = WaitForGrid(main);
+    ASSERT_NE(grid, nullptr);
+    // Caret at 0: 00 01 02 03.
+    EXPECT_TRUE(WaitUntil([&] { return RowValue(grid, L"Int32") == L"50462976"; })) << DumpRows(grid);
+    EXPECT_EQ(RowValue(grid, L"UInt16"), L"256");
+    CloseAndExpectExitCode0(main);
+  }
+}
+
 TEST_F(KovInspector, AFaultyPluginIsReportedAndTheNextOneStillLoads) {
   AddPlugin(L"plugin_a_noexport.dll");
   AddPlugin(L"plugin_b_three.dll");

@@ -8,7 +8,8 @@
 // often the grid refreshes while an arrow key is held. The starts are set
 // beside Wine's own notepad.exe started the same way (no file, 1 KiB) to its
 // first painted window, in the same run, and so is the memory each holds
-// once started (resident and committed).
+// once started (resident and committed). With KOV_START_BASELINE naming
+// another Kov.exe, that one is started the same way after each start too.
 #include <windows.h>
 
 #include <winioctl.h>
@@ -72,6 +73,23 @@ struct TKov : e2e::TKovProcess {
 
 bool PrepareSettings() { return e2e::PrepareBenchSettings(Folder()); }
 
+// Another build of Kov.exe to set this one beside (KOV_START_BASELINE, a
+// Windows file name, e.g. main's): a copy in a folder of its own with its own
+// settings, started after each start of this one. Empty without one.
+String BaselineFolder() {
+  static const String folder = [] {
+    wchar_t name[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KOV_START_BASELINE", name, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return String();
+    const String dir = Folder() + L"baseline\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    CreateDirectoryW((dir + L"Settings").c_str(), nullptr);
+    if (!CopyFileW(name, (dir + L"Kov.exe").c_str(), FALSE) || !e2e::PrepareBenchSettings(dir)) return String();
+    return dir;
+  }();
+  return folder;
+}
+
 double Now();
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -97,6 +115,8 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   if (!notepad && !PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
   bool ok = true;
   std::vector<double> times, resident, committed, alternateTimes;
+  std::vector<double> baseTimes, baseResident, baseCommitted;
+  const String baseline = alternate && !notepad ? BaselineFolder() : String();
   TKov kov;
   auto end = [&] {
     const bool started = kov.process != nullptr;
@@ -112,6 +132,16 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
     const double start = Now();
     if (other.Start(params) && other.WaitPainted(true)) alternateTimes.push_back(Now() - start);
     other.End();
+    if (baseline.empty()) return;
+    e2e::TKovProcess base(baseline);
+    const double baseStart = Now();
+    if (base.Start(params) && base.WaitPainted(document)) {
+      baseTimes.push_back(Now() - baseStart);
+      const e2e::TKovProcess::TMemory m = base.MemoryAfterStart();
+      baseResident.push_back(m.ResidentMiB);
+      baseCommitted.push_back(m.CommittedMiB);
+    }
+    base.End();
   };
   // Timed: the start to the first paint; the memory and the closing run
   // untimed before the next start.
@@ -144,6 +174,15 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
     std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %.1f ms of %zu, %.2fx",
                   Median(alternateTimes), alternateTimes.size(), mine / Median(alternateTimes));
   run.Note(note);
+  if (!baseTimes.empty()) {
+    std::snprintf(note, sizeof note,
+                  "the baseline Kov.exe started after each: median %.1f ms of %zu (this one %.2fx), resident %.1f "
+                  "MiB, committed %.1f MiB (this one %.2fx and %.2fx)",
+                  Median(baseTimes), baseTimes.size(), mine / Median(baseTimes), Median(baseResident),
+                  Median(baseCommitted), mem.ResidentMiB / Median(baseResident),
+                  mem.CommittedMiB / Median(baseCommitted));
+    run.Note(note);
+  }
 }
 
 void StartNotepadEmpty(kovbench::TRun& run) {

@@ -94,7 +94,9 @@ TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
     Command(main, TCommand::ViewRefresh1);
   }
   Command(main, TCommand::CompareNextDiff1);
-  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 445C0"); }));
+  const bool moved = WaitUntil([&] { return StatusShows(main, L"Offset(h): 445C0"); });
+  if (!moved) SaveScreenshot(L"compare-refresh-failed");
+  EXPECT_TRUE(moved) << StringToUtf8(StatusTexts(main).empty() ? String() : StatusTexts(main)[0]);
   Command(main, TCommand::CompareNextDiff1);
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);

@@ -12,6 +12,7 @@ import json
 import math
 import os
 import re
+import concurrent.futures
 import subprocess
 import sys
 
@@ -104,20 +105,34 @@ def main():
     pairs = subprocess.run([sys.executable, os.path.join(HERE, 'make_samples.py'), samples] + args.pe,
                            check=True, capture_output=True, text=True).stdout.split('\n')
     passed = failed = 0
-    for pair in filter(None, pairs):
+
+    def run(pair):
+        # The interpreter and the reference on one sample at the same time,
+        # and the samples side by side: most of the stage's time is one
+        # large sample (Kov.exe) in both.
         description, name = pair.split()
         sample = os.path.join(samples, name)
-        mine = subprocess.run([args.dump, args.formats, description, sample], capture_output=True, text=True)
-        ref = subprocess.run([args.node, os.path.join(HERE, 'reference', 'reference.js'), args.modules,
-                              args.formats, description, sample, os.path.join(args.work, 'compiled'), args.dump],
-                             capture_output=True, text=True)
-        m_fields, m_error = load(mine.stdout)
-        r_fields, r_error = load(ref.stdout)
+        mine = subprocess.Popen([args.dump, args.formats, description, sample],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        ref = subprocess.Popen([args.node, os.path.join(HERE, 'reference', 'reference.js'), args.modules,
+                                args.formats, description, sample, os.path.join(args.work, 'compiled'),
+                                args.dump], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        with concurrent.futures.ThreadPoolExecutor(2) as readers:
+            mine_out = readers.submit(mine.communicate)
+            ref_out, ref_err = ref.communicate()
+            mine_out.result()
+        return description, name, mine_out.result()[0], ref_out, ref_err, ref.returncode
+
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        results = list(pool.map(run, filter(None, pairs)))
+    for description, name, mine_out, ref_out, ref_err, ref_rc in results:
+        m_fields, m_error = load(mine_out)
+        r_fields, r_error = load(ref_out)
         problems = compare(m_fields, r_fields)
         if (m_error is None) != (r_error is None):
             problems.append(f'parse error: {m_error!r} / reference {r_error!r}')
-        if ref.returncode != 0 and r_error is None:
-            problems.append('reference failed: ' + ref.stderr[-2000:])
+        if ref_rc != 0 and r_error is None:
+            problems.append('reference failed: ' + ref_err[-2000:])
         if not r_fields:
             problems.append('the reference shows no fields')
         label = f'{description} on {name}: {len(m_fields)} fields'

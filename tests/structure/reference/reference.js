@@ -39,7 +39,11 @@ async function compile() {
   };
   const files = await compiler.compile('javascript', readKsy(description), importer, !benchRuns);
   fs.mkdirSync(cache, { recursive: true });
-  fs.writeFileSync(stamp, JSON.stringify({ source: source.toString('base64'), files }));
+  // Samples of one description run side by side: a reader must never meet
+  // half a file, so the whole file is written apart and renamed into place.
+  const partial = `${stamp}.${process.pid}.tmp`;
+  fs.writeFileSync(partial, JSON.stringify({ source: source.toString('base64'), files }));
+  fs.renameSync(partial, stamp);
   return files;
 }
 
