@@ -57,38 +57,51 @@ bool TryTextToBinaryFloat(std::wstring_view text, T& value, const TFormatSetting
   }
 
   // Rebuild the number in the form the C++ parser reads, and note the decimal
-  // magnitude to tell an overflow from an underflow.
-  std::string ascii;
+  // magnitude to tell an overflow from an underflow. Written by index into
+  // room sized once (each character of the text gives at most one): appended
+  // a character at a time, it cost a call per digit wherever the compiler
+  // kept the append out of line (2.6x the time in the unity build). Typed
+  // numbers fit the buffer on the stack.
+  char local[64];
+  std::string longText;
+  char* ascii = local;
+  if (s.size() + 1 > sizeof local) {
+    longText.resize(s.size() + 1);
+    ascii = longText.data();
+  }
+  size_t length = 0;
+  const auto put = [ascii, &length](char c) { ascii[length++] = c; };
   int intDigits = 0, fracDigits = 0;
   int firstSignificant = std::numeric_limits<int>::min();  // position relative to the point
   for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i, ++intDigits) {
-    ascii += static_cast<char>(s[i]);
+    put(static_cast<char>(s[i]));
     if (s[i] != L'0' && firstSignificant == std::numeric_limits<int>::min()) firstSignificant = intDigits;
   }
   if (i < s.size() && s[i] == fs.DecimalSeparator) {
-    ascii += '.';
+    put('.');
     for (++i; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
       ++fracDigits;
-      ascii += static_cast<char>(s[i]);
+      put(static_cast<char>(s[i]));
       if (s[i] != L'0' && firstSignificant == std::numeric_limits<int>::min()) firstSignificant = -fracDigits;
     }
   }
   if (intDigits + fracDigits == 0) return false;
   long long exponent = 0;
   if (i < s.size() && (s[i] == L'E' || s[i] == L'e')) {
-    ascii += 'e';
+    put('e');
     ++i;
     bool expNegative = false;
     if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) expNegative = s[i++] == L'-';
-    if (expNegative) ascii += '-';
+    if (expNegative) put('-');
     size_t start = i;
     for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
-      ascii += static_cast<char>(s[i]);
+      put(static_cast<char>(s[i]));
       if (exponent < 100000000) exponent = exponent * 10 + (s[i] - L'0');
     }
     if (i == start) return false;
     if (expNegative) exponent = -exponent;
   }
+  ascii[length] = '\0';
   if (i != s.size()) return false;
 
   T v = 0;
@@ -98,12 +111,12 @@ bool TryTextToBinaryFloat(std::wstring_view text, T& value, const TFormatSetting
     // the C parser does (the program keeps the C locale's ".").
     char* end = nullptr;
     errno = 0;
-    v = std::strtold(ascii.c_str(), &end);
-    if (end != ascii.data() + ascii.size()) return false;
+    v = std::strtold(ascii, &end);
+    if (end != ascii + length) return false;
     if (errno == ERANGE) ec = std::errc::result_out_of_range;
   } else {
-    auto [ptr, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (ptr != ascii.data() + ascii.size()) return false;
+    auto [ptr, error] = std::from_chars(ascii, ascii + length, v);
+    if (ptr != ascii + length) return false;
     ec = error;
   }
   if (ec == std::errc::result_out_of_range) {

@@ -99,6 +99,21 @@ TEST(TryStrToFloat, Cases) {
   EXPECT_FALSE(TryStrToFloat(L"1.5", v, comma));
 }
 
+// 2^53 + 1 lies halfway between two doubles: it rounds to the even one
+// (2^53) unless a later digit is not zero, however far on. Lengths around the
+// 64 characters a typed number gets on the stack, and far beyond.
+TEST(TryStrToFloat, LongTextsKeepEveryDigit) {
+  for (const size_t zeros : {45u, 46u, 47u, 48u, 300u}) {
+    const std::wstring halfway = L"9007199254740993." + std::wstring(zeros, L'0');
+    double v = 0;
+    ASSERT_TRUE(TryStrToFloat(halfway, v)) << halfway.size();
+    EXPECT_EQ(v, 9007199254740992.0) << halfway.size();
+    ASSERT_TRUE(TryStrToFloat(halfway + L"1", v)) << halfway.size();
+    EXPECT_EQ(v, 9007199254740994.0) << halfway.size();
+    EXPECT_FALSE(TryStrToFloat(halfway + L"1x", v)) << halfway.size();
+  }
+}
+
 // Extended precision reads what lies beyond the largest double.
 TEST(TryStrToExtended, ReachesBeyondTheDoubleRange) {
   long double v = 0;
