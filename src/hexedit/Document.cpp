@@ -108,6 +108,7 @@ void TDocument::HookSourceEvents(TLockableStream* stream) {
 }
 
 void TDocument::AttachSource(TEditAccess access) {
+  clamped_.reset();
   if (auto* lockable = dynamic_cast<TLockableStream*>(SourceStream)) HookSourceEvents(lockable);
   if (auto* process = dynamic_cast<TForeignMemoryStream*>(SourceStream))
     process->OnProcessExit = [this](TObject* s) {
@@ -153,7 +154,7 @@ void TDocument::Refresh() {
     if (!stream)
       data_->CacheSection(0, 0);
     else if (!wasLocked && result == lrGranted)
-      ReplaceData(SourceStream, data_->Access());
+      ReplaceDataKeepingSelection();
     RefreshMemoryRegions(true);
     editor_->Invalidate();
     editor_->Update();
@@ -163,6 +164,29 @@ void TDocument::Refresh() {
     throw;
   }
   if (stream) stream->Unlock();
+}
+
+void TDocument::ReplaceDataKeepingSelection() {
+  TXmHexEdit* edit = editor_;
+  int64_t start = edit->SelStart(), length = edit->SelLength();
+  // A change notice can come while another program is still rewriting the
+  // file (truncated, or written in part): the data read then is shorter
+  // than the selection, which has to shrink with it. Where the user has not
+  // moved it since, the refresh after the rewrite puts it back.
+  const bool putBack = clamped_ && clamped_->LeftStart == start && clamped_->LeftLength == length;
+  if (putBack) {
+    start = clamped_->Start;
+    length = clamped_->Length;
+  }
+  clamped_.reset();
+  // The new layer takes the selection it finds (clamped to the data read).
+  ReplaceData(SourceStream, data_->Access());
+  if (putBack) {
+    edit->SetSelStart(start);
+    edit->SetSelLength(length);
+  }
+  if (edit->SelStart() != start || edit->SelLength() != length)
+    clamped_ = TClampedSelection{start, length, edit->SelStart(), edit->SelLength()};
 }
 
 void TDocument::ReloadFromFile(const String& newName) {
@@ -186,6 +210,8 @@ void TDocument::ReloadFromFile(const String& newName) {
   }
   TLockableFileStream* stream = fresh.release();
   SourceStream = stream;
+  // Another file: a selection kept for the old one's rewrite means nothing here.
+  clamped_.reset();
   HookSourceEvents(stream);
   try {
     // The old edit layer frees the old source.

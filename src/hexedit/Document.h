@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/XmSearch.h"
@@ -77,7 +78,10 @@ class TDocument {
   // and the document keeps its data.
   void AttachSource(TEditAccess access);
   // Reads the source again: unsaved edits, bookmarks and undo go. A source
-  // held open (unsaved edits, a running operation) is not read again.
+  // held open (unsaved edits, a running operation) is not read again. The
+  // selection stays, within the data read; one that had to shrink because
+  // a refresh found the file shorter (caught while another program rewrote
+  // it) is put back by the next refresh, unless the user moved it since.
   void Refresh();
   // Switches a file or disk-image document to another file (after saving
   // under a new name), or refreshes it when the name is its own.
@@ -128,7 +132,16 @@ class TDocument {
   // Makes `data` (with a new undo stack) the document's layer and shows it;
   // the old layer is freed after the editor let go of it.
   void InstallData(std::unique_ptr<TEditStream> data);
+  // A refresh's new layer over the same source, with the selection as the
+  // user left it (see Refresh).
+  void ReplaceDataKeepingSelection();
   TXmHexEdit* editor_;
+  // The selection a refresh had to shrink (Start, Length) and where that
+  // left it (LeftStart, LeftLength).
+  struct TClampedSelection {
+    int64_t Start, Length, LeftStart, LeftLength;
+  };
+  std::optional<TClampedSelection> clamped_;
   // The undo stack reads the stream: declared after it, so it goes first.
   std::unique_ptr<TEditStream> data_;
   std::unique_ptr<TUndoStack> undo_;

@@ -2,6 +2,7 @@
 // take the documents themselves, read their data as it is now (edits, a
 // stream replaced by a refresh or a reload) and forget a document at its end.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <memory>
@@ -139,6 +140,68 @@ TEST_F(ComparedDocuments, AStreamReplacedByARefreshOrAReloadIsTheOneCompared) {
     EXPECT_EQ(SelectionOf(b), (Sel{static_cast<int64_t>(c.Changed), 1}));
     // Put back for the next case.
     if (!c.Reload) Folder.Write(L"a.bin", base), a.Doc->Refresh();
+  }
+}
+
+// Another program rewrites a compared file (truncates it, then writes it
+// anew) and the change notice comes before it is done: the refresh that
+// brings finds the file shorter than the selection. The refreshes after the
+// rewrite show the new bytes with the selection where the user left it, so
+// "Next difference" goes on from the same place in both documents; a
+// selection the user moved meanwhile stays where the user put it.
+TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameSelectionAfterIt) {
+  const std::vector<uint8_t> original = Bytes(300000, 7);
+  const std::vector<uint8_t> changed = Flipped(original, {280000});
+  struct TCase {
+    const char* What;
+    size_t WrittenAtTheNotice;  // of the new bytes, when the notice comes
+    int64_t MovedTo;            // where the user puts the caret meanwhile; -1: nowhere
+  };
+  const TCase cases[] = {
+      {"truncated", 0, -1}, {"written in part", 100000, -1}, {"moved by the user meanwhile", 100000, 50}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const String fileB = Folder.Write(L"b.bin", Flipped(original, {200000}));
+    TLoneDocument a(Folder.Write(L"a.bin", original)), b(fileB);
+    // As the document window does while the program is active.
+    b.Doc->OnSourceChanged = [&](TObject*) { b.Doc->Refresh(); };
+    auto notice = [&] { dynamic_cast<TLockableStream*>(b.Doc->SourceStream)->Changed(); };
+    TDocumentComparison comparison;
+    comparison.SetDocuments(b.Doc.get(), a.Doc.get());
+    comparison.Restart();
+    ASSERT_TRUE(comparison.FindDifference(false));
+    ASSERT_EQ(SelectionOf(b), (Sel{200000, 1}));
+
+    HANDLE writer = CreateFileW(fileB.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    auto write = [&](size_t from, size_t to) {
+      DWORD done = 0;
+      ASSERT_TRUE(WriteFile(writer, changed.data() + from, static_cast<DWORD>(to - from), &done, nullptr));
+      ASSERT_EQ(done, to - from);
+    };
+    if (c.WrittenAtTheNotice > 0) write(0, c.WrittenAtTheNotice);
+    notice();
+    ASSERT_EQ(b.Data().size(), c.WrittenAtTheNotice);
+    if (c.MovedTo >= 0) b.Doc->Editor()->SetSelStart(c.MovedTo);
+    write(c.WrittenAtTheNotice, changed.size());
+    ASSERT_TRUE(CloseHandle(writer));
+    notice();
+    // And View > Refresh on each.
+    a.Doc->Refresh();
+    b.Doc->Refresh();
+    ASSERT_EQ(b.Data(), changed);
+    if (c.MovedTo >= 0) {
+      EXPECT_EQ(SelectionOf(b), (Sel{c.MovedTo, 0}));
+      continue;
+    }
+    EXPECT_EQ(SelectionOf(b), (Sel{200000, 1}));
+    EXPECT_EQ(SelectionOf(a), (Sel{200000, 1}));
+    ASSERT_TRUE(comparison.FindDifference(false));
+    EXPECT_EQ(SelectionOf(b), (Sel{280000, 1}));
+    EXPECT_EQ(SelectionOf(a), (Sel{280000, 1}));
+    EXPECT_FALSE(comparison.FindDifference(false));
+    EXPECT_EQ(comparison.NoFurtherDifferencesMessage(), LoadStr(SCompareNoFurther));
   }
 }
 
