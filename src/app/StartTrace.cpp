@@ -46,16 +46,12 @@ double MsSinceProcessCreation() {
 
 bool StartTraceOn() noexcept { return Trace() != INVALID_HANDLE_VALUE; }
 
-void StartTraceCount(TStartCount what) noexcept {
-  if (what != TStartCount::Count_) ++g_counts[static_cast<int>(what)];
-}
-
 std::function<void(TMessage&)> StartTraceCountingProc(std::function<void(TMessage&)> old, TStartCount layouts,
                                                       TStartCount paints) {
   return [old = std::move(old), layouts, paints](TMessage& m) {
     const TStartCount counted = m.Msg == WM_SIZE ? layouts : m.Msg == WM_PAINT ? paints : TStartCount::Count_;
     if (counted == TStartCount::Count_) return old(m);
-    StartTraceCount(counted);
+    ++g_counts[static_cast<int>(counted)];
     const double start = NowMs();
     old(m);
     g_ms[static_cast<int>(counted)] += NowMs() - start;

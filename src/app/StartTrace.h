@@ -15,7 +15,6 @@ bool StartTraceOn() noexcept;
 
 // Events the trace counts (since the process began), printed on each line.
 enum class TStartCount { InspectorLayouts, InspectorPaints, DocumentLayouts, DocumentPaints, Count_ };
-void StartTraceCount(TStartCount what) noexcept;
 
 // Window procedures that count a window's resizes and paints as `layouts`
 // and `paints` (Count_: not counted) before handing each message on to `old`.

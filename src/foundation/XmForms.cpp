@@ -324,7 +324,7 @@ void TXmFrame::SetPixelsPerInch(int v) {
 
 void TXmFrame::ReadState(const TXmFrameStoredValues& values) {
   if (Inline) return;
-  DisableAlign();
+  TAlignHold hold(this);
   const bool wasLoading = IsLoading();
   state_ |= csLoading;
   FDesignTextHeight = 0;
@@ -351,7 +351,6 @@ void TXmFrame::ReadState(const TXmFrameStoredValues& values) {
   if (!scaled) ScaleControls(1, 1);  // clears the children's flags
   Perform(CM_PARENTBIDIMODECHANGED);
   if (!wasLoading) state_ &= ~csLoading;
-  EnableAlign();
 }
 
 TXmFrameStoredValues TXmFrame::StoredValues() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gui/Components.h"
@@ -484,6 +485,32 @@ class TWinControl : public TControl {
   TControl* captureControl_ = nullptr;
   TControl* mouseControl_ = nullptr;
   bool trackingMouse_ = false;
+};
+
+// A window control's alignment held for a scope (or until Release) and done
+// once at its end. The control must outlive the hold: it is a local of the
+// code that lays the control out.
+class TAlignHold {
+ public:
+  explicit TAlignHold(TWinControl* control) : control_(control) {
+    if (control_) control_->DisableAlign();
+  }
+  ~TAlignHold() {
+    // Left by a failure: the layout is put right, and a second failure
+    // while the first is reported must not end the program.
+    try {
+      Release();
+    } catch (...) {
+    }
+  }
+  TAlignHold(const TAlignHold&) = delete;
+  TAlignHold& operator=(const TAlignHold&) = delete;
+  void Release() {
+    if (control_) std::exchange(control_, nullptr)->EnableAlign();
+  }
+
+ private:
+  TWinControl* control_;
 };
 
 template <class T>

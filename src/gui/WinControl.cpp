@@ -576,10 +576,9 @@ void TWinControl::ScaleControls(int m, int d) {
 void TWinControl::ChangeScale(int m, int d) {
   // Its own size first: the children's anchors then measure against the
   // scaled size, and alignment waits until all are scaled.
-  DisableAlign();
+  TAlignHold hold(this);
   TControl::ChangeScale(m, d);
   ScaleControls(m, d);
-  EnableAlign();
 }
 
 void TWinControl::Realign() {

@@ -4,7 +4,6 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
-#include <utility>
 #include <vector>
 
 #include "foundation/XmTabControl.h"
@@ -20,31 +19,6 @@ bool g_maximizePending = false;
 HWND g_firstMaximize = nullptr;
 
 constexpr UINT kStateCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
-
-// A window's alignment held until released (or the end of the scope), then
-// done once.
-class TAlignHold {
- public:
-  explicit TAlignHold(TWinControl* control) : control_(control) {
-    if (control_) control_->DisableAlign();
-  }
-  ~TAlignHold() {
-    // Left by a failure: the layout is put right, and a second failure
-    // while the first is reported must not end the program.
-    try {
-      Release();
-    } catch (...) {
-    }
-  }
-  TAlignHold(const TAlignHold&) = delete;
-  TAlignHold& operator=(const TAlignHold&) = delete;
-  void Release() {
-    if (control_) std::exchange(control_, nullptr)->EnableAlign();
-  }
-
- private:
-  TWinControl* control_;
-};
 
 HWND ClientWindow(TDocumentTabs& tabs) {
   TCustomForm* main = tabs.MainForm();

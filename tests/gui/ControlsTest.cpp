@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "gui/Controls.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
@@ -249,6 +251,39 @@ TEST(Control, BiDiModeGivesTheWindowItsReadingOrderStylesAndChildrenFollow) {
   auto* late = new TPanel(f.get());
   late->SetParent(panel);
   EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
+// An alignment hold defers the parent's layout of its aligned children to
+// its release (or its end, also when left by an exception), done once then.
+TEST(Control, AnAlignHoldLaysOutOnceAtItsEndAlsoWhenLeftByAFailure) {
+  TTestForm<> f;
+  f->SetClientSize(300, 200);
+  f->Show();
+  auto* client = new TPanel(f.get());
+  client->SetParent(f.get());
+  client->SetAlign(alClient);
+  ASSERT_EQ(client->Width(), 300);
+  {
+    TAlignHold hold(f.get());
+    f->SetClientSize(400, 250);
+    EXPECT_EQ(client->Width(), 300);  // held
+    hold.Release();
+    EXPECT_EQ(client->Width(), 400);
+    EXPECT_EQ(client->Height(), 250);
+    f->SetClientSize(420, 250);  // released: no longer held
+    EXPECT_EQ(client->Width(), 420);
+  }
+  EXPECT_THROW(
+      {
+        TAlignHold hold(f.get());
+        f->SetClientSize(360, 220);
+        EXPECT_EQ(client->Width(), 420);
+        throw std::runtime_error("failed while held");
+      },
+      std::runtime_error);
+  EXPECT_EQ(client->Width(), 360);
+  f->SetClientSize(380, 220);  // and not held any longer
+  EXPECT_EQ(client->Width(), 380);
 }
 
 TEST(Control, AlignsTopBottomAndClientAndKeepsAnchoredDistances) {
