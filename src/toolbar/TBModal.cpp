@@ -318,7 +318,7 @@ void AfterMessage(TTBView* RootView) {
 }  // namespace
 
 void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSelected, bool AFromMSAA,
-                           bool TrackRightButton) {
+                           bool TrackRightButton, const POINT* PressAt) {
   TScopeExit onExit{[RootView] {
     RootView->CancelCapture();
     RootView->SetCaptureWnd(nullptr);
@@ -333,8 +333,11 @@ void TTBModalHandler::Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSele
   RootView->SetCaptureWnd(FWnd);
   if (AMouseDown) {
     if (TTBItemViewer* sel = RootView->Selected()) {
-      DWORD pos = GetMessagePos();
-      TPoint p = sel->ScreenToClient(MakePoint(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))));
+      // The press's own point chose the viewer: the pointer may be
+      // elsewhere by now (and on a spin button, a press there steps it).
+      const DWORD pos = GetMessagePos();
+      const POINT at = PressAt ? *PressAt : POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+      TPoint p = sel->ScreenToClient(MakePoint(at.x, at.y));
       sel->MouseDown(0, p.x, p.y, mouseDownOnMenu);
       if (RootView->IsModalEnding()) return;
     }

@@ -18,7 +18,10 @@ class TTBModalHandler {
   TTBModalHandler(const TTBModalHandler&) = delete;
   TTBModalHandler& operator=(const TTBModalHandler&) = delete;
 
-  void Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSelected, bool AFromMSAA, bool TrackRightButton);
+  // PressAt: the screen point of the press that starts the loop (AMouseDown),
+  // when known; otherwise the position of the last message is taken.
+  void Loop(TTBView* RootView, bool AMouseDown, bool AExecuteSelected, bool AFromMSAA, bool TrackRightButton,
+            const POINT* PressAt = nullptr);
   HWND Wnd() const { return FWnd; }
   // The popup of a popup menu, cancelled on WM_CANCELMODE.
   TTBPopupWindow* RootPopup = nullptr;

@@ -380,7 +380,7 @@ void TTBCustomToolbar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   if (!(s & tbisSelectable) || (s & tbisClicksTransparent)) return;
   FIgnoreMouseLeave = true;
   try {
-    FView->EnterToolbarLoop(tbetMouseDown);
+    FView->EnterToolbarLoop(tbetMouseDown, &p);
   } catch (...) {
     FIgnoreMouseLeave = false;
     throw;

@@ -153,7 +153,9 @@ class TTBView : public TComponent {
   bool Scroll(bool Down);
 
   // ---- The menu loop ----
-  void EnterToolbarLoop(TTBEnterToolbarLoopOptions Options);
+  // PressAt: where the press that starts the loop (tbetMouseDown) was, on
+  // the screen, when the caller knows it.
+  void EnterToolbarLoop(TTBEnterToolbarLoopOptions Options, const POINT* PressAt = nullptr);
   void EndModal();
   void EndModalWithClick(TTBItemViewer* AViewer);
   void EndModalWithHelp(int AContextID);

@@ -474,7 +474,7 @@ void TTBView::CancelMode() {
   }
 }
 
-void TTBView::EnterToolbarLoop(TTBEnterToolbarLoopOptions Options) {
+void TTBView::EnterToolbarLoop(TTBEnterToolbarLoopOptions Options, const POINT* PressAt) {
   if (FState & vsModal) return;
   {
     TTBModalHandler handler(FWindow->Handle());
@@ -482,7 +482,7 @@ void TTBView::EnterToolbarLoop(TTBEnterToolbarLoopOptions Options) {
     FDoneActionData = TTBDoneActionData();
     NotifyFocusEvent();
     try {
-      handler.Loop(this, Options & tbetMouseDown, Options & tbetExecuteSelected, Options & tbetFromMSAA, false);
+      handler.Loop(this, Options & tbetMouseDown, Options & tbetExecuteSelected, Options & tbetFromMSAA, false, PressAt);
     } catch (...) {
       FState &= ~vsModal;
       StopAllTimers();

@@ -2,6 +2,7 @@
 // properties and their errors, stepping, the buttons with their auto-repeat
 // (timer messages driven by the test), and the keys while editing.
 #include "themes/TBTSpinEdit.h"
+#include "themes/TBTToolbar.h"
 
 #include <algorithm>
 
@@ -256,6 +257,45 @@ TEST_F(SpinEditItem, ADisabledItemIgnoresPressesAndTheEditPartIsNoButton) {
   TRect box;
   v->GetEditControlBounds(box);
   EXPECT_LE(box.right - 3, v->BoundsRect().right - strip);
+}
+
+TEST_F(SpinEditItem, APressOnTheTextEditsItWhereverThePointerIsByNow) {
+  // A real toolbar, whose press handling is under test. The pointer has
+  // gone on to the lower button by the time the toolbar reads the press on
+  // the text: the press, not the pointer, decides.
+  auto* bar = new TTBTToolbar(Form);
+  bar->SetParent(Form);
+  auto* spin = new TTBTSpinEditItem(bar);
+  spin->SetEditWidth(120);
+  bar->Items()->Add(spin);
+  spin->SetValue(3);
+  std::vector<double> changes;
+  spin->OnValueChange = [&](TTBTCustomSpinEditItem*, double v) { changes.push_back(v); };
+  int editsBegun = 0;
+  spin->OnBeginEdit = [&](TTBEditItem*, TTBEditItemViewer*, TEdit* e) {
+    ++editsBegun;
+    PostMessageW(e->Handle(), WM_CHAR, VK_RETURN, 1);
+  };
+  guitest::Settle();
+  TTBItemViewer* v = bar->View()->Find(spin);
+  ASSERT_NE(v, nullptr);
+  const TRect r = v->BoundsRect();
+  POINT button{r.right - 3, r.bottom - 3};
+  ClientToScreen(bar->Handle(), &button);
+  SetCursorPos(button.x, button.y);
+  PostMessageW(bar->Handle(), WM_NULL, 0, 0);
+  guitest::Settle();  // a message retrieved with the pointer there
+  // The release waits in the queue: a press taken as one on a button ends
+  // with it instead of holding the button down.
+  const LPARAM text = MAKELPARAM(r.left + 6, (r.top + r.bottom) / 2);
+  PostMessageW(bar->Handle(), WM_LBUTTONUP, 0, text);
+  SendMessageW(bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, text);
+  guitest::Settle();
+  EXPECT_EQ(editsBegun, 1);
+  EXPECT_EQ(spin->Value(), 3);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_FALSE(bar->View()->State() & vsModal);
+  delete bar;
 }
 
 TEST_F(SpinEditItem, ArrowKeysStepWhileEditingAndSelectTheText) {

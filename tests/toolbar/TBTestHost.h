@@ -85,7 +85,7 @@ class TTestToolbar : public TCustomControl, public ITBItems {
         View->UpdateSelection(&tp, true);
         TTBItemViewer* sel = View->Selected();
         if (sel && (sel->Item()->ItemStyle() & tbisSelectable) && !(sel->Item()->ItemStyle() & tbisClicksTransparent))
-          View->EnterToolbarLoop(tbetMouseDown);
+          View->EnterToolbarLoop(tbetMouseDown, &p);
         return;
       }
       case WM_MOUSEMOVE:
