@@ -67,15 +67,16 @@ inline TToolbarBoxes WaitForBoxes(HWND main, const wchar_t* caption, size_t coun
 }
 
 // A click into the toolbar at x, on its middle row. The pointer goes there
-// too: the toolbar looks for the item under the message's pointer position.
+// too, as a user's would: the press acts where it was made, but the menu loop
+// it starts follows the pointer from then on.
 inline void ClickToolbarAt(HWND toolbar, int x) {
   RECT r{};
   GetClientRect(toolbar, &r);
   POINT at{x, r.bottom / 2};
   ClientToScreen(toolbar, &at);
   SetCursorPos(at.x, at.y);
-  // The pointer moves on its own time: a click posted before it arrives
-  // lands on whatever the pointer was left over (a spin button, say).
+  // The pointer moves on its own time: wait for it, so that the loop does
+  // not start over whatever it was left over (a spin button, say).
   WaitUntil([&] {
     POINT now{};
     return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
