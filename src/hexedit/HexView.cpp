@@ -539,20 +539,29 @@ void TFormHexView::SearchResultsChanged(TObject*) {
 
 // ----- Control events --------------------------------------------------------
 
+bool TFormHexView::ShowsStatus() {
+  // Visible is not enough: a background document is visible too (tiled, or
+  // behind a maximised one) and its caret moves (a compare step, a refresh
+  // after another program shortened its file). Activation shows the state
+  // of the document that comes to the front in full.
+  return created_ && HandleAllocated() && IsWindowVisible(Handle()) && Registry().ActiveDocument() == this;
+}
+
 void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
   // The modified state comes from the document (DocumentModifiedChanged).
   changes &= ~scModified;
-  if (changes && created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(changes, false);
+  if (changes && ShowsStatus()) UpdateStatus(changes, false);
 }
 
 void TFormHexView::DocumentModifiedChanged() {
-  if (created_ && HandleAllocated() && IsWindowVisible(Handle())) UpdateStatus(scModified, false);
+  if (ShowsStatus()) UpdateStatus(scModified, false);
 }
 
 void TFormHexView::DocumentChange() {
   if (!created_) return;
   Status().UpdateDataInspector(true);
-  UpdateSectorCount();
+  // A background image's new size is not the front one's sector count.
+  if (Registry().ActiveDocument() == this) UpdateSectorCount();
 }
 
 void TFormHexView::HexEditTriedToModify(TObject*) { Status().FlashReadOnlyPanel(); }

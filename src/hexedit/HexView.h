@@ -69,6 +69,9 @@ class TFormHexView : public TFormMDIChild {
   void ShowMessageBar(const String& text);
   void HideMessageBar();
   void UpdateSectorCount();
+  // Whether this window's state is what the main window's status bar and
+  // drive toolbar show: it is the active document, and visible.
+  bool ShowsStatus();
   String GetTabCaption() override;
   // Refills the main window's search-hit list from this document's hits.
   void SearchResultsChanged(TObject* sender);

@@ -105,6 +105,32 @@ TEST_F(KovTools, CompareReadsAFileChangedOnDiskAfterTheRefresh) {
   CloseAndExpectExitCode0(main);
 }
 
+// The status bar is the front document's: a document behind it that is
+// read again because another program shortened its file (its caret pulled
+// back to the new end) leaves it alone, and shows its own when in front.
+TEST_F(KovTools, ABackgroundDocumentReadAgainLeavesTheStatusBarToTheFrontOne) {
+  WriteBytes(File(L"one.bin"), Bytes(0x1000, 3));
+  WriteBytes(File(L"two.bin"), Bytes(0x1000, 4));
+  Start(L"one.bin");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  Front(main);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
+  for (int row = 0; row < 16; ++row) Key(main, VK_DOWN);
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 100"));
+  ASSERT_NO_FATAL_FAILURE(OpenAnother(main, File(L"two.bin")));
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
+  WriteBytes(File(L"one.bin"), Bytes(0x10, 3));
+  // The change is noticed and read at once; nothing to wait for outside.
+  WaitUntil([&] { return !StatusShows(main, L"Offset(h): 0"); }, 2000);
+  EXPECT_TRUE(StatusShows(main, L"Offset(h): 0")) << StringToUtf8(StatusTexts(main)[0]);
+  SaveScreenshot(L"status-front-document");
+  Command(main, TCommand::ActivateMDIChild1);
+  EXPECT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): 10") || StatusShows(main, L"Offset(h): F"); }))
+      << StringToUtf8(StatusTexts(main)[0]);
+  CloseAndExpectExitCode0(main);
+}
+
 // A compared document closed: "Next difference" and "Previous difference"
 // have nothing to compare, and the command states read nothing of the
 // freed document (under the guarded heap such a read stops the program).

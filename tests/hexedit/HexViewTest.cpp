@@ -153,6 +153,39 @@ TEST_F(HexView, TheStatusBarShowsCaretSelectionStateAndMode) {
   EXPECT_EQ(Main->ReadOnlyFlashes, 1);
 }
 
+TEST_F(HexView, OnlyTheActiveDocumentSpeaksInTheStatusBarAndTheDriveToolbar) {
+  // A background window is visible too, and its caret can move without the
+  // user (a compare step, a refresh of a file another program shortened).
+  const String image = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
+  TFormHexView* back = TFormHexView::CreateFromDiskImage(Main->Roles(), image, false, 512);
+  Settle();
+  TFormHexView* front = Open(Folder.Write(L"a.bin", Bytes(100)));
+  ASSERT_EQ(Main->ActiveDocument(), front);
+  ASSERT_TRUE(IsWindowVisible(back->Handle()));
+  front->HexEdit->SetSelStart(5);
+  EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 5");
+  Main->SectorNumber = -1;
+  Main->SectorCount = -1;
+  back->HexEdit->SetSelStart(1024);
+  back->HexEdit->SetSelLength(16);
+  SendChars(back->HexEdit->Handle(), L"41");  // typed over: modified, bytes changed
+  back->HexEdit->SetInsertMode(true);
+  EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 5");
+  EXPECT_EQ(Main->Status[spBlock], L"");
+  EXPECT_EQ(Main->Status[spInsertMode], L"Overwrite");
+  EXPECT_EQ(Main->Status[spReadOnly], L"");
+  EXPECT_EQ(Main->SectorNumber, -1);
+  EXPECT_EQ(Main->SectorCount, -1);
+  // Brought to the front, it shows all of its state.
+  back->BringToFront();
+  Settle();
+  ASSERT_EQ(Main->ActiveDocument(), back);
+  EXPECT_EQ(Main->Status[spInsertMode], L"Insert");
+  EXPECT_EQ(Main->Status[spReadOnly], L"* Modified *");
+  EXPECT_EQ(Main->SectorNumber, back->HexEdit->SelStart() / 512);
+  EXPECT_EQ(Main->SectorCount, 1954);
+}
+
 TEST_F(HexView, TheInspectorHearsOfCaretMovesAndOfLengthChangesBelowItsLargestType) {
   TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(100)));
   int before = Main->InspectorUpdates;
