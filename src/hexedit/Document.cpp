@@ -182,8 +182,10 @@ void TDocument::ReplaceDataKeepingSelection() {
   // The new layer takes the selection it finds (clamped to the data read).
   ReplaceData(SourceStream, data_->Access());
   if (putBack) {
-    edit->SetSelStart(start);
-    edit->SetSelLength(length);
+    // As far as the data read reaches (the rewrite may still not be done).
+    const int64_t size = edit->DataSize(), at = std::min(start, size);
+    edit->SetSelStart(at);
+    edit->SetSelLength(std::min(length, size - at));
   }
   if (edit->SelStart() != start || edit->SelLength() != length)
     clamped_ = TClampedSelection{start, length, edit->SelStart(), edit->SelLength()};

@@ -154,11 +154,13 @@ TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameS
   const std::vector<uint8_t> changed = Flipped(original, {280000});
   struct TCase {
     const char* What;
-    size_t WrittenAtTheNotice;  // of the new bytes, when the notice comes
-    int64_t MovedTo;            // where the user puts the caret meanwhile; -1: nowhere
+    std::vector<size_t> WrittenAtTheNotices;  // of the new bytes, when each notice comes
+    int64_t MovedTo;                          // where the user puts the caret meanwhile; -1: nowhere
   };
-  const TCase cases[] = {
-      {"truncated", 0, -1}, {"written in part", 100000, -1}, {"moved by the user meanwhile", 100000, 50}};
+  const TCase cases[] = {{"truncated", {0}, -1},
+                         {"written in part", {100000}, -1},
+                         {"truncated, then written in part", {0, 100000}, -1},
+                         {"moved by the user meanwhile", {100000}, 50}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     const String fileB = Folder.Write(L"b.bin", Flipped(original, {200000}));
@@ -175,16 +177,23 @@ TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameS
     HANDLE writer = CreateFileW(fileB.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    auto write = [&](size_t from, size_t to) {
+    size_t written = 0;
+    auto writeTo = [&](size_t to) {
       DWORD done = 0;
-      ASSERT_TRUE(WriteFile(writer, changed.data() + from, static_cast<DWORD>(to - from), &done, nullptr));
-      ASSERT_EQ(done, to - from);
+      ASSERT_TRUE(WriteFile(writer, changed.data() + written, static_cast<DWORD>(to - written), &done, nullptr));
+      ASSERT_EQ(done, to - written);
+      written = to;
     };
-    if (c.WrittenAtTheNotice > 0) write(0, c.WrittenAtTheNotice);
-    notice();
-    ASSERT_EQ(b.Data().size(), c.WrittenAtTheNotice);
+    for (size_t n : c.WrittenAtTheNotices) {
+      writeTo(n);
+      notice();
+      ASSERT_EQ(b.Data().size(), n);
+      // Until then the caret waits at the end of what was read, as after
+      // any refresh that finds the data shorter.
+      EXPECT_EQ(SelectionOf(b), (Sel{static_cast<int64_t>(n), 0}));
+    }
     if (c.MovedTo >= 0) b.Doc->Editor()->SetSelStart(c.MovedTo);
-    write(c.WrittenAtTheNotice, changed.size());
+    writeTo(changed.size());
     ASSERT_TRUE(CloseHandle(writer));
     notice();
     // And View > Refresh on each.
