@@ -252,12 +252,18 @@ inline void LeftButton(bool down) {
   in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &in, sizeof in);
 }
-inline void LeftClickAt(POINT p) {
+// Moves the pointer and waits until it is there: under Wine the display's
+// echo of an earlier move can come later and put it back where it was, and
+// a button pressed or let go then acts there.
+inline bool MouseAtAndWait(POINT p) {
   MouseAt(p);
-  WaitUntil([&] {
+  return WaitUntil([&] {
     POINT now{};
     return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
   }, 2000);
+}
+inline void LeftClickAt(POINT p) {
+  MouseAtAndWait(p);
   LeftButton(true);
   LeftButton(false);
 }

@@ -96,13 +96,18 @@ class RemoteBlock {
 
 // The item texts of a list box (LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT) or
 // combo box (the CB_ ones) of another process; the system carries the texts.
+// The program may change the list between the two calls (a test waits for
+// that), and the text message writes the item's whole text: the buffer has
+// room for far longer texts than the lists hold.
 inline std::vector<String> ItemTexts(HWND box, UINT count, UINT length, UINT text) {
+  constexpr size_t kRoom = 4096;
   std::vector<String> texts;
   const int n = static_cast<int>(SendMessageW(box, count, 0, 0));
   for (int i = 0; i < n; ++i) {
-    String s(static_cast<size_t>(SendMessageW(box, length, i, 0)) + 1, L'\0');
-    SendMessageW(box, text, i, reinterpret_cast<LPARAM>(s.data()));
-    s.resize(wcslen(s.c_str()));
+    const LRESULT len = SendMessageW(box, length, i, 0);
+    String s(kRoom, L'\0');
+    if (len >= 0 && static_cast<size_t>(len) < kRoom / 2) SendMessageW(box, text, i, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(wcsnlen(s.c_str(), kRoom));
     texts.push_back(s);
   }
   return texts;

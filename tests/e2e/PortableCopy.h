@@ -33,6 +33,20 @@ inline void WriteAll(const String& file, const std::string& bytes) {
   f << bytes;
 }
 
+// A job whose programs end with this process: a test program that stops
+// on a fault leaves no Kov.exe behind holding its output open (the test
+// runner waits for that output's end).
+inline HANDLE EndsWithThisProcess() {
+  static const HANDLE job = [] {
+    HANDLE j = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (j) SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    return j;
+  }();
+  return job;
+}
+
 // A copy of Kov.exe in a fresh temporary folder with an empty "Settings"
 // folder beside it; removed again at the end.
 class PortableCopy : public ::testing::Test {
@@ -84,6 +98,7 @@ class PortableCopy : public ::testing::Test {
     const String folder = workingFolder.empty() ? folder_ : workingFolder;
     DWORD error = 0;
     HANDLE process = guitest::StartRetried(cmd, &error, folder.c_str());
+    if (process) AssignProcessToJobObject(EndsWithThisProcess(), process);
     if (!process)
       ADD_FAILURE() << "cannot start " << StringToUtf8(cmd) << " in " << StringToUtf8(folder) << ": error " << error << ": "
                     << StringToUtf8(SysErrorMessage(error));
