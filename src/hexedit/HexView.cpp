@@ -561,7 +561,7 @@ void TFormHexView::DocumentChange() {
   if (!created_) return;
   Status().UpdateDataInspector(true);
   // A background image's new size is not the front one's sector count.
-  if (Registry().ActiveDocument() == this) UpdateSectorCount();
+  if (ShowsStatus()) UpdateSectorCount();
 }
 
 void TFormHexView::HexEditTriedToModify(TObject*) { Status().FlashReadOnlyPanel(); }
