@@ -3,9 +3,18 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 
+#include <unordered_map>
+
 namespace {
-const wchar_t kClientProp[] = L"KovMDIClientWindow";
+// The hooked MDI clients, each to its object. Kept in the process, not as a
+// window property: the client's procedure reads it at every message, and
+// under Wine a property read is a round trip to the window server. Only the
+// thread of the clients' windows reaches it.
+std::unordered_map<HWND, TMDIClientWindow*>& HookedClients() {
+  static auto* clients = new std::unordered_map<HWND, TMDIClientWindow*>;
+  return *clients;
 }
+}  // namespace
 
 TRefreshLimiter::TRefreshLimiter(TComponent* owner) : TComponent(owner) {
   FWindowHandle = AllocateHWnd([this](TMessage& m) { WindowMessage(m); });
@@ -66,7 +75,7 @@ TMDIClientWindow::TMDIClientWindow(TComponent* owner) : TComponent(owner) {
   if (!form) throw EInvalidOperation(L"Invalid class typecast");
   if (form->FormStyle() == fsMDIForm && form->HandleAllocated() && form->ClientHandle()) {
     FMDIClientHandle = form->ClientHandle();
-    SetPropW(FMDIClientHandle, kClientProp, this);
+    HookedClients()[FMDIClientHandle] = this;
     FOldWinProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(FMDIClientHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClientProc)));
   }
@@ -81,7 +90,10 @@ TMDIClientWindow::~TMDIClientWindow() {
 void TMDIClientWindow::Unhook() {
   if (FOldWinProc && IsWindow(FMDIClientHandle)) {
     SetWindowLongPtrW(FMDIClientHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldWinProc));
-    RemovePropW(FMDIClientHandle, kClientProp);
+  }
+  if (FOldWinProc) {
+    auto it = HookedClients().find(FMDIClientHandle);
+    if (it != HookedClients().end() && it->second == this) HookedClients().erase(it);
   }
   FOldWinProc = nullptr;
 }
@@ -96,8 +108,9 @@ void TMDIClientWindow::DefaultHandler(TMessage& m) {
 }
 
 LRESULT CALLBACK TMDIClientWindow::ClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  auto* self = static_cast<TMDIClientWindow*>(GetPropW(h, kClientProp));
-  if (!self) return DefWindowProcW(h, msg, w, l);
+  auto it = HookedClients().find(h);
+  if (it == HookedClients().end()) return DefWindowProcW(h, msg, w, l);
+  TMDIClientWindow* self = it->second;
   TMessage m{msg, w, l, 0};
   bool ok = false;
   HandleExceptionsIn([&] {

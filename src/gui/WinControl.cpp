@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "gui/ActnList.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const wchar_t kControlProp[] = L"KovControl";
 thread_local std::vector<TWindowPosWatch> t_windowPosWatches;
 thread_local TWinControl* t_creating = nullptr;
 // The control moving to another parent: its window goes along, not away.
@@ -54,20 +54,43 @@ std::unordered_set<const TWinControl*>& LiveControls() {
 }
 std::atomic<int> g_messagesToFreed{0};
 
-bool IsLive(const TWinControl* c) {
+// The control each window stands for, kept in the process: a window
+// property would be read at every message, and under Wine each read is a
+// round trip to the window server (thousands of them in the start alone).
+// An entry goes with its window's WM_NCDESTROY; until then it may name a
+// control already freed, which is never followed.
+std::unordered_map<HWND, TWinControl*>& WindowControls() {
+  static auto* windows = new std::unordered_map<HWND, TWinControl*>;
+  return *windows;
+}
+
+// The control `h` names (nullptr: none), and whether that control is alive.
+TWinControl* NamedControl(HWND h, bool& live) {
   AcquireSRWLockShared(&g_liveLock);
-  bool live = LiveControls().count(c) != 0;
+  auto it = WindowControls().find(h);
+  TWinControl* c = it == WindowControls().end() ? nullptr : it->second;
+  live = c && LiveControls().count(c) != 0;
   ReleaseSRWLockShared(&g_liveLock);
-  return live;
+  return c;
+}
+
+void NameControl(HWND h, TWinControl* c) {
+  AcquireSRWLockExclusive(&g_liveLock);
+  if (c)
+    WindowControls()[h] = c;
+  else
+    WindowControls().erase(h);
+  ReleaseSRWLockExclusive(&g_liveLock);
 }
 
 }  // namespace
 
 LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  auto* c = static_cast<TWinControl*>(GetPropW(hwnd, kControlProp));
-  if (c && !IsLive(c)) {
+  bool live = false;
+  auto* c = NamedControl(hwnd, live);
+  if (c && !live) {
     ++g_messagesToFreed;
-    RemovePropW(hwnd, kControlProp);
+    NameControl(hwnd, nullptr);
     return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
   }
   if (!c) {
@@ -75,7 +98,7 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (!c) return CallWindowProcW(DefaultProcOf(hwnd), hwnd, msg, w, l);
     t_creating = nullptr;
     c->handle_ = hwnd;
-    SetPropW(hwnd, kControlProp, c);
+    NameControl(hwnd, c);
   }
   TMessage m{msg, w, l, 0};
   try {
@@ -89,7 +112,7 @@ LRESULT CALLBACK KovWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (Application) Application->HandleException(&ex);
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(hwnd, kControlProp);
+    NameControl(hwnd, nullptr);
     if (c->handle_ == hwnd) c->handle_ = nullptr;
   }
   return m.Result;
@@ -103,11 +126,17 @@ void AddWindowPosWatch(TWindowPosWatch watch) {
 void RemoveWindowPosWatch(TWindowPosWatch watch) { std::erase(t_windowPosWatches, watch); }
 
 TWinControl* TWinControl::FindControl(HWND w) {
-  auto* c = w ? static_cast<TWinControl*>(GetPropW(w, kControlProp)) : nullptr;
-  return c && IsLive(c) ? c : nullptr;
+  bool live = false;
+  TWinControl* c = w ? NamedControl(w, live) : nullptr;
+  return live ? c : nullptr;
 }
 
 int MessagesToFreedControls() { return g_messagesToFreed.load(); }
+
+bool WindowNamesControl(HWND w) {
+  bool live = false;
+  return w && NamedControl(w, live) != nullptr;
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
   brush_.SetColor(color_);
@@ -286,7 +315,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p) {
   if (!h) RaiseLastOSError();
   if (!handle_) {
     handle_ = h;
-    SetPropW(h, kControlProp, this);
+    NameControl(h, this);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The windows of this thread that carry the class library's control
-// property ("KovControl"), top-level and children at any depth. After a form
+// The windows of this thread that name a control of the class library,
+// top-level and children at any depth. After a form
 // is freed none of its windows may be left: a window naming a control that
 // is gone hands its next message to freed memory.
 #include <windows.h>
@@ -17,11 +17,11 @@ namespace guitest {
 inline std::vector<HWND> ControlPropertyWindows() {
   std::vector<HWND> found;
   auto top = [](HWND h, LPARAM l) -> BOOL {
-    if (GetPropW(h, L"KovControl")) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    if (WindowNamesControl(h)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
     EnumChildWindows(
         h,
         [](HWND c, LPARAM l2) -> BOOL {
-          if (GetPropW(c, L"KovControl")) reinterpret_cast<std::vector<HWND>*>(l2)->push_back(c);
+          if (WindowNamesControl(c)) reinterpret_cast<std::vector<HWND>*>(l2)->push_back(c);
           return TRUE;
         },
         l);
@@ -39,7 +39,7 @@ inline std::vector<HWND> NewWindows(const std::vector<HWND>& before, const std::
   return added;
 }
 
-// Watches a scope: windows carrying the property that it leaves behind, and
+// Watches a scope: windows naming a control that it leaves behind, and
 // messages that reached a window naming a freed control while it ran.
 class TControlWindowWatch {
  public:
