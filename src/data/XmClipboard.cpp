@@ -329,11 +329,23 @@ void TXmClipboard::SetText(const String& text) {
 }
 
 bool TXmClipboard::IsSpecialBinaryDataAvailable() {
+  // Asked at every idle moment (whether Paste is enabled): the answer for a
+  // content already looked up is kept, so the clipboard is opened once per
+  // content, not dozens of times a second, while other programs wait to
+  // open it.
+  const DWORD sequence = GetClipboardSequenceNumber();
+  if (sequence != 0 && sequence == specialSequence_) return specialAvailable_;
   TClipboardOpen clipboard(nullptr);
   if (!clipboard.IsOpen()) return false;
+  bool found = false;
   for (const wchar_t* name : SpecialBinaryDataFormats)
-    if (FindClipboardFormat(name) != 0) return true;
-  return false;
+    if (FindClipboardFormat(name) != 0) {
+      found = true;
+      break;
+    }
+  specialSequence_ = sequence;
+  specialAvailable_ = found;
+  return found;
 }
 
 std::vector<uint8_t> TXmClipboard::GetSpecialBinaryData() {

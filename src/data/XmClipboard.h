@@ -123,6 +123,10 @@ class TXmClipboard : public TObject {
   void* ownerView_ = nullptr;
   int32_t ownerViewSize_ = 0;
   int32_t bufferSize_ = 0;
+  // The Windows clipboard's content (its sequence number) whose raw-data
+  // formats were last looked up, and the answer.
+  DWORD specialSequence_ = 0;
+  bool specialAvailable_ = false;
   HANDLE mutex_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/XmClipboard.h"
@@ -406,6 +407,42 @@ TEST_F(ClipboardStoreTest, RawFormatsOfOtherProgramsWithCountsClampedToTheirBloc
   EXPECT_FALSE(clip->IsSpecialBinaryDataAvailable());
   EXPECT_TRUE(clip->GetSpecialBinaryData().empty());
   clip->Close();
+}
+
+// Paste's enabling asks at every idle moment whether raw data is on the
+// clipboard. Each content is looked up once: while another program holds
+// the clipboard open, the answer for the content already seen stands (a
+// lookup would find the clipboard busy and say no), and new content is
+// looked up again.
+TEST_F(ClipboardStoreTest, RawDataOnTheClipboardIsLookedUpOncePerContent) {
+  ASSERT_TRUE(PutOnClipboard({{L"Binary Data", 0, Int32Bytes(1, {7})}}));
+  EXPECT_TRUE(clip->IsSpecialBinaryDataAvailable());
+  auto heldElsewhere = [](const std::function<void()>& check) {
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+      // Held for a window: the system tells openers apart by their window.
+      HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      const bool held = owner && OpenClipboard(owner) != FALSE;
+      SetEvent(opened);
+      WaitForSingleObject(done, 10000);
+      if (held) CloseClipboard();
+      if (owner) DestroyWindow(owner);
+    });
+    WaitForSingleObject(opened, 10000);
+    const bool openedHere = OpenClipboard(nullptr) != FALSE;
+    if (openedHere) CloseClipboard();
+    EXPECT_FALSE(openedHere) << "the other thread does not hold the clipboard";
+    if (!openedHere) check();
+    SetEvent(done);
+    other.join();
+    CloseHandle(opened);
+    CloseHandle(done);
+  };
+  heldElsewhere([&] { EXPECT_TRUE(clip->IsSpecialBinaryDataAvailable()) << "the content seen before"; });
+  ASSERT_TRUE(PutOnClipboard({{L"", CF_UNICODETEXT, {'x', 0, 0, 0}}}));
+  EXPECT_FALSE(clip->IsSpecialBinaryDataAvailable()) << "new content without raw data";
+  ASSERT_TRUE(PutOnClipboard({{L"WinHex Data", 0, {1, 2}}}));
+  EXPECT_TRUE(clip->IsSpecialBinaryDataAvailable()) << "new content with raw data";
 }
 
 // ---------------------------------------------------------------------------
