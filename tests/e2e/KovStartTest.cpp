@@ -6,97 +6,36 @@
 #include <cstring>
 #include <string>
 
-#include "gui/RetriedStart.h"
+#include "PortableCopy.h"
 #include "rtl/SysUtils.h"
 
 namespace {
 
-String ProgramPath() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  String dir(self);
-  dir.resize(dir.find_last_of(L'\\') + 1);
-  return dir + L"Kov.exe";
-}
+// Each start is of a copy of its own, with its own settings: tests of
+// other shards run at the same time, and a shared settings file written by
+// one while another reads it would stop that one at a question.
+class KovStart : public e2e::PortableCopy {};
 
-struct FindData {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lParam) {
-  auto* d = reinterpret_cast<FindData*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  // Untitled windows are helpers (a refresh limiter's window is shown, without area).
-  if (pid == d->pid && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER) && GetWindowTextLengthW(hwnd) > 0) {
-    d->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND WaitForMainWindow(DWORD pid, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < timeoutMs) {
-    FindData d{pid, nullptr};
-    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&d));
-    if (d.found) return d.found;
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-// Ends the started program on every way out of a test, so a failed check
-// never leaves it running.
-struct ProcessGuard {
-  PROCESS_INFORMATION pi{};
-  ~ProcessGuard() {
-    if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-};
-
-TEST(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
-  // A set override keeps the language choice from running.
-  SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
-  String cmd = L"\"" + ProgramPath() + L"\"";
-  ProcessGuard guard;
-  PROCESS_INFORMATION& pi = guard.pi;
-  DWORD error = 0;
-  pi.hProcess = guitest::StartRetried(cmd, &error);
-  ASSERT_NE(pi.hProcess, nullptr) << "cannot start " << StringToUtf8(cmd) << ": error " << error << ": "
-                                  << StringToUtf8(SysErrorMessage(error));
-  HWND main = WaitForMainWindow(GetProcessId(pi.hProcess), 30000);
+TEST_F(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
+  Start();
+  HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr) << "no main window appeared";
-  wchar_t title[64] = {};
-  GetWindowTextW(main, title, 64);
-  EXPECT_EQ(String(title), L"Kov");
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
-  DWORD code = 1234;
-  GetExitCodeProcess(pi.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(e2e::TitleOf(main), L"Kov");
+  CloseAndExpectExitCode0(main);
 }
 
 // The start's trace: with KOV_START_TRACE naming a file, every stage of the
 // start appends its line there, in order, with the time since the process
 // was made.
-TEST(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
-  SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
+TEST_F(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const String trace = String(temp) + L"kov-start-trace.txt";
+  const String trace = String(temp) + L"kov-start-trace-" + IntToStr(int(GetCurrentProcessId())) + L".txt";
   DeleteFileW(trace.c_str());
   SetEnvironmentVariableW(L"KOV_START_TRACE", trace.c_str());
-  ProcessGuard guard;
-  DWORD error = 0;
-  guard.pi.hProcess = guitest::StartRetried(L"\"" + ProgramPath() + L"\"", &error);
+  Start();
   SetEnvironmentVariableW(L"KOV_START_TRACE", nullptr);
-  ASSERT_NE(guard.pi.hProcess, nullptr) << "error " << error;
-  HWND main = WaitForMainWindow(GetProcessId(guard.pi.hProcess), 30000);
+  HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr) << "no main window appeared";
   auto read = [&] {
     std::string text;
@@ -114,8 +53,7 @@ TEST(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
     ASSERT_LT(GetTickCount() - start, 30000u) << "the trace holds:\n" << text;
     Sleep(20);
   }
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(guard.pi.hProcess, 30000), WAIT_OBJECT_0);
+  CloseAndExpectExitCode0(main);
   DeleteFileW(trace.c_str());
   // Each line: "<ms> ms  resident <MiB> MiB  committed <MiB> MiB  modules <n>  <stage>".
   size_t at = 0;
