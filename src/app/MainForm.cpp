@@ -155,11 +155,7 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   StartTraceStage(L"  window");
   CreateToolbars();
   StartTraceStage(L"  toolbars");
-  {
-    // Each panel docked would lay the whole window out again: once, at the end.
-    TAlignHold hold(this);
-    CreatePanels();
-  }
+  CreatePanels();
   StartTraceStage(L"  panels");
   MDIClientWindow = new TKovMDIClientWindow(this, *this);
   DropFiles->SetTarget(this);
