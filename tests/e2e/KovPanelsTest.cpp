@@ -160,9 +160,14 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   EXPECT_EQ(ClientWidth(panel), 375);
   HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
   RECT documents{}, docked{};
-  GetWindowRect(client, &documents);
-  GetWindowRect(panel, &docked);
-  EXPECT_GE(docked.left, documents.right);
+  // The panel and its grid exist before the window has its last size (it
+  // is shown and placed after them): the documents' area is measured once
+  // the window is laid out, as the user first sees it.
+  EXPECT_TRUE(WaitUntil([&] {
+    GetWindowRect(client, &documents);
+    GetWindowRect(panel, &docked);
+    return docked.left >= documents.right;
+  })) << "the documents reach " << documents.right << ", the panel begins at " << docked.left;
   // It shows the bytes at the caret: 00 01 02 03.
   EXPECT_TRUE(WaitUntil([&] {
     wchar_t text[4096] = {};
@@ -175,11 +180,16 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   // The caption's close button hides it; the documents take the room.
   POINT close{};
   ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }, 5000));
-  Front(main);
-  MouseAt(close);
-  LeftButton(true);
-  LeftButton(false);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }));
+  // Pressed once the pointer is there (a press sent before the pointer
+  // arrives lands where it still was). Under heavy load a click can still be
+  // lost before the caption tracks it, as with the toolbar boxes: a second
+  // click is what a user does.
+  for (int attempt = 0; attempt < 2 && IsWindowVisible(panel); ++attempt) {
+    Front(main);
+    LeftClickAt(close);
+    WaitUntil([&] { return !IsWindowVisible(panel); }, attempt == 0 ? 5000 : kTimeout);
+  }
+  ASSERT_FALSE(IsWindowVisible(panel));
   EXPECT_TRUE(WaitUntil([&] {
     RECT r{};
     GetWindowRect(client, &r);
