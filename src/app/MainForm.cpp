@@ -155,7 +155,11 @@ TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
   StartTraceStage(L"  window");
   CreateToolbars();
   StartTraceStage(L"  toolbars");
-  CreatePanels();
+  {
+    // Each panel docked would lay the whole window out again: once, at the end.
+    TAlignHold hold(this);
+    CreatePanels();
+  }
   StartTraceStage(L"  panels");
   MDIClientWindow = new TKovMDIClientWindow(this, *this);
   DropFiles->SetTarget(this);

@@ -34,6 +34,11 @@ void TFormMain::CreateToolbars() {
   TBTDockRight = dock(L"TBTDockRight", dpRight);
   // The docks lie outside the tab strip.
   TBTDockTop->SendToBack();
+  // Each item added would lay its toolbar out again, and each toolbar the
+  // top dock (every layout a burst of window-server round trips under
+  // Wine): the toolbars are laid out once they are whole, the dock once
+  // they all are.
+  TBTDockTop->BeginUpdate();
 
   auto bar = [this](const wchar_t* name, int caption, int row) {
     auto* t = new TTBTToolbar(this);
@@ -42,6 +47,7 @@ void TFormMain::CreateToolbars() {
     t->SetImages(ImageListActions());
     t->SetDockRow(row);
     t->SetParent(TBTDockTop);
+    t->BeginUpdate();
     return t;
   };
   MainMenuBar = bar(L"MainMenuBar", SToolbarMenuBar, 0);
@@ -50,19 +56,23 @@ void TFormMain::CreateToolbars() {
   BuildMenuItems();
   MDIHandler = new TTBTMDIHandler(this);
   MDIHandler->SetToolbar(MainMenuBar);
+  MainMenuBar->EndUpdate();
 
   StandardToolbar = bar(L"StandardToolbar", SToolbarStandard, 1);
   StandardToolbar->SetShowHint(true);
   SetStandardToolbarItems(DefaultStandardToolbarItems());
+  StandardToolbar->EndUpdate();
   // View follows the Standard toolbar on its row. The Navigator (shown with
   // disks) gets the row below: a dock row does not wrap, and after the View
   // toolbar's boxes an 800-pixel window would push its sector box out.
   ViewToolbar = bar(L"ViewToolbar", SToolbarView, 1);
   ViewToolbar->SetShowHint(true);
   CreateViewToolbarItems();
+  ViewToolbar->EndUpdate();
   NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 2);
   NavigatorToolbar->SetShowHint(true);
   CreateNavigatorToolbarItems();
+  NavigatorToolbar->EndUpdate();
   // A toolbar with nothing to show is not made at all.
   for (TTBTToolbar** t : {&ViewToolbar, &NavigatorToolbar})
     if ((*t)->Items()->Count() == 0) {
@@ -78,6 +88,7 @@ void TFormMain::CreateToolbars() {
     t->SetDockPos(pos);
     pos += t->Width();
   }
+  TBTDockTop->EndUpdate();
 
   LoadToolbarLayout();
 }
