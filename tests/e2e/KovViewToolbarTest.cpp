@@ -54,6 +54,9 @@ TEST_F(KovViewToolbar, TypedBytesPerRowSetTheRowWidthAndBadOnesAreRefused) {
     ASSERT_NE(box, nullptr) << "no error shown";
     EXPECT_NE(BoxText(box).find(L"Enter a value between 1 and 4096."), String::npos) << BoxText(box);
     Answer(box, IDOK);
+    // The refused edit ends; the next click opens a new one (found while
+    // the old one was still going, the old one took the next text).
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(edit) || !IsWindowVisible(edit); }));
     edit = nullptr;
   }
   edit = EditBytesPerRow(main);
