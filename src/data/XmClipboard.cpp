@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "data/DataStrings.h"
 #include "foundation/XmFormatting.h"
@@ -337,12 +338,8 @@ bool TXmClipboard::IsSpecialBinaryDataAvailable() {
   if (sequence != 0 && sequence == specialSequence_) return specialAvailable_;
   TClipboardOpen clipboard(nullptr);
   if (!clipboard.IsOpen()) return false;
-  bool found = false;
-  for (const wchar_t* name : SpecialBinaryDataFormats)
-    if (FindClipboardFormat(name) != 0) {
-      found = true;
-      break;
-    }
+  const bool found = std::any_of(std::begin(SpecialBinaryDataFormats), std::end(SpecialBinaryDataFormats),
+                                 [](const wchar_t* name) { return FindClipboardFormat(name) != 0; });
   specialSequence_ = sequence;
   specialAvailable_ = found;
   return found;

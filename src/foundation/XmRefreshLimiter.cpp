@@ -88,13 +88,11 @@ TMDIClientWindow::~TMDIClientWindow() {
 }
 
 void TMDIClientWindow::Unhook() {
-  if (FOldWinProc && IsWindow(FMDIClientHandle)) {
+  if (!FOldWinProc) return;
+  if (IsWindow(FMDIClientHandle))
     SetWindowLongPtrW(FMDIClientHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldWinProc));
-  }
-  if (FOldWinProc) {
-    auto it = HookedClients().find(FMDIClientHandle);
-    if (it != HookedClients().end() && it->second == this) HookedClients().erase(it);
-  }
+  auto it = HookedClients().find(FMDIClientHandle);
+  if (it != HookedClients().end() && it->second == this) HookedClients().erase(it);
   FOldWinProc = nullptr;
 }
 

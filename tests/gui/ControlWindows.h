@@ -1,8 +1,8 @@
 #pragma once
 // The windows of this thread that name a control of the class library,
-// top-level and children at any depth. After a form
-// is freed none of its windows may be left: a window naming a control that
-// is gone hands its next message to freed memory.
+// top-level and children at any depth. After a form is freed none of its
+// windows may be left: a window naming a control that is gone hands its next
+// message to freed memory.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace guitest {
 
-inline std::vector<HWND> ControlPropertyWindows() {
+inline std::vector<HWND> ControlWindows() {
   std::vector<HWND> found;
   auto top = [](HWND h, LPARAM l) -> BOOL {
     if (WindowNamesControl(h)) reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
@@ -44,8 +44,8 @@ inline std::vector<HWND> NewWindows(const std::vector<HWND>& before, const std::
 class TControlWindowWatch {
  public:
   TControlWindowWatch()
-      : before_(ControlPropertyWindows()), freedMessages_(::MessagesToFreedControls()) {}
-  std::vector<HWND> WindowsLeft() const { return NewWindows(before_, ControlPropertyWindows()); }
+      : before_(ControlWindows()), freedMessages_(::MessagesToFreedControls()) {}
+  std::vector<HWND> WindowsLeft() const { return NewWindows(before_, ControlWindows()); }
   // Those left naming a control that is gone.
   std::vector<HWND> StaleWindows() const {
     std::vector<HWND> stale;
