@@ -75,9 +75,20 @@ inline bool CaretCell(HWND main, POINT& at) {
 }
 // The main window made the one in front, waited for (the program is
 // activated on its own time).
+//
+// The X server then tells the program of its new focus, and Wine brings the
+// program's key state in line with the X keyboard at that notice: one read
+// between a held Ctrl and its key drops the Ctrl (a Ctrl+B once typed "B"
+// in CI). A query of the pointer is a round trip through the X server, so
+// the notice is on its way; a message to the program makes it read it before
+// any key that follows.
 inline void BringToFront(HWND main) {
   SetForegroundWindow(main);
   WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
 }
 // A click into the hex edit on its caret's cell: the control takes the focus
 // and the caret stays. The main window comes to the front first, so that
