@@ -10,6 +10,7 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
+#include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
 #include "app/Replace.h"
@@ -55,17 +56,6 @@ class TNoSettingsStore : public TSettingsStore {
 };
 
 constexpr int kStatusPanelWidths[StatusPanelCount] = {160, 270, 160, 100, 50};
-
-// A 16 x 16 image drawn by `draw` on magenta, added to the list.
-template <class Draw>
-int AddDrawnImage(TImageList& list, Draw draw) {
-  TBitmap bmp(list.Width(), list.Height(), pf32bit);
-  HDC dc = bmp.Canvas()->Handle();
-  RECT r{0, 0, list.Width(), list.Height()};
-  FillSolidRect(dc, r, RGB(255, 0, 255));
-  draw(dc, r);
-  return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
-}
 
 void FillBox(HDC dc, int l, int t, int r, int b, COLORREF c) {
   FillSolidRect(dc, RECT{l, t, r, b}, c);
@@ -279,9 +269,9 @@ void TFormMain::CreateComponents() {
 }
 
 void TFormMain::BuildImages() {
-  AddDrawnImage(*imageListHexViews_, DrawFileIcon);
-  AddDrawnImage(*imageListHexViews_, DrawProcessIcon);
-  AddDrawnImage(*imageListHexViews_, DrawDiskIcon);
+  AddDrawnImages(*imageListHexViews_, 3, [](HDC dc, const RECT& r, int i) {
+    (i == 0 ? DrawFileIcon : i == 1 ? DrawProcessIcon : DrawDiskIcon)(dc, r);
+  });
   AddDrawnImage(*imageListActions_, DrawRefreshIcon);
   BuildCloseGlyph();
 }

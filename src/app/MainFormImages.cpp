@@ -1,6 +1,7 @@
 // The images of the commands on the Standard and View toolbars (and beside
 // them in the menus): 16 x 16 pictures drawn here from rows of letters, one
 // letter per pixel.
+#include <iterator>
 #include <string_view>
 
 #include "app/MainForm.h"
@@ -96,11 +97,11 @@ constexpr TPicture kFitRows = {
     "k.bbbbbbbbbbbb.k", "k..bb......bb..k", "k...b......b...k", "k..............k",
     "k..............k", "k..............k", "................", "................"};
 
-// Adds the picture (mirrored left to right when asked) to the list.
-int AddPicture(TImageList& list, const TPicture& rows, bool mirrored = false) {
-  TBitmap bmp(16, 16, pf32bit);
+// Paints the picture (mirrored left to right when asked) at `left` of the
+// bitmap's first 16 rows.
+void PaintPicture(TBitmap& bmp, int left, const TPicture& rows, bool mirrored) {
   for (int y = 0; y < 16; ++y) {
-    auto* line = reinterpret_cast<uint32_t*>(bmp.ScanLine(y));
+    auto* line = reinterpret_cast<uint32_t*>(bmp.ScanLine(y)) + left;
     for (int x = 0; x < 16; ++x) {
       const char letter = rows[y].size() == 16 ? rows[y][mirrored ? 15 - x : x] : '.';
       COLORREF c = kTransparent;
@@ -110,7 +111,6 @@ int AddPicture(TImageList& list, const TPicture& rows, bool mirrored = false) {
       line[x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     }
   }
-  return list.AddMasked(&bmp, static_cast<TColor>(kTransparent));
 }
 
 }  // namespace
@@ -130,5 +130,10 @@ void TFormMain::AddCommandImages() {
       {TCommand::EditCopy1, &kCopy, false},        {TCommand::EditPasteInsert1, &kPaste, false},
       {TCommand::SearchFind1, &kFind, false},      {TCommand::SearchReplace1, &kReplace, false},
       {TCommand::ViewFitRows1, &kFitRows, false}};
-  for (const TEntry& e : kEntries) Action(e.Command)->SetImageIndex(AddPicture(list, *e.Picture, e.Mirrored));
+  // One strip, added at once (see DrawnImages.h).
+  constexpr int count = static_cast<int>(std::size(kEntries));
+  TBitmap strip(16 * count, 16, pf32bit);
+  for (int i = 0; i < count; ++i) PaintPicture(strip, 16 * i, *kEntries[i].Picture, kEntries[i].Mirrored);
+  const int first = list.AddMasked(&strip, static_cast<TColor>(kTransparent));
+  for (int i = 0; i < count; ++i) Action(kEntries[i].Command)->SetImageIndex(first + i);
 }

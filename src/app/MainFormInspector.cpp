@@ -3,6 +3,7 @@
 // the active document's hex edit.
 #include <algorithm>
 
+#include "app/DrawnImages.h"
 #include "app/MainForm.h"
 #include "app/Options.h"
 #include "app/OptionsDataTypes.h"
@@ -35,13 +36,8 @@ class TDataInspectorPopup : public TCustomPopupMenu {
   TFormMain* form_;
 };
 
-// Arrows of the four array steps on magenta: a bar before the first, after
-// the last.
-int AddArrowImage(TImageList& list, bool right, bool bar) {
-  TBitmap bmp(list.Width(), list.Height(), pf32bit);
-  HDC dc = bmp.Canvas()->Handle();
-  RECT all{0, 0, list.Width(), list.Height()};
-  FillRect(dc, &all, SolidBrush(RGB(255, 0, 255)));
+// An arrow of the array steps: a bar before the first, after the last.
+void DrawArrowImage(HDC dc, bool right, bool bar) {
   const TOwnedBrush ink = SolidBrush(RGB(30, 80, 160));
   // A triangle of vertical strokes, 7 wide, pointing left or right.
   for (int i = 0; i < 7; ++i) {
@@ -53,7 +49,6 @@ int AddArrowImage(TImageList& list, bool right, bool bar) {
     RECT b = right ? RECT{12, 3, 14, 13} : RECT{2, 3, 4, 13};
     FillRect(dc, &b, ink);
   }
-  return list.AddMasked(&bmp, static_cast<TColor>(RGB(255, 0, 255)));
 }
 
 constexpr TCommand kArrayCommands[] = {TCommand::DataInspectorFirstArrayItem1, TCommand::DataInspectorPrevArrayItem1,
@@ -84,10 +79,10 @@ void TFormMain::ActivateFirstInspectorRow() {
 }
 
 void TFormMain::CreateDataInspectorPanel() {
-  inspectorImageBase_ = AddArrowImage(*imageListActions_, false, true);
-  AddArrowImage(*imageListActions_, false, false);
-  AddArrowImage(*imageListActions_, true, false);
-  AddArrowImage(*imageListActions_, true, true);
+  // First, previous, next, last.
+  inspectorImageBase_ = AddDrawnImages(*imageListActions_, 4, [](HDC dc, const RECT&, int i) {
+    DrawArrowImage(dc, i >= 2, i == 0 || i == 3);
+  });
 
   SpecialEditorsPageControl = new TPageControl(this);
   SpecialEditorsPageControl->SetName(L"SpecialEditorsPageControl");

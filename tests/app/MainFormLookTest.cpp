@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MainFormFixture.h"
+#include "app/DrawnImages.h"
 #include "inspector/DataInspectorFrame.h"
 #include "inspector/XmPropertyGrid.h"
 #include "themes/TBTThemes.h"
@@ -188,4 +189,26 @@ TEST_F(MainWindowLook, TheThemeChosenInTheOptionsIsTheOneTheWindowStartsWith) {
   CloseHandle(f);
   Start();
   EXPECT_EQ(ActiveThemeName(), L"Zudadez2");
+}
+
+// The main window's images are drawn in strips: each comes out as if drawn
+// alone, in its order after the images already there, and nothing drawn for
+// one reaches its neighbours.
+TEST(DrawnImages, AStripAddsEachImageInItsPlaceAndNothingSpillsOver) {
+  TImageList list(16, 16);
+  AddDrawnImage(list, [](HDC dc, const RECT& r) { FillSolidRect(dc, r, RGB(0, 0, 0)); });
+  const COLORREF colors[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
+  const int first = AddDrawnImages(list, 3, [&](HDC dc, const RECT&, int i) {
+    // The left half, and far beyond the image on both sides.
+    FillSolidRect(dc, RECT{-40, 0, 8, 16}, colors[i]);
+    FillSolidRect(dc, RECT{16, 0, 60, 16}, colors[i]);
+  });
+  EXPECT_EQ(first, 1);
+  ASSERT_EQ(list.Count(), 4);
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<COLORREF> pixels = ImagePixels(&list, first + i);
+    EXPECT_EQ(pixels[8 * 16 + 2], colors[i]) << "image " << i;
+    // The background is transparent: the white drawn under it shows.
+    EXPECT_EQ(pixels[8 * 16 + 12], RGB(255, 255, 255)) << "image " << i;
+  }
 }
