@@ -49,14 +49,20 @@ void DeallocateHWnd(HWND wnd) {
 }
 
 // ---------------------------------------------------------------------------
-TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-  wnd_ = AllocateHWnd([this](TMessage& m) {
-    if (m.Msg == WM_TIMER) {
-      if (enabled_ && OnTimer) OnTimer(this);
-      return;
-    }
-    m.Result = DefWindowProcW(wnd_, m.Msg, m.WParam, m.LParam);
-  });
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
+
+HWND TTimer::Handle() const {
+  // Made when first needed: most timers are made stopped and many never run,
+  // and each window is a burst of window-server round trips under Wine.
+  if (!wnd_)
+    wnd_ = AllocateHWnd([this](TMessage& m) {
+      if (m.Msg == WM_TIMER) {
+        if (enabled_ && OnTimer) OnTimer(const_cast<TTimer*>(this));
+        return;
+      }
+      m.Result = DefWindowProcW(wnd_, m.Msg, m.WParam, m.LParam);
+    });
+  return wnd_;
 }
 
 TTimer::~TTimer() {
@@ -66,8 +72,8 @@ TTimer::~TTimer() {
 }
 
 void TTimer::UpdateTimer() {
-  KillTimer(wnd_, 1);
-  if (enabled_ && interval_ > 0) SetTimer(wnd_, 1, interval_, nullptr);
+  if (wnd_) KillTimer(wnd_, 1);
+  if (enabled_ && interval_ > 0) SetTimer(Handle(), 1, interval_, nullptr);
 }
 
 void TTimer::SetEnabled(bool v) {

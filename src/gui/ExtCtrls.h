@@ -20,13 +20,13 @@ class TTimer : public TComponent {
   void SetEnabled(bool v);
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned v);
-  // The window its WM_TIMER messages go to.
-  HWND Handle() const { return wnd_; }
+  // The window its WM_TIMER messages go to, made on first use.
+  HWND Handle() const;
   TNotifyEvent OnTimer;
 
  private:
   void UpdateTimer();
-  HWND wnd_ = nullptr;
+  mutable HWND wnd_ = nullptr;
   bool enabled_ = true;
   unsigned interval_ = 1000;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <stdexcept>
 
 #include "gui/Controls.h"
@@ -440,6 +441,43 @@ TEST(Control, TimerFiresWhileMessagesArePumped) {
   int now = ticks;
   Settle();
   EXPECT_EQ(ticks, now);
+}
+
+namespace {
+// The utility windows of this thread (timers and the like).
+int UtilityWindows() {
+  int n = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM count) {
+        wchar_t name[32] = {};
+        GetClassNameW(w, name, 32);
+        if (wcscmp(name, L"TKovUtilWindow") == 0) ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+}  // namespace
+
+TEST(Control, ATimerMakesItsWindowWhenItFirstRunsAndTakesItAlong) {
+  const int before = UtilityWindows();
+  {
+    TTimer stopped(nullptr);
+    stopped.SetEnabled(false);
+    stopped.SetInterval(50);
+    EXPECT_EQ(UtilityWindows(), before);
+    TTimer running(nullptr);
+    int ticks = 0;
+    running.OnTimer = [&](TObject*) { ++ticks; };
+    running.SetInterval(20);
+    EXPECT_EQ(UtilityWindows(), before + 1);
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 1; }));
+    running.SetEnabled(false);
+    running.SetEnabled(true);
+    EXPECT_EQ(UtilityWindows(), before + 1);
+  }
+  EXPECT_EQ(UtilityWindows(), before);
 }
 
 TEST(Control, QueuedCallsOfAWorkerRunInTheMessageLoop) {
