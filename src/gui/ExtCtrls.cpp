@@ -49,12 +49,15 @@ void DeallocateHWnd(HWND wnd) {
 }
 
 // ---------------------------------------------------------------------------
-TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
+TTimer::TTimer(TComponent* owner) : TComponent(owner), thread_(GetCurrentThreadId()) {}
 
 HWND TTimer::Handle() const {
   // Made when first needed: most timers are made stopped and many never run,
-  // and each window is a burst of window-server round trips under Wine.
-  if (!wnd_)
+  // and each window is a burst of window-server round trips under Wine. It
+  // belongs to the thread that made the timer, as if made with it: started
+  // from another thread, the timer stays without one and does not run, as
+  // SetTimer on another thread's window does not.
+  if (!wnd_ && GetCurrentThreadId() == thread_)
     wnd_ = AllocateHWnd([this](TMessage& m) {
       if (m.Msg == WM_TIMER) {
         if (enabled_ && OnTimer) OnTimer(const_cast<TTimer*>(this));
@@ -73,7 +76,8 @@ TTimer::~TTimer() {
 
 void TTimer::UpdateTimer() {
   if (wnd_) KillTimer(wnd_, 1);
-  if (enabled_ && interval_ > 0) SetTimer(Handle(), 1, interval_, nullptr);
+  if (enabled_ && interval_ > 0)
+    if (HWND wnd = Handle()) SetTimer(wnd, 1, interval_, nullptr);
 }
 
 void TTimer::SetEnabled(bool v) {

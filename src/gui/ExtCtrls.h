@@ -27,6 +27,7 @@ class TTimer : public TComponent {
  private:
   void UpdateTimer();
   mutable HWND wnd_ = nullptr;
+  DWORD thread_;
   bool enabled_ = true;
   unsigned interval_ = 1000;
 };

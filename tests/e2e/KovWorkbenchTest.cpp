@@ -225,7 +225,11 @@ TEST_F(KovWorkbench, IntelHexExportReadsBackEqualInSrecCatAndImportsAgain) {
   dialog = WaitForBox();
   ASSERT_NE(dialog, nullptr);
   ChooseFileName(dialog, imported);
-  ASSERT_TRUE(WaitUntil([&] { return Finished(imported, kSize); }, kLong));
+  // The file can reach its size before the save run has ended (under load,
+  // a close then came inside the run and the program stayed).
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Finished(imported, kSize) && IsWindowEnabled(main) && !StatusShows(main, L"* Modified *"); },
+      kLong));
   EXPECT_TRUE(FileBytes(imported) == Source());
   CloseAndExpectExitCode0(main);
 }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <stdexcept>
+#include <thread>
 
 #include "gui/Controls.h"
 #include "gui/ExtCtrls.h"
@@ -478,6 +479,30 @@ TEST(Control, ATimerMakesItsWindowWhenItFirstRunsAndTakesItAlong) {
     EXPECT_EQ(UtilityWindows(), before + 1);
   }
   EXPECT_EQ(UtilityWindows(), before);
+}
+
+TEST(Control, ATimerStartedFromAnotherThreadMakesNoWindowThereAndDoesNotRun) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.SetInterval(10);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  int workerWindows = -1;
+  std::thread worker([&] {
+    timer.SetEnabled(true);
+    workerWindows = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(), [](HWND, LPARAM n) { return ++*reinterpret_cast<int*>(n), TRUE; },
+        reinterpret_cast<LPARAM>(&workerWindows));
+  });
+  worker.join();
+  EXPECT_EQ(workerWindows, 0);
+  Settle();
+  EXPECT_EQ(ticks, 0);
+  // Started again on its own thread, it runs.
+  timer.SetEnabled(false);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(WaitFor([&] { return ticks >= 1; }));
 }
 
 TEST(Control, QueuedCallsOfAWorkerRunInTheMessageLoop) {
