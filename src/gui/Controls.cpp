@@ -353,7 +353,8 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Invalidate() {
-  if (parent_ && visible_ && parent_->HandleAllocated()) {
+  // As a window control's: nothing to paint while the parent is not shown.
+  if (parent_ && visible_ && parent_->HandleAllocated() && IsWindowVisible(parent_->Handle())) {
     RECT r = BoundsRect();
     InvalidateRect(parent_->Handle(), &r, !(ControlStyle & csOpaque));
   }

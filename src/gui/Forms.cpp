@@ -202,6 +202,11 @@ void TCustomForm::CreateHandleDone() {
                                         MDIS_ALLCHILDSTYLES,
                                     0, 0, r.right, r.bottom, handle_, nullptr, GetModuleHandleW(nullptr), &ccs);
     if (!clientHandle_) RaiseLastOSError();
+    // No child yet, nothing to scroll to: the client hides its bars at its
+    // first layout anyway. Hidden now, the frame is never shown with them
+    // for a moment (themed, each drawing of them costs dozens of
+    // window-server round trips, and the showing frame draws them often).
+    ShowScrollBar(clientHandle_, SB_BOTH, FALSE);
   }
   AfterConstruction();
 }
@@ -945,6 +950,9 @@ int TApplication::Run() {
   if (mainForm_ && ShowMainForm) mainForm_->Show();
   int code = 0;
   while (!terminated_) {
+    // This look at the queue costs a round trip per message, yet taking it
+    // away made a typed byte and its save slower under Wine (20 ms against
+    // 15.5, measured): it stays.
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_QUIT) code = static_cast<int>(msg.wParam);
     HandleMessage();
@@ -1008,7 +1016,7 @@ int TApplication::MessageBox(const String& text, const String& caption, UINT fla
 
 // ---------------------------------------------------------------------------
 TScreen::TScreen(TComponent* owner) : TComponent(owner) {
-  pixelsPerInch_ = GetDeviceCaps(TScreenDC(), LOGPIXELSY);
+  pixelsPerInch_ = ScreenPixelsPerInch();
   UpdateFonts();
 }
 

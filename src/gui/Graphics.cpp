@@ -16,6 +16,13 @@ COLORREF ColorToRGB(TColor color) {
   return static_cast<COLORREF>(color) & 0xFFFFFF;
 }
 
+int ScreenPixelsPerInch() {
+  // Each screen DC asked for costs a window-server round trip under Wine,
+  // and every font made asked for one.
+  static const int ppi = GetDeviceCaps(TScreenDC(), LOGPIXELSY);
+  return ppi;
+}
+
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -28,7 +35,7 @@ TFont::TFont() {
     name_ = ncm.lfMessageFont.lfFaceName;
     height_ = ncm.lfMessageFont.lfHeight < 0 ? ncm.lfMessageFont.lfHeight : -ncm.lfMessageFont.lfHeight;
   }
-  PixelsPerInch = GetDeviceCaps(TScreenDC(), LOGPIXELSY);
+  PixelsPerInch = ScreenPixelsPerInch();
 }
 
 TFont::~TFont() { Reset(); }

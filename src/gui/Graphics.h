@@ -41,6 +41,9 @@ constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR, clBackground = c
 
 // The RGB value of a colour (system colours resolved); clNone gives black.
 COLORREF ColorToRGB(TColor color);
+// The screen's pixels per inch, as a screen DC reports them: fixed while the
+// program runs, read once.
+int ScreenPixelsPerInch();
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint32_t;

@@ -234,6 +234,10 @@ void TWinControl::SetParentWindow(HWND w) {
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (handle_ && !parent) DestroyHandle();
+  // Only a window made before is moved: one that the insertion makes lies
+  // in its parent already, and moving it there again would hide, show and
+  // place it once more (each a burst of window-server round trips).
+  const bool hadWindow = handle_ != nullptr;
   // The window moves along with the control (from a dock to a floating
   // frame and back, even while it holds the mouse capture).
   TWinControl* savedMoving = t_reparenting;
@@ -246,8 +250,14 @@ void TWinControl::SetParent(TWinControl* parent) {
   }
   t_reparenting = savedMoving;
   if (handle_ && parent) {
-    ::SetParent(handle_, parent->Handle());
-    ApplyBoundsToWindow();
+    if (hadWindow) {
+      ::SetParent(handle_, parent->Handle());
+      ApplyBoundsToWindow();
+    } else if (GetWindow(parent->Handle(), GW_CHILD) != handle_) {
+      // A child window is made below its siblings; a control put into its
+      // parent lies above them, as one moved there does.
+      SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
 }
 
@@ -399,7 +409,7 @@ void TWinControl::RecreateWnd() {
 }
 
 void TWinControl::ApplyBoundsToWindow() {
-  if (handle_) SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (handle_) SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -411,7 +421,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
     UpdateAnchorRules();
     if (align_ != alNone) RequestAlign();
     return;
@@ -487,7 +497,9 @@ bool TWinControl::Showing() {
 }
 
 void TWinControl::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle & csOpaque));
+  // A window not shown (or inside one not shown) keeps no region to paint:
+  // it is painted whole when shown. Asking would only cost a round trip.
+  if (handle_ && IsWindowVisible(handle_)) InvalidateRect(handle_, nullptr, !(ControlStyle & csOpaque));
 }
 
 void TWinControl::Update() {

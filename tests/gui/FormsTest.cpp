@@ -96,6 +96,18 @@ TEST(Form, AQuitMessageEndsAModalLoopAndIsPostedAgain) {
   Application->ResetTerminated();
 }
 
+TEST(Application, RunEndsAtAQuitMessageAndReturnsItsCode) {
+  const bool show = Application->ShowMainForm;
+  Application->ShowMainForm = false;
+  TTestForm<> f;
+  PostMessageW(f->Handle(), WM_NULL, 0, 0);
+  PostQuitMessage(5);
+  EXPECT_EQ(Application->Run(), 5);
+  EXPECT_TRUE(Application->Terminated());
+  Application->ShowMainForm = show;
+  Application->ResetTerminated();
+}
+
 TEST(Form, OtherWindowsAreDisabledOnlyWhileAModalLoopRuns) {
   TTestForm<> other;
   other->Show();
@@ -204,6 +216,22 @@ TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
   delete a;
   EXPECT_EQ(frame->MDIChildCount(), 1);
   delete b;
+}
+
+// With no child there is nothing to scroll to: the frame's first showing,
+// before the client's own layout has run, has no scroll bars to draw.
+TEST(Form, AnMdiFrameIsShownWithoutScrollBarsBeforeItHasChildren) {
+  TMdiFrame mdi;
+  mdi.Frame->Show();
+  HWND client = mdi.Frame->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(GetWindowLongW(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+  RECT window, inside;
+  GetWindowRect(client, &window);
+  GetClientRect(client, &inside);
+  // Only the sunken edge lies between the two.
+  EXPECT_EQ(window.right - window.left - inside.right, 2 * GetSystemMetrics(SM_CXEDGE));
+  EXPECT_EQ(window.bottom - window.top - inside.bottom, 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
 TEST(Form, CtrlTabTurnsADialogsPagesWhereverItsFocusIs) {

@@ -126,6 +126,11 @@ TEST(Bitmap, ScanLinesAndTheCanvasShareThePixels) {
 
 TEST(Font, SizeAndHeightConvertThroughPixelsPerInch) {
   TFont f;
+  // A new font measures in the screen's pixels per inch, as a screen DC says.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(f.PixelsPerInch, GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(TFont().PixelsPerInch, f.PixelsPerInch);
   f.PixelsPerInch = 96;
   f.SetSize(9);
   EXPECT_EQ(f.Height(), -12);

@@ -4,6 +4,9 @@
 // control that was freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "gui/ControlWindows.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
@@ -138,6 +141,70 @@ TEST(WinControl, AControlFreedOnItsOwnLeavesItsParentsTabOrder) {
   std::vector<TWinControl*> order;
   form.GetTabOrderList(order);
   EXPECT_EQ(order, (std::vector<TWinControl*>{first, last}));
+}
+
+// The windows that were asked, on this thread while it lives, to hide, move
+// or change their size (a change of parent hides and places the window).
+class TPlacingsSeen {
+ public:
+  TPlacingsSeen() {
+    seen_.clear();
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TPlacingsSeen() { UnhookWindowsHookEx(hook_); }
+  int Of(HWND w) const { return static_cast<int>(std::count(seen_.begin(), seen_.end(), w)); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->message == WM_WINDOWPOSCHANGING) {
+      const UINT flags = reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags;
+      if ((flags & SWP_HIDEWINDOW) || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) seen_.push_back(m->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  static inline std::vector<HWND> seen_;
+  HHOOK hook_;
+};
+
+// A control put into a parent that has a window makes its own there, in its
+// place and above its siblings, and is neither hidden nor placed again; one
+// that had a window before takes it along to its new parent, in its place
+// there.
+TEST(WinControl, AControlPutIntoAParentMakesItsWindowThereOnceAndAMovedOneTakesItsWindowAlong) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  TPanel* left = MakePanel(&form, &form, alNone);
+  left->SetBounds(0, 0, 200, 300);
+  TPanel* right = MakePanel(&form, &form, alNone);
+  right->SetBounds(200, 0, 200, 300);
+  form.Show();
+  Settle();
+  ASSERT_TRUE(left->HandleAllocated());
+
+  TPanel* below = MakePanel(&form, left, alNone);
+  below->SetBounds(0, 0, 100, 100);
+  TPlacingsSeen placings;
+  auto* panel = new TPanel(&form);
+  panel->SetBounds(10, 20, 50, 40);
+  panel->SetParent(left);
+  ASSERT_TRUE(panel->HandleAllocated());
+  HWND h = panel->Handle();
+  EXPECT_EQ(GetParent(h), left->Handle());
+  EXPECT_EQ(GetWindow(left->Handle(), GW_CHILD), h) << "the new window lies below its sibling";
+  EXPECT_EQ(placings.Of(h), 0) << "the new window was hidden, moved or re-parented after it was made";
+
+  panel->SetParent(right);
+  EXPECT_EQ(panel->Handle(), h);
+  EXPECT_EQ(GetParent(h), right->Handle());
+  RECT r;
+  GetWindowRect(h, &r);
+  MapWindowPoints(nullptr, right->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right - r.left, 50);
+  EXPECT_EQ(r.bottom - r.top, 40);
+  EXPECT_TRUE(IsWindowVisible(h));
 }
 
 }  // namespace
