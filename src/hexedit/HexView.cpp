@@ -163,6 +163,11 @@ TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockab
   if (source) source->Unlock();
   form->Constructing = false;
   try {
+    // Showing the window shows the tab row and, as it becomes active, may
+    // show or hide the drive toolbar: the frame is laid out once for both,
+    // not after each (every layout moves the docked panels and all their
+    // windows).
+    TAlignHold frameLayout(roles.Tabs->MainForm());
     form->AfterConstruction();
     form->DoCreate();
     form->SetVisible(true);
