@@ -14,6 +14,7 @@
 #include "app/Search.h"
 #include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
+#include "gui/WindowPlacings.h"
 #include "themes/TBTDkPanels.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Hints.h"
@@ -477,6 +478,33 @@ TEST_F(MainWindow, TheExportLineLengthsLoadWithinTheExportersOwnLimits) {
 }
 
 // ----- Opening a file that is open already -------------------------------------
+
+// The first document shows the tab row and hides the drive toolbar: the
+// window is laid out once for both, and the docked panels placed once (each
+// placing moves all their windows).
+TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) {
+  Start();
+  ASSERT_FALSE(Main->TabPanel->Visible());
+  ASSERT_TRUE(Main->NavigatorToolbar->Visible());
+  ASSERT_GT(Main->TBTDockRight->Width(), 0) << "the inspector's dock is empty";
+  const String file = Folder + L"first.bin";
+  WriteFileBytes(file, "abc");
+  const RECT before = Main->TBTDockRight->BoundsRect();
+  TFormHexView* doc = nullptr;
+  int placings = -1;
+  {
+    TWindowPlacings seen;
+    doc = Main->OpenFileDocument(file, false, -1);
+    placings = seen.Of(Main->TBTDockRight->Handle());
+  }
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(Main->TabPanel->Visible());
+  EXPECT_FALSE(Main->NavigatorToolbar->Visible());
+  // It did move: the tab row is taller than the toolbar row it replaced.
+  EXPECT_NE(Main->TBTDockRight->BoundsRect().top, before.top);
+  EXPECT_EQ(placings, 1);
+  Settle();
+}
 
 TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecondWindow) {
   Start();

@@ -4,13 +4,11 @@
 // control that was freed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "gui/ControlWindows.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/WindowPlacings.h"
 
 using namespace guitest;
 
@@ -143,30 +141,6 @@ TEST(WinControl, AControlFreedOnItsOwnLeavesItsParentsTabOrder) {
   EXPECT_EQ(order, (std::vector<TWinControl*>{first, last}));
 }
 
-// The windows that were asked, on this thread while it lives, to hide, move
-// or change their size (a change of parent hides and places the window).
-class TPlacingsSeen {
- public:
-  TPlacingsSeen() {
-    seen_.clear();
-    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-  }
-  ~TPlacingsSeen() { UnhookWindowsHookEx(hook_); }
-  int Of(HWND w) const { return static_cast<int>(std::count(seen_.begin(), seen_.end(), w)); }
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
-    const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (code == HC_ACTION && m->message == WM_WINDOWPOSCHANGING) {
-      const UINT flags = reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags;
-      if ((flags & SWP_HIDEWINDOW) || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) seen_.push_back(m->hwnd);
-    }
-    return CallNextHookEx(nullptr, code, w, l);
-  }
-  static inline std::vector<HWND> seen_;
-  HHOOK hook_;
-};
-
 // A control put into a parent that has a window makes its own there, in its
 // place and above its siblings, and is neither hidden nor placed again; one
 // that had a window before takes it along to its new parent, in its place
@@ -184,7 +158,7 @@ TEST(WinControl, AControlPutIntoAParentMakesItsWindowThereOnceAndAMovedOneTakesI
 
   TPanel* below = MakePanel(&form, left, alNone);
   below->SetBounds(0, 0, 100, 100);
-  TPlacingsSeen placings;
+  TWindowPlacings placings;
   auto* panel = new TPanel(&form);
   panel->SetBounds(10, 20, 50, 40);
   panel->SetParent(left);
