@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "gui/ActnList.h"
 #include "gui/ComCtrls.h"
@@ -21,6 +22,13 @@ TScreen* Screen = nullptr;
 namespace {
 
 constexpr UINT CM_RELEASE = CM_BASE + 33;
+
+// The MDI client whose frame's window is being destroyed on this thread.
+// Wine frees the client's list of children when the client gets WM_DESTROY,
+// before its children get theirs, and the MDI children's default handling
+// reads that list (to take each off the window menu): until the windows are
+// gone, the children are handled as plain windows.
+thread_local HWND t_goingMDIClient = nullptr;
 
 struct TFormsUnit {
   TFormsUnit() {
@@ -212,7 +220,18 @@ void TCustomForm::CreateHandleDone() {
 }
 
 void TCustomForm::DestroyWindowHandle() {
-  clientHandle_ = nullptr;
+  const HWND client = std::exchange(clientHandle_, nullptr);
+  if (formStyle_ == fsMDIForm && client) {
+    const HWND saved = std::exchange(t_goingMDIClient, client);
+    try {
+      TWinControl::DestroyWindowHandle();
+    } catch (...) {
+      t_goingMDIClient = saved;
+      throw;
+    }
+    t_goingMDIClient = saved;
+    return;
+  }
   if (formStyle_ == fsMDIChild && handle_ && GetParent(handle_)) {
     // The client window keeps its own list of children.
     ControlState |= csDestroyingHandle;
@@ -239,7 +258,7 @@ void TCustomForm::DefaultHandler(TMessage& m) {
   }
   if (formStyle_ == fsMDIForm)
     m.Result = DefFrameProcW(handle_, clientHandle_, m.Msg, m.WParam, m.LParam);
-  else if (formStyle_ == fsMDIChild)
+  else if (formStyle_ == fsMDIChild && !(t_goingMDIClient && GetParent(handle_) == t_goingMDIClient))
     m.Result = DefMDIChildProcW(handle_, m.Msg, m.WParam, m.LParam);
   else
     m.Result = DefWindowProcW(handle_, m.Msg, m.WParam, m.LParam);

@@ -234,6 +234,52 @@ TEST(Form, AnMdiFrameIsShownWithoutScrollBarsBeforeItHasChildren) {
   EXPECT_EQ(window.bottom - window.top - inside.bottom, 2 * GetSystemMetrics(SM_CYEDGE));
 }
 
+// Wine frees an MDI client's list of children as the client gets
+// WM_DESTROY, which reaches it before its children's: a frame whose window
+// goes while children are open must not have them read that list (they did:
+// an access violation Wine caught and ignored, at each close of Kov with a
+// document open).
+TEST(Form, AnMdiFrameWhoseWindowGoesWithChildrenOpenReadsNothingFreed) {
+  static LONG violations = 0;
+  violations = 0;
+  PVOID handler = AddVectoredExceptionHandler(1, [](EXCEPTION_POINTERS* e) -> LONG {
+    if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&violations);
+    return EXCEPTION_CONTINUE_SEARCH;
+  });
+  {
+    TMdiFrame mdi;
+    mdi.Frame->Show();
+    // A window menu: the client lists its children there, and each child
+    // takes itself off as it goes.
+    HMENU bar = CreateMenu();
+    HMENU windows = CreatePopupMenu();
+    AppendMenuW(windows, MF_STRING, 1, L"Tile");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windows), L"Window");
+    SendMessageW(mdi.Frame->ClientHandle(), WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(windows));
+    std::vector<TForm*> children;
+    for (int i = 0; i < 3; ++i) {
+      auto* child = new TForm(Application);
+      child->SetFormStyle(fsMDIChild);
+      child->SetCaption(Format(L"Child %d", {i}));
+      child->Show();
+      children.push_back(child);
+    }
+    Settle();
+    ASSERT_EQ(mdi.Frame->MDIChildCount(), 3);
+    // The frame's window goes first, as the main window's does when the
+    // program ends.
+    mdi.Frame->DestroyHandle();
+    for (TForm* child : children) {
+      EXPECT_FALSE(child->HandleAllocated());
+      delete child;
+    }
+    SetMenu(mdi.Frame->Handle(), nullptr);
+    DestroyMenu(bar);
+  }
+  RemoveVectoredExceptionHandler(handler);
+  EXPECT_EQ(violations, 0);
+}
+
 TEST(Form, CtrlTabTurnsADialogsPagesWhereverItsFocusIs) {
   // A page control and a bare tab strip, each with the focus on one of its
   // pages, on the strip itself and outside both.
