@@ -353,10 +353,9 @@ void TControl::WndProc(TMessage& m) {
 }
 
 void TControl::Invalidate() {
-  // As a window control's: nothing to paint while the parent is not shown.
-  if (parent_ && visible_ && parent_->HandleAllocated() && IsWindowVisible(parent_->Handle())) {
+  if (parent_ && visible_ && parent_->HandleAllocated()) {
     RECT r = BoundsRect();
-    InvalidateRect(parent_->Handle(), &r, !(ControlStyle & csOpaque));
+    InvalidateShown(parent_->Handle(), &r, !(ControlStyle & csOpaque));
   }
 }
 

@@ -487,6 +487,12 @@ class TWinControl : public TControl {
   bool trackingMouse_ = false;
 };
 
+// Asks for (part of) a window to be painted again, unless it is not shown:
+// a window not shown, or inside one not shown, keeps no region to paint and
+// is painted whole when shown, so asking would only cost a window-server
+// round trip.
+void InvalidateShown(HWND window, const RECT* rect, bool erase);
+
 // A window control's alignment held for a scope (or until Release) and done
 // once at its end. The control must outlive the hold: it is a local of the
 // code that lays the control out.

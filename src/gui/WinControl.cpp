@@ -496,11 +496,11 @@ bool TWinControl::Showing() {
   return handle_ && IsWindowVisible(handle_);
 }
 
-void TWinControl::Invalidate() {
-  // A window not shown (or inside one not shown) keeps no region to paint:
-  // it is painted whole when shown. Asking would only cost a round trip.
-  if (handle_ && IsWindowVisible(handle_)) InvalidateRect(handle_, nullptr, !(ControlStyle & csOpaque));
+void InvalidateShown(HWND window, const RECT* rect, bool erase) {
+  if (window && IsWindowVisible(window)) InvalidateRect(window, rect, erase);
 }
+
+void TWinControl::Invalidate() { InvalidateShown(handle_, nullptr, !(ControlStyle & csOpaque)); }
 
 void TWinControl::Update() {
   if (handle_) UpdateWindow(handle_);
@@ -1043,7 +1043,7 @@ bool TWinControl::ChangeMessage(TMessage& m) {
     case CM_FONTCHANGED:
       if (handle_) {
         SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), 0);
-        InvalidateRect(handle_, nullptr, TRUE);
+        InvalidateShown(handle_, nullptr, true);
       }
       FontChanged();
       for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTFONTCHANGED);

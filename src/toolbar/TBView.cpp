@@ -329,7 +329,7 @@ void TTBView::EndUpdate() {
 void TTBView::InvalidatePositions() {
   if (!FValidated) return;
   FValidated = false;
-  if (FWindow && FWindow->HandleAllocated()) InvalidateRect(FWindow->Handle(), nullptr, TRUE);
+  if (FWindow && FWindow->HandleAllocated()) InvalidateShown(FWindow->Handle(), nullptr, true);
 }
 
 void TTBView::ValidatePositions() {
@@ -354,7 +354,7 @@ void TTBView::Invalidate(TTBItemViewer* AViewer) {
   if (!AViewer->FShow || RectIsEmpty(AViewer->FBoundsRect)) return;
   if (dynamic_cast<TTBControlItem*>(AViewer->FItem)) return;
   AViewer->State |= tbvsInvalidated;
-  InvalidateRect(FWindow->Handle(), &AViewer->FBoundsRect, FALSE);
+  InvalidateShown(FWindow->Handle(), &AViewer->FBoundsRect, false);
 }
 
 // ---------------------------------------------------------------------------
