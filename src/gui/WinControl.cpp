@@ -409,7 +409,8 @@ void TWinControl::RecreateWnd() {
 }
 
 void TWinControl::ApplyBoundsToWindow() {
-  if (handle_) SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
+  if (handle_)
+    SetWindowPos(handle_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {

@@ -255,7 +255,8 @@ TEST(Form, AnMdiFrameWhoseWindowGoesWithChildrenOpenReadsNothingFreed) {
     HMENU windows = CreatePopupMenu();
     AppendMenuW(windows, MF_STRING, 1, L"Tile");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windows), L"Window");
-    SendMessageW(mdi.Frame->ClientHandle(), WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(windows));
+    SendMessageW(mdi.Frame->ClientHandle(), WM_MDISETMENU, reinterpret_cast<WPARAM>(bar),
+                 reinterpret_cast<LPARAM>(windows));
     std::vector<TForm*> children;
     for (int i = 0; i < 3; ++i) {
       auto* child = new TForm(Application);
