@@ -51,7 +51,7 @@ void DeallocateHWnd(HWND wnd) {
 // ---------------------------------------------------------------------------
 TTimer::TTimer(TComponent* owner) : TComponent(owner), thread_(GetCurrentThreadId()) {}
 
-HWND TTimer::Handle() const {
+HWND TTimer::Handle() {
   // Made when first needed: most timers are made stopped and many never run,
   // and each window is a burst of window-server round trips under Wine. It
   // belongs to the thread that made the timer, as if made with it: started
@@ -60,7 +60,7 @@ HWND TTimer::Handle() const {
   if (!wnd_ && GetCurrentThreadId() == thread_)
     wnd_ = AllocateHWnd([this](TMessage& m) {
       if (m.Msg == WM_TIMER) {
-        if (enabled_ && OnTimer) OnTimer(const_cast<TTimer*>(this));
+        if (enabled_ && OnTimer) OnTimer(this);
         return;
       }
       m.Result = DefWindowProcW(wnd_, m.Msg, m.WParam, m.LParam);

@@ -21,12 +21,12 @@ class TTimer : public TComponent {
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned v);
   // The window its WM_TIMER messages go to, made on first use.
-  HWND Handle() const;
+  HWND Handle();
   TNotifyEvent OnTimer;
 
  private:
   void UpdateTimer();
-  mutable HWND wnd_ = nullptr;
+  HWND wnd_ = nullptr;
   DWORD thread_;
   bool enabled_ = true;
   unsigned interval_ = 1000;

@@ -14,6 +14,7 @@
 #include "gui/Hints.h"
 #include "gui/WindowClass.h"
 #include "gui/WindowLifetime.h"
+#include "rtl/ScopeExit.h"
 #include "rtl/WinClasses.h"
 
 TApplication* Application = nullptr;
@@ -222,14 +223,8 @@ void TCustomForm::CreateHandleDone() {
 void TCustomForm::DestroyWindowHandle() {
   const HWND client = std::exchange(clientHandle_, nullptr);
   if (formStyle_ == fsMDIForm && client) {
-    const HWND saved = std::exchange(t_goingMDIClient, client);
-    try {
-      TWinControl::DestroyWindowHandle();
-    } catch (...) {
-      t_goingMDIClient = saved;
-      throw;
-    }
-    t_goingMDIClient = saved;
+    const TScopeExit restore{[saved = std::exchange(t_goingMDIClient, client)] { t_goingMDIClient = saved; }};
+    TWinControl::DestroyWindowHandle();
     return;
   }
   if (formStyle_ == fsMDIChild && handle_ && GetParent(handle_)) {
