@@ -26,6 +26,31 @@ double SystemNow() {
 
 TFormProgress* g_progressForm = nullptr;
 
+// Stands for the window until a run needs it: the form is made at the first
+// run, not at the program's start (its windows are a good 10 ms of it, and
+// most sessions never run anything long). Runs are on the main thread only,
+// so the window is made there.
+class TProgressWindowHandler final : public TProgressHandler {
+ public:
+  void InitProgressUI(const String& caption, const String& text, int64_t min, int64_t max,
+                      bool allowCancel) override {
+    GetProgressForm()->InitProgressUI(caption, text, min, max, allowCancel);
+  }
+  int UpdateProgressUI(const String& caption, const String& text, int64_t position, int64_t min, int64_t max,
+                       bool allowCancel) override {
+    return GetProgressForm()->UpdateProgressUI(caption, text, position, min, max, allowCancel);
+  }
+  int UpdateProgressUI(const String& caption, const String& text, int64_t position, bool allowCancel) override {
+    return GetProgressForm()->UpdateProgressUI(caption, text, position, allowCancel);
+  }
+  // A run that never began has no window to close.
+  void CloseProgressUI() override {
+    if (g_progressForm) g_progressForm->CloseProgressUI();
+  }
+};
+
+TProgressWindowHandler g_windowHandler;
+
 }  // namespace
 
 String FormatDurationMs(int64_t ms) {
@@ -89,7 +114,8 @@ TFormProgress::TFormProgress(TComponent* owner) : TForm(owner), Now(SystemNow) {
 
 TFormProgress::~TFormProgress() {
   if (FHasWindowList) EnableTaskWindows(FWindowList);
-  if (GetProgressHandler() == this) SetProgressHandler(nullptr);
+  // Runs after the window is gone (the program's end) are silent.
+  if (GetProgressHandler() == this || GetProgressHandler() == &g_windowHandler) SetProgressHandler(nullptr);
   if (g_progressForm == this) g_progressForm = nullptr;
 }
 
@@ -308,4 +334,4 @@ TFormProgress* GetProgressForm() {
   return g_progressForm;
 }
 
-void InstallProgressWindow() { SetProgressHandler(GetProgressForm()); }
+void InstallProgressWindow() { SetProgressHandler(&g_windowHandler); }

@@ -81,7 +81,8 @@ class TFormProgress : public TForm, public TProgressHandler {
 
 // The single progress window, created on first use and owned by the application.
 TFormProgress* GetProgressForm();
-// Makes the progress window the handler of InitProgress/UpdateProgress/CloseProgress.
+// Makes the progress window the handler of InitProgress/UpdateProgress/CloseProgress;
+// the window itself is made by the first run.
 void InstallProgressWindow();
 
 // "1 sec", "2 min 5 sec": the shell's time-interval text; above 4294967295 ms

@@ -76,8 +76,11 @@ void TTaskManager::Start() {
   g_token = std::make_shared<TOmniCancellationToken>();
   HINSTANCE inst = GetModuleHandleW(nullptr);
   RegisterWindowClass({.Name = L"TTaskProgressManager"});
-  g_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"TTaskProgressManager", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             inst, nullptr);
+  // Message-only: it only ever gets its timer and posted messages, and a
+  // hidden top-level window costs the start a burst of window-server round
+  // trips under Wine (and is listed among the desktop's windows).
+  g_window = CreateWindowExW(WS_EX_TOOLWINDOW, L"TTaskProgressManager", L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, inst, nullptr);
   if (!g_window) RaiseLastOSError();
   SetWindowLongPtrW(g_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ManagerProc));
   SetTimer(g_window, kTimerId, 15, nullptr);

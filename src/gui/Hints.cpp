@@ -25,10 +25,10 @@ HFONT CreateHintFont() {
 // area its hint belongs to, and the two timers.
 class THintManager : public TComponent {
  public:
-  explicit THintManager(TApplication* app) : TComponent(nullptr), App(app) {
-    Window = new THintWindow(nullptr);
-    Window->HandleNeeded();
-  }
+  // The window is made when a hint is first waited for: most starts never
+  // show one, and a top-level window is a burst of window-server round trips
+  // under Wine.
+  explicit THintManager(TApplication* app) : TComponent(nullptr), App(app) { Window = new THintWindow(nullptr); }
   ~THintManager() override {
     Destroying();
     SetControl(nullptr);
@@ -65,7 +65,7 @@ class THintManager : public TComponent {
 
   void Cancel() {
     Hide();
-    KillTimer(Window->Handle(), kShowTimer);
+    StopTimer(kShowTimer);
     Waiting = false;
     SetControl(nullptr);
   }
@@ -146,15 +146,19 @@ class THintManager : public TComponent {
     Control = c;
     if (c) FreeNotification(c);
   }
+  // A timer is only ever started on the window, which makes it.
+  void StopTimer(UINT_PTR id) {
+    if (Window->HandleAllocated()) KillTimer(Window->Handle(), id);
+  }
   void Restart(bool quick) {
-    KillTimer(Window->Handle(), kShowTimer);
+    StopTimer(kShowTimer);
     Waiting = true;
     int pause = quick ? App->HintShortPause : App->HintShowPause;
     if (Control) Control->Perform(CM_HINTSHOWPAUSE, quick ? 1 : 0, reinterpret_cast<LPARAM>(&pause));
     SetTimer(Window->Handle(), kShowTimer, static_cast<UINT>(std::max(1, pause)), nullptr);
   }
   void Hide() {
-    KillTimer(Window->Handle(), kHideTimer);
+    StopTimer(kHideTimer);
     if (Shown && ShownWindow) ShownWindow->ReleaseHint();
     Shown = false;
   }

@@ -251,6 +251,33 @@ TEST_F(ProgressFixture, AfterTheMaximumTheTitleBarCloseActsAsCancel) {
 
 #include "foundation/XmTaskManager.h"
 
+// Most sessions run nothing long: the window is made by the first run, and
+// once it is gone (the program's end) runs are silent and make none again.
+TEST(ProgressWindow, IsMadeByTheFirstRunNotWhenInstalled) {
+  delete GetProgressForm();  // whatever earlier tests left
+  auto windows = [] {
+    int n = 0;
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+      n += dynamic_cast<TFormProgress*>(Application->Components(i)) != nullptr;
+    return n;
+  };
+  InstallProgressWindow();
+  EXPECT_EQ(windows(), 0);
+  CloseProgress();
+  EXPECT_EQ(windows(), 0) << "a close without a run";
+  InitProgress(L"Saving...", L"", 0, 10, true);
+  ASSERT_EQ(windows(), 1);
+  TFormProgress* made = GetProgressForm();
+  EXPECT_EQ(made->Caption(), L"Saving...");
+  EXPECT_EQ(made->Max(), 10);
+  CloseProgress();
+  delete made;
+  InitProgress(L"Saving...", L"", 0, 10, true);
+  EXPECT_EQ(UpdateProgress(L"Saving...", L"", 10, true), prReachedMax);
+  CloseProgress();
+  EXPECT_EQ(windows(), 0);
+}
+
 TEST(TaskManager, TheCancellationTokenSetsItsFlagAndItsEventTogether) {
   TOmniCancellationToken token;
   auto waits = [&] { return WaitForSingleObject(token.Handle(), 0) == WAIT_OBJECT_0; };
@@ -372,6 +399,20 @@ TEST(TaskManager, PassesProgressAndChangeRequestsThroughItsHiddenWindow) {
   GetClassNameW(w, cls, 64);
   EXPECT_STREQ(cls, L"TTaskProgressManager");
   EXPECT_FALSE(IsWindowVisible(w));
+  // Not one of the desktop's windows: message-only.
+  EXPECT_NE(GetAncestor(w, GA_PARENT), GetDesktopWindow());
+  struct TSeek {
+    HWND Wanted;
+    bool Listed = false;
+  } seek{w};
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        auto* s = reinterpret_cast<TSeek*>(p);
+        if (h == s->Wanted) s->Listed = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seek));
+  EXPECT_FALSE(seek.Listed);
   TFakeTask task;
   TFakeDisplay display;
   TTaskManager::RegisterTask(&task, &task);

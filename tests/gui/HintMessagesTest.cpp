@@ -27,7 +27,8 @@ TEST(HintMessages, KeysClicksWheelNonClientMouseAndCommandsCloseAHint) {
 }
 
 // Through the message loop: a posted key closes the application's hint, a
-// posted mouse move within the control does not.
+// posted mouse move within the control does not; the hint's window is made
+// by the first wait for a hint.
 TEST(HintMessages, APostedKeyClosesTheShownHint) {
   // The application's hint settings come back however the test ends.
   struct TRestore {
@@ -41,7 +42,14 @@ TEST(HintMessages, APostedKeyClosesTheShownHint) {
       Application->HintHidePause = hidePause;
     }
   } restore;
+  // A new hint manager: its window is made when a hint is first waited
+  // for, not with it; a key before then makes none.
+  Application->SetShowHint(false);
   Application->SetShowHint(true);
+  ASSERT_NE(ApplicationHintWindow(), nullptr);
+  EXPECT_FALSE(ApplicationHintWindow()->HandleAllocated());
+  Application->CancelHint();
+  EXPECT_FALSE(ApplicationHintWindow()->HandleAllocated());
   Application->HintShowPause = 30;
   Application->HintHidePause = 5000;
   TTestForm<> f;
