@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +74,43 @@ struct TKov : e2e::TKovProcess {
   }
 };
 
-bool PrepareSettings() { return e2e::PrepareBenchSettings(Folder()); }
+// The size of notepad's window in its first start here. Under Wine a shown
+// window's surface is shared memory as large as the window and counted as
+// resident, so Kov.exe's copies are given the same size: memory and
+// painting compared at one size, not at each program's own default (a first
+// run of Kov.exe takes three quarters of the screen).
+SIZE g_notepadWindow{};
+
+// Gives the main window of the copy in `folder` notepad's size, in the
+// settings its first run wrote (the first section: the main window's place).
+bool SizeLikeNotepad(const String& folder) {
+  if (g_notepadWindow.cx <= 0 || g_notepadWindow.cy <= 0) return true;
+  const String ini = folder + L"Settings\\Kov.ini";
+  std::string text;
+  {
+    std::ifstream in(ini.c_str(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const size_t section = text.find("[\\Position\\FormMain\\]");
+  if (section == std::string::npos) return false;
+  const size_t sectionEnd = text.find("\n[", section);
+  for (auto [key, value] : {std::pair{"\nWidth=", g_notepadWindow.cx}, std::pair{"\nHeight=", g_notepadWindow.cy}}) {
+    const size_t at = text.find(key, section);
+    if (at == std::string::npos || at > sectionEnd) return false;
+    const size_t from = at + std::strlen(key), to = text.find_first_of("\r\n", from);
+    text.replace(from, to - from, std::to_string(value));
+  }
+  std::ofstream out(ini.c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+constexpr const char* kNoSettings =
+    "the copy's settings were not prepared (its first run wrote none, or none with the main window's place)";
+
+bool PrepareSettings() { return e2e::PrepareBenchSettings(Folder()) && SizeLikeNotepad(Folder()); }
 
 // Another build of Kov.exe to set this one beside (KOV_START_BASELINE, a
 // Windows file name, e.g. main's): a copy in a folder of its own with its own
@@ -84,7 +123,9 @@ String BaselineFolder() {
     const String dir = Folder() + L"baseline\\";
     CreateDirectoryW(dir.c_str(), nullptr);
     CreateDirectoryW((dir + L"Settings").c_str(), nullptr);
-    if (!CopyFileW(name, (dir + L"Kov.exe").c_str(), FALSE) || !e2e::PrepareBenchSettings(dir)) return String();
+    if (!CopyFileW(name, (dir + L"Kov.exe").c_str(), FALSE) || !e2e::PrepareBenchSettings(dir) ||
+        !SizeLikeNotepad(dir))
+      return String();
     return dir;
   }();
   return folder;
@@ -112,7 +153,7 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
              double* median = nullptr, const double* reference = nullptr, const char* referenceName = "",
              e2e::TKovProcess::TMemory* memory = nullptr,
              const e2e::TKovProcess::TMemory* referenceMemory = nullptr, bool alternate = false) {
-  if (!notepad && !PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
+  if (!notepad && !PrepareSettings()) return run.Fail(kNoSettings);
   bool ok = true;
   std::vector<double> times, resident, committed, alternateTimes;
   std::vector<double> baseTimes, baseResident, baseCommitted;
@@ -120,6 +161,10 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   TKov kov;
   auto end = [&] {
     const bool started = kov.process != nullptr;
+    if (notepad && started && ok && g_notepadWindow.cx == 0) {
+      RECT r{};
+      if (GetWindowRect(kov.main, &r)) g_notepadWindow = {r.right - r.left, r.bottom - r.top};
+    }
     if (started && ok) {
       const e2e::TKovProcess::TMemory m = kov.MemoryAfterStart();
       resident.push_back(m.ResidentMiB);
@@ -159,7 +204,7 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   if (median) *median = mine;
   const e2e::TKovProcess::TMemory mem{Median(resident), Median(committed)};
   if (memory) *memory = mem;
-  char note[600];
+  char note[800];
   int n = std::snprintf(note, sizeof note, "%s", what);
   if (reference && *reference > 0)
     n += std::snprintf(note + n, sizeof note - n, "; median %.1f ms, %.2fx %s's %.1f ms", mine, mine / *reference,
@@ -170,6 +215,9 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
     n += std::snprintf(note + n, sizeof note - n, " (%.2fx and %.2fx notepad's %.1f and %.1f MiB)",
                        mem.ResidentMiB / referenceMemory->ResidentMiB, mem.CommittedMiB / referenceMemory->CommittedMiB,
                        referenceMemory->ResidentMiB, referenceMemory->CommittedMiB);
+  if (!notepad && g_notepadWindow.cx > 0)
+    n += std::snprintf(note + n, sizeof note - n, "; its window notepad's size, %ld x %ld", g_notepadWindow.cx,
+                       g_notepadWindow.cy);
   if (!alternateTimes.empty())
     std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %.1f ms of %zu, %.2fx",
                   Median(alternateTimes), alternateTimes.size(), mine / Median(alternateTimes));
@@ -213,7 +261,7 @@ void StartWith100GiB(kovbench::TRun& run) {
 // A digit typed at `offset` of `file` and saved in place: from the save
 // command to the document no longer being modified.
 void TypeAndSave(kovbench::TRun& run, const String& file, int64_t offset, const char* what) {
-  if (!PrepareSettings()) return run.Fail("the copy's first run wrote no settings");
+  if (!PrepareSettings()) return run.Fail(kNoSettings);
   const String params = Format(L"\"%s\" /offset:$%s", {file, IntToHex(offset, 1)});
   TKov kov;
   bool ok = true;
@@ -320,7 +368,7 @@ struct TInspectedKov {
 
   TInspectedKov() {
     if (!PrepareSettings()) {
-      failure = "the copy's first run wrote no settings";
+      failure = kNoSettings;
       return;
     }
     const String file = Folder() + L"inspected.bin";
