@@ -288,9 +288,15 @@ endfunction()
 # of its functions instead of at the program's start (the mingw-w64 runtime's
 # __delayLoadHelper2 resolves each). Libraries that only a few commands use
 # (the update check's internet library, accessibility, the random fill's
-# random numbers) link it in place of the plain name; elsewhere it is that
-# plain name. The exports come from the toolchain's own import library.
+# random numbers, the font and print dialogs, the printers) link it in
+# place of the plain name; elsewhere it is that plain name. The exports come
+# from the toolchain's own import library. FILE names the library's file
+# where it is not <dll>.dll (winspool.drv).
 function(kov_delay_import dll)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE" "")
+  if(NOT arg_FILE)
+    set(arg_FILE ${dll}.dll)
+  endif()
   set(target kov_delay_${dll})
   if(TARGET ${target})
     return()
@@ -309,8 +315,8 @@ function(kov_delay_import dll)
   list(REMOVE_DUPLICATES imports)
   list(TRANSFORM imports REPLACE "^__imp_" "")
   list(JOIN imports "\n" exports)
-  file(WRITE ${dir}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
-  execute_process(COMMAND ${KOV_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${dll}.dll
+  file(WRITE ${dir}/${dll}.def "LIBRARY ${arg_FILE}\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${KOV_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${arg_FILE}
                           --output-delaylib ${dir}/lib${dll}_delay.a
                   COMMAND_ERROR_IS_FATAL ANY)
   add_library(${target} STATIC IMPORTED GLOBAL)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +23,24 @@ TEST_F(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr) << "no main window appeared";
   EXPECT_EQ(e2e::TitleOf(main), L"Kov");
+  // The libraries of the font and print dialogs and of the printers are
+  // loaded by their first use, not by the start.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  ASSERT_TRUE(K32EnumProcessModules(process, modules, sizeof modules, &bytes));
+  int listed = 0;
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+    wchar_t name[MAX_PATH] = {};
+    if (!K32GetModuleBaseNameW(process, modules[i], name, MAX_PATH)) continue;
+    ++listed;
+    EXPECT_FALSE(SameText(name, L"comdlg32.dll") || SameText(name, L"winspool.drv")) << StringToUtf8(name);
+  }
+  CloseHandle(process);
+  EXPECT_GT(listed, 10) << "the process's libraries were not listed";
   CloseAndExpectExitCode0(main);
 }
 
