@@ -222,6 +222,26 @@ struct TKovProcess {
   }
 };
 
+// Rewrites the settings file of the copy in `folder` through `edit`, which
+// says whether it found what it changes.
+inline bool EditBenchSettings(const String& folder, const std::function<bool(std::string&)>& edit) {
+  const String ini = folder + L"Settings\\Kov.ini";
+  HANDLE h = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string text(GetFileSize(h, nullptr), '\0');
+  DWORD read = 0;
+  const bool ok = ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &read, nullptr) && read == text.size();
+  CloseHandle(h);
+  if (!ok || !edit(text)) return false;
+  h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool wrote = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  CloseHandle(h);
+  return wrote;
+}
+
 // The settings of the copy in `folder`, written once by a first run, with
 // backups off (a benchmark times the operation, not a copy of its file).
 inline bool PrepareBenchSettings(const String& folder) {
@@ -234,22 +254,13 @@ inline bool PrepareBenchSettings(const String& folder) {
   TKovProcess kov(folder);
   if (!kov.Start(L"") || !kov.WaitPainted(false)) return false;
   kov.End();
-  const String ini = folder + L"Settings\\Kov.ini";
-  HANDLE h = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  std::string text(GetFileSize(h, nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-  CloseHandle(h);
-  const size_t at = text.find("MakeBackupFiles=");
-  if (at == std::string::npos) return false;
-  text[at + 16] = '0';
-  h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
-  ready = true;
-  return true;
+  ready = EditBenchSettings(folder, [](std::string& text) {
+    const size_t at = text.find("MakeBackupFiles=");
+    if (at == std::string::npos) return false;
+    text[at + 16] = '0';
+    return true;
+  });
+  return ready;
 }
 
 }  // namespace e2e

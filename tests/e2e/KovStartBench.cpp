@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,26 +83,18 @@ SIZE g_notepadWindow{};
 // settings its first run wrote (the first section: the main window's place).
 bool SizeLikeNotepad(const String& folder) {
   if (g_notepadWindow.cx <= 0 || g_notepadWindow.cy <= 0) return true;
-  const String ini = folder + L"Settings\\Kov.ini";
-  std::string text;
-  {
-    std::ifstream in(ini.c_str(), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
-  const size_t section = text.find("[\\Position\\FormMain\\]");
-  if (section == std::string::npos) return false;
-  const size_t sectionEnd = text.find("\n[", section);
-  for (auto [key, value] : {std::pair{"\nWidth=", g_notepadWindow.cx}, std::pair{"\nHeight=", g_notepadWindow.cy}}) {
-    const size_t at = text.find(key, section);
-    if (at == std::string::npos || at > sectionEnd) return false;
-    const size_t from = at + std::strlen(key), to = text.find_first_of("\r\n", from);
-    text.replace(from, to - from, std::to_string(value));
-  }
-  std::ofstream out(ini.c_str(), std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
+  return e2e::EditBenchSettings(folder, [](std::string& text) {
+    const size_t section = text.find("[\\Position\\FormMain\\]");
+    if (section == std::string::npos) return false;
+    const size_t sectionEnd = text.find("\n[", section);
+    for (auto [key, value] : {std::pair{"\nWidth=", g_notepadWindow.cx}, std::pair{"\nHeight=", g_notepadWindow.cy}}) {
+      const size_t at = text.find(key, section);
+      if (at == std::string::npos || at > sectionEnd) return false;
+      const size_t from = at + std::strlen(key), to = text.find_first_of("\r\n", from);
+      text.replace(from, to - from, std::to_string(value));
+    }
+    return true;
+  });
 }
 
 constexpr const char* kNoSettings =
