@@ -61,8 +61,7 @@ void TFormSafeDeletion::WndProc(TMessage& m) {
 
 void TFormSafeDeletion::Wipe(TToolFileSystem* fs) {
   if (busy_ || Files.empty()) return;
-  busy_ = true;
-  TScopeExit idle([this] { busy_ = false; });
+  const TScopedValue busy{busy_, true};
   const TPasses passes = Passes();
   const std::vector<String> files = Files;
 

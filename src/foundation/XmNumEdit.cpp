@@ -6,6 +6,7 @@
 #include "foundation/FormsStrings.h"
 #include "foundation/XmMessageBoxes.h"
 #include "rtl/RtlStrings.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -382,8 +383,7 @@ bool TXmNumEdit::Validate(bool correct, bool reportError) {
 
 void TXmNumEdit::RestoreFocus(bool handBack) {
   if (ComponentState() & csDesigning) return;
-  bool saved = FValidateOnFocusChange;
-  FValidateOnFocusChange = false;
+  const TScopedValue quiet{FValidateOnFocusChange, false};
   TCustomForm* form = ParentForm();
   if (CanFocus() && form && form->HandleAllocated() && IsWindowVisible(form->Handle()) && form->Enabled()) {
     HWND focus = GetFocus();
@@ -392,7 +392,6 @@ void TXmNumEdit::RestoreFocus(bool handBack) {
   } else {
     FRememberedFocus = nullptr;
   }
-  FValidateOnFocusChange = saved;
 }
 
 void TXmNumEdit::ApplyCorrection(const String& newText, int caret) {

@@ -223,7 +223,7 @@ void TCustomForm::CreateHandleDone() {
 void TCustomForm::DestroyWindowHandle() {
   const HWND client = std::exchange(clientHandle_, nullptr);
   if (formStyle_ == fsMDIForm && client) {
-    const TScopeExit restore{[saved = std::exchange(t_goingMDIClient, client)] { t_goingMDIClient = saved; }};
+    const TScopedValue going{t_goingMDIClient, client};
     TWinControl::DestroyWindowHandle();
     return;
   }

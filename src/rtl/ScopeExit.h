@@ -30,3 +30,22 @@ class TScopeExit {
 };
 template <class F>
 TScopeExit(F) -> TScopeExit<F>;
+
+// Gives a variable a value for the life of the scope and puts back the one
+// it had, on every way out (a flag that says "inside this call"):
+//   const TScopedValue busy{busy_, true};
+template <class T>
+class TScopedValue {
+ public:
+  template <class V>
+  TScopedValue(T& Variable, V&& Value) : variable_(Variable), saved_(std::exchange(Variable, std::forward<V>(Value))) {}
+  ~TScopedValue() { variable_ = std::move(saved_); }
+  TScopedValue(const TScopedValue&) = delete;
+  TScopedValue& operator=(const TScopedValue&) = delete;
+
+ private:
+  T& variable_;
+  T saved_;
+};
+template <class T, class V>
+TScopedValue(T&, V&&) -> TScopedValue<T>;

@@ -1,5 +1,6 @@
 // The scope-exit call: run on every way out, its error passed on unless
-// another one is already on its way.
+// another one is already on its way. The scoped value: put back on every way
+// out.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -45,6 +46,34 @@ TEST(ScopeExit, TheFirstErrorWinsWhenTheCleanUpAlsoFails) {
   }
   EXPECT_TRUE(ran);
   EXPECT_EQ(caught, "body");
+}
+
+TEST(ScopedValue, PutsBackTheValueItFoundOnReturnAndOnAnError) {
+  int depth = 3;
+  {
+    const TScopedValue inside{depth, 7};
+    EXPECT_EQ(depth, 7);
+    {
+      const TScopedValue nested{depth, 9};
+      EXPECT_EQ(depth, 9);
+    }
+    EXPECT_EQ(depth, 7);
+  }
+  EXPECT_EQ(depth, 3);
+  bool busy = false;
+  try {
+    const TScopedValue flag{busy, true};
+    EXPECT_TRUE(busy);
+    throw std::runtime_error("body");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(busy);
+  std::string name = "before";
+  {
+    const TScopedValue renamed{name, "during"};
+    EXPECT_EQ(name, "during");
+  }
+  EXPECT_EQ(name, "before");
 }
 
 }  // namespace
