@@ -22,15 +22,13 @@ int AddDrawnImages(TImageList& list, int count, Draw draw) {
   for (int i = 0; i < count; ++i) {
     POINT origin{};
     SetViewportOrgEx(dc, i * w, 0, &origin);
-    // As on a bitmap of its own: nothing drawn reaches the neighbours.
-    if (HRGN clip = CreateRectRgn(i * w, 0, (i + 1) * w, h)) {
-      SelectClipRgn(dc, clip);
-      DeleteObject(clip);
+    {
+      // As on a bitmap of its own: nothing drawn reaches the neighbours.
+      const TClipRegion clip(dc, RectRegion(i * w, 0, (i + 1) * w, h));
+      draw(dc, cell, i);
     }
-    draw(dc, cell, i);
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   }
-  SelectClipRgn(dc, nullptr);
   return list.AddMasked(&strip, static_cast<TColor>(kDrawnImageBackground));
 }
 

@@ -245,12 +245,12 @@ class TChosenPrinter : public TPrinter {
   }
 
  protected:
-  HDC CreatePrinterDC() override {
+  TOwnedDC CreatePrinterDC() override {
     if (!devNames_) return TPrinter::CreatePrinterDC();
     auto* names = static_cast<DEVNAMES*>(GlobalLock(devNames_));
     auto* mode = devMode_ ? static_cast<DEVMODEW*>(GlobalLock(devMode_)) : nullptr;
     const wchar_t* base = reinterpret_cast<const wchar_t*>(names);
-    HDC dc = CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+    TOwnedDC dc(CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode));
     if (mode) GlobalUnlock(devMode_);
     GlobalUnlock(devNames_);
     return dc;

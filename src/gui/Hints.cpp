@@ -14,11 +14,11 @@ String LongHintOf(const String& hint) {
   return bar == String::npos ? hint : hint.substr(bar + 1);
 }
 
-HFONT CreateHintFont() {
+TOwnedFont CreateHintFont() {
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return nullptr;
-  return CreateFontIndirectW(&ncm.lfStatusFont);
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return {};
+  return TOwnedFont(CreateFontIndirectW(&ncm.lfStatusFont));
 }
 
 // The application's hint machinery: which control the mouse rests on, the

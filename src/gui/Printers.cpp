@@ -34,20 +34,20 @@ TPrinter::~TPrinter() {
   if (printing_) Abort();
 }
 
-HDC TPrinter::CreatePrinterDC() {
+TOwnedDC TPrinter::CreatePrinterDC() {
   DWORD size = 0;
   GetDefaultPrinterW(nullptr, &size);
   String name(size, L'\0');
   if (size == 0 || !GetDefaultPrinterW(name.data(), &size)) throw EPrinter(LoadStr(SNoDefaultPrinter));
   name.resize(wcsnlen(name.c_str(), name.size()));
-  HDC dc = CreateDCW(L"WINSPOOL", name.c_str(), nullptr, nullptr);
+  TOwnedDC dc(CreateDCW(L"WINSPOOL", name.c_str(), nullptr, nullptr));
   if (!dc) RaiseLastOSError();
   return dc;
 }
 
 int TPrinter::DeviceCaps(int index) {
   if (dc_) return GetDeviceCaps(dc_, index);
-  return GetDeviceCaps(TOwnedDC(CreatePrinterDC()), index);
+  return GetDeviceCaps(CreatePrinterDC(), index);
 }
 
 void TPrinter::StartDocument(HDC dc) {
@@ -67,7 +67,7 @@ void TPrinter::AbortDocument(HDC dc) { ::AbortDoc(dc); }
 
 void TPrinter::BeginDoc() {
   if (printing_) throw EPrinter(LoadStr(SPrinting));
-  TOwnedDC dc(CreatePrinterDC());
+  TOwnedDC dc = CreatePrinterDC();
   StartDocument(dc);
   try {
     StartDevicePage(dc);

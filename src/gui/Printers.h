@@ -46,8 +46,8 @@ class TPrinter : public TObject {
  protected:
   // A printer drawing through another canvas (one that watches the drawing).
   explicit TPrinter(std::unique_ptr<TCanvas> canvas);
-  // A device context of the default printer; the caller deletes it.
-  virtual HDC CreatePrinterDC();
+  // A device context of the default printer.
+  virtual TOwnedDC CreatePrinterDC();
   // The job's calls on the device (StartDoc and its companions).
   virtual void StartDocument(HDC dc);
   virtual void StartDevicePage(HDC dc);

@@ -361,11 +361,11 @@ constexpr int kHintMargin = 2;
 HWND sectorHint = nullptr;
 
 HFONT HintFont() {
-  static HFONT font = [] {
+  static const TOwnedFont font = [] {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof(ncm);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-    return CreateFontIndirectW(&ncm.lfStatusFont);
+    return TOwnedFont(CreateFontIndirectW(&ncm.lfStatusFont));
   }();
   return font;
 }

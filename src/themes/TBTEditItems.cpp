@@ -27,7 +27,7 @@ TTextMeasure MeasureInFont(TTBView* View, const TFontSettings* Settings, const S
   HFONT base = View && View->GetFont() ? View->GetFont()->Handle()
                                        : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   TColor color = clNone;
-  const TOwnedFont font(Settings ? Settings->CreateTransformedFont(base, color) : nullptr);
+  const TOwnedFont font = Settings ? Settings->CreateTransformedFont(base, color) : TOwnedFont();
   const TSelectedObject selected(dc, font ? font.Handle() : base);
   GetTextMetricsW(dc, &m.Metrics);
   if (!S.empty()) GetTextExtentPoint32W(dc, S.c_str(), static_cast<int>(S.size()), &m.Extent);

@@ -53,11 +53,11 @@ void TFontSettings::Apply(LOGFONTW& LF, TColor& FontColor) const {
   LF.lfStrikeOut = ApplyTriState(LF.lfStrikeOut, FStrikeOut);
 }
 
-HFONT TFontSettings::CreateTransformedFont(HFONT Src, TColor& FontColor) const {
+TOwnedFont TFontSettings::CreateTransformedFont(HFONT Src, TColor& FontColor) const {
   LOGFONTW lf{};
   GetObjectW(Src, sizeof lf, &lf);
   Apply(lf, FontColor);
-  return CreateFontIndirectW(&lf);
+  return TOwnedFont(CreateFontIndirectW(&lf));
 }
 
 bool TFontSettings::SameAs(const TFontSettings& o) const {
@@ -155,12 +155,11 @@ namespace {
 // The text metrics of a view's font, from one memory DC kept for it (fonts
 // are cached by the view, so nothing is created per item).
 TEXTMETRICW ViewFontMetrics(TTBView* view) {
-  static HDC dc = CreateCompatibleDC(nullptr);
+  static const TMemoryDC dc;
   TEXTMETRICW tm{};
   TFont* f = view ? view->GetFont() : nullptr;
-  HGDIOBJ old = SelectObject(dc, f ? f->Handle() : GetStockObject(DEFAULT_GUI_FONT));
+  const TSelectedObject selected(dc, f ? f->Handle() : GetStockObject(DEFAULT_GUI_FONT));
   GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
   return tm;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "themes/TBTThemes.h"
 #include "toolbar/TBItem.h"
@@ -41,8 +42,8 @@ class TFontSettings : public TObject {
 
   void Apply(TFont* Font) const;
   void Apply(LOGFONTW& LF, TColor& FontColor) const;
-  // A new font from Src with the settings applied (the caller frees it).
-  HFONT CreateTransformedFont(HFONT Src, TColor& FontColor) const;
+  // A new font from Src with the settings applied.
+  TOwnedFont CreateTransformedFont(HFONT Src, TColor& FontColor) const;
   // Copies all seven values; one OnChange unless they were all equal.
   void Assign(const TFontSettings& Src);
   bool SameAs(const TFontSettings& Other) const;

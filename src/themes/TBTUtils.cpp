@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gui/Forms.h"
@@ -30,9 +31,9 @@ struct TMemoryBitmap {
     Bitmap.Reset();
     Width = Height = 0;
   }
-  void Attach(HBITMAP bitmap, int width, int height) {
+  void Attach(TOwnedBitmap bitmap, int width, int height) {
     Free();
-    Bitmap.Reset(bitmap);
+    Bitmap = std::move(bitmap);
     Dc.emplace();
     Selected.emplace(*Dc, Bitmap);
     Width = width;
@@ -60,7 +61,7 @@ struct TColorBrush {
   TOwnedBrush Made;
   HBRUSH Handle;
   explicit TColorBrush(TColor c)
-      : Made(c < 0 ? nullptr : CreateSolidBrush(ColorToRGB(c))),
+      : Made(c < 0 ? TOwnedBrush() : SolidBrush(ColorToRGB(c))),
         Handle(c < 0 ? GetSysColorBrush(c & 0xFF) : Made.Handle()) {}
 };
 
@@ -88,7 +89,7 @@ void CreateStockObjects() {
   auto* s = new TStockObjects;
   s->Work32 = std::make_unique<TBitmap>();
   s->Work32->SetPixelFormat(pf32bit);
-  s->ScreenPixel.Attach(CreateCompatibleBitmap(TScreenDC(), 1, 1), 1, 1);
+  s->ScreenPixel.Attach(TOwnedBitmap(CreateCompatibleBitmap(TScreenDC(), 1, 1)), 1, 1);
   s->CaptionFont = std::make_unique<TFont>();
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof ncm;
@@ -146,17 +147,17 @@ TColor ColorMixNearest(TColor c1, TColor c2, int w1) {
                              0xFFFFFF);
 }
 
-HPEN CreateColorPen(TColor c) {
-  if (c == clNone) return CreatePen(PS_NULL, 1, 0);
-  return CreatePen(PS_SOLID, 1, ColorToRGB(c));
+TOwnedPen CreateColorPen(TColor c) {
+  if (c == clNone) return TOwnedPen(CreatePen(PS_NULL, 1, 0));
+  return SolidPen(1, ColorToRGB(c));
 }
 
-HBRUSH CreateColorBrush(TColor c) {
+TOwnedBrush CreateColorBrush(TColor c) {
   if (c == clNone) {
     LOGBRUSH lb{BS_HOLLOW, 0, 0};
-    return CreateBrushIndirect(&lb);
+    return TOwnedBrush(CreateBrushIndirect(&lb));
   }
-  return CreateSolidBrush(ColorToRGB(c));
+  return SolidBrush(ColorToRGB(c));
 }
 
 bool FillRectColor(HDC dc, const RECT& r, TColor c) {
@@ -207,7 +208,7 @@ void RoundRectColor(HDC dc, int x1, int y1, int x2, int y2, int ellipseWidth, in
   RoundRect(dc, x1, y1, x2, y2, ellipseWidth, ellipseHeight);
 }
 
-HBRUSH CreateDitherBrush(TColor c1, TColor c2) {
+TOwnedBrush CreateDitherBrush(TColor c1, TColor c2) {
   const COLORREF a = ColorToRGB(c1), b = ColorToRGB(c2);
   const TOwnedBitmap bitmap(CreateCompatibleBitmap(TScreenDC(), 8, 8));
   {
@@ -216,11 +217,11 @@ HBRUSH CreateDitherBrush(TColor c1, TColor c2) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, (x + y) % 2 == 0 ? b : a);
   }
-  return CreatePatternBrush(bitmap);  // keeps its own copy
+  return TOwnedBrush(CreatePatternBrush(bitmap));  // keeps its own copy
 }
 
 void FillRectDither(HDC dc, const RECT& r, TColor c1, TColor c2) {
-  FillRect(dc, &r, TOwnedBrush(CreateDitherBrush(c1, c2)));
+  FillRect(dc, &r, CreateDitherBrush(c1, c2));
 }
 
 void DrawFrame3D(HDC dc, RECT& r, TColor topLeftColor, TColor bottomRightColor, bool adjust) {
@@ -305,6 +306,6 @@ POINT GetControlClientSize(TWinControl* control) {
 HDC WorkMonoDC(int width, int height) {
   TMemoryBitmap& mono = Stock().Mono;
   if (!mono.Dc || mono.Width != width || mono.Height != height)
-    mono.Attach(CreateBitmap(std::max(width, 1), std::max(height, 1), 1, 1, nullptr), width, height);
+    mono.Attach(TOwnedBitmap(CreateBitmap(std::max(width, 1), std::max(height, 1), 1, 1, nullptr)), width, height);
   return mono.Handle();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "gui/Controls.h"
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "themes/TBTColors.h"
 #include "themes/TBTShadowShapes.h"
@@ -25,10 +26,9 @@ void FreeSpareShadows();
 // GetNearestColor of the mix on the screen, so palette displays get a solid colour.
 TColor ColorMixNearest(TColor c1, TColor c2, int w1);
 
-// Pens and brushes of a colour (clNone: a null pen, a hollow brush); the
-// caller deletes them.
-HPEN CreateColorPen(TColor c);
-HBRUSH CreateColorBrush(TColor c);
+// Pens and brushes of a colour (clNone: a null pen, a hollow brush).
+TOwnedPen CreateColorPen(TColor c);
+TOwnedBrush CreateColorBrush(TColor c);
 // Nothing for clNone (answers false); system colours use the system's brushes.
 bool FillRectColor(HDC dc, const RECT& r, TColor c);
 // With Adjust, R then shrinks by one on every side (also for clNone).
@@ -39,8 +39,8 @@ void PolygonColor(HDC dc, const POINT* points, int highIndex, TColor penColor, T
 void RoundRectColor(HDC dc, int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight, TColor penColor,
                     TColor brushColor);
 // An 8 x 8 checkerboard pattern brush, C2 on the pixels whose x and y are both
-// even or both odd (its top-left pixel is C2). The caller deletes it.
-HBRUSH CreateDitherBrush(TColor c1, TColor c2);
+// even or both odd (its top-left pixel is C2).
+TOwnedBrush CreateDitherBrush(TColor c1, TColor c2);
 void FillRectDither(HDC dc, const RECT& r, TColor c1, TColor c2);
 // Top-left and bottom-right lines inside R. Adjust shrinks R by one on every
 // side; otherwise its right and bottom end two less and left and top stay.

@@ -428,7 +428,7 @@ void TTBTZudadez2Theme::PaintFrameControl(TCanvas* canvas, RECT r, int kind, int
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(pushed ? b[zbsPushed].Fill : b[zbsHot].Fill);
   } else if (!disabled && mixed) {
-    dither.Reset(CreateDitherBrush(clWindow, clBtnFace));
+    dither = CreateDitherBrush(clWindow, clBtnFace);
   } else {
     canvas->Brush()->SetStyle(bsClear);
   }

@@ -114,8 +114,6 @@ void HandleWMPrint(HWND Wnd, TMessage& Message, TTBNCPaintProc NCPaint, void* Ap
   }
 }
 
-HRGN CreateNullRegion() { return CreateRectRgn(0, 0, 0, 0); }
-
 namespace {
 
 // The frame of thickness `size` inside `r` as a region (none for no rectangle).
@@ -168,7 +166,7 @@ int CALLBACK FaceExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM l) {
 
 }  // namespace
 
-HFONT CreateRotatedFont(HDC DC) {
+TOwnedFont CreateRotatedFont(HDC DC) {
   LOGFONTW lf{};
   GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof lf, &lf);
   lf.lfEscapement = lf.lfOrientation = 2700;
@@ -192,7 +190,7 @@ HFONT CreateRotatedFont(HDC DC) {
   }
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   lf.lfFaceName[LF_FACESIZE - 1] = 0;
-  return CreateFontIndirectW(&lf);
+  return TOwnedFont(CreateFontIndirectW(&lf));
 }
 
 void DrawRotatedText(HDC DC, const String& Text, const RECT& R, UINT Format) {

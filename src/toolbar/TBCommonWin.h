@@ -8,6 +8,7 @@
 
 #include "gui/CaptureLoop.h"
 #include "gui/Controls.h"
+#include "gui/GdiGuards.h"
 #include "gui/Graphics.h"
 #include "toolbar/TBCommon.h"
 #include "toolbar/TBTypes.h"
@@ -32,7 +33,6 @@ void SelectNCUpdateRgn(HWND Wnd, HDC DC, HRGN Rgn);
 using TTBNCPaintProc = void (*)(HWND Wnd, HDC DC, void* AppData);
 // Answers WM_PRINT for a window that paints its own frame (result 1).
 void HandleWMPrint(HWND Wnd, TMessage& Message, TTBNCPaintProc NCPaint, void* AppData);
-HRGN CreateNullRegion();
 // XOR-draws a drag frame of thickness NewSize inside NewRect and erases the
 // one of OldSize inside OldRect (either may be nullptr) in one pass.
 void DrawHalftoneInvertRect(HDC DC, const RECT* NewRect, const RECT* OldRect, SIZE NewSize, SIZE OldSize);
@@ -41,8 +41,8 @@ int GetTextHeight(HDC DC);
 // Width of S, without its accelerator markers when Prefix.
 int GetTextWidth(HDC DC, const String& S, bool Prefix);
 int GetTextExtentX(HDC DC, const String& S);
-// The DC's font turned by 270 degrees (the caller frees it).
-HFONT CreateRotatedFont(HDC DC);
+// The DC's font turned by 270 degrees.
+TOwnedFont CreateRotatedFont(HDC DC);
 // Draws Text top to bottom in R with the DC's font turned; honours
 // DT_CENTER (centred along the text), DT_NOCLIP, DT_NOPREFIX,
 // DT_END_ELLIPSIS and DT_HIDEPREFIX, and underlines the accelerator.

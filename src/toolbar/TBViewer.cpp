@@ -29,7 +29,7 @@ class TCanvasText : public TTBTextMeasurer {
   void SetRotated(bool rotated) override {
     HDC dc = canvas_->Handle();
     if (rotated && !rotated_) {
-      rotated_.Reset(CreateRotatedFont(dc));
+      rotated_ = CreateRotatedFont(dc);
       selected_.emplace(dc, rotated_);
     } else if (!rotated && rotated_) {
       selected_.reset();

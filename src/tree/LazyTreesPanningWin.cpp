@@ -38,8 +38,8 @@ LRESULT CALLBACK PanningWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // The window's shape: the picture's pixels other than fuchsia, row by row.
-HRGN PanningRegion(TBitmap* picture) {
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+TOwnedRegion PanningRegion(TBitmap* picture) {
+  TOwnedRegion region = EmptyRegion();
   for (int y = 0; y < picture->Height(); ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(picture->ScanLine(y));
     for (auto [from, to] : OpaqueRuns(row, picture->Width(), PanningTransparentPixel)) {
@@ -77,7 +77,7 @@ void TBaseLazyTree::BeginWheelPanning(POINT position) {
   panningWindow_ = CreateWindowExW(WS_EX_TOOLWINDOW, PanningClassName, nullptr, WS_POPUP, screen.x - w / 2,
                                    screen.y - h / 2, w, h, handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (panningWindow_) {
-    SetWindowRgn(panningWindow_, PanningRegion(panningImage_.get()), FALSE);  // the window owns the region now
+    SetWindowRgn(panningWindow_, PanningRegion(panningImage_.get()).Release(), FALSE);  // the window owns it now
     SetWindowLongPtrW(panningWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panningImage_.get()));
     SetWindowLongPtrW(panningWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PanningWindowProc));
     ShowWindow(panningWindow_, SW_SHOWNOACTIVATE);

@@ -55,7 +55,7 @@ class TTestPrinter : public TPrinter {
   int DeviceCaps(int index) override { return Caps.at(index); }
 
  protected:
-  HDC CreatePrinterDC() override { return CreateCompatibleDC(nullptr); }
+  TOwnedDC CreatePrinterDC() override { return TOwnedDC(CreateCompatibleDC(nullptr)); }
   void StartDocument(HDC) override { log_->Started = true; }
   void StartDevicePage(HDC) override { ++log_->Pages; }
   void EndDevicePage(HDC) override {}

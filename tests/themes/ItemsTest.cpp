@@ -3,6 +3,7 @@
 // in a real toolbar window.
 #include <oleacc.h>
 
+#include "gui/GdiGuards.h"
 #include "themes/ThemedHost.h"
 
 using namespace themestest;
@@ -65,12 +66,11 @@ TEST(FontSettings, ApplyToALogicalFont) {
   TFontSettings big;
   big.SetSize(200);
   TColor unchanged = clBlue;
-  HFONT made = big.CreateTransformedFont(src, unchanged);
+  const TOwnedFont made = big.CreateTransformedFont(src, unchanged);
   LOGFONTW out{};
   GetObjectW(made, sizeof out, &out);
   EXPECT_EQ(out.lfHeight, -21);  // (-11 x 200 + 50) div 100
   EXPECT_EQ(unchanged, clBlue);
-  DeleteObject(made);
   DeleteObject(src);
 }
 
