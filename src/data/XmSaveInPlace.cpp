@@ -104,6 +104,59 @@ void TEditStream::RedescribeFailedMove(int64_t start, int64_t source, int64_t le
   (void)source;
 }
 
+// The three passes of a save in place, over the document's `size` bytes.
+// `wrote` turns true before the first byte goes to the base.
+void TEditStream::WritePiecesInPlace(int64_t size, bool& wrote) {
+  // Pass 1: base pieces that move towards the start, ascending.
+  for (int64_t p = 0; p < size;) {
+    TEditPiece* piece = tree_.FindPiece(p);
+    KOV_ASSERT(piece != nullptr);
+    if (piece->Source == base_ && piece->SourceOffset > p) {
+      wrote = true;
+      MoveBasePiece(p, piece->SourceOffset, piece->Length);
+      // The bytes now lie in place; the piece says so, so that a failure
+      // later on leaves the tree describing the base.
+      piece = tree_.FindPiece(p);
+      piece->SourceOffset = p;
+    }
+    p += piece->Length;
+  }
+  // Pass 2: base pieces that move towards the end, descending.
+  for (int64_t p = size - 1; p >= 0;) {
+    int64_t off = 0;
+    TEditPiece* piece = tree_.FindPiece(p, &off);
+    KOV_ASSERT(piece != nullptr);
+    int64_t start = p - off;
+    if (piece->Source == base_ && start > piece->SourceOffset) {
+      wrote = true;
+      MoveBasePiece(start, piece->SourceOffset, piece->Length);
+      piece = tree_.FindPiece(start);
+      piece->SourceOffset = start;
+    }
+    p = start - 1;
+  }
+  // Pass 3: bytes held in memory and zero-filled runs. Every base piece
+  // is in place now, so a failure here leaves a tree that still describes
+  // the document.
+  const String caption = LoadStr(SSaving);
+  for (int64_t p = 0; p < size;) {
+    TEditPiece* piece = tree_.FindPiece(p);
+    KOV_ASSERT(piece != nullptr);
+    if (!IsBasePiece(piece)) {
+      wrote = true;
+      const bool zeros = TEditTree::IsZeroPiece(piece);
+      for (int64_t done = 0; done < piece->Length;) {
+        int64_t n = std::min(kSaveBlock, piece->Length - done);
+        WriteBase(p + done, zeros ? kZeroBlock : piece->Data() + done, n);
+        done += n;
+        UpdateProgress(caption, L"", saveProgress_ + done, false);
+      }
+      saveProgress_ += piece->Length;
+    }
+    p += piece->Length;
+  }
+}
+
 void TEditStream::SaveInPlace() {
   if (!modified_) return;
   if (saveBroken_) throw EStreamError(LoadStr(SSaveRefused));
@@ -152,54 +205,7 @@ void TEditStream::SaveInPlace() {
       base_->SetSize(size);
       grown = true;
     }
-    // Pass 1: base pieces that move towards the start, ascending.
-    for (int64_t p = 0; p < size;) {
-      TEditPiece* piece = tree_.FindPiece(p);
-      KOV_ASSERT(piece != nullptr);
-      if (piece->Source == base_ && piece->SourceOffset > p) {
-        accept.active = true;
-        MoveBasePiece(p, piece->SourceOffset, piece->Length);
-        // The bytes now lie in place; the piece says so, so that a failure
-        // later on leaves the tree describing the base.
-        piece = tree_.FindPiece(p);
-        piece->SourceOffset = p;
-      }
-      p += piece->Length;
-    }
-    // Pass 2: base pieces that move towards the end, descending.
-    for (int64_t p = size - 1; p >= 0;) {
-      int64_t off = 0;
-      TEditPiece* piece = tree_.FindPiece(p, &off);
-      KOV_ASSERT(piece != nullptr);
-      int64_t start = p - off;
-      if (piece->Source == base_ && start > piece->SourceOffset) {
-        accept.active = true;
-        MoveBasePiece(start, piece->SourceOffset, piece->Length);
-        piece = tree_.FindPiece(start);
-        piece->SourceOffset = start;
-      }
-      p = start - 1;
-    }
-    // Pass 3: bytes held in memory and zero-filled runs. Every base piece
-    // is in place now, so a failure here leaves a tree that still describes
-    // the document.
-    const String caption = LoadStr(SSaving);
-    for (int64_t p = 0; p < size;) {
-      TEditPiece* piece = tree_.FindPiece(p);
-      KOV_ASSERT(piece != nullptr);
-      if (!IsBasePiece(piece)) {
-        accept.active = true;
-        const bool zeros = TEditTree::IsZeroPiece(piece);
-        for (int64_t done = 0; done < piece->Length;) {
-          int64_t n = std::min(kSaveBlock, piece->Length - done);
-          WriteBase(p + done, zeros ? kZeroBlock : piece->Data() + done, n);
-          done += n;
-          UpdateProgress(caption, L"", saveProgress_ + done, false);
-        }
-        saveProgress_ += piece->Length;
-      }
-      p += piece->Length;
-    }
+    WritePiecesInPlace(size, accept.active);
     if (base_->GetSize() > size) base_->SetSize(size);
     // The save reports success only with the bytes on the disk; a failure
     // here keeps the document modified like any write's.

@@ -366,6 +366,7 @@ class TEditStream : public TLockableStream {
   void ReleaseExtraBaseLock();
   bool IsBasePiece(const TEditPiece* piece) const { return piece->Source && piece->Source == base_; }
   void Relink(TStream* source, int64_t sourceOffset, int64_t count);
+  void WritePiecesInPlace(int64_t size, bool& wrote);
   void MoveBasePiece(int64_t start, int64_t source, int64_t length);
   void WriteBase(int64_t position, const uint8_t* buffer, int64_t count);
   void RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom, int64_t inPlaceTo,
