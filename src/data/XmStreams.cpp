@@ -1,6 +1,7 @@
 #include "data/XmStreams.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "data/DataStrings.h"
 #include "data/XmMemoryStream.h"
@@ -224,4 +225,34 @@ void TLockableStream::DetermineUnAccessibleSections(bool, bool needWrite, int64_
   if (count <= 0) return;
   if (!lock.Granted()) AddSection(cachedPosition_, count);
   Seek(count, soCurrent);
+}
+
+// ---------------------------------------------------------------------------
+// Block copies between streams
+
+int64_t CopyStreamRange(TStream* source, int64_t sourcePosition, TStream* dest, int64_t destPosition, int64_t count,
+                        const std::function<void(int64_t)>& onProgress) {
+  if (count == 0) {
+    count = source->GetSize();
+    sourcePosition = 0;
+  }
+  if (count <= 0) return 0;
+  const int64_t block = std::min<int64_t>(count, 131072);
+  std::vector<uint8_t> buffer(static_cast<size_t>(block));
+  // Inside one stream towards higher positions the ranges may overlap: copy
+  // from the end, so no byte is overwritten before it has been read.
+  const bool fromBack = source == dest && sourcePosition < destPosition;
+  for (int64_t done = 0; done < count;) {
+    int64_t n = std::min(block, count - done);
+    int64_t off = fromBack ? count - done - n : done;
+    source->SetPosition(sourcePosition + off);
+    source->ReadBuffer(buffer.data(), n);
+    dest->SetPosition(destPosition + off);
+    dest->WriteBuffer(buffer.data(), n);
+    done += n;
+    if (onProgress) onProgress(done);
+  }
+  if (source != dest) source->SetPosition(sourcePosition + count);
+  dest->SetPosition(destPosition + count);
+  return count;
 }
