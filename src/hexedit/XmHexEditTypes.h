@@ -31,8 +31,6 @@ constexpr int MaxByteGroupSize = 16;
 
 KOV_DECLARE_EXCEPTION(EHexEditError, Exception);
 KOV_DECLARE_EXCEPTION(EHexConversionError, EHexEditError);
-// A digit count of zero (the class library's error for the logarithm of 0).
-KOV_DECLARE_EXCEPTION(EInvalidArgument, Exception);
 
 // Pascal-style integer helpers: div and mod truncate towards zero in C++ as
 // they do in the layout rules; these are the other roundings the rules use.

@@ -108,6 +108,9 @@ KOV_DECLARE_EXCEPTION(EListError, Exception);
 KOV_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 KOV_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 KOV_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+// An argument outside what a call accepts (the logarithm of 0, a negative
+// capacity).
+KOV_DECLARE_EXCEPTION(EInvalidArgument, Exception);
 KOV_DECLARE_EXCEPTION(EPropertyError, Exception);
 KOV_DECLARE_EXCEPTION(EStreamError, Exception);
 KOV_DECLARE_EXCEPTION(EReadError, EStreamError);

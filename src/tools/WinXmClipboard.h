@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "hexedit/XmHexEditTypes.h"  // EInvalidArgument
 #include "rtl/Classes.h"
 
 class TGlobalShareMemoryStream : public TStream {
