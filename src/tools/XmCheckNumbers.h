@@ -135,7 +135,13 @@ class TCustomCRCGenerator : public TCRCGenerator {
 uint32_t Reflect(uint32_t value, int bits);
 
 // --- Digests ----------------------------------------------------------------
-struct TSHA256Context {  // SHA-1 uses the first five state words
+struct TSHA1Context {
+  uint32_t State[5];
+  uint64_t BitLength;
+  uint32_t Buffered;
+  uint8_t Buffer[64];
+};
+struct TSHA256Context {
   uint32_t State[8];
   uint64_t BitLength;
   uint32_t Buffered;
@@ -159,9 +165,9 @@ struct TMD5Context {  // also MD4
   uint8_t Buffer[64];
 };
 
-void SHA1Init(TSHA256Context& c);
-void SHA1Update(TSHA256Context& c, const uint8_t* data, size_t n);
-void SHA1Final(TSHA256Context& c, uint8_t digest[20]);
+void SHA1Init(TSHA1Context& c);
+void SHA1Update(TSHA1Context& c, const uint8_t* data, size_t n);
+void SHA1Final(TSHA1Context& c, uint8_t digest[20]);
 void SHA256Init(TSHA256Context& c);
 void SHA256Update(TSHA256Context& c, const uint8_t* data, size_t n);
 void SHA256Final(TSHA256Context& c, uint8_t digest[32]);
@@ -204,7 +210,7 @@ class TDigestGenerator : public TCheckNumberGenerator {
     Ctx context_;                                                      \
   }
 
-KOV_DIGEST_GENERATOR(TSHA1Generator, L"SHA-1", TSHA256Context);
+KOV_DIGEST_GENERATOR(TSHA1Generator, L"SHA-1", TSHA1Context);
 KOV_DIGEST_GENERATOR(TSHA256Generator, L"SHA-256", TSHA256Context);
 KOV_DIGEST_GENERATOR(TSHA384Generator, L"SHA-384", TSHA512Context);
 KOV_DIGEST_GENERATOR(TSHA512Generator, L"SHA-512", TSHA512Context);

@@ -350,13 +350,13 @@ void MD2Block(TMD2Context& c, const uint8_t* block) {
 
 }  // namespace
 
-void SHA1Init(TSHA256Context& c) {
+void SHA1Init(TSHA1Context& c) {
   std::memset(&c, 0, sizeof c);
   const uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
   std::memcpy(c.State, h, sizeof h);
 }
-void SHA1Update(TSHA256Context& c, const uint8_t* data, size_t n) { UpdateBlocks<64>(c, data, n, SHA1Blocks); }
-void SHA1Final(TSHA256Context& c, uint8_t digest[20]) {
+void SHA1Update(TSHA1Context& c, const uint8_t* data, size_t n) { UpdateBlocks<64>(c, data, n, SHA1Blocks); }
+void SHA1Final(TSHA1Context& c, uint8_t digest[20]) {
   FinalBlocks<64>(c, SHA1Blocks);
   for (int i = 0; i < 5; ++i) StoreBE32(digest + 4 * i, c.State[i]);
 }
