@@ -253,9 +253,6 @@ class TBitmap : public TObject {
   void LoadFromHandle(HBITMAP bmp);
   // A bitmap resource of a module.
   void LoadFromResourceName(HINSTANCE inst, const wchar_t* name);
-  // A PNG (8-bit channels: grey, RGB, palette, with alpha) or BMP image.
-  void LoadFromStream(TStream* stream);
-  void LoadFromFile(const String& fileName);
   // Alpha-premultiplied pixels for AlphaBlend.
   bool Transparent = false;
   TColor TransparentColor = clNone;
@@ -273,10 +270,8 @@ class TBitmap : public TObject {
   std::unique_ptr<TCanvas> canvas_;
 };
 
-// Decodes a PNG image into a 32-bit top-down BGRA bitmap; raises EInvalidGraphic
-// on a malformed image.
+// A bitmap handle that holds no readable bitmap.
 KOV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
-void DecodePng(const uint8_t* data, size_t size, TBitmap* bitmap);
 
 class TImageList;
 
