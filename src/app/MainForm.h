@@ -400,13 +400,13 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void ShowSearchResults();
   // Find, find again both ways and replace: their settings and runs.
   TSearchSession SearchSession;
+  // Gives the find and replace dialogs this window's pattern histories, as
+  // each search command does first.
+  void LendSearchHistories();
 
  private:
   // The search session's results go to the results panel.
   void CreateSearchParts();
-  // Find, find again (both ways) and replace through the search session,
-  // the dialogs given this window's pattern histories.
-  void RunSearchCommand(TCommand c);
   void CreateSearchResultsSheet();
   void SearchDocumentActivated(TFormHexView* doc);
   void SearchDocumentClosed(TFormHexView* doc);

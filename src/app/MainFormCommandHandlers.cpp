@@ -12,6 +12,7 @@
 #include "app/OpenDiskCommand.h"
 #include "app/Options.h"
 #include "app/SafeDeletion.h"
+#include "app/SearchCommands.h"
 #include "app/SectorNavigation.h"
 #include "app/SelectBlock.h"
 #include "app/UpdateChecker.h"
@@ -77,6 +78,14 @@ constexpr std::initializer_list<TCommand> kCopyAsView = {TCommand::EditCopyAsEdi
                                                          TCommand::EditCopyAsRTF1, TCommand::EditCopyAsTeX1};
 
 int CommandTag(TCommand c) { return CommandInfo(c).Tag; }
+
+// A search command (SearchCommands.h) over the window's search session and
+// documents, its dialogs given the window's pattern histories.
+template <auto Run, auto... Arguments>
+void RunSearch(TFormMain& m, TCommand) {
+  m.LendSearchHistories();
+  Run(m.SearchSession, m, Arguments...);
+}
 
 }  // namespace
 
@@ -150,8 +159,10 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
 
       // ----- Search and compare -----
       {{SearchGoto1}, [](M& m, TCommand) { ExecuteGotoOffset(m.ActiveHexEdit()); }},
-      {{SearchFind1, SearchFindAgain1, SearchFindAgainReversed1, SearchReplace1},
-       [](M& m, TCommand c) { m.RunSearchCommand(c); }},
+      {{SearchFind1}, RunSearch<ExecuteSearchFind>},
+      {{SearchFindAgain1}, RunSearch<ExecuteSearchFindAgain, false>},
+      {{SearchFindAgainReversed1}, RunSearch<ExecuteSearchFindAgain, true>},
+      {{SearchReplace1}, RunSearch<ExecuteSearchReplace>},
       {{CompareFiles1}, [](M&, TCommand) { GetFormCompare()->ShowModal(); }},
       {{CompareNextDiff1}, [](M& m, TCommand) { m.GotoDifference(false); }},
       {{ComparePrevDiff1}, [](M& m, TCommand) { m.GotoDifference(true); }},

@@ -1,10 +1,11 @@
-// The main window's search commands: find, find again both ways and
-// replace run through the window's search session, the dialogs with the
-// window's pattern histories and its documents; "Search all" lists its hits on the results
-// panel's "Search" sheet, which shows the active document's hits.
+// The main window's search parts: find, find again both ways and replace
+// (bound in MainFormCommandHandlers.cpp) run through the window's search
+// session, the dialogs with the window's pattern histories and its documents;
+// "Search all" lists its hits on the results panel's "Search" sheet, which
+// shows the active document's hits.
 #include "app/MainForm.h"
 #include "app/Replace.h"
-#include "app/SearchCommands.h"
+#include "app/Search.h"
 #include "app/SearchResultsSheet.h"
 #include "hexedit/HexView.h"
 
@@ -12,20 +13,13 @@ void TFormMain::CreateSearchParts() {
   SearchSession.FindRuns.OnShowSearchResults = [this] { ShowSearchResults(); };
 }
 
-void TFormMain::RunSearchCommand(TCommand c) {
+void TFormMain::LendSearchHistories() {
   // The dialogs keep their patterns in this window's histories.
   TFormSearch* find = GetFormSearch();
   find->SearchHistory = &Settings.SearchPatterns;
   TFormReplace* replace = GetFormReplace();
   replace->SearchHistory = &Settings.SearchPatterns;
   replace->ReplaceHistory = &Settings.ReplacePatterns;
-  switch (c) {
-    case TCommand::SearchFind1: ExecuteSearchFind(SearchSession, *this); break;
-    case TCommand::SearchFindAgain1: ExecuteSearchFindAgain(SearchSession, *this, false); break;
-    case TCommand::SearchFindAgainReversed1: ExecuteSearchFindAgain(SearchSession, *this, true); break;
-    case TCommand::SearchReplace1: ExecuteSearchReplace(SearchSession, *this); break;
-    default: break;
-  }
 }
 
 void TFormMain::CreateSearchResultsSheet() {
