@@ -832,4 +832,75 @@ seq:
   EXPECT_EQ("65", present["after"]);
 }
 
+TEST(KsyWalk, DataLeadingRoundInACircleOrDownWithoutEndStopsWithANote) {
+  // A directory at 0 whose entries "." and ".." are itself, and one child at
+  // 4 whose ".." is the first: each is walked once.
+  const auto circle = KsyTestParse(R"(
+meta: {id: fs}
+seq:
+  - {id: top, size: 4, type: dir}
+types:
+  dir:
+    seq:
+      - {id: here, type: u1}
+      - {id: up, type: u1}
+      - {id: child, type: u1}
+      - {id: pad, type: u1}
+    instances:
+      dot: {io: _root._io, pos: here, size: 4, type: dir}
+      dotdot: {io: _root._io, pos: up, size: 4, type: dir}
+      sub: {io: _root._io, pos: child, size: 4, type: dir, if: child != 0}
+)",
+                                   B({0, 0, 4, 0, 4, 0, 0, 0}));
+  EXPECT_EQ("4", circle["top.sub.here"]);
+  const struct {
+    const char* Path;
+    const char* Note;
+  } notes[] = {
+      {"top.dot", "the walk stops here: the same struct over the same bytes as top"},
+      {"top.dotdot", "the walk stops here: the same struct over the same bytes as top"},
+      {"top.sub.dot", "the walk stops here: the same struct over the same bytes as top.sub"},
+      {"top.sub.dotdot", "the walk stops here: the same struct over the same bytes as top"},
+  };
+  for (const auto& n : notes) {
+    SCOPED_TRACE(n.Path);
+    ASSERT_TRUE(circle.Has(n.Path));
+    EXPECT_EQ(n.Note, circle.Fields.at(n.Path).Note);
+  }
+  EXPECT_FALSE(circle.Has("top.dot.here"));
+  EXPECT_EQ("", circle.Fields.at("top.sub").Note);
+  EXPECT_EQ(14u, circle.Fields.size());  // top, its 4 fields and 3 instances, sub's 4 fields and 2
+
+  // Each level is a new one (its parameter grows), over the same byte.
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("deep", R"(
+meta: {id: deep}
+seq:
+  - {id: x, type: u1}
+instances:
+  deeper: {pos: 0, type: node(1)}
+types:
+  node:
+    params:
+      - id: level
+    seq:
+      - {id: x, type: u1}
+    instances:
+      deeper: {pos: 0, type: node(level + 1)}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({1})));
+  size_t fields = 0;
+  std::string last, note;
+  TKsyWalkOptions options;
+  options.MaxDepth = 5;
+  KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
+    ++fields;
+    last = item.Path;
+    note = item.Note;
+  }, options);
+  EXPECT_EQ("deeper.deeper.deeper.deeper.deeper.deeper", last);
+  EXPECT_EQ("the walk stops here: nested deeper than 5", note);
+  EXPECT_EQ(12u, fields);  // x and deeper at each of six levels
+}
+
 }  // namespace
