@@ -112,6 +112,14 @@ class KovStructure : public KovToolsSession {
     WaitUntil([&] { return (tree = ChildWindow(main, L"KovControl", L"Fields")) != nullptr; });
     return tree;
   }
+  // The panel shown with a description chosen by the file's magic: an
+  // entry of the list, not "(no description)".
+  HWND ShowChosenStructure(HWND main) {
+    HWND tree = ShowStructure(main);
+    HWND box = tree ? ChildWindow(GetParent(tree), L"ComboBox") : nullptr;
+    if (!box || !WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; })) return nullptr;
+    return tree;
+  }
   static String TextOf(HWND w) {
     // WM_GETTEXT: an edit's text lives in the control, not in the window's caption.
     wchar_t text[1024] = {};
@@ -153,12 +161,8 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   File(L"picture.png.bak");
   HWND main = StartOn(file);
   ASSERT_NE(main, nullptr);
-  HWND tree = ShowStructure(main);
+  HWND tree = ShowChosenStructure(main);
   ASSERT_NE(tree, nullptr);
-  // Chosen by its magic: an entry of the list, not "(no description)".
-  HWND box = ChildWindow(GetParent(tree), L"ComboBox");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; }));
 
   FocusTree(main, tree);
   Key(tree, VK_HOME);
@@ -236,11 +240,8 @@ TEST_F(KovStructure, AStructsTextFormIsShownAsItsValue) {
   WriteBytes(file, {'H', 'O', 'S', 'T', 127, 0, 0, 1, 192, 168, 1, 254});
   HWND main = StartOn(file);
   ASSERT_NE(main, nullptr);
-  HWND tree = ShowStructure(main);
+  HWND tree = ShowChosenStructure(main);
   ASSERT_NE(tree, nullptr);
-  HWND box = ChildWindow(GetParent(tree), L"ComboBox");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; }));
   FocusTree(main, tree);
   // home, the second row: its four bytes; its value is its text.
   Key(tree, VK_HOME);
