@@ -15,6 +15,54 @@ const TKsyEnum* TKsyType::FindOwnEnum(const std::string& name) const {
   return nullptr;
 }
 
+bool KsyBuiltinType(const std::string& t, TKsyTypeSpec& spec) {
+  auto suffix = [&](size_t at) {
+    std::string rest = t.substr(at);
+    if (rest.empty()) return true;
+    if (rest == "le") spec.Endian = TKsyEndian::Little;
+    else if (rest == "be") spec.Endian = TKsyEndian::Big;
+    else return false;
+    return true;
+  };
+  if (t.size() >= 2 && (t[0] == 'u' || t[0] == 's') && std::string("1248").find(t[1]) != std::string::npos &&
+      suffix(2)) {
+    spec.Kind = TKsyTypeSpec::Int;
+    spec.Width = t[1] - '0';
+    spec.Signed = t[0] == 's';
+    return true;
+  }
+  if (t.size() >= 2 && t[0] == 'f' && (t[1] == '4' || t[1] == '8') && suffix(2)) {
+    spec.Kind = TKsyTypeSpec::Float;
+    spec.Width = t[1] - '0';
+    return true;
+  }
+  if (t.size() >= 2 && t[0] == 'b' && std::isdigit(static_cast<unsigned char>(t[1]))) {
+    size_t i = 1;
+    int bits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && bits < 100) bits = bits * 10 + (t[i++] - '0');
+    const TKsyEndian endian = spec.Endian;
+    if (bits >= 1 && bits <= 64 && suffix(i)) {
+      spec.Kind = TKsyTypeSpec::Bits;
+      spec.Width = bits;
+      return true;
+    }
+    spec.Endian = endian;
+  }
+  if (t == "str") {
+    spec.Kind = TKsyTypeSpec::Str;
+    return true;
+  }
+  if (t == "strz") {
+    spec.Kind = TKsyTypeSpec::Strz;
+    return true;
+  }
+  if (t == "bytes") {
+    spec.Kind = TKsyTypeSpec::Bytes;
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 using TNode = TKsyYamlNode;
@@ -72,22 +120,16 @@ class TDescriptionReader {
       // A quoted YAML scalar is still an expression in these keys ('endian::le').
     }
     try {
-      auto e = ParseKsyExpression(text);
-      CheckExpr(*e, n);
-      return e;
+      return ParseKsyExpression(text);
     } catch (const TKsyExprSyntaxError& err) {
       Fail(n.Line, n.Column + err.Column - 1, std::string("bad expression in ") + what + ": " + err.Message);
     }
   }
 
-  void CheckExpr(const TKsyExpr& e, const TNode& n) {
-    if (e.Op == TKsyExpr::SizeOf) FailAt(n, "unsupported expression: " + e.Text + "<>");
-    for (const auto& a : e.Args) CheckExpr(*a, n);
-  }
-
   void ReadFile(const TNode& root) {
     if (root.Kind != TNode::Map) FailAt(root, "a description must be a map");
-    CheckKeys(root, {"meta", "seq", "types", "instances", "enums", "doc", "doc-ref", "params"}, "the description");
+    CheckKeys(root, {"meta", "seq", "types", "instances", "enums", "doc", "doc-ref", "params", "to-string"},
+              "the description");
     const TNode* meta = root.Find("meta");
     if (!meta) FailAt(root, "missing key 'meta'");
     CheckKeys(*meta,
@@ -158,12 +200,13 @@ class TDescriptionReader {
     t.Description = &d_;
     t.Pos = {n.Line, n.Column};
     if (!isRoot) {
-      CheckKeys(n, {"meta", "seq", "types", "instances", "enums", "doc", "doc-ref", "params"}, "a type");
+      CheckKeys(n, {"meta", "seq", "types", "instances", "enums", "doc", "doc-ref", "params", "to-string"}, "a type");
       if (const TNode* meta = n.Find("meta")) {
         CheckKeys(*meta, {"endian", "bit-endian", "encoding"}, "a type's meta");
         ReadMeta(*meta, t);
       }
     }
+    if (const TNode* text = n.Find("to-string")) t.ToString = Expr(*text, "to-string");
     if (const TNode* params = n.Find("params")) {
       if (params->Kind != TNode::Seq) FailAt(*params, "expected a list for params");
       for (const auto& p : params->Elements) {
@@ -273,52 +316,11 @@ class TDescriptionReader {
       }
       return spec;
     }
-    const std::string& t = Scalar(n, "type");
+    // A block scalar (`type: |`) keeps its line's end; the name is the line.
+    std::string t = Scalar(n, "type");
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
     spec.Name = t;
-    auto suffix = [&](size_t at) {
-      std::string rest = t.substr(at);
-      if (rest.empty()) return true;
-      if (rest == "le") spec.Endian = TKsyEndian::Little;
-      else if (rest == "be") spec.Endian = TKsyEndian::Big;
-      else return false;
-      return true;
-    };
-    if ((t[0] == 'u' || t[0] == 's') && t.size() >= 2 && std::string("1248").find(t[1]) != std::string::npos &&
-        suffix(2)) {
-      spec.Kind = TKsyTypeSpec::Int;
-      spec.Width = t[1] - '0';
-      spec.Signed = t[0] == 's';
-      return spec;
-    }
-    if (t[0] == 'f' && t.size() >= 2 && (t[1] == '4' || t[1] == '8') && suffix(2)) {
-      spec.Kind = TKsyTypeSpec::Float;
-      spec.Width = t[1] - '0';
-      return spec;
-    }
-    if (t[0] == 'b' && t.size() >= 2 && std::isdigit(static_cast<unsigned char>(t[1]))) {
-      size_t i = 1;
-      int bits = 0;
-      while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && bits < 100) bits = bits * 10 + (t[i++] - '0');
-      TKsyTypeSpec copy = spec;
-      if (bits >= 1 && bits <= 64 && suffix(i)) {
-        spec.Kind = TKsyTypeSpec::Bits;
-        spec.Width = bits;
-        return spec;
-      }
-      spec = copy;
-    }
-    if (t == "str") {
-      spec.Kind = TKsyTypeSpec::Str;
-      return spec;
-    }
-    if (t == "strz") {
-      spec.Kind = TKsyTypeSpec::Strz;
-      return spec;
-    }
-    if (t == "bytes") {
-      spec.Kind = TKsyTypeSpec::Bytes;
-      return spec;
-    }
+    if (KsyBuiltinType(t, spec)) return spec;
     ReadUserTypeRef(n, t, spec);
     return spec;
   }
@@ -593,6 +595,72 @@ class TKsyResolver {
   TKsyDescription& d_;
 };
 
+namespace {
+
+// Each type once: a type used many times over is summed once.
+class TFixedBits {
+ public:
+  std::optional<int64_t> Attr(const TKsyAttr& a) {
+    if (a.If || a.Value || a.SizeEos) return std::nullopt;
+    std::optional<int64_t> one;
+    if (a.Contents) {
+      one = static_cast<int64_t>(a.Contents->size()) * 8;
+    } else if (a.Size) {
+      // Whatever the type, the field spans its size.
+      one = KsyConstInt(*a.Size);
+      if (!one || *one < 0 || *one > INT64_MAX / 8) return std::nullopt;
+      *one *= 8;
+    } else if (a.HasType) {
+      switch (a.Type.Kind) {
+        case TKsyTypeSpec::Int:
+        case TKsyTypeSpec::Float: one = a.Type.Width * 8; break;
+        case TKsyTypeSpec::Bits: one = a.Type.Width; break;
+        case TKsyTypeSpec::User:
+          if (a.Terminator < 0 && a.Process == TKsyAttr::NoProcess && a.Type.Resolved) one = Type(*a.Type.Resolved);
+          break;
+        default: break;
+      }
+    }
+    if (!one || a.Repeat == TKsyAttr::NoRepeat) return one;
+    if (a.Repeat != TKsyAttr::RepeatExpr) return std::nullopt;
+    const auto count = KsyConstInt(*a.RepeatArg);
+    if (!count || *count < 0 || (*one && *count > INT64_MAX / *one)) return std::nullopt;
+    return *one * *count;
+  }
+
+  std::optional<int64_t> Type(const TKsyType& t) {
+    if (auto known = done_.find(&t); known != done_.end()) return known->second;
+    // A type within itself has no end the description fixes.
+    if (!open_.insert(&t).second) return std::nullopt;
+    std::optional<int64_t> bits = 0;
+    for (const auto& a : t.Seq) {
+      const auto one = Attr(a);
+      if (!one || *one > INT64_MAX - *bits) {
+        bits.reset();
+        break;
+      }
+      *bits += *one;
+    }
+    open_.erase(&t);
+    done_[&t] = bits;
+    return bits;
+  }
+
+ private:
+  std::set<const TKsyType*> open_;
+  std::map<const TKsyType*, std::optional<int64_t>> done_;
+};
+
+// Once, when a file is loaded: its types' and fields' fixed sizes.
+void SetFixedBits(TFixedBits& bits, TKsyType& t) {
+  t.FixedBits = bits.Type(t);
+  for (auto& a : t.Seq) a.FixedBits = bits.Attr(a);
+  for (auto& a : t.Instances) a.FixedBits = bits.Attr(a);
+  for (auto& n : t.Types) SetFixedBits(bits, *n);
+}
+
+}  // namespace
+
 const TKsyDescription* TKsyLoader::Load(const std::string& path) {
   const std::string key = NormalisePath(path);
   if (auto it = files_.find(key); it != files_.end()) return it->second.get();
@@ -632,6 +700,8 @@ const TKsyDescription* TKsyLoader::LoadText(const std::string& pathIn, std::stri
     }
     InheritDefaults(raw->Root);
     TKsyResolver(*raw).Type(raw->Root);
+    TFixedBits bits;
+    SetFixedBits(bits, raw->Root);
   } catch (...) {
     files_.erase(path);
     throw;

@@ -75,6 +75,11 @@ struct TKsyAttr {
   TKsyExprPtr PosExpr, IoExpr, Value;  // instances
   TKsyValid Valid;
   std::string Doc;
+  // The bits the field spans whatever the data (a number, a fixed size or
+  // count, contents, a type made only of such fields), as `_sizeof` and
+  // `sizeof` derive them from the description alone; none when the data
+  // decides.
+  std::optional<int64_t> FixedBits;
 };
 
 struct TKsyEnum {
@@ -106,6 +111,8 @@ struct TKsyType {
   std::vector<TKsyParam> Params;
   std::vector<TKsyAttr> Seq;
   std::vector<TKsyAttr> Instances;
+  TKsyExprPtr ToString;  // `to-string`: the type's own text form
+  std::optional<int64_t> FixedBits;  // of its seq, as a field's
   std::vector<std::unique_ptr<TKsyType>> Types;
   std::vector<std::unique_ptr<TKsyEnum>> Enums;
 
@@ -146,6 +153,10 @@ class TKsyLoader {
 // Looks a type or enum name up from the type that uses it.
 const TKsyType* KsyFindType(const TKsyType* from, const std::vector<std::string>& path);
 const TKsyEnum* KsyFindEnum(const TKsyType* from, const std::vector<std::string>& path);
+
+// A built-in type's name ("u4be", "b3", "f8", "strz"): fills the spec's
+// kind, width, sign and byte order; false for any other name.
+bool KsyBuiltinType(const std::string& name, TKsyTypeSpec& spec);
 
 // The contents a description's first seq field expects (its magic), when the
 // first field is a `contents` field; empty otherwise.

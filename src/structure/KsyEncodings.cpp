@@ -61,29 +61,48 @@ void PutUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// Code points of UTF-8 text; malformed sequences give U+FFFD each byte.
+// Code points of UTF-8 text. A malformed sequence gives one U+FFFD for its
+// longest start that could have begun a character (E2 82 then "A": one,
+// then "A"), as the usual decoders and the reference runtime give them.
 std::vector<uint32_t> CodePoints(const std::string& s) {
   std::vector<uint32_t> out;
   size_t i = 0;
   while (i < s.size()) {
     const uint8_t b = static_cast<uint8_t>(s[i]);
-    int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    uint32_t cp = n == 0 ? b : n == 1 ? b & 0x1F : n == 2 ? b & 0x0F : b & 0x07;
-    bool ok = n >= 0;
-    for (int k = 1; ok && k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-    }
-    if (ok && ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-               (cp >= 0xD800 && cp <= 0xDFFF)))
-      ok = false;
-    if (!ok) {
-      out.push_back(0xFFFD);
+    if (b < 0x80) {
+      out.push_back(b);
       ++i;
-    } else {
-      out.push_back(cp);
-      i += static_cast<size_t>(n) + 1;
+      continue;
     }
+    int need = 0;
+    uint32_t cp = 0;
+    // The second byte's range rules out overlong forms, surrogates and
+    // code points past U+10FFFF.
+    uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2, cp = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3, cp = b & 0x07;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    size_t next = i + 1;
+    bool ok = need > 0;
+    for (int k = 0; ok && k < need; ++k, ++next) {
+      const uint8_t c = next < s.size() ? static_cast<uint8_t>(s[next]) : 0;
+      if (next >= s.size() || c < low || c > high) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+      low = 0x80, high = 0xBF;
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i = next;
   }
   return out;
 }

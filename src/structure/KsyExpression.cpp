@@ -162,6 +162,12 @@ class TExprParser {
       return Make(TKsyExpr::Unary, "-", {operand});
     }
     if (Accept("~")) return Make(TKsyExpr::Unary, "~", {UnaryOp()});
+    if (Accept("+")) {
+      auto operand = UnaryOp();
+      // A sign on a literal is the literal: enum keys and contents read it whole.
+      if (operand->Op == TKsyExpr::IntLit || operand->Op == TKsyExpr::FloatLit) return operand;
+      return Make(TKsyExpr::Unary, "+", {operand});
+    }
     return Postfix();
   }
   std::string Identifier() {
@@ -227,8 +233,12 @@ class TExprParser {
       if (s_[p_] != '_') digits += s_[p_];
       ++p_;
     }
-    if (base == 10 && p_ < s_.size() && (s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E') &&
-        p_ + 1 < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_ + 1])) || s_[p_ + 1] == '-' || s_[p_ + 1] == '+')) {
+    // "24000." is a float too; "1.to_s" a method of an integer.
+    const bool pointEnds = base == 10 && !digits.empty() && p_ < s_.size() && s_[p_] == '.' &&
+                           (p_ + 1 >= s_.size() || (!IsIdStart(s_[p_ + 1]) && s_[p_ + 1] != '.'));
+    if (pointEnds ||
+        (base == 10 && p_ < s_.size() && (s_[p_] == '.' || s_[p_] == 'e' || s_[p_] == 'E') && p_ + 1 < s_.size() &&
+         (std::isdigit(static_cast<unsigned char>(s_[p_ + 1])) || s_[p_ + 1] == '-' || s_[p_ + 1] == '+'))) {
       if (s_[p_] == '.') {
         ++p_;
         digits += '.';
@@ -309,10 +319,13 @@ class TExprParser {
     if (c == '[') {
       ++p_;
       std::vector<TKsyExprPtr> items;
-      if (!Accept("]")) {
-        do items.push_back(Ternary());
-        while (Accept(","));
-        Expect("]");
+      // A comma may end the list: [1, 2,]
+      while (!Accept("]")) {
+        items.push_back(Ternary());
+        if (!Accept(",")) {
+          Expect("]");
+          break;
+        }
       }
       return Make(TKsyExpr::ArrayLit, "", std::move(items));
     }
@@ -355,4 +368,29 @@ std::vector<std::string> SplitKsyPath(std::string_view name) {
     if (e == std::string_view::npos) return out;
     b = e + 2;
   }
+}
+
+std::optional<int64_t> KsyConstInt(const TKsyExpr& e) {
+  if (e.Op == TKsyExpr::IntLit) return e.Unsigned ? std::nullopt : std::optional<int64_t>(e.Int);
+  if (e.Op == TKsyExpr::Unary) {
+    const auto v = KsyConstInt(*e.Args[0]);
+    if (!v || e.Text == "not") return std::nullopt;
+    if (e.Text == "-") return static_cast<int64_t>(0ULL - static_cast<uint64_t>(*v));
+    return e.Text == "~" ? ~*v : *v;
+  }
+  if (e.Op != TKsyExpr::Binary) return std::nullopt;
+  const auto l = KsyConstInt(*e.Args[0]), r = KsyConstInt(*e.Args[1]);
+  if (!l || !r) return std::nullopt;
+  const uint64_t a = static_cast<uint64_t>(*l), b = static_cast<uint64_t>(*r);
+  const std::string& op = e.Text;
+  if (op == "+") return static_cast<int64_t>(a + b);
+  if (op == "-") return static_cast<int64_t>(a - b);
+  if (op == "*") return static_cast<int64_t>(a * b);
+  if ((op == "/" || op == "%") && *r != 0 && !(*l == INT64_MIN && *r == -1)) {
+    // Rounded down, as the language divides.
+    int64_t q = *l / *r;
+    if (*l % *r != 0 && ((*l < 0) != (*r < 0))) --q;
+    return op == "/" ? q : static_cast<int64_t>(a - static_cast<uint64_t>(q) * b);
+  }
+  return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // description loads into a tree of nodes the interpreter evaluates.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,11 @@ struct TKsyExpr {
     Member,    // Args[0].Text
     Call,      // Args[0].Text(Args[1..])
     Index,     // Args[0][Args[1]]
-    Unary,     // Text: "-", "~", "not"; Args[0]
+    Unary,     // Text: "-", "+", "~", "not"; Args[0]
     Binary,    // Text: the operator; Args[0], Args[1]
     Ternary,   // Args[0] ? Args[1] : Args[2]
     Cast,      // Args[0].as<Path>
-    SizeOf,    // sizeof<Path>: not evaluated by the interpreter (refused when loading)
+    SizeOf,    // Text "sizeof" or "bitsizeof", Path the type
     ArrayLit,  // [Args...]
   };
   TOp Op = IntLit;
@@ -47,3 +48,6 @@ struct TKsyExprSyntaxError {
 TKsyExprPtr ParseKsyExpression(std::string_view text);
 // A type name as `type:` and `.as<>` write it ("u4", "foo::bar"), split at "::".
 std::vector<std::string> SplitKsyPath(std::string_view name);
+// The integer an expression of integer literals always gives ("4 * 2 - 1"),
+// as the description alone fixes a size or a count; none for anything else.
+std::optional<int64_t> KsyConstInt(const TKsyExpr& e);

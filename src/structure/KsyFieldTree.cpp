@@ -95,6 +95,16 @@ std::string KsyFirstPart(const String& text) {
   return s;
 }
 
+// Text as one line of a cell: a control character would break it, and a
+// long text ends in an ellipsis.
+String CellLine(const std::string& utf8) {
+  String s = Utf8ToString(utf8);
+  for (wchar_t& c : s)
+    if (c < 32) c = L'.';
+  if (s.size() > 256) s = s.substr(0, 256) + L"\x2026";
+  return s;
+}
+
 }  // namespace
 
 std::string KsyShownBytes(TKsyInterpreter& interp, TKsyValue& v, size_t most) {
@@ -118,14 +128,7 @@ String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
     }
     case TKsyValue::Bool: return v.IntVal ? L"true" : L"false";
     case TKsyValue::Float: return FloatText(v.FloatVal);
-    case TKsyValue::Str: {
-      String s = Utf8ToString(v.Text);
-      // One line in a cell: a control character would break it.
-      for (wchar_t& c : s)
-        if (c < 32) c = L'.';
-      if (s.size() > 256) s = s.substr(0, 256) + L"\x2026";
-      return L"\"" + s + L"\"";
-    }
+    case TKsyValue::Str: return L"\"" + CellLine(v.Text) + L"\"";
     case TKsyValue::Bytes: {
       // A long run not read yet is read only as far as it is shown: a
       // section's body may be megabytes.
@@ -314,6 +317,11 @@ TKsyRowTexts TKsyFieldTree::Texts(TKsyRow& row, bool hexFirst) {
     return t;
   }
   try {
+    // A struct whose type has a text form (`to-string`) shows it.
+    if (f->IsStruct() && f->Value.StructRef) {
+      if (const auto text = f->Value.StructRef->TextForm()) t.Value = CellLine(*text);
+      return t;
+    }
     // A 4-byte float in the digits its own precision needs.
     if (f->Value.Kind == TKsyValue::Float && f->Spec && f->Spec->Kind == TKsyTypeSpec::Float && f->Spec->Width == 4)
       t.Value = FloatText(static_cast<float>(f->Value.FloatVal));

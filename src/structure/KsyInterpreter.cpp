@@ -303,7 +303,11 @@ TKsyField* TKsyStruct::Instance(size_t i) {
     if (inst_[i]->Failed) throw EKsyParseError(inst_[i]->Path(), inst_[i]->AbsoluteStart(), inst_[i]->Error);
     return inst_[i].get();
   }
-  if (instState_[i] == 1) FieldFail(Utf8ToString("instance '" + Type->Instances[i].Id + "' depends on itself"));
+  if (instState_[i] == 1) {
+    // Its own `valid` sees the value just read.
+    if (inst_[i] && inst_[i]->Value.Kind != TKsyValue::None) return inst_[i].get();
+    FieldFail(Utf8ToString("instance '" + Type->Instances[i].Id + "' depends on itself"));
+  }
   instState_[i] = 1;
   const TKsyAttr& a = Type->Instances[i];
   inst_[i] = std::make_unique<TKsyField>();
@@ -333,6 +337,7 @@ TKsyField* TKsyStruct::Instance(size_t i) {
         if (a.PosExpr) {
           TKsyValue p = interp_->Eval(*a.PosExpr, scope);
           if (p.Kind != TKsyValue::Int) TypeFail("pos", p);
+          if (p.IntVal < 0) FieldFail(Format(L"the position is negative (%d)", {p.IntVal}));
           io->Seek(p.IntVal);
         } else {
           io->SetState(seqState_);
@@ -352,11 +357,37 @@ TKsyField* TKsyStruct::Instance(size_t i) {
   return &f;
 }
 
+TKsyField* TKsyStruct::FieldBeingRead(size_t i) const {
+  if (!parsing_ || i != seqNext_ || i >= seq_.size()) return nullptr;
+  TKsyField* f = seq_[i].get();
+  return f->Value.Kind != TKsyValue::None ? f : nullptr;
+}
+
+const TKsyAttr* TKsyStruct::AttrNamed(const std::string& name) const {
+  for (const auto& a : Type->Seq)
+    if (a.Id == name) return &a;
+  for (const auto& a : Type->Instances)
+    if (a.Id == name) return &a;
+  return nullptr;
+}
+
+std::optional<std::string> TKsyStruct::TextForm() {
+  if (!Type->ToString) return std::nullopt;
+  try {
+    TKsyValue v = interp_->Eval(*Type->ToString, TKsyInterpreter::TScope{this});
+    if (v.Kind != TKsyValue::Str) TypeFail("to-string", v);
+    return v.Text;
+  } catch (const EKsyFieldError& e) {
+    throw EKsyParseError(Path(), Io->Absolute(Start), e.Message);
+  }
+}
+
 TKsyValue TKsyStruct::Member(const std::string& name) {
   for (size_t i = 0; i < Type->Params.size(); ++i)
     if (Type->Params[i].Id == name) return i < Params.size() ? Params[i] : TKsyValue();
   for (size_t i = 0; i < Type->Seq.size(); ++i) {
     if (Type->Seq[i].Id != name) continue;
+    if (TKsyField* f = FieldBeingRead(i)) return f->Value;
     if (i >= seqNext_) ParseUpToIndex(i);
     if (i >= seq_.size()) FieldFail(Utf8ToString("'" + name + "' is not read"));
     return seq_[i]->Present ? seq_[i]->Value : TKsyValue();
@@ -372,6 +403,7 @@ TKsyValue TKsyStruct::Member(const std::string& name) {
 TKsyField* TKsyStruct::MemberField(const std::string& name) {
   for (size_t i = 0; i < Type->Seq.size(); ++i) {
     if (Type->Seq[i].Id != name) continue;
+    if (TKsyField* f = FieldBeingRead(i)) return f;
     if (i >= seqNext_) ParseUpToIndex(i);
     return i < seq_.size() ? seq_[i].get() : nullptr;
   }
@@ -592,6 +624,9 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
       bool haveBytes = false;
       if (a.Size) {
         TKsyValue n = Eval(*a.Size, scope);
+        // A size taken from a field that is not there (its `if` false) is
+        // nothing to read, as the reference runtime reads it.
+        if (n.Kind == TKsyValue::None) n = TKsyValue::MakeInt(0);
         if (n.Kind != TKsyValue::Int) TypeFail("size", n);
         if (n.IntVal < 0) FieldFail(L"the size is negative");
         io->AlignToByte();
@@ -872,6 +907,10 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
         if (v.Kind != TKsyValue::Int) TypeFail("-", v);
         return TKsyValue::MakeInt(static_cast<int64_t>(0ULL - static_cast<uint64_t>(v.IntVal)));
       }
+      if (e.Text == "+") {
+        if (!IsNumber(v)) TypeFail("+", v);
+        return v;
+      }
       if (v.Kind != TKsyValue::Int) TypeFail("~", v);
       return TKsyValue::MakeInt(~v.IntVal);
     }
@@ -881,7 +920,16 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
       return Eval(*e.Args[c.IntVal ? 1 : 2], scope);
     }
     case TKsyExpr::Binary: return EvalBinary(e, scope);
-    case TKsyExpr::SizeOf: FieldFail(L"sizeof is not supported");
+    case TKsyExpr::SizeOf: {
+      std::optional<int64_t> bits;
+      TKsyTypeSpec builtin;
+      if (const TKsyType* t = KsyFindType(scope.Self->Type, e.Path)) bits = t->FixedBits;
+      else if (e.Path.size() == 1 && KsyBuiltinType(e.Path[0], builtin) && builtin.Width)
+        bits = builtin.Kind == TKsyTypeSpec::Bits ? builtin.Width : builtin.Width * 8;
+      else FieldFail(Utf8ToString("unknown type '" + e.Path.back() + "'"));
+      if (!bits) FieldFail(Utf8ToString("the size of '" + e.Path.back() + "' depends on the data"));
+      return TKsyValue::MakeInt(e.Text == "bitsizeof" ? *bits : (*bits + 7) / 8);
+    }
   }
   FieldFail(L"bad expression");
 }
@@ -918,14 +966,23 @@ TKsyValue TKsyInterpreter::EvalName(const TKsyExpr& e, const TScope& scope) {
 TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
   if (e.Text == "_sizeof") {
     // The size of a field (of any type, a number's too) is the bytes it
-    // spans, so the field is looked up rather than its value.
+    // spans, so the field is looked up rather than its value; a size the
+    // description fixes is known before the field is read (a field's size
+    // may depend on a later field's).
     const TKsyExpr& of = *e.Args[0];
-    TKsyField* f = nullptr;
+    TKsyStruct* owner = nullptr;
+    TKsyValue ownerValue;
     if (of.Op == TKsyExpr::Name && !of.Text.empty() && of.Text[0] != '_') {
-      f = scope.Self->MemberField(of.Text);
+      owner = scope.Self;
     } else if (of.Op == TKsyExpr::Member && !of.Text.empty() && of.Text[0] != '_') {
-      TKsyValue owner = Eval(*of.Args[0], scope);
-      if (owner.Kind == TKsyValue::Struct) f = owner.StructRef->MemberField(of.Text);
+      ownerValue = Eval(*of.Args[0], scope);
+      if (ownerValue.Kind == TKsyValue::Struct) owner = ownerValue.StructRef.get();
+    }
+    TKsyField* f = nullptr;
+    if (owner) {
+      if (const TKsyAttr* a = owner->AttrNamed(of.Text); a && a->FixedBits)
+        return TKsyValue::MakeInt((*a->FixedBits + 7) / 8);
+      f = owner->MemberField(of.Text);
     }
     if (f && f->Present && !f->IsStruct() && !f->IsArray() && f->Start >= 0 && f->End >= f->Start)
       return TKsyValue::MakeInt(f->End - f->Start);

@@ -9,6 +9,7 @@
 // EKsyParseError.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,11 @@ class TKsyStruct {
   // The seq field (read up to it) or instance of that name; null for a
   // parameter or an unknown name.
   TKsyField* MemberField(const std::string& name);
+  // The seq field or instance of that name in the description, or null.
+  const TKsyAttr* AttrNamed(const std::string& name) const;
+  // The type's `to-string` text for this struct, or none when the type has
+  // none; raises EKsyParseError.
+  std::optional<std::string> TextForm();
   int Depth() const { return depth_; }
 
  private:
@@ -179,6 +185,9 @@ class TKsyStruct {
   int depth_ = 0;
   void ParseUpToIndex(size_t index);
   void ParseSeqInner(bool complete);
+  // Seq field i while its own read asks for it (an array's elements for the
+  // earlier ones, `valid` for the value just read); null otherwise.
+  TKsyField* FieldBeingRead(size_t i) const;
 };
 
 struct TKsyLimits {

@@ -2,7 +2,7 @@
 // field followed in the tree, the panel following the active document, the
 // opened rows kept across a re-parse after an edit, the coloured ranges on
 // and off in the hex view's pixels, the recent descriptions across a
-// restart, and the panel's width.
+// restart, the panel's width, and a struct's text form as its value.
 #include <map>
 
 #include "MainFormFixture.h"
@@ -174,6 +174,37 @@ TEST_F(StructurePanel, MovingTheCaretSelectsTheInnermostFieldUnderIt) {
   EXPECT_TRUE(Opened(L"items"));
   EXPECT_TRUE(Opened(L"items/[0]"));
   EXPECT_TRUE(Opened(L"items/[1]"));
+}
+
+// Addresses whose type has a text form (`to-string`); the document's name
+// ends in ".net".
+const char* const kNetDescription =
+    "meta:\n"
+    "  id: net\n"
+    "  file-extension: net\n"
+    "seq:\n"
+    "  - {id: first, type: ipv4}\n"
+    "  - {id: second, type: ipv4}\n"
+    "types:\n"
+    "  ipv4:\n"
+    "    seq:\n"
+    "      - {id: b, type: u1, repeat: expr, repeat-expr: 4}\n"
+    "    to-string: b[0].to_s + '.' + b[1].to_s + '.' + b[2].to_s + '.' + b[3].to_s\n";
+
+TEST_F(StructurePanel, AStructsTextFormIsItsRowsValue) {
+  const String net = Formats + L"\\net.ksy";
+  WriteFileBytes(net, kNetDescription);
+  struct TRemove {
+    String Name;
+    ~TRemove() { DeleteFileW(Name.c_str()); }
+  } remove{net};
+  TXmHexEdit* edit = StartOn(L"hosts.net", std::string("\xC0\xA8\x00\x01\x0A\x00\x00\x02", 8));
+  ASSERT_NE(edit, nullptr);
+  ShowPanel();
+  EXPECT_TRUE(WaitFor([&] { return Column(L"first", 4) == L"192.168.0.1"; })) << StringToUtf8(Column(L"first", 4));
+  EXPECT_EQ(Column(L"second", 4), L"10.0.0.2");
+  Expand(L"first");
+  EXPECT_EQ(Column(L"first/b", 4), L"[4]");
 }
 
 TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {

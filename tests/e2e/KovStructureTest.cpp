@@ -112,6 +112,14 @@ class KovStructure : public KovToolsSession {
     WaitUntil([&] { return (tree = ChildWindow(main, L"KovControl", L"Fields")) != nullptr; });
     return tree;
   }
+  // The panel shown with a description chosen by the file's magic: an
+  // entry of the list, not "(no description)".
+  HWND ShowChosenStructure(HWND main) {
+    HWND tree = ShowStructure(main);
+    HWND box = tree ? ChildWindow(GetParent(tree), L"ComboBox") : nullptr;
+    if (!box || !WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; })) return nullptr;
+    return tree;
+  }
   static String TextOf(HWND w) {
     // WM_GETTEXT: an edit's text lives in the control, not in the window's caption.
     wchar_t text[1024] = {};
@@ -153,12 +161,8 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   File(L"picture.png.bak");
   HWND main = StartOn(file);
   ASSERT_NE(main, nullptr);
-  HWND tree = ShowStructure(main);
+  HWND tree = ShowChosenStructure(main);
   ASSERT_NE(tree, nullptr);
-  // Chosen by its magic: an entry of the list, not "(no description)".
-  HWND box = ChildWindow(GetParent(tree), L"ComboBox");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(box, CB_GETCURSEL, 0, 0) > 0; }));
 
   FocusTree(main, tree);
   Key(tree, VK_HOME);
@@ -220,6 +224,32 @@ TEST_F(KovStructure, ADamagedPngShowsTheErrorAndTheFieldsBeforeIt) {
   Key(tree, VK_UP, 2);
   EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
   Look(main, L"structure-damaged.png");
+  CloseAndExpectExitCode0(main);
+}
+
+// A description of the user's own whose type has a text form (`to-string`):
+// chosen by its magic, its rows show the text as the struct's value.
+TEST_F(KovStructure, AStructsTextFormIsShownAsItsValue) {
+  // Beside the copy's own, removed with them.
+  WriteAll(folder_ + L"Formats\\hosts.ksy",
+           "meta:\n  id: hosts\n  title: Host addresses\n"
+           "seq:\n  - {id: magic, contents: HOST}\n  - {id: home, type: ipv4}\n  - {id: gateway, type: ipv4}\n"
+           "types:\n  ipv4:\n    seq:\n      - {id: b, type: u1, repeat: expr, repeat-expr: 4}\n"
+           "    to-string: b[0].to_s + '.' + b[1].to_s + '.' + b[2].to_s + '.' + b[3].to_s\n");
+  const String file = File(L"two.hosts");
+  WriteBytes(file, {'H', 'O', 'S', 'T', 127, 0, 0, 1, 192, 168, 1, 254});
+  HWND main = StartOn(file);
+  ASSERT_NE(main, nullptr);
+  HWND tree = ShowChosenStructure(main);
+  ASSERT_NE(tree, nullptr);
+  FocusTree(main, tree);
+  // home, the second row: its four bytes; its value is its text.
+  Key(tree, VK_HOME);
+  Key(tree, VK_DOWN);
+  EXPECT_TRUE(Selects(main, L"Block(h): 4-7", L"Length(h): 4"));
+  Key(tree, VK_DOWN);
+  EXPECT_TRUE(Selects(main, L"Block(h): 8-B", L"Length(h): 4"));
+  Look(main, L"structure-to-string");
   CloseAndExpectExitCode0(main);
 }
 

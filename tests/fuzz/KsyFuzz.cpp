@@ -31,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(d != nullptr, "a loaded description");
   // Small limits keep each input quick; they are the interpreter's own
   // guard against runaway descriptions, so they are tried too.
-  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(bytes), TKsyLimits{20000, 1 << 20, 64});
+  const TKsyLimits limits{20000, 1 << 20, 64};
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(bytes), limits);
   size_t fields = 0;
-  KsyWalkStruct(*interp.Root(), "", [&](const TKsyWalkItem& item) {
+  TKsyWalkOptions walk;
+  walk.MaxDepth = limits.MaxDepth;
+  KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
     const TKsyField& f = *item.Field;
     ++fields;
     if (f.Start >= 0 && f.End >= 0 && !f.Failed) Check(f.Start <= f.End, "a field ends before its start");
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const EKsyParseError&) {
       }
     }
-  });
+  }, walk);
   (void)fields;
   return 0;
 }

@@ -1,7 +1,8 @@
 // ksy_dump FORMATS DESCRIPTION FILE: parses FILE with FORMATS/DESCRIPTION.ksy
 // and prints every field as one JSON object a line: path, start and end in
-// the field's own stream, value. The differential test compares this with
-// the reference runtime's view of the same file.
+// the field's own stream, value (and a note where the walk stops: data that
+// leads round in a circle or too deep). The differential test compares this
+// with the reference runtime's view of the same file.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     const TKsyDescription* d = loader.Load(argv[2]);
     auto source = std::make_shared<TKsyMemorySource>(ReadAll(argv[3]));
     TKsyInterpreter interp(*d, source);
-    KsyWalkStruct(*interp.Root(), "", [&](const TKsyWalkItem& item) {
+    KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
       const TKsyField& f = *item.Field;
       std::string line = "{\"p\":" + JsonString(item.Path);
       if (f.Start >= 0 && f.Io) line += ",\"s\":" + std::to_string(f.Start) + ",\"e\":" + std::to_string(f.End);
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
         default: break;
       }
       if (f.Failed) line += ",\"err\":" + JsonString(StringToUtf8(f.Error));
+      if (!item.Note.empty()) line += ",\"note\":" + JsonString(item.Note);
       std::cout << line << "}\n";
     });
     if (interp.Root()->Failed) std::cout << "{\"error\":" << JsonString(StringToUtf8(interp.Root()->Error)) << "}\n";

@@ -130,6 +130,36 @@ TEST(KsyFieldTree, ColumnTextsOfEachKindOfField) {
   EXPECT_TRUE(p.tree->FirstError().empty());
 }
 
+TEST(KsyFieldTree, AStructWhoseTypeHasATextFormShowsIt) {
+  const char* ksy = R"(
+meta: {id: net}
+seq:
+  - {id: addr, type: ipv4}
+  - {id: odd, type: broken}
+  - {id: plain, type: u1}
+types:
+  ipv4:
+    seq:
+      - {id: b, type: u1, repeat: expr, repeat-expr: 4}
+    to-string: b[0].to_s + '.' + b[1].to_s + '.' + b[2].to_s + '.' + b[3].to_s
+  broken:
+    seq:
+      - {id: x, type: u1}
+    to-string: x
+)";
+  TParsed p(ksy, std::string("\xC0\xA8\x00\x01\x05\x06", 6));
+  std::vector<TKsyRow> rows = p.tree->Children(nullptr);
+  const TKsyRowTexts addr = p.tree->Texts(*Row(rows, "addr"), true);
+  EXPECT_EQ(L"192.168.0.1", addr.Value);
+  EXPECT_FALSE(addr.Failed);
+  EXPECT_EQ(L"4", addr.Size);
+  // A text form that is not text: the row says so, and the rows go on.
+  const TKsyRowTexts odd = p.tree->Texts(*Row(rows, "odd"), true);
+  EXPECT_TRUE(odd.Failed);
+  EXPECT_NE(String::npos, odd.Value.find(L"to-string cannot take integer")) << StringToUtf8(odd.Value);
+  EXPECT_EQ(L"0x6 (6)", p.tree->Texts(*Row(rows, "plain"), true).Value);
+}
+
 TEST(KsyFieldTree, AnArrayTellsItsElementsType) {
   const char* ksy = R"(
 meta: {id: arrays, endian: le}

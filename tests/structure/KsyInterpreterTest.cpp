@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "KsyTestSupport.h"
+#include "structure/KsyEncodings.h"
 
 namespace {
 
@@ -422,6 +423,16 @@ instances:
       {"_root.d._sizeof", "3"},
       {"0x10 + 0b11 + 0o10", "27"},
       {"1_000", "1000"},
+      {"+a", "7"},
+      {"-+a", "-7"},
+      {"+1.5 * 2", "3"},
+      {"24000. / 1000", "24"},
+      {"7.to_s", "7"},  // a method of an integer, not a float "7."
+      {"[1, 2,].length", "2"},
+      {"[1, 2,] == [1, 2]", "true"},
+      {"sizeof<u4>", "4"},
+      {"bitsizeof<b12>", "12"},
+      {"sizeof<b12>", "2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expr);
@@ -627,6 +638,269 @@ seq:
 )");
   TKsyInterpreter interp2(*many, std::make_shared<TKsyMemorySource>(""), TKsyLimits{1000, 1 << 20, 20});
   EXPECT_THROW(interp2.Root()->ParseSeq(true), EKsyParseError);
+}
+
+TEST(KsyInterpreter, ArrayElementsReadEarlierElementsWhenAFieldFollowsTheArray) {
+  // Each item passes its running sum on to the next: 1, 1 + 2, 3 + 3.
+  const std::string ksy = R"(
+meta: {id: t}
+seq:
+  - id: items
+    type: 'item(_index == 0 ? 0 : items[_index - 1].sum)'
+    repeat: expr
+    repeat-expr: 3
+  - {id: after, type: u1}
+types:
+  item:
+    params:
+      - {id: before, type: s4}
+    seq:
+      - {id: b, type: u1}
+    instances:
+      sum: {value: before + b}
+)";
+  const auto r = KsyTestParse(ksy, B({1, 2, 3, 9}));
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("1", r["items[0].sum"]);
+  EXPECT_EQ("3", r["items[1].sum"]);
+  EXPECT_EQ("6", r["items[2].sum"]);
+  EXPECT_EQ("9", r["after"]);
+  EXPECT_EQ(3, r.Fields.at("after").Start);
+}
+
+TEST(KsyInterpreter, SizesTheDescriptionFixesAreKnownBeforeTheFieldIsRead) {
+  // a's size comes from the u2 after it: 4 - 2 bytes.
+  const auto later = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: a, size: 4 - b._sizeof}
+  - {id: b, type: u2}
+)",
+                                  B({1, 2, 3, 4}));
+  EXPECT_EQ("", later.RootError);
+  EXPECT_EQ("0102", later["a"]);
+  EXPECT_EQ(2, later.Fields.at("a").End);
+  EXPECT_EQ("1027", later["b"]);  // 0x0403
+
+  // fixed: "AB" 16 bits, u2 16, three b4 12, a 2 * 3 byte string 48, inner 8.
+  const auto types = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: a, type: u1}
+types:
+  fixed:
+    seq:
+      - {id: m, contents: AB}
+      - {id: n, type: u2}
+      - {id: nibbles, type: b4, repeat: expr, repeat-expr: 3}
+      - {id: s, type: str, size: 2 * 3, encoding: ASCII}
+      - {id: inner, type: inner}
+  inner:
+    seq:
+      - {id: x, type: s1}
+  text:
+    seq:
+      - {id: s, type: strz, encoding: ASCII}
+  looped:
+    seq:
+      - {id: again, type: looped}
+instances:
+  bytes_of_fixed: {value: sizeof<fixed>}
+  bits_of_fixed: {value: bitsizeof<fixed>}
+  bytes_of_inner: {value: sizeof<inner>}
+  bytes_of_text: {value: sizeof<text>}
+  bytes_of_looped: {value: sizeof<looped>}
+)",
+                                  B({7}));
+  EXPECT_EQ("13", types["bytes_of_fixed"]);  // 100 bits
+  EXPECT_EQ("100", types["bits_of_fixed"]);
+  EXPECT_EQ("1", types["bytes_of_inner"]);
+  for (const char* dynamic : {"bytes_of_text", "bytes_of_looped"}) {
+    SCOPED_TRACE(dynamic);
+    ASSERT_TRUE(types.Has(dynamic));
+    EXPECT_TRUE(types.Fields.at(dynamic).Failed);
+  }
+}
+
+TEST(KsyInterpreter, ATypeWrittenAsABlockScalar) {
+  // YAML keeps the block's line end: "item(1)\n" names item with 1.
+  const auto r = KsyTestParse(R"(
+meta: {id: t}
+seq:
+  - id: a
+    type: |
+      item(1)
+types:
+  item:
+    params:
+      - id: k
+    seq:
+      - {id: x, type: u1}
+    instances:
+      y: {value: x + k}
+)",
+                              B({5}));
+  EXPECT_EQ("", r.RootError);
+  EXPECT_EQ("6", r["a.y"]);
+}
+
+TEST(KsyInterpreter, AValidExpressionNamesTheFieldItValidates) {
+  const std::string ksy = R"(
+meta: {id: t}
+seq:
+  - id: a
+    type: u1
+    valid:
+      expr: a == _ and a < 200
+  - id: more
+    type: b1
+    valid: 'a == 9 ? false : more'
+instances:
+  c:
+    pos: 0
+    type: u1
+    valid:
+      expr: c < 200
+)";
+  const auto good = KsyTestParse(ksy, B({7, 0x80}));
+  EXPECT_EQ("", good.RootError);
+  EXPECT_EQ("7", good["a"]);
+  EXPECT_EQ("true", good["more"]);
+  EXPECT_EQ("7", good["c"]);
+  EXPECT_FALSE(good.Fields.at("c").Failed);
+  const auto bad = KsyTestParse(ksy, B({250, 0x80}));
+  EXPECT_NE(std::string::npos, bad.RootError.find("a at offset 0: the value is not valid")) << bad.RootError;
+  EXPECT_TRUE(bad.Fields.at("c").Failed);
+}
+
+TEST(KsyInterpreter, MalformedUtf8GivesOneReplacementPerMaximalBadSequence) {
+  const std::string r = "\xef\xbf\xbd";  // U+FFFD
+  const struct {
+    std::string Bytes, Text;
+  } cases[] = {
+      {"\xe2\x82\x41", r + "A"},             // cut short, then a character
+      {"\xf0\x9f\x98", r},                   // cut short by the end
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"\xe2\x82\xac", "\xe2\x82\xac"},
+      {"A\x80" "B", "A" + r + "B"},          // a lone continuation byte
+      {"\xc0\x80", r + r},                   // overlong: C0 begins nothing
+      {"\xe0\x80\x80", r + r + r},           // overlong: E0 wants A0 to BF next
+      {"\xed\xa0\x80", r + r + r},           // a surrogate
+      {"\xf4\x90\x80\x80", r + r + r + r},   // past U+10FFFF
+      {"\xff\xfe", r + r},
+      {"\xe2\x82\xe2\x82\xac", r + "\xe2\x82\xac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(KsyTestHex(c.Bytes));
+    EXPECT_EQ(KsyTestHex(c.Text), KsyTestHex(KsyDecode(c.Bytes, "UTF-8")));
+  }
+}
+
+TEST(KsyInterpreter, ANegativePositionIsNamed) {
+  TKsyTestFiles files;
+  TKsyInterpreter interp(*files.Loader.LoadText("test", "meta: {id: t}\nseq:\n  - {id: a, type: u1}\n"
+                                                        "instances:\n  b: {pos: a - 16, type: u8le}\n"),
+                         std::make_shared<TKsyMemorySource>(B({4, 1, 2, 3, 4, 5, 6, 7, 8})));
+  try {
+    interp.Root()->Instance(0);
+    ADD_FAILURE() << "read at a negative position";
+  } catch (const EKsyParseError& e) {
+    EXPECT_EQ(L"the position is negative (-12)", e.Detail);
+  }
+}
+
+TEST(KsyInterpreter, AnAbsentSizeReadsNothing) {
+  // len is not there (its `if` is false): body reads no bytes and the
+  // fields after it follow.
+  const std::string ksy = R"(
+meta: {id: t}
+seq:
+  - {id: has_len, type: u1}
+  - {id: len, type: u1, if: has_len != 0}
+  - {id: body, size: len}
+  - {id: after, type: u1}
+)";
+  const auto absent = KsyTestParse(ksy, B({0, 0x41}));
+  EXPECT_EQ("", absent.RootError);
+  EXPECT_FALSE(absent.Has("len"));
+  EXPECT_EQ("", absent["body"]);
+  EXPECT_EQ(1, absent.Fields.at("body").Start);
+  EXPECT_EQ(1, absent.Fields.at("body").End);
+  EXPECT_EQ("65", absent["after"]);
+  const auto present = KsyTestParse(ksy, B({1, 2, 0xaa, 0xbb, 0x41}));
+  EXPECT_EQ("aabb", present["body"]);
+  EXPECT_EQ("65", present["after"]);
+}
+
+TEST(KsyWalk, DataLeadingRoundInACircleOrDownWithoutEndStopsWithANote) {
+  // A directory at 0 whose entries "." and ".." are itself, and one child at
+  // 4 whose ".." is the first: each is walked once.
+  const auto circle = KsyTestParse(R"(
+meta: {id: fs}
+seq:
+  - {id: top, size: 4, type: dir}
+types:
+  dir:
+    seq:
+      - {id: here, type: u1}
+      - {id: up, type: u1}
+      - {id: child, type: u1}
+      - {id: pad, type: u1}
+    instances:
+      dot: {io: _root._io, pos: here, size: 4, type: dir}
+      dotdot: {io: _root._io, pos: up, size: 4, type: dir}
+      sub: {io: _root._io, pos: child, size: 4, type: dir, if: child != 0}
+)",
+                                   B({0, 0, 4, 0, 4, 0, 0, 0}));
+  EXPECT_EQ("4", circle["top.sub.here"]);
+  const struct {
+    const char* Path;
+    const char* Note;
+  } notes[] = {
+      {"top.dot", "the walk stops here: the same struct over the same bytes as top"},
+      {"top.dotdot", "the walk stops here: the same struct over the same bytes as top"},
+      {"top.sub.dot", "the walk stops here: the same struct over the same bytes as top.sub"},
+      {"top.sub.dotdot", "the walk stops here: the same struct over the same bytes as top"},
+  };
+  for (const auto& n : notes) {
+    SCOPED_TRACE(n.Path);
+    ASSERT_TRUE(circle.Has(n.Path));
+    EXPECT_EQ(n.Note, circle.Fields.at(n.Path).Note);
+  }
+  EXPECT_FALSE(circle.Has("top.dot.here"));
+  EXPECT_EQ("", circle.Fields.at("top.sub").Note);
+  EXPECT_EQ(14u, circle.Fields.size());  // top, its 4 fields and 3 instances, sub's 4 fields and 2
+
+  // Each level is a new one (its parameter grows), over the same byte.
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("deep", R"(
+meta: {id: deep}
+seq:
+  - {id: x, type: u1}
+instances:
+  deeper: {pos: 0, type: node(1)}
+types:
+  node:
+    params:
+      - id: level
+    seq:
+      - {id: x, type: u1}
+    instances:
+      deeper: {pos: 0, type: node(level + 1)}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({1})));
+  size_t fields = 0;
+  std::string last, note;
+  TKsyWalkOptions options;
+  options.MaxDepth = 5;
+  KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
+    ++fields;
+    last = item.Path;
+    note = item.Note;
+  }, options);
+  EXPECT_EQ("deeper.deeper.deeper.deeper.deeper.deeper", last);
+  EXPECT_EQ("the walk stops here: nested deeper than 5", note);
+  EXPECT_EQ(12u, fields);  // x and deeper at each of six levels
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct TKsyTestField {
   int64_t Start = -1, End = -1;  // in the field's own stream
   int64_t Absolute = -1;         // the first byte in the document
   bool Failed = false;
+  std::string Note;  // where the walk stopped
 };
 
 struct TKsyTestParse {
@@ -63,7 +64,7 @@ inline std::string KsyTestValue(TKsyInterpreter& interp, TKsyValue v) {
 
 inline TKsyTestParse KsyTestFlatten(TKsyInterpreter& interp) {
   TKsyTestParse out;
-  KsyWalkStruct(*interp.Root(), "", [&](const TKsyWalkItem& item) {
+  KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
     const TKsyField& f = *item.Field;
     TKsyTestField t;
     t.Value = KsyTestValue(interp, f.Value);
@@ -71,6 +72,7 @@ inline TKsyTestParse KsyTestFlatten(TKsyInterpreter& interp) {
     t.End = f.End;
     t.Absolute = f.AbsoluteStart();
     t.Failed = f.Failed;
+    t.Note = item.Note;
     out.Fields[item.Path] = t;
   });
   if (interp.Root()->Failed) out.RootError = StringToUtf8(interp.Root()->Error);

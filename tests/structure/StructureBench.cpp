@@ -65,40 +65,15 @@ BENCHMARK(BM_FirstScreenKovExe)->Unit(benchmark::kMillisecond);
 // Every field of the headers and the section table; the symbol table (an
 // instance) is not read: the comparison is with the reference runtime on the
 // same fields.
-void WalkSkippingSymbols(TKsyStruct& s, const std::string& prefix, int64_t& fields);
-void VisitSkippingSymbols(TKsyField& f, const std::string& path, int64_t& fields) {
-  if (path.find("symbol_table") != std::string::npos) return;
-  ++fields;
-  if (f.IsArray()) {
-    try {
-      f.Value.ArrayRef->ParseAll();
-    } catch (const EKsyParseError&) {
-    }
-    for (size_t i = 0; i < f.Value.ArrayRef->Items.size(); ++i)
-      VisitSkippingSymbols(*f.Value.ArrayRef->Items[i], path + "[" + std::to_string(i) + "]", fields);
-  } else if (f.IsStruct()) {
-    WalkSkippingSymbols(*f.Value.StructRef, path + ".", fields);
-  } else if (f.Value.Kind == TKsyValue::Bytes) {
-    benchmark::DoNotOptimize(f.Value.BytesLength());
-  }
-}
-void WalkSkippingSymbols(TKsyStruct& s, const std::string& prefix, int64_t& fields) {
-  try {
-    s.ParseSeq(true);
-  } catch (const EKsyParseError&) {
-  }
-  for (const auto& f : s.SeqFields())
-    if (f->Present) VisitSkippingSymbols(*f, prefix + f->Name, fields);
-  for (size_t i = 0; i < s.Type->Instances.size(); ++i) {
-    if (prefix.find("symbol_table") != std::string::npos || s.Type->Instances[i].Id == "symbol_table") continue;
-    TKsyField* f = nullptr;
-    try {
-      f = s.Instance(i);
-    } catch (const EKsyParseError&) {
-      f = s.InstanceIfEvaluated(i);
-    }
-    if (f && f->Present) VisitSkippingSymbols(*f, prefix + f->Name, fields);
-  }
+int64_t WalkSkippingSymbols(TKsyStruct& root) {
+  int64_t fields = 0;
+  TKsyWalkOptions options;
+  options.SkipInstance = [](const TKsyAttr& a) { return a.Id == "symbol_table"; };
+  KsyWalkStruct(root, [&](const TKsyWalkItem& item) {
+    ++fields;
+    if (item.Field->Value.Kind == TKsyValue::Bytes) benchmark::DoNotOptimize(item.Field->Value.BytesLength());
+  }, options);
+  return fields;
 }
 
 void BM_FullParseKovExeHeaders(benchmark::State& state) {
@@ -110,8 +85,7 @@ void BM_FullParseKovExeHeaders(benchmark::State& state) {
   int64_t fields = 0;
   for (auto _ : state) {
     TKsyInterpreter interp(*d, std::make_shared<TBytesSource>(shared));
-    fields = 0;
-    WalkSkippingSymbols(*interp.Root(), "", fields);
+    fields = WalkSkippingSymbols(*interp.Root());
   }
   state.counters["fields"] = static_cast<double>(fields);
 }

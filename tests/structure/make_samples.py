@@ -2,12 +2,15 @@
 """Writes the sample files of the structure view's tests into a folder.
 
 Every sample is made here (Python's zlib, zipfile, gzip and struct) or is a
-program the build has; none is downloaded. make_samples.py FOLDER [PE...]
+program the build has; none is downloaded. Each but the large PE files also
+comes damaged three ways (cut short, random bytes after its magic, bits
+flipped), the same bytes on every run. make_samples.py FOLDER [PE...]
 writes FOLDER/<name> and prints "description sample" pairs, one a line.
 """
 import gzip
 import io
 import os
+import random
 import shutil
 import struct
 import sys
@@ -142,32 +145,60 @@ def make_dos_mz():
     return header + code
 
 
+def damaged(name, data, magic, described=None):
+    """Three damaged copies of a sample, the same on every run: cut short
+    (within the part its description reads), random bytes in place of all
+    but its magic (byte ranges that choose the description), and bits
+    flipped outside the magic (one in every 64 bytes, at least three).
+    Bits flip only in bytes that are not zero: a bit set in the zero top
+    byte of a 64-bit number makes it larger than the reference runtime holds
+    exactly (JavaScript's doubles; it reads a size as a 32-bit integer), and
+    the comparison would then be of the runtime's rounding."""
+    rng = random.Random(name)
+    described = described or len(data)
+    kept = {i for start, length in magic for i in range(start, start + length)}
+    cut = data[:rng.randrange(described // 3, described * 2 // 3)]
+    noise = bytes(data[i] if i in kept else rng.randrange(256) for i in range(len(data)))
+    flipped = bytearray(data)
+    free = [i for i in range(described) if i not in kept and data[i]]
+    for _ in range(max(3, len(free) // 64)):
+        flipped[rng.choice(free)] ^= 1 << rng.randrange(8)
+    return [(name + '.cut', cut), (name + '.noise', noise), (name + '.flipped', bytes(flipped))]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    # (descriptions, name, bytes, the magic's byte ranges, the part read)
+    disk = make_disk()
     samples = [
-        ('image/png', 'sample.png', make_png()),
-        ('image/gif', 'sample.gif', make_gif()),
-        ('image/bmp', 'sample.bmp', make_bmp()),
-        ('image/ico', 'sample.ico', make_ico()),
-        ('archive/zip', 'sample.zip', make_zip()),
-        ('archive/gzip', 'sample.gz', make_gzip()),
-        ('filesystem/mbr_partition_table', 'disk.img', make_disk()),
-        ('filesystem/gpt_partition_table', 'disk.img', make_disk()),
-        ('executable/dos_mz', 'dos.exe', make_dos_mz()),
+        (['image/png'], 'sample.png', make_png(), [(0, 8)], None),
+        (['image/gif'], 'sample.gif', make_gif(), [(0, 6)], None),
+        (['image/bmp'], 'sample.bmp', make_bmp(), [(0, 2)], None),
+        (['image/ico'], 'sample.ico', make_ico(), [(0, 4)], None),
+        (['archive/zip'], 'sample.zip', make_zip(), [(0, 4)], None),
+        (['archive/gzip'], 'sample.gz', make_gzip(), [(0, 3)], None),
+        # The MBR is the first sector; the GPT header's magic is in the second.
+        (['filesystem/mbr_partition_table'], 'disk.img', disk, [(510, 2)], 512),
+        (['filesystem/gpt_partition_table'], 'gpt.img', disk, [(512, 8)], None),
+        (['executable/dos_mz'], 'dos.exe', make_dos_mz(), [(0, 2)], None),
     ]
-    for description, name, data in samples:
-        with open(os.path.join(folder, name), 'wb') as f:
-            f.write(data)
-        print(description, name)
-    # The host's own ELF program and the build's PE files.
-    shutil.copyfile(os.path.realpath(shutil.which('true') or '/bin/true'), os.path.join(folder, 'host.elf'))
-    print('executable/elf', 'host.elf')
+    # The host's own ELF program and the build's PE files; the damaged
+    # copies only of the small ones (Kov.exe's would take most of the time).
+    with open(os.path.realpath(shutil.which('true') or '/bin/true'), 'rb') as f:
+        samples.append((['executable/elf'], 'host.elf', f.read(), [(0, 4)], None))
     for pe in sys.argv[2:]:
-        name = os.path.basename(pe)
-        shutil.copyfile(pe, os.path.join(folder, name))
-        print('executable/microsoft_pe', name)
-        print('executable/dos_mz', name)
+        with open(pe, 'rb') as f:
+            data = f.read()
+        samples.append((['executable/microsoft_pe', 'executable/dos_mz'], os.path.basename(pe), data,
+                        [(0, 2)] if len(data) < (1 << 20) else None, None))
+    for descriptions, name, data, magic, described in samples:
+        copies = [(name, data)] + (damaged(name, data, magic, described) if magic else [])
+        for copy, bytes_ in copies:
+            with open(os.path.join(folder, copy), 'wb') as f:
+                f.write(bytes_)
+            for description in descriptions:
+                print(description, copy)
 
 
 if __name__ == '__main__':
