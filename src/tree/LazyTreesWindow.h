@@ -314,6 +314,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // Clear drops a pending cut or copy: the clipboard, when it holds this
+  // tree's object, is emptied (a later paste would render an empty tree).
+  void FlushClipboard() override;
   // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
   // Paste and Delete (the selected nodes).
   bool ExecuteAction(TBasicAction* action) override;
