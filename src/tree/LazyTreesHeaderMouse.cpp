@@ -496,7 +496,9 @@ bool TBaseLazyTree::HeaderNonClientMouseMove(TMessage& m) {
   if (OnHeaderMouseMove)
     OnHeaderMouseMove(&header, CurrentShiftState(), static_cast<int>(p.X), static_cast<int>(p.Y + header.Height()));
   if (header.InHeader(p)) {
-    const bool hoverChanged = header.Options().Contains(hoHotTrack) && UpdateHoverColumn(p);
+    // The hover column follows the mouse whether or not it is drawn hot
+    // (hoHotTrack): the hover timer keeps a press only on the column hovered.
+    const bool hoverChanged = UpdateHoverColumn(p);
     if (hoverChanged || (columns.DownIndex >= 0 && columns.DownIndex != columns.HoverIndex)) {
       KillTreeTimer(HeaderHoverTimer);
       SetTimer(handle_, HeaderHoverTimer, HeaderHoverMs, nullptr);
