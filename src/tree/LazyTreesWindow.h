@@ -969,6 +969,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool HandleTreeViewMessage(TMessage& m);
   void ComputeHeaderRect();
   void UpdateClientSize();
+  // What a move of the offsets by (dx, dy) does outside update brackets:
+  // the window's bits, the header and the scroll bars, as `options` ask.
+  void ScrollFollowUps(int64_t dx, int64_t dy, TScrollFollowUps options, const RECT* clipRect);
   void ScrollBy(int64_t dx, int64_t dy);
   // Mouse in the client area (LazyTreesWindowMouse.cpp).
   void TrackHotNode(int x, int y);
