@@ -386,15 +386,14 @@ bool TBaseLazyTree::HeaderCancel() {
 void TBaseLazyTree::HeaderWindowSized() {
   TLTHeader& header = Header();
   if (core_->HasState(tsWindowCreating)) return;
+  // The fixed-area limits follow in the tree's own size handling.
   if (header.Options().Contains(hoAutoResize)) {
-    if (!header.States.Contains(hsAutoSizing)) {
-      header.Columns().FitAutoSizeColumn(ColumnInvalid, false);
-      InvalidateHeader(ColumnNone, false);
-    }
-  } else if (!header.States.Contains(hsScaling)) {
-    header.ApplyFixedAreaConstraints();
-    InvalidateHeader(ColumnNone, false);
+    if (header.States.Contains(hsAutoSizing)) return;
+    header.Columns().FitAutoSizeColumn(ColumnInvalid, false);
+  } else if (header.States.Contains(hsScaling)) {
+    return;
   }
+  InvalidateHeader(ColumnNone, false);
 }
 
 void TBaseLazyTree::HeaderBiDiModeChanged() {

@@ -578,7 +578,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TColumnIndex UpdateDownColumn(TTreePoint client);
   // Escape or a loss of focus: a column drag or a tracked width or height ends.
   bool HeaderCancel();
-  // The window's size changed: the auto-size column, else the fixed-area limits.
+  // The window's size changed: the auto-size column refitted and the header
+  // repainted (the tree applies the fixed-area limits after it).
   void HeaderWindowSized();
   // OnGetPopupMenu asked for the header (no node).
   TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
@@ -817,7 +818,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void HeaderFontChanged() override;
   int HeaderFontPixelsPerInch() override { return HeaderFont()->PixelsPerInch; }
   // The tree's font changed: a header with ParentFont takes it.
-  void HeaderParentFontChanged();
+  void HeaderParentFontChanged() override;
+  void HeaderPopupMenuAssigned(TLTHeaderOwner& source) override;
 
   // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
   void HeaderImagesChanged(TImageList* old) override;
@@ -1026,6 +1028,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // caption, the sort arrow.
   struct THeaderCellPaint;
   void DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo);
+  // Whether the last button has its right edge: thick buttons, no
+  // hoAutoResize, or no bevel beside it.
+  bool HeaderShowsRightBorder();
   void LayoutHeaderCellContent(THeaderCellPaint& c);
   void DrawHeaderCaption(const THeaderCellPaint& c);
   void DrawHeaderSortGlyph(const THeaderCellPaint& c);

@@ -310,12 +310,7 @@ void TBaseLazyTree::Assign(TObject* source) {
   DragMode = tree->DragMode;
   SetEnabled(tree->TControl::Enabled());
   Font()->Assign(*tree->Font());
-  {
-    TMemoryStream header;
-    tree->Header().SaveToStream(&header);
-    header.SetPosition(0);
-    Header().LoadFromStream(&header);
-  }
+  Header().Assign(tree->Header());
   HintAnimation = tree->HintAnimation;
   HintMode = tree->HintMode;
   HotCursor = tree->HotCursor;
@@ -507,8 +502,10 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
         TLazyTreeCore& core;
         ~TLeave() { core.DoStateChange({}, {tsSizing}); }
       } leave{tree};
-      // The auto-size column or the fixed-area limits, then the springs.
+      // The auto-size column, the fixed-area limits (on every size change,
+      // under hoAutoResize too), then the springs.
       HeaderWindowSized();
+      if (!Header().States.Contains(hsScaling)) Header().ApplyFixedAreaConstraints();
       Header().DistributeSpringWidth();
       UpdateScrollBars(true);
       if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();

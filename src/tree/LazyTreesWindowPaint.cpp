@@ -605,16 +605,20 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   DoAdvancedHeaderDraw(dc, paintInfo, c.Requested - THeaderPaintElements{hpeBackground});
 }
 
+bool TBaseLazyTree::HeaderShowsRightBorder() {
+  return Header().Style() == hsThickButtons || !Header().Options().Contains(hoAutoResize) || BevelKind() == bkNone;
+}
+
 void TBaseLazyTree::DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo) {
   HDC dc = c.DC;
   const RECT& r = c.Bounds;
   const bool hot = c.Hot, pressed = c.Pressed;
-  const bool last = c.Index == Header().Columns().GetLastVisibleColumn();
   // The last button goes without its right edge only under hoAutoResize with
-  // flat or plate buttons on a bevelled control; the control has no bevel,
-  // so every button has its edge.
-  const bool showRightBorder = true;
-  const UINT rightBorder = showRightBorder || !last ? BF_RIGHT : 0;
+  // flat or plate buttons on a bevelled control: its edge would double the
+  // bevel. The last is the rightmost button drawn (the last visible position),
+  // not the column with the highest index, which may stand anywhere.
+  const bool last = c.Index == Header().Columns().GetLastVisibleColumn();
+  const UINT rightBorder = HeaderShowsRightBorder() || !last ? BF_RIGHT : 0;
   // An application style that paints the client draws the buttons as its own elements.
   const bool styled = IsCustomStyleActive() && (StyleElements & seClient);
   HTHEME theme =
@@ -629,7 +633,7 @@ void TBaseLazyTree::DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaint
     CloseThemeData(theme);
   } else {
     RECT e = r;
-    switch (Header().Style) {
+    switch (Header().Style()) {
       case hsThickButtons:
         if (pressed) DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST | BF_FLAT);
         else DrawEdge(dc, &e, EDGE_RAISED, BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_SOFT | BF_ADJUST | rightBorder);
@@ -783,7 +787,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
     CloseThemeData(theme);
   } else if (!ownBackground) {
-    FillSolid(dc, all, header.Background);
+    FillSolid(dc, all, header.Background());
   }
   TLazyTreeColumns& columns = header.Columns();
   const int shift = HeaderColumnsShift(handle_, headerRect_);
