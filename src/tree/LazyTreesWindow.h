@@ -134,7 +134,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // application style paints of the tree.
   TLTColors Colors{this};
   TScrollBarOptions ScrollBarOptions{this};
-  TStyleElements StyleElements = AllStyleElements;
+  // A change shows the tree in its new look (UpdateStyleElements).
+  TLTWindowProperty<TStyleElements> StyleElements{this, AllStyleElements, &TBaseLazyTree::UpdateStyleElements};
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* value);
   TImageList* StateImages() const { return stateImages_; }
@@ -726,6 +727,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // the row being painted.
   bool paintBackground_ = false;
   int64_t paintRowTop_ = 0;
+  // What the WM_PAINT being handled repaints (client coordinates).
+  RECT updateRect_{};
   // Full vertical grid lines (LazyTreesFullGridLines.cpp)
   // The grid lines down the room below the rows, `rest` in target
   // coordinates, client x 0 at target x `originX`.
@@ -919,6 +922,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // The buttons and the line brush follow their properties on the next
   // paint (EnsureButtonAndLineImages), after the owner's handlers are in place.
   void RepaintIfShown();
+  // StyleElements changed: the frame, the header, the rows and the styled
+  // scroll bars show what the application style now paints of the tree.
+  void UpdateStyleElements();
   void FrameChanged();
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool ctl3D_ = true;

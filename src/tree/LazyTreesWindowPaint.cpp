@@ -121,9 +121,9 @@ TColumnIndex TCustomLazyStringTree::FindNextPaintColumn(TLTPaintInfo& info) {
 }
 
 void TBaseLazyTree::Paint() {
-  RECT r;
-  GetClientRect(handle_, &r);
-  PaintTree(TCustomControl::Canvas(), r, {0, 0},
+  // An empty update rectangle paints nothing.
+  if (IsRectEmpty(&updateRect_)) return;
+  PaintTree(TCustomControl::Canvas(), updateRect_, {updateRect_.left, updateRect_.top},
             {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
 }
 
@@ -480,11 +480,16 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
     RECT rest{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
     // Background picture.
     if (paintBackground_) {
-      RECT picture{0, 0, width, rest.bottom - rest.top};
+      // In client x, as the rows paint it: a window that starts right of
+      // the client's left edge shows the picture where the client has it.
+      const int h = rest.bottom - rest.top;
+      RECT picture{window.left, 0, window.left + width, h};
       TRowBuffer below(targetDc);
-      HDC dc = below.Ensure(width, picture.bottom);
+      HDC dc = below.Ensure(width, h);
+      SetWindowOrgEx(dc, window.left, 0, nullptr);
       PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
-      BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+      BitBlt(targetDc, rest.left, rest.top, width, h, dc, 0, 0, SRCCOPY);
     } else {
       FillSolid(targetDc, rest, Colors.BackGroundColor());
     }

@@ -389,6 +389,30 @@ TEST_F(TreeFrame, BorderChangesMakeTheWindowAgainUnderAStyleThatPaintsBorders) {
   SetStyleServices(nullptr);
 }
 
+// What an application style paints of the tree decides its look: a change
+// repaints the rows and the frame with the header; the same value nothing.
+TEST_F(TreeFrame, NewStyleElementsRepaintTheRowsAndTheFrame) {
+  AddColumns({100});
+  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+  int frames = 0;
+  auto previous = tree_->WindowProc;
+  tree_->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_NCPAINT) ++frames;
+    previous(m);
+  };
+  Settle();
+  UpdateWindow(W());
+  frames = 0;
+  tree_->StyleElements = seFont | seBorder;
+  EXPECT_TRUE(Invalidated());
+  Settle();
+  EXPECT_GT(frames, 0);
+  UpdateWindow(W());
+  tree_->StyleElements = seFont | seBorder;
+  EXPECT_FALSE(Invalidated());
+  tree_->WindowProc = previous;
+}
+
 TEST_F(TreeFrame, EnablingRedrawsTheFrameAndAColourChangeStaysWithTheTree) {
   int frames = 0;
   auto previous = tree_->WindowProc;
