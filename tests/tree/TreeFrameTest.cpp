@@ -9,6 +9,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "gui/GuiTestUtil.h"
@@ -26,6 +27,18 @@ namespace {
 
 class TreeFrame : public TreeOnForm {
  protected:
+  // The frame paints (WM_NCPAINT) the tree gets while `run` runs.
+  int FramePaints(const std::function<void()>& run) {
+    int frames = 0;
+    auto previous = tree_->WindowProc;
+    tree_->WindowProc = [&](TMessage& m) {
+      if (m.Msg == WM_NCPAINT) ++frames;
+      previous(m);
+    };
+    run();
+    tree_->WindowProc = previous;
+    return frames;
+  }
   RECT Client() {
     RECT r;
     GetClientRect(W(), &r);
@@ -394,38 +407,26 @@ TEST_F(TreeFrame, BorderChangesMakeTheWindowAgainUnderAStyleThatPaintsBorders) {
 TEST_F(TreeFrame, NewStyleElementsRepaintTheRowsAndTheFrame) {
   AddColumns({100});
   tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  int frames = 0;
-  auto previous = tree_->WindowProc;
-  tree_->WindowProc = [&](TMessage& m) {
-    if (m.Msg == WM_NCPAINT) ++frames;
-    previous(m);
-  };
   Settle();
   UpdateWindow(W());
-  frames = 0;
-  tree_->StyleElements = seFont | seBorder;
-  EXPECT_TRUE(Invalidated());
-  Settle();
-  EXPECT_GT(frames, 0);
+  EXPECT_GT(FramePaints([&] {
+              tree_->StyleElements = seFont | seBorder;
+              EXPECT_TRUE(Invalidated());
+              Settle();
+            }),
+            0);
   UpdateWindow(W());
   tree_->StyleElements = seFont | seBorder;
   EXPECT_FALSE(Invalidated());
-  tree_->WindowProc = previous;
 }
 
 TEST_F(TreeFrame, EnablingRedrawsTheFrameAndAColourChangeStaysWithTheTree) {
-  int frames = 0;
-  auto previous = tree_->WindowProc;
-  tree_->WindowProc = [&](TMessage& m) {
-    if (m.Msg == WM_NCPAINT) ++frames;
-    previous(m);
-  };
   Settle();
-  frames = 0;
-  SendMessageW(W(), WM_ENABLE, FALSE, 0);
-  Settle();
-  EXPECT_GT(frames, 0);
-  tree_->WindowProc = previous;
+  EXPECT_GT(FramePaints([&] {
+              SendMessageW(W(), WM_ENABLE, FALSE, 0);
+              Settle();
+            }),
+            0);
   // A child that follows its parent's colour is not told of the tree's.
   auto* child = new TEdit(form_);
   child->SetParent(tree_);
