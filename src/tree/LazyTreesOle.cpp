@@ -531,6 +531,13 @@ void TBaseLazyTree::ReleaseClipboardData() {
   clipboardObject_ = nullptr;
 }
 
+void TBaseLazyTree::FlushClipboard() {
+  if (!clipboardObject_) return;
+  // Letting go of the object ends the cut or copy (its marks go with it).
+  if (OleIsCurrentClipboard(clipboardObject_) == S_OK) OleSetClipboard(nullptr);
+  clipboardObject_ = nullptr;
+}
+
 bool TBaseLazyTree::HandleClipboardMessage(TMessage& m) {
   try {
     switch (m.Msg) {

@@ -134,7 +134,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // application style paints of the tree.
   TLTColors Colors{this};
   TScrollBarOptions ScrollBarOptions{this};
-  TStyleElements StyleElements = AllStyleElements;
+  // A change shows the tree in its new look (UpdateStyleElements).
+  TLTWindowProperty<TStyleElements> StyleElements{this, AllStyleElements, &TBaseLazyTree::UpdateStyleElements};
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* value);
   TImageList* StateImages() const { return stateImages_; }
@@ -314,6 +315,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // Clear drops a pending cut or copy: the clipboard, when it holds this
+  // tree's object, is emptied (a later paste would render an empty tree).
+  void FlushClipboard() override;
   // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
   // Paste and Delete (the selected nodes).
   bool ExecuteAction(TBasicAction* action) override;
@@ -575,7 +579,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TColumnIndex UpdateDownColumn(TTreePoint client);
   // Escape or a loss of focus: a column drag or a tracked width or height ends.
   bool HeaderCancel();
-  // The window's size changed: the auto-size column, else the fixed-area limits.
+  // The window's size changed: the auto-size column refitted and the header
+  // repainted (the tree applies the fixed-area limits after it).
   void HeaderWindowSized();
   // OnGetPopupMenu asked for the header (no node).
   TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
@@ -722,6 +727,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // the row being painted.
   bool paintBackground_ = false;
   int64_t paintRowTop_ = 0;
+  // What the WM_PAINT being handled repaints (client coordinates).
+  RECT updateRect_{};
   // Full vertical grid lines (LazyTreesFullGridLines.cpp)
   // The grid lines down the room below the rows, `rest` in target
   // coordinates, client x 0 at target x `originX`.
@@ -814,7 +821,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void HeaderFontChanged() override;
   int HeaderFontPixelsPerInch() override { return HeaderFont()->PixelsPerInch; }
   // The tree's font changed: a header with ParentFont takes it.
-  void HeaderParentFontChanged();
+  void HeaderParentFontChanged() override;
+  void HeaderPopupMenuAssigned(TLTHeaderOwner& source) override;
 
   // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
   void HeaderImagesChanged(TImageList* old) override;
@@ -914,6 +922,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // The buttons and the line brush follow their properties on the next
   // paint (EnsureButtonAndLineImages), after the owner's handlers are in place.
   void RepaintIfShown();
+  // StyleElements changed: the frame, the header, the rows and the styled
+  // scroll bars show what the application style now paints of the tree.
+  void UpdateStyleElements();
   void FrameChanged();
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool ctl3D_ = true;
@@ -966,6 +977,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool HandleTreeViewMessage(TMessage& m);
   void ComputeHeaderRect();
   void UpdateClientSize();
+  // What a move of the offsets by (dx, dy) does outside update brackets:
+  // the window's bits, the header and the scroll bars, as `options` ask.
+  void ScrollFollowUps(int64_t dx, int64_t dy, TScrollFollowUps options, const RECT* clipRect);
   void ScrollBy(int64_t dx, int64_t dy);
   // Mouse in the client area (LazyTreesWindowMouse.cpp).
   void TrackHotNode(int x, int y);
@@ -1020,6 +1034,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // caption, the sort arrow.
   struct THeaderCellPaint;
   void DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo);
+  // Whether the last button has its right edge: thick buttons, no
+  // hoAutoResize, or no bevel beside it.
+  bool HeaderShowsRightBorder();
   void LayoutHeaderCellContent(THeaderCellPaint& c);
   void DrawHeaderCaption(const THeaderCellPaint& c);
   void DrawHeaderSortGlyph(const THeaderCellPaint& c);
