@@ -122,8 +122,9 @@ class TLTDataObject final : public TComObject<IDataObject> {
       : owner_(owner), forClipboard_(forClipboard), formats_(owner->OfferedClipboardFormats()) {}
   ~TLTDataObject() {
     // The clipboard let go of us: the marks of the pending cut or copy go.
-    if (TBaseLazyTree* owner = Live(owner_); owner && forClipboard_ && !owner->Core().HasState(tsClipboardFlushing))
-      owner->CancelCutOrCopy();
+    TBaseLazyTree* owner = Live(owner_);
+    if (owner) owner->ClipboardObjectGone(this);
+    if (owner && forClipboard_ && !owner->Core().HasState(tsClipboardFlushing)) owner->CancelCutOrCopy();
     for (auto& m : media_) ReleaseStored(m);
     if (adviseHolder_) adviseHolder_->Release();
   }
@@ -425,6 +426,10 @@ bool TBaseLazyTree::CutToClipboard() {
   core_->DoStateChange({tsCutPending}, {tsCopyPending});
   Invalidate();
   return true;
+}
+
+void TBaseLazyTree::ClipboardObjectGone(IDataObject* object) {
+  if (clipboardObject_ == object) clipboardObject_ = nullptr;
 }
 
 void TBaseLazyTree::CancelCutOrCopy() {

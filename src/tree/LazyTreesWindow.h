@@ -296,6 +296,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool CutToClipboard();
   bool PasteFromClipboard();
   void CancelCutOrCopy();
+  // A data object of ours is being freed: forget it if the clipboard had it.
+  void ClipboardObjectGone(IDataObject* object);
   void FinishCutOrCopy();
   // Inserts the "Virtual Tree Data" of `dataObject` at `targetNode`; with
   // `optimized` (a cut or a drag from a live tree here) the nodes move.
@@ -911,6 +913,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
 
  private:
   bool HandleFrameMessage(TMessage& m);
+  // WM_SIZE after the default handling: header, client size, the columns' fit and the bars.
+  void FrameSized();
   // What border width and bevels take from each side of the frame.
   RECT FrameInsets() const;
   // WM_NCPAINT's frame: the system's, border width and bevels, and under
@@ -1061,7 +1065,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
-  IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
+  // What we last put there (not held): the object tells us as it goes
+  // (ClipboardObjectGone), so this never names a freed object.
+  IDataObject* clipboardObject_ = nullptr;
   // Drag and drop.
   bool HandleDragMessage(TMessage& m);
   void UpdateDropTargetRegistration();

@@ -474,6 +474,27 @@ void TBaseLazyTree::CancelMouseModes(bool focusLost) {
   }
 }
 
+void TBaseLazyTree::FrameSized() {
+  TLazyTreeCore& tree = *core_;
+  ComputeHeaderRect();
+  UpdateClientSize();
+  if (!TWinControl::HandleAllocated() || tree.TreeStates().Intersects({tsSizing, tsWindowCreating}) ||
+      clientHeight_ < 1)
+    return;
+  tree.DoStateChange({tsSizing});
+  struct TLeave {
+    TLazyTreeCore& core;
+    ~TLeave() { core.DoStateChange({}, {tsSizing}); }
+  } leave{tree};
+  // The auto-size column, the fixed-area limits (on every size change,
+  // under hoAutoResize too), then the springs.
+  HeaderWindowSized();
+  if (!Header().States.Contains(hsScaling)) Header().ApplyFixedAreaConstraints();
+  Header().DistributeSpringWidth();
+  UpdateScrollBars(true);
+  if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();
+}
+
 bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
   TLazyTreeCore& tree = *core_;
   switch (m.Msg) {
@@ -499,27 +520,10 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       CancelMouseModes(false);
       TCustomControl::WndProc(m);
       return true;
-    case WM_SIZE: {
+    case WM_SIZE:
       TCustomControl::WndProc(m);
-      ComputeHeaderRect();
-      UpdateClientSize();
-      if (!TWinControl::HandleAllocated() || tree.TreeStates().Intersects({tsSizing, tsWindowCreating}) ||
-          clientHeight_ < 1)
-        return true;
-      tree.DoStateChange({tsSizing});
-      struct TLeave {
-        TLazyTreeCore& core;
-        ~TLeave() { core.DoStateChange({}, {tsSizing}); }
-      } leave{tree};
-      // The auto-size column, the fixed-area limits (on every size change,
-      // under hoAutoResize too), then the springs.
-      HeaderWindowSized();
-      if (!Header().States.Contains(hsScaling)) Header().ApplyFixedAreaConstraints();
-      Header().DistributeSpringWidth();
-      UpdateScrollBars(true);
-      if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();
+      FrameSized();
       return true;
-    }
     case WM_THEMECHANGED:
       DefaultHandler(m);
       if (StylesEnabled() && tree.PaintOptions().Contains(toThemeAware)) tree.DoStateChange({tsUseThemes});
