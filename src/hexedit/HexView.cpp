@@ -70,9 +70,6 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   };
   HexEdit->OnFilteredSelText = [this](TObject* s, const String& m) { HexEditFilteredSelText(s, m); };
   HexEdit->OnTriedToModify = [this](TObject* s) { HexEditTriedToModify(s); };
-  documents_ = &Registry().DocumentList();
-  Document = documents_->Add(std::make_unique<TDocument>(HexEdit));
-  HookDocumentEvents();
 
   MessageBarPanel = new TPanel(this);
   MessageBarPanel->SetName(L"MessageBarPanel");
@@ -110,6 +107,13 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   CloseToolButton->Caption = LoadStr(SMessageBarClose);
   CloseToolButton->OnClick = [this](TObject* s) { CloseToolButtonClick(s); };
   CloseToolButton->SetToolBar(MessageBarToolBar);
+  // Listed last: a constructor that fails earlier runs no destructor, and
+  // would leave the list a document whose events reach a freed window.
+  auto document = std::make_unique<TDocument>(HexEdit);
+  Document = document.get();
+  HookDocumentEvents();
+  documents_ = &Registry().DocumentList();
+  documents_->Add(std::move(document));
 }
 
 TFormHexView::~TFormHexView() { ReleaseDocument(); }

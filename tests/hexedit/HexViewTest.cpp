@@ -429,3 +429,27 @@ TEST_F(HexView, MakingADocumentWindowSizesItWithoutFaulting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main window whose refresh command cannot be linked: a document window's
+// constructor fails after its control and its message bar's first parts.
+class TUnlinkableRefreshMainWindow : public TTestMainWindow {
+ public:
+  void LinkRefreshButton(TToolButton&) override { throw Exception(L"No refresh command"); }
+};
+
+TEST(HexViewConstruction, AWindowWhoseConstructionFailsLeavesNoDocumentListed) {
+  auto main = std::make_unique<TUnlinkableRefreshMainWindow>();
+  main->Show();
+  TTempFolder folder;
+  EXPECT_THROW(TFormHexView::CreateFromFile(main->Roles(), folder.Write(L"a.bin", Bytes(16)), false), Exception);
+  EXPECT_EQ(main->OpenDocuments.Count(), 0);
+  EXPECT_TRUE(main->Documents.empty());
+  EXPECT_EQ(main->Frame->MDIChildCount(), 0);
+  // A document left listed would be freed here, into its freed control.
+  main.reset();
+  Settle();
+}
+
+}  // namespace
