@@ -633,7 +633,9 @@ void TEditStream::Relink(TStream* source, int64_t sourceOffset, int64_t count) {
     TEditPiece* parent = nullptr;
     TEditPiece* piece = tree_.FindPiece(p, &off, &parent);
     if (!piece) break;
-    if (!IsBasePiece(piece)) piece = tree_.MakeBaseBacked(piece, parent, source, sourceOffset + (p - pos));
+    // Base bytes already in place stay; zeros replace whatever lies there.
+    const bool inPlace = source == TEditTree::ZeroSource() ? TEditTree::IsZeroPiece(piece) : IsBasePiece(piece);
+    if (!inPlace) piece = tree_.MakeBaseBacked(piece, parent, source, sourceOffset + (p - pos));
     p += piece->Length;
   }
   Changed();

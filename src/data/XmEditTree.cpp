@@ -311,7 +311,7 @@ TEditPiece* TEditTree::MakeInline(TEditPiece* piece, TEditPiece* parent) {
 }
 
 TEditPiece* TEditTree::MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset) {
-  if (piece->Source == source || (piece->Source && !IsZeroPiece(piece))) return piece;
+  if (piece->Source == source || (piece->Source && !IsZeroPiece(piece) && source != ZeroSource())) return piece;
   return ReplaceNode(piece, parent, NewPiece(piece->Length, source, sourceOffset));
 }
 

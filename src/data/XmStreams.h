@@ -219,7 +219,8 @@ class TEditTree : public TObject {
   int64_t DeletePiece(int64_t position);
   void SplitAt(int64_t position, bool keepInline);
   // These replace the node; callers use the returned one. MakeBaseBacked
-  // leaves a piece of a stream other than the zero source as it is.
+  // leaves a piece of a stream other than the zero source as it is, unless
+  // it is asked for zeros.
   TEditPiece* MakeInline(TEditPiece* piece, TEditPiece* parent);
   TEditPiece* MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset);
   static uint8_t* PieceData(TEditPiece* piece, int64_t offset) { return piece->Data() + offset; }
