@@ -65,6 +65,18 @@ struct TMemoryCase {
   std::function<void(TMemoryDoc&, int64_t unit)> step;    // the step undone and redone
 };
 
+// A case's document with its step made, and its content before and after
+// the step.
+struct TSteppedDoc : TMemoryDoc {
+  std::vector<uint8_t> before, after;
+  TSteppedDoc(const TMemoryCase& c, int64_t unitBytes) : TMemoryDoc(unitBytes) {
+    if (c.before) c.before(*this, unit);
+    before = Content();
+    c.step(*this, unit);
+    after = Content();
+  }
+};
+
 const std::vector<TMemoryCase>& MemoryCases() {
   using D = TMemoryDoc;
   static const std::vector<TMemoryCase> cases = {
@@ -90,9 +102,7 @@ const std::vector<TMemoryCase>& MemoryCases() {
 // The memory an undo holds beyond what the document held before it, with
 // or without keeping what it takes away for the redo.
 int64_t UndoPeak(const TMemoryCase& c, int64_t unit, bool keepForRedo) {
-  TMemoryDoc d(unit);
-  if (c.before) c.before(d, unit);
-  c.step(d, unit);
+  TSteppedDoc d(c, unit);
   int64_t p, n;
   uint8_t f;
   TPeakMeasure memory;
@@ -108,21 +118,17 @@ TEST(UndoMemory, AnUndoKeepsForTheRedoWithoutACopyAndTheRedoMovesItBack) {
   for (const TMemoryCase& c : MemoryCases()) {
     const int64_t keeping = UndoPeak(c, kUnit, true), keepingNothing = UndoPeak(c, kUnit, false);
     EXPECT_LE(keeping, keepingNothing + kHeaders) << c.name << ": " << keeping << " against " << keepingNothing;
-    TMemoryDoc d(kUnit);
-    if (c.before) c.before(d, kUnit);
-    const std::vector<uint8_t> before = d.Content();
-    c.step(d, kUnit);
-    const std::vector<uint8_t> after = d.Content();
+    TSteppedDoc d(c, kUnit);
     int64_t p, n;
     uint8_t f;
     for (int round = 0; round < 2; ++round) {
       const std::string where = std::string(c.name) + ", round " + std::to_string(round);
       ASSERT_TRUE(d.undo->Undo(p, n, f)) << where;
-      ASSERT_EQ(d.Content(), before) << where;
+      ASSERT_EQ(d.Content(), d.before) << where;
       TPeakMeasure memory;
       ASSERT_TRUE(d.undo->Redo(p, n, f)) << where;
       EXPECT_LT(memory.Peak(), kHeaders) << where;
-      ASSERT_EQ(d.Content(), after) << where;
+      ASSERT_EQ(d.Content(), d.after) << where;
       EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << where;
     }
   }
@@ -139,11 +145,9 @@ TEST(UndoMemory, AFailedAllocationLosesNoStepAndNoByte) {
       for (int failing = 1;; ++failing) {
         const std::string where =
             std::string(c.name) + (redo ? ", redo" : ", undo") + ", allocation " + std::to_string(failing);
-        TMemoryDoc d(kUnit);
-        if (c.before) c.before(d, kUnit);
-        const std::vector<uint8_t> before = d.Content();
-        c.step(d, kUnit);
-        const std::vector<uint8_t> after = d.Content();
+        TSteppedDoc d(c, kUnit);
+        const std::vector<uint8_t>& before = d.before;
+        const std::vector<uint8_t>& after = d.after;
         int64_t p, n;
         uint8_t f;
         if (redo) ASSERT_TRUE(d.undo->Undo(p, n, f)) << where;
