@@ -511,13 +511,13 @@ int32_t TEditStream::Insert(const void* buffer, int32_t count) {
 void TEditStream::AddPiece(int64_t position, int64_t count, TStream* source, int64_t sourceOffset) {
   tree_.SplitAt(position, false);
   TEditPiece* piece = TEditTree::NewPiece(count, source, sourceOffset);
-  ++editSerial_;
   try {
     Notify(true, ckInsert, position, count);
   } catch (...) {
     TEditTree::FreePiece(piece);
     throw;
   }
+  ++editSerial_;
   tree_.InsertNode(position, piece, true);
   cachedSize_ += count;
 }
@@ -555,8 +555,8 @@ void TEditStream::Remove(int64_t count, TPieceRun* taken) {
   // Cut first: a cut that fails has changed nothing.
   tree_.SplitAt(pos, false);
   tree_.SplitAt(pos + count, false);
-  ++editSerial_;
   Notify(true, ckDelete, pos, count);
+  ++editSerial_;
   DeleteRange(pos, count, taken);
   cachedPosition_ = std::min(pos, cachedSize_);
   if (!destroying_) {
@@ -697,8 +697,8 @@ void TEditStream::PutPieces(TPieceRun& run, bool insert) {
   if (count <= 0) return;
   if (insert) {
     tree_.SplitAt(pos, false);
-    ++editSerial_;
     Notify(true, ckInsert, pos, count);
+    ++editSerial_;
     for (int64_t at = pos; TEditPiece* piece = run.TakeFirst();) {
       const int64_t length = piece->Length;
       tree_.InsertNode(at, piece, true);
