@@ -5,6 +5,8 @@
 
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RealPointer.h"
+#include "toolbar/TBAnimation.h"
 #include "toolbar/TBSettings.h"
 #include "toolbar/TBTestHost.h"
 #include "toolbar/TBViewerSize.h"
@@ -220,10 +222,13 @@ class TMyPopupWindow : public TTBPopupWindow {
     return ViewClassOf<TMyView>();
   }
   std::vector<WPARAM> Notices;
+  // Animation steps that reached the window.
+  int Steps = 0;
 
  protected:
   void WndProc(TMessage& m) override {
     if (m.Msg == kTBPopupWindowNotice) Notices.push_back(m.WParam);
+    if (m.Msg == kTBAnimationStepMessage) ++Steps;
     TTBPopupWindow::WndProc(m);
   }
 };
@@ -314,6 +319,84 @@ TEST_F(ViewFixture, APopupSlidesInAndEndsShownWhole) {
   DeleteObject(rgn);
   EXPECT_EQ(AnimatingWindow(), nullptr);
   delete w;
+}
+
+TEST_F(ViewFixture, APopupFadesInAndEndsOpaqueAndWhole) {
+  Settings.Animation = true;
+  Settings.Fade = true;
+  auto* menu = new TMyItem(Form);
+  Bar->Items->Add(menu);
+  for (int i = 0; i < 5; ++i) AddItem(Form, menu, L"Item");
+  SetCursorPos(5, 5);
+  TTBPopupWindow* w = OpenPopup(menu, {300, 300});
+  auto* mine = dynamic_cast<TMyPopupWindow*>(w);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(AnimatingWindow(), w->Handle());
+  EXPECT_TRUE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_TRUE(WaitFor([&] { return mine->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(mine->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  EXPECT_FALSE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(AnimatingWindow(), nullptr);
+  delete w;
+}
+
+// The user is already in the popup: the animation ends at the worker's next
+// look at the cursor, so no step after the first can come (the first may
+// have been posted before the pointer moved; this thread takes none until
+// then).
+TEST_F(ViewFixture, ThePointerEnteringAnAnimatingPopupEndsTheAnimation) {
+  Settings.Animation = true;
+  Settings.Fade = false;
+  auto* menu = new TMyItem(Form);
+  Bar->Items->Add(menu);
+  for (int i = 0; i < 5; ++i) AddItem(Form, menu, L"Item");
+  SetCursorPos(5, 5);
+  TTBPopupWindow* w = OpenPopup(menu, {300, 300});
+  auto* mine = dynamic_cast<TMyPopupWindow*>(w);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(AnimatingWindow(), w->Handle());
+  RECT cr;
+  GetClientRect(w->Handle(), &cr);
+  MapWindowPoints(w->Handle(), nullptr, reinterpret_cast<POINT*>(&cr), 2);
+  MovePointerTo(POINT{(cr.left + cr.right) / 2, (cr.top + cr.bottom) / 2});
+  EXPECT_TRUE(WaitFor([&] { return mine->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(AnimatingWindow(), nullptr);
+  EXPECT_LE(mine->Steps, 2);  // at most the first step and the end
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  delete w;
+}
+
+// A second popup's animation ends the first one's at once: the first shows
+// whole (no region left) and hears that its animation ended.
+TEST_F(ViewFixture, ASecondAnimationEndsTheFirst) {
+  Settings.Animation = true;
+  Settings.Fade = false;
+  auto* first = new TMyItem(Form);
+  auto* second = new TMyItem(Form);
+  Bar->Items->Add(first);
+  Bar->Items->Add(second);
+  for (int i = 0; i < 3; ++i) {
+    AddItem(Form, first, L"Item");
+    AddItem(Form, second, L"Item");
+  }
+  SetCursorPos(5, 5);
+  TTBPopupWindow* a = OpenPopup(first, {200, 200});
+  ASSERT_EQ(AnimatingWindow(), a->Handle());
+  TTBPopupWindow* b = OpenPopup(second, {400, 200});
+  EXPECT_EQ(AnimatingWindow(), b->Handle());
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(a->Handle(), rgn), ERROR);  // the slide's region is gone
+  DeleteObject(rgn);
+  auto* mineA = dynamic_cast<TMyPopupWindow*>(a);
+  auto* mineB = dynamic_cast<TMyPopupWindow*>(b);
+  ASSERT_TRUE(mineA && mineB);
+  EXPECT_TRUE(WaitFor([&] { return mineA->Notices.size() >= 2 && mineB->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(mineA->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_EQ(mineB->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_TRUE(IsWindowVisible(a->Handle()));
+  delete b;
+  delete a;
 }
 
 TEST(CommonWin, HalftoneFramesInvertAndMoveWithoutTouchingTheRest) {
