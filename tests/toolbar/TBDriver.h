@@ -21,22 +21,28 @@
 
 namespace tbtest {
 
+// Registers a window class of the tests' own, once.
+inline void RegisterTestWindowClass(const wchar_t* name, WNDPROC proc) {
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(inst, name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 // Answers the driver's questions on the main thread.
 class TProbe {
  public:
   TProbe() {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(inst, L"TBTestProbe", &existing)) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = Proc;
-      wc.hInstance = inst;
-      wc.lpszClassName = L"TBTestProbe";
-      RegisterClassExW(&wc);
-    }
-    Wnd = CreateWindowExW(0, L"TBTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    RegisterTestWindowClass(L"TBTestProbe", Proc);
+    Wnd = CreateWindowExW(0, L"TBTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                          nullptr);
   }
   ~TProbe() { DestroyWindow(Wnd); }
   HWND Wnd;
@@ -206,20 +212,9 @@ class TOtherApplication {
     return DefWindowProcW(w, m, wp, lp);
   }
   static void Run(std::promise<HWND>& made) {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(inst, L"TBTestOtherApplication", &existing)) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = Proc;
-      wc.hInstance = inst;
-      wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-      wc.lpszClassName = L"TBTestOtherApplication";
-      RegisterClassExW(&wc);
-    }
+    RegisterTestWindowClass(L"TBTestOtherApplication", Proc);
     HWND w = CreateWindowExW(0, L"TBTestOtherApplication", L"Another application", WS_OVERLAPPEDWINDOW, 620, 420, 160,
-                             100, nullptr, nullptr, inst, nullptr);
+                             100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     made.set_value(w);
     if (!w) return;
     MSG msg;
