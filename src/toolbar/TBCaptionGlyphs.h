@@ -31,6 +31,10 @@ std::vector<bool> CaptionGlyphMask(TTBCaptionGlyph Glyph, int Width, int Height)
 // Asking for the symbol font the system draws caption glyphs with gives that
 // font, not a text font standing in (checked once).
 bool SystemHasCaptionGlyphFont();
+// The glyph alone, laid out as in a button of R, in the button-text colour,
+// or embossed when not Enabled: what a control that shows a character of the
+// symbol font draws in its place where the font is missing.
+void DrawCaptionGlyph(HDC DC, const RECT& R, TTBCaptionGlyph Glyph, bool Enabled);
 // DrawFrameControl(DFC_CAPTION) with State (DFCS_CAPTIONCLOSE, ...,
 // DFCS_PUSHED, DFCS_INACTIVE) when the system has its glyph font; otherwise
 // the system's button with its face cleared inside the edges and the glyph

@@ -59,17 +59,22 @@ void DrawGlyphButton(HDC dc, const RECT& r, UINT type, UINT state, TTBCaptionGly
   DrawFrameControl(dc, &button, type, state);
   const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
   if (inside.right > inside.left && inside.bottom > inside.top) FillRect(dc, &inside, GetSysColorBrush(COLOR_BTNFACE));
-  const std::vector<bool> mask = CaptionGlyphMask(glyph, r.right - r.left, r.bottom - r.top);
-  const int d = (state & DFCS_PUSHED) ? pushedShift : 0;
-  if (state & DFCS_INACTIVE) {
-    PaintMask(dc, r, mask, d + 1, d + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    PaintMask(dc, r, mask, d, d, GetSysColor(COLOR_BTNSHADOW));
-  } else {
-    PaintMask(dc, r, mask, d, d, GetSysColor(COLOR_BTNTEXT));
-  }
+  RECT at = r;
+  if (state & DFCS_PUSHED) OffsetRect(&at, pushedShift, pushedShift);
+  DrawCaptionGlyph(dc, at, glyph, !(state & DFCS_INACTIVE));
 }
 
 }  // namespace
+
+void DrawCaptionGlyph(HDC DC, const RECT& R, TTBCaptionGlyph Glyph, bool Enabled) {
+  const std::vector<bool> mask = CaptionGlyphMask(Glyph, R.right - R.left, R.bottom - R.top);
+  if (Enabled) {
+    PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNTEXT));
+    return;
+  }
+  PaintMask(DC, R, mask, 1, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNSHADOW));
+}
 
 bool SystemHasCaptionGlyphFont() {
   static const bool found = AsksGiveTheSymbolFont();
