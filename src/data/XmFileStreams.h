@@ -29,6 +29,11 @@ class TLockableFileStream : public TLockableStream {
   ~TLockableFileStream() override;
 
   const String FileName;
+  // Why the file cannot be opened for writing at all (no permission, a
+  // read-only file, a write-protected medium, an immutable file), as the
+  // system says it; empty when it can, or when only another program's use
+  // keeps it from writing for now (a write lock then fails and says so).
+  String WriteRefusal() const;
   // The open file's handle while locked, else INVALID_HANDLE_VALUE (-1).
   HANDLE GetFileHandle() const;
   bool IsVirtual() const override { return false; }

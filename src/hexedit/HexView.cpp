@@ -179,30 +179,54 @@ TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockab
   return form;
 }
 
+namespace {
+
+// The file of a file or disk-image document, locked for reading; a refused
+// lock has been told in the error box and ends in the silent abort. A file
+// the system will not let this program write is opened read-only, and
+// `refusal` says why: typing into it would change nothing.
+std::unique_ptr<TLockableFileStream> OpenLockedFile(TDocumentStatus& status, const String& fileName, bool& readOnly,
+                                                    String& refusal) {
+  auto stream = std::make_unique<TLockableFileStream>(fileName);
+  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(status)) != lrGranted) {
+    stream->Unlock();
+    Abort();
+  }
+  if (!readOnly) {
+    refusal = stream->WriteRefusal();
+    readOnly = !refusal.empty();
+  }
+  return stream;
+}
+
+}  // namespace
+
 TFormHexView* TFormHexView::CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly) {
   std::unique_ptr<TLockableFileStream> stream;
-  if (!fileName.empty()) {
-    stream = std::make_unique<TLockableFileStream>(fileName);
-    if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
-      // The error box has told the user.
-      stream->Unlock();
-      Abort();
-    }
-  }
-  return Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+  String refusal;
+  if (!fileName.empty()) stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
+  TFormHexView* form =
+      Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+  form->ShowWriteRefusal(refusal);
+  return form;
 }
 
 TFormHexView* TFormHexView::CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName,
                                                 bool readOnly, int32_t sectorSize) {
   // Sectors divide the data: a size below 1 is no size.
   if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
-  auto stream = std::make_unique<TLockableFileStream>(fileName);
-  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
-    stream->Unlock();
-    Abort();
-  }
-  return Construct(roles, stream.release(),
-                   [&](TFormHexView* f) { f->InitDiskImageDocument(fileName, readOnly, sectorSize); });
+  String refusal;
+  std::unique_ptr<TLockableFileStream> stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
+  TFormHexView* form = Construct(roles, stream.release(), [&](TFormHexView* f) {
+    f->InitDiskImageDocument(fileName, readOnly, sectorSize);
+  });
+  form->ShowWriteRefusal(refusal);
+  return form;
+}
+
+void TFormHexView::ShowWriteRefusal(const String& refusal) {
+  writeRefusal_ = refusal;
+  if (!refusal.empty()) ShowMessageBar(Format(LoadStr(SOpenedReadOnlyRefused), {refusal}));
 }
 
 TFormHexView* TFormHexView::CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly, const String& processName,
@@ -480,6 +504,8 @@ void TFormHexView::Resize() {
 void TFormHexView::RefreshData() { Document->Refresh(); }
 
 void TFormHexView::FileNameChanged() {
+  // The refusal was the old file's.
+  writeRefusal_.clear();
   SetIconByKind();
   SetCaption(Document->FileName);
   Roles().Tabs->TabStrip().SetCaption(this, GetTabCaption());
@@ -569,7 +595,11 @@ void TFormHexView::DocumentChange() {
   if (ShowsStatus()) UpdateSectorCount();
 }
 
-void TFormHexView::HexEditTriedToModify(TObject*) { Status().FlashReadOnlyPanel(); }
+void TFormHexView::HexEditTriedToModify(TObject*) {
+  Status().FlashReadOnlyPanel();
+  // Read-only because the file refuses writing: the bar says why again.
+  if (!writeRefusal_.empty() && !MessageBarPanel->Visible()) ShowWriteRefusal(writeRefusal_);
+}
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
   allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,

@@ -4,6 +4,7 @@
 
 #include "data/XmCharFilter.h"
 #include "data/XmEncodings.h"
+#include "gui/UnixShell.h"
 
 namespace {
 
@@ -334,6 +335,38 @@ TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
   EXPECT_FALSE(doc->MessageBarPanel->Visible());
   doc->ShowMessageBar(L"again");
   doc->CloseToolButton->Click();
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+}
+
+// A file the system will not let this program write (made immutable: no
+// user may) opens read-only, file or disk image, and the message bar says
+// why; a key that tries to change it says so again after the bar was
+// closed.
+TEST_F(HexView, AFileTheSystemWillNotLetUsWriteOpensReadOnlyAndSaysWhy) {
+  String f = Folder.Write(L"fixed.bin", Bytes(16));
+  guitest::TImmutableFile immutable(f, Folder.File(L"shell-done"));
+  if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  String reason = SysErrorMessage(ERROR_ACCESS_DENIED);
+  if (reason.back() != L'.') reason += L'.';
+  const String expected = Format(LoadStr(SOpenedReadOnlyRefused), {reason});
+  for (bool image : {false, true}) {
+    SCOPED_TRACE(image ? "disk image" : "file");
+    TFormHexView* doc = image ? TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, 512) : Open(f);
+    Settle();
+    EXPECT_TRUE(doc->HexEdit->ReadOnly());
+    EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
+    EXPECT_TRUE(doc->MessageBarPanel->Visible());
+    EXPECT_EQ(doc->MessageBarMessageLabel->Caption(), expected);
+    doc->CloseToolButton->Click();
+    const int flashes = Main->ReadOnlyFlashes;
+    TypeHex(doc, L"41");
+    EXPECT_GT(Main->ReadOnlyFlashes, flashes);
+    EXPECT_TRUE(doc->MessageBarPanel->Visible());
+    EXPECT_EQ(DocumentData(doc), Bytes(16));
+    EXPECT_TRUE(CloseAndWait(doc));
+  }
+  // Asked for read-only, it says nothing.
+  TFormHexView* doc = Open(f, true);
   EXPECT_FALSE(doc->MessageBarPanel->Visible());
 }
 
