@@ -114,11 +114,36 @@ String TLockableFileStream::WriteRefusal() const {
   return WithFullStop(SysErrorMessage(error));
 }
 
+bool TLockableFileStream::ReadLockPossible() const {
+  // The read lock's own access and sharing.
+  HANDLE h = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 HANDLE TLockableFileStream::GetFileHandle() const { return file_ ? file_->Handle() : INVALID_HANDLE_VALUE; }
 
 void TLockableFileStream::AcceptCurrentState() {
   TLockableStream::AcceptCurrentState();
   monitor_->Resync();
+  TakeReadState();
+}
+
+std::optional<TLockableFileStream::TFileState> TLockableFileStream::CurrentState() const {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return TFileState{static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow),
+                    (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime};
+}
+
+void TLockableFileStream::TakeReadState() { readState_ = CurrentState(); }
+
+bool TLockableFileStream::ChangedSinceRead() const {
+  if (!readState_) return false;
+  const std::optional<TFileState> now = CurrentState();
+  return now && *now != *readState_;
 }
 
 void TLockableFileStream::Flush() {

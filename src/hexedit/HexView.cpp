@@ -18,6 +18,8 @@ namespace {
 
 // A lock error of a later operation, delivered to the window as WM_APP+1.
 constexpr UINT WM_LOCKERROR = WM_APP + 1;
+// Tries again, once a second, a refresh that could not read the file.
+constexpr UINT_PTR kRefreshRetryTimer = 0x4B52;
 struct TLockErrorRecord {
   String Msg;
   bool ForWrite;
@@ -121,6 +123,10 @@ void TFormHexView::HookDocumentEvents() {
   };
   Document->OnRefreshed = [this](bool granted) {
     if (granted) HideMessageBar();
+    // Another program holding the file (writing it, most likely) sends no
+    // notice when it lets go: the file is read once it can be.
+    if (Document->RefreshPending && dynamic_cast<TLockableFileStream*>(Document->SourceStream) && HandleAllocated())
+      SetTimer(Handle(), kRefreshRetryTimer, 1000, nullptr);
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
   Document->OnChange = [this] { DocumentChange(); };
@@ -416,6 +422,19 @@ void TFormHexView::StreamChanged(TObject*) {
     Document->RefreshPending = true;
 }
 
+void TFormHexView::RetryRefresh() {
+  auto* file = dynamic_cast<TLockableFileStream*>(Document->SourceStream);
+  if (!Document->RefreshPending || !file) {
+    KillTimer(Handle(), kRefreshRetryTimer);
+    return;
+  }
+  // While another program is in front, the activation reads it, as for a
+  // change notice; until the file can be read, nothing is tried (and told).
+  if (!Application->Active() || !file->ReadLockPossible()) return;
+  KillTimer(Handle(), kRefreshRetryTimer);
+  RefreshData();
+}
+
 void TFormHexView::StreamMessage(const String& msg, bool forWrite, TLockOptions options) {
   auto* record = new TLockErrorRecord{msg, forWrite, options};
   if (options & loReportAsync) {
@@ -443,6 +462,13 @@ void TFormHexView::WndProc(TMessage& m) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
         Registry().PopupDocumentMenu(this, p);
+        m.Result = 0;
+        return;
+      }
+      break;
+    case WM_TIMER:
+      if (m.WParam == kRefreshRetryTimer) {
+        RetryRefresh();
         m.Result = 0;
         return;
       }

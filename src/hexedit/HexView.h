@@ -107,6 +107,8 @@ class TFormHexView : public TFormMDIChild {
   void FormCloseQuery(bool& canClose);
   void StreamChanged(TObject* sender);
   void StreamMessage(const String& msg, bool forWrite, TLockOptions options);
+  // The retry of a refresh that could not read the file (its timer's tick).
+  void RetryRefresh();
   // The document's events: its data changed, its modified state changed.
   void DocumentChange();
   void DocumentModifiedChanged();

@@ -239,17 +239,18 @@ TEST(LockableFileStream, AWriteRefusalIsToldApartFromAnotherProgramsHold) {
   struct Case {
     const char* name;
     DWORD heldWith;  // sharing of another program's read handle; ~0: none
-    bool refused;
+    bool refused, readable;
   } cases[] = {
-      {"nobody holds it", ~DWORD{0}, false},
-      {"held against writing", FILE_SHARE_READ, false},
-      {"held against everything", 0, false},
+      {"nobody holds it", ~DWORD{0}, false, true},
+      {"held against writing", FILE_SHARE_READ, false, true},
+      {"held against everything", 0, false, false},
   };
   for (const Case& c : cases) {
     HANDLE other = c.heldWith == ~DWORD{0} ? INVALID_HANDLE_VALUE
                                            : CreateFileW(f.name.c_str(), GENERIC_READ, c.heldWith, nullptr,
                                                          OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(s.WriteRefusal().empty(), !c.refused) << c.name;
+    EXPECT_EQ(s.ReadLockPossible(), c.readable) << c.name;
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
   }
   guitest::TImmutableFile immutable(f.name, TempDir() + L"kov_data_shell" + IntToStr(GetCurrentProcessId()));
@@ -257,6 +258,7 @@ TEST(LockableFileStream, AWriteRefusalIsToldApartFromAnotherProgramsHold) {
   const String refusal = s.WriteRefusal();
   EXPECT_NE(refusal.find(SysErrorMessage(ERROR_ACCESS_DENIED)), String::npos) << StringToUtf8(refusal);
   EXPECT_EQ(refusal.back(), L'.');
+  EXPECT_TRUE(s.ReadLockPossible());
 }
 
 // A file that refuses the bytes of a write that Kov's open handle makes
@@ -281,6 +283,27 @@ TEST(LockableFileStream, AWriteTheFileRefusesRaisesWriteRefused) {
   s.Unlock();
   immutable.Release();
   EXPECT_EQ(f.Read(), "0123456789");
+}
+
+// Whether another program changed the file since the document read it, by
+// its size and last-write time: a rewrite of the same size with a later
+// time counts, a state taken again does not, and the program's own save
+// (its state accepted) does not either.
+TEST(LockableFileStream, ChangedSinceReadComparesSizeAndLastWriteTime) {
+  TempFile f("0123456789");
+  TLockableFileStream s(f.name);
+  EXPECT_FALSE(s.ChangedSinceRead()) << "nothing was read yet";
+  s.TakeReadState();
+  EXPECT_FALSE(s.ChangedSinceRead());
+  f.Write("9876543210");
+  MoveLastWriteTimeOn(f.name);
+  EXPECT_TRUE(s.ChangedSinceRead()) << "same size, later time";
+  s.TakeReadState();
+  EXPECT_FALSE(s.ChangedSinceRead());
+  f.Write("98765432101");
+  EXPECT_TRUE(s.ChangedSinceRead()) << "longer";
+  s.AcceptCurrentState();
+  EXPECT_FALSE(s.ChangedSinceRead());
 }
 
 // Searches of a file through the document's layers (read in blocks):

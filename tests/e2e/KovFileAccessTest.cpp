@@ -21,6 +21,15 @@ std::vector<uint8_t> Counting(size_t n) {
   return v;
 }
 
+// What "another program" leaves in a file of 1 KiB of Counting bytes: one
+// byte written in place, 100 appended.
+std::vector<uint8_t> ChangedByTheOtherProgram() {
+  std::vector<uint8_t> v = Counting(1024);
+  v[5] = 0xEE;
+  v.insert(v.end(), 100, 0x77);
+  return v;
+}
+
 // The active document window's message bar is shown (its buttons' toolbar
 // is the window's only one).
 bool MessageBarShown(HWND main) {
@@ -152,6 +161,80 @@ TEST_F(KovFileAccess, SaveAllNamesTheFileThatRefusedItsBytesAndSaysNothingWasWri
   CloseHandle(process_);
   process_ = nullptr;
   EXPECT_EQ(FileBytes(a), Counting(16));
+}
+
+// Another program writes one byte in place and appends 100 through a handle
+// that keeps everyone else out while it writes: the change notice comes
+// while Kov cannot read the file, and letting go of it brings no further
+// notice. Kov reads it once it can, with no key pressed.
+TEST_F(KovFileAccess, AFileAnotherProgramHeldWhileWritingItIsReadOnceItLetsGo) {
+  const String data = File(L"changed.bin");
+  WriteBytes(data, Counting(1024));
+  HWND main = StartOn(data);
+  ASSERT_NE(main, nullptr);
+  HANDLE other = CreateFileW(data.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  const std::vector<uint8_t> changed = ChangedByTheOtherProgram();
+  SetFilePointer(other, 5, nullptr, FILE_BEGIN);
+  WriteFile(other, &changed[5], 1, &put, nullptr);
+  SetFilePointer(other, 0, nullptr, FILE_END);
+  WriteFile(other, &changed[1024], 100, &put, nullptr);
+  // Kov heard of it and could not read it.
+  EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); }));
+  Look(L"file-access-held-while-written", {main});
+  CloseHandle(other);
+  EXPECT_TRUE(WaitUntil([&] { return !MessageBarShown(main); }));
+  Press('A', VK_CONTROL);
+  EXPECT_TRUE(StatusBecomes(main, L"Length(h): 464"));
+  Look(L"file-access-read-again", {main});
+  CloseAndExpectExitCode0(main);
+  EXPECT_EQ(FileBytes(data), changed);
+}
+
+// A program that knows nothing of Windows' share modes (a Unix one) writes
+// into the file while Kov holds it with a change typed in: Kov keeps the
+// change and cannot read the file again under it. Saving in place would put
+// the change at offsets that no longer hold what was shown and cut the
+// appended bytes: Kov asks first. No leaves the file as the other program
+// left it; Yes saves as asked.
+TEST_F(KovFileAccess, SavingOverAChangeKovNeverReadAsksFirst) {
+  const String data = File(L"changed.bin");
+  File(L"changed.bin.bak");
+  WriteBytes(data, Counting(1024));
+  HWND main = StartOn(data);
+  ASSERT_NE(main, nullptr);
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  const std::string unixName = guitest::UnixFileName(data);
+  if (unixName.empty()) GTEST_SKIP() << "needs Wine: a Unix program writing the file";
+  ASSERT_TRUE(guitest::RunUnixShell("printf '\\356' | dd of='" + unixName +
+                                        "' bs=1 seek=5 conv=notrunc 2>/dev/null && head -c 100 /dev/zero | tr '\\0' 'w' >>'" +
+                                        unixName + "'",
+                                    Scratch()));
+  const std::vector<uint8_t> changed = ChangedByTheOtherProgram();
+  ASSERT_EQ(FileBytes(data), changed);
+  Press('S', VK_CONTROL);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  const String text = BoxText(box);
+  Look(L"file-access-changed-question", {main, box});
+  EXPECT_NE(text.find(L"\"" + data + L"\""), String::npos) << StringToUtf8(text);
+  EXPECT_NE(text.find(L"changed by another program"), String::npos) << StringToUtf8(text);
+  Answer(box, IDNO);
+  ASSERT_TRUE(WaitUntilIdle(main));
+  EXPECT_EQ(FileBytes(data), changed);
+  EXPECT_TRUE(StatusShows(main, L"* Modified *"));
+  Press('S', VK_CONTROL);
+  box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  Answer(box, IDYES);
+  // The document's length, with the typed byte; the rest as the file holds it.
+  std::vector<uint8_t> saved(changed.begin(), changed.begin() + 1024);
+  saved[0] = 0x41;
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(data) == saved; }));
+  EXPECT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
+  CloseAndExpectExitCode0(main);
 }
 
 }  // namespace

@@ -338,6 +338,31 @@ TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
   EXPECT_FALSE(doc->MessageBarPanel->Visible());
 }
 
+// Another program writing the file keeps everyone out meanwhile: the
+// refresh its change notice brought cannot read the file and stays due,
+// and the window reads the file once it can (letting go of it brings no
+// notice of its own).
+TEST_F(HexView, ARefreshThatCouldNotReadTheFileIsTriedAgainOnceItCan) {
+  String f = Folder.Write(L"a.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  Application->SetActive(true);
+  TExclusiveOpen other(f);
+  DWORD put = 0;
+  SetFilePointer(other.Handle, 0, nullptr, FILE_END);
+  WriteFile(other.Handle, "more", 4, &put, nullptr);
+  doc->RefreshData();
+  EXPECT_TRUE(doc->Document->RefreshPending);
+  ASSERT_TRUE(WaitFor([&] { return doc->MessageBarPanel->Visible(); }));
+  // Not read while it is held.
+  EXPECT_FALSE(WaitFor([&] { return !doc->Document->RefreshPending; }, 1500));
+  other.Close();
+  EXPECT_TRUE(WaitFor([&] { return !doc->Document->RefreshPending; }, 5000));
+  std::vector<uint8_t> now = Bytes(16);
+  now.insert(now.end(), {'m', 'o', 'r', 'e'});
+  EXPECT_EQ(DocumentData(doc), now);
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+}
+
 // A file the system will not let this program write (made immutable: no
 // user may) opens read-only, file or disk image, and the message bar says
 // why; a key that tries to change it says so again after the bar was
