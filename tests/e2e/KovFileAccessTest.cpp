@@ -61,14 +61,6 @@ void Look(const wchar_t* name, std::initializer_list<HWND> windows) {
 
 class KovFileAccess : public KovToolsSession {
  protected:
-  // Kov started on the file, its window in front; null when that fails.
-  HWND StartOn(const String& file) {
-    Start(L"\"" + file + L"\"");
-    HWND main = Main();
-    if (!main || !WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]" && StatusShows(main, L"Offset(h): 0"); }))
-      return nullptr;
-    return main;
-  }
   String Scratch() { return File(L"shell-done"); }
 };
 
@@ -91,7 +83,8 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
     TypeKeys("41");
     Press('S', VK_CONTROL);
     EXPECT_FALSE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }, 1500));
-    EXPECT_TRUE(StatusShows(main, L"Readonly"));
+    // Once the panel's flash at the keys is over.
+    EXPECT_TRUE(StatusBecomes(main, L"Readonly"));
     EXPECT_EQ(FileBytes(data), Counting(64));
     CloseAndExpectExitCode0(main);
   }
@@ -152,14 +145,7 @@ TEST_F(KovFileAccess, SaveAllNamesTheFileThatRefusedItsBytesAndSaysNothingWasWri
   EXPECT_EQ(FileBytes(a), Counting(16));
   immutable.Release();
   // a.bin keeps its change: closing asks about it.
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  box = WaitForBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(BoxText(box).find(L"a.bin"), String::npos) << StringToUtf8(BoxText(box));
-  Answer(box, IDNO);
-  ASSERT_EQ(WaitForSingleObject(process_, kTimeout), WAIT_OBJECT_0);
-  CloseHandle(process_);
-  process_ = nullptr;
+  CloseAnsweringNo(main);
   EXPECT_EQ(FileBytes(a), Counting(16));
 }
 
