@@ -511,8 +511,12 @@ void TFormHexView::LayoutMessageBar() {
   MessageBarToolBarPanel->SetBounds(width - MessageBarToolBar->Width() - 1, MessageBarToolBarPanel->Top(),
                                     MessageBarToolBar->Width(), MessageBarToolBar->Height());
   TLabel* label = MessageBarMessageLabel;
-  label->SetWidth(std::max(1, width - label->Left() - MessageBarToolBarPanel->Width()));
+  const int room = std::max(1, width - label->Left() - MessageBarToolBarPanel->Width());
+  label->SetWidth(room);
   label->AdjustBounds();
+  // The width measured for one line can fall short of what drawing it takes
+  // (its last character was cut off): the label keeps the room it has.
+  label->SetWidth(room);
   // The label's bottom margin and the panel's bottom padding, 8 each.
   int height = std::max(label->Top() + label->Height(), MessageBarImage->Top() + MessageBarImage->Height()) + 16;
   MessageBarPanel->SetHeight(std::max(height, MessageBarToolBarPanel->Top() + MessageBarToolBarPanel->Height() + 8));

@@ -329,6 +329,11 @@ TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
   // The bar sits below the data, as wide as the window.
   EXPECT_EQ(doc->MessageBarPanel->Top() + doc->MessageBarPanel->Height(), doc->PanelBackground->ClientHeight());
   EXPECT_EQ(doc->HexEdit->Top() + doc->HexEdit->Height(), doc->MessageBarPanel->Top());
+  // A message of one line keeps the room up to the buttons: a label as wide
+  // as its text measured cut the last character off when drawn.
+  doc->ShowMessageBar(L"short.");
+  TLabel* label = doc->MessageBarMessageLabel;
+  EXPECT_EQ(label->Left() + label->Width(), doc->MessageBarToolBarPanel->Left() + 1);
   other.Close();
   // The bar's refresh button runs the main window's refresh.
   doc->RefreshToolButton->Click();
