@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/ComCtrls.h"
 #include "gui/Dialogs.h"
 #include "gui/Forms.h"
@@ -391,6 +393,44 @@ TEST(Form, AnActivatedMdiChildTakesTheKeyboardFromTheFrame) {
   EXPECT_EQ(GetFocus(), frameEdit->Handle());
   delete docs[0];
   delete docs[1];
+}
+
+TEST(Form, CtrlF4TypedAheadClosesOneDocumentEach) {
+  // Keys typed while a document closes are queued for its windows; each
+  // must close the next document instead of going with the closed one.
+  int freed = 0;
+  TMdiFrame mdi;
+  mdi.Frame->Show();
+  SetForegroundWindow(mdi.Frame->Handle());
+  for (int i = 0; i < 4; ++i) {
+    auto* doc = new TForm(Application);
+    doc->SetFormStyle(fsMDIChild);
+    auto* edit = new TEdit(doc);
+    edit->SetParent(doc);
+    doc->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    doc->OnDestroy = [&](TObject*) { ++freed; };
+    doc->Show();
+  }
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == mdi.Frame->Handle(); }));
+  ASSERT_EQ(mdi.Frame->MDIChildCount(), 4);
+  // Three Ctrl+F4 queued before any is read, as a quick typist's are.
+  std::vector<INPUT> keys;
+  auto key = [&](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    keys.push_back(in);
+  };
+  for (int i = 0; i < 3; ++i) {
+    key(VK_CONTROL, false);
+    key(VK_F4, false);
+    key(VK_F4, true);
+    key(VK_CONTROL, true);
+  }
+  ASSERT_EQ(SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+  EXPECT_TRUE(WaitFor([&] { return freed == 3; }));
+  EXPECT_EQ(mdi.Frame->MDIChildCount(), 1);
 }
 
 TEST(Form, CloseActionFreeReleasesTheFormLater) {
