@@ -22,6 +22,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/ScriptedSteps.h"
+#include "rtl/FileBytes.h"
 #include "hexedit/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
@@ -308,17 +309,8 @@ class TTempFolder {
   static inline int counter_ = 0;
 };
 
-inline void WriteFileBytes(const String& name, const std::string& bytes) {
-  std::ofstream f(name.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-inline std::string ReadFileBytes(const String& name) {
-  std::ifstream f(name.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using rtltest::ReadAll;
+using rtltest::WriteAll;
 
 inline bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
