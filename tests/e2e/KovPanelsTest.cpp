@@ -84,14 +84,6 @@ int ClientWidth(HWND w) {
 
 class KovPanels : public KovSession {
  protected:
-  // What the user sees, once the program has painted it (only when looked
-  // at).
-  static void Look(HWND main, const wchar_t* name) {
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1500);
-    SaveScreenshot(name);
-  }
   // Presses at `from`, moves to `to` in steps, and lets go once `arrived`
   // holds (the program follows the mouse at its own pace).
   HWND main_ = nullptr;
@@ -175,7 +167,7 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
     SendMessageTimeoutW(grid, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
     return String(text).find(L"Int32\t50462976") != String::npos;
   }));
-  Look(main, L"kov-panels-docked");
+  LookAt(L"kov-panels-docked", {main});
 
   // The caption's close button hides it; the documents take the room.
   POINT close{};
@@ -228,7 +220,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   HWND results = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (results = Panel(main, L"Results")) != nullptr; }));
   const int dockedWidth = ClientWidth(results);
-  Look(main, L"kov-panels-both-docked");
+  LookAt(L"kov-panels-both-docked", {main});
   // Its frame is laid out once it shows.
   POINT caption{};
   ASSERT_TRUE(WaitUntil([&] { return FindHit(results, kHitCaption, caption); }, 5000));
@@ -244,7 +236,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   }));
   // Floating, it keeps the size it had docked (not the size it was made with).
   EXPECT_EQ(ClientWidth(results), dockedWidth);
-  Look(main, L"kov-panels-floating");
+  LookAt(L"kov-panels-floating", {main});
   CloseAndExpectExitCode0(main);
 
   const std::string ini = ReadAll(IniFile());
