@@ -36,17 +36,11 @@ bool MessageBarShown(HWND main) {
   HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
   HWND doc = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   if (!doc) return false;
-  bool shown = false;
-  EnumChildWindows(
-      doc,
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (String(cls) == L"TKovToolBar" && IsWindowVisible(w)) *reinterpret_cast<bool*>(l) = true;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
-  return shown;
+  return FirstChild(doc, [](HWND w) {
+           wchar_t cls[64] = {};
+           GetClassNameW(w, cls, 64);
+           return String(cls) == L"TKovToolBar" && IsWindowVisible(w);
+         }) != nullptr;
 }
 
 

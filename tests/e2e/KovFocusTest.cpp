@@ -233,20 +233,12 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   // The document tab strip: the tab control with a tab per document.
-  struct Find {
-    HWND tabs = nullptr;
-  } find;
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == 2)
-          reinterpret_cast<Find*>(l)->tabs = w;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  HWND tabs = find.tabs;
+  const std::vector<HWND> strips = ChildWindows(main, [](HWND w) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == 2;
+  });
+  HWND tabs = strips.empty() ? nullptr : strips.back();
   ASSERT_NE(tabs, nullptr);
   RemoteBlock remote(pid_, sizeof(RECT));
   SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.At()));

@@ -18,39 +18,34 @@ constexpr LRESULT kHitCaption = 2000, kHitCloseButton = 2001;
 // A visible window of the program with that title: a panel, docked (a child
 // of the main window) or floating (inside its own frame).
 HWND Panel(HWND main, const String& caption) {
-  struct Want {
-    String caption;
-    HWND found = nullptr;
-  } want{caption};
-  auto look = [](HWND w, LPARAM l) -> BOOL {
-    auto* want = reinterpret_cast<Want*>(l);
-    // Shown means seen: visible, in a dock or frame that has room for it.
+  // Shown means seen: visible, in a dock or frame that has room for it.
+  auto shown = [&](HWND w) {
     RECT r{};
     GetWindowRect(GetParent(w), &r);
-    if (TitleOf(w) == want->caption && IsWindowVisible(w) && r.right > r.left && r.bottom > r.top) want->found = w;
-    return want->found ? FALSE : TRUE;
+    return TitleOf(w) == caption && IsWindowVisible(w) && r.right > r.left && r.bottom > r.top;
   };
-  EnumChildWindows(main, look, reinterpret_cast<LPARAM>(&want));
-  if (!want.found) {
+  HWND found = FirstChild(main, shown);
+  if (!found) {
     // Floating: a child of a frame the main window owns.
     DWORD pid = 0;
     GetWindowThreadProcessId(main, &pid);
     struct Frames {
       DWORD pid;
-      Want* want;
-      BOOL (*look)(HWND, LPARAM);
-    } frames{pid, &want, look};
+      const std::function<bool(HWND)> shown;
+      HWND found = nullptr;
+    } frames{pid, shown};
     EnumWindows(
         [](HWND top, LPARAM l) -> BOOL {
           auto* f = reinterpret_cast<Frames*>(l);
           DWORD owner = 0;
           GetWindowThreadProcessId(top, &owner);
-          if (owner == f->pid && IsWindowVisible(top)) EnumChildWindows(top, f->look, reinterpret_cast<LPARAM>(f->want));
-          return f->want->found ? FALSE : TRUE;
+          if (owner == f->pid && IsWindowVisible(top)) f->found = FirstChild(top, f->shown);
+          return f->found ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&frames));
+    found = frames.found;
   }
-  return want.found;
+  return found;
 }
 
 // A point of the panel's frame that answers `code`, searched in its top
@@ -131,21 +126,9 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   }));
   // "Results", hidden until used, is hidden itself, not kept showing in a
   // dock of no height.
-  struct Hidden {
-    bool found = false, visibleStyle = false;
-  } results;
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM l) -> BOOL {
-        if (TitleOf(w) != L"Results") return TRUE;
-        auto* r = reinterpret_cast<Hidden*>(l);
-        r->found = true;
-        r->visibleStyle = (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&results));
-  EXPECT_TRUE(results.found);
-  EXPECT_FALSE(results.visibleStyle);
+  HWND results = FirstChild(main, [](HWND w) { return TitleOf(w) == L"Results"; });
+  EXPECT_NE(results, nullptr);
+  EXPECT_FALSE(results && (GetWindowLongW(results, GWL_STYLE) & WS_VISIBLE) != 0);
   // The grid lives in the panel, the panel at the right of the documents,
   // 375 pixels wide inside its frame.
   EXPECT_TRUE(IsChild(panel, grid));
