@@ -10,6 +10,7 @@
 
 #include "foundation/XmProgress.h"
 #include "gui/ExtCtrls.h"
+#include "gui/ScreenCopy.h"
 #include "gui/ScriptedSteps.h"
 #include "hexedit/HexEditTestFixture.h"
 
@@ -80,9 +81,7 @@ class TRecordingProgress : public TProgressHandler {
   TProgressHandler* previous_;
 };
 
-// A screenshot of a window from the screen, as a BMP in the folder that
-// KOV_SCREENSHOTS names (nothing without it): for looking at the dialogs.
-void SaveScreenshot(HWND window, const wchar_t* name);
+using guitest::SaveScreenshot;
 
 class EditDialogs : public hexedittest::HexEditControl {
  protected:

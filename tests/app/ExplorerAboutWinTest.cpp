@@ -28,33 +28,6 @@ namespace {
 using namespace editdialogstest;
 using namespace httptest;
 
-// With KOV_SHOT_DIR set, the window as the screen shows it goes to a .bmp
-// file there (for looking at, not for asserting).
-void SaveShot(HWND wnd, const char* name) {
-  const char* dir = getenv("KOV_SHOT_DIR");
-  if (!dir) return;
-  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Settle();
-  RECT r;
-  GetWindowRect(wnd, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  TBitmap bmp(w, h, pf24bit);
-  HDC screen = GetDC(nullptr);
-  BitBlt(bmp.Canvas()->Handle(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER fh{};
-  BITMAPINFOHEADER ih{sizeof ih, w, -h, 1, 24, BI_RGB};
-  const int stride = bmp.BytesPerLine();
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + stride * h;
-  FILE* f = fopen((std::string(dir) + "/" + name + ".bmp").c_str(), "wb");
-  if (!f) return;
-  fwrite(&fh, sizeof fh, 1, f);
-  fwrite(&ih, sizeof ih, 1, f);
-  for (int y = 0; y < h; ++y) fwrite(bmp.ScanLine(y), stride, 1, f);
-  fclose(f);
-}
 
 // ----- Explorer entries ----------------------------------------------------------
 
@@ -274,7 +247,7 @@ TEST_F(UpdateDialog, NewerVersionShowsChangesAndDownloads) {
                                                         {L"*plain", 0},
                                                         {L"See https://example.org/news", 0}};
   EXPECT_EQ(Paragraphs(f->RichEditChanges), expected);
-  SaveShot(f->Handle(), "update-dialog");
+  SaveScreenshot(f->Handle(), L"update-dialog");
   ASSERT_TRUE(f->ButtonDownload->Enabled());
   f->ButtonDownload->Click();
   f->RichEditChanges->OnURLClick(f->RichEditChanges, L"https://example.org/news");
@@ -417,7 +390,7 @@ TEST_F(AboutWindow, MatrixRainsAroundTheLogo) {
     matrix->Timer->SetEnabled(true);
     form->Show();
     matrix->Invalidate();
-    SaveShot(form->Handle(), "about-window");
+    SaveScreenshot(form->Handle(), L"about-window");
     form->Hide();
     PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   };

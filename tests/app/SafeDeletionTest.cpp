@@ -58,8 +58,8 @@ TEST_F(SafeDeletion, CancellingTheFileDialogShowsNothingElse) {
 TEST_F(SafeDeletion, AChosenFileIsWipedAndLeavesTheRecentFiles) {
   const String victim = dir_ / L"victim.bin";
   const String other = dir_ / L"other.bin";
-  WriteFileBytes(victim, std::string(3000, 'v'));
-  WriteFileBytes(other, "stays");
+  WriteAll(victim, std::string(3000, 'v'));
+  WriteAll(other, "stays");
   host_.Recent = {other, victim};
   TFormSafeDeletion* f = GetFormSafeDeletion();
   bool checkBoxLocked = false;
@@ -83,7 +83,7 @@ TEST_F(SafeDeletion, AChosenFileIsWipedAndLeavesTheRecentFiles) {
   EXPECT_EQ(f->Passes().size(), 3u);
   EXPECT_EQ(question, L"The following files will be deleted irrevocably!\r\n\"" + victim + L"\"");
   EXPECT_FALSE(Exists(victim));
-  EXPECT_EQ(ReadFileBytes(other), "stays");
+  EXPECT_EQ(ReadAll(other), "stays");
   EXPECT_EQ(host_.Recent, std::vector<String>{other});
   EXPECT_TRUE(catcher_.Messages.empty());
   EXPECT_FALSE(f->Busy());
@@ -109,8 +109,8 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     const String a = dir_ / L"a.bin", b = dir_ / L"b.bin";
-    WriteFileBytes(a, "first file");
-    WriteFileBytes(b, "second file");
+    WriteAll(a, "first file");
+    WriteAll(b, "second file");
     TCustomForm* doc = c.OpenAsDocument ? host_.AddFileDocument(b) : nullptr;
     host_.RefuseClose = c.RefuseClose;
     String first, second;
@@ -118,8 +118,8 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
     script.Then(AnswerBox(first, c.FirstAnswer));
     if (c.SecondAnswer) script.Then(AnswerBox(second, c.SecondAnswer));
     const String error = WipeWith(script, {a, b});
-    EXPECT_EQ(ReadFileBytes(a), "first file");
-    EXPECT_EQ(ReadFileBytes(b), "second file");
+    EXPECT_EQ(ReadAll(a), "first file");
+    EXPECT_EQ(ReadAll(b), "second file");
     if (c.SecondAnswer) {
       EXPECT_EQ(second, L"Some files that should be deleted are still opened in Kov. Should they be closed and the "
                         L"deletion begin?");
@@ -140,7 +140,7 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
 
 TEST_F(SafeDeletion, AnOpenDocumentIsClosedWhenTheUserAgrees) {
   const String a = dir_ / L"open.bin";
-  WriteFileBytes(a, std::string(500, 'o'));
+  WriteAll(a, std::string(500, 'o'));
   TCustomForm* doc = host_.AddFileDocument(a);
   String first, second;
   TScript script;

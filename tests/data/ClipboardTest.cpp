@@ -16,6 +16,7 @@
 
 #include "data/XmClipboard.h"
 #include "foundation/XmStartupTools.h"
+#include "gui/PumpUntil.h"
 #include "gui/RetriedStart.h"
 
 namespace {
@@ -26,18 +27,7 @@ HWND FindStore() {
   return FindWindowExW(HWND_MESSAGE, nullptr, TXmClipboard::WindowClassName, TXmClipboard::WindowTitle);
 }
 
-// Pumps messages (sent ones included) until done() or the deadline.
-template <class F>
-bool PumpUntil(F done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    if (done()) return true;
-    if (GetTickCount() >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using guitest::PumpUntil;
 
 // Pumps messages until the object is signalled; false on the deadline.
 bool WaitPumping(HANDLE object, DWORD ms) {

@@ -10,6 +10,7 @@
 #include "data/XmFileStreams.h"
 #include "data/XmSearch.h"
 #include "gui/Forms.h"
+#include "gui/PumpUntil.h"
 #include "gui/UnixShell.h"
 #include "NaiveSearch.h"
 
@@ -50,17 +51,7 @@ struct TempFile {
   }
 };
 
-// Pumps messages until `done` or the deadline.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-  return true;
-}
+using guitest::PumpUntil;
 
 // Waits until a message posted to this thread (a watch's report) waits in
 // its queue, without delivering it.

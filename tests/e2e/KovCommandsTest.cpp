@@ -103,12 +103,6 @@ class KovCommands : public KovToolsSession {
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the file holds \"" << Shown(FileBytes(file)) << "\"";
   }
-  static void Look(HWND main, const wchar_t* name) {
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1000);
-    SaveScreenshot(name);
-  }
 };
 
 TEST_F(KovCommands, SaveAllWritesEveryChangedDocument) {
@@ -422,7 +416,7 @@ TEST_F(KovCommands, CascadeAndBothTilesArrangeTheDocumentWindows) {
       EXPECT_LE(to(second), to(area));
       EXPECT_LE(to(area) - to(second), 1);
     }
-    Look(main, stacked ? L"commands-tile-horizontally" : L"commands-tile-vertically");
+    LookAt(stacked ? L"commands-tile-horizontally" : L"commands-tile-vertically", {main});
   }
 
   Command(main, TCommand::WindowCascade1);
@@ -439,7 +433,7 @@ TEST_F(KovCommands, CascadeAndBothTilesArrangeTheDocumentWindows) {
     HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), c[0].Window);
   }
-  Look(main, L"commands-cascade");
+  LookAt(L"commands-cascade", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -488,12 +482,12 @@ TEST_F(KovCommands, FitRowsFillsTheWindowWidthAndFollowsItsSize) {
   Command(main, TCommand::ViewFitRows1);
   int wide = 0;
   EXPECT_TRUE(WaitUntil([&] { return rowLength(wide) && wide > 16; })) << wide;
-  Look(main, L"commands-fit-rows");
+  LookAt(L"commands-fit-rows", {main});
   // A narrower window holds fewer bytes per row.
   SetWindowPos(main, nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOMOVE);
   int narrow = 0;
   EXPECT_TRUE(WaitUntil([&] { return rowLength(narrow) && narrow < wide && narrow > 0; })) << narrow << " " << wide;
-  Look(main, L"commands-fit-rows-narrow");
+  LookAt(L"commands-fit-rows-narrow", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -543,7 +537,7 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   POINT at{first.left + 150, (first.top + first.bottom) / 2};
   ClientToScreen(list, &at);
   LeftClickAt(at);
-  Look(main, L"commands-checksums");
+  LookAt(L"commands-checksums", {main});
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }))
       << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " at " << at.x << "," << at.y;
   PressKey(VK_DOWN, {VK_SHIFT});
@@ -588,7 +582,7 @@ TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
   // Stand-alone: no owner, a task-bar button of its own.
   EXPECT_EQ(GetWindow(options, GW_OWNER), nullptr);
   EXPECT_NE(GetWindowLongPtrW(options, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
-  Look(main, L"commands-export-options");
+  LookAt(L"commands-export-options", {main});
   HWND group = ChildWindow(options, L"GroupBox", L"Motorola S-Record");
   ASSERT_NE(group, nullptr);
   HWND bytesPerLine = ChildWindow(group, L"TXmNumEdit");
@@ -638,12 +632,12 @@ TEST_F(KovCommands, TheInspectorsOptionsOpenTheOptionsOnTheDataInspectorPage) {
              return cls == L"#32768" || cls.rfind(L"TTBTPopupWindow", 0) == 0;
            }) != nullptr;
   })) << "no context menu";
-  Look(main, L"commands-inspector-menu");
+  LookAt(L"commands-inspector-menu", {main});
   PressKey('O');
   HWND options = WaitForForm(L"Options");
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(OptionsPage(options), 3);  // "Data inspector"
-  Look(main, L"commands-inspector-options");
+  LookAt(L"commands-inspector-options", {main});
   Click(ChildWindow(options, L"Button", L"Cancel"));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(options) || !IsWindowVisible(options); }));
   CloseAndExpectExitCode0(main);

@@ -10,10 +10,12 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "KovWindows.h"
 #include "gui/RealPointer.h"
+#include "gui/ScreenCopy.h"
 #include "gui/ClipboardText.h"
 #include "gui/FileNameBox.h"
 #include "PortableCopy.h"
@@ -159,59 +161,37 @@ inline LPARAM CentreParam(const RECT& r) { return MAKELPARAM((r.left + r.right) 
 // A command chosen in the menu: its id from the command table.
 inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, CommandId(c), 0); }
 
-// A copy of a rectangle of the screen's pixels, 32 bits each (one copy: a
-// GetPixel each is slow under Wine).
-class TScreenCopy {
- public:
-  TScreenCopy(int x, int y, int w, int h) : w_(w), h_(h) {
-    screen_ = GetDC(nullptr);
-    mem_ = CreateCompatibleDC(screen_);
-    bi_.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    bmp_ = CreateDIBSection(screen_, &bi_, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem_, bmp_);
-    BitBlt(mem_, 0, 0, w, h, screen_, x, y, SRCCOPY);
-    SelectObject(mem_, old);
-  }
-  ~TScreenCopy() {
-    DeleteObject(bmp_);
-    DeleteDC(mem_);
-    ReleaseDC(nullptr, screen_);
-  }
-  TScreenCopy(const TScreenCopy&) = delete;
-  TScreenCopy& operator=(const TScreenCopy&) = delete;
-  uint32_t Pixel(int x, int y) const { return static_cast<const uint32_t*>(bits_)[y * w_ + x] & 0xFFFFFF; }
-  // As a 24-bit BMP file (viewers read a 32-bit one's empty fourth byte as
-  // full transparency).
-  void Save(const String& file) const {
-    const DWORD stride = (static_cast<DWORD>(w_) * 3 + 3) & ~3u;
-    std::vector<char> rows(static_cast<size_t>(stride) * h_);
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) std::memcpy(&rows[y * stride + x * 3], &static_cast<const uint32_t*>(bits_)[y * w_ + x], 3);
-    BITMAPINFOHEADER header = bi_.bmiHeader;
-    header.biBitCount = 24;
-    const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    BITMAPFILEHEADER fh{0x4D42, offset + static_cast<DWORD>(rows.size()), 0, 0, offset};
-    std::ofstream f(file.c_str(), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-    f.write(reinterpret_cast<const char*>(&header), sizeof header);
-    f.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-  }
+using guitest::SaveScreenshot;
+using guitest::ScreenshotFolder;
+using guitest::TScreenCopy;
 
- private:
-  int w_, h_;
-  HDC screen_, mem_;
-  BITMAPINFO bi_{};
-  HBITMAP bmp_;
-  void* bits_ = nullptr;
-};
+// Waits (a while at most) until the screen has shown the same pixels for
+// half a second: Wine hands a window's pixels to the screen on its own time.
+inline bool WaitUntilTheScreenSettles() {
+  auto copy = [] { return std::make_unique<TScreenCopy>(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); };
+  std::unique_ptr<TScreenCopy> last = copy();
+  DWORD since = GetTickCount();
+  return WaitUntil(
+      [&] {
+        std::unique_ptr<TScreenCopy> now = copy();
+        if (!now->SamePixels(*last)) {
+          last = std::move(now);
+          since = GetTickCount();
+        }
+        return GetTickCount() - since >= 500;
+      },
+      5000);
+}
 
-// A screenshot of the whole screen as a BMP in the folder KOV_SCREENSHOTS
-// names (nothing without it): for looking at what the user sees.
-inline void SaveScreenshot(const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  TScreenCopy(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))
-      .Save(String(folder) + L"\\" + name + L".bmp");
+// What the user sees once the program has painted `windows`, as
+// "<name>.bmp" in the folder KOV_SCREENSHOTS names; nothing, and no waiting,
+// without it.
+inline void LookAt(const wchar_t* name, std::initializer_list<HWND> windows) {
+  if (ScreenshotFolder().empty()) return;
+  for (HWND w : windows) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (HWND w : windows) WaitUntilIdle(w);
+  WaitUntilTheScreenSettles();
+  SaveScreenshot(name);
 }
 
 // With KOV_SCREENSHOTS naming a folder: leaves "<name>.request" there and

@@ -35,44 +35,18 @@ String TextOf(HWND w) {
 // The visible child windows of a class (exact name), top to bottom, then
 // left to right on screen.
 std::vector<HWND> Children(HWND parent, const String& cls) {
-  struct Want {
-    String cls;
-    std::vector<HWND> found;
-  } want{cls, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        if (ClassOf(w) == want->cls && IsWindowVisible(w)) want->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  std::sort(want.found.begin(), want.found.end(), [](HWND a, HWND b) {
+  std::vector<HWND> found = ChildWindows(parent, [&](HWND w) { return ClassOf(w) == cls && IsWindowVisible(w); });
+  std::sort(found.begin(), found.end(), [](HWND a, HWND b) {
     RECT ra{}, rb{};
     GetWindowRect(a, &ra);
     GetWindowRect(b, &rb);
     return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
   });
-  return want.found;
+  return found;
 }
 // The child of a class with that text (also on hidden pages).
 HWND ChildWithText(HWND parent, const String& cls, const String& text) {
-  struct Want {
-    String cls, text;
-    HWND found = nullptr;
-  } want{cls, text};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* want = reinterpret_cast<Want*>(l);
-        if (ClassOf(w) == want->cls && TextOf(w) == want->text) {
-          want->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&want));
-  return want.found;
+  return FirstChild(parent, [&](HWND w) { return ClassOf(w) == cls && TextOf(w) == text; });
 }
 
 class KovEditDialogs : public KovSession {
@@ -339,17 +313,9 @@ TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
   ASSERT_NE(dialog, nullptr);
   Screenshot(L"options");
   // The bytes-per-row box is the combo box that lists 4096.
-  HWND bytesPerRow = nullptr;
-  EnumChildWindows(
-      dialog,
-      [](HWND w, LPARAM l) -> BOOL {
-        if (ClassOf(w) == L"TComboBox" && SendMessageW(w, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"4096")) >= 0) {
-          *reinterpret_cast<HWND*>(l) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&bytesPerRow));
+  HWND bytesPerRow = FirstChild(dialog, [](HWND w) {
+    return ClassOf(w) == L"TComboBox" && SendMessageW(w, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"4096")) >= 0;
+  });
   ASSERT_NE(bytesPerRow, nullptr);
   HWND backups = ChildWithText(dialog, L"TCheckBox", L"Create backups (BAK files)");
   ASSERT_NE(backups, nullptr);

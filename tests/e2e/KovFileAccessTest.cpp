@@ -36,28 +36,13 @@ bool MessageBarShown(HWND main) {
   HWND client = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
   HWND doc = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   if (!doc) return false;
-  bool shown = false;
-  EnumChildWindows(
-      doc,
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (String(cls) == L"TKovToolBar" && IsWindowVisible(w)) *reinterpret_cast<bool*>(l) = true;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
-  return shown;
+  return FirstChild(doc, [](HWND w) {
+           wchar_t cls[64] = {};
+           GetClassNameW(w, cls, 64);
+           return String(cls) == L"TKovToolBar" && IsWindowVisible(w);
+         }) != nullptr;
 }
 
-// The screen as the user sees it once the program has painted it; only
-// when screenshots are asked for.
-void Look(const wchar_t* name, std::initializer_list<HWND> windows) {
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-  for (HWND w : windows) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  // Wine hands window pixels to the screen on its own time.
-  Sleep(1000);
-  SaveScreenshot(name);
-}
 
 class KovFileAccess : public KovToolsSession {
  protected:
@@ -79,7 +64,7 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(StatusBecomes(main, L"Readonly"));
     EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); })) << "nothing says why";
-    Look(L"file-access-refused", {main});
+    LookAt(L"file-access-refused", {main});
     TypeKeys("41");
     Press('S', VK_CONTROL);
     EXPECT_FALSE(WaitUntil([&] { return StatusShows(main, L"* Modified *"); }, 1500));
@@ -97,7 +82,7 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
   EXPECT_FALSE(MessageBarShown(main));
   TypeKeys("41");
   EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); })) << "the key was lost without a word";
-  Look(L"file-access-held", {main});
+  LookAt(L"file-access-held", {main});
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
   CloseHandle(other);
   TypeKeys("42");
@@ -134,7 +119,7 @@ TEST_F(KovFileAccess, SaveAllNamesTheFileThatRefusedItsBytesAndSaysNothingWasWri
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
   const String text = BoxText(box);
-  Look(L"file-access-save-refused", {main, box});
+  LookAt(L"file-access-save-refused", {main, box});
   EXPECT_NE(text.find(L"\"" + a + L"\""), String::npos) << StringToUtf8(text);
   EXPECT_NE(text.find(L"before anything was written"), String::npos) << StringToUtf8(text);
   EXPECT_EQ(text.find(L"partly"), String::npos) << StringToUtf8(text);
@@ -168,12 +153,12 @@ TEST_F(KovFileAccess, AFileAnotherProgramHeldWhileWritingItIsReadOnceItLetsGo) {
   WriteFile(other, &changed[1024], 100, &put, nullptr);
   // Kov heard of it and could not read it.
   EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); }));
-  Look(L"file-access-held-while-written", {main});
+  LookAt(L"file-access-held-while-written", {main});
   CloseHandle(other);
   EXPECT_TRUE(WaitUntil([&] { return !MessageBarShown(main); }));
   Press('A', VK_CONTROL);
   EXPECT_TRUE(StatusBecomes(main, L"Length(h): 464"));
-  Look(L"file-access-read-again", {main});
+  LookAt(L"file-access-read-again", {main});
   CloseAndExpectExitCode0(main);
   EXPECT_EQ(FileBytes(data), changed);
 }
@@ -204,7 +189,7 @@ TEST_F(KovFileAccess, SavingOverAChangeKovNeverReadAsksFirst) {
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
   const String text = BoxText(box);
-  Look(L"file-access-changed-question", {main, box});
+  LookAt(L"file-access-changed-question", {main, box});
   EXPECT_NE(text.find(L"\"" + data + L"\""), String::npos) << StringToUtf8(text);
   EXPECT_NE(text.find(L"changed by another program"), String::npos) << StringToUtf8(text);
   Answer(box, IDNO);

@@ -88,13 +88,6 @@ class KovFocus : public KovSession {
     for (uint8_t b : now) shown += StringToUtf8(IntToHex(b, 2)) + " ";
     return ::testing::AssertionFailure() << "bytes at " << at << " are " << shown;
   }
-  // Looks at the screen (with KOV_SCREENSHOTS set) once the program painted.
-  static void Look(HWND main, const wchar_t* name) {
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1000);
-    SaveScreenshot(name);
-  }
   // Ctrl+F, the text typed into the find dialog, Enter.
   void FindText(HWND main, const char* text) {
     ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
@@ -124,7 +117,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterASaveWithItsBackupCopy) {
   PressChord({VK_CONTROL, 'S'});
   ASSERT_TRUE(BytesBecome(data, 0, {0x77, 0x01, 0x02}));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  Look(main, L"focus-after-save");
+  LookAt(L"focus-after-save", {main});
   // The caret stood after the typed byte: Right moves on to 2.
   PressChord({VK_RIGHT});
   TypeLowerCase("77");
@@ -151,7 +144,7 @@ TEST_F(KovFocus, KeysGoToTheHexEditAfterAFindThroughALargeFile) {
   // Found: the caret at the hit's start.
   ASSERT_TRUE(WaitUntil([&] { return StatusShows(main, L"Offset(h): " + IntToHex(at, 1)); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
-  Look(main, L"focus-after-find");
+  LookAt(L"focus-after-find", {main});
   // Right leaves the selected hit past its end.
   PressChord({VK_RIGHT});
   TypeLowerCase("77");
@@ -228,7 +221,7 @@ TEST_F(KovFocus, TheLastFileOpenedIsActiveAndSwitchedDocumentsTakeTheKeys) {
     ASSERT_TRUE(BytesBecome(b, 0, s.B));
     ASSERT_TRUE(WaitUntil([&] { return Idle(main) && !StatusShows(main, L"* Modified *"); }));
   }
-  Look(main, L"focus-after-switch");
+  LookAt(L"focus-after-switch", {main});
 }
 
 TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
@@ -240,20 +233,12 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   // The document tab strip: the tab control with a tab per document.
-  struct Find {
-    HWND tabs = nullptr;
-  } find;
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM l) -> BOOL {
-        wchar_t cls[64] = {};
-        GetClassNameW(w, cls, 64);
-        if (String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == 2)
-          reinterpret_cast<Find*>(l)->tabs = w;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  HWND tabs = find.tabs;
+  const std::vector<HWND> strips = ChildWindows(main, [](HWND w) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == 2;
+  });
+  HWND tabs = strips.empty() ? nullptr : strips.back();
   ASSERT_NE(tabs, nullptr);
   RemoteBlock remote(pid_, sizeof(RECT));
   SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.At()));
@@ -305,7 +290,7 @@ TEST_F(KovFocus, CtrlTabTurnsThePagesOfTheFindAndOptionsDialogs) {
     PressChord({VK_CONTROL, VK_SHIFT, VK_TAB});
     PressChord({VK_CONTROL, VK_SHIFT, VK_TAB});
     EXPECT_TRUE(shows(first - 1));
-    Look(main, c.Caption == String(L"Find") ? L"focus-find-pages" : L"focus-options-pages");
+    LookAt(c.Caption == String(L"Find") ? L"focus-find-pages" : L"focus-options-pages", {main});
     PressChord({VK_ESCAPE});
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
   }

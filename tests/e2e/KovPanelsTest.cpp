@@ -18,39 +18,34 @@ constexpr LRESULT kHitCaption = 2000, kHitCloseButton = 2001;
 // A visible window of the program with that title: a panel, docked (a child
 // of the main window) or floating (inside its own frame).
 HWND Panel(HWND main, const String& caption) {
-  struct Want {
-    String caption;
-    HWND found = nullptr;
-  } want{caption};
-  auto look = [](HWND w, LPARAM l) -> BOOL {
-    auto* want = reinterpret_cast<Want*>(l);
-    // Shown means seen: visible, in a dock or frame that has room for it.
+  // Shown means seen: visible, in a dock or frame that has room for it.
+  auto shown = [&](HWND w) {
     RECT r{};
     GetWindowRect(GetParent(w), &r);
-    if (TitleOf(w) == want->caption && IsWindowVisible(w) && r.right > r.left && r.bottom > r.top) want->found = w;
-    return want->found ? FALSE : TRUE;
+    return TitleOf(w) == caption && IsWindowVisible(w) && r.right > r.left && r.bottom > r.top;
   };
-  EnumChildWindows(main, look, reinterpret_cast<LPARAM>(&want));
-  if (!want.found) {
+  HWND found = FirstChild(main, shown);
+  if (!found) {
     // Floating: a child of a frame the main window owns.
     DWORD pid = 0;
     GetWindowThreadProcessId(main, &pid);
     struct Frames {
       DWORD pid;
-      Want* want;
-      BOOL (*look)(HWND, LPARAM);
-    } frames{pid, &want, look};
+      const std::function<bool(HWND)> shown;
+      HWND found = nullptr;
+    } frames{pid, shown};
     EnumWindows(
         [](HWND top, LPARAM l) -> BOOL {
           auto* f = reinterpret_cast<Frames*>(l);
           DWORD owner = 0;
           GetWindowThreadProcessId(top, &owner);
-          if (owner == f->pid && IsWindowVisible(top)) EnumChildWindows(top, f->look, reinterpret_cast<LPARAM>(f->want));
-          return f->want->found ? FALSE : TRUE;
+          if (owner == f->pid && IsWindowVisible(top)) f->found = FirstChild(top, f->shown);
+          return f->found ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&frames));
+    found = frames.found;
   }
-  return want.found;
+  return found;
 }
 
 // A point of the panel's frame that answers `code`, searched in its top
@@ -84,14 +79,6 @@ int ClientWidth(HWND w) {
 
 class KovPanels : public KovSession {
  protected:
-  // What the user sees, once the program has painted it (only when looked
-  // at).
-  static void Look(HWND main, const wchar_t* name) {
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1500);
-    SaveScreenshot(name);
-  }
   // Presses at `from`, moves to `to` in steps, and lets go once `arrived`
   // holds (the program follows the mouse at its own pace).
   HWND main_ = nullptr;
@@ -139,21 +126,9 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   }));
   // "Results", hidden until used, is hidden itself, not kept showing in a
   // dock of no height.
-  struct Hidden {
-    bool found = false, visibleStyle = false;
-  } results;
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM l) -> BOOL {
-        if (TitleOf(w) != L"Results") return TRUE;
-        auto* r = reinterpret_cast<Hidden*>(l);
-        r->found = true;
-        r->visibleStyle = (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&results));
-  EXPECT_TRUE(results.found);
-  EXPECT_FALSE(results.visibleStyle);
+  HWND results = FirstChild(main, [](HWND w) { return TitleOf(w) == L"Results"; });
+  EXPECT_NE(results, nullptr);
+  EXPECT_FALSE(results && (GetWindowLongW(results, GWL_STYLE) & WS_VISIBLE) != 0);
   // The grid lives in the panel, the panel at the right of the documents,
   // 375 pixels wide inside its frame.
   EXPECT_TRUE(IsChild(panel, grid));
@@ -175,7 +150,7 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
     SendMessageTimeoutW(grid, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
     return String(text).find(L"Int32\t50462976") != String::npos;
   }));
-  Look(main, L"kov-panels-docked");
+  LookAt(L"kov-panels-docked", {main});
 
   // The caption's close button hides it; the documents take the room.
   POINT close{};
@@ -228,7 +203,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   HWND results = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (results = Panel(main, L"Results")) != nullptr; }));
   const int dockedWidth = ClientWidth(results);
-  Look(main, L"kov-panels-both-docked");
+  LookAt(L"kov-panels-both-docked", {main});
   // Its frame is laid out once it shows.
   POINT caption{};
   ASSERT_TRUE(WaitUntil([&] { return FindHit(results, kHitCaption, caption); }, 5000));
@@ -244,7 +219,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   }));
   // Floating, it keeps the size it had docked (not the size it was made with).
   EXPECT_EQ(ClientWidth(results), dockedWidth);
-  Look(main, L"kov-panels-floating");
+  LookAt(L"kov-panels-floating", {main});
   CloseAndExpectExitCode0(main);
 
   const std::string ini = ReadAll(IniFile());

@@ -162,8 +162,7 @@ TEST_F(KovPlacement, TheFirstStartTakesTheSystemsDefaultPlacement) {
     EXPECT_TRUE(WaitUntil([&] { return !(GetWindowLongW(edit, GWL_STYLE) & WS_HSCROLL); }, 5000))
         << "the document's rows do not fit its window: it scrolls sideways";
   }
-  Sleep(500);
-  SaveScreenshot(L"placement-first-start");
+  LookAt(L"placement-first-start", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -211,8 +210,7 @@ TEST_F(KovPlacement, AMaximisedDocumentsButtonsStayAtTheMenuBarsRightEnd) {
       return barRight() - close.right == gap;
     })) << "the close button ends at " << close.right << ", the bar at " << barRight();
   }
-  Sleep(500);
-  SaveScreenshot(L"placement-menubar-resized");
+  LookAt(L"placement-menubar-resized", {main});
   CloseAndExpectExitCode0(main);
 }
 

@@ -181,11 +181,7 @@ TEST_F(KovRestart, AToolbarDraggedToTheBottomDockIsThereAfterARestart) {
   RECT s{};
   GetWindowRect(standard, &s);
   EXPECT_LE(s.bottom, docs.top);
-  if (GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) {
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1500);
-    SaveScreenshot(L"kov-toolbar-restored");
-  }
+  LookAt(L"kov-toolbar-restored", {main});
   CloseAndExpectExitCode0(main);
 }
 

@@ -15,6 +15,7 @@
 #include "KovBenchProcess.h"
 #include "app/CommandTable.h"
 #include "bench/KovBench.h"
+#include "rtl/FileBytes.h"
 #include "structure/KsyBenchScenes.h"
 #include "structure/KsyCatalog.h"
 
@@ -74,16 +75,7 @@ String PeFile() {
   return file;
 }
 
-std::string ReadAll(const String& file) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string bytes(GetFileSize(h, nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(h);
-  bytes.resize(read);
-  return bytes;
-}
+using rtltest::ReadAll;
 
 // Medians (ms) of the in-process first screens, set beside Kov.exe's.
 double g_inProcessZip = 0, g_inProcessPe = 0;

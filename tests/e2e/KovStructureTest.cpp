@@ -139,12 +139,6 @@ class KovStructure : public KovToolsSession {
     if (!a) return a;
     return StatusBecomes(main, length);
   }
-  static void Look(HWND main, const wchar_t* name) {
-    if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) return;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    WaitUntilIdle(main);
-    SaveScreenshot(name);
-  }
 };
 
 TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
@@ -165,7 +159,7 @@ TEST_F(KovStructure, APngsWidthIsSelectedEditedAndSaved) {
   Key(tree, VK_RIGHT);
   Key(tree, VK_DOWN);
   EXPECT_TRUE(Selects(main, L"Block(h): 21-54", L"Length(h): 34"));
-  Look(main, L"structure-png.png");
+  LookAt(L"structure-png.png", {main});
   // ihdr (the fourth row) opened: its width is bytes 0x10-0x13.
   Key(tree, VK_HOME);
   Key(tree, VK_DOWN, 3);
@@ -216,7 +210,7 @@ TEST_F(KovStructure, ADamagedPngShowsTheErrorAndTheFieldsBeforeIt) {
       << StringToUtf8(TextOf(error));
   Key(tree, VK_UP, 2);
   EXPECT_TRUE(Selects(main, L"Block(h): 10-1C", L"Length(h): D"));
-  Look(main, L"structure-damaged.png");
+  LookAt(L"structure-damaged.png", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -242,7 +236,7 @@ TEST_F(KovStructure, AStructsTextFormIsShownAsItsValue) {
   EXPECT_TRUE(Selects(main, L"Block(h): 4-7", L"Length(h): 4"));
   Key(tree, VK_DOWN);
   EXPECT_TRUE(Selects(main, L"Block(h): 8-B", L"Length(h): 4"));
-  Look(main, L"structure-to-string");
+  LookAt(L"structure-to-string", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -277,7 +271,7 @@ TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
   Key(tree, VK_RIGHT);
   Key(tree, VK_DOWN, 2);
   WaitUntilIdle(main);
-  Look(main, L"structure-zip");
+  LookAt(L"structure-zip", {main});
   CloseAndExpectExitCode0(main);
 
   // Kov.exe's copy, the PE description chosen in the list.
@@ -300,7 +294,7 @@ TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
   Key(tree, VK_RIGHT);
   Key(tree, VK_DOWN, 2);
   WaitUntilIdle(main);
-  Look(main, L"structure-pe");
+  LookAt(L"structure-pe", {main});
   CloseAndExpectExitCode0(main);
 }
 

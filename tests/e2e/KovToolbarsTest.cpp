@@ -10,22 +10,7 @@ class KovToolbars : public KovSession {
  protected:
   // The toolbar of the main window with that caption.
   static HWND Toolbar(HWND main, const wchar_t* caption) {
-    struct Want {
-      const wchar_t* caption;
-      HWND found = nullptr;
-    } want{caption};
-    EnumChildWindows(
-        main,
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* want = reinterpret_cast<Want*>(l);
-          if (TitleOf(w) == want->caption && IsWindowVisible(w)) {
-            want->found = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&want));
-    return want.found;
+    return FirstChild(main, [&](HWND w) { return TitleOf(w) == caption && IsWindowVisible(w); });
   }
 };
 

@@ -113,32 +113,55 @@ inline std::vector<String> ItemTexts(HWND box, UINT count, UINT length, UINT tex
   return texts;
 }
 
-// A visible child window of `parent` whose class ends with `cls` (the
-// program's controls are subclasses, "TComboBox" of "ComboBox") and, when
-// given, with the text.
-inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+// The child windows of `parent`, at any depth, that `wanted` picks, in the
+// system's order.
+inline std::vector<HWND> ChildWindows(HWND parent, const std::function<bool(HWND)>& wanted) {
   struct Want {
-    String cls, text;
-    HWND found = nullptr;
-  } want{cls, text};
+    const std::function<bool(HWND)>& wanted;
+    std::vector<HWND> found;
+  } want{wanted, {}};
   EnumChildWindows(
       parent,
       [](HWND w, LPARAM l) -> BOOL {
         auto* want = reinterpret_cast<Want*>(l);
-        wchar_t name[64] = {}, caption[256] = {};
-        GetClassNameW(w, name, 64);
-        GetWindowTextW(w, caption, 256);
-        const String found = name;
-        const bool kind = found.size() >= want->cls.size() &&
-                          _wcsicmp(found.c_str() + found.size() - want->cls.size(), want->cls.c_str()) == 0;
-        if (kind && IsWindowVisible(w) && (want->text.empty() || caption == want->text)) {
-          want->found = w;
-          return FALSE;
-        }
+        if (want->wanted(w)) want->found.push_back(w);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&want));
   return want.found;
+}
+
+// The first of them; null when none.
+inline HWND FirstChild(HWND parent, const std::function<bool(HWND)>& wanted) {
+  struct Want {
+    const std::function<bool(HWND)>& wanted;
+    HWND found = nullptr;
+  } want{wanted};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM l) -> BOOL {
+        auto* want = reinterpret_cast<Want*>(l);
+        if (!want->wanted(w)) return TRUE;
+        want->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&want));
+  return want.found;
+}
+
+// A visible child window of `parent` whose class ends with `cls` (the
+// program's controls are subclasses, "TComboBox" of "ComboBox") and, when
+// given, with the text.
+inline HWND ChildWindow(HWND parent, const String& cls, const String& text = {}) {
+  return FirstChild(parent, [&](HWND w) {
+    wchar_t name[64] = {}, caption[256] = {};
+    GetClassNameW(w, name, 64);
+    GetWindowTextW(w, caption, 256);
+    const String found = name;
+    const bool kind =
+        found.size() >= cls.size() && _wcsicmp(found.c_str() + found.size() - cls.size(), cls.c_str()) == 0;
+    return kind && IsWindowVisible(w) && (text.empty() || caption == text);
+  });
 }
 
 // A visible top-level window of process `pid` that `wanted` accepts (given

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "gui/RetriedStart.h"
+#include "rtl/FileBytes.h"
 #include "rtl/SysUtils.h"
 
 namespace e2e {
@@ -21,17 +19,8 @@ inline String BuiltProgram() {
   return dir + L"Kov.exe";
 }
 
-inline std::string ReadAll(const String& file) {
-  std::ifstream f(file.c_str(), std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline void WriteAll(const String& file, const std::string& bytes) {
-  std::ofstream f(file.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+using rtltest::ReadAll;
+using rtltest::WriteAll;
 
 // A job whose programs end with this process: a test program that stops
 // on a fault leaves no Kov.exe behind holding its output open (the test

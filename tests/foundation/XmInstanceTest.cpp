@@ -10,24 +10,12 @@
 
 #include "foundation/XmInstanceManager.h"
 #include "foundation/XmStartupTools.h"
+#include "gui/PumpUntil.h"
 #include "rtl/WinClasses.h"
 
 namespace {
 
-// Pumps messages and main-thread calls until `done` or the deadline.
-template <class F>
-bool PumpUntil(F done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    CheckSynchronize();
-    if (done()) return true;
-    if (GetTickCount() >= end) return false;
-    HANDLE sync = SyncEvent();
-    MsgWaitForMultipleObjects(1, &sync, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using guitest::PumpUntil;
 
 void SendCopyData(HWND to, const void* data, DWORD bytes, ULONG_PTR value = 0) {
   COPYDATASTRUCT cds{value, bytes, const_cast<void*>(data)};

@@ -16,6 +16,7 @@
 #include "foundation/XmFormatting.h"
 #include "foundation/XmLanguage.h"
 #include "foundation/XmStartupTools.h"
+#include "rtl/FileBytes.h"
 
 using namespace XmLanguage;
 
@@ -28,15 +29,10 @@ String Folder() { return XmStartup::ExtractFileFolder(Program()); }
 
 void WriteText(const String& file, const std::string& text) {
   XmStartup::CreateFolderPath(XmStartup::ExtractFileFolder(file));
-  std::ofstream(file.c_str(), std::ios::binary | std::ios::trunc) << text;
+  rtltest::WriteAll(file, text);
 }
 
-std::string ReadText(const String& file) {
-  std::ifstream f(file.c_str(), std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using rtltest::ReadAll;
 
 String AppData(int csidl) {
   wchar_t buf[MAX_PATH] = {};
@@ -215,8 +211,8 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, FirstRunStoresTheOnlyLanguageWithoutAsking) {
   ASSERT_EQ(Run(L"--startup \"" + out + L"\""), 0u);
-  EXPECT_EQ(ReadText(lang), "ENU");
-  EXPECT_EQ(ReadText(out), "bytes|");
+  EXPECT_EQ(ReadAll(lang), "ENU");
+  EXPECT_EQ(ReadAll(out), "bytes|");
 }
 
 TEST_F(StartupTest, StoredChoiceSelectsTheModule) {
@@ -224,7 +220,7 @@ TEST_F(StartupTest, StoredChoiceSelectsTheModule) {
   XmStartup::CreateFolderPath(dir + L"Langs");
   ASSERT_TRUE(CopyFileW((Folder() + L"Langs\\foundation_language_tests.DEU").c_str(), (dir + L"Langs\\langcopy.DEU").c_str(), FALSE));
   ASSERT_EQ(Run(L"--startup \"" + out + L"\""), 0u);
-  std::string text = ReadText(out);
+  std::string text = ReadAll(out);
   EXPECT_EQ(text.substr(0, text.find('|')), "Bytes (Modul)");
   EXPECT_NE(text.find("Langs\\langcopy.DEU"), std::string::npos) << text;
 }
@@ -232,11 +228,11 @@ TEST_F(StartupTest, StoredChoiceSelectsTheModule) {
 TEST_F(StartupTest, ChooseLangSwitchIsCaseSensitive) {
   WriteText(lang, "XXX");
   ASSERT_EQ(Run(L"--startup \"" + out + L"\" /ChooseLang"), 0u);
-  EXPECT_EQ(ReadText(lang), "XXX");
-  EXPECT_EQ(ReadText(out), "bytes|");
+  EXPECT_EQ(ReadAll(lang), "XXX");
+  EXPECT_EQ(ReadAll(out), "bytes|");
   DeleteFileW(out.c_str());
   ASSERT_EQ(Run(L"/chooselang"), 0u);
-  EXPECT_EQ(ReadText(lang), "ENU");
+  EXPECT_EQ(ReadAll(lang), "ENU");
   EXPECT_EQ(GetFileAttributesW(out.c_str()), INVALID_FILE_ATTRIBUTES);  // the choice run does only the choice
 }
 
@@ -254,8 +250,8 @@ TEST_F(StartupTest, FirstRunAsksWhenThereIsAChoice) {
     EXPECT_EQ(driver.count, 2);
     EXPECT_EQ(driver.selection, 0);  // the user's own language is preselected
   }
-  EXPECT_EQ(ReadText(lang), "DEU");
-  std::string text = ReadText(out);
+  EXPECT_EQ(ReadAll(lang), "DEU");
+  std::string text = ReadAll(out);
   EXPECT_EQ(text.substr(0, text.find('|')), "Bytes (Modul)");
 }
 
@@ -267,7 +263,7 @@ TEST_F(StartupTest, CancelledChoiceLetsTheFirstRunGoOn) {
     ASSERT_EQ(Run(L"--startup \"" + out + L"\""), 0u);
   }
   EXPECT_EQ(GetFileAttributesW(lang.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(ReadText(out), "bytes|");  // no language: the default lookup finds nothing here
+  EXPECT_EQ(ReadAll(out), "bytes|");  // no language: the default lookup finds nothing here
 }
 
 }  // namespace

@@ -20,25 +20,14 @@
 #include "foundation/TinyHttpServer.h"
 #include "foundation/XmSystem.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/PumpUntil.h"
 #include "rtl/WinClasses.h"
 
 namespace {
 
 using namespace httptest;
 
-template <class F>
-bool PumpUntil(F done, DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    CheckSynchronize();
-    if (done()) return true;
-    if (GetTickCount() >= end) return false;
-    HANDLE sync = SyncEvent();
-    MsgWaitForMultipleObjects(1, &sync, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using guitest::PumpUntil;
 
 struct Event {
   HANDLE h = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -14,17 +14,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "rtl/FileBytes.h"
 #include "structure/KsyBenchScenes.h"
 #include "structure/KsyWalk.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using rtltest::ReadAll;
 
 const std::string kFormats = KOV_SOURCE_DIR "/res/Formats";
 
@@ -38,7 +34,7 @@ void RunFirstScreen(benchmark::State& state, const char* description, MakeSource
   int64_t fields = 0, bytes = 0;
   for (auto _ : state) {
     // The description is loaded when chosen: part of the first screen.
-    TKsyLoader fresh([](const std::string& path) { return ReadFile(kFormats + "/" + path + ".ksy"); });
+    TKsyLoader fresh([](const std::string& path) { return ReadAll(kFormats + "/" + path + ".ksy"); });
     const TKsyDescription* d = fresh.Load(description);
     auto source = make();
     TKsyInterpreter interp(*d, source);
@@ -55,7 +51,7 @@ void BM_FirstScreenZip1GiB(benchmark::State& state) {
 BENCHMARK(BM_FirstScreenZip1GiB)->Unit(benchmark::kMillisecond);
 
 void BM_FirstScreenKovExe(benchmark::State& state) {
-  const std::string pe = ReadFile(PePath());
+  const std::string pe = ReadAll(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
   const auto shared = std::make_shared<const std::string>(pe);
   RunFirstScreen(state, "executable/microsoft_pe", [&] { return std::make_shared<TBytesSource>(shared); });
@@ -77,10 +73,10 @@ int64_t WalkSkippingSymbols(TKsyStruct& root) {
 }
 
 void BM_FullParseKovExeHeaders(benchmark::State& state) {
-  const std::string pe = ReadFile(PePath());
+  const std::string pe = ReadAll(PePath());
   if (pe.empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
   const auto shared = std::make_shared<const std::string>(pe);
-  TKsyLoader loader([](const std::string& path) { return ReadFile(kFormats + "/" + path + ".ksy"); });
+  TKsyLoader loader([](const std::string& path) { return ReadAll(kFormats + "/" + path + ".ksy"); });
   const TKsyDescription* d = loader.Load("executable/microsoft_pe");
   int64_t fields = 0;
   for (auto _ : state) {
@@ -101,7 +97,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 void BM_FullParseKovExeHeadersNode(benchmark::State& state) {
   const std::string pe = PePath();
-  if (ReadFile(pe).empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
+  if (ReadAll(pe).empty()) return state.SkipWithError("no Kov.exe: build win64 or set KOV_STRUCTURE_BENCH_PE");
   const char* m = std::getenv("KOV_STRUCTURE_BENCH_NODE_MODULES");
   const std::string modules = m ? m : KOV_SOURCE_DIR "/build/npm/node_modules";
   char self[4096] = {};

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "gui/GuiTestUtil.h"
+#include "themes/LoopSteps.h"
 #include "themes/TBTComboItems.h"
 #include "themes/TBTPopups.h"
 #include "themes/TBTZudadez2Theme.h"
@@ -31,32 +32,13 @@ using namespace themestest;
 
 namespace {
 
-constexpr UINT kRunStep = WM_APP + 41;
-
-// Runs steps of a test inside the nested edit loop, after the keys queued
-// before them.
-class TStepWindow : public TCustomControl {
- public:
-  using TCustomControl::TCustomControl;
-  std::deque<std::function<void()>> Steps;  // steps add steps while they run
-
- protected:
-  void WndProc(TMessage& m) override {
-    if (m.Msg == kRunStep) {
-      Steps.at(m.WParam)();
-      return;
-    }
-    TCustomControl::WndProc(m);
-  }
-};
-
 class ComboItems : public TThemedItemsTest<500> {
  protected:
   void SetUp() override {
     TThemedItemsTest<500>::SetUp();
     Bar = new TTestToolbar(Form);
     Bar->SetParent(Form);
-    Steps = new TStepWindow(Bar);
+    Steps = new TLoopSteps(Bar);
     Steps->SetParent(Form);
     Steps->SetBounds(10, 200, 20, 20);
     Combo = new TTBTComboBoxItem(Bar);
@@ -104,10 +86,7 @@ class ComboItems : public TThemedItemsTest<500> {
     PostMessageW(w, WM_KEYUP, vk, 0xC0000001);
   }
   // Queues a step to run once what was posted before it has been handled.
-  void Then(std::function<void()> step) {
-    Steps->Steps.push_back(std::move(step));
-    PostMessageW(Steps->Handle(), kRunStep, Steps->Steps.size() - 1, 0);
-  }
+  void Then(std::function<void()> step) { Steps->Later(std::move(step)); }
   // The edit control's text and selection, read inside the loop.
   struct TSeen {
     String text;
@@ -123,7 +102,7 @@ class ComboItems : public TThemedItemsTest<500> {
   }
 
   TTestToolbar* Bar = nullptr;
-  TStepWindow* Steps = nullptr;
+  TLoopSteps* Steps = nullptr;
   TTBTComboBoxItem* Combo = nullptr;
   std::vector<String> Changes;
 };

@@ -9,12 +9,14 @@
 
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
+#include "themes/LoopSteps.h"
 #include "themes/TBExtItems.h"
 #include "toolbar/TBDriver.h"
 #include "toolbar/TBTestHost.h"
 
 using namespace guitest;
 using namespace tbtest;
+using themestest::TLoopSteps;
 
 namespace {
 
@@ -26,24 +28,6 @@ class TRecordingEditItem : public TTBEditItem {
   std::vector<int> Reasons;
 };
 
-constexpr UINT kRunScript = WM_APP + 40;
-
-// Runs a step of a test inside the nested loop (a disable, a focus change).
-class TScriptWindow : public TCustomControl {
- public:
-  using TCustomControl::TCustomControl;
-  std::function<void()> Step;
-
- protected:
-  void WndProc(TMessage& m) override {
-    if (m.Msg == kRunScript) {
-      if (Step) Step();
-      return;
-    }
-    TCustomControl::WndProc(m);
-  }
-};
-
 class EditItemFixture : public ::testing::Test {
  public:
   void SetUp() override {
@@ -51,7 +35,7 @@ class EditItemFixture : public ::testing::Test {
     Form->SetBounds(60, 60, 500, 200);
     Bar = new TTestToolbar(Form);
     Bar->SetParent(Form);
-    Other = new TScriptWindow(Form);
+    Other = new TLoopSteps(Form);
     Other->SetParent(Form);
     Other->SetBounds(10, 120, 100, 30);
     Before = AddItem(Form, Bar->Items, L"Before");
@@ -92,15 +76,12 @@ class EditItemFixture : public ::testing::Test {
   static void Chars(HWND w, const wchar_t* text) {
     for (; *text; ++text) PostMessageW(w, WM_CHAR, *text, 1);
   }
-  // Posts a step for the script window, run inside the nested loop.
-  void Later(std::function<void()> step) {
-    Other->Step = std::move(step);
-    PostMessageW(Other->Handle(), kRunScript, 0, 0);
-  }
+  // A step run inside the nested loop (a disable, a focus change).
+  void Later(std::function<void()> step) { Other->Later(std::move(step)); }
 
   TForm* Form = nullptr;
   TTestToolbar* Bar = nullptr;
-  TScriptWindow* Other = nullptr;
+  TLoopSteps* Other = nullptr;
   TTBCustomItem* Before = nullptr;
   TRecordingEditItem* Item = nullptr;
   TTBCustomItem* After = nullptr;

@@ -5,22 +5,21 @@
 // in-place control key by key inside the nested loop: key down, character,
 // key up, each sent straight to the control (no translation doubles them).
 #include <functional>
-#include <vector>
 
+#include "themes/LoopSteps.h"
 #include "themes/TBTEditItems.h"
 #include "themes/ThemedHost.h"
 
 namespace themestest {
 
-constexpr UINT kTypeKey = WM_APP + 41, kRunStep = WM_APP + 42;
+constexpr UINT kTypeKey = WM_APP + 41;
 
 // Sends the keys of a character (or a virtual key with no character) to the
 // edit control when its message arrives, and runs posted steps.
-class TKeyScript : public TCustomControl {
+class TKeyScript : public TLoopSteps {
  public:
-  using TCustomControl::TCustomControl;
+  using TLoopSteps::TLoopSteps;
   HWND Edit = nullptr;
-  std::vector<std::function<void()>> Steps;
 
  protected:
   void WndProc(TMessage& m) override {
@@ -33,11 +32,7 @@ class TKeyScript : public TCustomControl {
       SendMessageW(Edit, WM_KEYUP, vk, 0xC0000001);
       return;
     }
-    if (m.Msg == kRunStep) {
-      if (m.WParam < Steps.size() && Steps[m.WParam]) Steps[m.WParam]();
-      return;
-    }
-    TCustomControl::WndProc(m);
+    TLoopSteps::WndProc(m);
   }
 };
 
@@ -113,10 +108,7 @@ class TThemedEditTest : public TCanvasTest {
   // A key without a character (Backspace, arrows).
   void Key(WORD vk) { PostMessageW(Script->Handle(), kTypeKey, vk, 1); }
   // A step run inside the nested loop, after what was queued before it.
-  void Later(std::function<void()> step) {
-    Script->Steps.push_back(std::move(step));
-    PostMessageW(Script->Handle(), kRunStep, Script->Steps.size() - 1, 0);
-  }
+  void Later(std::function<void()> step) { Script->Later(std::move(step)); }
   static void Chars(HWND w, const wchar_t* text) {
     for (; *text; ++text) PostMessageW(w, WM_CHAR, *text, 1);
   }

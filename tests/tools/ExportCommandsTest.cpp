@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ToolsTestSupport.h"
+#include "rtl/FileBytes.h"
 #include "tools/XmExportCommands.h"
 #include "tools/XmHexImporter.h"
 
@@ -25,16 +26,8 @@ bool FileExists(const std::string& name) {
   return f != nullptr;
 }
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+using rtltest::ReadAll;
+using rtltest::WriteAll;
 
 }  // namespace
 
@@ -115,13 +108,13 @@ TEST(ExportCommands, EachGroupsExporterIsPrepared) {
 
 TEST(ExportCommands, ADocumentsFileIsRefusedBeforeItIsTouched) {
   const std::string name = TempFile("kov_export_refused.hex");
-  WriteFile(name, "the document's own bytes");
+  WriteAll(name, "the document's own bytes");
   TTestView view(Pattern(100));
   TXm32BitIntelHexExporter e;
   e.HexEdit = &view;
   e.EndOffset = 99;
   EXPECT_THROW(RunFileExport(e, Utf8ToString(name), [](const String&) { return true; }), EHexExporterError);
-  EXPECT_EQ(ReadFile(name), "the document's own bytes");
+  EXPECT_EQ(ReadAll(name), "the document's own bytes");
   EXPECT_EQ(view.Locks, 0);
   std::remove(name.c_str());
 }
@@ -141,7 +134,7 @@ TEST(ExportCommands, ACancelledExportLeavesNoFile) {
   progress.Updates = 0;
   EXPECT_TRUE(RunFileExport(e, Utf8ToString(name), nullptr));
   EXPECT_TRUE(FileExists(name));
-  EXPECT_EQ(ReadFile(name).substr(0, 1), ":");
+  EXPECT_EQ(ReadAll(name).substr(0, 1), ":");
   std::remove(name.c_str());
 }
 
@@ -208,7 +201,7 @@ TEST(ExportCommands, AReplacedFileStaysAsItWasAfterCancelOrError) {
   TXm32BitIntelHexExporter intel;
   for (TXmCustomHexExporter* e : {static_cast<TXmCustomHexExporter*>(&hex), static_cast<TXmCustomHexExporter*>(&intel)}) {
     SCOPED_TRACE(Narrow(e->GetFormatName()));
-    WriteFile(name, "the user's old file");
+    WriteAll(name, "the user's old file");
     e->HexEdit = &view;
     e->StartOffset = 0;
     e->EndOffset = 599999;
@@ -218,16 +211,16 @@ TEST(ExportCommands, AReplacedFileStaysAsItWasAfterCancelOrError) {
       TProgressScope scope(&progress);
       EXPECT_FALSE(RunFileExport(*e, Utf8ToString(name), nullptr));
     }
-    EXPECT_EQ(ReadFile(name), "the user's old file");
+    EXPECT_EQ(ReadAll(name), "the user's old file");
     view.Holes = {{300000, 1}};
     EXPECT_THROW(RunFileExport(*e, Utf8ToString(name), nullptr), EHexExporterError);
-    EXPECT_EQ(ReadFile(name), "the user's old file");
+    EXPECT_EQ(ReadAll(name), "the user's old file");
     view.Holes.clear();
     EXPECT_EQ(leftovers(), 0);
     // Complete: the export takes the file's place.
     EXPECT_TRUE(RunFileExport(*e, Utf8ToString(name), nullptr));
-    EXPECT_NE(ReadFile(name), "the user's old file");
-    EXPECT_GT(ReadFile(name).size(), 600000u);
+    EXPECT_NE(ReadAll(name), "the user's old file");
+    EXPECT_GT(ReadAll(name).size(), 600000u);
     EXPECT_EQ(leftovers(), 0);
   }
   std::remove(name.c_str());

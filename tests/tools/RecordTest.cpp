@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ToolsTestSupport.h"
+#include "rtl/FileBytes.h"
 #include "tools/XmHexExporter.h"
 #include "tools/XmHexImporter.h"
 
@@ -69,10 +70,7 @@ fs::path TempDir() {
   return dir;
 }
 
-std::string ReadFileBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using rtltest::ReadAll;
 
 
 // --- Exported layouts ------------------------------------------------------------
@@ -217,7 +215,7 @@ TEST(RecordExport, FileExportDeletesTheFileOnErrorAndWritesBOMWhenAsked) {
   EXPECT_FALSE(fs::exists(file));
   view.Holes.clear();
   e.ExportToFile(file.wstring());
-  EXPECT_EQ(ReadFileBytes(file).substr(0, 9), ":20000000");
+  EXPECT_EQ(ReadAll(file).substr(0, 9), ":20000000");
 }
 
 // --- Importers ----------------------------------------------------------------------
@@ -424,10 +422,7 @@ TEST(RecordImport, RefusedLockNonEmptyDocumentAndCancel) {
 
 // --- Round trips with srecord and binutils -----------------------------------------
 #ifndef _WIN32
-void WriteFileBytes(const fs::path& p, const std::string& s) {
-  std::ofstream f(p, std::ios::binary);
-  f << s;
-}
+using rtltest::WriteAll;
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -465,7 +460,7 @@ TEST(RecordRoundTrip, OurExportsReadBySrecCatAndByUs) {
     const fs::path file = TempDir() / (std::string(t.name) + ".rec"), bin = TempDir() / (std::string(t.name) + ".bin");
     e->ExportToFile(file.wstring());
     ASSERT_EQ(Shell("srec_cat " + file.string() + " " + t.srecFormat + " -o " + bin.string() + " -Binary"), 0) << t.name;
-    const std::string theirs = ReadFileBytes(bin);
+    const std::string theirs = ReadAll(bin);
     const std::string expected = view.Bytes().substr(static_cast<size_t>(t.start), static_cast<size_t>(t.end - t.start + 1));
     ASSERT_EQ(theirs.size(), static_cast<size_t>(t.end + 1)) << t.name;
     EXPECT_TRUE(theirs.substr(static_cast<size_t>(t.start)) == expected) << t.name << ": srec_cat reads other bytes";
@@ -510,7 +505,7 @@ TEST(RecordRoundTrip, EveryRecordSizeReadBySrecCat) {
       const fs::path file = TempDir() / "size.rec", bin = TempDir() / "size.bin";
       e->ExportToFile(file.wstring());
       ASSERT_EQ(Shell("srec_cat " + file.string() + " " + f.srecFormat + " -o " + bin.string() + " -Binary"), 0);
-      const std::string theirs = ReadFileBytes(bin);
+      const std::string theirs = ReadAll(bin);
       ASSERT_EQ(theirs.size(), static_cast<size_t>(f.end + 1)) << Narrow(e->GetFormatName()) << " size " << size;
       EXPECT_TRUE(theirs.substr(static_cast<size_t>(f.start)) ==
                   view.Bytes().substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start + 1)))
@@ -524,7 +519,7 @@ TEST(RecordRoundTrip, FilesOfSrecCatAndObjcopyImported) {
   if (!srec && !objcopy) GTEST_SKIP() << "neither srec_cat nor objcopy is installed";
   const std::string data = Pattern(70000, 3);
   const fs::path bin = TempDir() / "in.bin";
-  WriteFileBytes(bin, data);
+  WriteAll(bin, data);
   struct Case {
     bool available;
     std::string command;

@@ -21,7 +21,9 @@
 #include "gui/ComCtrls.h"
 #include "gui/ExtCtrls.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/ScreenCopy.h"
 #include "gui/ScriptedSteps.h"
+#include "rtl/FileBytes.h"
 #include "hexedit/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
@@ -308,52 +310,11 @@ class TTempFolder {
   static inline int counter_ = 0;
 };
 
-inline void WriteFileBytes(const String& name, const std::string& bytes) {
-  std::ofstream f(name.c_str(), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-inline std::string ReadFileBytes(const String& name) {
-  std::ifstream f(name.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using rtltest::ReadAll;
+using rtltest::WriteAll;
 
 inline bool Exists(const String& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A screenshot of a window as it is on the screen, as a BMP in the folder
-// KOV_SCREENSHOTS names (nothing without it): for looking at the windows.
-inline void SaveScreenshot(HWND window, const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
-  const int stride = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * h), 0,
-                      0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
-  std::ofstream f((String(folder) + L"\\" + name + L".bmp").c_str(), std::ios::binary);
-  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  f.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  f.write(static_cast<const char*>(bits), stride * h);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-}
+using guitest::SaveScreenshot;
 
 }  // namespace toolsdialogstest

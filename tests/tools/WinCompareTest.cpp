@@ -46,8 +46,8 @@ std::string Bytes5MB() { return Pattern(5 * 1000 * 1000, 7); }
 }  // namespace
 
 TEST_F(CompareDialog, IdenticalFilesAreReportedWithBothCaretsAtTheEnd) {
-  WriteFileBytes(dir_ / L"a.bin", Bytes5MB());
-  WriteFileBytes(dir_ / L"b.bin", Bytes5MB());
+  WriteAll(dir_ / L"a.bin", Bytes5MB());
+  WriteAll(dir_ / L"b.bin", Bytes5MB());
   String message;
   EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"b.bin", &message), mrOk);
   EXPECT_EQ(message, L"The chosen files are identical.");
@@ -67,8 +67,8 @@ TEST_F(CompareDialog, IdenticalFilesAreReportedWithBothCaretsAtTheEnd) {
 TEST_F(CompareDialog, ADifferenceIsSelectedInBothAndTheNextSearchFindsNoMore) {
   std::string changed = Bytes5MB();
   changed[3000000] ^= 0x10;
-  WriteFileBytes(dir_ / L"a.bin", Bytes5MB());
-  WriteFileBytes(dir_ / L"copy.bin", changed);
+  WriteAll(dir_ / L"a.bin", Bytes5MB());
+  WriteAll(dir_ / L"copy.bin", changed);
   host_.Arrangement = 1;
   EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"copy.bin"), mrOk);
   for (TCustomForm* d : host_.Docs) {
@@ -96,8 +96,8 @@ TEST_F(CompareDialog, ADifferenceIsSelectedInBothAndTheNextSearchFindsNoMore) {
 }
 
 TEST_F(CompareDialog, APrefixReportsTheSizesAndThenThatMoreDataFollows) {
-  WriteFileBytes(dir_ / L"long.bin", Pattern(1000));
-  WriteFileBytes(dir_ / L"short.bin", Pattern(1000).substr(0, 600));
+  WriteAll(dir_ / L"long.bin", Pattern(1000));
+  WriteAll(dir_ / L"short.bin", Pattern(1000).substr(0, 600));
   String message;
   Run(dir_ / L"long.bin", dir_ / L"short.bin", &message);
   EXPECT_EQ(message, LoadStr(SCompareSizesDiffer));
@@ -108,7 +108,7 @@ TEST_F(CompareDialog, APrefixReportsTheSizesAndThenThatMoreDataFollows) {
 }
 
 TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
-  WriteFileBytes(dir_ / L"same.bin", "0123456789");
+  WriteAll(dir_ / L"same.bin", "0123456789");
   TCustomForm* doc = host_.AddFileDocument(dir_ / L"same.bin");
   wchar_t saved[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, saved);

@@ -29,7 +29,7 @@ class ExportCommands : public ::testing::Test {
 }  // namespace
 
 TEST_F(ExportCommands, RecordExportProposesTheNameOffersOptionsAndWritesTheRecords) {
-  WriteFileBytes(dir_ / L"x.bin", "\x01\x02\x03\x04");
+  WriteAll(dir_ / L"x.bin", "\x01\x02\x03\x04");
   host_.Activate(host_.AddFileDocument(dir_ / L"x.bin"));
   String proposed;
   bool optionsButton = false;
@@ -52,7 +52,7 @@ TEST_F(ExportCommands, RecordExportProposesTheNameOffersOptionsAndWritesTheRecor
   EXPECT_EQ(proposed, L"x.hex");
   EXPECT_EQ(host_.ExportOptionsShown, 1);
   // 32-bit Intel HEX starts with an address record, even below 64 KiB.
-  EXPECT_EQ(ReadFileBytes(dir_ / L"x.hex"), ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n");
+  EXPECT_EQ(ReadAll(dir_ / L"x.hex"), ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n");
 }
 
 TEST_F(ExportCommands, SourceCodeExportHasNoOptionsButtonAndAnUntitledDocumentProposesItsCaption) {
@@ -73,12 +73,12 @@ TEST_F(ExportCommands, SourceCodeExportHasNoOptionsButtonAndAnUntitledDocumentPr
   ASSERT_TRUE(commands_.ExportToFile(TExportGroup::SourceCode, 2));
   EXPECT_FALSE(options);
   EXPECT_EQ(proposed, L"Untitled1.c");
-  EXPECT_NE(ReadFileBytes(dir_ / L"u.c").find("0x41, 0x42"), std::string::npos);
+  EXPECT_NE(ReadAll(dir_ / L"u.c").find("0x41, 0x42"), std::string::npos);
 }
 
 TEST_F(ExportCommands, TheDocumentsOwnFileIsRefusedUnderAnyName) {
   const std::string hex = ":0400000001020304F2\r\n:00000001FF\r\n";
-  WriteFileBytes(dir_ / L"firmware-image.hex", hex);
+  WriteAll(dir_ / L"firmware-image.hex", hex);
   TCustomForm* doc = host_.AddFileDocument(dir_ / L"firmware-image.hex");
   host_.Activate(doc);
   // Through the save dialog: the document's own name, proposed as it is.
@@ -90,7 +90,7 @@ TEST_F(ExportCommands, TheDocumentsOwnFileIsRefusedUnderAnyName) {
     return true;
   });
   EXPECT_THROW(commands_.ExportToFile(TExportGroup::Records, 6), EHexExporterError);
-  EXPECT_EQ(ReadFileBytes(dir_ / L"firmware-image.hex"), hex);
+  EXPECT_EQ(ReadAll(dir_ / L"firmware-image.hex"), hex);
   EXPECT_EQ(host_.Edit(doc)->DataStream()->LockCount(), 0);
   // Other spellings of the same file (the shell dialog would add its own
   // extension to an 8.3 name, so they go straight to the export).
@@ -109,7 +109,7 @@ TEST_F(ExportCommands, TheDocumentsOwnFileIsRefusedUnderAnyName) {
         << StringToUtf8(target);
   }
   SetCurrentDirectoryW(saved);
-  EXPECT_EQ(ReadFileBytes(dir_ / L"firmware-image.hex"), hex);
+  EXPECT_EQ(ReadAll(dir_ / L"firmware-image.hex"), hex);
   EXPECT_EQ(host_.Edit(doc)->DataStream()->LockCount(), 0);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ExportCommands, ACancelledExportLeavesNoFile) {
 }
 
 TEST_F(ExportCommands, AnImportOpensANewDocumentWithTheRecordsBytes) {
-  WriteFileBytes(dir_ / L"in.hex", ":0400100001020304E2\r\n:00000001FF\r\n");
+  WriteAll(dir_ / L"in.hex", ":0400100001020304E2\r\n:00000001FF\r\n");
   TCustomForm* before = host_.AddDocument(L"empty", "");
   host_.Activate(before);
   TScript script;

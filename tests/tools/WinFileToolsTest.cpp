@@ -58,8 +58,8 @@ class FileToolDialogs : public ::testing::Test {
 
 TEST_F(FileToolDialogs, SplitAnswersNoWithAnotherNameAndKeepsEveryByte) {
   const std::string source = Pattern(2500, 5);
-  WriteFileBytes(dir_ / L"src.bin", source);
-  WriteFileBytes(dir_ / L"part2.bin", "keep me");
+  WriteAll(dir_ / L"src.bin", source);
+  WriteAll(dir_ / L"part2.bin", "keep me");
   String question;
   TScript script;
   TFormSplitFile* f = nullptr;
@@ -74,15 +74,15 @@ TEST_F(FileToolDialogs, SplitAnswersNoWithAnotherNameAndKeepsEveryByte) {
   EXPECT_TRUE(ExecuteSplitFile());
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(question, L"Overwrite the file \"" + (dir_ / L"part2.bin") + L"\"?");
-  EXPECT_EQ(ReadFileBytes(dir_ / L"part2.bin"), "keep me");
-  EXPECT_EQ(ReadFileBytes(dir_ / L"part1.bin") + ReadFileBytes(dir_ / L"other.bin") + ReadFileBytes(dir_ / L"part3.bin"),
+  EXPECT_EQ(ReadAll(dir_ / L"part2.bin"), "keep me");
+  EXPECT_EQ(ReadAll(dir_ / L"part1.bin") + ReadAll(dir_ / L"other.bin") + ReadAll(dir_ / L"part3.bin"),
             source);
   EXPECT_EQ(FormSplitFileInstance(), nullptr);  // freed when closed
 }
 
 TEST_F(FileToolDialogs, CancellingTheOtherNameEndsTheSplitWithTheDialogOpen) {
-  WriteFileBytes(dir_ / L"src.bin", Pattern(2500));
-  WriteFileBytes(dir_ / L"part2.bin", "keep me");
+  WriteAll(dir_ / L"src.bin", Pattern(2500));
+  WriteAll(dir_ / L"part2.bin", "keep me");
   String question;
   bool stillOpen = false;
   TScript script;
@@ -105,14 +105,14 @@ TEST_F(FileToolDialogs, CancellingTheOtherNameEndsTheSplitWithTheDialogOpen) {
   });
   EXPECT_FALSE(ExecuteSplitFile());
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(ReadFileBytes(dir_ / L"part2.bin"), "keep me");
+  EXPECT_EQ(ReadAll(dir_ / L"part2.bin"), "keep me");
   EXPECT_FALSE(Exists(dir_ / L"part3.bin"));
 }
 
 TEST_F(FileToolDialogs, APartThatWouldBeTheSourceOrADocumentsFileIsRefusedUntouched) {
   const std::string source = Pattern(700, 2);
-  WriteFileBytes(dir_ / L"s1.bin", source);
-  WriteFileBytes(dir_ / L"doc1.bin", "document");
+  WriteAll(dir_ / L"s1.bin", source);
+  WriteAll(dir_ / L"doc1.bin", "document");
   ASSERT_TRUE(CreateHardLinkW((dir_ / L"link1.bin").c_str(), (dir_ / L"s1.bin").c_str(), nullptr));
   host_.AddFileDocument(dir_ / L"doc1.bin");
   SetCurrentDirectoryW(dir_.Path.c_str());
@@ -135,14 +135,14 @@ TEST_F(FileToolDialogs, APartThatWouldBeTheSourceOrADocumentsFileIsRefusedUntouc
     script.Do([&] { FormSplitFileInstance()->SetModalResult(mrCancel); });
     EXPECT_FALSE(ExecuteSplitFile());
     ASSERT_EQ(catcher_.Messages.size(), 1u) << StringToUtf8(c.base);
-    EXPECT_EQ(ReadFileBytes(dir_ / L"s1.bin"), source);
-    EXPECT_EQ(ReadFileBytes(dir_ / L"doc1.bin"), "document");
+    EXPECT_EQ(ReadAll(dir_ / L"s1.bin"), source);
+    EXPECT_EQ(ReadAll(dir_ / L"doc1.bin"), "document");
   }
 }
 
 TEST_F(FileToolDialogs, ASourceOpenAsADocumentIsSplitAndPresetsShowTheirSize) {
   const std::string source = Pattern(3000, 4);
-  WriteFileBytes(dir_ / L"src.bin", source);
+  WriteAll(dir_ / L"src.bin", source);
   host_.Activate(host_.AddFileDocument(dir_ / L"src.bin"));
   struct TShown {
     String File, Number;
@@ -173,11 +173,11 @@ TEST_F(FileToolDialogs, ASourceOpenAsADocumentIsSplitAndPresetsShowTheirSize) {
   EXPECT_FALSE(floppy.Enabled);
   EXPECT_EQ(zip.Number, L"100");
   EXPECT_EQ(zip.Unit, 2);
-  EXPECT_EQ(ReadFileBytes(dir_ / L"p1.bin") + ReadFileBytes(dir_ / L"p2.bin") + ReadFileBytes(dir_ / L"p3.bin"), source);
+  EXPECT_EQ(ReadAll(dir_ / L"p1.bin") + ReadAll(dir_ / L"p2.bin") + ReadAll(dir_ / L"p3.bin"), source);
 }
 
 TEST_F(FileToolDialogs, SplitValidationMessagesKeepTheDialogOpen) {
-  WriteFileBytes(dir_ / L"src.bin", "abc");
+  WriteAll(dir_ / L"src.bin", "abc");
   struct TCase {
     String file, base;
     int64_t size;
@@ -206,10 +206,10 @@ TEST_F(FileToolDialogs, SplitValidationMessagesKeepTheDialogOpen) {
 
 TEST_F(FileToolDialogs, ConcatenatesAfterConfirmingTheOverwriteAndEditsItsList) {
   const std::string a = Pattern(200000, 1), b = Pattern(10, 2), c = Pattern(131072, 3);
-  WriteFileBytes(dir_ / L"a", a);
-  WriteFileBytes(dir_ / L"b", b);
-  WriteFileBytes(dir_ / L"c", c);
-  WriteFileBytes(dir_ / L"out", "old");
+  WriteAll(dir_ / L"a", a);
+  WriteAll(dir_ / L"b", b);
+  WriteAll(dir_ / L"c", c);
+  WriteAll(dir_ / L"out", "old");
   String question;
   std::vector<String> afterEdits;
   TScript script;
@@ -231,7 +231,7 @@ TEST_F(FileToolDialogs, ConcatenatesAfterConfirmingTheOverwriteAndEditsItsList) 
   EXPECT_TRUE(ExecuteConcat());
   EXPECT_EQ(afterEdits, (std::vector<String>{dir_ / L"a", dir_ / L"b", dir_ / L"c", L"2"}));
   EXPECT_EQ(question, L"The output file \"" + (dir_ / L"out") + L"\" already exists.\r\nOverwrite the file?");
-  EXPECT_EQ(ReadFileBytes(dir_ / L"out"), a + b + c);
+  EXPECT_EQ(ReadAll(dir_ / L"out"), a + b + c);
 }
 
 // The move buttons show arrows of the system's symbol font: their captions
@@ -260,9 +260,9 @@ TEST_F(FileToolDialogs, TheMoveButtonsShowTheSymbolFontsArrows) {
 }
 
 TEST_F(FileToolDialogs, AnOutputThatIsAnInputOrADocumentsFileIsRefusedUntouched) {
-  WriteFileBytes(dir_ / L"input-with-a-long-name.bin", "input");
-  WriteFileBytes(dir_ / L"other.bin", "other");
-  WriteFileBytes(dir_ / L"doc.bin", "document");
+  WriteAll(dir_ / L"input-with-a-long-name.bin", "input");
+  WriteAll(dir_ / L"other.bin", "other");
+  WriteAll(dir_ / L"doc.bin", "document");
   ASSERT_TRUE(CreateHardLinkW((dir_ / L"hard.bin").c_str(), (dir_ / L"input-with-a-long-name.bin").c_str(), nullptr));
   host_.AddFileDocument(dir_ / L"doc.bin");
   SetCurrentDirectoryW(dir_.Path.c_str());
@@ -284,13 +284,13 @@ TEST_F(FileToolDialogs, AnOutputThatIsAnInputOrADocumentsFileIsRefusedUntouched)
     script.Do([&] { FormConcatInstance()->SetModalResult(mrCancel); });
     EXPECT_FALSE(ExecuteConcat());
     ASSERT_EQ(catcher_.Messages.size(), 1u) << StringToUtf8(output);
-    EXPECT_EQ(ReadFileBytes(dir_ / L"input-with-a-long-name.bin"), "input");
-    EXPECT_EQ(ReadFileBytes(dir_ / L"doc.bin"), "document");
+    EXPECT_EQ(ReadAll(dir_ / L"input-with-a-long-name.bin"), "input");
+    EXPECT_EQ(ReadAll(dir_ / L"doc.bin"), "document");
   }
 }
 
 TEST_F(FileToolDialogs, ACancelledConcatenationKeepsTheDialogOpen) {
-  WriteFileBytes(dir_ / L"a", Pattern(400000));
+  WriteAll(dir_ / L"a", Pattern(400000));
   TScriptedProgress progress;
   progress.CancelAt = 1;
   TProgressScope scope(&progress);
@@ -308,13 +308,13 @@ TEST_F(FileToolDialogs, ACancelledConcatenationKeepsTheDialogOpen) {
   EXPECT_FALSE(ExecuteConcat());
   EXPECT_TRUE(open);
   EXPECT_TRUE(catcher_.Messages.empty());  // a cancel is silent
-  EXPECT_EQ(ReadFileBytes(dir_ / L"out").size(), 400000u);
+  EXPECT_EQ(ReadAll(dir_ / L"out").size(), 400000u);
 }
 
 TEST_F(FileToolDialogs, WipedFilesAreOverwrittenAndGoneAndALockedOneStays) {
-  WriteFileBytes(dir_ / L"one.bin", "0123456789");
-  WriteFileBytes(dir_ / L"two.bin", std::string(20, 'x'));
-  WriteFileBytes(dir_ / L"held.bin", "held");
+  WriteAll(dir_ / L"one.bin", "0123456789");
+  WriteAll(dir_ / L"two.bin", std::string(20, 'x'));
+  WriteAll(dir_ / L"held.bin", "held");
   // A second name of one.bin shows what the passes wrote before the file
   // was truncated.
   ASSERT_TRUE(CreateHardLinkW((dir_ / L"view.bin").c_str(), (dir_ / L"one.bin").c_str(), nullptr));
@@ -330,7 +330,7 @@ TEST_F(FileToolDialogs, WipedFilesAreOverwrittenAndGoneAndALockedOneStays) {
       onProgress((pass + 1) * (last - first + 1));
     }
     if (seen.empty()) {
-      seen = ReadFileBytes(dir_ / L"view.bin");
+      seen = ReadAll(dir_ / L"view.bin");
     }
     ++passes;
   };
@@ -341,7 +341,7 @@ TEST_F(FileToolDialogs, WipedFilesAreOverwrittenAndGoneAndALockedOneStays) {
   EXPECT_EQ(wiped, (std::vector<String>{dir_ / L"one.bin", dir_ / L"two.bin"}));
   EXPECT_FALSE(Exists(dir_ / L"one.bin"));
   EXPECT_FALSE(Exists(dir_ / L"two.bin"));
-  EXPECT_EQ(ReadFileBytes(dir_ / L"view.bin"), "");  // the data went with the truncation
+  EXPECT_EQ(ReadAll(dir_ / L"view.bin"), "");  // the data went with the truncation
   // Only the link and the held file are left: no renamed copy stays behind.
   int files = 0;
   WIN32_FIND_DATAW fd;
@@ -358,5 +358,5 @@ TEST_F(FileToolDialogs, WipedFilesAreOverwrittenAndGoneAndALockedOneStays) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_THROW(WipeFiles(fs, {dir_ / L"held.bin"}, 3, fill, nullptr), EFOpenError);
   CloseHandle(held);
-  EXPECT_EQ(ReadFileBytes(dir_ / L"held.bin"), "held");
+  EXPECT_EQ(ReadAll(dir_ / L"held.bin"), "held");
 }

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -28,24 +29,18 @@ void AddSquare(TImageList& list, COLORREF colour) {
 }
 
 // A 420 x 300 form with a header-less string tree on cream, its texts empty.
-class TreeButtonsLines : public ::testing::Test {
+class TreeButtonsLines : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 420, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
+    tree_->Tree().OnGetText = nullptr;  // the tree's own text
     tree_->SetColor(static_cast<TColor>(Cream));
     tree_->Tree().SetDefaultText(String());
     TLazyTreeCore& t = tree_->Tree();
     t.TreeOptions().SetPaintOptions((t.PaintOptions() - toThemeAware) + toShowButtons + toShowRoot + toShowTreeLines);
     tree_->Colors.TreeLineColor = static_cast<TColor>(Red);
     tree_->Font()->SetColor(static_cast<TColor>(Blue));
-    form_->Show();
-    Settle();
   }
-  void TearDown() override { delete form_; }
   TLazyTreeCore& T() { return tree_->Tree(); }
   int RowHeight() { return static_cast<int>(T().DefaultNodeHeight()); }
   // The rows, painted straight into a bitmap.
@@ -70,9 +65,6 @@ class TreeButtonsLines : public ::testing::Test {
     tree_->ComputeVerticalAlignment(node, false, false, vAlign, top);
     return {tree_->ButtonX(1), top};
   }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 }  // namespace

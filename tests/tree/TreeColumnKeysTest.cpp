@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -13,14 +14,10 @@ using namespace guitest;
 namespace {
 
 // Six 100-px columns (wider than the client), five rows of words.
-class TreeColumnKeys : public ::testing::Test {
+class TreeColumnKeys : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 360, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
     tree_->Tree().OnGetText = [this](TLazyTreeCore*, PLazyNode n, TColumnIndex, TVSTTextType, String& s) {
       s = words_[n->Index];
     };
@@ -29,14 +26,7 @@ class TreeColumnKeys : public ::testing::Test {
     auto& options = tree_->TreeOptions();
     options.SetSelectionOptions(options.SelectionOptions() + toExtendedFocus);
     tree_->SetRootNodeCount(static_cast<uint32_t>(words_.size()));
-    form_->Show();
-    Settle();
   }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
   TLazyTreeCore& T() { return tree_->Core(); }
   PLazyNode Row(unsigned i) {
     PLazyNode n = T().GetFirst();
@@ -60,8 +50,6 @@ class TreeColumnKeys : public ::testing::Test {
     options.SetMiscOptions(on ? options.MiscOptions() + toGridExtensions : options.MiscOptions() - toGridExtensions);
   }
   std::vector<String> words_{L"alpha", L"beta", L"alpine", L"gamma", L"delta"};
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 }  // namespace

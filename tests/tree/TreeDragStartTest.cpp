@@ -49,9 +49,9 @@ TEST_F(TreeDragStart, ThePressThatStartsADragFollowsDragModeTheHitAndTheOptions)
   const TTreeRect label = a_->Core().GetDisplayRect(row1, ColumnNone, true);
   const POINT onLabel{static_cast<int>(label.Left + 4), static_cast<int>((label.Top + label.Bottom) / 2)};
   const POINT besideLabel{a_->ClientWidth() - 6, onLabel.y};
-  const POINT belowRows{onLabel.x, a_->ClientHeight() - 3};  // 12 rows of 18 end above
+  const POINT belowRows{onLabel.x, a_->ClientHeight() - 3};  // the 12 rows end above
   ASSERT_GT(besideLabel.x, label.Right + 10);
-  ASSERT_GT(belowRows.y, 12 * 18);
+  ASSERT_GT(belowRows.y, 12 * static_cast<int>(a_->Core().DefaultNodeHeight()));
   enum Answer { none, yes, no };
   struct Case {
     const char* what;

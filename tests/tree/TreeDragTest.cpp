@@ -95,6 +95,11 @@ class TreeDrag : public ::testing::Test {
     back = ScreenPixel(at.x + 5, at.y + 5);
     return at;
   }
+  // The middle of a row of a tree whose rows all have the default height.
+  static int RowMiddle(DragTree* t, int row) {
+    const int h = static_cast<int>(t->Core().DefaultNodeHeight());
+    return row * h + h / 2;
+  }
   void AcceptDrops(DragTree* t) {
     t->OnDragOver = [](TBaseLazyTree*, TBaseLazyTree*, TShiftState, TDragState, POINT, TDropMode, DWORD&,
                        bool& accept) { accept = true; };
@@ -382,7 +387,7 @@ TEST_F(TreeDrag, ACollapsedNodeUnderTheDragOpensAfterTheDelayOnly) {
   for (int i = 0; i < 5; ++i) n5 = n5->NextSibling;
   PLazyNode n6 = n5->NextSibling;
   ASSERT_TRUE(n5->ChildCount > 0 && !n5->States.Contains(vsExpanded));
-  const int y5 = 5 * 18 + 9, y6 = 6 * 18 + 9;
+  const int y5 = RowMiddle(b_, 5), y6 = RowMiddle(b_, 6);
   DWORD effect = DROPEFFECT_COPY;
   b_->DropTarget()->DragEnter(data, MK_LBUTTON, ScreenL(b_, 30, y5), &effect);
   effect = DROPEFFECT_COPY;
@@ -538,7 +543,7 @@ TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   for (uint32_t v = 5; v <= 16; ++v) a_->Add(nullptr, v);
   Settle();
   // Press on node 14 (row 12) of the left tree and move past the drag threshold.
-  const bool ended = RunRealDrag(s, a_, ScreenOf(a_, 25, 12 * 18 + 9));
+  const bool ended = RunRealDrag(s, a_, ScreenOf(a_, 25, RowMiddle(a_, 12)));
   ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
   EXPECT_TRUE(sawImage);
   EXPECT_LE(scrolledTo, -2 * b_->ScrollBarOptions.VerticalIncrement);

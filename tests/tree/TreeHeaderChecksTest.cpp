@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -14,14 +15,11 @@ using namespace guitest;
 namespace {
 
 // Three 150-px columns; column 1 has a check box; header clicks sort.
-class TreeHeaderChecks : public ::testing::Test {
+class TreeHeaderChecks : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 500, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
+    tree_->Tree().OnGetText = nullptr;  // the tree's own text
     TLazyTreeColumns& columns = tree_->Header().Columns();
     for (int i = 0; i < 3; ++i) {
       TLazyTreeColumn& c = columns.Add();
@@ -33,11 +31,7 @@ class TreeHeaderChecks : public ::testing::Test {
     tree_->Header().SetOptions(tree_->Header().Options() + hoVisible + hoShowImages + hoHeaderClickAutoSort);
     tree_->OnHeaderClick = [this](TLTHeader*, const TLTHeaderHitInfo& hit) { clicks_.push_back(hit); };
     tree_->SetRootNodeCount(3);
-    form_->Show();
-    Settle();
   }
-  void TearDown() override { delete form_; }
-  HWND W() { return tree_->Handle(); }
   TLazyTreeColumn& Column(int i) { return tree_->Header().Columns()[i]; }
   std::unique_ptr<TBitmap> Header() {
     auto bmp = std::make_unique<TBitmap>(500, 24, pf32bit);
@@ -62,8 +56,6 @@ class TreeHeaderChecks : public ::testing::Test {
       for (int x = r.left; x < r.right; ++x) n += PixelOf(a, x, y) != PixelOf(b, x, y);
     return n;
   }
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
   std::vector<TLTHeaderHitInfo> clicks_;
 };
 

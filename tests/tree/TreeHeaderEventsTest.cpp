@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -14,26 +15,16 @@ using namespace guitest;
 namespace {
 
 // Three 100-px columns, a 24-px header, five rows.
-class TreeEvents : public ::testing::Test {
+class TreeEvents : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 420, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
+    tree_->Tree().OnGetText = nullptr;  // the tree's own text
     for (int i = 0; i < 3; ++i) tree_->Header().Columns().Add().SetWidth(100);
     tree_->Header().SetHeight(24);
     tree_->Header().SetOptions(tree_->Header().Options() + hoVisible + hoColumnResize);
     tree_->SetRootNodeCount(5);
-    form_->Show();
-    Settle();
   }
-  void TearDown() override {
-    SetModifiers(0);
-    delete form_;
-  }
-  HWND W() { return tree_->Handle(); }
   TLazyTreeCore& T() { return tree_->Core(); }
   POINT HeaderScreen(int x) {
     POINT p{x, -12};
@@ -46,8 +37,6 @@ class TreeEvents : public ::testing::Test {
   }
   void HeaderMoveTo(int x) { SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, -12)); }
   void HeaderUp(int x) { SendMessageW(W(), WM_LBUTTONUP, 0, MAKELPARAM(x, -12)); }
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
   std::vector<std::string> log_;
 };
 

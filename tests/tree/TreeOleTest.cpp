@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include "BlockDataObject.h"
+#include "ClipboardTreesFixture.h"
 #include "NumberTree.h"
 #include "TreeTestSupport.h"
 #include "gui/ComObject.h"
@@ -41,18 +42,9 @@ std::string ClipboardBytes(UINT format) {
   return r;
 }
 
-class TreeOle : public ::testing::Test {
+class TreeOle : public TClipboardTrees<NumberTree> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 300);
-    a_ = new NumberTree(form_);
-    a_->SetParent(form_);
-    a_->SetBounds(0, 0, 240, 280);
-    b_ = new NumberTree(form_);
-    b_->SetParent(form_);
-    b_->SetBounds(250, 0, 240, 280);
+  void Fill() override {
     for (NumberTree* t : {a_, b_}) {
       t->ClipboardFormats().Assign({L"Virtual Tree Data", L"Unicode text", L"HTML Format", L"CSV"});
     }
@@ -61,20 +53,11 @@ class TreeOle : public ::testing::Test {
     a2_ = a_->Add(nullptr, 3);
     a_->Add(nullptr, 4);
     b_->Add(nullptr, 10);
-    form_->Show();
-    Settle();
-  }
-  void TearDown() override {
-    OleSetClipboard(nullptr);
-    delete form_;
-    OleUninitialize();
   }
   void SelectA() {
     a_->SetSelected(a1_, true);
     a_->SetSelected(a2_, true);
   }
-  TForm* form_ = nullptr;
-  NumberTree *a_ = nullptr, *b_ = nullptr;
   PLazyNode a1_ = nullptr, a2_ = nullptr;
 };
 

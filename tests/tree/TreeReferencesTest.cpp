@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -27,14 +28,10 @@ std::unique_ptr<TImageList> SolidList(COLORREF colour, int count) {
   return list;
 }
 
-class TreeReferences : public ::testing::Test {
+class TreeReferences : public TreeOnForm {
  protected:
-  void SetUp() override {
-    form_ = new TForm(nullptr);
+  void BeforeShow() override {
     form_->SetBounds(0, 0, 400, 300);
-    tree_ = new TLazyStringTree(form_);
-    tree_->SetParent(form_);
-    tree_->SetAlign(alClient);
     TLazyTreeCore& t = tree_->Tree();
     t.TreeOptions().SetPaintOptions(t.PaintOptions() - toThemeAware);
     t.TreeOptions().SetMiscOptions(t.MiscOptions() + toCheckSupport);
@@ -46,11 +43,7 @@ class TreeReferences : public ::testing::Test {
     };
     tree_->SetRootNodeCount(3);
     for (PLazyNode n = t.GetFirst(); n; n = t.GetNext(n)) t.SetCheckType(n, ctCheckBox);
-    form_->Show();
-    Settle();
   }
-  void TearDown() override { delete form_; }
-  HWND W() { return tree_->Handle(); }
   int RowY(int row) { return row * static_cast<int>(tree_->Tree().DefaultNodeHeight()) + 5; }
   // Pixels of `colour` in the rows, painted straight into a bitmap.
   int Painted(COLORREF colour) {
@@ -60,9 +53,6 @@ class TreeReferences : public ::testing::Test {
     tree_->PaintTree(bmp.Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection});
     return CountColor(&bmp, client, colour);
   }
-
-  TForm* form_ = nullptr;
-  TLazyStringTree* tree_ = nullptr;
 };
 
 }  // namespace

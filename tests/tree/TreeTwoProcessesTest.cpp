@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CaptionTree.h"
+#include "ClipboardTreesFixture.h"
 #include "TreeTestSupport.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/RetriedStart.h"
@@ -73,35 +74,17 @@ class TPeer {
   HANDLE ready_ = nullptr, quit_ = nullptr, process_ = nullptr;
 };
 
-class TreeTwoProcesses : public ::testing::Test {
+class TreeTwoProcesses : public TClipboardTrees<CaptionTree> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    form_ = new TForm(nullptr);
-    form_->SetBounds(0, 0, 500, 300);
-    a_ = new CaptionTree(form_);
-    a_->SetParent(form_);
-    a_->SetBounds(0, 0, 240, 280);
-    b_ = new CaptionTree(form_);
-    b_->SetParent(form_);
-    b_->SetBounds(250, 0, 240, 280);
+  void Fill() override {
     a_->Add(nullptr, 1, L"own");
     b_->Add(nullptr, 10, L"ten");
-    form_->Show();
-    Settle();
-  }
-  void TearDown() override {
-    OleSetClipboard(nullptr);
-    delete form_;
-    OleUninitialize();
   }
   static std::wstring Hex(const void* p) {
     wchar_t text[32];
     std::swprintf(text, 32, L"%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
     return text;
   }
-  TForm* form_ = nullptr;
-  CaptionTree *a_ = nullptr, *b_ = nullptr;
 };
 
 const wchar_t* const PeerNodes = L"7 peer \u00C4(8 child \u00DF),9 zeta";

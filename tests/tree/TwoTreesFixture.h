@@ -1,7 +1,6 @@
 #pragma once
 // Two string trees side by side on a form, OLE ready: the fixture of the
-// Wine tests that drag between trees. Rows are 18 px; node n reads
-// "node number n".
+// Wine tests that drag between trees. Node n reads "node number n".
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
@@ -45,7 +44,10 @@ class TwoTrees : public ::testing::Test {
     return c;
   }
   // The centre of a row's text on the screen.
-  POINT RowPoint(TBaseLazyTree* t, int row) { return ScreenOf(t, 45, row * 18 + 9); }
+  POINT RowPoint(TBaseLazyTree* t, int row) {
+    const int h = static_cast<int>(t->Core().DefaultNodeHeight());
+    return ScreenOf(t, 45, row * h + h / 2);
+  }
   // Presses on a row of a, waits until `pressSeen`, and moves past the drag
   // threshold until the class library's drag runs.
   void PressAndDrag(int row, const std::function<bool()>& pressSeen) {
