@@ -153,14 +153,14 @@ void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
   doc->ReloadFromFile(ExpandFileName(fileName));
 }
 
-void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vector<TDocument*>& documents) {
+void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,
+                         const std::vector<TDocument*>& documents) {
   // The file of an open document, even this one's, is read while it would be written.
   if (FindDocumentByFileName(documents, fileName))
     throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
   // The selection is the view's; the bytes are the document's.
-  const TXmHexEdit* edit = doc->Editor();
-  WriteStreamToNewFile(doc->Data(), edit->SelStart(), edit->SelLength(), fileName, LoadStr(SSavingSelection),
-                       edit->SelStart());
+  WriteStreamToNewFile(doc->Data(), selection.Start, selection.Length, fileName, LoadStr(SSavingSelection),
+                       selection.Start);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,12 +351,12 @@ bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vect
                            const std::function<String(TDocument*)>& askFileName) {
   if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
     if (ShowMessageBox(LoadStr(SDirectWriteQuestion), String(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      doc->SaveChanges();
+      doc->Save();
     return false;
   }
   if (!doc->FileName.empty()) {
-    MakeBackupFile(doc, makeBackupFiles);
-    doc->SaveChanges();
+    TBackupFile backup(makeBackupFiles);
+    doc->Save(&backup);
     return true;
   }
   String fileName = askFileName ? askFileName(doc) : String();
@@ -368,10 +368,11 @@ bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vect
 void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles,
                     const std::vector<TDocument*>& documents) {
   switch (ClassifySaveAsTarget(doc, fileName, documents)) {
-    case TSaveAsTarget::OwnFile:
-      MakeBackupFile(doc, makeBackupFiles);
-      doc->SaveChanges();
+    case TSaveAsTarget::OwnFile: {
+      TBackupFile backup(makeBackupFiles);
+      doc->Save(&backup);
       return;
+    }
     case TSaveAsTarget::OtherDocument:
       throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
     case TSaveAsTarget::NewFile:

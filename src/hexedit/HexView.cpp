@@ -71,7 +71,9 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   HexEdit->OnFilteredSelText = [this](TObject* s, const String& m) { HexEditFilteredSelText(s, m); };
   HexEdit->OnTriedToModify = [this](TObject* s) { HexEditTriedToModify(s); };
   documents_ = &Registry().DocumentList();
-  Document = documents_->Add(std::make_unique<TDocument>(HexEdit));
+  Document = documents_->Add(std::make_unique<TDocument>(
+      [](const String& fileName) { return std::make_unique<TLockableFileStream>(fileName); }));
+  HexEdit->ShowData(Document);
   HookDocumentEvents();
 
   MessageBarPanel = new TPanel(this);
@@ -123,6 +125,7 @@ void TFormHexView::HookDocumentEvents() {
     if (granted) HideMessageBar();
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
+  Document->OnMemoryRegionsChanged = [this] { MarkMemoryRegions(true); };
   Document->OnChange = [this] { DocumentChange(); };
   Document->OnModifiedChanged = [this](bool) { DocumentModifiedChanged(); };
 }
@@ -136,6 +139,7 @@ void TFormHexView::ReleaseDocument() {
   Document = nullptr;
   doc->OnChange = nullptr;
   doc->OnModifiedChanged = nullptr;
+  doc->OnMemoryRegionsChanged = nullptr;
   doc->SearchResults->OnChange = nullptr;
   documents_->Remove(doc);
 }
@@ -250,7 +254,22 @@ void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const 
   doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
   HexEdit->SetReadOnly(readOnly);
   doc.SectorSize = 0;
-  doc.MarkMemoryRegions(foldInaccessible);
+  MarkMemoryRegions(foldInaccessible);
+}
+
+void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
+  if (Document->Kind != dkProcessMemory || !dynamic_cast<TForeignMemoryStream*>(Document->SourceStream)) return;
+  HexEdit->BeginUpdate();
+  try {
+    const int64_t size = HexEdit->DataSize();
+    if (size > 0) HexEdit->Sections().AddRawSection(0, size - 1, false);
+    for (const TMemoryRegion& r : Document->MemoryRegions())
+      HexEdit->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
+  } catch (...) {
+    HexEdit->EndUpdate();
+    throw;
+  }
+  HexEdit->EndUpdate();
 }
 
 void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const String& caption) {
@@ -350,30 +369,28 @@ void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
 void TFormHexView::ApplyViewSettings(const THexViewSettings& v) {
   ApplyHexViewSettings(*HexEdit, v);
   SetEncoding(v.Charset);
-  // A new document keeps the control's own set, which SetEncoding skips.
+  // A document in the set it started with is skipped by SetEncoding.
   ApplyCharFilter();
 }
 
 void TFormHexView::SetEncoding(uint8_t charset) {
-  if (charset == Encoding) return;
-  Encoding = charset;
+  if (charset == Document->CharSet()) return;
   TCharMap map;
   TControlChars controls;
-  if (GetCharSetTables(charset, map, controls)) {
-    // The set's name goes with its map: messages about characters it lacks name it.
-    HexEdit->SetCharMap(map, CharSetDisplayName(charset));
-    HexEdit->SetCharFilter(controls);
-    ApplyCharFilter();
-  }
-  if (Document) Document->Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+  if (!GetCharSetTables(charset, map, controls)) return;
+  // The set's name goes with its map: messages about characters it lacks name it.
+  Document->SetEncoding(charset, map, CharSetDisplayName(charset));
+  HexEdit->SetCharFilter(controls);
+  ApplyCharFilter();
 }
 
 void TFormHexView::ApplyCharFilter() {
   TCharMap map;
   TControlChars hidden;
-  const bool chosen = UserCharFilter(Encoding, hidden);
+  const uint8_t charset = Document->CharSet();
+  const bool chosen = UserCharFilter(charset, hidden);
   HexEdit->CopyFollowsFilter = chosen;
-  if (chosen || GetCharSetTables(Encoding, map, hidden)) HexEdit->SetCharFilter(hidden);
+  if (chosen || GetCharSetTables(charset, map, hidden)) HexEdit->SetCharFilter(hidden);
 }
 
 void TFormHexView::EnableStreamResizeConfirmation(bool enable) {
@@ -477,7 +494,12 @@ void TFormHexView::Resize() {
 
 // ----- Refresh and reload ------------------------------------------------------
 
-void TFormHexView::RefreshData() { Document->Refresh(); }
+void TFormHexView::RefreshData() {
+  // The control keeps its selection within the data read; one the
+  // document puts back is selected here.
+  const TByteRange shown = Document->Refresh(HexEdit->Selection());
+  if (shown != HexEdit->Selection()) HexEdit->Select(shown);
+}
 
 void TFormHexView::FileNameChanged() {
   SetIconByKind();
