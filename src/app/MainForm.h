@@ -173,7 +173,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void LinkRefreshButton(TToolButton& button) override;
   String ViewRefreshHint() override;
   int CloseButtonImageIndex() override { return closeGlyphImageIndex_; }
-  HWND CompareFormHandle() override { return nullptr; }
+  HWND CompareFormHandle() override;
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
   TDocumentList& DocumentList() override { return OpenDocuments; }
   void RegisterDocument(TFormHexView* doc) override;

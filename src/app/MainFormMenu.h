@@ -106,3 +106,7 @@ inline constexpr std::array DocumentMenuCommands{
     TCommand::EditDelete1,      TCommand::None,
     TCommand::EditFillSelection1, TCommand::None,
     TCommand::EditSelectBlock1, TCommand::EditSelectAll1,  TCommand::EditCopyOffset1};
+
+// The checksum results' context menu.
+inline constexpr std::array ChecksumMenuCommands{TCommand::ChecksumCopy1, TCommand::ChecksumCopyDetailed1,
+                                                 TCommand::None, TCommand::ChecksumDelete1};

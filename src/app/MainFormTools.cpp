@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/MainFormMenu.h"
 #include "app/Options.h"
 #include "gui/ComCtrls.h"
 #include "gui/PopupMenus.h"
@@ -38,6 +39,10 @@ class TFormMain::TCommandPopupMenu : public TCustomPopupMenu {
   TFormMain* main_;
   std::vector<TCommand> commands_;
 };
+
+// A document opened while the compare dialog is in front is opened from
+// it: it comes to the front like one opened from the main window.
+HWND TFormMain::CompareFormHandle() { return GetFormCompare()->Handle(); }
 
 class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
  public:
@@ -137,7 +142,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     checksums_ = new TChecksumPanel(main_, checksumSheet);
     checksums_->SetAlign(alClient);
     checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
-        main_, {TCommand::ChecksumCopy1, TCommand::ChecksumCopyDetailed1, TCommand::None, TCommand::ChecksumDelete1}));
+        main_, std::vector<TCommand>(ChecksumMenuCommands.begin(), ChecksumMenuCommands.end())));
     main_->CreateSearchResultsSheet();
     // The panel's colour, as for the contents made with the window.
     main_->ResultsPanel->UpdateChildColors();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "data/DataStrings.h"
 #include "data/XmStreams.h"
@@ -501,14 +502,24 @@ int32_t TEditStream::Insert(const void* buffer, int32_t count) {
   TStreamLock lock(this, true, loInternal);
   lock.RequireGranted();
   int64_t p = cachedPosition_;
-  ++editSerial_;
-  Notify(true, ckInsert, p, count);
-  tree_.SplitAt(p, false);
-  tree_.InsertPiece(p, count, nullptr, 0, true);
-  cachedSize_ += count;
+  AddPiece(p, count, nullptr, 0);
   Notify(false, ckInsert, p, count);
   cachedPosition_ = p;
   return Write(buffer, count);
+}
+
+void TEditStream::AddPiece(int64_t position, int64_t count, TStream* source, int64_t sourceOffset) {
+  tree_.SplitAt(position, false);
+  TEditPiece* piece = TEditTree::NewPiece(count, source, sourceOffset);
+  try {
+    Notify(true, ckInsert, position, count);
+  } catch (...) {
+    TEditTree::FreePiece(piece);
+    throw;
+  }
+  ++editSerial_;
+  tree_.InsertNode(position, piece, true);
+  cachedSize_ += count;
 }
 
 void TEditStream::InsertBuffer(const void* buffer, int32_t count) {
@@ -516,27 +527,37 @@ void TEditStream::InsertBuffer(const void* buffer, int32_t count) {
   if (Insert(buffer, count) < count) throw EWriteError(LoadStr(SWriteError));
 }
 
-void TEditStream::DeleteRange(int64_t position, int64_t count) {
+void TEditStream::DeleteRange(int64_t position, int64_t count, TPieceRun* taken) {
   tree_.SplitAt(position, false);
   tree_.SplitAt(position + count, false);
   while (count > 0) {
-    int64_t len = tree_.DeletePiece(position);
-    KOV_ASSERT(len > 0 && len <= count);
+    TEditPiece* piece = tree_.TakePiece(position);
+    KOV_ASSERT(piece && piece->Length <= count);
+    const int64_t len = piece->Length;
+    if (taken)
+      taken->Append(piece);
+    else
+      TEditTree::FreePiece(piece);
     count -= len;
     cachedSize_ -= len;
   }
 }
 
-void TEditStream::Delete(int64_t count) {
+void TEditStream::Delete(int64_t count) { Remove(count, nullptr); }
+
+void TEditStream::Remove(int64_t count, TPieceRun* taken) {
   if (!(access_ & eaResize) && !destroying_) throw EStreamError(LoadStr(SStreamSizeFixed));
   int64_t pos = cachedPosition_;
   count = std::min(count, cachedSize_ - pos);
   if (count <= 0) return;
   TStreamLock lock(this, true, loInternal);
   lock.RequireGranted();
-  ++editSerial_;
+  // Cut first: a cut that fails has changed nothing.
+  tree_.SplitAt(pos, false);
+  tree_.SplitAt(pos + count, false);
   Notify(true, ckDelete, pos, count);
-  DeleteRange(pos, count);
+  ++editSerial_;
+  DeleteRange(pos, count, taken);
   cachedPosition_ = std::min(pos, cachedSize_);
   if (!destroying_) {
     modified_ = true;
@@ -600,11 +621,7 @@ void TEditStream::ReserveBytes(bool insert, int64_t count) {
 void TEditStream::InsertFromBase(int64_t baseOffset, int64_t count) {
   if (count <= 0) return;
   int64_t pos = cachedPosition_;
-  ++editSerial_;
-  Notify(true, ckInsert, pos, count);
-  tree_.SplitAt(pos, false);
-  tree_.InsertPiece(pos, count, base_, baseOffset, true);
-  cachedSize_ += count;
+  AddPiece(pos, count, base_, baseOffset);
   Changed();
   Notify(false, ckInsert, pos, count);
 }
@@ -612,36 +629,121 @@ void TEditStream::InsertFromBase(int64_t baseOffset, int64_t count) {
 void TEditStream::InsertZeros(int64_t count) {
   if (count <= 0) return;
   int64_t pos = cachedPosition_;
-  ++editSerial_;
-  Notify(true, ckInsert, pos, count);
-  tree_.SplitAt(pos, false);
-  tree_.InsertPiece(pos, count, TEditTree::ZeroSource(), 0, true);
-  cachedSize_ += count;
+  AddPiece(pos, count, TEditTree::ZeroSource(), 0);
   Changed();
   Notify(false, ckInsert, pos, count);
 }
 
-void TEditStream::Relink(TStream* source, int64_t sourceOffset, int64_t count) {
-  int64_t pos = cachedPosition_;
-  int64_t end = std::min(pos + count, cachedSize_);
-  ++editSerial_;
+void TEditStream::Relink(TStream* source, int64_t sourceOffset, int64_t count, TPieceRun* replaced) {
+  const int64_t pos = cachedPosition_;
+  const int64_t end = std::min(pos + count, cachedSize_);
+  if (end <= pos) return;
+  const bool zeros = source == TEditTree::ZeroSource();
   tree_.SplitAt(pos, false);
   tree_.SplitAt(end, false);
-  int64_t p = pos;
-  while (p < end) {
-    int64_t off = 0;
-    TEditPiece* parent = nullptr;
-    TEditPiece* piece = tree_.FindPiece(p, &off, &parent);
-    if (!piece) break;
-    if (!IsBasePiece(piece)) piece = tree_.MakeBaseBacked(piece, parent, source, sourceOffset + (p - pos));
-    p += piece->Length;
+  // The pieces that go in, made before anything changes: base bytes already
+  // in place stay where they point (zeros replace whatever lies there), the
+  // rest is relinked, and pieces that continue each other become one.
+  TPieceRun fresh;
+  try {
+    for (int64_t p = pos; p < end;) {
+      TEditPiece* piece = tree_.FindPiece(p);
+      KOV_ASSERT(piece != nullptr);
+      const bool inPlace = zeros ? TEditTree::IsZeroPiece(piece) : IsBasePiece(piece);
+      TStream* src = inPlace ? piece->Source : source;
+      const int64_t off = inPlace ? piece->SourceOffset : sourceOffset + (p - pos);
+      TEditPiece* last = fresh.Last;
+      if (last && last->Source == src && (zeros || last->SourceOffset + last->Length == off)) {
+        last->Length += piece->Length;
+        fresh.Length += piece->Length;
+      } else {
+        fresh.Append(TEditTree::NewPiece(piece->Length, src, off));
+      }
+      p += piece->Length;
+    }
+  } catch (...) {
+    fresh.Free();
+    throw;
   }
+  ++editSerial_;
+  SwapPieces(pos, fresh);
+  if (replaced)
+    *replaced = std::exchange(fresh, {});
+  else
+    fresh.Free();
   Changed();
 }
 
-void TEditStream::ReplaceWithBase(int64_t baseOffset, int64_t count) { Relink(base_, baseOffset, count); }
+void TEditStream::ReplaceWithBase(int64_t baseOffset, int64_t count) { Relink(base_, baseOffset, count, nullptr); }
 
-void TEditStream::ReplaceWithZeros(int64_t count) { Relink(TEditTree::ZeroSource(), 0, count); }
+void TEditStream::SwapPieces(int64_t position, TPieceRun& run) {
+  TPieceRun old;
+  for (int64_t left = run.Length; left > 0;) {
+    TEditPiece* piece = tree_.TakePiece(position);
+    KOV_ASSERT(piece && piece->Length <= left);
+    left -= piece->Length;
+    old.Append(piece);
+  }
+  for (int64_t at = position; TEditPiece* piece = run.TakeFirst();) {
+    const int64_t length = piece->Length;
+    tree_.InsertNode(at, piece, true);
+    at += length;
+  }
+  run = old;
+}
+
+void TEditStream::PutPieces(TPieceRun& run, bool insert) {
+  const int64_t pos = cachedPosition_, count = run.Length;
+  if (count <= 0) return;
+  if (insert) {
+    tree_.SplitAt(pos, false);
+    Notify(true, ckInsert, pos, count);
+    ++editSerial_;
+    for (int64_t at = pos; TEditPiece* piece = run.TakeFirst();) {
+      const int64_t length = piece->Length;
+      tree_.InsertNode(at, piece, true);
+      at += length;
+    }
+    cachedSize_ += count;
+    Changed();
+    Notify(false, ckInsert, pos, count);
+  } else {
+    // What a run replaces was taken from the same place in the same state.
+    KOV_ASSERT(pos + count <= cachedSize_);
+    tree_.SplitAt(pos, false);
+    tree_.SplitAt(pos + count, false);
+    ++editSerial_;
+    SwapPieces(pos, run);
+    Changed();
+  }
+  cachedPosition_ = pos;
+}
+
+bool TEditStream::ExchangeInlineBytes(uint8_t* buffer, int64_t count) {
+  const int64_t pos = cachedPosition_, end = pos + count;
+  if (count <= 0 || pos < 0 || end > cachedSize_) return false;
+  for (int64_t p = pos; p < end;) {
+    int64_t off = 0;
+    const TEditPiece* piece = tree_.FindPiece(p, &off);
+    if (!piece || piece->Source) return false;
+    p += piece->Length - off;
+  }
+  if (!(access_ & eaWrite)) throw EStreamError(LoadStr(SNoWriteAccess));
+  TStreamLock lock(this, true, loInternal);
+  lock.RequireGranted();
+  ++editSerial_;
+  for (int64_t p = pos; p < end;) {
+    int64_t off = 0;
+    TEditPiece* piece = tree_.FindPiece(p, &off);
+    const int64_t n = std::min(piece->Length - off, end - p);
+    std::swap_ranges(piece->Data() + off, piece->Data() + off + n, buffer + (p - pos));
+    p += n;
+  }
+  cachedPosition_ = end;
+  modified_ = true;
+  Changed();
+  return true;
+}
 
 void TEditStream::EnumPieces(int64_t count, bool wholePieces, const TPieceCallback& callback) {
   int64_t p = cachedPosition_;

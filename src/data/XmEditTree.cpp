@@ -74,6 +74,27 @@ void TEditTree::FreePiece(TEditPiece* p) {
   ::operator delete(p);
 }
 
+void TPieceRun::Append(TEditPiece* piece) {
+  piece->Left = piece->Right = nullptr;
+  (Last ? Last->Right : First) = piece;
+  Last = piece;
+  Length += piece->Length;
+}
+
+TEditPiece* TPieceRun::TakeFirst() {
+  TEditPiece* piece = First;
+  if (!piece) return nullptr;
+  First = piece->Right;
+  if (!First) Last = nullptr;
+  piece->Right = nullptr;
+  Length -= piece->Length;
+  return piece;
+}
+
+void TPieceRun::Free() {
+  while (TEditPiece* piece = TakeFirst()) TEditTree::FreePiece(piece);
+}
+
 TEditPiece* TEditTree::FindPiece(int64_t position, int64_t* offsetInPiece, TEditPiece** parent) const {
   TEditPiece* par = nullptr;
   TEditPiece* n = root_;
@@ -122,8 +143,12 @@ void TEditTree::Shift(int64_t threshold, int64_t delta) {
 
 TEditPiece* TEditTree::InsertPiece(int64_t position, int64_t length, TStream* source, int64_t sourceOffset,
                                    bool shift) {
-  TEditPiece* fresh = NewPiece(length, source, sourceOffset);
-  if (shift) Shift(position, length);
+  return InsertNode(position, NewPiece(length, source, sourceOffset), shift);
+}
+
+TEditPiece* TEditTree::InsertNode(int64_t position, TEditPiece* fresh, bool shift) {
+  fresh->Left = fresh->Right = nullptr;
+  if (shift) Shift(position, fresh->Length);
   ++count_;
   if (!root_) {
     fresh->Offset = position;
@@ -173,7 +198,15 @@ TEditPiece* TEditTree::InsertPiece(int64_t position, int64_t length, TStream* so
 }
 
 int64_t TEditTree::DeletePiece(int64_t position) {
-  if (!root_) return 0;
+  TEditPiece* taken = TakePiece(position);
+  if (!taken) return 0;
+  const int64_t length = taken->Length;
+  FreePiece(taken);
+  return length;
+}
+
+TEditPiece* TEditTree::TakePiece(int64_t position) {
+  if (!root_) return nullptr;
   TEditPiece head{};
   TEditPiece *q = &head, *p = nullptr, *g = nullptr, *f = nullptr;
   head.Right = root_;
@@ -212,7 +245,7 @@ int64_t TEditTree::DeletePiece(int64_t position) {
       }
     }
   }
-  int64_t removed = 0;
+  TEditPiece* taken = nullptr;
   if (f) {
     // q is the last node reached: f itself or f's in-order predecessor.
     TEditPiece* child = q->Left ? q->Left : q->Right;
@@ -249,14 +282,16 @@ int64_t TEditTree::DeletePiece(int64_t position) {
       else
         head.Right = q;
     }
-    removed = f->Length;
-    FreePiece(f);
+    taken = f;
     --count_;
   }
   root_ = head.Right;
   if (root_) root_->Red = 0;
-  if (removed) Shift(position, -removed);
-  return removed;
+  if (!taken) return nullptr;
+  Shift(position, -taken->Length);
+  taken->Left = taken->Right = nullptr;
+  taken->Offset = 0;
+  return taken;
 }
 
 TEditPiece** TEditTree::LinkOf(TEditPiece* parent, TEditPiece* child) {
@@ -311,7 +346,7 @@ TEditPiece* TEditTree::MakeInline(TEditPiece* piece, TEditPiece* parent) {
 }
 
 TEditPiece* TEditTree::MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset) {
-  if (piece->Source == source || (piece->Source && !IsZeroPiece(piece))) return piece;
+  if (piece->Source == source || (piece->Source && !IsZeroPiece(piece) && source != ZeroSource())) return piece;
   return ReplaceNode(piece, parent, NewPiece(piece->Length, source, sourceOffset));
 }
 

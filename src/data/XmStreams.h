@@ -22,6 +22,9 @@ struct TSection {
 
 KOV_DECLARE_EXCEPTION(ESectionStreamError, EStreamError);
 KOV_DECLARE_EXCEPTION(ELockableStreamError, EStreamError);
+// A write the resource refused before any byte of it arrived there (no
+// write permission, a write-protected medium): the resource is as it was.
+KOV_DECLARE_EXCEPTION(EWriteRefused, EWriteError);
 
 // A stream that can say which byte ranges of it cannot be read or written.
 class TSectionStream : public TStream {
@@ -103,6 +106,12 @@ class TLockableStream : public TSectionStream {
   // that fails. A resource written without a cache of its own has nothing
   // to do.
   virtual void Flush() {}
+  // The resource's state as the reader took it (a file's size and
+  // last-write time), taken when an edit layer is made over the stream, so
+  // that a save in place can tell whether another program changed it since.
+  // A resource no other program changes has none.
+  virtual void TakeReadState() {}
+  virtual bool ChangedSinceRead() const { return false; }
 
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;
@@ -217,9 +226,18 @@ class TEditTree : public TObject {
   // Removes the piece starting at `position`, moves later pieces left and
   // returns its length; 0 when no piece starts there.
   int64_t DeletePiece(int64_t position);
+  // The same two for a piece that lives on outside the tree: TakePiece
+  // hands the removed piece to the caller (null when none starts there),
+  // InsertNode adds one so taken, or made by NewPiece. Neither allocates.
+  TEditPiece* TakePiece(int64_t position);
+  TEditPiece* InsertNode(int64_t position, TEditPiece* piece, bool shift);
+  // A piece of its own (inline and zeroed when source is null), and its end.
+  static TEditPiece* NewPiece(int64_t length, TStream* source, int64_t sourceOffset);
+  static void FreePiece(TEditPiece* p);
   void SplitAt(int64_t position, bool keepInline);
   // These replace the node; callers use the returned one. MakeBaseBacked
-  // leaves a piece of a stream other than the zero source as it is.
+  // leaves a piece of a stream other than the zero source as it is, unless
+  // it is asked for zeros.
   TEditPiece* MakeInline(TEditPiece* piece, TEditPiece* parent);
   TEditPiece* MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TStream* source, int64_t sourceOffset);
   static uint8_t* PieceData(TEditPiece* piece, int64_t offset) { return piece->Data() + offset; }
@@ -237,13 +255,23 @@ class TEditTree : public TObject {
   int Height() const;
 
  private:
-  static TEditPiece* NewPiece(int64_t length, TStream* source, int64_t sourceOffset);
-  static void FreePiece(TEditPiece* p);
   void Shift(int64_t threshold, int64_t delta);
   TEditPiece** LinkOf(TEditPiece* parent, TEditPiece* child);
   TEditPiece* ReplaceNode(TEditPiece* old, TEditPiece* parent, TEditPiece* fresh);
   TEditPiece* root_ = nullptr;
   size_t count_ = 0;
+};
+
+// Pieces taken out of an edit tree, in stream order, chained through their
+// Right links and owned by the run until they go back into a tree: an undo
+// keeps what it takes away so for the redo, without copying its bytes.
+struct TPieceRun {
+  TEditPiece* First = nullptr;
+  TEditPiece* Last = nullptr;
+  int64_t Length = 0;  // of all its pieces
+  void Append(TEditPiece* piece);
+  TEditPiece* TakeFirst();
+  void Free();
 };
 
 // ---------------------------------------------------------------------------
@@ -298,7 +326,24 @@ class TEditStream : public TLockableStream {
   virtual void ReplaceWithBase(int64_t baseOffset, int64_t count);
   // The same for zero-filled runs (undo of edits of grown bytes).
   void InsertZeros(int64_t count);
-  void ReplaceWithZeros(int64_t count);
+  void ReplaceWithZeros(int64_t count) { Relink(TEditTree::ZeroSource(), 0, count, nullptr); }
+  // The undo's replays that keep for the redo what they take away: the
+  // pieces that lay there go to `replaced` instead of being freed.
+  void ReplaceWithBase(int64_t baseOffset, int64_t count, TPieceRun& replaced) {
+    Relink(base_, baseOffset, count, &replaced);
+  }
+  void ReplaceWithZeros(int64_t count, TPieceRun& replaced) {
+    Relink(TEditTree::ZeroSource(), 0, count, &replaced);
+  }
+  // Delete, keeping the deleted pieces.
+  void TakeOut(int64_t count, TPieceRun& taken) { Remove(count, &taken); }
+  // Puts a run's pieces in at the position: inserted (the run is left
+  // empty), or in place of as many bytes, whose pieces the run then holds.
+  void PutPieces(TPieceRun& run, bool insert);
+  // When the bytes at the position are all held in memory: trades them
+  // for the buffer's (the buffer then holds what was there) and returns
+  // true; otherwise changes nothing and returns false.
+  bool ExchangeInlineBytes(uint8_t* buffer, int64_t count);
   // Zero-filled bytes not yet written lie at the position.
   bool ZeroFilledAt(int64_t position) const {
     TEditPiece* piece = tree_.FindPiece(position);
@@ -362,10 +407,18 @@ class TEditStream : public TLockableStream {
   int64_t SkipPiecesForward(int64_t pos, bool needRead, bool needWrite);
   int64_t SkipPiecesBackward(int64_t pos, bool needRead, bool needWrite);
   void ReadFromCache(uint8_t* buffer, int64_t position, int64_t count);
-  void DeleteRange(int64_t position, int64_t count);
+  // Removes the pieces of the range, freed or handed to `taken`.
+  void DeleteRange(int64_t position, int64_t count, TPieceRun* taken = nullptr);
+  void Remove(int64_t count, TPieceRun* taken);
+  // Puts a new piece in at `position` for an insertion, the listeners told
+  // before; cut and made first, so that a failure there changes nothing.
+  void AddPiece(int64_t position, int64_t count, TStream* source, int64_t sourceOffset);
   void ReleaseExtraBaseLock();
   bool IsBasePiece(const TEditPiece* piece) const { return piece->Source && piece->Source == base_; }
-  void Relink(TStream* source, int64_t sourceOffset, int64_t count);
+  void Relink(TStream* source, int64_t sourceOffset, int64_t count, TPieceRun* replaced);
+  // Trades the pieces of run.Length bytes at `position` (cut at both ends)
+  // for the run's; allocates nothing.
+  void SwapPieces(int64_t position, TPieceRun& run);
   void WritePiecesInPlace(int64_t size, bool& wrote);
   void MoveBasePiece(int64_t start, int64_t source, int64_t length);
   void WriteBase(int64_t position, const uint8_t* buffer, int64_t count);
@@ -412,6 +465,11 @@ enum TUndoKind : uint8_t {
   // the range back into zeros, or insert zeros.
   ukReplaceWithZeros = 7,
   ukInsertZeros = 8,
+  // Records an undo or a redo makes of what it takes away: the pieces
+  // themselves (a TPieceRun after the header), put back in place of Count
+  // bytes or inserted. So the bytes of a step undone cost the redo no copy.
+  ukReplaceWithPieces = 9,
+  ukInsertPieces = 10,
 };
 
 // Header of one heap block; the saved bytes follow it.
@@ -421,8 +479,10 @@ struct TUndoRecord {
   int64_t Position = 0;
   int64_t Count = 0;
   int64_t BaseOffset = -1;
-  // Records of kinds 2 and 4 carry Count bytes right after the header.
+  // Records of kinds 2 and 4 carry Count bytes right after the header,
+  // those of kinds 9 and 10 their pieces.
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+  TPieceRun& Pieces() { return *reinterpret_cast<TPieceRun*>(this + 1); }
 };
 
 // The records that take back the changes of one edit stream, and the steps
@@ -445,7 +505,12 @@ class TUndoStack : public TObject {
   TUndoRecord* Pop();
   static void FreeRecord(TUndoRecord* record);
   // Takes back the top record or group and keeps what it took back for
-  // Redo; the outs are those of the record that ended the replay.
+  // Redo (the pieces and bytes themselves, never a copy); the outs are
+  // those of the record that ended the replay. Where keeping fails (no
+  // memory for a record), the undo goes on and offers no redo; a step
+  // (undo or redo) that fails before it changed anything leaves both
+  // stacks as they were, and one that fails half way keeps what it did as
+  // a step to take back and what is left of it where it was.
   bool Undo(int64_t& position, int64_t& count, uint8_t& flags);
   // Undo for a failed edit's rollback: nothing is kept for redo.
   bool TakeBack(int64_t& position, int64_t& count, uint8_t& flags);
@@ -475,6 +540,10 @@ class TUndoStack : public TObject {
     int GroupDepth = 0;       // open groups while recording, nesting while replaying
     int64_t GroupTotal = 0;   // running total of the outermost open group
   };
+  struct TRecordFree {
+    void operator()(TUndoRecord* record) const { FreeRecord(record); }
+  };
+  using TRecordPtr = std::unique_ptr<TUndoRecord, TRecordFree>;
   static TUndoRecord* NewRecord(const TUndoRecord& header, int64_t dataSize);
   static void ClearPile(TPile& pile);
   static void Push(TPile& pile, TUndoRecord* record);
@@ -482,9 +551,25 @@ class TUndoStack : public TObject {
   static TUndoRecord* BeginGroupOn(TPile& pile, int64_t position, int64_t count, uint8_t flags);
   static void EndGroupOn(TPile& pile);
   void Record(TPile& pile, const TUndoRecord& record);
-  void RecordInverse(const TUndoRecord& record, bool afterReplay);
   bool Step(TPile& from, TPile* into, int64_t& position, int64_t& count, uint8_t& flags);
-  void Replay(TPile& from, TUndoRecord* record, int64_t& position, int64_t& count, uint8_t& flags);
+  void Replay(TPile& from, TRecordPtr& record, int64_t& position, int64_t& count, uint8_t& flags);
+  // Applies one change record, keeping its inverse where a step keeps them.
+  void ReplayChange(TRecordPtr& record);
+  void ReplayOverwrite(TRecordPtr& record, int64_t existing);
+  // The inverse of an overwrite from the bytes there: references to the
+  // base and to zeros, copies of bytes held in memory.
+  void RecordOverwriteInverse(const TUndoRecord& record);
+  // Prepared before the change, so that keeping it cannot fail after:
+  // an inverse record with room on the pile it goes to (null when none is
+  // kept), or just the room for `records` more.
+  TRecordPtr PrepareInverse(TUndoKind kind, const TUndoRecord& replayed, int64_t count);
+  bool MakeRoomToKeep(size_t records);
+  void Keep(TRecordPtr record);
+  void OpenCaptureGroup();
+  void CloseCaptureGroup();
+  // Keeping an inverse failed: an undo goes on without redo; a redo,
+  // which must leave its way back, fails. Called in a handler only.
+  void DropCapture();
   bool Stale() const { return saveCount_ != editStream_->SaveCount(); }
   bool RedoStale() const { return Stale() || redoSerial_ != editStream_->EditSerial(); }
   void DropIfStale();
@@ -499,10 +584,14 @@ class TUndoStack : public TObject {
   // while the data is still in that state.
   uint64_t redoSerial_ = 0;
   // While a step replays: where the inverse of each record goes (none when
-  // it is not kept), the group heads opened there and the replay's caption
-  // and extent of its last change.
+  // it is not kept), the groups opened there (each head with its end, made
+  // with it) and the replay's caption and extent of its last change.
   TPile* capture_ = nullptr;
-  std::vector<TUndoRecord*> captureHeads_;
+  struct TCaptureGroup {
+    TUndoRecord* Head;
+    TRecordPtr End;
+  };
+  std::vector<TCaptureGroup> captureGroups_;
   bool redoing_ = false;
   int64_t lastChangeStart_ = 0;
   int64_t lastChangeCount_ = 0;

@@ -20,7 +20,10 @@ TUndoRecord* TUndoStack::NewRecord(const TUndoRecord& header, int64_t dataSize) 
   return r;
 }
 
-void TUndoStack::FreeRecord(TUndoRecord* record) { ::operator delete(record); }
+void TUndoStack::FreeRecord(TUndoRecord* record) {
+  if (record && (record->Kind == ukReplaceWithPieces || record->Kind == ukInsertPieces)) record->Pieces().Free();
+  ::operator delete(record);
+}
 
 void TUndoStack::ClearPile(TPile& pile) {
   for (TUndoRecord* r : pile.Records) FreeRecord(r);
@@ -97,8 +100,8 @@ void TUndoStack::BeginGroup(int64_t position, int64_t count, uint8_t flags) {
 void TUndoStack::EndGroup() { EndGroupOn(undo_); }
 
 TUndoRecord* TUndoStack::PushRecord(const TUndoRecord& record) {
-  KOV_ASSERT(record.Kind != ukReplaceWithBase && record.Kind != ukInsertFromBase &&
-             record.Kind != ukReplaceWithZeros && record.Kind != ukInsertZeros);
+  KOV_ASSERT(record.Kind == ukOverwrite || record.Kind == ukDelete || record.Kind == ukInsert ||
+             record.Kind == ukGroupBegin || record.Kind == ukGroupEnd);
   DropIfStale();
   Record(undo_, record);
   return Peek();
@@ -181,102 +184,209 @@ void TUndoStack::Record(TPile& pile, const TUndoRecord& record) {
   if (pile.GroupDepth > 0) pile.GroupTotal += record.Count;
 }
 
-void TUndoStack::RecordInverse(const TUndoRecord& r, bool growing) {
+void TUndoStack::DropCapture() {
+  if (capture_ != &redo_) throw;
+  ClearPile(redo_);
+  captureGroups_.clear();
+  capture_ = nullptr;
+}
+
+bool TUndoStack::MakeRoomToKeep(size_t records) {
+  if (!capture_) return false;
+  try {
+    // Room also for the end of every group open there, so that closing
+    // one cannot fail; grown as push_back grows, so a long replay stays linear.
+    std::vector<TUndoRecord*>& pile = capture_->Records;
+    const size_t needed = pile.size() + records + captureGroups_.size();
+    if (pile.capacity() < needed) pile.reserve(std::max({needed, 2 * pile.size(), size_t{16}}));
+    return true;
+  } catch (...) {
+    DropCapture();
+    return false;
+  }
+}
+
+TUndoStack::TRecordPtr TUndoStack::PrepareInverse(TUndoKind kind, const TUndoRecord& replayed, int64_t count) {
+  if (!capture_ || count <= 0) return nullptr;
+  try {
+    TUndoRecord h;
+    h.Kind = kind;
+    h.Flags = replayed.Flags;
+    h.Position = replayed.Position;
+    h.Count = count;
+    const bool pieces = kind == ukReplaceWithPieces || kind == ukInsertPieces;
+    TRecordPtr inverse(NewRecord(h, pieces ? static_cast<int64_t>(sizeof(TPieceRun)) : 0));
+    if (pieces) new (inverse->Data()) TPieceRun();
+    if (!MakeRoomToKeep(1)) return nullptr;
+    return inverse;
+  } catch (...) {
+    DropCapture();
+    return nullptr;
+  }
+}
+
+void TUndoStack::Keep(TRecordPtr record) {
+  if (!record || !capture_) return;
+  // Never reallocates: the room was made before the change.
+  capture_->Records.push_back(record.release());
+  if (capture_->GroupDepth > 0) capture_->GroupTotal += capture_->Records.back()->Count;
+}
+
+void TUndoStack::OpenCaptureGroup() {
   if (!capture_) return;
+  try {
+    // The group's end is made now, before the group's changes.
+    TUndoRecord h;
+    h.Kind = ukGroupEnd;
+    TRecordPtr end(NewRecord(h, 0));
+    h.Kind = ukGroupBegin;
+    TRecordPtr head(NewRecord(h, 0));
+    captureGroups_.reserve(captureGroups_.size() + 1);
+    if (!MakeRoomToKeep(2)) return;
+    capture_->Records.push_back(head.get());
+    captureGroups_.push_back({head.release(), std::move(end)});
+    if (++capture_->GroupDepth == 1) capture_->GroupTotal = 0;
+  } catch (...) {
+    DropCapture();
+  }
+}
+
+void TUndoStack::CloseCaptureGroup() {
+  TCaptureGroup group = std::move(captureGroups_.back());
+  captureGroups_.pop_back();
+  group.End->Count = capture_->GroupDepth == 1 ? capture_->GroupTotal : 0;
+  capture_->Records.push_back(group.End.release());
+  --capture_->GroupDepth;
+}
+
+void TUndoStack::RecordOverwriteInverse(const TUndoRecord& r) {
+  if (!capture_) return;
+  const size_t records = capture_->Records.size();
+  const int depth = capture_->GroupDepth;
   try {
     const int64_t size = editStream_->GetSize();
     TUndoRecord inv;
     inv.Flags = r.Flags;
     inv.Position = r.Position;
-    switch (r.Kind) {
-      case ukReplaceWithBase:
-      case ukReplaceWithZeros:
-      case ukOverwrite: {
-        // The bytes there now; a write-back past the end also grew the data.
-        const int64_t existing = std::clamp<int64_t>(size - r.Position, 0, r.Count);
-        const int64_t growth = growing ? r.Count - existing : 0;
-        if (growth > 0) BeginGroupOn(*capture_, r.Position, r.Count, r.Flags);
-        if (existing > 0) {
-          inv.Kind = ukOverwrite;
-          inv.Count = existing;
-          Record(*capture_, inv);
-        }
-        if (growth > 0) {
-          inv.Kind = ukDelete;
-          inv.Position = size;
-          inv.Count = growth;
-          Record(*capture_, inv);
-          EndGroupOn(*capture_);
-        }
-        break;
-      }
-      case ukDelete:
-        inv.Kind = ukInsert;
-        inv.Count = std::clamp<int64_t>(size - r.Position, 0, r.Count);
-        if (inv.Count > 0) Record(*capture_, inv);
-        break;
-      default:  // the insertions
-        inv.Kind = ukDelete;
-        inv.Count = r.Count;
-        Record(*capture_, inv);
-        break;
+    // The bytes there now; a write-back past the end also grows the data.
+    const int64_t existing = std::clamp<int64_t>(size - r.Position, 0, r.Count);
+    const int64_t growth = r.Count - existing;
+    if (growth > 0) BeginGroupOn(*capture_, r.Position, r.Count, r.Flags);
+    if (existing > 0) {
+      inv.Kind = ukOverwrite;
+      inv.Count = existing;
+      Record(*capture_, inv);
     }
+    if (growth > 0) {
+      inv.Kind = ukDelete;
+      inv.Position = size;
+      inv.Count = growth;
+      Record(*capture_, inv);
+      EndGroupOn(*capture_);
+    }
+    if (!MakeRoomToKeep(0)) return;
   } catch (...) {
-    // An undo goes on without redo; a redo must leave a way back.
-    if (capture_ != &redo_) throw;
-    ClearPile(redo_);
-    captureHeads_.clear();
-    capture_ = nullptr;
+    // What was kept of this inverse goes again.
+    if (capture_) {
+      while (capture_->Records.size() > records) FreeRecord(PopFrom(*capture_));
+      capture_->GroupDepth = depth;
+    }
+    DropCapture();
   }
 }
 
-void TUndoStack::Replay(TPile& from, TUndoRecord* r, int64_t& position, int64_t& count, uint8_t& flags) {
+void TUndoStack::ReplayOverwrite(TRecordPtr& record, int64_t existing) {
+  TUndoRecord& r = *record;
+  // Bytes held in memory trade places with the record's, which then takes
+  // them back: keeping them costs no copy.
+  editStream_->SetPosition(r.Position);
+  if (existing == r.Count && MakeRoomToKeep(1) && editStream_->ExchangeInlineBytes(r.Data(), r.Count)) {
+    Keep(std::move(record));
+    return;
+  }
+  RecordOverwriteInverse(r);
+  editStream_->SetPosition(r.Position);
+  editStream_->WriteBuffer(r.Data(), r.Count);
+}
+
+void TUndoStack::ReplayChange(TRecordPtr& record) {
+  TUndoRecord& r = *record;
+  // What lies there of the range (a change at the end may have left less).
+  const int64_t existing = std::clamp<int64_t>(editStream_->GetSize() - r.Position, 0, r.Count);
+  switch (r.Kind) {
+    case ukReplaceWithBase:
+    case ukReplaceWithZeros: {
+      TRecordPtr inverse = PrepareInverse(ukReplaceWithPieces, r, existing);
+      if (!inverse)
+        r.Kind == ukReplaceWithBase ? editStream_->ReplaceWithBase(r.BaseOffset, r.Count)
+                                    : editStream_->ReplaceWithZeros(r.Count);
+      else if (r.Kind == ukReplaceWithBase)
+        editStream_->ReplaceWithBase(r.BaseOffset, r.Count, inverse->Pieces());
+      else
+        editStream_->ReplaceWithZeros(r.Count, inverse->Pieces());
+      Keep(std::move(inverse));
+      break;
+    }
+    case ukDelete: {
+      TRecordPtr inverse = PrepareInverse(ukInsertPieces, r, existing);
+      if (inverse)
+        editStream_->TakeOut(r.Count, inverse->Pieces());
+      else
+        editStream_->Delete(r.Count);
+      Keep(std::move(inverse));
+      break;
+    }
+    case ukReplaceWithPieces: {
+      // The record takes what lay there and becomes its own inverse.
+      const bool keeping = MakeRoomToKeep(1);
+      editStream_->PutPieces(r.Pieces(), false);
+      if (keeping) Keep(std::move(record));
+      break;
+    }
+    case ukInsertPieces: {
+      const bool keeping = MakeRoomToKeep(1);
+      editStream_->PutPieces(r.Pieces(), true);
+      if (keeping) {
+        r.Kind = ukDelete;
+        Keep(std::move(record));
+      }
+      break;
+    }
+    case ukInsertFromBase:
+    case ukInsertZeros:
+    case ukInsert: {
+      TRecordPtr inverse = PrepareInverse(ukDelete, r, r.Count);
+      if (r.Kind == ukInsertFromBase)
+        editStream_->InsertFromBase(r.BaseOffset, r.Count);
+      else if (r.Kind == ukInsertZeros)
+        editStream_->InsertZeros(r.Count);
+      else
+        editStream_->InsertBuffer(r.Data(), static_cast<int32_t>(r.Count));
+      Keep(std::move(inverse));
+      break;
+    }
+    case ukOverwrite:
+      ReplayOverwrite(record, existing);
+      break;
+    case ukGroupBegin:
+    case ukGroupEnd:
+      break;
+  }
+}
+
+void TUndoStack::Replay(TPile& from, TRecordPtr& record, int64_t& position, int64_t& count, uint8_t& flags) {
+  TUndoRecord* r = record.get();
   position = r->Position;
   count = r->Count;
   flags = r->Flags;
   editStream_->SetPosition(r->Position);
-  if (r->Kind != ukGroupEnd && r->Kind != ukGroupBegin) {
-    RecordInverse(*r, r->Kind == ukOverwrite);
-    editStream_->SetPosition(r->Position);
-  }
   switch (r->Kind) {
-    case ukReplaceWithBase:
-      editStream_->ReplaceWithBase(r->BaseOffset, r->Count);
-      break;
-    case ukInsertFromBase:
-      editStream_->InsertFromBase(r->BaseOffset, r->Count);
-      break;
-    case ukReplaceWithZeros:
-      editStream_->ReplaceWithZeros(r->Count);
-      break;
-    case ukInsertZeros:
-      editStream_->InsertZeros(r->Count);
-      break;
-    case ukOverwrite:
-      editStream_->WriteBuffer(r->Data(), r->Count);
-      break;
-    case ukDelete:
-      editStream_->Delete(r->Count);
-      break;
-    case ukInsert:
-      editStream_->InsertBuffer(r->Data(), static_cast<int32_t>(r->Count));
-      break;
     case ukGroupEnd: {
       int d = from.GroupDepth;
       ++from.GroupDepth;
       // The group comes back as one group on the other side.
-      const size_t heads = captureHeads_.size();
-      if (capture_) {
-        try {
-          captureHeads_.push_back(nullptr);
-          captureHeads_.back() = BeginGroupOn(*capture_, 0, 0, 0);
-        } catch (...) {
-          if (capture_ != &redo_) throw;
-          ClearPile(redo_);
-          captureHeads_.clear();
-          capture_ = nullptr;
-        }
-      }
+      const size_t groups = captureGroups_.size();
+      OpenCaptureGroup();
       const String caption = LoadStr(redoing_ ? SRedoing : SUndoing);
       // Neither undo nor redo can be cancelled: its progress offers no Cancel.
       std::optional<TProgressRun> run;
@@ -285,41 +395,44 @@ void TUndoStack::Replay(TPile& from, TUndoRecord* r, int64_t& position, int64_t&
         run.emplace(caption, L"", 0, r->Count, false);
       }
       while (from.GroupDepth > d) {
-        TUndoRecord* next = PopFrom(from);
+        TRecordPtr next(PopFrom(from));
         if (!next) {
           from.GroupDepth = d;  // an unbalanced group ends with the stack
           break;
         }
+        const uint64_t serial = editStream_->EditSerial();
         try {
           Replay(from, next, position, count, flags);
         } catch (...) {
-          FreeRecord(next);
+          // A record that changed nothing goes back (into the room it left),
+          // so that what is left of the step can still be taken back.
+          if (next && editStream_->EditSerial() == serial) from.Records.push_back(next.release());
           throw;
         }
-        FreeRecord(next);
       }
-      while (capture_ && captureHeads_.size() > heads) {
-        captureHeads_.pop_back();
-        EndGroupOn(*capture_);
-      }
+      while (capture_ && captureGroups_.size() > groups) CloseCaptureGroup();
       return;
     }
     case ukGroupBegin:
-      if (capture_ && !captureHeads_.empty()) {
+      if (capture_ && !captureGroups_.empty()) {
         // The head describes the whole step, as the undone one did.
-        TUndoRecord* head = captureHeads_.back();
+        TUndoRecord* head = captureGroups_.back().Head;
         head->Position = r->Position;
         head->Count = r->Count;
         head->Flags = r->Flags;
-        captureHeads_.pop_back();
-        EndGroupOn(*capture_);
+        CloseCaptureGroup();
       }
       --from.GroupDepth;
       return;
+    default:
+      break;
   }
-  lastChangeStart_ = r->Position;
-  lastChangeCount_ = r->Kind == ukDelete ? 0 : r->Count;
-  replayProgress_ += r->Count;
+  const int64_t at = r->Position, n = r->Count;
+  const bool deletion = r->Kind == ukDelete;
+  ReplayChange(record);  // may hand the record on
+  lastChangeStart_ = at;
+  lastChangeCount_ = deletion ? 0 : n;
+  replayProgress_ += n;
   if (from.GroupDepth > 0) UpdateProgress(LoadStr(redoing_ ? SRedoing : SUndoing), L"", replayProgress_, false);
 }
 
@@ -329,28 +442,39 @@ bool TUndoStack::Step(TPile& from, TPile* into, int64_t& position, int64_t& coun
   TStreamLock lock(editStream_, true, loInternal);
   lock.RequireGranted();
   int64_t savedPos = editStream_->GetPosition();
-  TUndoRecord* r = PopFrom(from);
+  TRecordPtr r(PopFrom(from));
   position = 0;
   count = 0;
   from.GroupDepth = 0;
   capture_ = into;
-  captureHeads_.clear();
+  captureGroups_.clear();
   lastChangeStart_ = lastChangeCount_ = 0;
   const int intoDepth = into ? into->GroupDepth : 0;
+  const size_t intoCount = into ? into->Records.size() : 0;
+  const uint64_t serial = editStream_->EditSerial();
   try {
     Replay(from, r, position, count, flags);
   } catch (...) {
-    FreeRecord(r);
     from.GroupDepth = 0;
-    // What was recorded of the step stays one step; the steps left to redo
-    // counted on this one being whole.
-    if (capture_) {
-      while (capture_->GroupDepth > intoDepth) EndGroupOn(*capture_);
+    redoing_ = false;
+    if (editStream_->EditSerial() == serial) {
+      // Failed before it changed anything (no memory to replay, or to keep
+      // the way back of a redo): both stacks stay as they were.
+      if (r) from.Records.push_back(r.release());
+      if (capture_) {
+        captureGroups_.clear();
+        while (capture_->Records.size() > intoCount) FreeRecord(PopFrom(*capture_));
+        capture_->GroupDepth = intoDepth;
+      }
+    } else {
+      // What was kept of the step stays one step, so that the part done
+      // can be taken back; what is left of it stays where it was, and the
+      // steps left to redo, which counted on this one being whole, go.
+      while (capture_ && !captureGroups_.empty()) CloseCaptureGroup();
+      ClearPile(redo_);
     }
     capture_ = nullptr;
-    captureHeads_.clear();
-    ClearPile(redo_);
-    redoing_ = false;
+    captureGroups_.clear();
     throw;
   }
   capture_ = nullptr;
@@ -364,7 +488,6 @@ bool TUndoStack::Step(TPile& from, TPile* into, int64_t& position, int64_t& coun
     // A redo may only re-link base bytes, which marks nothing by itself.
     editStream_->SetModified(true);
   }
-  FreeRecord(r);
   editStream_->SetPosition(savedPos);
   return true;
 }

@@ -1001,14 +1001,28 @@ bool TApplication::HelpCommand(WORD command, intptr_t data) {
 
 void TApplication::HandleException(const Exception* e) {
   if (!e || dynamic_cast<const EAbort*>(e)) return;
-  if (handlingException_) return;
+  if (handlingException_) {
+    // A failure repeating while the box is up (a timer's) is told once.
+    for (const Exception& waiting : pendingExceptions_)
+      if (waiting.Message == e->Message) return;
+    pendingExceptions_.push_back(*e);
+    return;
+  }
   handlingException_ = true;
-  try {
-    if (OnException)
-      OnException(this, *e);
-    else
-      ShowException(*e);
-  } catch (...) {
+  auto show = [this](const Exception& shown) {
+    try {
+      if (OnException)
+        OnException(this, shown);
+      else
+        ShowException(shown);
+    } catch (...) {
+    }
+  };
+  show(*e);
+  while (!pendingExceptions_.empty()) {
+    const Exception next = std::move(pendingExceptions_.front());
+    pendingExceptions_.pop_front();
+    show(next);
   }
   handlingException_ = false;
 }

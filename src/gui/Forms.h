@@ -2,6 +2,7 @@
 // Forms, frames, the application object and the screen.
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -208,6 +209,9 @@ class TApplication : public TComponent {
   HWND ActiveFormHandle();
   TCustomForm* ActiveForm();
 
+  // Shows an exception that reached the application (OnException, else the
+  // error box). One raised while another is shown (the box runs a message
+  // loop of its own) waits and is shown after it.
   void HandleException(const Exception* e);
   void ShowException(const Exception& e);
   int MessageBox(const String& text, const String& caption, UINT flags);
@@ -289,6 +293,9 @@ class TApplication : public TComponent {
   bool active_ = true;
   int modalLevel_ = 0;
   bool handlingException_ = false;
+  // Exceptions raised while one was shown, oldest first (the message is what
+  // is shown of them).
+  std::deque<Exception> pendingExceptions_;
   String hint_;
   struct THookEntry {
     int Token;

@@ -48,6 +48,8 @@ TMenuItem* WindowMenu(const TCustomForm* form) {
   return it == WindowMenus().end() ? nullptr : it->second;
 }
 
+void ForgetWindowMenu(const TCustomForm* form) { WindowMenus().erase(form); }
+
 void SetWindowMenu(TCustomForm* form, TMenuItem* menu) {
   if (!form) return;
   if (menu)

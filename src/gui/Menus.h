@@ -34,3 +34,6 @@ class TMenuItem : public TObject {
 // it when the menu is set again.
 TMenuItem* WindowMenu(const TCustomForm* form);
 void SetWindowMenu(TCustomForm* form, TMenuItem* menu);
+// Drops the form's Window menu without reading the form: for a holder told
+// of the form's end, whose destructor has already run.
+void ForgetWindowMenu(const TCustomForm* form);

@@ -68,6 +68,8 @@ void TDocument::ReplaceData(TStream* source, TEditAccess access) {
   // The same source again (a refresh): the old layer gives it back instead
   // of freeing it.
   if (source && data_->Base() == source) data_->ReleaseBase();
+  // What the new layer shows is the file as it is now.
+  if (auto* lockable = dynamic_cast<TLockableStream*>(source)) lockable->TakeReadState();
   std::unique_ptr<TEditStream> fresh;
   try {
     fresh = std::make_unique<TEditStream>(source, access);
@@ -100,6 +102,11 @@ void TDocument::BeginUpdate() { ++updateCount_; }
 void TDocument::EndUpdate(bool report) {
   KOV_ASSERT(updateCount_ > 0);
   if (--updateCount_ == 0 && report) DataChanged();
+}
+
+bool TDocument::SourceChangedSinceRead() const {
+  auto* lockable = dynamic_cast<TLockableStream*>(SourceStream);
+  return lockable && lockable->ChangedSinceRead();
 }
 
 void TDocument::DataChanged() {
@@ -206,7 +213,10 @@ TByteRange TDocument::Refresh(TByteRange selection) {
   if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
   TByteRange shown = selection;
   try {
-    RefreshPending = false;
+    // A source that could not be read stays due: the window tries again
+    // (another program writing the file may hold it for a while, and its
+    // letting go brings no change notice).
+    RefreshPending = stream && result != lrGranted;
     if (auto* drive = dynamic_cast<TLockableDriveStream*>(stream); drive && result == lrGranted) drive->ReloadBuffer();
     if (!stream)
       data_->CacheSection(0, 0);

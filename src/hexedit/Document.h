@@ -123,6 +123,10 @@ class TDocument {
   // `report` is false (the run failed and its error goes on).
   void BeginUpdate();
   void EndUpdate(bool report = true);
+  // Another program changed the document's file since the edit layer read
+  // it (size or last-write time): a save in place would put the edits at
+  // offsets that no longer hold what was shown.
+  bool SourceChangedSinceRead() const;
 
   // ----- Character set -----
   // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
@@ -145,7 +149,8 @@ class TDocument {
   int32_t SectorSize = 0;
   bool IsSectored() const { return Kind == dkDisk || Kind == dkDiskImage; }
   bool IsFileBacked() const { return Kind == dkFile || Kind == dkDiskImage; }
-  // The source changed while the program was inactive.
+  // The source changed while the program was inactive, or a refresh could
+  // not read it (another program held it).
   bool RefreshPending = false;
   // The last close was refused because the save the user chose there did
   // not complete (failed, or its dialog was cancelled), not because the

@@ -411,7 +411,9 @@ void TTBTMDIWindowItem::Attach(TCustomForm* AForm) {
 void TTBTMDIWindowItem::Notification(TComponent* AComponent, TOperation Operation) {
   TTBTCustomItem::Notification(AComponent, Operation);
   if (Operation != opRemove || AComponent != FForm) return;
-  if (WindowMenu(FForm) == FWindowMenu) SetWindowMenu(FForm, nullptr);
+  // Told from the form's last destructor: the form is no form any more and
+  // is not read; its client, which held the menu, has gone before it.
+  if (WindowMenu(FForm) == FWindowMenu) ForgetWindowMenu(FForm);
   FForm = nullptr;
 }
 

@@ -61,6 +61,13 @@ enum TTBItemStyleFlag : uint16_t {
 };
 using TTBItemStyle = uint16_t;
 
+// Whether the mouse may select and press an item of this style: a
+// selectable one, or one the keyboard passes over but that takes clicks
+// (a maximised MDI child's window buttons in a menu bar).
+constexpr bool IsMouseSelectable(TTBItemStyle style) {
+  return (style & tbisSelectable) || !(style & tbisClicksTransparent);
+}
+
 enum class TTBItemDisplayMode { nbdmDefault, nbdmTextOnly, nbdmTextOnlyInMenus, nbdmImageAndText };
 using enum TTBItemDisplayMode;
 

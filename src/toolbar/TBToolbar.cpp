@@ -252,7 +252,7 @@ void TTBCustomToolbar::ControlExistsAtPos(const TPoint& P, bool& ControlExists) 
   if (ControlExists || (ComponentState() & csDesigning) || !FView) return;
   if (TTBItemViewer* v = FView->ViewerFromPoint(P)) {
     const TTBItemStyle s = v->Item()->ItemStyle();
-    if ((s & tbisSelectable) && !(s & tbisClicksTransparent)) ControlExists = true;
+    if (IsMouseSelectable(s) && !(s & tbisClicksTransparent)) ControlExists = true;
   }
 }
 
@@ -377,7 +377,7 @@ void TTBCustomToolbar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   TTBItemViewer* sel = FView->Selected();
   if (!sel) return;
   const TTBItemStyle s = sel->Item()->ItemStyle();
-  if (!(s & tbisSelectable) || (s & tbisClicksTransparent)) return;
+  if (!IsMouseSelectable(s) || (s & tbisClicksTransparent)) return;
   FIgnoreMouseLeave = true;
   try {
     FView->EnterToolbarLoop(tbetMouseDown, &p);

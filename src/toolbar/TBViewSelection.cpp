@@ -104,7 +104,7 @@ void TTBView::UpdateSelection(const TPoint* P, bool AllowNewSelection) {
     if (FIsPopup) next = nullptr;
     if (AllowNewSelection || FSelected) {
       TTBItemViewer* v = ViewerFromPoint(client);
-      next = (v && (v->FItem->ItemStyle() & tbisSelectable)) ? v : nullptr;
+      next = (v && IsMouseSelectable(v->FItem->ItemStyle())) ? v : nullptr;
     }
   } else {
     FState &= ~vsMouseInWindow;

@@ -631,6 +631,31 @@ void TLTHeader::ApplyScale(int m, int d) {
   for (TColumnIndex c = 0; c < columns_.Count(); ++c) columns_[c].SetWidth(TreeMulDiv(columns_[c].Width(), m, d));
 }
 
+void TLTHeader::Assign(const TLTHeader& source) {
+  if (&source == this) return;
+  SetAutoSizeIndex(source.autoSizeIndex_);
+  SetBackground(source.background_);
+  columns_.Assign(source.columns_);
+  // The font's setter: the own font takes it and no longer follows the tree's.
+  Font = source.Font;
+  ParentFont = false;
+  owner_->HeaderFontChanged();
+  constraints_.Assign(source.constraints_);
+  SetHeight(source.height_);
+  SetImages(source.images_);
+  SetMainColumn(source.MainColumn());
+  SetOptions(source.options_);
+  if (source.ParentFont) {
+    ParentFont = true;
+    owner_->HeaderParentFontChanged();
+  }
+  owner_->HeaderPopupMenuAssigned(source.Owner());
+  SetSortColumn(source.sortColumn_);
+  SetSortDirection(source.sortDirection_);
+  SetStyle(source.style_);
+  ApplyFixedAreaConstraints();
+}
+
 void TLTHeader::SetDefaultHeight(int value) {
   value = std::min(std::max(value, minHeight_), maxHeight_);
   if (height_ == defaultHeight_) SetHeight(value);
@@ -662,6 +687,18 @@ void TLTHeader::SetOptions(TLTHeaderOptions value) {
   if (changed.Contains(hoVisible)) owner_->HeaderFrameChanged();
   owner_->InvalidateHeader(ColumnNone, false);
   owner_->TreeInvalidate();
+}
+
+void TLTHeader::SetStyle(TLTHeaderStyle value) {
+  if (value == style_) return;
+  style_ = value;
+  if (!owner_->TreeLoading()) owner_->InvalidateHeader(ColumnNone, false);
+}
+
+void TLTHeader::SetBackground(TLTColor value) {
+  if (value == background_) return;
+  background_ = value;
+  owner_->InvalidateHeader(ColumnNone, false);
 }
 
 void TLTHeader::SetAutoSizeIndex(TColumnIndex value) {

@@ -108,6 +108,10 @@ class TLTHeaderOwner {
   virtual void HeaderAnimateResize(TColumnIndex column, int oldWidth, int newWidth) {}
   // The header's own font: its Font changed (a stream read a new one).
   virtual void HeaderFontChanged() {}
+  // The header follows the tree's font (ParentFont on): it takes it.
+  virtual void HeaderParentFontChanged() {}
+  // Header Assign: the source header's popup menu, which the tree keeps.
+  virtual void HeaderPopupMenuAssigned(TLTHeaderOwner& source) {}
   // The resolution the header font's point size is taken at.
   virtual int HeaderFontPixelsPerInch() { return 96; }
 };
@@ -386,8 +390,12 @@ class TLTHeader {
   void SetMaxHeight(int value);
   TLTHeaderOptions Options() const { return options_; }
   void SetOptions(TLTHeaderOptions value);
-  TLTHeaderStyle Style = hsThickButtons;
-  TLTColor Background = TreeColorBtnFace;
+  // The buttons' look and the colour right of them; a change repaints the
+  // header (a new style not while the tree loads).
+  TLTHeaderStyle Style() const { return style_; }
+  void SetStyle(TLTHeaderStyle value);
+  TLTColor Background() const { return background_; }
+  void SetBackground(TLTColor value);
   int SplitterHitTolerance = 8;
   TColumnIndex AutoSizeIndex() const { return autoSizeIndex_; }
   void SetAutoSizeIndex(TColumnIndex value);
@@ -459,6 +467,11 @@ class TLTHeader {
   // Scales by m/d (the platform's MulDiv): the own font's point size (not
   // a parent font), the height, and each column's width through its setter.
   void ApplyScale(int m, int d);
+  // Copies another header's settings through their setters: columns,
+  // font, images, popup menu, sizes, options, sort and main column, style
+  // and colour (its height limits, default height and splitter tolerance
+  // stay), then applies the fixed-area constraints.
+  void Assign(const TLTHeader& source);
 
   // Header images: the columns' ImageIndex glyphs under hoShowImages.
   TImageList* Images() const { return images_; }
@@ -480,6 +493,8 @@ class TLTHeader {
   TLazyTreeColumns columns_;
   int height_ = 19, defaultHeight_ = 19, minHeight_ = 10, maxHeight_ = 10000;
   TLTHeaderOptions options_ = {hoColumnResize, hoDrag, hoShowSortGlyphs};
+  TLTHeaderStyle style_ = hsThickButtons;
+  TLTColor background_ = TreeColorBtnFace;
   TColumnIndex autoSizeIndex_ = ColumnNone, mainColumn_ = ColumnNone, sortColumn_ = ColumnNone;
   TSortDirection sortDirection_ = sdAscending;
   TLTFixedAreaConstraints constraints_;

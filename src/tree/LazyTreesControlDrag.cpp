@@ -61,7 +61,13 @@ void TBaseLazyTree::DoStartDrag(TDragObject*& dragObject) {
 }
 
 void TBaseLazyTree::DoEndDrag(TControl* target, int x, int y) {
-  if (OnEndDrag) OnEndDrag(this, target, x, y);
+  // The mouse state ends cleanly also when the handler raises.
+  try {
+    if (OnEndDrag) OnEndDrag(this, target, x, y);
+  } catch (...) {
+    FinishDrag();
+    throw;
+  }
   FinishDrag();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <utility>
 #include <cstdlib>
 
@@ -446,13 +447,19 @@ void TBaseLazyTree::ExecuteOleDrag(POINT p) {
       GetCursorPos(&cursor);
       if (Tree->TWinControl::HandleAllocated()) cursor = Tree->ScreenToClient(cursor);
       Tree->core_->SetDragSelection({});
-      try {
-        Tree->DoEndDrag(Tree, cursor.x, cursor.y);
-        Tree->DragImage()->EndDrag();
-        if (Effect == DROPEFFECT_MOVE && Tree->core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
-          Tree->core_->DeleteSelectedNodes();
-      } catch (...) {
-      }
+      // Each step runs whatever the one before raised; the application hears
+      // of what a handler raises, as of a failed drop (nothing may leave here).
+      auto step = [](const std::function<void()>& call) {
+        try {
+          HandleExceptionsIn(call);
+        } catch (...) {
+        }
+      };
+      step([&] { Tree->DoEndDrag(Tree, cursor.x, cursor.y); });
+      step([&] { Tree->DragImage()->EndDrag(); });
+      // A move takes the nodes away from here.
+      if (Effect == DROPEFFECT_MOVE && Tree->core_->AutoOptions().Contains(toAutoDeleteMovedNodes))
+        step([&] { Tree->core_->DeleteSelectedNodes(); });
       Tree->core_->DoStateChange({}, {tsOLEDragging});
     }
   } end{this, effect};

@@ -386,15 +386,14 @@ bool TBaseLazyTree::HeaderCancel() {
 void TBaseLazyTree::HeaderWindowSized() {
   TLTHeader& header = Header();
   if (core_->HasState(tsWindowCreating)) return;
+  // The fixed-area limits follow in the tree's own size handling.
   if (header.Options().Contains(hoAutoResize)) {
-    if (!header.States.Contains(hsAutoSizing)) {
-      header.Columns().FitAutoSizeColumn(ColumnInvalid, false);
-      InvalidateHeader(ColumnNone, false);
-    }
-  } else if (!header.States.Contains(hsScaling)) {
-    header.ApplyFixedAreaConstraints();
-    InvalidateHeader(ColumnNone, false);
+    if (header.States.Contains(hsAutoSizing)) return;
+    header.Columns().FitAutoSizeColumn(ColumnInvalid, false);
+  } else if (header.States.Contains(hsScaling)) {
+    return;
   }
+  InvalidateHeader(ColumnNone, false);
 }
 
 void TBaseLazyTree::HeaderBiDiModeChanged() {
@@ -496,7 +495,9 @@ bool TBaseLazyTree::HeaderNonClientMouseMove(TMessage& m) {
   if (OnHeaderMouseMove)
     OnHeaderMouseMove(&header, CurrentShiftState(), static_cast<int>(p.X), static_cast<int>(p.Y + header.Height()));
   if (header.InHeader(p)) {
-    const bool hoverChanged = header.Options().Contains(hoHotTrack) && UpdateHoverColumn(p);
+    // The hover column follows the mouse whether or not it is drawn hot
+    // (hoHotTrack): the hover timer keeps a press only on the column hovered.
+    const bool hoverChanged = UpdateHoverColumn(p);
     if (hoverChanged || (columns.DownIndex >= 0 && columns.DownIndex != columns.HoverIndex)) {
       KillTreeTimer(HeaderHoverTimer);
       SetTimer(handle_, HeaderHoverTimer, HeaderHoverMs, nullptr);

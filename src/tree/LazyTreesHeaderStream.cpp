@@ -328,7 +328,7 @@ struct TLTHeaderStreamer {
     try {
       ApplyColumns(h.columns_, r.Columns);
       h.SetAutoSizeIndex(r.AutoSizeIndex);
-      h.Background = r.Background;
+      h.SetBackground(r.Background);
       if (r.Limits) {
         h.minHeight_ = r.Limits->MinHeight;
         h.maxHeight_ = r.Limits->MaxHeight;
@@ -339,7 +339,7 @@ struct TLTHeaderStreamer {
       h.SetHeight(std::clamp(r.Height, h.minHeight_, h.maxHeight_));
       h.options_ = saved;
       h.SetOptions(r.Options);
-      h.Style = r.Style;
+      h.SetStyle(r.Style);
       // The header's own font: a new one may grow the header and repaints it.
       const bool newFont = !(h.Font == r.Font);
       h.Font = r.Font;
@@ -398,10 +398,10 @@ void TLTHeader::SaveToStream(TStream* stream) const {
   WriteInt(stream, HeaderStreamVersion);
   columns_.SaveToStream(stream);
   WriteInt(stream, autoSizeIndex_);
-  WriteInt(stream, Background);
+  WriteInt(stream, background_);
   WriteInt(stream, height_);
   WriteInt(stream, static_cast<int32_t>(options_.Bits()));
-  WriteInt(stream, static_cast<int32_t>(Style));
+  WriteInt(stream, static_cast<int32_t>(style_));
   WriteInt(stream, Font.Color);
   WriteInt(stream, Font.Height);
   const std::string name = StringToUtf8(Font.Name);

@@ -122,8 +122,9 @@ class TLTDataObject final : public TComObject<IDataObject> {
       : owner_(owner), forClipboard_(forClipboard), formats_(owner->OfferedClipboardFormats()) {}
   ~TLTDataObject() {
     // The clipboard let go of us: the marks of the pending cut or copy go.
-    if (TBaseLazyTree* owner = Live(owner_); owner && forClipboard_ && !owner->Core().HasState(tsClipboardFlushing))
-      owner->CancelCutOrCopy();
+    TBaseLazyTree* owner = Live(owner_);
+    if (owner) owner->ClipboardObjectGone(this);
+    if (owner && forClipboard_ && !owner->Core().HasState(tsClipboardFlushing)) owner->CancelCutOrCopy();
     for (auto& m : media_) ReleaseStored(m);
     if (adviseHolder_) adviseHolder_->Release();
   }
@@ -427,6 +428,10 @@ bool TBaseLazyTree::CutToClipboard() {
   return true;
 }
 
+void TBaseLazyTree::ClipboardObjectGone(IDataObject* object) {
+  if (clipboardObject_ == object) clipboardObject_ = nullptr;
+}
+
 void TBaseLazyTree::CancelCutOrCopy() {
   if (!core_->TreeStates().Intersects(TLazyTreeStates{tsCutPending, tsCopyPending})) return;
   core_->ClearCutCopyMarks();
@@ -528,6 +533,13 @@ void TBaseLazyTree::ReleaseClipboardData() {
     OleFlushClipboard();
     core_->DoStateChange({}, {tsClipboardFlushing});
   }
+  clipboardObject_ = nullptr;
+}
+
+void TBaseLazyTree::FlushClipboard() {
+  if (!clipboardObject_) return;
+  // Letting go of the object ends the cut or copy (its marks go with it).
+  if (OleIsCurrentClipboard(clipboardObject_) == S_OK) OleSetClipboard(nullptr);
   clipboardObject_ = nullptr;
 }
 

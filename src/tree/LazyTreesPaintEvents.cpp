@@ -76,7 +76,7 @@ bool TBaseLazyTree::HeaderButtonByOwner(HDC dc, TColumnIndex index, const RECT& 
   info.IsEnabled = column.Options().Contains(coEnabled) && TControl::Enabled();
   info.ShowHeaderGlyph = HeaderGlyphSize(index).cx > 0;
   info.ShowSortGlyph = index == Header().SortColumn() && Header().Options().Contains(hoShowSortGlyphs);
-  info.ShowRightBorder = index != columns.GetLastVisibleColumn();
+  info.ShowRightBorder = HeaderShowsRightBorder();
   if (columns.DropTarget == index && columns.DragIndex != index && columns.DragIndex >= 0 &&
       column.Options().Contains(coShowDropMark))
     info.DropMark = columns.DropBefore ? dmmLeft : dmmRight;

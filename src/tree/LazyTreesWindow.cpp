@@ -168,6 +168,10 @@ void TBaseLazyTree::SetHeaderPopupMenu(TCustomPopupMenu* value) {
   if (value) value->FreeNotification(this);
 }
 
+void TBaseLazyTree::HeaderPopupMenuAssigned(TLTHeaderOwner& source) {
+  if (auto* tree = dynamic_cast<TBaseLazyTree*>(&source)) SetHeaderPopupMenu(tree->HeaderPopupMenu());
+}
+
 void TBaseLazyTree::ReleaseReference(TComponent* old) {
   // One list or menu may serve in several places: the notification stays
   // while any of them still names it.

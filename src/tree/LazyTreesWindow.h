@@ -134,7 +134,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // application style paints of the tree.
   TLTColors Colors{this};
   TScrollBarOptions ScrollBarOptions{this};
-  TStyleElements StyleElements = AllStyleElements;
+  // A change shows the tree in its new look (UpdateStyleElements).
+  TLTWindowProperty<TStyleElements> StyleElements{this, AllStyleElements, &TBaseLazyTree::UpdateStyleElements};
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* value);
   TImageList* StateImages() const { return stateImages_; }
@@ -295,6 +296,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool CutToClipboard();
   bool PasteFromClipboard();
   void CancelCutOrCopy();
+  // A data object of ours is being freed: forget it if the clipboard had it.
+  void ClipboardObjectGone(IDataObject* object);
   void FinishCutOrCopy();
   // Inserts the "Virtual Tree Data" of `dataObject` at `targetNode`; with
   // `optimized` (a cut or a drag from a live tree here) the nodes move.
@@ -314,6 +317,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
       OnRenderOLEData;
   // Renders the clipboard's object of this tree before the tree goes.
   void ReleaseClipboardData();
+  // Clear drops a pending cut or copy: the clipboard, when it holds this
+  // tree's object, is emptied (a later paste would render an empty tree).
+  void FlushClipboard() override;
   // The edit actions: Select All (all nodes), Copy; unless read-only Cut,
   // Paste and Delete (the selected nodes).
   bool ExecuteAction(TBasicAction* action) override;
@@ -575,7 +581,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TColumnIndex UpdateDownColumn(TTreePoint client);
   // Escape or a loss of focus: a column drag or a tracked width or height ends.
   bool HeaderCancel();
-  // The window's size changed: the auto-size column, else the fixed-area limits.
+  // The window's size changed: the auto-size column refitted and the header
+  // repainted (the tree applies the fixed-area limits after it).
   void HeaderWindowSized();
   // OnGetPopupMenu asked for the header (no node).
   TCustomPopupMenu* DoGetHeaderPopupMenu(TColumnIndex column, POINT position);
@@ -722,6 +729,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // the row being painted.
   bool paintBackground_ = false;
   int64_t paintRowTop_ = 0;
+  // What the WM_PAINT being handled repaints (client coordinates).
+  RECT updateRect_{};
   // Full vertical grid lines (LazyTreesFullGridLines.cpp)
   // The grid lines down the room below the rows, `rest` in target
   // coordinates, client x 0 at target x `originX`.
@@ -814,7 +823,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void HeaderFontChanged() override;
   int HeaderFontPixelsPerInch() override { return HeaderFont()->PixelsPerInch; }
   // The tree's font changed: a header with ParentFont takes it.
-  void HeaderParentFontChanged();
+  void HeaderParentFontChanged() override;
+  void HeaderPopupMenuAssigned(TLTHeaderOwner& source) override;
 
   // ---- Header images (LazyTreesHeaderImages.cpp) --------------------------
   void HeaderImagesChanged(TImageList* old) override;
@@ -903,6 +913,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
 
  private:
   bool HandleFrameMessage(TMessage& m);
+  // WM_SIZE after the default handling: header, client size, the columns' fit and the bars.
+  void FrameSized();
   // What border width and bevels take from each side of the frame.
   RECT FrameInsets() const;
   // WM_NCPAINT's frame: the system's, border width and bevels, and under
@@ -914,6 +926,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // The buttons and the line brush follow their properties on the next
   // paint (EnsureButtonAndLineImages), after the owner's handlers are in place.
   void RepaintIfShown();
+  // StyleElements changed: the frame, the header, the rows and the styled
+  // scroll bars show what the application style now paints of the tree.
+  void UpdateStyleElements();
   void FrameChanged();
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool ctl3D_ = true;
@@ -966,6 +981,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool HandleTreeViewMessage(TMessage& m);
   void ComputeHeaderRect();
   void UpdateClientSize();
+  // What a move of the offsets by (dx, dy) does outside update brackets:
+  // the window's bits, the header and the scroll bars, as `options` ask.
+  void ScrollFollowUps(int64_t dx, int64_t dy, TScrollFollowUps options, const RECT* clipRect);
   void ScrollBy(int64_t dx, int64_t dy);
   // Mouse in the client area (LazyTreesWindowMouse.cpp).
   void TrackHotNode(int x, int y);
@@ -1020,6 +1038,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // caption, the sort arrow.
   struct THeaderCellPaint;
   void DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo);
+  // Whether the last button has its right edge: thick buttons, no
+  // hoAutoResize, or no bevel beside it.
+  bool HeaderShowsRightBorder();
   void LayoutHeaderCellContent(THeaderCellPaint& c);
   void DrawHeaderCaption(const THeaderCellPaint& c);
   void DrawHeaderSortGlyph(const THeaderCellPaint& c);
@@ -1044,7 +1065,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   // Clipboard.
   bool HandleClipboardMessage(TMessage& m);
   std::unique_ptr<TClipboardFormats> clipboardFormats_;
-  IDataObject* clipboardObject_ = nullptr;  // what we last put there (not held)
+  // What we last put there (not held): the object tells us as it goes
+  // (ClipboardObjectGone), so this never names a freed object.
+  IDataObject* clipboardObject_ = nullptr;
   // Drag and drop.
   bool HandleDragMessage(TMessage& m);
   void UpdateDropTargetRegistration();

@@ -3,6 +3,7 @@
 // settings between trees, scaling, loading and the form data of old forms.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -13,6 +14,7 @@
 #include "gui/Forms.h"
 #include "gui/GdiGuards.h"
 #include "gui/StyleServices.h"
+#include "rtl/ScopeExit.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
 #include "tree/TreeStrings.h"
@@ -226,6 +228,13 @@ void TBaseLazyTree::RepaintIfShown() {
   if (TWinControl::HandleAllocated() && !IsLoading()) Invalidate();
 }
 
+void TBaseLazyTree::UpdateStyleElements() {
+  if (!TWinControl::HandleAllocated() || IsLoading()) return;
+  ComputeHeaderRect();
+  RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+  UpdateStyledScrollBars();
+}
+
 void TBaseLazyTree::SetBackground(TBitmap* value) {
   if (value) Background.Assign(value);
   else Background.SetSize(0, 0);
@@ -310,12 +319,7 @@ void TBaseLazyTree::Assign(TObject* source) {
   DragMode = tree->DragMode;
   SetEnabled(tree->TControl::Enabled());
   Font()->Assign(*tree->Font());
-  {
-    TMemoryStream header;
-    tree->Header().SaveToStream(&header);
-    header.SetPosition(0);
-    Header().LoadFromStream(&header);
-  }
+  Header().Assign(tree->Header());
   HintAnimation = tree->HintAnimation;
   HintMode = tree->HintMode;
   HotCursor = tree->HotCursor;
@@ -470,6 +474,27 @@ void TBaseLazyTree::CancelMouseModes(bool focusLost) {
   }
 }
 
+void TBaseLazyTree::FrameSized() {
+  TLazyTreeCore& tree = *core_;
+  ComputeHeaderRect();
+  UpdateClientSize();
+  if (!TWinControl::HandleAllocated() || tree.TreeStates().Intersects({tsSizing, tsWindowCreating}) ||
+      clientHeight_ < 1)
+    return;
+  tree.DoStateChange({tsSizing});
+  struct TLeave {
+    TLazyTreeCore& core;
+    ~TLeave() { core.DoStateChange({}, {tsSizing}); }
+  } leave{tree};
+  // The auto-size column, the fixed-area limits (on every size change,
+  // under hoAutoResize too), then the springs.
+  HeaderWindowSized();
+  if (!Header().States.Contains(hsScaling)) Header().ApplyFixedAreaConstraints();
+  Header().DistributeSpringWidth();
+  UpdateScrollBars(true);
+  if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();
+}
+
 bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
   TLazyTreeCore& tree = *core_;
   switch (m.Msg) {
@@ -495,25 +520,10 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       CancelMouseModes(false);
       TCustomControl::WndProc(m);
       return true;
-    case WM_SIZE: {
+    case WM_SIZE:
       TCustomControl::WndProc(m);
-      ComputeHeaderRect();
-      UpdateClientSize();
-      if (!TWinControl::HandleAllocated() || tree.TreeStates().Intersects({tsSizing, tsWindowCreating}) ||
-          clientHeight_ < 1)
-        return true;
-      tree.DoStateChange({tsSizing});
-      struct TLeave {
-        TLazyTreeCore& core;
-        ~TLeave() { core.DoStateChange({}, {tsSizing}); }
-      } leave{tree};
-      // The auto-size column or the fixed-area limits, then the springs.
-      HeaderWindowSized();
-      Header().DistributeSpringWidth();
-      UpdateScrollBars(true);
-      if (tree.HasState(tsEditing) && !Header().UseColumns()) RepositionEditor();
+      FrameSized();
       return true;
-    }
     case WM_THEMECHANGED:
       DefaultHandler(m);
       if (StylesEnabled() && tree.PaintOptions().Contains(toThemeAware)) tree.DoStateChange({tsUseThemes});
@@ -541,12 +551,38 @@ bool TBaseLazyTree::HandleFrameMessage(TMessage& m) {
       lineKey_.clear();
       TCustomControl::WndProc(m);
       return true;
+    case WM_PAINT: {
+      // Only what the system asks for repaints (with a given DC: all of it).
+      if (m.WParam) GetClientRect(handle_, &updateRect_);
+      else if (!GetUpdateRect(handle_, &updateRect_, TRUE)) SetRectEmpty(&updateRect_);
+      // A class-library drag's picture is not painted over.
+      if (tree.HasState(tsVCLDragging)) {
+        ImageList_DragShowNolock(FALSE);
+        TScopeExit show{[] { ImageList_DragShowNolock(TRUE); }};
+        TCustomControl::WndProc(m);
+      } else {
+        TCustomControl::WndProc(m);
+      }
+      return true;
+    }
     case WM_PRINT:
       if (!(m.LParam & PRF_CHECKVISIBLE) || IsWindowVisible(handle_)) {
         if (Header().Options().Contains(hoVisible) && headerRect_.bottom > headerRect_.top)
           PaintHeader(reinterpret_cast<HDC>(m.WParam), headerRect_.left, headerRect_.top);
       }
       DefaultHandler(m);
+      return true;
+    case WM_PRINTCLIENT:
+      if (!(m.LParam & PRF_CHECKVISIBLE) || IsWindowVisible(handle_)) {
+        // The whole client area, without the columns' own colours.
+        RECT client;
+        GetClientRect(handle_, &client);
+        TCanvas canvas;
+        canvas.SetHandle(reinterpret_cast<HDC>(m.WParam));
+        PaintTree(&canvas, client, {0, 0}, {poBackground, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+        canvas.SetHandle(nullptr);
+      }
+      m.Result = 0;
       return true;
     case CM_COLORCHANGED:
       // Not passed on: the tree paints all of itself in its colours.

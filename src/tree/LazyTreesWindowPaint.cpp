@@ -121,9 +121,9 @@ TColumnIndex TCustomLazyStringTree::FindNextPaintColumn(TLTPaintInfo& info) {
 }
 
 void TBaseLazyTree::Paint() {
-  RECT r;
-  GetClientRect(handle_, &r);
-  PaintTree(TCustomControl::Canvas(), r, {0, 0},
+  // An empty update rectangle paints nothing.
+  if (IsRectEmpty(&updateRect_)) return;
+  PaintTree(TCustomControl::Canvas(), updateRect_, {updateRect_.left, updateRect_.top},
             {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
 }
 
@@ -480,11 +480,16 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
     RECT rest{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
     // Background picture.
     if (paintBackground_) {
-      RECT picture{0, 0, width, rest.bottom - rest.top};
+      // In client x, as the rows paint it: a window that starts right of
+      // the client's left edge shows the picture where the client has it.
+      const int h = rest.bottom - rest.top;
+      RECT picture{window.left, 0, window.left + width, h};
       TRowBuffer below(targetDc);
-      HDC dc = below.Ensure(width, picture.bottom);
+      HDC dc = below.Ensure(width, h);
+      SetWindowOrgEx(dc, window.left, 0, nullptr);
       PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
-      BitBlt(targetDc, rest.left, rest.top, width, picture.bottom, dc, 0, 0, SRCCOPY);
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+      BitBlt(targetDc, rest.left, rest.top, width, h, dc, 0, 0, SRCCOPY);
     } else {
       FillSolid(targetDc, rest, Colors.BackGroundColor());
     }
@@ -605,16 +610,20 @@ void TBaseLazyTree::DrawHeaderCell(HDC dc, TColumnIndex index, RECT r, bool hot,
   DoAdvancedHeaderDraw(dc, paintInfo, c.Requested - THeaderPaintElements{hpeBackground});
 }
 
+bool TBaseLazyTree::HeaderShowsRightBorder() {
+  return Header().Style() == hsThickButtons || !Header().Options().Contains(hoAutoResize) || BevelKind() == bkNone;
+}
+
 void TBaseLazyTree::DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaintInfo& paintInfo) {
   HDC dc = c.DC;
   const RECT& r = c.Bounds;
   const bool hot = c.Hot, pressed = c.Pressed;
-  const bool last = c.Index == Header().Columns().GetLastVisibleColumn();
   // The last button goes without its right edge only under hoAutoResize with
-  // flat or plate buttons on a bevelled control; the control has no bevel,
-  // so every button has its edge.
-  const bool showRightBorder = true;
-  const UINT rightBorder = showRightBorder || !last ? BF_RIGHT : 0;
+  // flat or plate buttons on a bevelled control: its edge would double the
+  // bevel. The last is the rightmost button drawn (the last visible position),
+  // not the column with the highest index, which may stand anywhere.
+  const bool last = c.Index == Header().Columns().GetLastVisibleColumn();
+  const UINT rightBorder = HeaderShowsRightBorder() || !last ? BF_RIGHT : 0;
   // An application style that paints the client draws the buttons as its own elements.
   const bool styled = IsCustomStyleActive() && (StyleElements & seClient);
   HTHEME theme =
@@ -629,7 +638,7 @@ void TBaseLazyTree::DrawHeaderButtonFace(const THeaderCellPaint& c, THeaderPaint
     CloseThemeData(theme);
   } else {
     RECT e = r;
-    switch (Header().Style) {
+    switch (Header().Style()) {
       case hsThickButtons:
         if (pressed) DrawEdge(dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST | BF_FLAT);
         else DrawEdge(dc, &e, EDGE_RAISED, BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_SOFT | BF_ADJUST | rightBorder);
@@ -783,7 +792,7 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
     DrawThemeBackground(theme, dc, HP_HEADERITEM, HIS_NORMAL, &all, nullptr);
     CloseThemeData(theme);
   } else if (!ownBackground) {
-    FillSolid(dc, all, header.Background);
+    FillSolid(dc, all, header.Background());
   }
   TLazyTreeColumns& columns = header.Columns();
   const int shift = HeaderColumnsShift(handle_, headerRect_);

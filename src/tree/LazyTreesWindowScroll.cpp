@@ -32,7 +32,22 @@ bool TBaseLazyTree::ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps options,
   const int64_t dx = ClientOriginX() - oldOrigin, dy = offsetY_ - oldY;
   if (offsetX_ == oldX && offsetY_ == oldY) return false;
   if (core_->HasState(tsHint)) CancelHint();
-  if (!TWinControl::HandleAllocated() || core_->UpdateCount() > 0) return true;
+  if (!TWinControl::HandleAllocated()) return true;
+  // Inside an update bracket nothing moves on the screen yet; the node under
+  // the mouse and the owner's OnScroll follow all the same.
+  if (core_->UpdateCount() == 0) ScrollFollowUps(dx, dy, options, clipRect);
+  // Hot tracking: another node may lie under the mouse now.
+  POINT mouse;
+  GetCursorPos(&mouse);
+  ::ScreenToClient(handle_, &mouse);
+  if (mouse.x >= 0 && mouse.y >= 0 && mouse.x < clientWidth_ && mouse.y < clientHeight_)
+    TrackHotNode(mouse.x, mouse.y);
+  if (OnScroll) OnScroll(this, dx, dy);
+  UpdateStyledScrollBars();  // styled scroll bars
+  return true;
+}
+
+void TBaseLazyTree::ScrollFollowUps(int64_t dx, int64_t dy, TScrollFollowUps options, const RECT* clipRect) {
   // A class-library drag's picture is not scrolled with the content.
   const bool dragImage = core_->HasState(tsVCLDragging);
   if (dragImage) ImageList_DragShowNolock(FALSE);
@@ -79,15 +94,6 @@ bool TBaseLazyTree::ApplyOffsets(int64_t x, int64_t y, TScrollFollowUps options,
     }
   }
   if (dragImage) ImageList_DragShowNolock(TRUE);
-  // Hot tracking: another node may lie under the mouse now.
-  POINT mouse;
-  GetCursorPos(&mouse);
-  ::ScreenToClient(handle_, &mouse);
-  if (mouse.x >= 0 && mouse.y >= 0 && mouse.x < clientWidth_ && mouse.y < clientHeight_)
-    TrackHotNode(mouse.x, mouse.y);
-  if (OnScroll) OnScroll(this, dx, dy);
-  UpdateStyledScrollBars();  // styled scroll bars
-  return true;
 }
 
 void TBaseLazyTree::ScrollBy(int64_t dx, int64_t dy) { SetOffsetXY(offsetX_ + dx, offsetY_ + dy); }

@@ -1,12 +1,13 @@
 // The German language module against the string tables it translates: every
 // text has its German one (but the few names that stay as they are), no
 // translation names a text that no longer exists, and no menu of the main
-// window has two entries with the same accelerator key in German.
+// window has two entries with the same accelerator key, in English or German.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ std::string Narrow(const std::wstring& s) {
 // Texts that read the same in German: names of formats, encodings, units,
 // products and program identifiers, and words German uses as they are.
 const std::set<std::wstring> kSameInGerman = {
-    L"SAppTitle", L"SRecentItem", L"SCmdPascal", L"SCmdC", L"SCmdJava", L"SCmdVBNET", L"SCmdPureBasic",
+    L"SAppTitle", L"SRecentItem", L"SCmdPascal", L"SCmdC", L"SCmdCSharp", L"SCmdJava", L"SCmdVBNET", L"SCmdPureBasic",
     L"SCmdHTML", L"SCmdTeX", L"SNumberFormatHex", L"SFillHyphen", L"SSectorSizePreset2048",
     L"SSectorSizePreset2352", L"SCmdCharsetAnsi", L"SCmdCharsetOem", L"SCmdCharsetMacintosh", L"SCmdCharsetEbcdic",
     L"SCmdText", L"SCmdHex", L"SCmdGroup1", L"SCmdGroup2", L"SCmdGroup4", L"SCmdGroup8", L"SCmdGroup16",
@@ -104,10 +105,14 @@ std::vector<TMenuCaptions> MenusOf(Text text) {
       open.push_back(menus.size() - 1);
     }
   }
-  TMenuCaptions context{L"(document context menu)", {}};
-  for (TCommand c : DocumentMenuCommands)
-    if (c != TCommand::None) context.Entries.push_back(text(CommandInfo(c).Caption));
-  menus.push_back(context);
+  auto commandMenu = [&](const wchar_t* name, std::span<const TCommand> commands) {
+    TMenuCaptions menu{name, {}};
+    for (TCommand c : commands)
+      if (c != TCommand::None) menu.Entries.push_back(text(CommandInfo(c).Caption));
+    menus.push_back(menu);
+  };
+  commandMenu(L"(document context menu)", DocumentMenuCommands);
+  commandMenu(L"(checksum context menu)", ChecksumMenuCommands);
   return menus;
 }
 
@@ -145,17 +150,21 @@ TEST(GermanModule, AcceleratorIsTheMarkedKey) {
 }
 
 TEST(GermanModule, NoMenuHasTwoEntriesWithOneAccelerator) {
-  const auto german = GermanById();
-  const auto menus = MenusOf([&](int id) { return german.at(id); });
-  ASSERT_GT(menus.size(), 10u);
-  for (const TMenuCaptions& m : menus) {
-    std::map<wchar_t, std::wstring> taken;
-    for (const std::wstring& caption : m.Entries) {
-      const wchar_t key = Accelerator(caption);
-      if (!key) continue;
-      auto [at, fresh] = taken.emplace(key, caption);
-      EXPECT_TRUE(fresh) << "menu \"" << Narrow(m.Menu) << "\": \"" << Narrow(caption) << "\" and \""
-                         << Narrow(at->second) << "\" share the accelerator";
+  std::map<int, std::wstring> english;
+  for (const TTranslatedString& s : kTranslatedStrings) english[s.Id] = s.English;
+  const std::map<int, std::wstring> languages[] = {english, GermanById()};
+  for (const auto& texts : languages) {
+    const auto menus = MenusOf([&](int id) { return texts.at(id); });
+    ASSERT_GT(menus.size(), 10u);
+    for (const TMenuCaptions& m : menus) {
+      std::map<wchar_t, std::wstring> taken;
+      for (const std::wstring& caption : m.Entries) {
+        const wchar_t key = Accelerator(caption);
+        if (!key) continue;
+        auto [at, fresh] = taken.emplace(key, caption);
+        EXPECT_TRUE(fresh) << "menu \"" << Narrow(m.Menu) << "\": \"" << Narrow(caption) << "\" and \""
+                           << Narrow(at->second) << "\" share the accelerator";
+      }
     }
   }
 }

@@ -57,7 +57,8 @@ class Harness {
     if (op < 85) return Save();
     if (op < 86) return FaultySave();
     if (op < 88) return Reserve();
-    if (op < 91) return Cache();
+    if (op < 90) return ReserveOver();
+    if (op < 92) return Cache();
     return Read();
   }
 
@@ -94,8 +95,7 @@ class Harness {
 
   // The edits as the hex editor records them; `record` is false inside a
   // group, whose snapshot is taken once.
-  void DoOverwrite(int64_t pos, const std::vector<uint8_t>& bytes) {
-    int64_t n = static_cast<int64_t>(bytes.size());
+  void RecordOverwrite(int64_t pos, int64_t n) {
     int64_t existing = std::min(n, Size() - pos);
     int64_t growth = n - existing;
     if (growth > 0) undo_->BeginGroup(pos, n, 0);
@@ -104,6 +104,10 @@ class Harness {
       undo_->PushRecord({ukDelete, 0, Size(), growth, -1});
       undo_->EndGroup();
     }
+  }
+  void DoOverwrite(int64_t pos, const std::vector<uint8_t>& bytes) {
+    int64_t n = static_cast<int64_t>(bytes.size());
+    RecordOverwrite(pos, n);
     edit_->SetPosition(pos);
     edit_->WriteBuffer(bytes.data(), n);
     model_.resize(static_cast<size_t>(std::max(Size(), pos + n)));
@@ -168,6 +172,29 @@ class Harness {
     edit_->ReserveBytes(true, n);
     model_.insert(model_.begin() + pos, static_cast<size_t>(n), 0);
     return "reserve " + std::to_string(pos);
+  }
+  // Zeros over the bytes at a position (growing at the end), recorded as
+  // an overwrite, as a paste into a source of fixed size makes its room;
+  // the paste's first chunks then go into it, or none (the zeros stay).
+  std::string ReserveOver() {
+    if (Size() == 0) return Reserve();
+    int64_t pos = Pos(false);
+    int64_t n = static_cast<int64_t>(Len());
+    Mark();
+    RecordOverwrite(pos, n);
+    edit_->SetPosition(pos);
+    edit_->ReserveBytes(false, n);
+    model_.resize(static_cast<size_t>(std::max(Size(), pos + n)));
+    std::fill(model_.begin() + pos, model_.begin() + pos + n, 0);
+    const int64_t written = rng_() % 2 ? 0 : static_cast<int64_t>(rng_() % static_cast<unsigned>(n + 1));
+    if (written > 0) {
+      auto bytes = RandomBytes(static_cast<size_t>(written));
+      edit_->SetPosition(pos);
+      edit_->WriteBuffer(bytes.data(), written);
+      std::copy(bytes.begin(), bytes.end(), model_.begin() + pos);
+    }
+    return "reserve over " + std::to_string(pos) + " +" + std::to_string(n) + ", " + std::to_string(written) +
+           " written";
   }
   std::string Cache() {
     if (Size() == 0) return "cache (empty)";

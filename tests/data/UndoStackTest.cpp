@@ -219,8 +219,10 @@ TEST(UndoStack, LongRunsOfBytesInMemoryAreSavedInRecordsOfLimitedSize) {
 
 // The edits as the hex edit control records them, written as short
 // commands: "w3:ab" overwrites at 3, "i2:xy" inserts at 2, "d4:3" deletes 3
-// bytes at 4, "p2:3:xy" pastes "xy" over 3 bytes at 2 (one step), "u" undo,
-// "r" redo, "s" save.
+// bytes at 4, "p2:3:xy" pastes "xy" over 3 bytes at 2 (one step), "z2:3"
+// makes room for 3 bytes at 2 by zeros over the bytes there (as a paste
+// into a source of fixed size does before it writes), "u" undo, "r" redo,
+// "s" save.
 struct Edits : UndoDoc {
   using UndoDoc::UndoDoc;
   bool Run(const std::string& op) {
@@ -239,6 +241,7 @@ struct Edits : UndoDoc {
       case 'w': Overwrite(pos, rest); break;
       case 'i': Insert(pos, rest); break;
       case 'd': Delete(pos, std::stoll(rest)); break;
+      case 'z': Zeros(pos, std::stoll(rest)); break;
       case 'p': {
         const int64_t n = std::stoll(rest);
         undo->BeginGroup(pos, n, 0);
@@ -250,8 +253,8 @@ struct Edits : UndoDoc {
     }
     return true;
   }
-  void Overwrite(int64_t pos, const std::string& bytes) {
-    const auto n = static_cast<int64_t>(bytes.size());
+  // The records of an overwrite of n bytes at pos, growth included.
+  void RecordOverwrite(int64_t pos, int64_t n) {
     const int64_t existing = std::min(n, edit->GetSize() - pos), growth = n - existing;
     if (growth > 0) undo->BeginGroup(pos, n, 0);
     if (existing > 0) undo->PushRecord({ukOverwrite, 0, pos, existing, -1});
@@ -259,8 +262,17 @@ struct Edits : UndoDoc {
       undo->PushRecord({ukDelete, 0, edit->GetSize(), growth, -1});
       undo->EndGroup();
     }
+  }
+  void Overwrite(int64_t pos, const std::string& bytes) {
+    const auto n = static_cast<int64_t>(bytes.size());
+    RecordOverwrite(pos, n);
     edit->SetPosition(pos);
     edit->WriteBuffer(bytes.data(), n);
+  }
+  void Zeros(int64_t pos, int64_t n) {
+    RecordOverwrite(pos, n);
+    edit->SetPosition(pos);
+    edit->ReserveBytes(false, n);
   }
   void Insert(int64_t pos, const std::string& bytes) {
     undo->PushRecord({ukDelete, 0, pos, static_cast<int64_t>(bytes.size()), -1});
@@ -356,6 +368,42 @@ TEST(UndoStack, RedoAppliesTheUndoneStepsAgainUntilTheNextChange) {
         EXPECT_EQ(std::string(d.bytes->begin(), d.bytes->end()), s.text) << where;
       }
     }
+  }
+}
+
+// Zeros made over bytes come back as zeros on redo, whatever lay under them:
+// bytes of the file, bytes typed before, or the end of the data.
+TEST(UndoStack, RedoOfZerosMadeOverBytesBringsTheZerosBack) {
+  struct Case {
+    const char* name;
+    const char* before;  // edits made first
+    const char* zeros;
+    std::string zeroed;  // the document with the zeros
+  } cases[] = {
+      {"over bytes of the file", "", "z2:3", std::string("ab\0\0\0fgh", 8)},
+      {"over bytes typed before", "w1:XYZ", "z2:3", std::string("aX\0\0\0fgh", 8)},
+      {"over typed and file bytes", "w1:XY", "z2:3", std::string("aX\0\0\0fgh", 8)},
+      {"over the end, growing", "", "z6:4", std::string("abcdef\0\0\0\0", 10)},
+  };
+  for (const Case& c : cases) {
+    Edits d("abcdefgh");
+    if (*c.before) d.Run(c.before);
+    const std::string edited = d.Text();
+    const bool editedFirst = *c.before != 0;
+    d.Run(c.zeros);
+    ASSERT_EQ(d.Text(), c.zeroed) << c.name;
+    for (int round = 0; round < 2; ++round) {
+      const std::string where = std::string(c.name) + ", round " + std::to_string(round);
+      ASSERT_TRUE(d.Run("u")) << where;
+      EXPECT_EQ(d.Text(), edited) << where;
+      EXPECT_EQ(d.edit->Modified(), editedFirst) << where;
+      ASSERT_TRUE(d.Run("r")) << where;
+      EXPECT_EQ(d.Text(), c.zeroed) << where;
+      EXPECT_TRUE(d.edit->Modified()) << where;
+      EXPECT_EQ(d.edit->Tree().CheckInvariants(d.edit->GetSize()), "") << where;
+    }
+    d.Run("s");
+    EXPECT_EQ(std::string(d.bytes->begin(), d.bytes->end()), c.zeroed) << c.name;
   }
 }
 

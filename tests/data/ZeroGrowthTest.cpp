@@ -4,72 +4,14 @@
 // save into a sparse base.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <map>
-#include <new>
 
+#include "CountingAllocator.h"
 #include "TestStreams.h"
 
 namespace {
 
-std::atomic<int64_t> g_live{0};
-std::atomic<int64_t> g_peak{0};
-
-// Each block carries its size in front, so that delete can count it.
-constexpr size_t kHeader = 16;
-
-void* Allocate(size_t n) {
-  auto* m = static_cast<char*>(std::malloc(n + kHeader));
-  if (!m) return nullptr;
-  *reinterpret_cast<size_t*>(m) = n;
-  int64_t live = g_live += static_cast<int64_t>(n);
-  int64_t peak = g_peak.load();
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-  }
-  return m + kHeader;
-}
-
-void Release(void* p) {
-  if (!p) return;
-  char* m = static_cast<char*>(p) - kHeader;
-  g_live -= static_cast<int64_t>(*reinterpret_cast<size_t*>(m));
-  std::free(m);
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-  if (void* p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-  if (void* p = Allocate(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
-
-namespace {
-
 constexpr int64_t kGiB = int64_t{1} << 30;
-
-// Memory the code under test holds at most, above what was live when the
-// measure began.
-class TPeakMeasure {
- public:
-  TPeakMeasure() : start_(g_live.load()) { g_peak = start_; }
-  int64_t Peak() const { return g_peak.load() - start_; }
-
- private:
-  int64_t start_;
-};
 
 // A lockable base that stores only its non-zero pages, as a sparse file
 // does; it tells how the save wrote to it.

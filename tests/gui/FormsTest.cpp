@@ -440,6 +440,44 @@ TEST(Application, TheErrorBoxIsTitledWithTheApplicationTitle) {
   EXPECT_EQ(seenText, L"Disk full.");
 }
 
+// The error box runs a message loop of its own, in which a failure posted
+// meanwhile (the file monitor's) reaches the application: it is shown after
+// the box, once however often it came.
+TEST(Application, AnExceptionRaisedWhileTheErrorBoxIsShownIsShownAfterIt) {
+  const String old = Application->Title();
+  Application->SetTitle(L"Kov nested errors");
+  std::vector<String> shown;
+  HWND lastBox = nullptr;
+  int raised = 0;
+  TTimer failing(nullptr);
+  failing.SetEnabled(false);
+  failing.SetInterval(10);
+  failing.OnTimer = [&](TObject*) {
+    if (++raised == 3) failing.SetEnabled(false);
+    throw Exception(L"The watch has ended");
+  };
+  TTimer closer(nullptr);
+  closer.SetInterval(20);
+  closer.OnTimer = [&](TObject*) {
+    HWND box = FindDialog(L"Kov nested errors");
+    if (!box || box == lastBox) return;
+    if (shown.empty() && raised < 3) {
+      failing.SetEnabled(true);
+      return;
+    }
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    shown.push_back(text);
+    lastBox = box;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  const Exception first(L"Disk full");
+  Application->HandleException(&first);
+  Application->SetTitle(old);
+  EXPECT_EQ(raised, 3);
+  EXPECT_EQ(shown, (std::vector<String>{L"Disk full.", L"The watch has ended."}));
+}
+
 TEST(MessageDialog, NamesItsPartsAndMapsButtonsToResults) {
   std::unique_ptr<TForm> d(CreateMessageDialog(L"Overwrite the file?", mtConfirmation, mbYesNoCancel));
   auto* msg = dynamic_cast<TLabel*>(d->FindComponent(L"Message"));

@@ -266,3 +266,22 @@ TEST_F(MDIHandler, AFreedViewIsForgotten) {
   Handler->SetView(shown);
   EXPECT_EQ(Handler->View(), shown);
 }
+
+// The frame goes first (the program's end frees its main form before the
+// item): the item learns of it from the form's last destructor, forgets the
+// form without reading it, and the frame's Window menu is gone with it.
+TEST_F(MDIHandler, TheWindowListForgetsAFrameFreedBeforeIt) {
+  auto* list = new TTBTMDIWindowItem(nullptr);
+  ASSERT_EQ(list->Form(), Frame);
+  ASSERT_NE(WindowMenu(Frame), nullptr);
+  const TCustomForm* gone = Frame;
+  delete Frame;  // with the handler it owns
+  Frame = nullptr;
+  Handler = nullptr;
+  EXPECT_EQ(list->Form(), nullptr);
+  EXPECT_EQ(WindowMenu(gone), nullptr);
+  Application->SetMainForm(nullptr);
+  list->InitiateAction();  // no form to list
+  EXPECT_EQ(list->Count(), 0);
+  delete list;
+}

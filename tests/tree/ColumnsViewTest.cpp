@@ -193,6 +193,89 @@ TEST(Header, HeightLimits) {
   EXPECT_EQ(v.Header().Height(), 50);
 }
 
+// A new default height moves a header still at the old default, within
+// the height limits; a header set to another height stays.
+TEST(Header, ANewDefaultHeightMovesOnlyAHeaderAtTheOldOne) {
+  TTestView v;
+  v.window = true;
+  TLTHeader& h = v.Header();
+  EXPECT_EQ(h.DefaultHeight(), 19);
+  h.SetDefaultHeight(24);
+  EXPECT_EQ(h.DefaultHeight(), 24);
+  EXPECT_EQ(h.Height(), 24);
+  h.SetHeight(30);
+  h.SetDefaultHeight(20);
+  EXPECT_EQ(h.DefaultHeight(), 20);
+  EXPECT_EQ(h.Height(), 30);
+  h.SetMaxHeight(40);
+  h.SetDefaultHeight(100);
+  EXPECT_EQ(h.DefaultHeight(), 40);
+  h.SetDefaultHeight(2);
+  EXPECT_EQ(h.DefaultHeight(), 10);
+  EXPECT_EQ(h.Height(), 30);
+}
+
+// Style and background: a change repaints the whole header, the same value
+// nothing.
+TEST(Header, StyleAndBackgroundRepaintTheHeaderWhenTheyChange) {
+  TTestView v;
+  TLTHeader& h = v.Header();
+  h.SetStyle(hsPlates);
+  h.SetBackground(0x123456);
+  h.SetStyle(hsPlates);
+  h.SetBackground(0x123456);
+  EXPECT_EQ(h.Style(), hsPlates);
+  EXPECT_EQ(h.Background(), 0x123456);
+  EXPECT_EQ(v.headerRepaints, (std::vector<TColumnIndex>{ColumnNone, ColumnNone}));
+}
+
+// Assign takes the other header's settings through their setters; the
+// height limits, the default height and the splitter tolerance stay.
+TEST(Header, AssignCopiesTheSettingsButNotTheHeightLimits) {
+  TTestView a, b;
+  a.window = b.window = true;
+  AddColumns(a, 3, 60);
+  TLTHeader& from = a.Header();
+  from.Columns()[1].SetText(L"Size");
+  from.SetAutoSizeIndex(2);
+  from.SetBackground(0x123456);
+  from.Font.Name = L"Arial";
+  from.SetMinHeight(12);
+  from.SetMaxHeight(200);
+  from.SetDefaultHeight(25);
+  from.SetHeight(31);
+  from.SetMainColumn(1);
+  from.SetOptions(from.Options() + hoVisible + hoHotTrack);
+  from.SetSortColumn(2);
+  from.SetSortDirection(sdDescending);
+  from.SetStyle(hsFlatButtons);
+  from.SplitterHitTolerance = 5;
+  from.FixedAreaConstraints().SetMaxHeightPercent(60);
+  TLTHeader& to = b.Header();
+  to.Assign(from);
+  ASSERT_EQ(to.Columns().Count(), 3);
+  EXPECT_TRUE(to.Columns().Equals(from.Columns()));
+  EXPECT_EQ(to.AutoSizeIndex(), 2);
+  EXPECT_EQ(to.Background(), 0x123456);
+  EXPECT_EQ(to.Font.Name, L"Arial");
+  EXPECT_FALSE(to.ParentFont);
+  EXPECT_EQ(to.Height(), 31);
+  EXPECT_EQ(to.MainColumn(), 1);
+  EXPECT_EQ(to.Options(), from.Options());
+  EXPECT_EQ(to.SortColumn(), 2);
+  EXPECT_EQ(to.SortDirection(), sdDescending);
+  EXPECT_EQ(to.Style(), hsFlatButtons);
+  EXPECT_EQ(to.FixedAreaConstraints().MaxHeightPercent(), 60);
+  EXPECT_EQ(to.MinHeight(), 10);
+  EXPECT_EQ(to.MaxHeight(), 10000);
+  EXPECT_EQ(to.DefaultHeight(), 19);
+  EXPECT_EQ(to.SplitterHitTolerance, 8);
+  // A header following its tree's font makes the copy follow its own tree's.
+  from.ParentFont = true;
+  to.Assign(from);
+  EXPECT_TRUE(to.ParentFont);
+}
+
 TEST(HitTest, PositionsAcrossARow) {
   TTestView v;
   v.Tree().TreeOptions().SetPaintOptions(v.Tree().PaintOptions() + toShowRoot + toShowButtons);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "gui/GuiTestUtil.h"
+#include "gui/StdCtrls.h"
 #include "rtl/WinClasses.h"
 #include "tree/LazyTreesDrawTree.h"
 #include "tree/LazyTreesResources.h"
@@ -250,6 +251,155 @@ TEST_F(CellPaint, InvalidatingANodeAColumnAndRepaintingANode) {
   tree_->RepaintNode(third);
   EXPECT_EQ(painted, 1);
   EXPECT_FALSE(GetUpdateRect(W(), &update, FALSE));
+}
+
+// A paint covers what the system asks for: the rows of the update
+// rectangle, and nothing at all when nothing is invalid.
+TEST_F(CellPaint, APaintCoversTheUpdateRectangleOnlyAndAnEmptyOneNothing) {
+  AddColumns({100, 150});
+  tree_->SetRootNodeCount(8);
+  UpdateWindow(W());
+  std::vector<uint32_t> rows;
+  int paints = 0;
+  tree_->OnBeforePaint = [&](TBaseLazyTree*, TCanvas*) { ++paints; };
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, const RECT&) { rows.push_back(n->Index); };
+  RECT part{120, 3 * Row() + 2, 200, 5 * Row() - 2};
+  InvalidateRect(W(), &part, FALSE);
+  UpdateWindow(W());
+  EXPECT_EQ(rows, (std::vector<uint32_t>{3, 4}));
+  EXPECT_EQ(paints, 1);
+  // A paint message with nothing to paint.
+  rows.clear();
+  paints = 0;
+  RedrawWindow(W(), nullptr, nullptr, RDW_INTERNALPAINT);
+  UpdateWindow(W());
+  EXPECT_EQ(paints, 0);
+  EXPECT_TRUE(rows.empty());
+}
+
+// Painting a part of the window gives the pixels the whole window has
+// there: rows, column colours, grid lines and the room below the rows,
+// with a picture tiled or fixed behind them.
+TEST_F(CellPaint, APartOfTheWindowPaintsAsTheWholeWindowDoesThere) {
+  AddColumns({90, 120, 100});
+  tree_->Header().Columns()[1].SetColor(clYellow);
+  tree_->Header().Columns()[1].SetOptions(tree_->Header().Columns()[1].Options() - coParentColor);
+  tree_->TreeOptions().SetPaintOptions(Core().PaintOptions() + toShowHorzGridLines + toShowVertGridLines +
+                                       toFullVertGridLines);
+  tree_->SetRootNodeCount(6);
+  tree_->SetSelected(Core().GetFirst(), true);
+  tree_->Background.SetSize(13, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 13; ++x) SetPixelV(tree_->Background.Canvas()->Handle(), x, y, RGB(x * 19, y * 36, 90));
+  const RECT parts[] = {{37, 5, 211, 3 * Row() + 4}, {101, 4 * Row() + 3, 260, 9 * Row()}, {5, 7 * Row(), 333, 300}};
+  for (TLTPaintOptions extra : {TLTPaintOptions{}, TLTPaintOptions{toShowBackground},
+                                TLTPaintOptions{toShowBackground, toStaticBackground}}) {
+    tree_->TreeOptions().SetPaintOptions((Core().PaintOptions() - toShowBackground - toStaticBackground) + extra);
+    auto whole = Painted();
+    for (const RECT& p : parts) {
+      SCOPED_TRACE(std::to_string(extra.Bits()) + " at " + std::to_string(p.left) + "," + std::to_string(p.top));
+      RECT client;
+      GetClientRect(W(), &client);
+      TBitmap part(client.right, client.bottom, pf32bit);
+      part.Canvas()->Brush()->SetColor(clFuchsia);
+      part.Canvas()->FillRect(client);
+      tree_->PaintTree(part.Canvas(), p, {p.left, p.top},
+                       {poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark, poGridLines});
+      int differing = 0;
+      for (int y = p.top; y < p.bottom; ++y)
+        for (int x = p.left; x < p.right; ++x) differing += PixelOf(&part, x, y) != PixelOf(whole.get(), x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
+// WM_PRINTCLIENT paints the client area without the columns' colours, and
+// nothing for a hidden tree asked to check visibility.
+TEST_F(CellPaint, PrintingTheClientAreaLeavesColumnColoursOutAndAHiddenTreeOnRequest) {
+  AddColumns({100, 100});
+  tree_->Header().Columns()[1].SetColor(clYellow);
+  tree_->Header().Columns()[1].SetOptions(tree_->Header().Columns()[1].Options() - coParentColor);
+  tree_->SetRootNodeCount(3);
+  ASSERT_GT(Count(Painted().get(), RowRect(1, 150, 195), RGB(255, 255, 0)), 0);
+  RECT client;
+  GetClientRect(W(), &client);
+  TBitmap bmp(client.right, client.bottom, pf32bit);
+  auto print = [&](LPARAM flags) {
+    bmp.Canvas()->Brush()->SetColor(clFuchsia);
+    bmp.Canvas()->FillRect(client);
+    SendMessageW(W(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), flags);
+  };
+  print(PRF_CLIENT);
+  EXPECT_EQ(Count(&bmp, RowRect(1, 150, 195), RGB(255, 255, 0)), 0);
+  EXPECT_EQ(Count(&bmp, RowRect(1, 150, 195), White), 45 * Row());
+  tree_->Hide();
+  print(PRF_CLIENT | PRF_CHECKVISIBLE);
+  EXPECT_EQ(Count(&bmp, client, RGB(255, 0, 255)), client.right * client.bottom);
+  print(PRF_CLIENT);
+  EXPECT_EQ(Count(&bmp, RowRect(1, 150, 195), White), 45 * Row());
+}
+
+// The selection shows unless hidden: toHideSelection hides it while the
+// tree lacks the focus, toAlwaysHideSelection always; toPopupMode shows the
+// focused colours without the focus.
+TEST_F(CellPaint, HiddenSelectionsFollowTheFocusAndTheOptions) {
+  tree_->Colors.UnfocusedSelectionColor = clLime;
+  tree_->Colors.UnfocusedSelectionBorderColor = clLime;
+  tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
+  tree_->SetRootNodeCount(3);
+  tree_->SetSelected(Core().GetFirst(), true);
+  // Another control to take the focus (the form would hand it to the tree).
+  auto* other = new TEdit(form_);
+  other->SetParent(form_);
+  other->SetBounds(0, 370, 40, 20);
+  const COLORREF lime = RGB(0, 255, 0);
+  struct Case {
+    TLTPaintOptions options;
+    bool focused;
+    COLORREF shown;  // at the row's right end, past the text
+  };
+  const Case cases[] = {
+      {{}, true, Blue},
+      {{}, false, lime},
+      {{toHideSelection}, true, Blue},
+      {{toHideSelection}, false, White},
+      {{toAlwaysHideSelection}, true, White},
+      {{toAlwaysHideSelection}, false, White},
+      {{toPopupMode}, false, Blue},
+      {{toPopupMode, toAlwaysHideSelection}, false, White},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.options.Bits()) + (c.focused ? " focused" : " unfocused"));
+    if (c.focused) tree_->SetFocus();
+    else other->SetFocus();
+    Settle();
+    ASSERT_EQ(GetFocus() == W(), c.focused);
+    tree_->TreeOptions().SetPaintOptions((Core().PaintOptions() - toHideSelection - toAlwaysHideSelection -
+                                          toPopupMode) + c.options);
+    auto bmp = Painted();
+    EXPECT_EQ(PixelOf(bmp.get(), 400, Row() / 2), c.shown);
+  }
+}
+
+// A paint started from inside a paint event does nothing.
+TEST_F(CellPaint, APaintStartedWhilePaintingDoesNothing) {
+  tree_->SetRootNodeCount(3);
+  RECT client;
+  GetClientRect(W(), &client);
+  TBitmap inner(client.right, client.bottom, pf32bit);
+  inner.Canvas()->Brush()->SetColor(clFuchsia);
+  inner.Canvas()->FillRect(client);
+  int before = 0, rows = 0;
+  tree_->OnBeforePaint = [&](TBaseLazyTree* t, TCanvas*) {
+    ++before;
+    t->PaintTree(inner.Canvas(), client, {0, 0}, {poBackground});
+  };
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode, const RECT&) { ++rows; };
+  Painted();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(Count(&inner, client, RGB(255, 0, 255)), client.right * client.bottom);
+  EXPECT_FALSE(Core().HasState(tsPainting));
 }
 
 // ---------------------------------------------------------------------------

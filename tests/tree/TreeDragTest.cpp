@@ -455,6 +455,25 @@ bool RunRealDrag(TDragScript& s, DragTree* source, POINT press) {
   return ended;
 }
 
+// Presses on `node`'s text in `source`, drags it onto `target`'s rows and
+// drops it there once `target` shows a drop target; true when the drag ended.
+bool DragOntoRows(TDragScript& s, DragTree* source, PLazyNode node, DragTree* target) {
+  s.steps = {
+      [=] {
+        MouseTo(ScreenOf(target, 60, 100));
+        return true;
+      },
+      [=] { return target->Core().DropTargetNode() != nullptr; },
+      [] {
+        LeftButton(false);
+        return true;
+      },
+  };
+  const TTreeRect r = source->Core().GetDisplayRect(node, ColumnNone, true);
+  return RunRealDrag(s, source,
+                     ScreenOf(source, static_cast<int>(r.Left) + 4, static_cast<int>((r.Top + r.Bottom) / 2)));
+}
+
 TEST_F(TreeDrag, ARealMouseDragScrollsTheOtherTreeOpensANodeAndMovesTheNode) {
   AcceptDrops(b_);
   b_->SetAuto(toAutoScroll, true);
@@ -549,26 +568,45 @@ TEST_F(TreeDrag, AnOptimizedDropMovesTheNodesTheDragStartedWith) {
   };
   a_->SetSelected(a2_, true);  // node 3
   TDragScript s;
-  s.steps = {
-      [&] {
-        MouseTo(ScreenOf(b_, 60, 100));
-        return true;
-      },
-      [&] { return b_->Core().DropTargetNode() != nullptr; },
-      [&] {
-        LeftButton(false);
-        return true;
-      },
-  };
-  const TTreeRect r = a_->Core().GetDisplayRect(a2_, ColumnNone, true);
-  const bool ended =
-      RunRealDrag(s, a_, ScreenOf(a_, static_cast<int>(r.Left) + 4, static_cast<int>((r.Top + r.Bottom) / 2)));
+  const bool ended = DragOntoRows(s, a_, a2_, b_);
   ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
   EXPECT_TRUE(processed);
   EXPECT_EQ(carried, TNodeArray{a2_});
   EXPECT_EQ(a_->Shape(), "1(2),4");
   EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 6), ",159,3");
   EXPECT_TRUE(a_->Core().DragSelection().empty());  // let go when the drag ended
+}
+
+// OnEndDrag raising does not cut the drag's end short: the application is
+// told, the picture goes and a move still takes the nodes out of the source.
+TEST_F(TreeDrag, AnExceptionInOnEndDragReachesTheApplicationAndTheMoveStillEnds) {
+  AcceptDrops(b_);
+  a_->SetAuto(toAutoDeleteMovedNodes, true);
+  a_->OnDragAllowed = [](TBaseLazyTree*, PLazyNode, TColumnIndex, bool& allowed) { allowed = true; };
+  b_->OnDragDrop = [&](TBaseLazyTree* sender, TBaseLazyTree*, IDataObject* data, const std::vector<CLIPFORMAT>&,
+                       TShiftState, POINT, DWORD& effect, TDropMode) {
+    sender->ProcessOLEData(nullptr, data, nullptr, amAddChildLast, false);
+    effect = DROPEFFECT_MOVE;
+  };
+  int ends = 0;
+  a_->OnEndDrag = [&](TBaseLazyTree*, TControl*, int, int) {
+    ++ends;
+    throw Exception(L"end failed");
+  };
+  std::vector<String> reported;
+  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message); };
+  a_->SetSelected(a2_, true);  // node 3
+  TDragScript s;
+  const bool ended = DragOntoRows(s, a_, a2_, b_);
+  Application->OnException = nullptr;
+  ASSERT_TRUE(ended) << "stopped at step " << s.next << (s.gaveUp ? " (gave up)" : "");
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(reported, std::vector<String>{L"end failed"});
+  EXPECT_EQ(a_->Shape(), "1(2),4");
+  EXPECT_EQ(b_->Shape().substr(b_->Shape().size() - 6), ",159,3");
+  EXPECT_FALSE(a_->DragImage()->Visible());
+  EXPECT_TRUE(a_->DragImage()->States().Empty());
+  EXPECT_FALSE(a_->Core().HasState(tsOLEDragging));
 }
 
 // A drag left pending by BeginDrag starts only once the mouse has moved as

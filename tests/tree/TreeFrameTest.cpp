@@ -9,9 +9,11 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "gui/GuiTestUtil.h"
+#include "gui/PopupMenus.h"
 #include "gui/StdCtrls.h"
 #include "gui/TestStyle.h"
 #include "rtl/WinClasses.h"
@@ -25,6 +27,18 @@ namespace {
 
 class TreeFrame : public TreeOnForm {
  protected:
+  // The frame paints (WM_NCPAINT) the tree gets while `run` runs.
+  int FramePaints(const std::function<void()>& run) {
+    int frames = 0;
+    auto previous = tree_->WindowProc;
+    tree_->WindowProc = [&](TMessage& m) {
+      if (m.Msg == WM_NCPAINT) ++frames;
+      previous(m);
+    };
+    run();
+    tree_->WindowProc = previous;
+    return frames;
+  }
   RECT Client() {
     RECT r;
     GetClientRect(W(), &r);
@@ -48,9 +62,9 @@ class TreeFrame : public TreeOnForm {
   // header buttons 24 px high on a red background.
   void ShowRightToLeftHeader() {
   tree_->Header().SetHeight(24);
-  tree_->Header().Background = clRed;
+  tree_->Header().SetBackground(clRed);
   tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  tree_->Header().Style = hsFlatButtons;
+  tree_->Header().SetStyle(hsFlatButtons);
   tree_->SetRootNodeCount(200);
   tree_->SetBiDiMode(bdRightToLeft);
   Core().DoStateChange({}, {tsUseThemes});
@@ -388,19 +402,31 @@ TEST_F(TreeFrame, BorderChangesMakeTheWindowAgainUnderAStyleThatPaintsBorders) {
   SetStyleServices(nullptr);
 }
 
+// What an application style paints of the tree decides its look: a change
+// repaints the rows and the frame with the header; the same value nothing.
+TEST_F(TreeFrame, NewStyleElementsRepaintTheRowsAndTheFrame) {
+  AddColumns({100});
+  tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+  Settle();
+  UpdateWindow(W());
+  EXPECT_GT(FramePaints([&] {
+              tree_->StyleElements = seFont | seBorder;
+              EXPECT_TRUE(Invalidated());
+              Settle();
+            }),
+            0);
+  UpdateWindow(W());
+  tree_->StyleElements = seFont | seBorder;
+  EXPECT_FALSE(Invalidated());
+}
+
 TEST_F(TreeFrame, EnablingRedrawsTheFrameAndAColourChangeStaysWithTheTree) {
-  int frames = 0;
-  auto previous = tree_->WindowProc;
-  tree_->WindowProc = [&](TMessage& m) {
-    if (m.Msg == WM_NCPAINT) ++frames;
-    previous(m);
-  };
   Settle();
-  frames = 0;
-  SendMessageW(W(), WM_ENABLE, FALSE, 0);
-  Settle();
-  EXPECT_GT(frames, 0);
-  tree_->WindowProc = previous;
+  EXPECT_GT(FramePaints([&] {
+              SendMessageW(W(), WM_ENABLE, FALSE, 0);
+              Settle();
+            }),
+            0);
   // A child that follows its parent's colour is not told of the tree's.
   auto* child = new TEdit(form_);
   child->SetParent(tree_);
@@ -461,12 +487,48 @@ TEST_F(TreeFrame, ASizeChangeRunsInTheSizingStateButNotWhileTheWindowIsMade) {
   EXPECT_FALSE(Core().HasState(tsWindowCreating));
 }
 
+// The last button goes without its right edge only where a bevel takes its
+// place: flat buttons, hoAutoResize and a bevelled tree; every other button
+// keeps its edge.
+TEST_F(TreeFrame, TheLastHeaderButtonLeavesItsRightEdgeToTheBevel) {
+  AddColumns({100, 100});
+  tree_->Header().SetHeight(24);
+  tree_->Header().SetAutoSizeIndex(1);
+  Core().DoStateChange({}, {tsUseThemes});
+  struct Case {
+    TLTHeaderStyle style;
+    bool autoResize;
+    TBevelKind bevel;
+    bool edge;
+  };
+  const Case cases[] = {
+      {hsFlatButtons, true, bkFlat, false}, {hsThickButtons, true, bkFlat, true},
+      {hsFlatButtons, false, bkFlat, true}, {hsFlatButtons, true, bkNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.style)) + (c.autoResize ? " auto " : " ") +
+                 std::to_string(static_cast<int>(c.bevel)));
+    tree_->Header().SetStyle(c.style);
+    tree_->Header().SetOptions(c.autoResize ? tree_->Header().Options() + hoVisible + hoAutoResize
+                                            : tree_->Header().Options() + hoVisible - hoAutoResize);
+    tree_->SetBevelKind(c.bevel);
+    Settle();
+    int64_t left = 0, right = 0;
+    tree_->Header().Columns().GetColumnBounds(1, left, right);
+    TBitmap bmp(static_cast<int>(right) + 20, 24, pf32bit);
+    tree_->PaintHeader(bmp.Canvas()->Handle(), 0, 0);
+    // The first button's edge, and the last button's rightmost pixels.
+    const COLORREF edge = PixelOf(&bmp, 99, 12);
+    EXPECT_EQ(PixelOf(&bmp, static_cast<int>(right) - 1, 12) == edge, c.edge);
+  }
+}
+
 TEST_F(TreeFrame, PrintingTheWindowPaintsTheHeaderToo) {
   AddColumns({200, 200});
   tree_->Header().SetHeight(24);
-  tree_->Header().Background = clRed;
+  tree_->Header().SetBackground(clRed);
   tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
-  tree_->Header().Style = hsFlatButtons;
+  tree_->Header().SetStyle(hsFlatButtons);
   Core().DoStateChange({}, {tsUseThemes});
   Settle();
   TBitmap bmp(tree_->Width(), tree_->Height(), pf32bit);
@@ -596,6 +658,34 @@ TEST_F(TreeFrame, AssignCopiesTheSettingsAndMakesFreshNodes) {
   for (PLazyNode n = core.GetFirstNoInit(); n; n = core.GetNextNoInit(n), ++count)
     EXPECT_FALSE(n->States.Contains(vsInitialized));
   EXPECT_EQ(count, 7);
+}
+
+// The header comes along whole: its images and popup menu too, which a
+// header stream does not carry; its height limits stay the target's.
+TEST_F(TreeFrame, AssignCopiesTheHeaderWithItsImagesAndPopupMenu) {
+  auto* images = new TImageList(form_);
+  auto* menu = new TCustomPopupMenu(form_);
+  TLazyStringTree source(nullptr);
+  source.Header().Columns().Add().SetWidth(70);
+  source.Header().SetImages(images);
+  source.SetHeaderPopupMenu(menu);
+  source.Header().SetStyle(hsPlates);
+  source.Header().SetBackground(clRed);
+  source.Header().SetMaxHeight(30);
+  tree_->Assign(&source);
+  EXPECT_EQ(tree_->Header().Images(), images);
+  EXPECT_EQ(tree_->HeaderPopupMenu(), menu);
+  EXPECT_EQ(tree_->Header().Style(), hsPlates);
+  EXPECT_EQ(tree_->Header().Background(), static_cast<TLTColor>(clRed));
+  ASSERT_EQ(tree_->Header().Columns().Count(), 1);
+  EXPECT_EQ(tree_->Header().Columns()[0].Width(), 70);
+  EXPECT_EQ(tree_->Header().MaxHeight(), 10000);
+  // The copy hears of their end as the source does.
+  delete images;
+  delete menu;
+  EXPECT_EQ(tree_->Header().Images(), nullptr);
+  EXPECT_EQ(tree_->HeaderPopupMenu(), nullptr);
+  EXPECT_EQ(source.Header().Images(), nullptr);
 }
 
 TEST_F(TreeFrame, AssignRefusesOtherObjectsAndReadOnlyTrees) {

@@ -251,3 +251,37 @@ TEST_F(TreeEvents, LeavingTheHeaderClearsTheHotButtonOnTheNextTimerTick) {
   SetCursorPos(away.x, away.y);
   EXPECT_TRUE(WaitFor([&] { return tree_->Header().Columns().HoverIndex == ColumnNone; }, 2000));
 }
+
+// Without hot tracking the header still follows the column under the mouse:
+// a press on a column that takes no capture (no column drag) survives a
+// small move and the hover timer's tick, and its release clicks and sorts.
+TEST_F(TreeEvents, AClickWithASmallMoveCountsWithoutHotTracking) {
+  tree_->Header().SetOptions(tree_->Header().Options() - hoDrag - hoHotTrack + hoHeaderClickAutoSort);
+  tree_->Header().Columns()[1].SetText(L"Size");
+  std::vector<TColumnIndex> clicked;
+  tree_->OnHeaderClick = [&](TLTHeader*, const TLTHeaderHitInfo& h) { clicked.push_back(h.Column); };
+  const POINT s = HeaderScreen(150), moved = HeaderScreen(153);
+  SetCursorPos(moved.x, moved.y);
+  ASSERT_TRUE(WaitFor([&] {
+    POINT c;
+    return GetCursorPos(&c) && c.x == moved.x && c.y == moved.y;
+  }, 1000));
+  SendMessageW(W(), WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(s.x, s.y));
+  SendMessageW(W(), WM_NCMOUSEMOVE, HTBORDER, MAKELPARAM(moved.x, moved.y));
+  EXPECT_EQ(tree_->Header().Columns().HoverIndex, 1);
+  // The header timer's tick, with the mouse still on the pressed column.
+  SendMessageW(W(), WM_TIMER, 3, 0);
+  EXPECT_EQ(tree_->Header().Columns().DownIndex, 1);
+  SendMessageW(W(), WM_NCLBUTTONUP, HTBORDER, MAKELPARAM(moved.x, moved.y));
+  EXPECT_EQ(clicked, std::vector<TColumnIndex>{1});
+  EXPECT_EQ(tree_->Header().SortColumn(), 1);
+  // Hovered, but not drawn hot: the caption keeps the header's font colour.
+  tree_->Colors.HeaderHotColor = clRed;
+  T().DoStateChange({}, {tsUseThemes});
+  TBitmap bmp(400, 24, pf32bit);
+  tree_->PaintHeader(bmp.Canvas()->Handle(), 0, 0);
+  EXPECT_EQ(CountColor(&bmp, {100, 0, 200, 24}, RGB(255, 0, 0)), 0);
+  tree_->Header().SetOptions(tree_->Header().Options() + hoHotTrack);
+  tree_->PaintHeader(bmp.Canvas()->Handle(), 0, 0);
+  EXPECT_GT(CountColor(&bmp, {100, 0, 200, 24}, RGB(255, 0, 0)), 0);
+}

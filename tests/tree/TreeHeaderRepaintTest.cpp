@@ -173,3 +173,37 @@ TEST_F(TreeHeaderRepaint, ALiveTreeShrinksItsFixedColumnsToTheLimit) {
   EXPECT_EQ(Columns()[0].Width() + Columns()[1].Width(), total);
   EXPECT_LE(std::abs(Columns()[0].Width() - Columns()[1].Width()), 1);
 }
+
+TEST_F(TreeHeaderRepaint, ANewStyleOrBackgroundRepaintsTheWholeHeader) {
+  const RECT header = HeaderBand();
+  EXPECT_EQ(Repainted([&] { tree_->Header().SetStyle(hsFlatButtons); }), header);
+  EXPECT_EQ(Repainted([&] { tree_->Header().SetBackground(clRed); }), header);
+  // The same values again: nothing.
+  EXPECT_EQ(Repainted([&] {
+              tree_->Header().SetStyle(hsFlatButtons);
+              tree_->Header().SetBackground(clRed);
+            }),
+            (RECT{}));
+}
+
+// Under hoAutoResize a size change refits the auto-size column and also
+// holds the fixed columns to their limit of the new client width.
+TEST_F(TreeHeaderRepaint, AutoResizedHeadersKeepTheFixedAreaLimitWhenTheTreeIsResized) {
+  Columns()[0].SetOptions(Columns()[0].Options() + coFixed);
+  Columns()[1].SetOptions(Columns()[1].Options() + coFixed);
+  Columns()[0].SetMinWidth(10);
+  Columns()[1].SetMinWidth(10);
+  tree_->Header().SetAutoSizeIndex(2);
+  tree_->Header().SetOptions(tree_->Header().Options() + hoAutoResize);
+  tree_->Header().FixedAreaConstraints().SetMaxWidthPercent(50);
+  Settle();
+  ASSERT_EQ(Columns()[0].Width() + Columns()[1].Width(), 200);  // within half of the client
+  SetWindowPos(form_->Handle(), nullptr, 0, 0, 300, 280, SWP_NOMOVE | SWP_NOZORDER);
+  Settle();
+  RECT client;
+  GetClientRect(W(), &client);
+  ASSERT_LT(client.right, 400);
+  EXPECT_EQ(Columns()[0].Width() + Columns()[1].Width(), client.right * 50 / 100);
+  // The auto-size column takes the rest.
+  EXPECT_EQ(Columns()[0].Width() + Columns()[1].Width() + Columns()[2].Width(), client.right);
+}

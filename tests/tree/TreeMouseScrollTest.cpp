@@ -396,6 +396,16 @@ TEST_F(TreeMouse, ScrollingReportsItsDeltasAndTracksTheNodeUnderTheMouse) {
   // The same offsets again: nothing.
   tree_->SetOffsetY(-3 * Row());
   EXPECT_EQ(deltas.size(), 1u);
+  // Inside an update bracket the window's bits wait, but the owner hears of
+  // the scroll and the node under the mouse follows at once.
+  UpdateWindow(W());
+  tree_->BeginUpdate();
+  tree_->SetOffsetY(-6 * Row());
+  EXPECT_EQ(deltas.size(), 2u);
+  if (deltas.size() == 2) EXPECT_EQ(deltas[1], (std::pair<int64_t, int64_t>{0, -3 * Row()}));
+  EXPECT_EQ(Core().CurrentHotNode()->Index, 8u);
+  EXPECT_FALSE(Invalidated());
+  tree_->EndUpdate();
 }
 
 }  // namespace

@@ -260,6 +260,28 @@ TEST_F(TreeOle, ForgedReferencesAndLengthsAreRefusedCleanly) {
   EXPECT_EQ(a_->Shape(), "1(2),3,4");
 }
 
+// Clearing the tree drops its pending copy: the clipboard no longer offers
+// the nodes (a paste would render an empty tree), and another tree's copy,
+// made later, is not the cleared tree's to take off.
+TEST_F(TreeOle, ClearingATreeTakesItsPendingCopyOffTheClipboard) {
+  SelectA();
+  ASSERT_TRUE(a_->CopyToClipboard());
+  ASSERT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  a_->Clear();
+  EXPECT_FALSE(a_->Core().TreeStates().Intersects({tsCopyPending, tsCutPending}));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_FALSE(IsClipboardFormatAvailable(Format(L"Virtual Tree Data")));
+  EXPECT_FALSE(b_->PasteFromClipboard());
+  EXPECT_EQ(b_->Shape(), "10");
+
+  b_->SetSelected(b_->Tree().GetFirst(), true);
+  ASSERT_TRUE(b_->CopyToClipboard());
+  a_->Add(nullptr, 5);
+  a_->Clear();
+  EXPECT_TRUE(b_->Core().HasState(tsCopyPending));
+  EXPECT_EQ(ClipboardBytes(CF_UNICODETEXT).substr(0, 6), std::string("n\0001\0000\0", 6));
+}
+
 TEST_F(TreeOle, ADestroyedTreeLeavesItsDataOnTheClipboard) {
   SelectA();
   ASSERT_TRUE(a_->CopyToClipboard());
