@@ -28,13 +28,7 @@ class TLoneDocument {
     stream->Unlock();
   }
   // Overwrites bytes through the edit layer, as typing does.
-  void Write(int64_t offset, const std::vector<uint8_t>& bytes) {
-    TEditStream* data = Doc->Data();
-    TStreamLock lock(data, true, 0);
-    lock.RequireGranted();
-    data->SetPosition(offset);
-    data->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  }
+  void Write(int64_t offset, const std::vector<uint8_t>& bytes) { testdocs::WriteAt(*Doc, offset, bytes); }
   std::vector<uint8_t> Data() { return testdocs::DataOf(*Doc); }
   std::unique_ptr<TDocument> Doc;
   testdocs::TTestView View;

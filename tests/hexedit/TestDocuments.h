@@ -69,6 +69,15 @@ inline TBytes DataOf(const TDocument& doc) {
   return v;
 }
 
+// Overwrites bytes through the document's edit layer, as typing does.
+inline void WriteAt(TDocument& doc, int64_t offset, const TBytes& bytes) {
+  TEditStream* data = doc.Data();
+  TStreamLock lock(data, true, 0);
+  lock.RequireGranted();
+  data->SetPosition(offset);
+  data->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
 // The selection of a window that shows the document, as its hex edit control
 // keeps it: within the data. Refresh is View > Refresh as the window does it.
 class TTestView : public TSelectionView {

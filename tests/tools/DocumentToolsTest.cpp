@@ -30,13 +30,7 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
 struct TLoneDocument {
   TLoneDocument(TTestFiles& files, const String& name) : Doc(files.Open(name)), View(*Doc) {}
   // Overwrites bytes through the edit layer, as typing does.
-  void Write(int64_t offset, const std::vector<uint8_t>& bytes) {
-    TEditStream* data = Doc->Data();
-    TStreamLock lock(data, true, 0);
-    lock.RequireGranted();
-    data->SetPosition(offset);
-    data->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  }
+  void Write(int64_t offset, const std::vector<uint8_t>& bytes) { testdocs::WriteAt(*Doc, offset, bytes); }
   std::vector<uint8_t> Data() const { return DataOf(*Doc); }
   std::unique_ptr<TDocument> Doc;
   TTestView View;
