@@ -153,14 +153,14 @@ void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
   doc->ReloadFromFile(ExpandFileName(fileName));
 }
 
-void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vector<TDocument*>& documents) {
+void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,
+                         const std::vector<TDocument*>& documents) {
   // The file of an open document, even this one's, is read while it would be written.
   if (FindDocumentByFileName(documents, fileName))
     throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
   // The selection is the view's; the bytes are the document's.
-  const TXmHexEdit* edit = doc->Editor();
-  WriteStreamToNewFile(doc->Data(), edit->SelStart(), edit->SelLength(), fileName, LoadStr(SSavingSelection),
-                       edit->SelStart());
+  WriteStreamToNewFile(doc->Data(), selection.Start, selection.Length, fileName, LoadStr(SSavingSelection),
+                       selection.Start);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,8 +357,8 @@ void SaveFileInPlace(TDocument* doc, bool makeBackupFiles) {
       ShowMessageBox(Format(LoadStr(SSourceChangedQuestion), {ExpandFileName(doc->FileName)}), String(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     Abort();
-  MakeBackupFile(doc, makeBackupFiles);
-  doc->SaveChanges();
+  TBackupFile backup(makeBackupFiles);
+  doc->Save(&backup);
 }
 
 }  // namespace
@@ -367,7 +367,7 @@ bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vect
                            const std::function<String(TDocument*)>& askFileName) {
   if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
     if (ShowMessageBox(LoadStr(SDirectWriteQuestion), String(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      doc->SaveChanges();
+      doc->Save();
     return false;
   }
   if (!doc->FileName.empty()) {

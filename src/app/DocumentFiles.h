@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "data/XmStreams.h"
+#include "hexedit/Document.h"
 #include "rtl/SysUtils.h"
-
-class TDocument;
 
 KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);
 
@@ -65,15 +64,26 @@ void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles
 // Save as to a file no document shows: writes the document's data there and
 // switches the document to it. The old file stays as it is.
 void SaveDocumentToNewFile(TDocument* doc, const String& fileName);
-// Save selection: the selected bytes into a file no open document shows
-// (EDocumentFileError for one that does).
-void SaveSelectionToFile(TDocument* doc, const String& fileName, const std::vector<TDocument*>& documents);
+// Save selection: the selected bytes (the selection of the window that shows
+// the document) into a file no open document shows (EDocumentFileError for
+// one that does).
+void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,
+                         const std::vector<TDocument*>& documents);
 
 // The copy of a named file made before it is saved in place (its name with
 // ".bak" added), while the document's lock on the file is held. Asks whether
 // to save anyway when the copy is refused, cancelled or fails; No ends in
 // the silent abort.
 void MakeBackupFile(TDocument* doc, bool makeBackupFiles);
+// MakeBackupFile as the backup a document's save makes first.
+class TBackupFile : public TDocumentBackup {
+ public:
+  explicit TBackupFile(bool makeBackupFiles) : makeBackupFiles_(makeBackupFiles) {}
+  void Make(TDocument& document) override { MakeBackupFile(&document, makeBackupFiles_); }
+
+ private:
+  bool makeBackupFiles_;
+};
 String BackupFileName(const String& fileName);
 // Copies the file open through `source` (read access; its position is kept)
 // to `target` with its times, under the progress window, sparse where the

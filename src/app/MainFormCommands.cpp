@@ -66,7 +66,7 @@ TCommandState TFormMain::CommandState() {
   s.Modified = edit->Modified();
   s.CanRedo = edit->CanRedo() && !edit->ReadOnly();
   s.FitRows = edit->FitRows();
-  s.Charset = view->Encoding;
+  s.Charset = view->Document->CharSet();
   s.OffsetBase = edit->OffsetBase();
   s.VisibleColumns = edit->VisibleColumns();
   s.ByteGroupSize = edit->ByteGroupSize();
@@ -254,7 +254,7 @@ void TFormMain::FileSaveSelection() {
   if (dot == String::npos || (slash != String::npos && dot < slash)) dot = base.size();
   SaveSelectionDialog->FileName = Format(LoadStr(SSelectionFileName), {base.substr(0, dot)}) + base.substr(dot);
   if (!SaveSelectionDialog->Execute(Handle())) return;
-  SaveSelectionToFile(v->Document, SaveSelectionDialog->FileName, ShownDocuments());
+  SaveSelectionToFile(v->Document, v->HexEdit->Selection(), SaveSelectionDialog->FileName, ShownDocuments());
 }
 
 namespace {

@@ -91,7 +91,7 @@ void TFormMain::FilterCharacters() {
     if (!UserCharFilter(i, hidden[static_cast<size_t>(i)])) GetCharSetTables(i, map, hidden[static_cast<size_t>(i)]);
   }
   std::array<bool, CharFilterSets> changed{};
-  if (!ExecuteCharFilter(view ? view->Encoding : Settings.View.Charset, hidden, changed)) return;
+  if (!ExecuteCharFilter(view ? view->Document->CharSet() : Settings.View.Charset, hidden, changed)) return;
   for (int i = 0; i < CharFilterSets; ++i)
     if (changed[static_cast<size_t>(i)]) Settings.CharFilters[static_cast<size_t>(i)] = hidden[static_cast<size_t>(i)];
   ApplyCharFilterSettings();

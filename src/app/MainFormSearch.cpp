@@ -26,7 +26,8 @@ void TFormMain::CreateSearchResultsSheet() {
   TabSheetSearchResults = new TSearchResultsSheet(this, ResultsPageControl);
   TabSheetSearchResults->Session = &SearchSession;
   // Made after documents were activated: it lists the active one's hits.
-  TabSheetSearchResults->Refill(ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr);
+  TFormHexView* window = ActiveDocumentWindow;
+  TabSheetSearchResults->Refill(window ? window->Document : nullptr, window ? window->HexEdit : nullptr);
 }
 
 void TFormMain::ShowSearchResults() {
@@ -34,8 +35,8 @@ void TFormMain::ShowSearchResults() {
   ShowResultsPage(TabSheetSearchResults);
 }
 
-void TFormMain::SearchResultsChanged(TFormHexView* doc) {
-  if (TabSheetSearchResults) TabSheetSearchResults->Refill(doc ? doc->Document : nullptr);
+void TFormMain::SearchResultsChanged(TFormHexView* view) {
+  if (TabSheetSearchResults) TabSheetSearchResults->Refill(view ? view->Document : nullptr, view ? view->HexEdit : nullptr);
 }
 
 void TFormMain::SearchDocumentActivated(TFormHexView*) {

@@ -31,6 +31,10 @@ void TFormMain::CreateStructurePanel() {
   StructureView->ActiveDocument = [this]() -> TDocument* {
     return ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr;
   };
+  StructureView->ViewOf = [this](TDocument* doc) -> TXmHexEdit* {
+    TFormHexView* window = WindowOf(doc);
+    return window ? window->HexEdit : nullptr;
+  };
   StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->Document->FileName : String(); };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
   StructureView->RecentDescriptions = &Settings.RecentStructureDescriptions;

@@ -101,7 +101,7 @@ void TFormMain::UpdateViewToolbar() {
   if (view) {
     // With fitted rows the box shows the width the hex edit worked out.
     ShowText(TBTComboBoxBytesPerRow, IntToStr(view->HexEdit->BytesPerRow()));
-    ShowEntry(TBTComboBoxCharset, view->Encoding);
+    ShowEntry(TBTComboBoxCharset, view->Document->CharSet());
     ShowEntry(TBTComboBoxOffsetBase, static_cast<int>(view->HexEdit->OffsetBase()));
     return;
   }
@@ -110,6 +110,6 @@ void TFormMain::UpdateViewToolbar() {
   // An active statistics window lends its document's character set.
   int charset = Settings.View.Charset;
   if (auto* statistics = dynamic_cast<TFormStatistics*>(ActiveMDIChild()))
-    if (auto* chosen = dynamic_cast<TFormHexView*>(statistics->GetSelectedDocument())) charset = chosen->Encoding;
+    if (auto* chosen = dynamic_cast<TFormHexView*>(statistics->GetSelectedDocument())) charset = chosen->Document->CharSet();
   ShowEntry(TBTComboBoxCharset, charset);
 }

@@ -5,7 +5,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
 #include "gui/Dialogs.h"
-#include "hexedit/Document.h"
+#include "hexedit/HexView.h"
 #include "hexedit/XmHexEditCaret.h"
 
 bool TFormReplace::ReplaceTextGiven = false;
@@ -135,9 +135,9 @@ TSearchSettings TFormReplace::PrepareSearch() {
 }
 
 void TFormReplace::ButtonOKClick(TSearchButton button) {
-  TDocument* doc = ActiveDocument();
-  if (!doc) return;
-  TXmHexEdit* edit = doc->Editor();
+  TFormHexView* window = ActiveWindow();
+  if (!window) return;
+  TXmHexEdit* edit = window->HexEdit;
   try {
     if (!edit->AllowStreamResize()) {
       const auto search = GetPattern(ComboBoxPattern->GetText(), false);
@@ -164,11 +164,12 @@ void TFormReplace::Run(TDocumentRegistry& documents, TSearchController& search, 
   if (ReplaceBusy) return;
   TBusyScope busy(ReplaceBusy);
   const TDocumentsScope scope(*this, documents);
-  TDocument* doc = ActiveDocument();
-  if (!doc) return;
+  TFormHexView* window = ActiveWindow();
+  if (!window) return;
+  TDocument* doc = window->Document;
   search_ = &search;
   TScopeExit forget([this] { search_ = nullptr; });
-  TXmHexEdit* edit = doc->Editor();
+  TXmHexEdit* edit = window->HexEdit;
   // The replace asked about a change of size once, above: the document
   // window's question stays silent for the run.
   TScopeExit restore([edit, question = edit->OnConfirmStreamResize] {
@@ -191,7 +192,7 @@ void TFormReplace::Run(TDocumentRegistry& documents, TSearchController& search, 
     {
       TScopeExit collapse([edit] { edit->CollapseSelectionToEnd(); });
       doc->Searcher->SetOnFound([this](TStreamSearchResult& hit, int64_t& delta) { return PromptHitFound(hit, delta); });
-      search_->FindFromReplaceStart(doc);
+      search_->FindFromReplaceStart(doc, edit->Selection());
     }
     if (ReplaceAllRest) ReplaceAll();
   } else if (button == sbAll) {
@@ -201,9 +202,8 @@ void TFormReplace::Run(TDocumentRegistry& documents, TSearchController& search, 
   }
 }
 
-TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t patternLength,
+TReplaceAllResult ReplaceEveryHit(TDocument* doc, TXmHexEdit* edit, int64_t start, int64_t patternLength,
                                   const std::vector<uint8_t>& replacement) {
-  TXmHexEdit* edit = doc->Editor();
   TReplaceAllResult done;
   const auto replaceLength = static_cast<int32_t>(replacement.size());
   doc->Searcher->SetOnFound([&](TStreamSearchResult& hit, int64_t& delta) {
@@ -223,10 +223,11 @@ TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t pattern
 }
 
 void TFormReplace::ReplaceAll() {
-  TDocument* doc = ActiveDocument();
-  TXmHexEdit* edit = doc->Editor();
-  const TReplaceAllResult done =
-      ReplaceEveryHit(doc, search_->ReplaceStartOf(doc), static_cast<int64_t>(search_->Pattern().size()), ReplacePattern);
+  TFormHexView* window = ActiveWindow();
+  TDocument* doc = window->Document;
+  TXmHexEdit* edit = window->HexEdit;
+  const TReplaceAllResult done = ReplaceEveryHit(doc, edit, search_->ReplaceStartOf(edit->Selection()),
+                                                 static_cast<int64_t>(search_->Pattern().size()), ReplacePattern);
   ReplaceCount = done.Count;
   if (ReplaceCount > 0) {
     edit->SetSelStart(done.LastOffset + static_cast<int64_t>(ReplacePattern.size()));
@@ -238,10 +239,11 @@ void TFormReplace::ReplaceAll() {
 }
 
 void TFormReplace::ReplaceOnce() {
-  TDocument* doc = ActiveDocument();
-  TXmHexEdit* edit = doc->Editor();
+  TFormHexView* window = ActiveWindow();
+  TDocument* doc = window->Document;
+  TXmHexEdit* edit = window->HexEdit;
   doc->Searcher->SetOnFound(nullptr);
-  const TStreamSearchResult result = search_->FindFromReplaceStart(doc);
+  const TStreamSearchResult result = search_->FindFromReplaceStart(doc, edit->Selection());
   if (result.Status != ssFound) {
     ReportNotFound(doc, result.Status);
     return;
@@ -255,8 +257,7 @@ void TFormReplace::ReplaceOnce() {
 
 bool TFormReplace::PromptHitFound(TStreamSearchResult& hit, int64_t& delta) {
   delta = 0;
-  TDocument* doc = ActiveDocument();
-  TXmHexEdit* edit = doc->Editor();
+  TXmHexEdit* edit = ActiveWindow()->HexEdit;
   edit->SetSelStart(hit.Position);
   edit->SetSelLength(hit.Length);
   edit->ScrollToCaretCentered();

@@ -48,16 +48,17 @@ class TFormReplace : public TFormSearch {
 };
 
 // Replaces every hit the document's searcher, prepared for a pattern of
-// `patternLength` bytes, finds from `start` by `replacement`: one undo step,
-// the display frozen meanwhile, nothing asked. The caller holds a write lock
-// and clears the searcher's callbacks afterwards.
+// `patternLength` bytes, finds from `start` by `replacement`, through the
+// control that shows the document: one undo step, its display frozen
+// meanwhile, nothing asked. The caller holds a write lock and clears the
+// searcher's callbacks afterwards.
 struct TReplaceAllResult {
   int64_t Count = 0;
   int64_t LastOffset = -1;  // of the last hit replaced
   // Found when anything was replaced, else not found or cancelled.
   TSearchStatus Status = ssNotFound;
 };
-TReplaceAllResult ReplaceEveryHit(TDocument* doc, int64_t start, int64_t patternLength,
+TReplaceAllResult ReplaceEveryHit(TDocument* doc, TXmHexEdit* edit, int64_t start, int64_t patternLength,
                                   const std::vector<uint8_t>& replacement);
 
 TFormReplace* GetFormReplace();

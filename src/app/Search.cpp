@@ -21,6 +21,8 @@ TFormSearch::TDocumentsScope::~TDocumentsScope() { form_.documents_ = outer_; }
 
 TDocument* TFormSearch::ActiveDocument() const { return documents_ ? ActiveDocumentOf(*documents_) : nullptr; }
 
+TFormHexView* TFormSearch::ActiveWindow() const { return documents_ ? documents_->ActiveDocument() : nullptr; }
+
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
   SetName(name);
   SetCaption(LoadStr(SFindCaption));
@@ -130,7 +132,7 @@ std::vector<uint8_t> TFormSearch::GetPattern(const String& text, bool allowEmpty
   TFrameOptionsTemplate* frame = CurrentFrame();
   if (!frame) Abort();
   TDocument* doc = ActiveDocument();
-  return frame->GetPattern(text, allowEmpty, doc ? &doc->Editor()->Encoding() : nullptr);
+  return frame->GetPattern(text, allowEmpty, doc ? &doc->Encoding() : nullptr);
 }
 
 // Refills a combo box's list; its edit text stays (emptying the list would clear it).

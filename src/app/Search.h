@@ -19,6 +19,7 @@
 
 class TDocument;
 class TDocumentRegistry;
+class TFormHexView;
 
 enum TSearchButton : uint8_t { sbOK = 0, sbAll = 1 };
 
@@ -79,9 +80,10 @@ class TFormSearch : public TXmForm {
   // Lays out the controls under the pattern box from `top`.
   void LayoutBelow(int top);
 
-  // The document in front of the registry of the current Edit or Run; null
-  // outside one or with no document.
+  // The document in front of the registry of the current Edit or Run, and
+  // its window; null outside one or with no document.
   TDocument* ActiveDocument() const;
+  TFormHexView* ActiveWindow() const;
   // Sets the registry for one Edit or Run; the scope's end clears it.
   class TDocumentsScope {
    public:

@@ -3,19 +3,33 @@
 #include "app/Replace.h"
 #include "app/SearchSession.h"
 #include "app/SearchStrings.h"
-#include "hexedit/Document.h"
+#include "hexedit/HexView.h"
+
+namespace {
+
+// The control of the window in front, where a run starts and selects its hit.
+TSelectionView* ActiveViewOf(TDocumentRegistry& documents) {
+  TFormHexView* window = documents.ActiveDocument();
+  return window ? window->HexEdit : nullptr;
+}
+
+}  // namespace
 
 // A run's error is shown as the main loop shows one; the command that
 // closed the dialog has ended well.
 void ExecuteSearchFind(TSearchSession& session, TDocumentRegistry& documents) {
   const std::optional<TSearchRequest> request = GetFormSearch()->Edit(session.Started(), documents);
   if (!request) return;
-  HandleExceptionsIn([&] { session.Find(ActiveDocumentOf(documents), request->Settings, request->Button == sbAll); });
+  HandleExceptionsIn([&] {
+    session.Find(ActiveDocumentOf(documents), ActiveViewOf(documents), request->Settings, request->Button == sbAll);
+  });
 }
 
 void ExecuteSearchFindAgain(TSearchSession& session, TDocumentRegistry& documents, bool reversed) {
   TDocument* doc = ActiveDocumentOf(documents);
-  const bool ran = reversed ? session.FindAgain(doc, TSearchSession::Reversed) : session.FindAgain(doc);
+  TSelectionView* view = ActiveViewOf(documents);
+  const bool ran =
+      reversed ? session.FindAgain(doc, view, TSearchSession::Reversed) : session.FindAgain(doc, view);
   if (!ran && doc) ExecuteSearchFind(session, documents);
 }
 

@@ -26,7 +26,7 @@ void TSearchController::Prepare(TDocument* doc, const TSearchSettings& settings)
   // The plain map of the document's character set: the display map shows
   // filtered bytes as dots and would make them all alike.
   if (settings.UseCharMap)
-    map = doc->Editor()->Encoding().CharMap();
+    map = doc->Encoding().CharMap();
   else
     GetIdentityCharMap(map);
   s->SetCharMap(map);
@@ -45,10 +45,10 @@ void TSearchController::ReverseDirection(TDocument* doc) {
   positionFromSelection_ = true;
 }
 
-void TSearchController::Run(TDocument* doc, bool all) {
+void TSearchController::Run(TDocument* doc, TSelectionView* view, bool all) {
   if (busy_) return;
   TBusyScope busy(busy_);
-  const TStreamSearchResult result = Search(doc, all);
+  const TStreamSearchResult result = Search(doc, view, all);
   if (!doc) return;
   if (result.Status != ssFound) {
     ReportNotFound(doc, result.Status);
@@ -60,12 +60,12 @@ void TSearchController::Run(TDocument* doc, bool all) {
   }
 }
 
-TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
+TStreamSearchResult TSearchController::Search(TDocument* doc, TSelectionView* view, bool all) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   hitCapReached_ = false;
-  if (!doc) return result;
-  TXmHexEdit* edit = doc->Editor();
+  if (!doc || !view) return result;
+  const TByteRange selection = view->Selection();
   TStreamSearcher* s = ReadyToRun(doc);
   // Every level taken is released, also when the lock is refused.
   TStreamLock lock(doc->Data(), false, loReportInDialog);
@@ -90,15 +90,15 @@ TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
     // A reversed new run starts at the selection in the searcher's own
     // direction, as a reversed continued run does.
     const int64_t start = positionFromSelection_
-                              ? ContinuedSearchStart(edit->SelStart(), edit->SelLength(), edit->SelStart(), true,
+                              ? ContinuedSearchStart(selection.Start, selection.Length, selection.Start, true,
                                                      s->Backward())
-                              : NewSearchStart(direction_, edit->SelStart(), edit->SelLength());
+                              : NewSearchStart(direction_, selection.Start, selection.Length);
     s->FindFirst(result, start);
   } else {
     // A continued run goes through gigabytes as a new one does: with the
     // progress window and its Cancel (the searcher closes it at the end).
     InitProgress(s->ProgressCaption, L"", 0, doc->Data()->GetSize(), true);
-    s->FindNext(result, ContinuedSearchStart(edit->SelStart(), edit->SelLength(), doc->LastSearchHitOffset,
+    s->FindNext(result, ContinuedSearchStart(selection.Start, selection.Length, doc->LastSearchHitOffset,
                                              positionFromSelection_, s->Backward()));
   }
   // A hit over the cap is not one of the list's: the last listed one is selected.
@@ -109,22 +109,21 @@ TStreamSearchResult TSearchController::Search(TDocument* doc, bool all) {
   }
   if (result.Status == ssFound) {
     doc->LastSearchHitOffset = result.Position;
-    edit->SetSelStart(result.Position);
-    edit->SetSelLength(result.Length);
-    edit->ScrollToCaretCentered();
+    view->Select({result.Position, result.Length});
+    view->ScrollToCaretCentered();
   }
   return result;
 }
 
-int64_t TSearchController::ReplaceStartOf(TDocument* doc) const {
-  return ReplaceStart(direction_, doc->Editor()->SelStart());
+int64_t TSearchController::ReplaceStartOf(TByteRange selection) const {
+  return ReplaceStart(direction_, selection.Start);
 }
 
-TStreamSearchResult TSearchController::FindFromReplaceStart(TDocument* doc) {
+TStreamSearchResult TSearchController::FindFromReplaceStart(TDocument* doc, TByteRange selection) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   if (!doc) return result;
-  ReadyToRun(doc)->FindFirst(result, ReplaceStartOf(doc));
+  ReadyToRun(doc)->FindFirst(result, ReplaceStartOf(selection));
   return result;
 }
 

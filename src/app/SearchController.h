@@ -1,7 +1,8 @@
 #pragma once
 // Preparing and running a search over a document: the find dialog, the
-// replace dialog and "Find again" (F3, Shift+F3) hand it the document and
-// the settings and let it select the next hit or list every hit.
+// replace dialog and "Find again" (F3, Shift+F3) hand it the document, the
+// view that shows it (where a run starts, where its hit is selected) and the
+// settings, and let it select the next hit or list every hit.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -9,10 +10,10 @@
 #include "app/SearchGeometry.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
+#include "hexedit/Document.h"
 #include "hexedit/SearchResults.h"
 #include "rtl/SysUtils.h"
 
-class TDocument;
 
 // What one search looks for and how.
 struct TSearchSettings {
@@ -41,17 +42,19 @@ class TSearchController {
   void Attach() { positionFromSelection_ = true; }
   // Flips the searcher's direction; the next run starts from the selection.
   void ReverseDirection(TDocument* doc);
-  // One run over the document that selects the hit, or with `all` lists
-  // every hit; then "not found" (not after Cancel) and a reached hit cap
-  // are reported.
+  // One run over the document from the view's selection that selects the
+  // hit in the view, or with `all` lists every hit; then "not found" (not
+  // after Cancel) and a reached hit cap are reported. The view shows the
+  // document (both null: nothing is searched).
   // Ignored while a run is going on.
-  void Run(TDocument* doc, bool all);
+  void Run(TDocument* doc, TSelectionView* view, bool all);
   // The run itself, reporting nothing.
-  TStreamSearchResult Search(TDocument* doc, bool all);
-  // A run from where a replace begins (see ReplaceStart) with the caller's
-  // callbacks on the searcher; nothing is selected or reported.
-  TStreamSearchResult FindFromReplaceStart(TDocument* doc);
-  int64_t ReplaceStartOf(TDocument* doc) const;
+  TStreamSearchResult Search(TDocument* doc, TSelectionView* view, bool all);
+  // A run from where a replace begins at the selection (see ReplaceStart)
+  // with the caller's callbacks on the searcher; nothing is selected or
+  // reported.
+  TStreamSearchResult FindFromReplaceStart(TDocument* doc, TByteRange selection);
+  int64_t ReplaceStartOf(TByteRange selection) const;
 
   const std::vector<uint8_t>& Pattern() const { return pattern_; }
   TSearchDirection Direction() const { return direction_; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/SearchStrings.h"
-#include "hexedit/Document.h"
+#include "hexedit/XmHexEdit.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ const String& TSearchResultRow::Cell(int column) const {
   }
 }
 
-TSearchResultRow SearchResultRow(TDocument* doc, int index) {
+TSearchResultRow SearchResultRow(TDocument* doc, const TXmHexEdit& view, int index) {
   TSearchResultRow row;
   if (!ValidHit(doc, index)) return row;
-  TXmHexEdit* edit = doc->Editor();
+  const TXmHexEdit* edit = &view;
   const TSearchResult hit = doc->SearchResults->Items(index);
   row.Offset = edit->FormatUnsignedOffset(hit.Offset, edit->OffsetBase(), 0);
   TEditStream* stream = doc->Data();
@@ -50,23 +50,22 @@ TSearchResultRow SearchResultRow(TDocument* doc, int index) {
   return row;
 }
 
-String SearchResultCellText(TDocument* doc, int index, int column) {
-  return SearchResultRow(doc, index).Cell(column);
+String SearchResultCellText(TDocument* doc, const TXmHexEdit& view, int index, int column) {
+  return SearchResultRow(doc, view, index).Cell(column);
 }
 
-TExcerptSplit SearchResultCellRuns(TDocument* doc, int index, int column) {
-  TSearchResultRow row = SearchResultRow(doc, index);
+TExcerptSplit SearchResultCellRuns(TDocument* doc, const TXmHexEdit& view, int index, int column) {
+  TSearchResultRow row = SearchResultRow(doc, view, index);
   if (row.Cell(column).empty() || (column != srcHex && column != srcText)) return {row.Cell(column), L"", L""};
   return row.Runs(column);
 }
 
 String SearchResultsSheetCaption(int count) { return Format(LoadStr(SSearchResultsSheet), {count}); }
 
-void SelectSearchResult(TDocument* doc, int index) {
+void SelectSearchResult(TDocument* doc, TSelectionView& view, int index) {
   if (!ValidHit(doc, index)) return;
   const TSearchResult hit = doc->SearchResults->Items(index);
-  if (hit.Offset > doc->Editor()->DataSize()) return;
-  doc->Editor()->SetSelStart(hit.Offset);
-  doc->Editor()->SetSelLength(hit.Length);
-  doc->Editor()->ScrollToCaretCentered();
+  if (hit.Offset > doc->Data()->GetSize()) return;
+  view.Select({hit.Offset, hit.Length});
+  view.ScrollToCaretCentered();
 }

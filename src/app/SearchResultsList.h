@@ -2,10 +2,14 @@
 // What the main window's "Search" results list shows of the active
 // document's hits: the cell texts (offset, hex and text excerpt around the
 // hit), the excerpt cut into the runs before, in and after the hit, the
-// sheet caption, and the jump to a hit. The list itself holds no data.
+// sheet caption, and the jump to a hit. The list itself holds no data. The
+// excerpts are written as the control that shows the document writes its
+// data (offset base, groups, character set and filter).
 #include "app/SearchGeometry.h"
 
 class TDocument;
+class TSelectionView;
+class TXmHexEdit;
 
 // Columns of the list.
 enum TSearchResultsColumn : int { srcOffset = 0, srcHex = 1, srcText = 2 };
@@ -22,14 +26,14 @@ struct TSearchResultRow {
   const TExcerptSplit& Runs(int column) const { return column == srcHex ? HexRuns : TextRuns; }
 };
 // Empty for an index outside the hits.
-TSearchResultRow SearchResultRow(TDocument* doc, int index);
+TSearchResultRow SearchResultRow(TDocument* doc, const TXmHexEdit& view, int index);
 
 // The text of a cell; empty for an index outside the hits and for the
 // excerpt of a hit that lies beyond the data now.
-String SearchResultCellText(TDocument* doc, int index, int column);
+String SearchResultCellText(TDocument* doc, const TXmHexEdit& view, int index, int column);
 // The excerpt cell of a hit cut into before, hit (drawn bold) and after.
-TExcerptSplit SearchResultCellRuns(TDocument* doc, int index, int column);
+TExcerptSplit SearchResultCellRuns(TDocument* doc, const TXmHexEdit& view, int index, int column);
 // "Search (%d hits)".
 String SearchResultsSheetCaption(int count);
-// Selects the hit in the document and scrolls it into the middle.
-void SelectSearchResult(TDocument* doc, int index);
+// Selects the hit in the view of the document and scrolls it into the middle.
+void SelectSearchResult(TDocument* doc, TSelectionView& view, int index);

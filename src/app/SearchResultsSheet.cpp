@@ -6,7 +6,7 @@
 #include "app/SearchResultsList.h"
 #include "app/SearchStrings.h"
 #include "gui/GdiGuards.h"
-#include "hexedit/Document.h"
+#include "hexedit/XmHexEdit.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -118,12 +118,13 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
   list->OnNodeDblClick = [this](TBaseLazyTree*, const THitInfo& hit) {
     if (hit.HitNode) SelectHit(static_cast<int>(hit.HitNode->Index));
   };
-  Refill(nullptr);
+  Refill(nullptr, nullptr);
 }
 
-void TSearchResultsSheet::Refill(TDocument* doc) {
-  document_ = doc;
-  if (doc) UseFontOf(doc->Editor());
+void TSearchResultsSheet::Refill(TDocument* doc, TXmHexEdit* view) {
+  document_ = doc && view ? doc : nullptr;
+  view_ = document_ ? view : nullptr;
+  if (document_) UseFontOf(view_);
   ListViewSearchResults->Clear();
   const int count = doc && doc->SearchResults ? doc->SearchResults->Count() : 0;
   ListViewSearchResults->SetRootNodeCount(static_cast<uint32_t>(count));
@@ -131,16 +132,16 @@ void TSearchResultsSheet::Refill(TDocument* doc) {
 }
 
 void TSearchResultsSheet::DocumentClosed(TDocument* doc) {
-  if (doc == document_) Refill(nullptr);
+  if (doc == document_) Refill(nullptr, nullptr);
 }
 
 void TSearchResultsSheet::SelectHit(int row) {
   if (!document_ || row < 0 || row >= document_->SearchResults->Count()) return;
-  SelectSearchResult(document_, row);
+  SelectSearchResult(document_, *view_, row);
   // The chosen hit counts as the last one found: "Find again" goes on to
   // the next hit instead of finding this one again.
-  if (document_->Editor()->SelStart() != document_->SearchResults->Items(row).Offset) return;
-  document_->LastSearchHitOffset = document_->Editor()->SelStart();
+  if (view_->SelStart() != document_->SearchResults->Items(row).Offset) return;
+  document_->LastSearchHitOffset = view_->SelStart();
   if (Session) Session->HitChosen();
 }
 
@@ -156,11 +157,11 @@ void TSearchResultsSheet::UseFontOf(TXmHexEdit* edit) {
 
 TSearchResultsSheet::TPaintedRow& TSearchResultsSheet::Row(int index) {
   if (painting_ == 0) {
-    unpainted_ = TPaintedRow{SearchResultRow(document_, index)};
+    unpainted_ = document_ ? TPaintedRow{SearchResultRow(document_, *view_, index)} : TPaintedRow{};
     return unpainted_;
   }
   auto [it, added] = paintedRows_.try_emplace(index);
-  if (added) it->second.Row = SearchResultRow(document_, index);
+  if (added && document_) it->second.Row = SearchResultRow(document_, *view_, index);
   return it->second;
 }
 

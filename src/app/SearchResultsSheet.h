@@ -28,8 +28,11 @@ class TSearchResultsSheet : public TTabSheet {
   TSearchSession* Session = nullptr;
 
   // One row per hit of the document (null: none) and the caption with
-  // their number. The rows stand for the document's hits from now on.
-  void Refill(TDocument* doc);
+  // their number, written as `view` (the control of the window that shows
+  // the document) writes its data. The rows stand for the document's hits
+  // from now on; the main window calls DocumentClosed before the window
+  // goes.
+  void Refill(TDocument* doc, TXmHexEdit* view);
   // A document that goes: when its hits are listed, the list empties.
   void DocumentClosed(TDocument* doc);
   TDocument* Document() const { return document_; }
@@ -55,6 +58,7 @@ class TSearchResultsSheet : public TTabSheet {
   HFONT BoldFaceOf(TFont* font);
 
   TDocument* document_ = nullptr;
+  TXmHexEdit* view_ = nullptr;
   int painting_ = 0;
   std::unordered_map<int, TPaintedRow> paintedRows_;
   TPaintedRow unpainted_;

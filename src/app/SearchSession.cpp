@@ -4,11 +4,11 @@
 #include "hexedit/Document.h"
 #include "rtl/ScopeExit.h"
 
-void TSearchSession::Find(TDocument* doc, const TSearchSettings& settings, bool all) {
+void TSearchSession::Find(TDocument* doc, TSelectionView* view, const TSearchSettings& settings, bool all) {
   Adopt(settings);
   if (!doc) return;
   FindRuns.Prepare(doc, settings);
-  FindRuns.Run(doc, all);
+  FindRuns.Run(doc, view, all);
 }
 
 void TSearchSession::Adopt(const TSearchSettings& settings) {
@@ -16,17 +16,17 @@ void TSearchSession::Adopt(const TSearchSettings& settings) {
   started_ = true;
 }
 
-bool TSearchSession::FindAgain(TDocument* doc) { return Again(doc, false); }
+bool TSearchSession::FindAgain(TDocument* doc, TSelectionView* view) { return Again(doc, view, false); }
 
-bool TSearchSession::FindAgain(TDocument* doc, TReversed) { return Again(doc, true); }
+bool TSearchSession::FindAgain(TDocument* doc, TSelectionView* view, TReversed) { return Again(doc, view, true); }
 
 TSearchSettings TSearchSession::SettingsFor(TDocument* doc) const {
   TSearchSettings settings = *settings_;
-  if (settings.InDocumentEncoding) settings.Pattern = TextPattern(settings.Text, false, doc->Editor()->Encoding());
+  if (settings.InDocumentEncoding) settings.Pattern = TextPattern(settings.Text, false, doc->Encoding());
   return settings;
 }
 
-bool TSearchSession::Again(TDocument* doc, bool reversed) {
+bool TSearchSession::Again(TDocument* doc, TSelectionView* view, bool reversed) {
   if (!settings_) return false;
   if (!doc) return true;
   // A document whose searcher is not set up for the settings (one never
@@ -40,7 +40,7 @@ bool TSearchSession::Again(TDocument* doc, bool reversed) {
     if (reversed) FindRuns.ReverseDirection(doc);
   });
   if (!renew) FindRuns.Continue();
-  FindRuns.Run(doc, false);
+  FindRuns.Run(doc, view, false);
   return true;
 }
 

@@ -1,31 +1,33 @@
 #pragma once
 // The main window's one search session: the settings the find dialog
 // returned last, the state of the find runs and of the replace runs, and
-// "Find again" both ways in whichever document it is handed. The dialogs
+// "Find again" both ways in whichever document it is handed, with the view
+// that shows it (where a run starts and its hit is selected). The dialogs
 // only edit and return settings; the session prepares and runs.
 #include <optional>
 
 #include "app/SearchController.h"
 
 class TDocument;
+class TSelectionView;
 
 class TSearchSession {
  public:
-  // Shift+F3's way of asking for the next hit: FindAgain(doc, Reversed).
+  // Shift+F3's way of asking for the next hit: FindAgain(doc, view, Reversed).
   struct TReversed {};
   static constexpr TReversed Reversed{};
 
   // A search the find dialog returned: its settings become the session's,
   // the document's searcher is prepared for them and run once, selecting
   // the next hit or (all) listing every hit.
-  void Find(TDocument* doc, const TSearchSettings& settings, bool all);
+  void Find(TDocument* doc, TSelectionView* view, const TSearchSettings& settings, bool all);
   // F3: the session's settings in the document, continuing its last search,
   // or a new search when its searcher was changed since it was prepared
   // (a document never searched). False, doing nothing, before any search
   // (the caller shows the find dialog then).
-  bool FindAgain(TDocument* doc);
+  bool FindAgain(TDocument* doc, TSelectionView* view);
   // Shift+F3: as F3 against the searcher's direction, for this run only.
-  bool FindAgain(TDocument* doc, TReversed);
+  bool FindAgain(TDocument* doc, TSelectionView* view, TReversed);
   // The settings of the last search the find dialog returned.
   const std::optional<TSearchSettings>& Settings() const { return settings_; }
 
@@ -47,7 +49,7 @@ class TSearchSession {
   TSearchController ReplaceRuns;
 
  private:
-  bool Again(TDocument* doc, bool reversed);
+  bool Again(TDocument* doc, TSelectionView* view, bool reversed);
   // The settings as they apply to the document (a text in its encoding).
   TSearchSettings SettingsFor(TDocument* doc) const;
 

@@ -246,7 +246,7 @@ TStructureView::~TStructureView() {
   for (auto& [doc, choice] : chosen_) doc->RemoveFreeListener(choice.FreeToken);
 }
 
-TXmHexEdit* TStructureView::Edit() const { return doc_ ? doc_->Editor() : nullptr; }
+TXmHexEdit* TStructureView::Edit() const { return doc_ && ViewOf ? ViewOf(doc_) : nullptr; }
 
 void TStructureView::Choose(TDocument* doc, int index) {
   auto [it, added] = chosen_.try_emplace(doc);

@@ -12,7 +12,8 @@
 // it (and of the coloured ranges of the editor showing it) first; the
 // document's free notice also drops it and its chosen description. Bytes
 // are read through the document's data as it is at each read; the caret,
-// the selection and the colours are its editor's.
+// the selection and the colours are those of the control that shows it
+// (ViewOf, asked at each use).
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +39,9 @@ class TStructureView : public TPanel {
 
   // The active document (null without one) and its file name.
   std::function<TDocument*()> ActiveDocument;
+  // The hex edit control of the window that shows a document (null when
+  // no window does).
+  std::function<TXmHexEdit*(TDocument*)> ViewOf;
   std::function<String()> ActiveFileName;
   // Where descriptions are looked for, in order (made into the list on first use).
   std::vector<String> FormatFolders;

@@ -49,11 +49,11 @@ class TLockableFileStream : public TLockableStream {
   // The file's size and last-write time as the document read them, so that
   // a save can tell whether another program changed the file since: taken
   // when an edit layer is made over the stream and after a save.
-  void TakeReadState();
+  void TakeReadState() override;
   // The file's size or last-write time differ from the state taken; false
   // before one was taken and for a file that cannot be looked at (the save
   // then fails on its own).
-  bool ChangedSinceRead() const;
+  bool ChangedSinceRead() const override;
   TXmFileOrDirMonitor& Monitor() { return *monitor_; }
 
  protected:

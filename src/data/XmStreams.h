@@ -106,6 +106,12 @@ class TLockableStream : public TSectionStream {
   // that fails. A resource written without a cache of its own has nothing
   // to do.
   virtual void Flush() {}
+  // The resource's state as the reader took it (a file's size and
+  // last-write time), taken when an edit layer is made over the stream, so
+  // that a save in place can tell whether another program changed it since.
+  // A resource no other program changes has none.
+  virtual void TakeReadState() {}
+  virtual bool ChangedSinceRead() const { return false; }
 
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;

@@ -2,30 +2,66 @@
 
 #include <algorithm>
 
-#include "data/DataStrings.h"
 #include "data/XmDriveStreams.h"
-#include "data/XmFileStreams.h"
-#include "data/XmProcessMemory.h"
 #include "hexedit/HexEditStrings.h"
 
-TDocument::TDocument(TXmHexEdit* editor)
+namespace {
+
+// The map a document starts with: the system's ANSI code page, where there
+// is one; Latin-1 elsewhere.
+TCharMap StartingCharMap() {
+  TCharMap map;
+#ifdef _WIN32
+  GetAnsiCharMap(map);
+#else
+  GetIdentityCharMap(map);
+#endif
+  return map;
+}
+
+}  // namespace
+
+TByteRange ClampToData(TByteRange range, int64_t size) {
+  const int64_t at = std::clamp<int64_t>(range.Start, 0, std::max<int64_t>(size, 0));
+  return {at, std::clamp<int64_t>(range.Length, 0, std::max<int64_t>(size - at, 0))};
+}
+
+TDocument::TDocument(TSourceOpener openFile)
     : Searcher(std::make_unique<TStreamSearcher>()), SearchResults(std::make_unique<TSearchResults>()),
-      editor_(editor) {
-  KOV_ASSERT(editor != nullptr);
+      openFile_(std::move(openFile)), encoding_(std::make_unique<TXmEncoding>(StartingCharMap(), CharSetDisplayName(0))) {
   InstallData(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize));
   modified_ = Modified();
-  editor_->OnChange = [this](TObject*) { DataChanged(); };
+}
+
+std::unique_ptr<TDocument> TDocument::OverStream(TStream* stream, TEditAccess access) {
+  // The layer first: it owns the stream even when it fails.
+  auto data = std::make_unique<TEditStream>(stream, access);
+  auto doc = std::make_unique<TDocument>();
+  doc->InstallData(std::move(data));
+  doc->modified_ = doc->Modified();
+  return doc;
 }
 
 void TDocument::InstallData(std::unique_ptr<TEditStream> data) {
   auto undo = std::make_unique<TUndoStack>(data.get());
-  // Freed when this returns, once the editor let go of them: the undo
-  // stack first, since it reads its stream.
+  // Freed when this returns, once the views let go of them: the undo stack
+  // first, since it reads its stream.
   std::unique_ptr<TEditStream> oldData = std::move(data_);
   std::unique_ptr<TUndoStack> oldUndo = std::move(undo_);
   data_ = std::move(data);
   undo_ = std::move(undo);
-  editor_->ShowData(data_.get(), undo_.get());
+  data_->OnChange = [this](TObject*) { DataChanged(); };
+  if (!oldData) return;
+  // One report of the new data, after the views took the new layer (their
+  // own reports of it are held until then).
+  BeginUpdate();
+  try {
+    Notify(TDocumentNotice::LayerReplaced);
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate();
 }
 
 void TDocument::ReplaceData(TStream* source, TEditAccess access) {
@@ -33,7 +69,7 @@ void TDocument::ReplaceData(TStream* source, TEditAccess access) {
   // of freeing it.
   if (source && data_->Base() == source) data_->ReleaseBase();
   // What the new layer shows is the file as it is now.
-  if (auto* file = dynamic_cast<TLockableFileStream*>(source)) file->TakeReadState();
+  if (auto* lockable = dynamic_cast<TLockableStream*>(source)) lockable->TakeReadState();
   std::unique_ptr<TEditStream> fresh;
   try {
     fresh = std::make_unique<TEditStream>(source, access);
@@ -47,20 +83,35 @@ void TDocument::ReplaceData(TStream* source, TEditAccess access) {
   InstallData(std::move(fresh));
 }
 
-void TDocument::SaveChanges() {
-  SaveEditLayer(*data_, *undo_);
+void TDocument::Save(TDocumentBackup* backup) {
+  if (backup) backup->Make(*this);
+  data_->SaveInPlace();
+  // Cancelled before its first write: the edits, their undo records and
+  // the modified state stay, and the caller learns that nothing was saved.
+  if (data_->Modified()) Abort();
+  undo_->Clear();
+  data_->SetModified(false);
   // The save's own change notice came before the undo records went; one
-  // more tells the editor, and through it DataChanged, of the state now.
+  // more tells of the state now.
   data_->Changed();
-  editor_->Invalidate();
+  Notify(TDocumentNotice::Repaint);
+}
+
+void TDocument::BeginUpdate() { ++updateCount_; }
+
+void TDocument::EndUpdate(bool report) {
+  KOV_ASSERT(updateCount_ > 0);
+  if (--updateCount_ == 0 && report) DataChanged();
 }
 
 bool TDocument::SourceChangedSinceRead() const {
-  auto* file = dynamic_cast<TLockableFileStream*>(SourceStream);
-  return file && file->ChangedSinceRead();
+  auto* lockable = dynamic_cast<TLockableStream*>(SourceStream);
+  return lockable && lockable->ChangedSinceRead();
 }
 
 void TDocument::DataChanged() {
+  if (updateCount_ > 0) return;
+  Notify(TDocumentNotice::DataChanged);
   const bool modified = Modified();
   if (modified != modified_) {
     modified_ = modified;
@@ -69,35 +120,53 @@ void TDocument::DataChanged() {
   if (OnChange) OnChange();
 }
 
+void TDocument::Notify(TDocumentNotice notice) {
+  // By index, each listener a copy: a view may leave while it is told.
+  for (size_t i = 0; i < views_.size(); ++i) {
+    TNoticeEvent view = views_[i].second;
+    view(notice);
+  }
+}
+
+void TDocument::SetEncoding(uint8_t charSet, const TCharMap& map, const String& name) {
+  encoding_ = std::make_unique<TXmEncoding>(map, name);
+  charSet_ = charSet;
+  Searcher->SetCharMap(map);
+  Notify(TDocumentNotice::EncodingChanged);
+}
+
 TDocument::~TDocument() {
   // One at a time, out of the list before it is told: a listener may
-  // remove itself or another one while it is told.
+  // remove itself or another one while it is told. The views among them
+  // let go of the edit layer here.
   while (!freeListeners_.empty()) {
     TFreeListener listener = std::move(freeListeners_.front().second);
     freeListeners_.erase(freeListeners_.begin());
     listener(this);
   }
-  // The control outlives its document (its window frees it later).
-  editor_->OnChange = nullptr;
+  views_.clear();
   if (auto* s = dynamic_cast<TLockableStream*>(SourceStream)) {
     s->OnChange = nullptr;
     s->OnLockError = nullptr;
     s->OnLockFailed = nullptr;
   }
   if (auto* p = dynamic_cast<TForeignMemoryStream*>(SourceStream)) p->OnProcessExit = nullptr;
-  try {
-    // The editor lets go of the layer before it is freed (below).
-    editor_->ShowData(nullptr, nullptr);
-  } catch (...) {
-    // It failed making its own empty data; it holds nothing of ours all the same.
-  }
   // A source the edit layer never took is still the document's.
   if (SourceStream && data_->Base() != SourceStream) delete SourceStream;
 }
 
+int TDocument::AddViewListener(TNoticeEvent listener) {
+  views_.emplace_back(nextToken_, std::move(listener));
+  return nextToken_++;
+}
+
+void TDocument::RemoveViewListener(int token) {
+  std::erase_if(views_, [token](const auto& entry) { return entry.first == token; });
+}
+
 int TDocument::AddFreeListener(TFreeListener listener) {
-  freeListeners_.emplace_back(nextFreeToken_, std::move(listener));
-  return nextFreeToken_++;
+  freeListeners_.emplace_back(nextToken_, std::move(listener));
+  return nextToken_++;
 }
 
 void TDocument::RemoveFreeListener(int token) {
@@ -111,7 +180,7 @@ void TDocument::HookSourceEvents(TLockableStream* stream) {
   stream->OnLockError = [this](TObject*, const String& msg, bool forWrite, TLockOptions options) {
     if (OnLockError) OnLockError(msg, forWrite, options);
   };
-  stream->OnLockFailed = [this](TObject*) { editor_->Invalidate(); };
+  stream->OnLockFailed = [this](TObject*) { Notify(TDocumentNotice::Repaint); };
 }
 
 void TDocument::AttachSource(TEditAccess access) {
@@ -124,30 +193,17 @@ void TDocument::AttachSource(TEditAccess access) {
   ReplaceData(SourceStream, access);
 }
 
-void TDocument::MarkMemoryRegions(bool foldInaccessible) {
-  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
-  if (!stream) return;
-  editor_->BeginUpdate();
-  try {
-    const int64_t size = data_->GetSize();
-    if (size > 0) editor_->Sections().AddRawSection(0, size - 1, false);
-    for (const TMemoryRegion& r : stream->MemoryRegions())
-      editor_->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
-  } catch (...) {
-    editor_->EndUpdate();
-    throw;
-  }
-  editor_->EndUpdate();
+TForeignMemoryStream* TDocument::ProcessSource() const {
+  return Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
 }
 
-void TDocument::RefreshMemoryRegions(bool foldInaccessible) {
-  auto* stream = Kind == dkProcessMemory ? dynamic_cast<TForeignMemoryStream*>(SourceStream) : nullptr;
-  if (!stream) return;
-  stream->Refresh();
-  MarkMemoryRegions(foldInaccessible);
+const std::vector<TMemoryRegion>& TDocument::MemoryRegions() const {
+  static const std::vector<TMemoryRegion> none;
+  const TForeignMemoryStream* stream = ProcessSource();
+  return stream ? stream->MemoryRegions() : none;
 }
 
-void TDocument::Refresh() {
+TByteRange TDocument::Refresh(TByteRange selection) {
   auto* stream = dynamic_cast<TLockableStream*>(SourceStream);
   // A source held open (by unsaved edits or a running operation) is not
   // read again: the edits stay.
@@ -155,6 +211,7 @@ void TDocument::Refresh() {
   if (stream && !wasLocked && stream->FailedReadLocks() > 0) stream->ResetFailedLocks();
   TLockResult result = lrNotGranted;
   if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
+  TByteRange shown = selection;
   try {
     // A source that could not be read stays due: the window tries again
     // (another program writing the file may hold it for a while, and its
@@ -164,53 +221,47 @@ void TDocument::Refresh() {
     if (!stream)
       data_->CacheSection(0, 0);
     else if (!wasLocked && result == lrGranted)
-      ReplaceDataKeepingSelection();
-    RefreshMemoryRegions(true);
-    editor_->Invalidate();
-    editor_->Update();
+      shown = ReplaceDataKeepingSelection(selection);
+    if (TForeignMemoryStream* process = ProcessSource()) {
+      process->Refresh();
+      if (OnMemoryRegionsChanged) OnMemoryRegionsChanged();
+    }
+    Notify(TDocumentNotice::RepaintNow);
     if (OnRefreshed) OnRefreshed(result == lrGranted);
   } catch (...) {
     if (stream) stream->Unlock();
     throw;
   }
   if (stream) stream->Unlock();
+  return shown;
 }
 
-void TDocument::ReplaceDataKeepingSelection() {
-  TXmHexEdit* edit = editor_;
-  int64_t start = edit->SelStart(), length = edit->SelLength();
+TByteRange TDocument::ReplaceDataKeepingSelection(TByteRange selection) {
   // A change notice can come while another program is still rewriting the
   // file (truncated, or written in part): the data read then is shorter
   // than the selection, which has to shrink with it. Where the user has not
   // moved it since, the refresh after the rewrite puts it back.
-  const bool putBack = clamped_ && clamped_->LeftStart == start && clamped_->LeftLength == length;
-  if (putBack) {
-    start = clamped_->Start;
-    length = clamped_->Length;
-  }
+  const TByteRange wanted = clamped_ && clamped_->Left == selection ? clamped_->Wanted : selection;
   clamped_.reset();
-  // The new layer takes the selection it finds (clamped to the data read).
   ReplaceData(SourceStream, data_->Access());
-  if (putBack) {
-    // As far as the data read reaches (the rewrite may still not be done).
-    const int64_t size = edit->DataSize(), at = std::min(start, size);
-    edit->SetSelStart(at);
-    edit->SetSelLength(std::min(length, size - at));
-  }
-  if (edit->SelStart() != start || edit->SelLength() != length)
-    clamped_ = TClampedSelection{start, length, edit->SelStart(), edit->SelLength()};
+  // As far as the data read reaches (the rewrite may still not be done).
+  const TByteRange shown = ClampToData(wanted, data_->GetSize());
+  if (shown != wanted) clamped_ = TClampedSelection{wanted, shown};
+  return shown;
 }
 
 void TDocument::ReloadFromFile(const String& newName) {
   if (!IsFileBacked()) throw EHexViewError(LoadStr(SOnlyFilesReload));
-  if (SourceStream && !dynamic_cast<TLockableFileStream*>(SourceStream))
+  if ((SourceStream && !dynamic_cast<TLockableStream*>(SourceStream)) || !openFile_)
     throw EHexViewError(LoadStr(SSourceNotLockable));
   if (SameText(newName, FileName)) {
-    Refresh();
+    // Its own file: nothing the user selected there waits to be put back.
+    clamped_.reset();
+    Refresh(TByteRange{});
     return;
   }
   RefreshPending = false;
-  auto fresh = std::make_unique<TLockableFileStream>(newName);
+  std::unique_ptr<TLockableStream> fresh = openFile_(newName);
   // Reported as the window reports a lock error in a dialog.
   TErrorMessageHandler handler = [this](const String& msg, bool forWrite, TLockOptions options) {
     if (OnLockError) OnLockError(msg, forWrite, options | loReportInDialog);
@@ -220,7 +271,7 @@ void TDocument::ReloadFromFile(const String& newName) {
     fresh->Unlock();
     Abort();
   }
-  TLockableFileStream* stream = fresh.release();
+  TLockableStream* stream = fresh.release();
   SourceStream = stream;
   // Another file: a selection kept for the old one's rewrite means nothing here.
   clamped_.reset();

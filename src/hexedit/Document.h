@@ -1,63 +1,142 @@
 #pragma once
-// TDocument: one open data source apart from the window that shows it:
-// where it came from and how to open it again (kind, file, sector size),
-// its edit layer with undo and modified state, its searcher, last search
-// and hits, and saving. The application's TDocumentList owns the
-// documents; a document window shows one and holds a reference to it.
+// TDocument: one open data source apart from any window: where it came from
+// and how to open it again (kind, file, sector size), its edit layer with
+// undo and modified state, its character set, its searcher, last search and
+// hits, and saving. It is portable and knows no window and no control: the
+// application opens documents and keeps them in its TDocumentList, a
+// document window shows one, and the hex edit control in it subscribes to
+// the document's notices (TXmHexEdit::ShowData).
 //
-// The document owns its edit layer: the edit stream over the source and
-// its undo stack. It makes the layer when it is made (empty data) and
-// anew when a source is attached, read again (Refresh) or switched
-// (ReloadFromFile), and frees it at its end. The hex edit control it is
-// given (`Editor`) shows the layer and keeps only pointers to it; the
-// document tells it of each new layer, and of its own end, through
-// TXmHexEdit::ShowData before the old layer is freed. The document takes
-// the control's change notice and reports the data's changes and its
-// modified state as its own events. A document without a window has a
-// control without a parent (no window is made for it), which is how the
-// tests edit, search and save documents alone.
+// The document owns its edit layer: the edit stream over the source and its
+// undo stack. It makes the layer when it is made (empty data) and anew when
+// a source is attached, read again (Refresh) or switched (ReloadFromFile),
+// and frees it at its end. The views hear of each new layer while the old
+// one still exists (LayerReplaced), so they let go of it before it goes.
+// The document takes the edit stream's change notice itself and reports the
+// data's changes and its modified state: to the views first, then as its
+// own events.
+//
+// Where it needs the system it goes through what the application gives it:
+// the opener of files (ReloadFromFile) and the backup copy before a save
+// writes over its file (Save).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "data/XmEncodings.h"
+#include "data/XmProcessMemory.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
 #include "hexedit/SearchResults.h"
-#include "hexedit/XmHexEdit.h"
 
 enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
 
 KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
 
+// Bytes as a view selects them; Length 0 is the caret at Start.
+struct TByteRange {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  bool operator==(const TByteRange&) const = default;
+};
+// The range within data of `size` bytes, as a view keeps its selection when
+// the data shrinks under it.
+TByteRange ClampToData(TByteRange range, int64_t size);
+
+class TDocument;
+
+// The caret and selection of a view that shows a document (the hex edit
+// control of its window), for the operations that read them and show what
+// they find there: a search selects its hit, a compare steps through both
+// documents' selections.
+class TSelectionView {
+ public:
+  virtual ~TSelectionView() = default;
+  virtual TByteRange Selection() const = 0;
+  // The caret to range.Start, then range.Length bytes selected from there.
+  virtual void Select(TByteRange range) = 0;
+  virtual void ScrollToCaretCentered() = 0;
+};
+
+// Opens a file as a document's lockable source (the system's file stream on
+// Windows); raises when it cannot.
+using TSourceOpener = std::function<std::unique_ptr<TLockableStream>(const String& fileName)>;
+
+// The copy of a document's file made before a save writes over it.
+class TDocumentBackup {
+ public:
+  virtual ~TDocumentBackup() = default;
+  // Raises to stop the save before anything is written (the silent abort
+  // when the user chose not to save without a copy).
+  virtual void Make(TDocument& document) = 0;
+};
+
+// What a document tells the views that show it.
+enum class TDocumentNotice : uint8_t {
+  // Data() and Undo() are a new layer. The old one still exists while the
+  // views are told and is freed right after.
+  LayerReplaced,
+  // The data or its modified state changed (an edit, an undo, a save).
+  DataChanged,
+  // What is shown changed without a change of the data (a refused lock, a
+  // save): drawn again when the system gets to it.
+  Repaint,
+  // The data was read again: drawn again at once.
+  RepaintNow,
+  // Encoding() is another.
+  EncodingChanged,
+};
+
 class TDocument {
  public:
   using TLockErrorEvent = std::function<void(const String& msg, bool forWrite, TLockOptions options)>;
+  using TNoticeEvent = std::function<void(TDocumentNotice notice)>;
 
-  // Makes an empty edit layer, shows it in the editor and takes the
-  // editor's change notice (OnChange) for the document's events. The
-  // editor must outlive the document.
-  explicit TDocument(TXmHexEdit* editor);
-  // Unhooks the source's and the editor's events, takes the edit layer out
-  // of the editor and frees it, and frees a source the layer never took.
+  // Empty data of its own, in character set 0. ReloadFromFile opens files
+  // through `openFile` (none: it refuses to).
+  explicit TDocument(TSourceOpener openFile = nullptr);
+  // A document over `stream` (owned from now on, also when this raises; may
+  // be null) with no origin and no events of the stream hooked: what a
+  // control used on its own shows.
+  static std::unique_ptr<TDocument> OverStream(TStream* stream, TEditAccess access);
+  // Tells those that keep it (AddFreeListener) first, unhooks the source's
+  // events, frees the edit layer, and a source the layer never took.
   ~TDocument();
   TDocument(const TDocument&) = delete;
   TDocument& operator=(const TDocument&) = delete;
 
   // ----- The edit layer -----
-  TXmHexEdit* Editor() const { return editor_; }
   // Never null; replaced by AttachSource, Refresh and ReloadFromFile.
   TEditStream* Data() const { return data_.get(); }
   TUndoStack* Undo() const { return undo_.get(); }
   bool Modified() const { return data_->Modified(); }
-  // Writes the edits into the source and forgets the undo records (see
-  // SaveEditLayer); the editor hears of it through the stream's change notice.
-  void SaveChanges();
+  // Writes the edits into the source and forgets the undo records, which
+  // described the source as it was; `backup` (when given) makes its copy
+  // first. A save cancelled before its first write keeps everything and
+  // raises the silent abort.
+  void Save(TDocumentBackup* backup = nullptr);
+  // Holds back the data's change notices during a run of edits (a replace
+  // of every hit, an import); nested. Changes meanwhile are reported to
+  // nobody; the outermost end reports the data's state once, unless
+  // `report` is false (the run failed and its error goes on).
+  void BeginUpdate();
+  void EndUpdate(bool report = true);
   // Another program changed the document's file since the edit layer read
   // it (size or last-write time): a save in place would put the edits at
   // offsets that no longer hold what was shown.
   bool SourceChangedSinceRead() const;
+
+  // ----- Character set -----
+  // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
+  uint8_t CharSet() const { return charSet_; }
+  // The single-byte encoding of the set, for text conversions: it refuses
+  // characters the set lacks and names the set then.
+  const TXmEncoding& Encoding() const { return *encoding_; }
+  // The set with its plain map and the name the user knows it by; the
+  // searcher compares text through the map from now on.
+  void SetEncoding(uint8_t charSet, const TCharMap& map, const String& name);
 
   // ----- Where it came from -----
   // The stream the document was opened on; the edit layer owns it once
@@ -82,20 +161,19 @@ class TDocument {
   // events hooked; on failure the layer has freed it, SourceStream is null
   // and the document keeps its data.
   void AttachSource(TEditAccess access);
-  // Reads the source again: unsaved edits, bookmarks and undo go. A source
-  // held open (unsaved edits, a running operation) is not read again. The
-  // selection stays, within the data read; one that had to shrink because
-  // a refresh found the file shorter (caught while another program rewrote
-  // it) is put back by the next refresh, unless the user moved it since.
-  void Refresh();
+  // Reads the source again: unsaved edits and undo go. A source held open
+  // (unsaved edits, a running operation) is not read again. `selection` is
+  // the view's; the answer is the selection the view shows afterwards. It
+  // stays, within the data read; one that had to shrink because a refresh
+  // found the file shorter (caught while another program rewrote it) is
+  // put back by the next refresh, unless the user moved it since.
+  TByteRange Refresh(TByteRange selection);
   // Switches a file or disk-image document to another file (after saving
-  // under a new name), or refreshes it when the name is its own.
+  // under a new name), or reads its own file again when the name is its own.
   void ReloadFromFile(const String& newName);
-  // Process memory: one section per region, the unreadable ones folded on
-  // request. Nothing for other kinds.
-  void MarkMemoryRegions(bool foldInaccessible);
-  // Takes the process's region table again, then marks it.
-  void RefreshMemoryRegions(bool foldInaccessible);
+  // The regions of a process's address space as last taken (a refresh
+  // takes them again); empty for other kinds.
+  const std::vector<TMemoryRegion>& MemoryRegions() const;
 
   // ----- Search -----
   std::unique_ptr<TStreamSearcher> Searcher;
@@ -103,6 +181,11 @@ class TDocument {
   std::unique_ptr<TSearchResults> SearchResults;
   int64_t LastSearchHitOffset = -1;
   String LastSearchText;
+
+  // ----- Views: the controls that show it -----
+  // Each view is told of every notice; removing takes the token back.
+  int AddViewListener(TNoticeEvent listener);
+  void RemoveViewListener(int token);
 
   // ----- Events, for the window that shows the document -----
   // The source changed outside the program.
@@ -113,13 +196,15 @@ class TDocument {
   std::function<void(bool granted)> OnRefreshed;
   // The document now shows another file (FileName).
   TNotifyEvent OnFileNameChanged;
+  // A refresh took the process's regions again (MemoryRegions).
+  std::function<void()> OnMemoryRegionsChanged;
   // The data changed: an edit, an undo, a save, a source read again.
   std::function<void()> OnChange;
   // Modified() changed (the first edit after opening or saving, a save, a
   // refresh that dropped the edits); reported before OnChange.
   std::function<void(bool modified)> OnModifiedChanged;
 
-  // ----- Its end, for those that keep it without owning it (the tools) -----
+  // ----- Its end, for those that keep it without owning it -----
   // Each listener is told once, as the destructor begins (the data is still
   // there). A listener that forgets the document earlier removes itself
   // with its token; the document forgets its listeners when it goes.
@@ -130,35 +215,41 @@ class TDocument {
  private:
   void HookSourceEvents(TLockableStream* stream);
   void DataChanged();
+  void Notify(TDocumentNotice notice);
   // A new layer over `source` (owned from now on) in place of the current
   // one, which gives the source back first when it is the same (a refresh).
   // On failure the source is gone and the document has empty data.
   void ReplaceData(TStream* source, TEditAccess access);
-  // Makes `data` (with a new undo stack) the document's layer and shows it;
-  // the old layer is freed after the editor let go of it.
+  // Makes `data` (with a new undo stack) the document's layer and tells the
+  // views; the old layer is freed after they let go of it.
   void InstallData(std::unique_ptr<TEditStream> data);
   // A refresh's new layer over the same source, with the selection as the
   // user left it (see Refresh).
-  void ReplaceDataKeepingSelection();
-  TXmHexEdit* editor_;
-  // The selection a refresh had to shrink (Start, Length) and where that
-  // left it (LeftStart, LeftLength).
+  TByteRange ReplaceDataKeepingSelection(TByteRange selection);
+  TForeignMemoryStream* ProcessSource() const;
+
+  TSourceOpener openFile_;
+  // The selection a refresh had to shrink, and what it left.
   struct TClampedSelection {
-    int64_t Start, Length, LeftStart, LeftLength;
+    TByteRange Wanted, Left;
   };
   std::optional<TClampedSelection> clamped_;
   // The undo stack reads the stream: declared after it, so it goes first.
   std::unique_ptr<TEditStream> data_;
   std::unique_ptr<TUndoStack> undo_;
+  uint8_t charSet_ = 0;
+  std::unique_ptr<TXmEncoding> encoding_;
   // Modified() as last reported.
   bool modified_ = false;
+  int updateCount_ = 0;
+  std::vector<std::pair<int, TNoticeEvent>> views_;
   std::vector<std::pair<int, TFreeListener>> freeListeners_;
-  int nextFreeToken_ = 1;
+  int nextToken_ = 1;
 };
 
 // The open documents of the application, in the order they were opened.
-// It outlives every document window: a window learns of its document's end
-// by asking for it (Remove), never the other way round.
+// It outlives every document window: a window shows a document the list
+// keeps and asks the list to let it go (Remove) when it closes.
 class TDocumentList {
  public:
   TDocument* Add(std::unique_ptr<TDocument> doc);

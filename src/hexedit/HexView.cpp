@@ -111,8 +111,10 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   CloseToolButton->SetToolBar(MessageBarToolBar);
   // Listed last: a constructor that fails earlier runs no destructor, and
   // would leave the list a document whose events reach a freed window.
-  auto document = std::make_unique<TDocument>(HexEdit);
+  auto document = std::make_unique<TDocument>(
+      [](const String& fileName) { return std::make_unique<TLockableFileStream>(fileName); });
   Document = document.get();
+  HexEdit->ShowData(Document);
   HookDocumentEvents();
   documents_ = &Registry().DocumentList();
   documents_->Add(std::move(document));
@@ -133,6 +135,7 @@ void TFormHexView::HookDocumentEvents() {
       SetTimer(Handle(), kRefreshRetryTimer, 1000, nullptr);
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
+  Document->OnMemoryRegionsChanged = [this] { MarkMemoryRegions(true); };
   Document->OnChange = [this] { DocumentChange(); };
   Document->OnModifiedChanged = [this](bool) { DocumentModifiedChanged(); };
 }
@@ -146,6 +149,7 @@ void TFormHexView::ReleaseDocument() {
   Document = nullptr;
   doc->OnChange = nullptr;
   doc->OnModifiedChanged = nullptr;
+  doc->OnMemoryRegionsChanged = nullptr;
   doc->SearchResults->OnChange = nullptr;
   documents_->Remove(doc);
 }
@@ -284,7 +288,22 @@ void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const 
   doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
   HexEdit->SetReadOnly(readOnly);
   doc.SectorSize = 0;
-  doc.MarkMemoryRegions(foldInaccessible);
+  MarkMemoryRegions(foldInaccessible);
+}
+
+void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
+  if (Document->Kind != dkProcessMemory || !dynamic_cast<TForeignMemoryStream*>(Document->SourceStream)) return;
+  HexEdit->BeginUpdate();
+  try {
+    const int64_t size = HexEdit->DataSize();
+    if (size > 0) HexEdit->Sections().AddRawSection(0, size - 1, false);
+    for (const TMemoryRegion& r : Document->MemoryRegions())
+      HexEdit->Sections().AddRawSection(r.Start, r.Last, foldInaccessible && !IsReadableProtection(r.Protection));
+  } catch (...) {
+    HexEdit->EndUpdate();
+    throw;
+  }
+  HexEdit->EndUpdate();
 }
 
 void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const String& caption) {
@@ -384,30 +403,28 @@ void ApplyHexViewSettings(TXmHexEdit& edit, const THexViewSettings& v) {
 void TFormHexView::ApplyViewSettings(const THexViewSettings& v) {
   ApplyHexViewSettings(*HexEdit, v);
   SetEncoding(v.Charset);
-  // A new document keeps the control's own set, which SetEncoding skips.
+  // A document in the set it started with is skipped by SetEncoding.
   ApplyCharFilter();
 }
 
 void TFormHexView::SetEncoding(uint8_t charset) {
-  if (charset == Encoding) return;
-  Encoding = charset;
+  if (charset == Document->CharSet()) return;
   TCharMap map;
   TControlChars controls;
-  if (GetCharSetTables(charset, map, controls)) {
-    // The set's name goes with its map: messages about characters it lacks name it.
-    HexEdit->SetCharMap(map, CharSetDisplayName(charset));
-    HexEdit->SetCharFilter(controls);
-    ApplyCharFilter();
-  }
-  if (Document) Document->Searcher->SetCharMap(HexEdit->Encoding().CharMap());
+  if (!GetCharSetTables(charset, map, controls)) return;
+  // The set's name goes with its map: messages about characters it lacks name it.
+  Document->SetEncoding(charset, map, CharSetDisplayName(charset));
+  HexEdit->SetCharFilter(controls);
+  ApplyCharFilter();
 }
 
 void TFormHexView::ApplyCharFilter() {
   TCharMap map;
   TControlChars hidden;
-  const bool chosen = UserCharFilter(Encoding, hidden);
+  const uint8_t charset = Document->CharSet();
+  const bool chosen = UserCharFilter(charset, hidden);
   HexEdit->CopyFollowsFilter = chosen;
-  if (chosen || GetCharSetTables(Encoding, map, hidden)) HexEdit->SetCharFilter(hidden);
+  if (chosen || GetCharSetTables(charset, map, hidden)) HexEdit->SetCharFilter(hidden);
 }
 
 void TFormHexView::EnableStreamResizeConfirmation(bool enable) {
@@ -535,7 +552,12 @@ void TFormHexView::Resize() {
 
 // ----- Refresh and reload ------------------------------------------------------
 
-void TFormHexView::RefreshData() { Document->Refresh(); }
+void TFormHexView::RefreshData() {
+  // The control keeps its selection within the data read; one the
+  // document puts back is selected here.
+  const TByteRange shown = Document->Refresh(HexEdit->Selection());
+  if (shown != HexEdit->Selection()) HexEdit->Select(shown);
+}
 
 void TFormHexView::FileNameChanged() {
   // The refusal was the old file's.

@@ -52,11 +52,11 @@ class TFormHexView : public TFormMDIChild {
   // document's events and unsubscribes before it gives the document back:
   // the document's end is the window's own doing, never news to it.
   TDocument* Document = nullptr;
-  // 0 Windows ANSI, 1 DOS/IBM OEM, 2 Macintosh, 3 EBCDIC.
-  uint8_t Encoding = 0;
 
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();
+  // The document's character set (0 Windows ANSI, 1 DOS/IBM OEM, 2
+  // Macintosh, 3 EBCDIC), and the control's filter of its control characters.
   void SetEncoding(uint8_t charset);
   // The character filter of the current set: the user's choice for it, or
   // its control characters; copying follows a choice.
@@ -102,6 +102,9 @@ class TFormHexView : public TFormMDIChild {
   TDocumentWindowParts& Parts() const { return *Roles().Parts; }
   void HookDocumentEvents();
   void ReleaseDocument();
+  // The regions of a process document as sections of the control, the
+  // inaccessible ones folded on request.
+  void MarkMemoryRegions(bool foldInaccessible);
   void FileNameChanged();
   void SetIconByKind();
   void FormCloseQuery(bool& canClose);

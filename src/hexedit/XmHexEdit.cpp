@@ -16,19 +16,16 @@ using namespace xmhexedit;
 TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
   // Touch panning is configured when a gesture starts (the input handling).
   ControlStyle = csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csNeedsBorderPaint;
-  TCharMap map;
-  GetAnsiCharMap(map);
-  TControlChars controls;
-  GetAnsiControlChars(controls);
-  formats_.SetCharMap(map);
-  formats_.SetCharFilter(std::span<const bool, 256>(controls));
-  encoding_ = std::make_unique<TXmEncoding>(map, CharSetDisplayName(0));
   // Its style takes part in measuring the character cell.
   ModifiedAttributes.SetOnChange([this](TObject*) {
     UpdateMetrics(true);
     Invalidate();
   });
   AttachEmptyStream();
+  // After the map: a new map shows every character until a filter comes.
+  TControlChars controls;
+  GetAnsiControlChars(controls);
+  formats_.SetCharFilter(std::span<const bool, 256>(controls));
   bookmarks_.fill(-1);
   autoScroll_ = new TTimer(this);
   autoScroll_->SetEnabled(false);
@@ -46,10 +43,9 @@ TXmHexEdit::TXmHexEdit(TComponent* owner) : TCustomControl(owner) {
 }
 
 TXmHexEdit::~TXmHexEdit() {
-  // A document's layer outlives the control only if the document forgot to
-  // take it back; either way nothing of the control stays on it.
+  // Nothing of the control stays on the document it shows.
   DetachStream();
-  FreeOwnData();
+  Unsubscribe();
 }
 
 void TXmHexEdit::LoadBookmarkGlyphs() {
@@ -74,10 +70,7 @@ static_assert(clNone == RangeColorNone && clRed == RangeColorRed);
 // Takes the control off the layer it shows: none of its notices stays on
 // it, and the sections and ranges over it go.
 void TXmHexEdit::DetachStream() {
-  if (dataStream_) {
-    if (listener_) dataStream_->RemoveChangeListener(listener_);
-    dataStream_->OnChange = nullptr;
-  }
+  if (dataStream_ && listener_) dataStream_->RemoveChangeListener(listener_);
   listener_ = 0;
   ranges_.reset();
   sections_.reset();
@@ -85,15 +78,60 @@ void TXmHexEdit::DetachStream() {
   dataStream_ = nullptr;
 }
 
-void TXmHexEdit::FreeOwnData() {
-  ownUndo_.reset();
-  ownData_.reset();
+void TXmHexEdit::Subscribe(TDocument* document) {
+  document_ = document;
+  noticeToken_ = document->AddViewListener([this](TDocumentNotice notice) { DocumentNotice(notice); });
+  freeToken_ = document->AddFreeListener([this](TDocument*) {
+    // The document is going: its layer must be let go of now, whatever
+    // comes of showing empty data instead.
+    DetachStream();
+    Unsubscribe();
+    try {
+      ShowData(nullptr);
+    } catch (...) {
+    }
+  });
+  if (updateCount_ > 0) document->BeginUpdate();
+}
+
+void TXmHexEdit::Unsubscribe() {
+  if (!document_) return;
+  if (updateCount_ > 0) document_->EndUpdate(false);
+  document_->RemoveViewListener(noticeToken_);
+  document_->RemoveFreeListener(freeToken_);
+  document_ = nullptr;
+  noticeToken_ = freeToken_ = 0;
+}
+
+void TXmHexEdit::DocumentNotice(TDocumentNotice notice) {
+  switch (notice) {
+    case TDocumentNotice::LayerReplaced:
+      if (dataStream_) dataStream_->CacheSection(0, 0);
+      DetachStream();
+      ReplaceShownData();
+      break;
+    case TDocumentNotice::DataChanged: EditStreamChanged(dataStream_); break;
+    case TDocumentNotice::Repaint: Invalidate(); break;
+    case TDocumentNotice::RepaintNow:
+      Invalidate();
+      Update();
+      break;
+    case TDocumentNotice::EncodingChanged:
+      formats_.SetCharMap(document_->Encoding().CharMap());
+      Invalidate();
+      DoStatusChange(scEncoding);
+      break;
+  }
 }
 
 // The sections and the control's listener come separately (AttachSections),
 // after the status report.
 void TXmHexEdit::AttachStream() {
-  dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
+  dataStream_ = document_->Data();
+  undo_ = document_->Undo();
+  // Another document's set: shown with every character until the window
+  // gives it its filter (the same set keeps the filter it has).
+  if (formats_.PlainMap() != document_->Encoding().CharMap()) formats_.SetCharMap(document_->Encoding().CharMap());
   const TEditAccess access = dataStream_->Access();
   allowStreamResize_ = (access & eaResize) != 0;
   readOnly_ = !(access & eaWrite);
@@ -101,15 +139,10 @@ void TXmHexEdit::AttachStream() {
   modified_ = dataStream_->Modified();
 }
 
-void TXmHexEdit::TakeOwnData(TStream* stream, TEditAccess access) {
-  ownData_ = std::make_unique<TEditStream>(stream, access);
-  ownUndo_ = std::make_unique<TUndoStack>(ownData_.get());
-  dataStream_ = ownData_.get();
-  undo_ = ownUndo_.get();
-}
-
 void TXmHexEdit::AttachEmptyStream() {
-  TakeOwnData(nullptr, eaRead | eaWrite | eaResize);
+  Unsubscribe();
+  ownDocument_ = std::make_unique<TDocument>();
+  Subscribe(ownDocument_.get());
   AttachStream();
   AttachSections();
 }
@@ -149,7 +182,7 @@ void TXmHexEdit::AttachSections() {
       });
 }
 
-void TXmHexEdit::ReplaceShownData(const std::function<void()>& take) {
+void TXmHexEdit::ReplaceShownData() {
   const int64_t oldStart = selStart_, oldLength = selLength_;
   bookmarks_.fill(-1);
   // Both are undone in reverse order on every path; the handlers they call
@@ -158,7 +191,6 @@ void TXmHexEdit::ReplaceShownData(const std::function<void()>& take) {
   try {
     BeginUpdate();
     try {
-      take();
       AttachStream();
       DoStatusChange(scInsertMode | scModified | scReadOnly | scAllowStreamResize);
       AttachSections();
@@ -166,7 +198,6 @@ void TXmHexEdit::ReplaceShownData(const std::function<void()>& take) {
       // Never left without data: a failed attach edits empty data, as a new
       // control does.
       DetachStream();
-      FreeOwnData();
       AttachEmptyStream();
       EndUpdate();
       throw;
@@ -181,54 +212,59 @@ void TXmHexEdit::ReplaceShownData(const std::function<void()>& take) {
   SetSelLength(oldLength);
 }
 
+void TXmHexEdit::SwitchDocument(TDocument* document, std::unique_ptr<TDocument> own) {
+  if (dataStream_) dataStream_->CacheSection(0, 0);
+  DetachStream();
+  Unsubscribe();
+  // A document of the control's own shown before goes when this returns.
+  std::unique_ptr<TDocument> oldOwn = std::move(ownDocument_);
+  ownDocument_ = std::move(own);
+  Subscribe(document);
+  ReplaceShownData();
+}
+
 void TXmHexEdit::SetDataStream(TStream* stream, TEditAccess access) {
   if (dataStream_) dataStream_->CacheSection(0, 0);
   DetachStream();
   // The same source again (a refresh of a control used alone): the old
   // layer gives it back instead of freeing it.
-  if (ownData_ && stream && ownData_->Base() == stream) ownData_->ReleaseBase();
-  FreeOwnData();
-  ReplaceShownData([&] { TakeOwnData(stream, access); });
+  if (stream && ownDocument_ && document_ == ownDocument_.get() && ownDocument_->Data()->Base() == stream)
+    ownDocument_->Data()->ReleaseBase();
+  std::unique_ptr<TDocument> own;
+  try {
+    own = TDocument::OverStream(stream, access);
+  } catch (...) {
+    // Never left without data: a failed layer leaves empty data.
+    Unsubscribe();
+    ownDocument_.reset();
+    AttachEmptyStream();
+    throw;
+  }
+  TDocument* document = own.get();
+  SwitchDocument(document, std::move(own));
 }
 
-void TXmHexEdit::ShowData(TEditStream* data, TUndoStack* undo) {
-  KOV_ASSERT((data == nullptr) == (undo == nullptr));
-  if (dataStream_) dataStream_->CacheSection(0, 0);
-  DetachStream();
-  FreeOwnData();
-  ReplaceShownData([&] {
-    if (!data) {
-      TakeOwnData(nullptr, eaRead | eaWrite | eaResize);
-      return;
-    }
-    dataStream_ = data;
-    undo_ = undo;
-  });
+void TXmHexEdit::ShowData(TDocument* document) {
+  std::unique_ptr<TDocument> own;
+  if (!document) {
+    own = std::make_unique<TDocument>();
+    document = own.get();
+  }
+  SwitchDocument(document, std::move(own));
 }
 
-void SaveEditLayer(TEditStream& data, TUndoStack& undo) {
-  data.SaveInPlace();
-  // Cancelled before its first write: the edits, their undo records and
-  // the modified state stay, and the caller learns that nothing was saved.
-  if (data.Modified()) Abort();
-  // The undo records describe the base as it was before the save.
-  undo.Clear();
-  data.SetModified(false);
-}
-
-void TXmHexEdit::SaveChanges() {
-  SaveEditLayer(*dataStream_, *undo_);
-  EditStreamChanged(dataStream_);
-  Invalidate();
-}
+void TXmHexEdit::SaveChanges() { document_->Save(); }
 
 void TXmHexEdit::BeginUpdate() {
-  ++updateCount_;
-  if (dataStream_) dataStream_->OnChange = nullptr;
+  if (updateCount_++ == 0 && document_) document_->BeginUpdate();
 }
 
 void TXmHexEdit::EndUpdate() {
-  if (--updateCount_ > 0 || !dataStream_) return;
+  if (--updateCount_ > 0) return;
+  if (!dataStream_) {
+    if (document_) document_->EndUpdate(false);
+    return;
+  }
   {
     // What the relayout reports goes out below with all the other items.
     quietStatus_ = true;
@@ -238,13 +274,13 @@ void TXmHexEdit::EndUpdate() {
     } catch (...) {
       // The bracket is closed all the same: later edits must be reported.
       Invalidate();
-      dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
+      if (document_) document_->EndUpdate(false);
       throw;
     }
   }
   Invalidate();
-  dataStream_->OnChange = [this](TObject* s) { EditStreamChanged(s); };
-  EditStreamChanged(dataStream_);
+  // The document reports its state once (to this control first).
+  if (document_) document_->EndUpdate();
   DoStatusChange(scAll);
 }
 
@@ -478,13 +514,10 @@ void TXmHexEdit::CreateHandleDone() {
   SetScrollInfo(Handle(), SB_HORZ, &si, TRUE);
 }
 
-void TXmHexEdit::SetCharMap(const TCharMap& map) { SetCharMap(map, encoding_->EncodingName()); }
+void TXmHexEdit::SetCharMap(const TCharMap& map) { SetCharMap(map, Encoding().EncodingName()); }
 
 void TXmHexEdit::SetCharMap(const TCharMap& map, const String& charSetName) {
-  formats_.SetCharMap(map);
-  encoding_ = std::make_unique<TXmEncoding>(map, charSetName);
-  Invalidate();
-  DoStatusChange(scEncoding);
+  document_->SetEncoding(document_->CharSet(), map, charSetName);
 }
 
 void TXmHexEdit::SetCharFilter(const TControlChars& flags) {

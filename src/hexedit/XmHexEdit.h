@@ -18,6 +18,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/Graphics.h"
 #include "gui/StdCtrls.h"
+#include "hexedit/Document.h"
 #include "hexedit/XmHexEditCaret.h"
 #include "hexedit/XmHexEditHitTest.h"
 #include "hexedit/XmHexEditLayout.h"
@@ -36,37 +37,35 @@ using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges ch
 using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
-// Writes the edits into the base and forgets the undo records, which
-// described the base as it was. A save cancelled before its first write
-// keeps everything and raises the silent abort.
-void SaveEditLayer(TEditStream& data, TUndoStack& undo);
-
-class TXmHexEdit : public TCustomControl, public TSectionHost {
+class TXmHexEdit : public TCustomControl, public TSectionHost, public TSelectionView {
  public:
   explicit TXmHexEdit(TComponent* owner);
   ~TXmHexEdit() override;
 
   // ===== Model, properties and events (XmHexEdit.cpp) =====
-  // The data shown is an edit layer: an edit stream and its undo stack. A
-  // document owns its layer and lends it with ShowData; a control used on
-  // its own (a preview, a tool's test) makes one of its own with
-  // SetDataStream; before either it shows empty data of its own.
+  // The control shows a document (TDocument): its edit layer, its character
+  // set, its change notices. ShowData shows one its owner keeps: the control
+  // subscribes to the document's notices (a new layer, changes, repaints,
+  // another encoding) and to its end, and lets go of it when shown another,
+  // or nothing (nullptr: empty data of its own), or when the document goes.
+  // A control used on its own (a preview, a tool's test) shows a document of
+  // its own: empty data until SetDataStream gives it one over a stream.
   //
-  // Shows a layer its owner keeps (a document). This call is the only way
-  // the control learns of that layer's replacement or end: the owner makes
-  // it before it frees the layer, with the new one or with two nulls (the
-  // control then shows empty data of its own), and from then on the control
-  // holds nothing of the old layer. On failure the control shows empty data
-  // of its own and the owner keeps its layer.
-  void ShowData(TEditStream* data, TUndoStack* undo);
-  // Shows a layer of the control's own over `stream` (owned from now on,
-  // also when it fails; may be null) with eaRead/eaWrite/eaResize access.
+  // On failure the control shows empty data of its own and the owner keeps
+  // its document.
+  void ShowData(TDocument* document);
+  // Shows a document of the control's own over `stream` (owned from now on,
+  // also when it fails; may be null) with the given access.
   void SetDataStream(TStream* stream, TEditAccess access);
+  // The document shown; never null.
+  TDocument* Document() const { return document_; }
   TEditStream* DataStream() const { return dataStream_; }
   TUndoStack* UndoStack() const { return undo_; }
-  // Saves the layer shown (SaveEditLayer) and reports the change.
+  // Saves the document shown, without a backup (TDocument::Save).
   void SaveChanges();
 
+  // Holds back status reports and relayouts, and the shown document's change
+  // notices, until the outermost EndUpdate.
   void BeginUpdate();
   void EndUpdate();
   bool Updating() const { return updateCount_ > 0; }
@@ -118,19 +117,20 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TStreamSections& Sections() { return *sections_; }
   const TXmHexTextFormats& Formats() const { return formats_; }
 
-  // Character set: the plain map (copy and display maps and the encoding
-  // follow), then the control characters shown as ".". The name is the
-  // set's as the user knows it, for messages about characters it lacks; the
-  // overload without one keeps the current name.
+  // The character set shown is the document's (TDocument::SetEncoding,
+  // which a document window uses): these set the plain map of the shown
+  // document (copy and display maps and the encoding follow) in its current
+  // set, with the name the user knows it by for messages about characters
+  // it lacks; the overload without one keeps the current name.
   void SetCharMap(const TCharMap& map);
   void SetCharMap(const TCharMap& map, const String& charSetName);
+  // The view's filter of control characters, shown as ".".
   void SetCharFilter(const TControlChars& flags);
   // Copied text shows the filtered characters as the text column does
   // (the user chose a filter); otherwise it holds every character.
   bool CopyFollowsFilter = false;
-  // The single-byte encoding of the current map, for text conversions; it
-  // refuses characters the map lacks.
-  const TXmEncoding& Encoding() const { return *encoding_; }
+  // The shown document's character set, for text conversions and display.
+  const TXmEncoding& Encoding() const { return document_->Encoding(); }
   // Text formats in the control's offset base, digit count and grouping.
   String FormatOffset(int64_t value, int minDigits) const { return formats_.FormatOffset(value, minDigits); }
   String FormatOffset(int64_t value) const { return formats_.FormatOffset(value, layout_.OffsetDigits); }
@@ -200,7 +200,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   void SetScrollBars(TScrollStyle value);
   // Ends a modal thumb drag of the vertical scroll bar (a failing paint would repeat).
   void EndScrollBarDrag();
-  void ScrollToCaretCentered();
+  void ScrollToCaretCentered() override;
   bool AlwaysShowScrollBars() const { return alwaysShowScrollBars_; }
   void SetAlwaysShowScrollBars(bool value);
   // Layout changes (lcBytesPerRow, lcCharWidth, lcLineHeight) for whoever
@@ -222,6 +222,9 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   int64_t SelAnchor() const { return selAnchor_; }
   void SetSelStart(int64_t value);
   void SetSelLength(int64_t value);
+  // TSelectionView: SelStart and SelLength; SetSelStart, then SetSelLength.
+  TByteRange Selection() const override { return {selStart_, selLength_}; }
+  void Select(TByteRange range) override;
   void CollapseSelectionToEnd();
   TCaretCell CaretPos() const { return caret_; }
   void SetCaretPosition(TCaretCell cell);
@@ -335,16 +338,21 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   // ----- Model (XmHexEdit.cpp) -----
   void DoStatusChange(TStatusChanges changes);
   void EditStreamChanged(TObject* sender);
-  // Takes the layer in dataStream_ and undo_: its change notice and access.
+  void DocumentNotice(TDocumentNotice notice);
+  // Listens to the document (held while an update runs), or stops.
+  void Subscribe(TDocument* document);
+  void Unsubscribe();
+  // Shows `document` (the control's own when `own` holds it) in place of
+  // the one shown, which the control lets go of first.
+  void SwitchDocument(TDocument* document, std::unique_ptr<TDocument> own);
+  // Takes the access of the layer in dataStream_ and undo_.
   void AttachStream();
   void DetachStream();
-  void FreeOwnData();
-  // A layer of the control's own over `stream` (freed with it on failure).
-  void TakeOwnData(TStream* stream, TEditAccess access);
-  // Detaches from the shown layer, shows the one `take` sets (dataStream_,
-  // undo_) and keeps the selection where the data allows.
-  void ReplaceShownData(const std::function<void()>& take);
+  // Shows the shown document's layer in place of the old one (detached
+  // already) and keeps the selection where the data allows.
+  void ReplaceShownData();
   void LoadBookmarkGlyphs();
+  // Empty data of a document of the control's own.
   void AttachEmptyStream();
   void AttachSections();
   void InvalidateDataArea();
@@ -458,15 +466,16 @@ class TXmHexEdit : public TCustomControl, public TSectionHost {
   TXmHexTextFormats formats_;
   TXmHexEditLayout layout_;
   TVertScrollMapping vert_;
-  // The layer shown: a document's (ShowData) or ownData_ and ownUndo_.
+  // The document shown: another's (ShowData, which the control hears the
+  // end of), or ownDocument_.
+  TDocument* document_ = nullptr;
+  std::unique_ptr<TDocument> ownDocument_;
+  int noticeToken_ = 0, freeToken_ = 0;
+  // Its layer.
   TEditStream* dataStream_ = nullptr;
   TUndoStack* undo_ = nullptr;
-  // The control's own layer; the undo stack reads the stream, so it goes first.
-  std::unique_ptr<TEditStream> ownData_;
-  std::unique_ptr<TUndoStack> ownUndo_;
   std::unique_ptr<TStreamSections> sections_;
   std::unique_ptr<TFormats> ranges_;
-  std::unique_ptr<TXmEncoding> encoding_;
   TEditStream::TListenerToken listener_ = 0;
   std::unique_ptr<TImageList> bookmarkGlyphs_;
   bool modified_ = false, allowStreamResize_ = true, readOnly_ = false, insertMode_ = false;

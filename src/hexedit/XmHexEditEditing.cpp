@@ -286,7 +286,7 @@ void TXmHexEdit::SetSelBytes(const std::vector<uint8_t>& data) {
 
 void TXmHexEdit::SetSelText(const String& text) { SetSelBytes(TextToBytes(text)); }
 
-std::vector<uint8_t> TXmHexEdit::TextToBytes(const String& text) const { return encoding_->GetBytes(text); }
+std::vector<uint8_t> TXmHexEdit::TextToBytes(const String& text) const { return Encoding().GetBytes(text); }
 
 // ---------------------------------------------------------------------------
 // Clipboard

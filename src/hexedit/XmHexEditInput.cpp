@@ -470,7 +470,7 @@ bool TXmHexEdit::TypedByte(wchar_t ch, uint8_t& byte) {
   }
   const bool pair = high && ch >= 0xDC00 && ch <= 0xDFFF;
   // Raises for a character the set lacks, naming it and the set.
-  const std::vector<uint8_t> bytes = encoding_->GetBytes(pair ? String{high, ch} : String(1, ch));
+  const std::vector<uint8_t> bytes = Encoding().GetBytes(pair ? String{high, ch} : String(1, ch));
   if (bytes.size() != 1) return false;
   byte = bytes[0];
   return true;

@@ -184,6 +184,11 @@ void TXmHexEdit::SetSelLength(int64_t value) {
   DoStatusChange(scSelection);
 }
 
+void TXmHexEdit::Select(TByteRange range) {
+  SetSelStart(range.Start);
+  SetSelLength(range.Length);
+}
+
 void TXmHexEdit::CollapseSelectionToEnd() {
   if (selLength_ > 0) SetSelStart(selStart_ + selLength_);
   SetSelLength(0);

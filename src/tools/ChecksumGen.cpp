@@ -99,10 +99,10 @@ bool TFormChecksumGen::DeselectAlgorithm(const String& name) {
 }
 
 void TFormChecksumGen::DoShow() {
-  TDocument* doc = nullptr;
+  TXmHexEdit* view = nullptr;
   if (TToolsHost* host = ToolsHost())
-    if (TCustomForm* window = host->ActiveDocument()) doc = host->DocumentOf(window);
-  const bool selection = doc && doc->Editor()->SelLength() > 0;
+    if (TCustomForm* window = host->ActiveDocument()) view = host->DocumentOf(window) ? host->DocumentHexEdit(window) : nullptr;
+  const bool selection = view && view->SelLength() > 0;
   RadioGroupScope->SetItemIndex(selection ? 1 : 0);
   RadioGroupScope->SetEnabled(selection);
   ActionOK->Update();

@@ -128,10 +128,12 @@ void TChecksumPanel::Refresh() {
   TFormChecksumGen* dialog = GetFormChecksumGen();
   dialog->CollectSelectedGenerators();
   TDocument* doc = ToolsHost()->DocumentOf(window);
-  if (!doc || !doc->Data()) return;
+  TXmHexEdit* view = ToolsHost()->DocumentHexEdit(window);
+  if (!doc || !doc->Data() || !view) return;
   bool finished = true;
   if (dialog->Generators().GetCount() > 0)
-    finished = CalculateDocumentChecksums(doc, dialog->Generators(), dialog->ScopeSelectedData());
+    finished = CalculateDocumentChecksums(doc, dialog->Generators(),
+                                          dialog->ScopeSelectedData() ? std::optional(view->Selection()) : std::nullopt);
   compareShown_ = dialog->CompareWithChecksum();
   LabelExpectedChecksumResult->SetVisible(compareShown_);
   EditExpectedChecksumResult->SetVisible(compareShown_);
@@ -140,7 +142,7 @@ void TChecksumPanel::Refresh() {
   // A cancelled run has reset results that must not pass for sums.
   if (finished)
     rows_ = ChecksumRows(dialog->Generators(), EditExpectedChecksumResult->GetText(),
-                         doc->Editor()->LowerCaseHexLetters());
+                         view->LowerCaseHexLetters());
   ShowRows();
 }
 

@@ -123,7 +123,7 @@ void TFormCompare::Browse(TComboBox* combo) {
   if (OpenDialog->Execute()) combo->SetText(OpenDialog->FileName);
 }
 
-TDocument* TFormCompare::ResolveSource(const String& text) {
+TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   const String name = Trim(text);
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
   // Documents are found by their windows' names and captions; the
@@ -134,17 +134,18 @@ TDocument* TFormCompare::ResolveSource(const String& text) {
   if (!window) window = FindDocumentByCaption(name, KindBit(TToolDocumentKind::File));
   if (!window) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
   TDocument* doc = host->DocumentOf(window);
-  if (!doc) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
-  return doc;
+  TXmHexEdit* view = host->DocumentHexEdit(window);
+  if (!doc || !view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+  return {doc, view};
 }
 
 void TFormCompare::ButtonOKClick() {
   // An error leaves the dialog open (the application shows it).
   SetModalResult(mrNone);
-  TDocument* first = ResolveSource(ComboBoxFirstSource->GetText());
-  TDocument* second = ResolveSource(ComboBoxSecondSource->GetText());
-  if (first == second) throw ECompareError(LoadStr(SCompareSameDocument));
-  comparison_.SetDocuments(first, second);
+  const TSource first = ResolveSource(ComboBoxFirstSource->GetText());
+  const TSource second = ResolveSource(ComboBoxSecondSource->GetText());
+  if (first.Document == second.Document) throw ECompareError(LoadStr(SCompareSameDocument));
+  comparison_.SetDocuments(first.Document, first.View, second.Document, second.View);
   PostMessageW(Handle(), WM_STARTCOMPARISON, 0, 0);
   SetModalResult(mrOk);
 }

@@ -38,7 +38,12 @@ class TFormCompare : public TXmForm {
   // The document a combo box text names: an open document of that file, a
   // file opened as a document (a text with a folder), or a file document of
   // that caption.
-  TDocument* ResolveSource(const String& text);
+  // The document a source names and the control of the window that shows it.
+  struct TSource {
+    TDocument* Document;
+    TXmHexEdit* View;
+  };
+  TSource ResolveSource(const String& text);
 
   void ButtonOKClick();
   void Browse(TComboBox* combo);

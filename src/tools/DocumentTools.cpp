@@ -10,21 +10,18 @@ TToolDataSource* TDocumentCompareSide::Source() {
   return source_.get();
 }
 
-int64_t TDocumentCompareSide::SelStart() { return doc_->Editor()->SelStart(); }
-int64_t TDocumentCompareSide::SelLength() { return doc_->Editor()->SelLength(); }
+int64_t TDocumentCompareSide::SelStart() { return view_->Selection().Start; }
+int64_t TDocumentCompareSide::SelLength() { return view_->Selection().Length; }
 
-void TDocumentCompareSide::SetSelection(int64_t start, int64_t length) {
-  TXmHexEdit* edit = doc_->Editor();
-  edit->SetSelStart(start);
-  if (length > 0) edit->SetSelLength(length);
-}
+void TDocumentCompareSide::SetSelection(int64_t start, int64_t length) { view_->Select({start, length}); }
 
-void TDocumentCompareSide::ScrollToCaretCentered() { doc_->Editor()->ScrollToCaretCentered(); }
+void TDocumentCompareSide::ScrollToCaretCentered() { view_->ScrollToCaretCentered(); }
 
 // ---------------------------------------------------------------------------
-TDocumentComparison::~TDocumentComparison() { SetDocuments(nullptr, nullptr); }
+TDocumentComparison::~TDocumentComparison() { SetDocuments(nullptr, nullptr, nullptr, nullptr); }
 
-void TDocumentComparison::SetDocuments(TDocument* first, TDocument* second) {
+void TDocumentComparison::SetDocuments(TDocument* first, TSelectionView* firstView, TDocument* second,
+                                       TSelectionView* secondView) {
   // Sides first: none may outlive the document it reads.
   session_.First = session_.Second = nullptr;
   firstSide_.reset();
@@ -37,8 +34,10 @@ void TDocumentComparison::SetDocuments(TDocument* first, TDocument* second) {
   };
   rewatch(first_, firstToken_, first);
   rewatch(second_, secondToken_, second);
-  if (first_) firstSide_ = std::make_unique<TDocumentCompareSide>(first_);
-  if (second_) secondSide_ = std::make_unique<TDocumentCompareSide>(second_);
+  firstView_ = first_ ? firstView : nullptr;
+  secondView_ = second_ ? secondView : nullptr;
+  if (first_ && firstView_) firstSide_ = std::make_unique<TDocumentCompareSide>(first_, firstView_);
+  if (second_ && secondView_) secondSide_ = std::make_unique<TDocumentCompareSide>(second_, secondView_);
   session_.First = firstSide_.get();
   session_.Second = secondSide_.get();
 }
@@ -48,16 +47,16 @@ void TDocumentComparison::Forget(TDocument* doc) {
   // given back.
   if (doc == first_) first_ = nullptr, firstToken_ = 0;
   if (doc == second_) second_ = nullptr, secondToken_ = 0;
-  SetDocuments(first_, second_);
+  SetDocuments(first_, firstView_, second_, secondView_);
 }
 
 // ---------------------------------------------------------------------------
-bool CalculateDocumentChecksums(TDocument* doc, TCheckNumberGenerators& generators, bool selectedData) {
+bool CalculateDocumentChecksums(TDocument* doc, TCheckNumberGenerators& generators,
+                                std::optional<TByteRange> selection) {
   TEditStream* data = doc->Data();
   if (!data) return false;
   TLockableToolSource source(data);
-  if (!selectedData) return generators.CalculateChecksums(&source, 0);
-  TXmHexEdit* edit = doc->Editor();
-  data->SetPosition(edit->SelStart());
-  return generators.CalculateChecksums(&source, std::max<int64_t>(edit->SelLength(), 0));
+  if (!selection) return generators.CalculateChecksums(&source, 0);
+  data->SetPosition(selection->Start);
+  return generators.CalculateChecksums(&source, std::max<int64_t>(selection->Length, 0));
 }

@@ -1,6 +1,6 @@
-// Editing, saving and searching a document that no window shows: no main
-// window, no document window; the document's edit layer is shown by a
-// control that never makes a window.
+// Saving and searching a document that no window shows (no main window, no
+// document window), and a hex edit control that never makes a window
+// showing the document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "foundation/XmProgress.h"
 #include "hexedit/Document.h"
 #include "hexedit/DocumentTestHost.h"
+#include "hexedit/XmHexEdit.h"
 #include "LoneDocument.h"
 #include "rtl/ScopeExit.h"
 
@@ -23,6 +24,7 @@ using doctest::TBoxAnswer;
 using doctest::TTempFolder;
 using lonedoc::TLoneDocument;
 using lonedoc::TSilentProgress;
+using testdocs::TTestView;
 
 std::vector<uint8_t> With(std::vector<uint8_t> bytes, int64_t at, const std::vector<uint8_t>& part) {
   std::copy(part.begin(), part.end(), bytes.begin() + at);
@@ -165,11 +167,21 @@ std::vector<uint8_t> Erased(std::vector<uint8_t> v, size_t at, size_t count) {
   return v;
 }
 
+// A control without a parent (it makes no window) showing the document, as
+// the document window's control does; it goes before the document.
+class TShowingEdit {
+ public:
+  explicit TShowingEdit(TDocument& doc) : Edit(new TXmHexEdit(nullptr)) { Edit->ShowData(&doc); }
+  ~TShowingEdit() { Edit->Free(); }
+  TXmHexEdit* const Edit;
+};
+
 // The editor shows the document's layer and no other.
-void ExpectShowsItsLayer(const TDocument& doc) {
-  EXPECT_EQ(doc.Editor()->DataStream(), doc.Data());
-  EXPECT_EQ(doc.Editor()->UndoStack(), doc.Undo());
-  EXPECT_EQ(doc.Editor()->DataSize(), doc.Data()->GetSize());
+void ExpectShowsItsLayer(const TDocument& doc, const TXmHexEdit* edit) {
+  EXPECT_EQ(edit->Document(), &doc);
+  EXPECT_EQ(edit->DataStream(), doc.Data());
+  EXPECT_EQ(edit->UndoStack(), doc.Undo());
+  EXPECT_EQ(edit->DataSize(), doc.Data()->GetSize());
 }
 
 // Edits through the editor's commands, which record undo steps in the document's stack.
@@ -188,8 +200,9 @@ TEST_F(DocumentAlone, EditsUndoAndRedoGoThroughItsOwnLayerAndASaveWritesThem) {
   const String f = Folder.Write(L"a.bin", content);
   TLoneDocument lone(f);
   TDocument& doc = *lone.Doc;
-  TXmHexEdit* edit = doc.Editor();
-  ExpectShowsItsLayer(doc);
+  TShowingEdit shown(doc);
+  TXmHexEdit* edit = shown.Edit;
+  ExpectShowsItsLayer(doc, edit);
   ASSERT_EQ(lone.Data(), content);
 
   const std::vector<uint8_t> overwritten = With(content, 5, {0xAA, 0xBB});
@@ -216,14 +229,14 @@ TEST_F(DocumentAlone, EditsUndoAndRedoGoThroughItsOwnLayerAndASaveWritesThem) {
   edit->Redo();
   EXPECT_EQ(lone.Data(), inserted);
 
-  doc.SaveChanges();
+  doc.Save();
   EXPECT_EQ(TTempFolder::Read(f), inserted);
   EXPECT_FALSE(doc.Modified());
   // The editor heard of the save: it no longer reports edits.
   EXPECT_FALSE(edit->Modified());
   EXPECT_EQ(doc.Undo()->Count(), 0);
   EXPECT_EQ(doc.Undo()->RedoCount(), 0);
-  ExpectShowsItsLayer(doc);
+  ExpectShowsItsLayer(doc, edit);
 }
 
 TEST_F(DocumentAlone, ARefreshGivesItANewLayerOverTheFileAndTheEditorShowsThatOne) {
@@ -231,29 +244,30 @@ TEST_F(DocumentAlone, ARefreshGivesItANewLayerOverTheFileAndTheEditorShowsThatOn
   const String f = Folder.Write(L"a.bin", before);
   TLoneDocument lone(f);
   TDocument& doc = *lone.Doc;
+  TShowingEdit shown(doc);
   const TEditStream* oldData = doc.Data();
   const TUndoStack* oldUndo = doc.Undo();
   int changes = 0;
   doc.OnChange = [&] { ++changes; };
   // Changed outside the program while the document held nothing open.
   Folder.Write(L"a.bin", after);
-  doc.Refresh();
+  doc.Refresh(shown.Edit->Selection());
   // The new layer is made while the old one still exists, so they differ.
   EXPECT_NE(doc.Data(), oldData);
   EXPECT_NE(doc.Undo(), oldUndo);
   EXPECT_EQ(doc.Data()->Base(), doc.SourceStream);
-  ExpectShowsItsLayer(doc);
+  ExpectShowsItsLayer(doc, shown.Edit);
   EXPECT_EQ(lone.Data(), after);
   EXPECT_GE(changes, 1);
   // Editing, undoing and saving work on the new layer only (under the
   // guarded heap a read of the old one would stop the program).
-  TXmHexEdit* edit = doc.Editor();
+  TXmHexEdit* edit = shown.Edit;
   Insert(edit, 50, {9, 8});
   Overwrite(edit, 0, {7});
   EXPECT_EQ(lone.Data(), With(Inserted(after, 50, {9, 8}), 0, {7}));
   edit->Undo();
   EXPECT_EQ(lone.Data(), Inserted(after, 50, {9, 8}));
-  doc.SaveChanges();
+  doc.Save();
   EXPECT_EQ(TTempFolder::Read(f), Inserted(after, 50, {9, 8}));
   doc.OnChange = nullptr;
 }
@@ -263,17 +277,18 @@ TEST_F(DocumentAlone, SwitchingToAnotherFileReplacesTheLayerAndFreesTheOldSource
   const String b = Folder.Write(L"b.bin", Bytes(24, 50));
   TLoneDocument lone(a);
   TDocument& doc = *lone.Doc;
+  TShowingEdit shown(doc);
   const TEditStream* oldData = doc.Data();
   doc.ReloadFromFile(b);
   EXPECT_NE(doc.Data(), oldData);
-  ExpectShowsItsLayer(doc);
+  ExpectShowsItsLayer(doc, shown.Edit);
   EXPECT_EQ(lone.Data(), Bytes(24, 50));
   // The old file is no longer held: it can go.
   EXPECT_TRUE(DeleteFileW(a.c_str()));
-  Overwrite(doc.Editor(), 3, {0x5A});
-  doc.Editor()->Undo();
-  doc.Editor()->Redo();
-  doc.SaveChanges();
+  Overwrite(shown.Edit, 3, {0x5A});
+  shown.Edit->Undo();
+  shown.Edit->Redo();
+  doc.Save();
   EXPECT_EQ(TTempFolder::Read(b), With(Bytes(24, 50), 3, {0x5A}));
 }
 
@@ -282,7 +297,8 @@ TEST_F(DocumentAlone, AtItsEndTheEditorKeepsNothingOfItsLayer) {
   TXmHexEdit* edit = new TXmHexEdit(nullptr);
   TScopeExit freeEdit([edit] { edit->Free(); });
   {
-    TDocument doc(edit);
+    TDocument doc;
+    edit->ShowData(&doc);
     auto* stream = new TLockableFileStream(f);
     ASSERT_EQ(stream->Lock(0, -1, false, 0, nullptr), lrGranted);
     doc.SourceStream = stream;
@@ -306,11 +322,11 @@ TEST_F(DocumentAlone, AtItsEndTheEditorKeepsNothingOfItsLayer) {
 }
 
 TEST_F(DocumentAlone, ANewDocumentHasEmptyDataOfItsOwnToEdit) {
-  TXmHexEdit* edit = new TXmHexEdit(nullptr);
-  TScopeExit freeEdit([edit] { edit->Free(); });
-  TDocument doc(edit);
+  TDocument doc;
+  TShowingEdit shown(doc);
+  TXmHexEdit* edit = shown.Edit;
   ASSERT_NE(doc.Data(), nullptr);
-  ExpectShowsItsLayer(doc);
+  ExpectShowsItsLayer(doc, edit);
   EXPECT_EQ(doc.Data()->GetSize(), 0);
   Insert(edit, 0, {4, 5, 6});
   EXPECT_EQ(doc.Data()->GetSize(), 3);
@@ -352,28 +368,28 @@ TEST_F(DocumentSearch, RunsForwardAndBackFromTheSelectionThroughEveryHit) {
   TLoneDocument lone(Folder.Write(L"data.bin", Content));
   const std::vector<int64_t> hits = Occurrences(Content, Pattern);
   ASSERT_EQ(hits.size(), 4u);
-  TXmHexEdit* edit = lone.Doc->Editor();
+  const TTestView& view = lone.View;
   TSearchController search;
   search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::Forward));
   EXPECT_EQ(lone.Doc->LastSearchText, L"pattern");
   for (int64_t expected : hits) {
-    EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssFound);
-    EXPECT_EQ(edit->SelStart(), expected);
-    EXPECT_EQ(edit->SelLength(), 2);
+    EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, false).Status, ssFound);
+    EXPECT_EQ(view.Selection().Start, expected);
+    EXPECT_EQ(view.Selection().Length, 2);
     EXPECT_EQ(lone.Doc->LastSearchHitOffset, expected);
     search.Continue();
   }
-  EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssNotFound);
-  EXPECT_EQ(edit->SelStart(), hits.back());
+  EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, false).Status, ssNotFound);
+  EXPECT_EQ(view.Selection().Start, hits.back());
 
   // Backward from the end's hit.
   search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::Backward));
   for (auto it = hits.rbegin() + 1; it != hits.rend(); ++it) {
-    EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssFound);
-    EXPECT_EQ(edit->SelStart(), *it);
+    EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, false).Status, ssFound);
+    EXPECT_EQ(view.Selection().Start, *it);
     search.Continue();
   }
-  EXPECT_EQ(search.Search(lone.Doc.get(), false).Status, ssNotFound);
+  EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, false).Status, ssNotFound);
 }
 
 TEST_F(DocumentSearch, SearchAllListsEveryHitInTheDocumentsResults) {
@@ -382,7 +398,7 @@ TEST_F(DocumentSearch, SearchAllListsEveryHitInTheDocumentsResults) {
   lone.Doc->SearchResults->OnChange = [&](TObject*) { ++notices; };
   TSearchController search;
   search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::All));
-  EXPECT_EQ(search.Search(lone.Doc.get(), true).Status, ssFound);
+  EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, true).Status, ssFound);
   std::vector<int64_t> listed;
   for (int i = 0; i < lone.Doc->SearchResults->Count(); ++i) {
     EXPECT_EQ(lone.Doc->SearchResults->Items(i).Length, 2);
@@ -401,7 +417,7 @@ TEST_F(DocumentSearch, FindsWhatTheEditsPutThereNotWhatTheFileHolds) {
   std::vector<uint8_t> edited = With(With(Content, 7, {0x00}), 3000, Pattern);
   TSearchController search;
   search.Prepare(lone.Doc.get(), Looking(Pattern, TSearchDirection::All));
-  EXPECT_EQ(search.Search(lone.Doc.get(), true).Status, ssFound);
+  EXPECT_EQ(search.Search(lone.Doc.get(), &lone.View, true).Status, ssFound);
   std::vector<int64_t> listed;
   for (int i = 0; i < lone.Doc->SearchResults->Count(); ++i) listed.push_back(lone.Doc->SearchResults->Items(i).Offset);
   EXPECT_EQ(listed, Occurrences(edited, Pattern));
@@ -416,7 +432,7 @@ namespace {
 class SearchSessionAlone : public DocumentSearch {
  protected:
   static std::pair<int64_t, int64_t> Selection(TLoneDocument& lone) {
-    return {lone.Doc->Editor()->SelStart(), lone.Doc->Editor()->SelLength()};
+    return {lone.View.Selection().Start, lone.View.Selection().Length};
   }
   TSearchSession Session;
 };
@@ -425,10 +441,10 @@ using Sel = std::pair<int64_t, int64_t>;
 
 TEST_F(SearchSessionAlone, FindAgainBeforeAnySearchDoesNothingAndSaysSo) {
   TLoneDocument lone(Folder.Write(L"data.bin", Content));
-  lone.Doc->Editor()->SetSelStart(100);
+  lone.View.Select({100, 0});
   TBoxAnswer box(IDOK);
-  EXPECT_FALSE(Session.FindAgain(lone.Doc.get()));
-  EXPECT_FALSE(Session.FindAgain(lone.Doc.get(), TSearchSession::Reversed));
+  EXPECT_FALSE(Session.FindAgain(lone.Doc.get(), &lone.View));
+  EXPECT_FALSE(Session.FindAgain(lone.Doc.get(), &lone.View, TSearchSession::Reversed));
   EXPECT_FALSE(Session.Started());
   EXPECT_FALSE(Session.Settings().has_value());
   EXPECT_EQ(Selection(lone), (Sel{100, 0}));
@@ -439,23 +455,23 @@ TEST_F(SearchSessionAlone, FindAgainBeforeAnySearchDoesNothingAndSaysSo) {
 TEST_F(SearchSessionAlone, FindAgainGoesOnFromTheHitAndReversedGoesBackForOneRunOnly) {
   TLoneDocument lone(Folder.Write(L"data.bin", Content));
   const std::vector<int64_t> hits = Occurrences(Content, Pattern);  // 7, 1234, 1236, 4998
-  Session.Find(lone.Doc.get(), Looking(Pattern, TSearchDirection::Forward), false);
+  Session.Find(lone.Doc.get(), &lone.View, Looking(Pattern, TSearchDirection::Forward), false);
   EXPECT_TRUE(Session.Started());
   EXPECT_EQ(Selection(lone), (Sel{hits[0], 2}));
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View));
   EXPECT_EQ(Selection(lone), (Sel{hits[1], 2}));
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View));
   EXPECT_EQ(Selection(lone), (Sel{hits[2], 2}));
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), TSearchSession::Reversed));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View, TSearchSession::Reversed));
   EXPECT_EQ(Selection(lone), (Sel{hits[1], 2}));
   EXPECT_FALSE(lone.Doc->Searcher->Backward());
   // Forward again from the hit the reversed run selected.
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View));
   EXPECT_EQ(Selection(lone), (Sel{hits[2], 2}));
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View));
   EXPECT_EQ(Selection(lone), (Sel{hits[3], 2}));
   TBoxAnswer box(IDOK);
-  EXPECT_TRUE(Session.FindAgain(lone.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(lone.Doc.get(), &lone.View));
   EXPECT_EQ(box.Boxes, 1);
   EXPECT_EQ(box.Text, L"Can't find \"pattern\".");
   EXPECT_EQ(Selection(lone), (Sel{hits[3], 2}));
@@ -470,27 +486,27 @@ TEST_F(SearchSessionAlone, FindAgainInASecondDocumentTakesTheSettingsThereInBoth
   std::vector<uint8_t> other(3000, 0x20);
   for (int64_t at : {100, 2000}) std::copy(Pattern.begin(), Pattern.end(), other.begin() + at);
   TLoneDocument second(Folder.Write(L"second.bin", other));
-  Session.Find(first.Doc.get(), Looking(Pattern, TSearchDirection::Forward), false);
+  Session.Find(first.Doc.get(), &first.View, Looking(Pattern, TSearchDirection::Forward), false);
   ASSERT_EQ(Selection(first), (Sel{7, 2}));
-  second.Doc->Editor()->SetSelStart(3000);
+  second.View.Select({3000, 0});
   Session.DocumentActivated();
   TBoxAnswer box(IDOK);
-  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), TSearchSession::Reversed));
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), &second.View, TSearchSession::Reversed));
   EXPECT_EQ(Selection(second), (Sel{2000, 2}));
   EXPECT_EQ(second.Doc->LastSearchText, L"pattern");
-  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), TSearchSession::Reversed));
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), &second.View, TSearchSession::Reversed));
   EXPECT_EQ(Selection(second), (Sel{100, 2}));
-  EXPECT_TRUE(Session.FindAgain(second.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), &second.View));
   EXPECT_EQ(Selection(second), (Sel{2000, 2}));
   EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
   EXPECT_FALSE(second.Doc->Searcher->Backward());
   // The first document goes on where it was.
   Session.DocumentActivated();
-  EXPECT_TRUE(Session.FindAgain(first.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(first.Doc.get(), &first.View));
   EXPECT_EQ(Selection(first), (Sel{1234, 2}));
 }
 
-// A text in the editor's encoding is made again in each document's
+// A text in the document's encoding is made again in each document's
 // character set: "Hi" is C8 89 in EBCDIC, 48 69 in Windows ANSI.
 TEST_F(SearchSessionAlone, ATextInTheEditorsEncodingIsLookedForInEachDocumentsCharacterSet) {
   std::vector<uint8_t> ansi(400, 0x20), ebcdic(400, 0x40);
@@ -502,30 +518,30 @@ TEST_F(SearchSessionAlone, ATextInTheEditorsEncodingIsLookedForInEachDocumentsCh
   TLoneDocument second(Folder.Write(L"ebcdic.bin", ebcdic));
   TCharMap map;
   GetEbcdicCharMap(map);
-  second.Doc->Editor()->SetCharMap(map, L"EBCDIC");
+  second.Doc->SetEncoding(3, map, L"EBCDIC");
   TSearchSettings text = Looking({0x48, 0x69}, TSearchDirection::Forward);
   text.Text = L"Hi";
   text.UseCharMap = true;
   text.InDocumentEncoding = true;
-  Session.Find(first.Doc.get(), text, false);
+  Session.Find(first.Doc.get(), &first.View, text, false);
   EXPECT_EQ(Selection(first), (Sel{50, 2}));
   TBoxAnswer box(IDOK);
-  EXPECT_TRUE(Session.FindAgain(second.Doc.get()));
+  EXPECT_TRUE(Session.FindAgain(second.Doc.get(), &second.View));
   EXPECT_EQ(Selection(second), (Sel{300, 2}));
   EXPECT_EQ(box.Boxes, 0) << StringToUtf8(box.Text);
 }
 
 TEST_F(SearchSessionAlone, AReplacesSettingsAreWhatFindAgainLooksForNext) {
   TLoneDocument lone(Folder.Write(L"data.bin", Content));
-  Session.Find(lone.Doc.get(), Looking({0x20, 0x20, 0x20}, TSearchDirection::Forward), false);
+  Session.Find(lone.Doc.get(), &lone.View, Looking({0x20, 0x20, 0x20}, TSearchDirection::Forward), false);
   ASSERT_EQ(Selection(lone), (Sel{0, 3}));
   // Another document, so that the new settings are applied, not continued.
   TLoneDocument other(Folder.Write(L"other.bin", Content));
   TSearchSettings replaced = Looking(Pattern, TSearchDirection::Backward);
   replaced.Text = L"replaced";
   Session.Adopt(replaced);
-  other.Doc->Editor()->SetSelStart(4000);
-  EXPECT_TRUE(Session.FindAgain(other.Doc.get()));
+  other.View.Select({4000, 0});
+  EXPECT_TRUE(Session.FindAgain(other.Doc.get(), &other.View));
   EXPECT_EQ(Selection(other), (Sel{1236, 2}));
   EXPECT_EQ(other.Doc->LastSearchText, L"replaced");
   EXPECT_TRUE(other.Doc->Searcher->Backward());

@@ -237,13 +237,13 @@ TEST_F(DocumentFiles, SaveSelectionWritesTheSelectedBytesButNeverAnOpenDocuments
   doc->HexEdit->SetSelLength(8);
   TCancellingProgress progress;
   String part = Folder.File(L"part.bin");
-  SaveSelectionToFile(doc->Document, part, Main->ShownDocuments());
+  SaveSelectionToFile(doc->Document, doc->HexEdit->Selection(), part, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(part), Bytes(8, 4));
   EXPECT_EQ(progress.Min, 4);
   EXPECT_EQ(progress.Max, 12);
   EXPECT_EQ(progress.Caption, LoadStr(SSavingSelection));
   EXPECT_EQ(doc->Document->FileName, a);
-  EXPECT_THROW(SaveSelectionToFile(doc->Document, UpperCase(a), Main->ShownDocuments()), EDocumentFileError);
+  EXPECT_THROW(SaveSelectionToFile(doc->Document, doc->HexEdit->Selection(), UpperCase(a), Main->ShownDocuments()), EDocumentFileError);
   EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
 }
 

@@ -513,19 +513,19 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
   ASSERT_EQ(doc->Document->SearchResults->Count(), 2);
   EXPECT_EQ(SearchResultsSheetCaption(2), L"Search (2 hits)");
-  EXPECT_EQ(SearchResultCellText(doc->Document, 0, srcOffset), L"5");
-  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 0, srcOffset), L"5");
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcOffset), L"39");
   // A hit at 5: the excerpt covers 0..31 and the hit is its sixth byte.
-  auto runs = SearchResultCellRuns(doc->Document, 0, srcHex);
+  auto runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 0, srcHex);
   EXPECT_EQ(runs.Before, L"30313233 34");
   EXPECT_EQ(runs.Hit, L"AABB");
   EXPECT_EQ(runs.Before.size() + runs.Hit.size() + runs.After.size(), 32u * 2 + 7);
-  runs = SearchResultCellRuns(doc->Document, 0, srcText);
+  runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 0, srcText);
   EXPECT_EQ(runs.Before, L"01234");
   EXPECT_EQ(runs.Hit.size(), 2u);
   EXPECT_EQ(runs.After.size(), 25u);
   // Near the end: a shorter excerpt from 41, off a group boundary.
-  runs = SearchResultCellRuns(doc->Document, 1, srcHex);
+  runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 1, srcHex);
   EXPECT_EQ(doc->Document->SearchResults->PosInExcerpt(1), 16);
   EXPECT_EQ(runs.Hit, L"AABB");  // one group: 56..59
   EXPECT_EQ(runs.After, L"39");
@@ -536,11 +536,11 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   doc->HexEdit->SetSelLength(20);
   doc->HexEdit->DeleteSelection();
   ASSERT_EQ(doc->HexEdit->DataSize(), 40);
-  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcOffset), L"39");
-  EXPECT_EQ(SearchResultCellText(doc->Document, 1, srcHex), L"");
-  EXPECT_EQ(SearchResultCellText(doc->Document, 2, srcOffset), L"");
-  EXPECT_EQ(SearchResultCellText(doc->Document, -1, srcText), L"");
-  SelectSearchResult(doc->Document, 0);
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcHex), L"");
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 2, srcOffset), L"");
+  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, -1, srcText), L"");
+  SelectSearchResult(doc->Document, *doc->HexEdit, 0);
   EXPECT_EQ(Selection(doc), (Sel{5, 2}));
 }
 

@@ -72,7 +72,7 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(List->RootNodeCount(), 0u);
   for (int64_t at : {0x10, 0x200, 0x3FF}) doc->Document->SearchResults->Add(at, 1);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   EXPECT_EQ(Sheet->GetText(), L"Search (3 hits)");
   ASSERT_EQ(List->RootNodeCount(), 3u);
   EXPECT_EQ(Cell(0, srcOffset), L"10");
@@ -92,7 +92,7 @@ TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {
   TFormHexView* doc = OpenData(L"a.bin", 0x1000, 0);
   doc->Document->SearchResults->Add(0x20, 2);
   doc->Document->SearchResults->Add(0xC00, 3);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   Settle();
   // The second row, as the mouse double-clicks it.
   const LPARAM at = MAKELPARAM(30, 18 + 9);
@@ -116,7 +116,7 @@ TEST_F(SearchSheet, TheHitIsDrawnBoldInsideItsCellInBothExcerptColumns) {
   doc->HexEdit->SetByteGroupSize(4);
   doc->Document->SearchResults->Add(20, 4);
   doc->Document->SearchResults->Add(20, 0);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   auto bmp = PaintRows(2);
   for (TColumnIndex column : {srcHex, srcText}) {
     const int bold = Ink(bmp.get(), 0, column), regular = Ink(bmp.get(), 1, column);
@@ -141,11 +141,11 @@ TEST_F(SearchSheet, AColumnIsMeasuredWithItsHitInBold) {
   TFormHexView* doc = Open(Folder.Write(L"m.bin", bytes));
   doc->HexEdit->Font()->SetName(L"Arial");
   doc->Document->SearchResults->Add(20, 0);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   const int plain = List->GetMaxColumnWidth(srcText);
   EXPECT_GT(plain, 0);
   doc->Document->SearchResults->Add(20, 8);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   EXPECT_GT(List->GetMaxColumnWidth(srcText), plain);
 }
 
@@ -154,7 +154,7 @@ TEST_F(SearchSheet, EachPaintOfTheWindowShowsTheBytesAsTheyAreNow) {
   TFormHexView* doc = OpenData(L"e.bin", 64, 'a');
   doc->Document->SearchResults->Add(20, 2);
   doc->Document->SearchResults->Add(40, 1);
-  Sheet->Refill(doc->Document);
+  Sheet->Refill(doc->Document, doc->HexEdit);
   std::vector<String> drawn;
   TLazyStringTreeCore& tree = List->Tree();
   const auto draw = tree.OnDrawText;

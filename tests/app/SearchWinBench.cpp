@@ -307,7 +307,7 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   const size_t before = PrivateBytes();
   const double searchMs = timeOf(collect);
   const size_t afterSearch = PrivateBytes();
-  const double refillMs = timeOf([&] { sheet->Refill(doc->Document); });
+  const double refillMs = timeOf([&] { sheet->Refill(doc->Document, doc->HexEdit); });
   const size_t afterRefill = PrivateBytes();
   TLazyStringTree* list = sheet->ListViewSearchResults;
   const int w = list->ClientWidth(), h = list->ClientHeight();
@@ -387,7 +387,7 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   auto replaceAll = [&] {
     TStreamLock lock(doc->HexEdit->DataStream(), true, loInternal);
     TSearchRunCallbacks callbacks(doc->Document->Searcher.get(), nullptr);
-    replaced = ReplaceEveryHit(doc->Document, 0, 2, replacement).Count;
+    replaced = ReplaceEveryHit(doc->Document, doc->HexEdit, 0, 2, replacement).Count;
     replacedUndone = false;
   };
   auto undo = [&] {

@@ -31,20 +31,22 @@ TEST_F(HexEditControl, ControlWithoutDocumentEditsEmptyDataWithFullAccess) {
   EXPECT_TRUE(fresh.AllowStreamResize());
 }
 
-// A layer lent by its owner (as a document lends its own): the control
-// edits and undoes in it, frees none of it, and once told to let go keeps
-// no listener on it and shows empty data of its own.
-TEST_F(HexEditControl, ALentLayerIsShownEditedAndLetGoOfWithoutBeingFreed) {
+// A document its owner keeps (as the document window's is): the control
+// edits and undoes in its layer, frees none of it, and once told to let go
+// keeps no listener on it and shows empty data of its own.
+TEST_F(HexEditControl, ALentDocumentIsShownEditedAndLetGoOfWithoutBeingFreed) {
   auto* base = new TMemoryStream();
   const std::vector<uint8_t> bytes = Sequence(20);
   base->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  auto data = std::make_unique<TEditStream>(base, eaRead | eaWrite | eaResize);
-  auto undo = std::make_unique<TUndoStack>(data.get());
+  std::unique_ptr<TDocument> doc = TDocument::OverStream(base, eaRead | eaWrite | eaResize);
+  TEditStream* data = doc->Data();
+  TUndoStack* undo = doc->Undo();
   int changes = 0;
   edit_->OnChange = [&](TObject*) { ++changes; };
-  edit_->ShowData(data.get(), undo.get());
-  EXPECT_EQ(edit_->DataStream(), data.get());
-  EXPECT_EQ(edit_->UndoStack(), undo.get());
+  edit_->ShowData(doc.get());
+  EXPECT_EQ(edit_->Document(), doc.get());
+  EXPECT_EQ(edit_->DataStream(), data);
+  EXPECT_EQ(edit_->UndoStack(), undo);
   EXPECT_EQ(edit_->DataSize(), 20);
   const uint8_t typed[] = {0xEE, 0xEF};
   edit_->SetSelStart(20);
@@ -55,16 +57,16 @@ TEST_F(HexEditControl, ALentLayerIsShownEditedAndLetGoOfWithoutBeingFreed) {
   const int changesWhileShown = changes;
   EXPECT_GE(changesWhileShown, 1);
 
-  edit_->ShowData(nullptr, nullptr);
-  EXPECT_NE(edit_->DataStream(), data.get());
-  EXPECT_NE(edit_->UndoStack(), undo.get());
+  edit_->ShowData(nullptr);
+  EXPECT_NE(edit_->DataStream(), data);
+  EXPECT_NE(edit_->UndoStack(), undo);
   EXPECT_EQ(edit_->DataSize(), 0);
   EXPECT_FALSE(edit_->Modified());
   EXPECT_EQ(edit_->RowCount(), 1);
   // The lent layer is whole (not freed) and its changes reach the control no more.
   changes = 0;
   {
-    TStreamLock lock(data.get(), true, 0);
+    TStreamLock lock(data, true, 0);
     data->SetPosition(0);
     data->Delete(5);
   }
@@ -73,8 +75,7 @@ TEST_F(HexEditControl, ALentLayerIsShownEditedAndLetGoOfWithoutBeingFreed) {
   EXPECT_EQ(edit_->DataSize(), 0);
   EXPECT_EQ(edit_->RowCount(), 1);
   // Its owner frees it; the control goes on with its own data.
-  undo.reset();
-  data.reset();
+  doc.reset();
   edit_->SetSelStart(0);
   ASSERT_TRUE(edit_->WriteBytes(0, 0, typed, 1));
   EXPECT_EQ(edit_->DataSize(), 1);

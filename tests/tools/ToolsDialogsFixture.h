@@ -208,9 +208,10 @@ class TTestHost : public TToolsHost {
     edit->SetAlign(alClient);
     // The document owns the data and shows it in the control, as a
     // document window's does.
-    auto document = std::make_unique<TDocument>(edit);
+    auto document = std::make_unique<TDocument>();
     document->SourceStream = stream;
     document->AttachSource(eaRead | eaWrite | eaResize);
+    edit->ShowData(document.get());
     doc->Show();
     Docs.push_back(doc);
     info_[doc] = TInfo{edit, fileName, kind, std::move(document)};

@@ -132,8 +132,9 @@ TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
 TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRefused) {
   TCustomForm* untitled = host_.AddDocument(L"Untitled1", "abcdef");
   TCustomForm* other = host_.AddDocument(L"Untitled2", "abcxef");
-  EXPECT_EQ(f_->ResolveSource(L"untitled1"), host_.DocumentOf(untitled));
-  EXPECT_EQ(f_->ResolveSource(L" Untitled2 "), host_.DocumentOf(other));
+  EXPECT_EQ(f_->ResolveSource(L"untitled1").Document, host_.DocumentOf(untitled));
+  EXPECT_EQ(f_->ResolveSource(L"untitled1").View, host_.DocumentHexEdit(untitled));
+  EXPECT_EQ(f_->ResolveSource(L" Untitled2 ").Document, host_.DocumentOf(other));
   try {
     f_->ResolveSource(L"nothing.bin");
     FAIL();

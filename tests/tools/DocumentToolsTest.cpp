@@ -1,25 +1,40 @@
 // Compare and checksums over documents that no window shows: the engines
-// take the documents themselves, read their data as it is now (edits, a
-// stream replaced by a refresh or a reload) and forget a document at its end.
+// take the documents themselves and the selections of their views, read
+// their data as it is now (edits, a stream replaced by a refresh or a
+// reload) and forget a document at its end.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "LoneDocument.h"
-#include "hexedit/DocumentTestHost.h"
+#include "hexedit/TestDocuments.h"
 #include "tools/DocumentTools.h"
 #include "tools/ToolsDialogsStrings.h"
 
 namespace {
 
-using doctest::Bytes;
-using doctest::TTempFolder;
-using lonedoc::TLoneDocument;
-using lonedoc::TSilentProgress;
+using testdocs::DataOf;
+using testdocs::TSilentProgress;
+using testdocs::TTestFiles;
+using testdocs::TTestView;
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(first + i);
+  return v;
+}
+
+// A document of the test's files with the view of a window that shows it.
+struct TLoneDocument {
+  TLoneDocument(TTestFiles& files, const String& name) : Doc(files.Open(name)), View(*Doc) {}
+  // Overwrites bytes through the edit layer, as typing does.
+  void Write(int64_t offset, const std::vector<uint8_t>& bytes) { testdocs::WriteAt(*Doc, offset, bytes); }
+  std::vector<uint8_t> Data() const { return DataOf(*Doc); }
+  std::unique_ptr<TDocument> Doc;
+  TTestView View;
+};
 
 // Where two byte strings differ over their common length, by a plain scan.
 std::vector<int64_t> DifferingOffsets(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -36,15 +51,19 @@ std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, std::initializer_list<s
 
 using Sel = std::pair<int64_t, int64_t>;
 
-Sel SelectionOf(TLoneDocument& lone) { return {lone.Doc->Editor()->SelStart(), lone.Doc->Editor()->SelLength()}; }
+Sel SelectionOf(TLoneDocument& lone) { return {lone.View.Selection().Start, lone.View.Selection().Length}; }
 
 class ComparedDocuments : public ::testing::Test {
  protected:
   static void PutCarets(TLoneDocument& a, TLoneDocument& b, int64_t at) {
-    a.Doc->Editor()->SetSelStart(at);
-    b.Doc->Editor()->SetSelStart(at);
+    a.View.Select({at, 0});
+    b.View.Select({at, 0});
   }
-  TTempFolder Folder;
+  // Two documents compared, each with its view.
+  static void Compare(TDocumentComparison& comparison, TLoneDocument& first, TLoneDocument& second) {
+    comparison.SetDocuments(first.Doc.get(), &first.View, second.Doc.get(), &second.View);
+  }
+  TTestFiles Folder;
   TSilentProgress Progress;
 };
 
@@ -53,11 +72,11 @@ class ComparedDocuments : public ::testing::Test {
 TEST_F(ComparedDocuments, StepsThroughEveryDifferenceBothWaysInBothDocuments) {
   const std::vector<uint8_t> base = Bytes(300000, 3);
   const std::vector<uint8_t> changed = Flipped(base, {0, 131071, 131072, 250000, 299999});
-  TLoneDocument a(Folder.Write(L"a.bin", base)), b(Folder.Write(L"b.bin", changed));
+  TLoneDocument a(Folder, Folder.Write(L"a.bin", base)), b(Folder, Folder.Write(L"b.bin", changed));
   const std::vector<int64_t> expected = DifferingOffsets(base, changed);
   ASSERT_EQ(expected.size(), 5u);
   TDocumentComparison comparison;
-  comparison.SetDocuments(a.Doc.get(), b.Doc.get());
+  Compare(comparison, a, b);
   ASSERT_TRUE(comparison.CanFindDifference());
   comparison.Restart();
   std::vector<int64_t> found;
@@ -87,9 +106,9 @@ TEST_F(ComparedDocuments, StepsThroughEveryDifferenceBothWaysInBothDocuments) {
 
 TEST_F(ComparedDocuments, AnEditIsComparedAsTheDocumentHoldsItNotAsItsFileDoes) {
   const std::vector<uint8_t> base = Bytes(5000, 9);
-  TLoneDocument a(Folder.Write(L"a.bin", base)), b(Folder.Write(L"b.bin", base));
+  TLoneDocument a(Folder, Folder.Write(L"a.bin", base)), b(Folder, Folder.Write(L"b.bin", base));
   TDocumentComparison comparison;
-  comparison.SetDocuments(a.Doc.get(), b.Doc.get());
+  Compare(comparison, a, b);
   comparison.Restart();
   EXPECT_FALSE(comparison.FindDifference(false));
   EXPECT_EQ(comparison.NothingFoundAtStartMessage(), L"The chosen files are identical.");
@@ -110,10 +129,9 @@ TEST_F(ComparedDocuments, AnEditIsComparedAsTheDocumentHoldsItNotAsItsFileDoes) 
 // the guarded heap).
 TEST_F(ComparedDocuments, AStreamReplacedByARefreshOrAReloadIsTheOneCompared) {
   const std::vector<uint8_t> base = Bytes(4000, 1);
-  const String fileA = Folder.Write(L"a.bin", base);
-  TLoneDocument a(fileA), b(Folder.Write(L"b.bin", base));
+  TLoneDocument a(Folder, Folder.Write(L"a.bin", base)), b(Folder, Folder.Write(L"b.bin", base));
   TDocumentComparison comparison;
-  comparison.SetDocuments(a.Doc.get(), b.Doc.get());
+  Compare(comparison, a, b);
   comparison.Restart();
   ASSERT_FALSE(comparison.FindDifference(false));
   struct TCase {
@@ -129,7 +147,7 @@ TEST_F(ComparedDocuments, AStreamReplacedByARefreshOrAReloadIsTheOneCompared) {
       a.Doc->ReloadFromFile(Folder.Write(L"other.bin", now));
     } else {
       Folder.Write(L"a.bin", now);
-      a.Doc->Refresh();
+      a.View.Refresh();
     }
     // Read again (a new edit stream, which the allocator may place where the
     // old one was).
@@ -139,7 +157,7 @@ TEST_F(ComparedDocuments, AStreamReplacedByARefreshOrAReloadIsTheOneCompared) {
     EXPECT_EQ(SelectionOf(a), (Sel{static_cast<int64_t>(c.Changed), 1}));
     EXPECT_EQ(SelectionOf(b), (Sel{static_cast<int64_t>(c.Changed), 1}));
     // Put back for the next case.
-    if (!c.Reload) Folder.Write(L"a.bin", base), a.Doc->Refresh();
+    if (!c.Reload) Folder.Write(L"a.bin", base), a.View.Refresh();
   }
 }
 
@@ -163,27 +181,21 @@ TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameS
                          {"moved by the user meanwhile", {100000}, 50}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const String fileB = Folder.Write(L"b.bin", Flipped(original, {200000}));
-    TLoneDocument a(Folder.Write(L"a.bin", original)), b(fileB);
+    TLoneDocument a(Folder, Folder.Write(L"a.bin", original));
+    TLoneDocument b(Folder, Folder.Write(L"b.bin", Flipped(original, {200000})));
     // As the document window does while the program is active.
-    b.Doc->OnSourceChanged = [&](TObject*) { b.Doc->Refresh(); };
+    b.Doc->OnSourceChanged = [&](TObject*) { b.View.Refresh(); };
     auto notice = [&] { dynamic_cast<TLockableStream*>(b.Doc->SourceStream)->Changed(); };
     TDocumentComparison comparison;
-    comparison.SetDocuments(b.Doc.get(), a.Doc.get());
+    Compare(comparison, b, a);
     comparison.Restart();
     ASSERT_TRUE(comparison.FindDifference(false));
     ASSERT_EQ(SelectionOf(b), (Sel{200000, 1}));
 
-    HANDLE writer = CreateFileW(fileB.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    size_t written = 0;
-    auto writeTo = [&](size_t to) {
-      DWORD done = 0;
-      ASSERT_TRUE(WriteFile(writer, changed.data() + written, static_cast<DWORD>(to - written), &done, nullptr));
-      ASSERT_EQ(done, to - written);
-      written = to;
-    };
+    // The other program truncates the file, then writes it anew.
+    std::vector<uint8_t>& file = *Folder.Shared(L"b.bin");
+    file.clear();
+    auto writeTo = [&](size_t to) { file.insert(file.end(), changed.begin() + file.size(), changed.begin() + to); };
     for (size_t n : c.WrittenAtTheNotices) {
       writeTo(n);
       notice();
@@ -192,13 +204,12 @@ TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameS
       // any refresh that finds the data shorter.
       EXPECT_EQ(SelectionOf(b), (Sel{static_cast<int64_t>(n), 0}));
     }
-    if (c.MovedTo >= 0) b.Doc->Editor()->SetSelStart(c.MovedTo);
+    if (c.MovedTo >= 0) b.View.Select({c.MovedTo, 0});
     writeTo(changed.size());
-    ASSERT_TRUE(CloseHandle(writer));
     notice();
     // And View > Refresh on each.
-    a.Doc->Refresh();
-    b.Doc->Refresh();
+    a.View.Refresh();
+    b.View.Refresh();
     ASSERT_EQ(b.Data(), changed);
     if (c.MovedTo >= 0) {
       EXPECT_EQ(SelectionOf(b), (Sel{c.MovedTo, 0}));
@@ -216,10 +227,10 @@ TEST_F(ComparedDocuments, AFileCaughtInTheMiddleOfARewriteIsComparedFromTheSameS
 
 TEST_F(ComparedDocuments, AFreedDocumentIsForgottenAndTheOtherOneIsLeftAlone) {
   const std::vector<uint8_t> base = Bytes(1000);
-  auto a = std::make_unique<TLoneDocument>(Folder.Write(L"a.bin", base));
-  auto b = std::make_unique<TLoneDocument>(Folder.Write(L"b.bin", Flipped(base, {500})));
+  auto a = std::make_unique<TLoneDocument>(Folder, Folder.Write(L"a.bin", base));
+  auto b = std::make_unique<TLoneDocument>(Folder, Folder.Write(L"b.bin", Flipped(base, {500})));
   TDocumentComparison comparison;
-  comparison.SetDocuments(a->Doc.get(), b->Doc.get());
+  Compare(comparison, *a, *b);
   comparison.Restart();
   ASSERT_TRUE(comparison.FindDifference(false));
   b.reset();
@@ -241,16 +252,16 @@ TEST_F(ComparedDocuments, AFreedDocumentIsForgottenAndTheOtherOneIsLeftAlone) {
 // guarded heap) and leaves the new pair alone.
 TEST_F(ComparedDocuments, DocumentsOutliveTheComparisonAndDocumentsItLetGo) {
   const std::vector<uint8_t> base = Bytes(100);
-  auto a = std::make_unique<TLoneDocument>(Folder.Write(L"a.bin", base));
-  auto b = std::make_unique<TLoneDocument>(Folder.Write(L"b.bin", base));
-  auto c = std::make_unique<TLoneDocument>(Folder.Write(L"c.bin", Flipped(base, {42})));
-  // On the heap, where the guarded heap keeps it inaccessible once freed.
+  auto a = std::make_unique<TLoneDocument>(Folder, Folder.Write(L"a.bin", base));
+  auto b = std::make_unique<TLoneDocument>(Folder, Folder.Write(L"b.bin", base));
+  auto c = std::make_unique<TLoneDocument>(Folder, Folder.Write(L"c.bin", Flipped(base, {42})));
+  // On the heap, where the sanitizer and the guarded heap catch a use once freed.
   auto gone = std::make_unique<TDocumentComparison>();
-  gone->SetDocuments(a->Doc.get(), b->Doc.get());
+  Compare(*gone, *a, *b);
   gone.reset();
   TDocumentComparison comparison;
-  comparison.SetDocuments(a->Doc.get(), b->Doc.get());
-  comparison.SetDocuments(a->Doc.get(), c->Doc.get());
+  Compare(comparison, *a, *b);
+  Compare(comparison, *a, *c);
   b.reset();
   EXPECT_EQ(comparison.First(), a->Doc.get());
   EXPECT_EQ(comparison.Second(), c->Doc.get());
@@ -259,36 +270,13 @@ TEST_F(ComparedDocuments, DocumentsOutliveTheComparisonAndDocumentsItLetGo) {
   EXPECT_EQ(SelectionOf(*c), (Sel{42, 1}));
 }
 
-// ----- A document's end, as those that keep it hear of it -----
-
-TEST(DocumentEnd, EachListenerIsToldOnceWhileTheDataIsStillThereAndARemovedOneIsNot) {
-  TTempFolder folder;
-  auto lone = std::make_unique<TLoneDocument>(folder.Write(L"a.bin", Bytes(10, 7)));
-  TDocument* doc = lone->Doc.get();
-  std::vector<std::string> told;
-  int second = 0;
-  const int removed = doc->AddFreeListener([&](TDocument*) { told.push_back("removed"); });
-  doc->AddFreeListener([&](TDocument* d) {
-    EXPECT_EQ(d, doc);
-    EXPECT_EQ(d->Data()->GetSize(), 10);
-    told.push_back("first");
-    // One not told yet, taken away while the document is being freed.
-    d->RemoveFreeListener(second);
-  });
-  second = doc->AddFreeListener([&](TDocument*) { told.push_back("second"); });
-  doc->AddFreeListener([&](TDocument*) { told.push_back("third"); });
-  doc->RemoveFreeListener(removed);
-  lone.reset();
-  EXPECT_EQ(told, (std::vector<std::string>{"first", "third"}));
-}
-
 // ----- Checksums -----
 
 std::vector<uint8_t> Ascii(const char* text) { return std::vector<uint8_t>(text, text + strlen(text)); }
 
 class DocumentChecksums : public ::testing::Test {
  protected:
-  TTempFolder Folder;
+  TTestFiles Folder;
   TSilentProgress Progress;
 };
 
@@ -312,15 +300,15 @@ TEST_F(DocumentChecksums, OverTheWholeDocumentOrItsSelectionGiveTheKnownValues) 
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
-    TLoneDocument lone(Folder.Write(L"sum.bin", Ascii(c.File)));
-    lone.Doc->Editor()->SetSelStart(c.SelStart);
-    if (c.SelLength > 0) lone.Doc->Editor()->SetSelLength(c.SelLength);
+    TLoneDocument lone(Folder, Folder.Write(L"sum.bin", Ascii(c.File)));
+    lone.View.Select({c.SelStart, c.SelLength});
     TCRC32Generator crc;
     TMD5Generator md5;
     TSHA256Generator sha;
     TCheckNumberGenerators list;
     for (TCheckNumberGenerator* g : std::initializer_list<TCheckNumberGenerator*>{&crc, &md5, &sha}) list.Add(g);
-    ASSERT_TRUE(CalculateDocumentChecksums(lone.Doc.get(), list, c.SelectedData));
+    ASSERT_TRUE(CalculateDocumentChecksums(lone.Doc.get(), list,
+                                           c.SelectedData ? std::optional(lone.View.Selection()) : std::nullopt));
     EXPECT_EQ(UpperCase(crc.GetResultHex()), c.Expected[0]);
     EXPECT_EQ(UpperCase(md5.GetResultHex()), c.Expected[1]);
     EXPECT_EQ(UpperCase(sha.GetResultHex()), c.Expected[2]);
@@ -329,12 +317,12 @@ TEST_F(DocumentChecksums, OverTheWholeDocumentOrItsSelectionGiveTheKnownValues) 
 }
 
 TEST_F(DocumentChecksums, SumTheEditsNotTheFile) {
-  TLoneDocument lone(Folder.Write(L"sum.bin", Ascii("12345678X")));
+  TLoneDocument lone(Folder, Folder.Write(L"sum.bin", Ascii("12345678X")));
   lone.Write(8, {'9'});
   TCRC32Generator crc;
   TCheckNumberGenerators list;
   list.Add(&crc);
-  ASSERT_TRUE(CalculateDocumentChecksums(lone.Doc.get(), list, false));
+  ASSERT_TRUE(CalculateDocumentChecksums(lone.Doc.get(), list, std::nullopt));
   EXPECT_EQ(UpperCase(crc.GetResultHex()), L"CBF43926");
 }
 
