@@ -97,9 +97,7 @@ TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
   Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
   edit->SetSelStart(2);
   edit->SetSelLength(4);
-  edit->SetFocus();
-  Idle();
-  ASSERT_TRUE(Main->Action(TCommand::EditInsertBytes1)->Enabled());
+  ASSERT_TRUE(IdleUntil([&] { return Main->Action(TCommand::EditInsertBytes1)->Enabled(); }, edit));
 
   TFormInsertBytes* f = GetFormInsertBytes();
   TScript script;
@@ -115,7 +113,8 @@ TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
   EXPECT_EQ(Bytes(edit), "AB\xAB\xABGH");
   EXPECT_EQ(edit->DataSize(), 6);
 
-  ASSERT_TRUE(Main->Action(TCommand::EditUndo1)->Enabled());
+  // The closed dialog gives the focus back late.
+  ASSERT_TRUE(IdleUntil([&] { return Main->Action(TCommand::EditUndo1)->Enabled(); }, edit));
   Main->RunCommand(TCommand::EditUndo1);
   Idle();
   EXPECT_EQ(Bytes(edit), "ABCDEFGH");
@@ -143,6 +142,12 @@ TEST_F(MainWindow, RedoTakesTheDocumentForwardAgainUntilTheNextChange) {
     SetFocus(edit->Handle());
     for (const char* d = digits; *d; ++d) PostKey(edit->Handle(), static_cast<WORD>(*d));
   };
+  // Every command of the steps is enabled where it runs; one that is not
+  // would do nothing.
+  auto command = [&](TCommand c) {
+    EXPECT_TRUE(IdleUntil([&] { return Main->Action(c)->Enabled(); }, edit)) << static_cast<int>(c);
+    Main->RunCommand(c);
+  };
   auto fill = [&](int64_t start, int64_t length) {
     select(start, length);
     TFormFillSelection* f = GetFormFillSelection();
@@ -152,10 +157,9 @@ TEST_F(MainWindow, RedoTakesTheDocumentForwardAgainUntilTheNextChange) {
       TypeText(f->EditHexValues, L"AA");
       ClickButton(f->ButtonOK);
     });
-    Main->RunCommand(TCommand::EditFillSelection1);
+    command(TCommand::EditFillSelection1);
     EXPECT_FALSE(script.TimedOut());
   };
-  auto command = [&](TCommand c) { Main->RunCommand(c); };
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -220,8 +224,13 @@ TEST_F(MainWindow, RedoTakesTheDocumentForwardAgainUntilTheNextChange) {
   };
   for (const Step& s : steps) {
     s.act();
-    SetFocus(edit->Handle());
-    Idle();
+    // Both depend on the focus, which a closed dialog gives back late.
+    IdleUntil(
+        [&] {
+          return Main->Action(TCommand::EditUndo1)->Enabled() == s.undo &&
+                 Main->Action(TCommand::EditRedo1)->Enabled() == s.redo;
+        },
+        edit);
     EXPECT_EQ(Bytes(edit), s.bytes) << s.what;
     EXPECT_EQ(edit->Modified(), s.modified) << s.what;
     EXPECT_EQ(Main->Action(TCommand::EditUndo1)->Enabled(), s.undo) << s.what;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,20 @@ class MainWindow : public ::testing::Test {
     Settle();
     bool done = false;
     if (Application->OnIdle) Application->OnIdle(Application, done);
+  }
+  // Idle passes until `holds`, the focus kept on `focus` (when given), for
+  // at most 10 s. Wine moves the focus asynchronously (a closed dialog, the
+  // display's focus events), and the commands on the focused control follow
+  // it: a test reads their states only once the focus is where it put it.
+  bool IdleUntil(const std::function<bool()>& holds, TWinControl* focus = nullptr) {
+    return WaitFor(
+        [&] {
+          if (focus && GetFocus() != focus->Handle()) SetFocus(focus->Handle());
+          bool done = false;
+          if (Application->OnIdle) Application->OnIdle(Application, done);
+          return (!focus || GetFocus() == focus->Handle()) && holds();
+        },
+        10000);
   }
   void ShowTab(int index) {
     Main->RunCommand(static_cast<TCommand>(static_cast<int>(TCommand::ActivateMDIChild1) + index));

@@ -95,16 +95,17 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
     box->SetText(L"hello world");
     SendMessageW(box->Handle(), EM_SETSEL, 6, 11);
     ListView_SetItemState(list->Handle(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    HWND target = c.focus == TFocusOn::HexEdit   ? edit->Handle()
-                  : c.focus == TFocusOn::TextBox ? box->Handle()
-                                                 : list->Handle();
-    SetFocus(target);
-    Idle();
-    ASSERT_EQ(GetFocus(), target);
+    TWinControl* target = c.focus == TFocusOn::HexEdit   ? static_cast<TWinControl*>(edit)
+                          : c.focus == TFocusOn::TextBox ? static_cast<TWinControl*>(box)
+                                                         : static_cast<TWinControl*>(list);
+    ASSERT_TRUE(IdleUntil([] { return true; }, target));
     SetClipboardText(L"before");
 
-    PostKey(target, c.key, c.shift);
-    Settle();
+    PostKey(target->Handle(), c.key, c.shift);
+    WaitFor([&] {
+      return Bytes(edit) == c.bytesAfter && ClipboardUnicodeText() == c.clipboard && box->GetText() == c.boxText &&
+             checksums->Rows().size() == c.checksumRows;
+    });
 
     EXPECT_EQ(Bytes(edit), c.bytesAfter);
     EXPECT_EQ(ClipboardUnicodeText(), c.clipboard);
@@ -256,7 +257,10 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   ASSERT_NE(edit, nullptr);
   edit->SetSelStart(0);
   edit->SetSelLength(0);
-  Idle();
+  // Select all acts on the focused document: enabled, or the drop would be
+  // no proof.
+  auto selectAllEnabled = [&] { return Main->Action(TCommand::EditSelectAll1)->Enabled(); };
+  ASSERT_TRUE(IdleUntil(selectAllEnabled, edit));
   const WPARAM selectAll = CommandId(TCommand::EditSelectAll1);
 
   InstallProgressWindow();
@@ -282,8 +286,9 @@ TEST_F(MainWindow, ACommandPostedDuringAProgressRunIsDroppedAndRunsAfterIt) {
   EXPECT_EQ(edit->SelLength(), 0);
   EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
 
+  ASSERT_TRUE(IdleUntil(selectAllEnabled, edit));
   PostMessageW(Main->Handle(), WM_COMMAND, selectAll, 0);
-  Settle();
+  WaitFor([&] { return edit->SelLength() == 8; });
   EXPECT_EQ(edit->SelLength(), 8);
 }
 
@@ -515,13 +520,14 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   ASSERT_EQ(Main->ActiveHexView(), other);
   // Read-only asked this time: ignored, the open document is taken.
   EXPECT_EQ(Main->OpenFileDocument(Folder + L"again.bin", true, 16), first);
+  // The flash is over in 1.5 s, which a slow pump can outlast: read at once.
+  EXPECT_EQ(Main->DocumentFlash->Document(), first);
+  EXPECT_TRUE(Main->DocumentFlash->Flashing());
   Settle();
   EXPECT_EQ(Main->Documents.size(), 2u);
   EXPECT_EQ(Main->ActiveHexView(), first);
   EXPECT_EQ(first->HexEdit->SelStart(), 16);
   EXPECT_FALSE(first->HexEdit->ReadOnly());
-  EXPECT_EQ(Main->DocumentFlash->Document(), first);
-  EXPECT_TRUE(Main->DocumentFlash->Flashing());
   // Past the end: the caret at the end.
   Main->OpenFileDocument(Folder + L"again.bin", false, 1000);
   EXPECT_EQ(first->HexEdit->SelStart(), 64);
@@ -571,9 +577,10 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   EXPECT_EQ(Main->ActiveHexView(), a);
   EXPECT_EQ(Main->Documents.size(), 2u);
   EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
-  // A closed file's item opens it again.
+  // A closed file's item opens it again. The window goes when the message
+  // loop comes to its release.
   a->Close();
-  Settle();
+  WaitFor([&] { return Main->Documents.size() == 1; });
   ASSERT_EQ(Main->Documents.size(), 1u);
   Main->OpenRecentFile(0);
   Settle();
