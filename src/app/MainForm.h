@@ -13,6 +13,7 @@
 
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
+#include "app/OpenMessages.h"
 #include "app/SearchSession.h"
 #include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
@@ -51,13 +52,7 @@ class TStructureView;
 enum class TExportGroup;
 enum class TPlainExport;
 
-// Messages of the main window: a command line (wParam a String list the
-// handler frees; lParam 1 when handed over by another copy), a file to open
-// (wParam the name, lParam bit 0 read-only), a disk image (lParam sector
-// size * 2 + read-only).
-constexpr UINT WM_KOV_COMMANDLINE = WM_APP;
-constexpr UINT WM_KOV_OPENFILE = WM_APP + 1;
-constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
+// Messages of the main window besides its open messages (OpenMessages.h).
 // A document was opened: the active one takes the focus and writes its
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
@@ -111,19 +106,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Whether this copy takes over later copies' command lines (not with
   // "MultipleInstances" on).
   static bool AcceptsCommandLines();
+  // A later copy's command line, posted to the main window when there is one.
   static void CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t);
-  // This program's own command line as a WM_KOV_COMMANDLINE message.
-  void PostCommandLine(bool post);
-  // Command lines posted as WM_KOV_COMMANDLINE and not yet handled. The
-  // message is taken only with a list of these: from another program its
-  // pointer points nowhere in this process.
-  std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
-  void PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
-  // WM_KOV_OPENFILE for the file, handled from the message loop (File >
-  // Open posts one per chosen file). The name is kept here until then.
-  void PostOpenFile(const String& fileName, bool readOnly);
-  void WMOpenFile(TMessage& m);
-  std::vector<std::unique_ptr<String>> pendingOpenFiles_;
 
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }
@@ -148,7 +132,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   String StorageError;
   // Chooses the settings store in place of the options' own choice (tests).
   static std::function<void(bool& created)> ChooseSettingsStorage;
-  bool CommandLineProcessed = false;
+  // Command lines, and the files and disk images the window's dialogs open
+  // from the message loop.
+  TOpenMessages OpenMessages;
 
   TPanel* TabPanel = nullptr;
   TXmTabControl* TabControl1 = nullptr;
@@ -222,7 +208,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The session ends and the system ends the process once this returns:
   // what a close keeps is written now.
   void SessionEnding();
-  void ProcessCommandLineMessage(TMessage& m);
   String AskSaveFileName(TDocument* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -267,9 +252,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The caret of a disk or disk-image document to sector `value` of the
   // sector number box, within the box's limits.
   void GoToSector(double value, double minValue, double maxValue);
-  // WM_KOV_OPENDISKIMAGE carries a name only this window posted: anything
-  // else (a message from another program points nowhere here) is dropped.
-  bool AcceptDiskImageMessage(TMessage& m);
   TOpenDialog* OpenDiskImageDialog = nullptr;
 
  private:
@@ -277,9 +259,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void OpenDisk();
   void OpenDiskImage();
   void StepSector(int step);
-  // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
-  String pendingDiskImage_;
-  String acceptedDiskImage_;
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:

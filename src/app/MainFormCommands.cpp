@@ -169,7 +169,7 @@ void TFormMain::FileOpen() {
   for (int i = 0; i < OpenDialog1->Files.Count(); ++i) names.push_back(OpenDialog1->Files[i]);
   if (names.empty()) names.push_back(OpenDialog1->FileName);
   // Opened from the message loop, after the dialog has gone.
-  for (const String& name : names) PostOpenFile(name, readOnly);
+  for (const String& name : names) OpenMessages.PostOpenFile(name, readOnly);
 }
 
 void TFormMain::FileSave() {

@@ -50,10 +50,7 @@ void TFormMain::OpenDiskImage() {
   if (!ExecuteSectorSize(Settings.SectorSizes, Settings.DefaultSectorSize)) return;
   const int32_t size = GetFormSectorSize()->SelectedSectorSize;
   const bool readOnly = (OpenDiskImageDialog->Options & ofReadOnly) != 0;
-  // The message points to the name; it stays here until the message is handled.
-  pendingDiskImage_ = OpenDiskImageDialog->FileName;
-  PostMessageW(Handle(), WM_KOV_OPENDISKIMAGE, reinterpret_cast<WPARAM>(pendingDiskImage_.c_str()),
-               static_cast<LPARAM>(size) * 2 + (readOnly ? 1 : 0));
+  OpenMessages.PostOpenDiskImage(OpenDiskImageDialog->FileName, size, readOnly);
 }
 
 void TFormMain::StepSector(int step) {
@@ -69,13 +66,4 @@ void TFormMain::GoToSector(double value, double minValue, double maxValue) {
   if (!IsDriveDocument(v)) return;
   TXmHexEdit* edit = v->HexEdit;
   if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->Document->SectorSize)) MoveTo(edit, *t);
-}
-
-bool TFormMain::AcceptDiskImageMessage(TMessage& m) {
-  m.Result = 0;
-  if (pendingDiskImage_.empty() || m.WParam != reinterpret_cast<WPARAM>(pendingDiskImage_.c_str())) return false;
-  acceptedDiskImage_ = pendingDiskImage_;
-  pendingDiskImage_.clear();
-  m.WParam = reinterpret_cast<WPARAM>(acceptedDiskImage_.c_str());
-  return true;
 }

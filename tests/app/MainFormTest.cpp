@@ -594,13 +594,13 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   EXPECT_TRUE(Main->Documents.empty());
   // Posted by the window: opened when the message loop comes to it, with
   // the read-only flag of the low byte.
-  Main->PostOpenFile(file, true);
+  Main->OpenMessages.PostOpenFile(file, true);
   EXPECT_TRUE(Main->Documents.empty());
   Settle();
   ASSERT_EQ(Main->Documents.size(), 1u);
   EXPECT_EQ(Main->Documents[0]->Document->FileName, file);
   EXPECT_TRUE(Main->Documents[0]->HexEdit->ReadOnly());
-  EXPECT_TRUE(Main->pendingOpenFiles_.empty());
+  EXPECT_TRUE(Main->OpenMessages.NothingPending());
 }
 
 // ----- The tab strip: hints, drags over tabs of other widths, Alt+number -----
