@@ -100,7 +100,12 @@ TFormMain::TFormMain(TComponent* owner)
                    {[this](const String& name, bool readOnly, int64_t offset) { OpenFileDocument(name, readOnly, offset); },
                     [this](const String& name, int32_t sectorSize, bool readOnly) {
                       OpenDiskImageDocument(name, sectorSize, readOnly);
-                    }}) {
+                    }}),
+      RecentDocuments(Settings.RecentFiles, Settings.RecentDiskImages,
+                      {[this](const String& name) { OpenFileDocument(name, false, -1); },
+                       [this](const String& name, int32_t sectorSize) {
+                         OpenDiskImageDocument(name, sectorSize, false);
+                       }}) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.

@@ -86,13 +86,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
   void AddToRecentLists(TFormHexView* doc);
-  // The recent files' or disk images' menu captions, numbered, long paths
-  // shortened.
-  std::vector<String> RecentMenuCaptions(bool files);
-  // A recent list's item clicked: its document to the front, or the file
-  // opened; the entry goes to the head.
-  void OpenRecentFile(int index);
-  void OpenRecentDiskImage(int index);
   void SaveDocumentAs(TFormHexView* doc, const String& fileName);
   // Closes every MDI child, the first one again and again: a document whose
   // save failed while it closed is asked again; one the user keeps (Cancel)
@@ -135,6 +128,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Command lines, and the files and disk images the window's dialogs open
   // from the message loop.
   TOpenMessages OpenMessages;
+  // The recent files' and disk images' menus.
+  TRecentDocuments RecentDocuments;
 
   TPanel* TabPanel = nullptr;
   TXmTabControl* TabControl1 = nullptr;
@@ -304,7 +299,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
  private:
   void CreateToolbars();
   void BuildMenuItems();
-  void FillRecentMenu(TTBCustomItem* menu, bool files);
   void FillToolbarsMenu(TTBCustomItem* menu);
   // Every toolbar but the menu bar, in menu order.
   std::vector<TTBTToolbar*> Toolbars() const;

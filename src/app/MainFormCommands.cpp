@@ -134,29 +134,6 @@ void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT scree
 
 void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) { PopupCommandMenu(DocumentMenuCommands, screenPos); }
 
-std::vector<String> TFormMain::RecentMenuCaptions(bool files) {
-  std::vector<String> names;
-  if (files)
-    names = Settings.RecentFiles.Items();
-  else
-    for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
-  // Long paths are shortened in the middle to 60 average characters of the
-  // menu font.
-  TWindowDC dc(Handle());
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof ncm;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  TOwnedFont font(CreateFontIndirectW(&ncm.lfMenuFont));
-  TSelectedObject menuFont(dc, font);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  const int width = 60 * tm.tmAveCharWidth;
-  std::vector<String> captions;
-  for (size_t i = 0; i < names.size(); ++i)
-    captions.push_back(Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)}));
-  return captions;
-}
-
 // ----- File commands -----------------------------------------------------------
 
 void TFormMain::FileNew() { OpenFileDocument(L"", false, -1); }

@@ -70,22 +70,6 @@ void TFormMain::AddToRecentLists(TFormHexView* view) {
     Settings.RecentFiles.Add(doc->FileName);
 }
 
-void TFormMain::OpenRecentFile(int index) {
-  const auto& items = Settings.RecentFiles.Items();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const String name = items[index];
-  OpenFileDocument(name, false, -1);
-  Settings.RecentFiles.Add(name);
-}
-
-void TFormMain::OpenRecentDiskImage(int index) {
-  const auto& items = Settings.RecentDiskImages.Items();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const TDiskImageHistoryEntry entry = items[index];
-  OpenDiskImageDocument(entry.FileName, entry.SectorSize, false);
-  Settings.RecentDiskImages.Add(entry.FileName, entry.SectorSize);
-}
-
 bool TFormMain::HasMDIChild(TCustomForm* form) {
   for (int i = 0; i < MDIChildCount(); ++i)
     if (MDIChildren(i) == form) return true;

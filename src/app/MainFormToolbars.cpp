@@ -115,7 +115,7 @@ void TFormMain::BuildMenuItems() {
         parent->Add(sub);
         if (e.Kind != TMenuEntryKind::Submenu) {
           const bool files = e.Kind == TMenuEntryKind::RecentFiles;
-          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { FillRecentMenu(s, files); };
+          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { RecentDocuments.FillMenu(*s, files); };
         }
         if (e.Caption == SMenuWindow) windowMenu = sub;
         if (e.Caption == SMenuToolbars) {
@@ -136,27 +136,6 @@ void TFormMain::BuildMenuItems() {
   if (windowMenu) {
     windowMenu->Add(new TTBTSeparatorItem(this));
     windowMenu->Add(new TTBTMDIWindowItem(this));
-  }
-}
-
-void TFormMain::FillRecentMenu(TTBCustomItem* menu, bool files) {
-  menu->Clear();
-  const std::vector<String> captions = RecentMenuCaptions(files);
-  for (size_t i = 0; i < captions.size(); ++i) {
-    auto* item = new TTBTItem(this);
-    item->SetCaption(captions[i]);
-    const int index = static_cast<int>(i);
-    item->OnClick = [this, files, index](TObject*) {
-      try {
-        if (files)
-          OpenRecentFile(index);
-        else
-          OpenRecentDiskImage(index);
-      } catch (const Exception& e) {
-        Application->HandleException(&e);
-      }
-    };
-    menu->Add(item);
   }
 }
 

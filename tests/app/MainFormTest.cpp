@@ -561,12 +561,12 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   TFormHexView* a = Open(L"r1.bin", "1");
   Open(L"r2.bin", "2");
   ASSERT_NE(a, nullptr);
-  const std::vector<String> captions = Main->RecentMenuCaptions(true);
+  const std::vector<String> captions = Main->RecentDocuments.MenuCaptions(true);
   ASSERT_EQ(captions.size(), 2u);
   EXPECT_EQ(captions[0], L"&0 " + Folder + L"r2.bin");
   EXPECT_EQ(captions[1], L"&1 " + Folder + L"r1.bin");
   // An open file's item fronts it and moves the entry to the head.
-  Main->OpenRecentFile(1);
+  Main->RecentDocuments.OpenFile(1);
   Settle();
   EXPECT_EQ(Main->ActiveHexView(), a);
   EXPECT_EQ(Main->Documents.size(), 2u);
@@ -575,7 +575,7 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   a->Close();
   Settle();
   ASSERT_EQ(Main->Documents.size(), 1u);
-  Main->OpenRecentFile(0);
+  Main->RecentDocuments.OpenFile(0);
   Settle();
   ASSERT_EQ(Main->Documents.size(), 2u);
   EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
