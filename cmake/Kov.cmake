@@ -1,5 +1,7 @@
 # Helpers shared by the folders' CMakeLists.
 
+set(KOV_RUN_TEST ${CMAKE_CURRENT_LIST_DIR}/run-test.sh)
+
 # kov_library(<name> PORTABLE <src>... WINDOWS <src>... DEPS <lib>...)
 # PORTABLE sources build everywhere (natively under the sanitizers too);
 # WINDOWS sources only in the cross build. A library with nothing portable
@@ -35,6 +37,10 @@ endfunction()
 # tests/TestGroupMain.cpp); a target of the program's name builds the group.
 # NO_MAIN programs (a main of their own) and ALONE ones (a property of their
 # own executable: its name, folder or allocator) stay programs of their own.
+#
+# Every entry runs through cmake/run-test.sh, which passes it only when the
+# program also wrote GoogleTest's report of its whole run: a program that
+# ends early with exit code 0 fails.
 function(kov_test name)
   cmake_parse_arguments(ARG "WINDOWS;NO_MAIN;ALONE" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(ARG_WINDOWS AND NOT KOV_WINDOWS)
@@ -51,7 +57,8 @@ function(kov_test name)
     else()
       target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
     endif()
-    set(command ${name} --gtest_color=no)
+    set(program ${name})
+    set(arguments --gtest_color=no)
   else()
     set(resources)
     set(sources)
@@ -111,7 +118,12 @@ function(kov_test name)
     # it (peer programs, plug-ins) become the group's at the folder's end.
     add_custom_target(${name})
     add_dependencies(${name} ${group})
-    set(command ${group} --kov_program=${name} --gtest_color=no)
+    set(program ${group})
+    set(arguments --kov_program=${name} --gtest_color=no)
+  endif()
+  set(launcher)
+  if(KOV_WINDOWS)
+    set(launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
   set(entries ${name})
   if(ARG_SHARDS GREATER 1)
@@ -120,7 +132,7 @@ function(kov_test name)
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
       set(entry ${name}_${number}of${ARG_SHARDS})
-      add_test(NAME ${entry} COMMAND ${command})
+      add_test(NAME ${entry} COMMAND ${KOV_RUN_TEST} ${entry} ${launcher} $<TARGET_FILE:${program}> ${arguments})
       # A high cost starts the shards first where ctest has no timings of
       # an earlier run (a fresh clone): started last, they end last.
       set_tests_properties(${entry} PROPERTIES COST 1000
@@ -128,7 +140,7 @@ function(kov_test name)
       list(APPEND entries ${entry})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${command})
+    add_test(NAME ${name} COMMAND ${KOV_RUN_TEST} ${name} ${launcher} $<TARGET_FILE:${program}> ${arguments})
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(KOV_WINDOWS)

@@ -24,6 +24,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 KOV_STARTED_PIDS=()
 KOV_LANE_SERVERS=()
+KOV_USED_PREFIXES=()
 
 kov_log() { printf '[kov] %s\n' "$*" >&2; }
 
@@ -109,16 +110,46 @@ kov_ensure_node_packages() {
   (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || { kov_log "npm ci failed"; return 1; }
 }
 
+# Every shell that prepared a prefix leaves a file named after its pid in
+# it while it lives (kov_prefix_shared).
+kov_mark_prefix_user() {
+  mkdir -p "$WINEPREFIX/.kov-users" 2>/dev/null && : >"$WINEPREFIX/.kov-users/$$" &&
+    KOV_USED_PREFIXES+=("$WINEPREFIX")
+}
+
+# True when another living shell uses the prefix $1.
+kov_prefix_shared() {
+  local f
+  for f in "$1"/.kov-users/[0-9]*; do
+    [ -e "$f" ] && [ "${f##*/}" != "$$" ] && kill -0 "${f##*/}" 2>/dev/null && return 0
+  done
+  return 1
+}
+
 kov_cleanup() {
-  local pid prefix
+  local pid prefix own
   # Only a wineserver this shell started is ended: another one serves a Kov
   # the user is working in (scripts/run), and ending it loses their edits.
-  if [ "${KOV_OWN_WINESERVER:-0}" = 1 ] && command -v wineserver >/dev/null; then
-    wineserver -k >/dev/null 2>&1 || true
+  # Nor while another shell still uses the prefix: every Wine process there
+  # would end with exit code 0, a test program in its middle as if it had
+  # passed (tree_frame_tests did so beside other programs). The last shell
+  # to leave ends it then.
+  if command -v wineserver >/dev/null; then
+    for prefix in "${KOV_USED_PREFIXES[@]}"; do
+      rm -f "$prefix/.kov-users/$$"
+      own=0
+      [ "$prefix" = "$WINEPREFIX" ] && [ "${KOV_OWN_WINESERVER:-0}" = 1 ] && own=1
+      [[ " ${KOV_LANE_SERVERS[*]} " == *" $prefix "* ]] && own=1
+      [ -e "$prefix/.kov-users/server" ] && own=1
+      [ $own = 1 ] || continue
+      if kov_prefix_shared "$prefix"; then
+        : >"$prefix/.kov-users/server"
+      else
+        rm -f "$prefix/.kov-users/server"
+        WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+      fi
+    done
   fi
-  for prefix in "${KOV_LANE_SERVERS[@]}"; do
-    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
-  done
   for pid in "${KOV_STARTED_PIDS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -195,6 +226,7 @@ kov_prepare_wine() {
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
   kov_wine_window_mode
+  kov_mark_prefix_user
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true
 }
@@ -233,6 +265,7 @@ kov_prepare_wine_lane() {
   if [ ! -f "$WINEPREFIX/.kov-ready-2" ] && [ -f "$prefix/.kov-ready-2" ] && ! kov_wineserver_running; then
     rm -rf "$WINEPREFIX"
     cp -a "$prefix" "$WINEPREFIX"
+    rm -rf "$WINEPREFIX/.kov-users"
   fi
   KOV_OWN_WINESERVER=0
   if kov_ensure_display && kov_prepare_wine; then

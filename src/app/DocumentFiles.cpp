@@ -347,6 +347,22 @@ void MakeBackupFile(TDocument* doc, bool makeBackupFiles) {
 // ---------------------------------------------------------------------------
 // Save and Save as
 
+namespace {
+
+// A named file written in place. One that another program changed since the
+// document read it is asked about first: the edits would land at offsets
+// that no longer hold what was shown.
+void SaveFileInPlace(TDocument* doc, bool makeBackupFiles) {
+  if (doc->SourceChangedSinceRead() &&
+      ShowMessageBox(Format(LoadStr(SSourceChangedQuestion), {ExpandFileName(doc->FileName)}), String(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    Abort();
+  MakeBackupFile(doc, makeBackupFiles);
+  doc->SaveChanges();
+}
+
+}  // namespace
+
 bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vector<TDocument*>& documents,
                            const std::function<String(TDocument*)>& askFileName) {
   if (doc->Kind == dkProcessMemory || doc->Kind == dkDisk) {
@@ -355,8 +371,7 @@ bool SaveToOriginOrAskName(TDocument* doc, bool makeBackupFiles, const std::vect
     return false;
   }
   if (!doc->FileName.empty()) {
-    MakeBackupFile(doc, makeBackupFiles);
-    doc->SaveChanges();
+    SaveFileInPlace(doc, makeBackupFiles);
     return true;
   }
   String fileName = askFileName ? askFileName(doc) : String();
@@ -369,8 +384,7 @@ void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles
                     const std::vector<TDocument*>& documents) {
   switch (ClassifySaveAsTarget(doc, fileName, documents)) {
     case TSaveAsTarget::OwnFile:
-      MakeBackupFile(doc, makeBackupFiles);
-      doc->SaveChanges();
+      SaveFileInPlace(doc, makeBackupFiles);
       return;
     case TSaveAsTarget::OtherDocument:
       throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));

@@ -11,6 +11,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/PrintCommand.h"
+#include "data/XmFileStreams.h"
 #include "gui/GdiGuards.h"
 #include "foundation/XmSystem.h"
 #include "foundation/XmTabControl.h"
@@ -153,10 +154,32 @@ void TFormMain::FileSave() {
   if (TFormHexView* v = ActiveHexView()) RunFileSave(v);
 }
 
+namespace {
+
+// A failed save names its document: "Save all" runs over several, and the
+// error alone may say only what went wrong, not where.
+template <class Save>
+void NamingTheDocumentOnFailure(TFormHexView* view, Save save) {
+  try {
+    save();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& e) {
+    const String& file = view->Document->FileName;
+    throw EDocumentFileError(
+        Format(LoadStr(SSaveFailedFor), {file.empty() ? view->Caption() : ExpandFileName(file), e.Message}));
+  }
+}
+
+}  // namespace
+
 void TFormMain::RunFileSave(TFormHexView* doc) {
-  if (SaveToOriginOrAskName(doc->Document, Settings.MakeBackupFiles, ShownDocuments(),
-                            [this](TDocument* d) { return AskSaveFileName(d); }))
-    AddToRecentLists(doc);
+  bool saved = false;
+  NamingTheDocumentOnFailure(doc, [&] {
+    saved = SaveToOriginOrAskName(doc->Document, Settings.MakeBackupFiles, ShownDocuments(),
+                                  [this](TDocument* d) { return AskSaveFileName(d); });
+  });
+  if (saved) AddToRecentLists(doc);
 }
 
 String TFormMain::AskSaveFileName(TDocument* doc) {
@@ -168,7 +191,8 @@ String TFormMain::AskSaveFileName(TDocument* doc) {
 }
 
 void TFormMain::SaveDocumentAs(TFormHexView* doc, const String& fileName) {
-  ::SaveDocumentAs(doc->Document, fileName, Settings.MakeBackupFiles, ShownDocuments());
+  NamingTheDocumentOnFailure(
+      doc, [&] { ::SaveDocumentAs(doc->Document, fileName, Settings.MakeBackupFiles, ShownDocuments()); });
   AddToRecentLists(doc);
 }
 

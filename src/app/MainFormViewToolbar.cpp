@@ -2,6 +2,8 @@
 // and the character-set and offset-base lists. Each applies to the active
 // document; at idle they show its values (without one: the stored defaults)
 // and are enabled through the actions they are linked to.
+#include <iterator>
+
 #include "app/EditCommandsStrings.h"
 #include "app/EditDialogRules.h"
 #include "app/MainForm.h"
@@ -48,6 +50,8 @@ void TFormMain::CreateViewToolbarItems() {
 
   TBTComboBoxBytesPerRow = combo(L"TBTComboBoxBytesPerRow", TCommand::ViewSetBytesPerRow1, 56, false);
   for (const wchar_t* n : kBytesPerRowEntries) TBTComboBoxBytesPerRow->Strings()->Add(n);
+  // The few widths show at once; a list of eight rows would need a scroll bar.
+  TBTComboBoxBytesPerRow->SetMaxVisibleItems(static_cast<int>(std::size(kBytesPerRowEntries)));
   // A typed width counts only when it is one the hex edit can show; the
   // text stays as it was otherwise.
   TBTComboBoxBytesPerRow->SetOnAcceptText([this](TObject*, String& text, bool& accept) {

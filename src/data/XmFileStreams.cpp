@@ -14,6 +14,16 @@ String ExpandFileName(const String& fileName) {
   return out;
 }
 
+namespace {
+
+// A system text ends in a full stop, as the messages that quote it expect.
+String WithFullStop(String text) {
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  return text;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TXmFileStream
 
@@ -90,11 +100,50 @@ TLockableFileStream::~TLockableFileStream() {
   file_.reset();
 }
 
+String TLockableFileStream::WriteRefusal() const {
+  // Shared with everyone: a program that has the file open meets no
+  // conflict here, only what the system allows this program.
+  HANDLE h = CreateFileW(FileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return String();
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT) return String();
+  return WithFullStop(SysErrorMessage(error));
+}
+
+bool TLockableFileStream::ReadLockPossible() const {
+  // The read lock's own access and sharing.
+  HANDLE h = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 HANDLE TLockableFileStream::GetFileHandle() const { return file_ ? file_->Handle() : INVALID_HANDLE_VALUE; }
 
 void TLockableFileStream::AcceptCurrentState() {
   TLockableStream::AcceptCurrentState();
   monitor_->Resync();
+  TakeReadState();
+}
+
+std::optional<TLockableFileStream::TFileState> TLockableFileStream::CurrentState() const {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return TFileState{static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow),
+                    (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime};
+}
+
+void TLockableFileStream::TakeReadState() { readState_ = CurrentState(); }
+
+bool TLockableFileStream::ChangedSinceRead() const {
+  if (!readState_) return false;
+  const std::optional<TFileState> now = CurrentState();
+  return now && *now != *readState_;
 }
 
 void TLockableFileStream::Flush() {
@@ -104,7 +153,19 @@ void TLockableFileStream::Flush() {
 int64_t TLockableFileStream::DoGetSize() { return file_->GetSize(); }
 void TLockableFileStream::DoSetSize(int64_t newSize) { file_->SetSize(newSize); }
 int32_t TLockableFileStream::DoRead(void* buffer, int32_t count) { return file_->Read(buffer, count); }
-int32_t TLockableFileStream::DoWrite(const void* buffer, int32_t count) { return file_->Write(buffer, count); }
+int32_t TLockableFileStream::DoWrite(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  DWORD put = 0;
+  if (WriteFile(file_->Handle(), buffer, static_cast<DWORD>(count), &put, nullptr) || put > 0)
+    return static_cast<int32_t>(put);
+  const DWORD error = GetLastError();
+  const String message = Format(LoadStr(SFileWriteFailed), {WithFullStop(SysErrorMessage(error))});
+  // These are refused before the file takes a byte; other failures (a disk
+  // that filled up or went away) may have come midway.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_LOCK_VIOLATION)
+    throw EWriteRefused(message);
+  throw EWriteError(message);
+}
 int64_t TLockableFileStream::DoSeek(int64_t offset, TSeekOrigin origin) { return file_->Seek(offset, origin); }
 
 void TLockableFileStream::DoLock(int64_t, int64_t, bool forWrite, TLockOptions, const TErrorMessageHandler&) {
@@ -114,10 +175,8 @@ void TLockableFileStream::DoLock(int64_t, int64_t, bool forWrite, TLockOptions, 
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {
-    String msg = e.Message;
-    if (!msg.empty() && msg.back() > L'.') msg += L'.';
-    throw ELockableStreamError(
-        Format(LoadStr(forWrite ? SCannotOpenForWrite : SCannotOpenForRead), {ExpandFileName(FileName), msg}));
+    throw ELockableStreamError(Format(LoadStr(forWrite ? SCannotOpenForWrite : SCannotOpenForRead),
+                                      {ExpandFileName(FileName), WithFullStop(e.Message)}));
   }
 }
 

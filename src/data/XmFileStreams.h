@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "data/XmFileMonitor.h"
 #include "data/XmStreams.h"
@@ -29,13 +30,30 @@ class TLockableFileStream : public TLockableStream {
   ~TLockableFileStream() override;
 
   const String FileName;
+  // Why the file cannot be opened for writing at all (no permission, a
+  // read-only file, a write-protected medium, an immutable file), as the
+  // system says it; empty when it can, or when only another program's use
+  // keeps it from writing for now (a write lock then fails and says so).
+  String WriteRefusal() const;
+  // A read lock would be granted now: the file exists and no program holds
+  // it against reading.
+  bool ReadLockPossible() const;
   // The open file's handle while locked, else INVALID_HANDLE_VALUE (-1).
   HANDLE GetFileHandle() const;
   bool IsVirtual() const override { return false; }
   int64_t SkipUnAccessibleForward(bool needRead, bool needWrite) override;
   int64_t SkipUnAccessibleBackward(bool needRead, bool needWrite) override;
+  // Also takes the file's state as the one read (below).
   void AcceptCurrentState() override;
   void Flush() override;
+  // The file's size and last-write time as the document read them, so that
+  // a save can tell whether another program changed the file since: taken
+  // when an edit layer is made over the stream and after a save.
+  void TakeReadState();
+  // The file's size or last-write time differ from the state taken; false
+  // before one was taken and for a file that cannot be looked at (the save
+  // then fails on its own).
+  bool ChangedSinceRead() const;
   TXmFileOrDirMonitor& Monitor() { return *monitor_; }
 
  protected:
@@ -49,6 +67,13 @@ class TLockableFileStream : public TLockableStream {
   void DoUnlock() override;
 
  private:
+  struct TFileState {
+    int64_t Size = 0;
+    uint64_t LastWriteTime = 0;
+    bool operator==(const TFileState&) const = default;
+  };
+  std::optional<TFileState> CurrentState() const;
+  std::optional<TFileState> readState_;
   std::unique_ptr<TXmFileStream> file_;
   std::unique_ptr<TXmFileOrDirMonitor> monitor_;
 };

@@ -9,6 +9,7 @@
 #include "data/DataStrings.h"
 #include "data/XmStreams.h"
 #include "foundation/XmProgress.h"
+#include "rtl/RtlStrings.h"
 
 namespace {
 
@@ -76,12 +77,27 @@ void TEditStream::MoveBasePiece(int64_t start, int64_t source, int64_t length) {
   saveProgress_ += length;
 }
 
-// From the first call on, the base counts as changed: a write that fails may
-// still have reached part of its range.
+// From the first byte the base takes, it counts as changed. A write the base
+// refused before taking any byte of it (EWriteRefused) leaves it as it was;
+// any other failure may still have reached part of its range.
 void TEditStream::WriteBase(int64_t position, const uint8_t* buffer, int64_t count) {
-  baseWritten_ = true;
   base_->SetPosition(position);
-  base_->WriteBuffer(buffer, count);
+  while (count > 0) {
+    const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(count, 1 << 30));
+    int32_t put = 0;
+    try {
+      put = base_->Write(buffer, chunk);
+    } catch (const EWriteRefused&) {
+      throw;
+    } catch (...) {
+      baseWritten_ = true;
+      throw;
+    }
+    baseWritten_ = true;
+    if (put <= 0) throw EWriteError(LoadStr(SWriteError));
+    buffer += put;
+    count -= put;
+  }
 }
 
 void TEditStream::RedescribeFailedMove(int64_t start, int64_t source, int64_t length, int64_t inPlaceFrom,
@@ -221,7 +237,11 @@ void TEditStream::SaveInPlace() {
         shrinkFailed = Format(LoadStr(SSaveGrewSource), {oldBaseSize, size, e.Message});
       }
     }
-    if (!baseWritten_ && shrinkFailed.empty()) throw;
+    if (!baseWritten_ && shrinkFailed.empty()) {
+      // A cancel is silent; any other failure says that nothing was written.
+      if (dynamic_cast<const EAbort*>(&e)) throw;
+      throw EStreamError(Format(LoadStr(SSaveNothingWritten), {e.Message}));
+    }
     // The base now differs from every state the undo records lead back to.
     baseRewritten_ = true;
     if (!baseWritten_) throw EStreamError(shrinkFailed);

@@ -22,6 +22,9 @@ struct TSection {
 
 KOV_DECLARE_EXCEPTION(ESectionStreamError, EStreamError);
 KOV_DECLARE_EXCEPTION(ELockableStreamError, EStreamError);
+// A write the resource refused before any byte of it arrived there (no
+// write permission, a write-protected medium): the resource is as it was.
+KOV_DECLARE_EXCEPTION(EWriteRefused, EWriteError);
 
 // A stream that can say which byte ranges of it cannot be read or written.
 class TSectionStream : public TStream {

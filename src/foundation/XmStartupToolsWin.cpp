@@ -95,7 +95,10 @@ bool FileExistsNotFolder(std::wstring_view path) {
 bool CreateFolderPath(std::wstring_view path) {
   if (path.empty()) return false;
   String p = RemoveTrailingBackslash(path);
-  if (p.size() <= 2 || FolderExists(p)) return true;
+  // Only a bare drive ("X:") or the root of the current drive is taken as
+  // there; a short relative name is a folder like any other.
+  const bool bareDrive = p.size() == 2 && p[1] == L':';
+  if (p.empty() || bareDrive || FolderExists(p)) return true;
   String parent = RemoveTrailingBackslash(ExtractFileFolder(p));
   if (parent == p) return true;
   // A relative path of one component is made in the current folder.

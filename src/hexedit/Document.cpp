@@ -32,6 +32,8 @@ void TDocument::ReplaceData(TStream* source, TEditAccess access) {
   // The same source again (a refresh): the old layer gives it back instead
   // of freeing it.
   if (source && data_->Base() == source) data_->ReleaseBase();
+  // What the new layer shows is the file as it is now.
+  if (auto* file = dynamic_cast<TLockableFileStream*>(source)) file->TakeReadState();
   std::unique_ptr<TEditStream> fresh;
   try {
     fresh = std::make_unique<TEditStream>(source, access);
@@ -51,6 +53,11 @@ void TDocument::SaveChanges() {
   // more tells the editor, and through it DataChanged, of the state now.
   data_->Changed();
   editor_->Invalidate();
+}
+
+bool TDocument::SourceChangedSinceRead() const {
+  auto* file = dynamic_cast<TLockableFileStream*>(SourceStream);
+  return file && file->ChangedSinceRead();
 }
 
 void TDocument::DataChanged() {
@@ -149,7 +156,10 @@ void TDocument::Refresh() {
   TLockResult result = lrNotGranted;
   if (stream) result = stream->LockAll(false, loReportAsync | loNoRetryAfterFailure);
   try {
-    RefreshPending = false;
+    // A source that could not be read stays due: the window tries again
+    // (another program writing the file may hold it for a while, and its
+    // letting go brings no change notice).
+    RefreshPending = stream && result != lrGranted;
     if (auto* drive = dynamic_cast<TLockableDriveStream*>(stream); drive && result == lrGranted) drive->ReloadBuffer();
     if (!stream)
       data_->CacheSection(0, 0);

@@ -54,6 +54,10 @@ class TDocument {
   // Writes the edits into the source and forgets the undo records (see
   // SaveEditLayer); the editor hears of it through the stream's change notice.
   void SaveChanges();
+  // Another program changed the document's file since the edit layer read
+  // it (size or last-write time): a save in place would put the edits at
+  // offsets that no longer hold what was shown.
+  bool SourceChangedSinceRead() const;
 
   // ----- Where it came from -----
   // The stream the document was opened on; the edit layer owns it once
@@ -66,7 +70,8 @@ class TDocument {
   int32_t SectorSize = 0;
   bool IsSectored() const { return Kind == dkDisk || Kind == dkDiskImage; }
   bool IsFileBacked() const { return Kind == dkFile || Kind == dkDiskImage; }
-  // The source changed while the program was inactive.
+  // The source changed while the program was inactive, or a refresh could
+  // not read it (another program held it).
   bool RefreshPending = false;
   // The last close was refused because the save the user chose there did
   // not complete (failed, or its dialog was cancelled), not because the

@@ -18,6 +18,8 @@ namespace {
 
 // A lock error of a later operation, delivered to the window as WM_APP+1.
 constexpr UINT WM_LOCKERROR = WM_APP + 1;
+// Tries again, once a second, a refresh that could not read the file.
+constexpr UINT_PTR kRefreshRetryTimer = 0x4B52;
 struct TLockErrorRecord {
   String Msg;
   bool ForWrite;
@@ -125,6 +127,10 @@ void TFormHexView::HookDocumentEvents() {
   };
   Document->OnRefreshed = [this](bool granted) {
     if (granted) HideMessageBar();
+    // Another program holding the file (writing it, most likely) sends no
+    // notice when it lets go: the file is read once it can be.
+    if (Document->RefreshPending && dynamic_cast<TLockableFileStream*>(Document->SourceStream) && HandleAllocated())
+      SetTimer(Handle(), kRefreshRetryTimer, 1000, nullptr);
   };
   Document->OnFileNameChanged = [this](TObject*) { FileNameChanged(); };
   Document->OnChange = [this] { DocumentChange(); };
@@ -183,30 +189,54 @@ TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockab
   return form;
 }
 
+namespace {
+
+// The file of a file or disk-image document, locked for reading; a refused
+// lock has been told in the error box and ends in the silent abort. A file
+// the system will not let this program write is opened read-only, and
+// `refusal` says why: typing into it would change nothing.
+std::unique_ptr<TLockableFileStream> OpenLockedFile(TDocumentStatus& status, const String& fileName, bool& readOnly,
+                                                    String& refusal) {
+  auto stream = std::make_unique<TLockableFileStream>(fileName);
+  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(status)) != lrGranted) {
+    stream->Unlock();
+    Abort();
+  }
+  if (!readOnly) {
+    refusal = stream->WriteRefusal();
+    readOnly = !refusal.empty();
+  }
+  return stream;
+}
+
+}  // namespace
+
 TFormHexView* TFormHexView::CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly) {
   std::unique_ptr<TLockableFileStream> stream;
-  if (!fileName.empty()) {
-    stream = std::make_unique<TLockableFileStream>(fileName);
-    if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
-      // The error box has told the user.
-      stream->Unlock();
-      Abort();
-    }
-  }
-  return Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+  String refusal;
+  if (!fileName.empty()) stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
+  TFormHexView* form =
+      Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
+  form->ShowWriteRefusal(refusal);
+  return form;
 }
 
 TFormHexView* TFormHexView::CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName,
                                                 bool readOnly, int32_t sectorSize) {
   // Sectors divide the data: a size below 1 is no size.
   if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
-  auto stream = std::make_unique<TLockableFileStream>(fileName);
-  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(*roles.Status)) != lrGranted) {
-    stream->Unlock();
-    Abort();
-  }
-  return Construct(roles, stream.release(),
-                   [&](TFormHexView* f) { f->InitDiskImageDocument(fileName, readOnly, sectorSize); });
+  String refusal;
+  std::unique_ptr<TLockableFileStream> stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
+  TFormHexView* form = Construct(roles, stream.release(), [&](TFormHexView* f) {
+    f->InitDiskImageDocument(fileName, readOnly, sectorSize);
+  });
+  form->ShowWriteRefusal(refusal);
+  return form;
+}
+
+void TFormHexView::ShowWriteRefusal(const String& refusal) {
+  writeRefusal_ = refusal;
+  if (!refusal.empty()) ShowMessageBar(Format(LoadStr(SOpenedReadOnlyRefused), {refusal}));
 }
 
 TFormHexView* TFormHexView::CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly, const String& processName,
@@ -396,6 +426,19 @@ void TFormHexView::StreamChanged(TObject*) {
     Document->RefreshPending = true;
 }
 
+void TFormHexView::RetryRefresh() {
+  auto* file = dynamic_cast<TLockableFileStream*>(Document->SourceStream);
+  if (!Document->RefreshPending || !file) {
+    KillTimer(Handle(), kRefreshRetryTimer);
+    return;
+  }
+  // While another program is in front, the activation reads it, as for a
+  // change notice; until the file can be read, nothing is tried (and told).
+  if (!Application->Active() || !file->ReadLockPossible()) return;
+  KillTimer(Handle(), kRefreshRetryTimer);
+  RefreshData();
+}
+
 void TFormHexView::StreamMessage(const String& msg, bool forWrite, TLockOptions options) {
   auto* record = new TLockErrorRecord{msg, forWrite, options};
   if (options & loReportAsync) {
@@ -423,6 +466,13 @@ void TFormHexView::WndProc(TMessage& m) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
         Registry().PopupDocumentMenu(this, p);
+        m.Result = 0;
+        return;
+      }
+      break;
+    case WM_TIMER:
+      if (m.WParam == kRefreshRetryTimer) {
+        RetryRefresh();
         m.Result = 0;
         return;
       }
@@ -465,8 +515,12 @@ void TFormHexView::LayoutMessageBar() {
   MessageBarToolBarPanel->SetBounds(width - MessageBarToolBar->Width() - 1, MessageBarToolBarPanel->Top(),
                                     MessageBarToolBar->Width(), MessageBarToolBar->Height());
   TLabel* label = MessageBarMessageLabel;
-  label->SetWidth(std::max(1, width - label->Left() - MessageBarToolBarPanel->Width()));
+  const int room = std::max(1, width - label->Left() - MessageBarToolBarPanel->Width());
+  label->SetWidth(room);
   label->AdjustBounds();
+  // The width measured for one line can fall short of what drawing it takes
+  // (its last character was cut off): the label keeps the room it has.
+  label->SetWidth(room);
   // The label's bottom margin and the panel's bottom padding, 8 each.
   int height = std::max(label->Top() + label->Height(), MessageBarImage->Top() + MessageBarImage->Height()) + 16;
   MessageBarPanel->SetHeight(std::max(height, MessageBarToolBarPanel->Top() + MessageBarToolBarPanel->Height() + 8));
@@ -484,6 +538,8 @@ void TFormHexView::Resize() {
 void TFormHexView::RefreshData() { Document->Refresh(); }
 
 void TFormHexView::FileNameChanged() {
+  // The refusal was the old file's.
+  writeRefusal_.clear();
   SetIconByKind();
   SetCaption(Document->FileName);
   Roles().Tabs->TabStrip().SetCaption(this, GetTabCaption());
@@ -573,7 +629,11 @@ void TFormHexView::DocumentChange() {
   if (ShowsStatus()) UpdateSectorCount();
 }
 
-void TFormHexView::HexEditTriedToModify(TObject*) { Status().FlashReadOnlyPanel(); }
+void TFormHexView::HexEditTriedToModify(TObject*) {
+  Status().FlashReadOnlyPanel();
+  // Read-only because the file refuses writing: the bar says why again.
+  if (!writeRefusal_.empty() && !MessageBarPanel->Visible()) ShowWriteRefusal(writeRefusal_);
+}
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
   allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,

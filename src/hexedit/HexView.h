@@ -107,6 +107,8 @@ class TFormHexView : public TFormMDIChild {
   void FormCloseQuery(bool& canClose);
   void StreamChanged(TObject* sender);
   void StreamMessage(const String& msg, bool forWrite, TLockOptions options);
+  // The retry of a refresh that could not read the file (its timer's tick).
+  void RetryRefresh();
   // The document's events: its data changed, its modified state changed.
   void DocumentChange();
   void DocumentModifiedChanged();
@@ -116,6 +118,10 @@ class TFormHexView : public TFormMDIChild {
   void HexEditFilteredSelText(TObject* sender, const String& message);
   void HexEditTriedToModify(TObject* sender);
   void LayoutMessageBar();
+  // A document opened read-only because its file refuses writing: says so
+  // in the message bar, and again at a key that tries to change it. Nothing
+  // for an empty refusal.
+  void ShowWriteRefusal(const String& refusal);
   void CloseToolButtonClick(TObject* sender);
 
   // The list the document came from; it outlives this window.
@@ -125,6 +131,9 @@ class TFormHexView : public TFormMDIChild {
   bool registered_ = false;
   int64_t LastSelStart = -1;
   int64_t LastSelLength = -1;
+  // The system's reason why the file cannot be written; empty unless the
+  // document was opened read-only for it.
+  String writeRefusal_;
 };
 
 // The lock error handler of the constructors: shows the text in the

@@ -123,9 +123,8 @@ void TTBTDefaultTheme::PaintPageScrollButton(TCanvas* canvas, const RECT& rect, 
   HDC dc = canvas->Handle();
   if (!VisualStylesActive) {
     static constexpr UINT kKinds[4] = {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT};
-    RECT r = rect;
     if (buttonType >= psbUp && buttonType <= psbRight)
-      DrawFrameControl(dc, &r, DFC_SCROLL, kKinds[buttonType - psbUp] | (hot ? DFCS_FLAT : 0));
+      DrawScrollButton(dc, rect, kKinds[buttonType - psbUp] | (hot ? DFCS_FLAT : 0));
     return;
   }
   DrawThemed(ToolbarTheme, dc, TP_BUTTON, hot ? TS_PRESSED : TS_HOT, rect);

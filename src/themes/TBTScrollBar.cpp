@@ -9,6 +9,7 @@
 #include "themes/TBTThemes.h"
 #include "themes/TBTUtils.h"
 #include "rtl/ScopeExit.h"
+#include "toolbar/TBCaptionGlyphs.h"
 
 namespace {
 
@@ -223,8 +224,7 @@ void TTBTScrollBar::Paint(TCanvas* Canvas) {
                                 : (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
       if (!enabled) flags |= DFCS_INACTIVE;
       if (pushed) flags |= DFCS_PUSHED | DFCS_FLAT;
-      RECT rr = r;
-      DrawFrameControl(dc, &rr, DFC_SCROLL, flags);
+      DrawScrollButton(dc, r, flags);
     }
   }
 

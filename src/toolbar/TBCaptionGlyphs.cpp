@@ -5,14 +5,16 @@
 
 namespace {
 
-// The glyphs are designed on a square of 16 units; a unit is the square's
-// side / 16 pixels.
+// The caption glyphs are designed on a square of 16 units (a unit is the
+// square's side / 16 pixels); the arrows as the system lays out its own.
 class TGlyphCanvas {
  public:
-  TGlyphCanvas(int width, int height)
+  // The square of the button's smaller side less `inset`, centred (at least
+  // `least` pixels).
+  TGlyphCanvas(int width, int height, int inset, int least)
       : w_(width), h_(height), bits_(static_cast<size_t>(std::max(width, 0) * std::max(height, 0)), false) {
     const int side = std::min(width, height);
-    size_ = std::max(side - 6, 5);
+    size_ = std::max(side - inset, least);
     left_ = (width - size_) / 2;
     top_ = (height - size_) / 2;
   }
@@ -48,6 +50,27 @@ class TGlyphCanvas {
       }
     }
   }
+  // An arrow as the system draws its scroll arrows on the cell (the canvas
+  // square): a tip of one pixel on the cell's middle line (at 15/32 of the
+  // cell), widening by a pixel on each side per row (per column for left and
+  // right) over n rows, at least 3 and otherwise 0.29 of the cell. The tip of
+  // an up or left arrow lies 5/16 of the cell in, that of a down or right
+  // arrow on the pixel before 703/1024 of it.
+  void Arrow(TTBCaptionGlyph glyph) {
+    const int e = size_, n = std::max(3, 29 * e / 100), middle = 15 * e / 32;
+    const bool vertical = glyph == cgArrowUp || glyph == cgArrowDown;
+    const bool back = glyph == cgArrowUp || glyph == cgArrowLeft;
+    const int tip = back ? 5 * e / 16 : 703 * e / 1024 - 1;
+    for (int i = 0; i < n; ++i) {
+      const int along = tip + (back ? i : -i);
+      for (int across = middle - i; across <= middle + i; ++across) {
+        if (vertical)
+          Set(left_ + across, top_ + along);
+        else
+          Set(left_ + along, top_ + across);
+      }
+    }
+  }
   std::vector<bool> Take() { return std::move(bits_); }
 
  private:
@@ -58,7 +81,13 @@ class TGlyphCanvas {
 }  // namespace
 
 std::vector<bool> CaptionGlyphMask(TTBCaptionGlyph Glyph, int Width, int Height) {
-  TGlyphCanvas c(Width, Height);
+  if (Glyph >= cgArrowUp) {
+    // The cell is the button's square less a pixel all round.
+    TGlyphCanvas c(Width, Height, 2, 1);
+    if (Width > 0 && Height > 0) c.Arrow(Glyph);
+    return c.Take();
+  }
+  TGlyphCanvas c(Width, Height, 6, 5);
   if (Width <= 0 || Height <= 0) return c.Take();
   const int side = c.Thick(1), bar = std::max(2, c.Thick(2.5));
   switch (Glyph) {
@@ -81,6 +110,8 @@ std::vector<bool> CaptionGlyphMask(TTBCaptionGlyph Glyph, int Width, int Height)
       c.Window(fl, ft, fr, fb, side, bar);
       break;
     }
+    default:
+      break;
   }
   return c.Take();
 }

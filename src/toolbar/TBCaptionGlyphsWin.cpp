@@ -1,5 +1,5 @@
-// Caption buttons as the system draws them, with the glyphs drawn here when
-// the system lacks its symbol font.
+// Caption and scroll buttons as the system draws them, with the glyphs drawn
+// here when the system lacks its symbol font.
 #include <windows.h>
 
 #include "toolbar/TBCaptionGlyphs.h"
@@ -50,7 +50,31 @@ void PaintMask(HDC dc, const RECT& r, const std::vector<bool>& mask, int dx, int
     }
 }
 
+// The system's own button of `type` (its face and edges, with whatever it
+// makes of the missing glyph), the inside of its edges filled with the face
+// again, then the glyph from the mask in the button-text colour, embossed
+// when inactive.
+void DrawGlyphButton(HDC dc, const RECT& r, UINT type, UINT state, TTBCaptionGlyph glyph, int pushedShift) {
+  RECT button = r;
+  DrawFrameControl(dc, &button, type, state);
+  const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  if (inside.right > inside.left && inside.bottom > inside.top) FillRect(dc, &inside, GetSysColorBrush(COLOR_BTNFACE));
+  RECT at = r;
+  if (state & DFCS_PUSHED) OffsetRect(&at, pushedShift, pushedShift);
+  DrawCaptionGlyph(dc, at, glyph, !(state & DFCS_INACTIVE));
+}
+
 }  // namespace
+
+void DrawCaptionGlyph(HDC DC, const RECT& R, TTBCaptionGlyph Glyph, bool Enabled) {
+  const std::vector<bool> mask = CaptionGlyphMask(Glyph, R.right - R.left, R.bottom - R.top);
+  if (Enabled) {
+    PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNTEXT));
+    return;
+  }
+  PaintMask(DC, R, mask, 1, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNSHADOW));
+}
 
 bool SystemHasCaptionGlyphFont() {
   static const bool found = AsksGiveTheSymbolFont();
@@ -63,14 +87,23 @@ void DrawCaptionButton(HDC DC, const RECT& R, UINT State) {
     DrawFrameControl(DC, &r, DFC_CAPTION, State);
     return;
   }
-  DrawFrameControl(DC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (State & (DFCS_PUSHED | DFCS_FLAT | DFCS_MONO)));
   // The glyph stays in place while pushed, as the system's caption glyphs
   // do where this is needed (the sunken edge shows the press).
-  const std::vector<bool> mask = CaptionGlyphMask(GlyphOf(State), R.right - R.left, R.bottom - R.top);
-  if (State & DFCS_INACTIVE) {
-    PaintMask(DC, R, mask, 1, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNSHADOW));
-  } else {
-    PaintMask(DC, R, mask, 0, 0, GetSysColor(COLOR_BTNTEXT));
+  DrawGlyphButton(DC, R, DFC_CAPTION, State, GlyphOf(State), 0);
+}
+
+void DrawScrollButton(HDC DC, const RECT& R, UINT State) {
+  RECT r = R;
+  if (SystemHasCaptionGlyphFont()) {
+    DrawFrameControl(DC, &r, DFC_SCROLL, State);
+    return;
   }
+  TTBCaptionGlyph glyph = cgArrowDown;
+  switch (State & 0xFF) {
+    case DFCS_SCROLLUP: glyph = cgArrowUp; break;
+    case DFCS_SCROLLLEFT: glyph = cgArrowLeft; break;
+    case DFCS_SCROLLRIGHT: glyph = cgArrowRight; break;
+    default: break;
+  }
+  DrawGlyphButton(DC, R, DFC_SCROLL, State, glyph, 1);
 }

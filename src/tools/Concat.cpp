@@ -1,12 +1,61 @@
 #include "tools/Concat.h"
 
+#include <commctrl.h>
+
 #include "foundation/XmMessageBoxes.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
 #include "tools/WinXmToolFileSystem.h"
 #include "tools/XmFileTools.h"
+#include "toolbar/TBCaptionGlyphs.h"
 
 using namespace tooldialogs;
+
+namespace {
+
+// A button showing an arrow of the system's symbol font: that font's
+// character where the system has the font, else the same arrow drawn over
+// the button once it has painted itself, on a cell of its font's height (a
+// text font standing in would show the character's digit).
+class TArrowButton : public TButton {
+ public:
+  using TButton::TButton;
+  void ShowArrow(TTBCaptionGlyph glyph, const wchar_t* character) {
+    glyph_ = glyph;
+    if (!SystemHasCaptionGlyphFont()) return;
+    SetCaption(character);
+    Font()->SetName(L"Marlett");
+    // Asked for with another character set, Wine gives a text font.
+    Font()->SetCharset(SYMBOL_CHARSET);
+  }
+
+ protected:
+  void WndProc(TMessage& m) override {
+    const auto* draw = m.Msg == CN_NOTIFY ? reinterpret_cast<const NMCUSTOMDRAW*>(m.LParam) : nullptr;
+    if (draw && draw->hdr.code == NM_CUSTOMDRAW && !SystemHasCaptionGlyphFont()) {
+      if (draw->dwDrawStage == CDDS_PREPAINT) {
+        m.Result = CDRF_NOTIFYPOSTPAINT;
+        return;
+      }
+      if (draw->dwDrawStage == CDDS_POSTPAINT) {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(draw->hdc, &tm);
+        const int side = tm.tmHeight + 2;
+        const RECT& r = draw->rc;
+        const int left = (r.left + r.right - side) / 2, top = (r.top + r.bottom - side) / 2;
+        DrawCaptionGlyph(draw->hdc, RECT{left, top, left + side, top + side}, glyph_, Enabled());
+        m.Result = CDRF_DODEFAULT;
+        return;
+      }
+    }
+    TButton::WndProc(m);
+  }
+
+ private:
+  TTBCaptionGlyph glyph_ = cgArrowUp;
+};
+
+}  // namespace
 
 TFormConcat::TFormConcat(TComponent* owner) : TXmForm(owner) {
   SetName(L"FormConcat");
@@ -37,19 +86,18 @@ TFormConcat::TFormConcat(TComponent* owner) : TXmForm(owner) {
       key = 0;
     }
   };
-  // Up and down arrows of the Marlett symbol font.
-  auto moveButton = [this](const wchar_t* name, const wchar_t* glyph, int hint, int delta) {
-    auto* b = Add<TButton>(this, GroupBoxFiles, name, 335, 20, 24, 24);
-    b->SetCaption(glyph);
-    b->Font()->SetName(L"Marlett");
+  auto moveButton = [this](const wchar_t* name, TTBCaptionGlyph glyph, const wchar_t* character, int hint,
+                           int delta) {
+    auto* b = Add<TArrowButton>(this, GroupBoxFiles, name, 335, 20, 24, 24);
+    b->ShowArrow(glyph, character);
     b->Hint = LoadStr(hint);
     b->ShowHint = true;
     b->SetAnchors(akTop | akRight);
     b->OnClick = [this, delta](TObject*) { MoveSelected(delta); };
     return b;
   };
-  ButtonMoveUp = moveButton(L"ButtonMoveUp", L"5", SConcatMoveUp, -1);
-  ButtonMoveDown = moveButton(L"ButtonMoveDown", L"6", SConcatMoveDown, 1);
+  ButtonMoveUp = moveButton(L"ButtonMoveUp", cgArrowUp, L"5", SConcatMoveUp, -1);
+  ButtonMoveDown = moveButton(L"ButtonMoveDown", cgArrowDown, L"6", SConcatMoveDown, 1);
 
   auto listButton = [this](const wchar_t* name, int caption, int left) {
     auto* b = Add<TButton>(this, GroupBoxFiles, name, left, 172, 75, 25);

@@ -312,6 +312,46 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
 }
 
+// Another program wrote into the file after the document read it, before
+// the change was heard of (the notice is still on its way: no message was
+// handled since), and the user typed into the document meanwhile: a save in
+// place would put the typed byte at an offset that no longer holds what
+// was shown, and cut what was appended. It asks first, naming the file; No
+// leaves the file as the other program left it, Yes saves. An unchanged
+// file is saved without a word (the tests above).
+TEST_F(DocumentFiles, SavingInPlaceOverAFileChangedSinceItWasReadAsksFirst) {
+  String f = Folder.Write(L"data.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  std::vector<uint8_t> changed = Bytes(16);
+  changed[5] = 0xEE;
+  changed.insert(changed.end(), 4, 0x77);
+  Folder.Write(L"data.bin", changed);
+  TypeHex(doc, L"41");
+  for (int answer : {IDNO, IDYES}) {
+    TBoxAnswer box(answer);
+    if (answer == IDNO) {
+      EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+      EXPECT_EQ(TTempFolder::Read(f), changed);
+      EXPECT_TRUE(doc->HexEdit->Modified());
+      EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"})) << "no backup either";
+    } else {
+      EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+      EXPECT_FALSE(doc->HexEdit->Modified());
+    }
+    EXPECT_NE(box.Text.find(L"\"" + f + L"\""), String::npos) << box.Text;
+    EXPECT_NE(box.Text.find(L"changed by another program"), String::npos) << box.Text;
+  }
+  // The document's length, with the typed byte; the rest as the file holds it.
+  std::vector<uint8_t> saved(changed.begin(), changed.begin() + 16);
+  saved[0] = 0x41;
+  EXPECT_EQ(TTempFolder::Read(f), saved);
+  // Saved, it is the file as read: the next save asks nothing.
+  TypeHex(doc, L"42");
+  TBoxAnswer none(IDNO);
+  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+  EXPECT_EQ(none.Boxes, 0) << none.Text;
+}
+
 TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
   TFormHexView* doc = Open(L"");
   doc->HexEdit->SetInsertMode(true);

@@ -12,6 +12,8 @@
 #include "app/DrawnImages.h"
 #include "inspector/DataInspectorFrame.h"
 #include "inspector/XmPropertyGrid.h"
+#include "themes/TBTComboItems.h"
+#include "themes/TBTListItems.h"
 #include "themes/TBTThemes.h"
 #include "themes/TBTToolbar.h"
 #include "themes/TBTZudadez2Theme.h"
@@ -189,6 +191,25 @@ TEST_F(MainWindowLook, TheThemeChosenInTheOptionsIsTheOneTheWindowStartsWith) {
   CloseHandle(f);
   Start();
   EXPECT_EQ(ActiveThemeName(), L"Zudadez2");
+}
+
+// The View toolbar's list of row widths opens whole: every width in a row of
+// its own and no scroll bar beside them.
+TEST_F(MainWindowLook, TheBytesPerRowListShowsEveryWidthWithoutAScrollBar) {
+  Start();
+  TTBTComboBoxItem* box = Main->TBTComboBoxBytesPerRow;
+  TTBView* bar = Main->ViewToolbar->View();
+  TTBItemViewer* viewer = bar->Find(box);
+  const RECT r = viewer->BoundsRect();
+  POINT at{r.left, r.bottom};
+  ClientToScreen(Main->ViewToolbar->Handle(), &at);
+  TTBPopupWindow* popup = box->CreatePopup(bar, viewer, false, false, false, at, tbpaLeft);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(box->List()->ViewerCount(), 1);
+  TTBTCustomListViewer* list = box->List()->Viewers(0);
+  EXPECT_EQ(list->VisibleItems(), box->Strings()->Count());
+  EXPECT_EQ(list->ScrollBarWidth(), 0);
+  bar->CloseChildPopups();
 }
 
 // The main window's images are drawn in strips: each comes out as if drawn

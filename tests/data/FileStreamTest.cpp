@@ -10,6 +10,7 @@
 #include "data/XmFileStreams.h"
 #include "data/XmSearch.h"
 #include "gui/Forms.h"
+#include "gui/UnixShell.h"
 #include "NaiveSearch.h"
 
 namespace {
@@ -225,6 +226,84 @@ TEST(LockableFileStream, SavingInPlaceIsNotAnOutsideChange) {
   // A later outside change is still seen.
   f.Write("changed");
   EXPECT_TRUE(PumpUntil([&] { return outside > 0; }, 2000));
+}
+
+// What the system lets this program do with a file, told apart from what
+// another program keeps it from for now: a file nobody holds can be
+// written; one held against writing cannot be for now but is no refusal; one
+// held against everything cannot even be read; an immutable file refuses
+// writing for good, with the system's reason, and reads as any.
+TEST(LockableFileStream, AWriteRefusalIsToldApartFromAnotherProgramsHold) {
+  TempFile f("0123456789");
+  TLockableFileStream s(f.name);
+  struct Case {
+    const char* name;
+    DWORD heldWith;  // sharing of another program's read handle; ~0: none
+    bool refused, readable;
+  } cases[] = {
+      {"nobody holds it", ~DWORD{0}, false, true},
+      {"held against writing", FILE_SHARE_READ, false, true},
+      {"held against everything", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    HANDLE other = c.heldWith == ~DWORD{0} ? INVALID_HANDLE_VALUE
+                                           : CreateFileW(f.name.c_str(), GENERIC_READ, c.heldWith, nullptr,
+                                                         OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(s.WriteRefusal().empty(), !c.refused) << c.name;
+    EXPECT_EQ(s.ReadLockPossible(), c.readable) << c.name;
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  }
+  guitest::TImmutableFile immutable(f.name, TempDir() + L"kov_data_shell" + IntToStr(GetCurrentProcessId()));
+  if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  const String refusal = s.WriteRefusal();
+  EXPECT_NE(refusal.find(SysErrorMessage(ERROR_ACCESS_DENIED)), String::npos) << StringToUtf8(refusal);
+  EXPECT_EQ(refusal.back(), L'.');
+  EXPECT_TRUE(s.ReadLockPossible());
+}
+
+// A file that refuses the bytes of a write that Kov's open handle makes
+// (made immutable while held for writing): EWriteRefused, with the
+// system's reason, and the file as it was.
+TEST(LockableFileStream, AWriteTheFileRefusesRaisesWriteRefused) {
+  TempFile f("0123456789");
+  TLockableFileStream s(f.name);
+  ASSERT_EQ(s.LockAll(true, loReportInDialog), lrGranted);
+  guitest::TImmutableFile immutable(f.name, TempDir() + L"kov_data_shell" + IntToStr(GetCurrentProcessId()));
+  if (!immutable.Made()) {
+    s.Unlock();
+    GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  }
+  s.SetPosition(2);
+  try {
+    s.WriteBuffer("ab", 2);
+    ADD_FAILURE() << "the write went through";
+  } catch (const EWriteRefused& e) {
+    EXPECT_NE(e.Message.find(SysErrorMessage(ERROR_ACCESS_DENIED)), String::npos) << StringToUtf8(e.Message);
+  }
+  s.Unlock();
+  immutable.Release();
+  EXPECT_EQ(f.Read(), "0123456789");
+}
+
+// Whether another program changed the file since the document read it, by
+// its size and last-write time: a rewrite of the same size with a later
+// time counts, a state taken again does not, and the program's own save
+// (its state accepted) does not either.
+TEST(LockableFileStream, ChangedSinceReadComparesSizeAndLastWriteTime) {
+  TempFile f("0123456789");
+  TLockableFileStream s(f.name);
+  EXPECT_FALSE(s.ChangedSinceRead()) << "nothing was read yet";
+  s.TakeReadState();
+  EXPECT_FALSE(s.ChangedSinceRead());
+  f.Write("9876543210");
+  MoveLastWriteTimeOn(f.name);
+  EXPECT_TRUE(s.ChangedSinceRead()) << "same size, later time";
+  s.TakeReadState();
+  EXPECT_FALSE(s.ChangedSinceRead());
+  f.Write("98765432101");
+  EXPECT_TRUE(s.ChangedSinceRead()) << "longer";
+  s.AcceptCurrentState();
+  EXPECT_FALSE(s.ChangedSinceRead());
 }
 
 // Searches of a file through the document's layers (read in blocks):

@@ -224,6 +224,7 @@ TEST(SaveInPlace, FaultsAtFirstMiddleAndLastBlock) {
         // (an enlarged one is cut back) and needs no word about it.
         const bool untouched = reading && which == 0;
         EXPECT_EQ(message.find(L"still holds all its changes") != String::npos, !untouched) << what;
+        EXPECT_EQ(message.find(L"before anything was written") != String::npos, untouched) << what;
         if (untouched) {
           EXPECT_EQ(*d.bytes, d.original) << what;
           EXPECT_EQ(d.edit->BaseRewritten(), false) << what;
@@ -383,6 +384,44 @@ TEST(SaveInPlace, AFailureBeforeTheFirstWriteKeepsTheUndoHistory) {
     EXPECT_EQ(d.UndoAll(), 2) << c.name;
     EXPECT_EQ(d.Text(), "abcdefgh") << c.name;
     EXPECT_FALSE(d.edit.Modified()) << c.name;
+  }
+}
+
+// A source that refuses a write before taking a byte of it (no permission
+// to write) is as it was when the refused write was the first: the error
+// says that nothing was written, and the document keeps its undo history.
+// Refused after an earlier write went through, the source may be partly
+// rewritten, and the error says that.
+TEST(SaveInPlace, AWriteRefusedBeforeTheFirstByteSaysNothingWasWritten) {
+  struct Case {
+    int refusedWrite;
+    bool untouched;
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusedWrite);
+    TRecordedDoc d(Bytes("abcdefgh"));
+    d.Overwrite(1, "X");
+    d.Overwrite(5, "Y");  // a second piece: a second write
+    d.base->WriteCalls = 0;
+    d.base->RefuseAtWrite = c.refusedWrite;
+    String message;
+    try {
+      d.edit.SaveInPlace();
+      ADD_FAILURE() << "no error";
+    } catch (const EStreamError& e) {
+      message = e.Message;
+    }
+    d.base->RefuseAtWrite = 0;
+    EXPECT_NE(message.find(L"Access is denied."), String::npos) << StringToUtf8(message);
+    EXPECT_EQ(message.find(L"before anything was written") != String::npos, c.untouched) << StringToUtf8(message);
+    EXPECT_EQ(message.find(L"partly rewritten") != String::npos, !c.untouched) << StringToUtf8(message);
+    EXPECT_EQ(d.BaseText() == "abcdefgh", c.untouched) << d.BaseText();
+    EXPECT_TRUE(d.edit.Modified());
+    EXPECT_EQ(d.Text(), "aXcdeYgh");
+    EXPECT_EQ(d.undo.Count(), c.untouched ? 2 : 0);
+    d.edit.SaveInPlace();
+    EXPECT_EQ(d.BaseText(), "aXcdeYgh");
+    EXPECT_FALSE(d.edit.Modified());
   }
 }
 

@@ -32,6 +32,9 @@ class TTestBase : public TLockableStream {
   int FailAtWrite = 0;
   // The same for reads.
   int FailAtRead = 0;
+  // The write call that is refused before it writes a byte (no write
+  // permission), 0 for none.
+  int RefuseAtWrite = 0;
   int ReadCalls = 0;
   bool FailSetSize = false;
   // Flush raises this error (empty: it succeeds).
@@ -156,6 +159,7 @@ class TTestBase : public TLockableStream {
   int32_t DoWrite(const void* buffer, int32_t count) override {
     ++WriteCalls;
     if (FailAtWrite && WriteCalls == FailAtWrite) throw EWriteError(L"The device is not ready");
+    if (RefuseAtWrite && WriteCalls == RefuseAtWrite) throw EWriteRefused(L"Access is denied.");
     if (pos_ + count > static_cast<int64_t>(data_->size())) data_->resize(static_cast<size_t>(pos_ + count));
     std::memcpy(data_->data() + pos_, buffer, static_cast<size_t>(count));
     pos_ += count;

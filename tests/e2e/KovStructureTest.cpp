@@ -98,13 +98,6 @@ class KovStructure : public KovToolsSession {
     std::filesystem::remove_all(std::filesystem::path((folder_ + L"Formats").c_str()), ec);
     KovToolsSession::TearDown();
   }
-  HWND StartOn(const String& file) {
-    Start(L"\"" + file + L"\"");
-    HWND main = Main();
-    if (!main || !WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]" && StatusShows(main, L"Offset(h): 0"); }))
-      return nullptr;
-    return main;
-  }
   // The structure panel's tree once the command showed it.
   HWND ShowStructure(HWND main) {
     Command(main, TCommand::AnalyseDataStructure1);

@@ -31,6 +31,15 @@ class KovToolsSession : public KovSession {
     if (main) Front(main);
     return main;
   }
+  // Kov started on the file (a full name), shown with the caret at 0 and in
+  // front; null when that fails.
+  HWND StartOn(const String& file) {
+    Start(L"\"" + file + L"\"");
+    HWND main = Main();
+    if (!main || !WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]" && StatusShows(main, L"Offset(h): 0"); }))
+      return nullptr;
+    return main;
+  }
   // A list view row: its image and the texts of its columns.
   struct TRow {
     int Image = -1;

@@ -461,6 +461,8 @@ TEST(XmStartupToolsWin, CreateFolderPathMakesRelativeFoldersAndNeverAFileIntoOne
   ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
   const String blocker = root + L"\\blocker";
   ASSERT_TRUE(WriteFileBytes(blocker, "x"));
+  const String shortBlocker = root + L"\\bl";
+  ASSERT_TRUE(WriteFileBytes(shortBlocker, "x"));
   struct Case {
     const wchar_t* Path;  // relative to the current folder
     bool Result;
@@ -471,15 +473,23 @@ TEST(XmStartupToolsWin, CreateFolderPathMakesRelativeFoldersAndNeverAFileIntoOne
       {L"two\\three\\", true, L"two\\three"},  // several, with a trailing "\\"
       {L"blocker", false, L""},                 // a file is no folder
       {L"blocker\\sub", false, L""},
+      {L"ab", true, L"ab"},  // short names are folders too, not drives
+      {L"x\\", true, L"x"},
+      {L"bl", false, L""},
+      {L"C:", true, L""},  // a bare drive is taken as there
+      {L"C:\\", true, L""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateFolderPath(c.Path), c.Result) << c.Path;
     if (*c.Made) EXPECT_TRUE(FolderExists(root + L"\\" + c.Made)) << c.Path;
   }
   EXPECT_TRUE(FileExistsNotFolder(blocker));
+  EXPECT_TRUE(FileExistsNotFolder(shortBlocker));
   SetCurrentDirectoryW(previous);
   DeleteFileW(blocker.c_str());
-  for (const wchar_t* d : {L"\\one", L"\\two\\three", L"\\two", L""}) RemoveDirectoryW((root + d).c_str());
+  DeleteFileW(shortBlocker.c_str());
+  for (const wchar_t* d : {L"\\one", L"\\two\\three", L"\\two", L"\\ab", L"\\x", L""})
+    RemoveDirectoryW((root + d).c_str());
 }
 
 TEST(XmStartupToolsWin, FilesVersionsAndProcesses) {

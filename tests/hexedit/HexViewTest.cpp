@@ -4,6 +4,7 @@
 
 #include "data/XmCharFilter.h"
 #include "data/XmEncodings.h"
+#include "gui/UnixShell.h"
 
 namespace {
 
@@ -328,12 +329,74 @@ TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
   // The bar sits below the data, as wide as the window.
   EXPECT_EQ(doc->MessageBarPanel->Top() + doc->MessageBarPanel->Height(), doc->PanelBackground->ClientHeight());
   EXPECT_EQ(doc->HexEdit->Top() + doc->HexEdit->Height(), doc->MessageBarPanel->Top());
+  // A message of one line keeps the room up to the buttons: a label as wide
+  // as its text measured cut the last character off when drawn.
+  doc->ShowMessageBar(L"short.");
+  TLabel* label = doc->MessageBarMessageLabel;
+  EXPECT_EQ(label->Left() + label->Width(), doc->MessageBarToolBarPanel->Left() + 1);
   other.Close();
   // The bar's refresh button runs the main window's refresh.
   doc->RefreshToolButton->Click();
   EXPECT_FALSE(doc->MessageBarPanel->Visible());
   doc->ShowMessageBar(L"again");
   doc->CloseToolButton->Click();
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+}
+
+// Another program writing the file keeps everyone out meanwhile: the
+// refresh its change notice brought cannot read the file and stays due,
+// and the window reads the file once it can (letting go of it brings no
+// notice of its own).
+TEST_F(HexView, ARefreshThatCouldNotReadTheFileIsTriedAgainOnceItCan) {
+  String f = Folder.Write(L"a.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  Application->SetActive(true);
+  TExclusiveOpen other(f);
+  DWORD put = 0;
+  SetFilePointer(other.Handle, 0, nullptr, FILE_END);
+  WriteFile(other.Handle, "more", 4, &put, nullptr);
+  doc->RefreshData();
+  EXPECT_TRUE(doc->Document->RefreshPending);
+  ASSERT_TRUE(WaitFor([&] { return doc->MessageBarPanel->Visible(); }));
+  // Not read while it is held.
+  EXPECT_FALSE(WaitFor([&] { return !doc->Document->RefreshPending; }, 1500));
+  other.Close();
+  EXPECT_TRUE(WaitFor([&] { return !doc->Document->RefreshPending; }, 5000));
+  std::vector<uint8_t> now = Bytes(16);
+  now.insert(now.end(), {'m', 'o', 'r', 'e'});
+  EXPECT_EQ(DocumentData(doc), now);
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+}
+
+// A file the system will not let this program write (made immutable: no
+// user may) opens read-only, file or disk image, and the message bar says
+// why; a key that tries to change it says so again after the bar was
+// closed.
+TEST_F(HexView, AFileTheSystemWillNotLetUsWriteOpensReadOnlyAndSaysWhy) {
+  String f = Folder.Write(L"fixed.bin", Bytes(16));
+  guitest::TImmutableFile immutable(f, Folder.File(L"shell-done"));
+  if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  String reason = SysErrorMessage(ERROR_ACCESS_DENIED);
+  if (reason.back() != L'.') reason += L'.';
+  const String expected = Format(LoadStr(SOpenedReadOnlyRefused), {reason});
+  for (bool image : {false, true}) {
+    SCOPED_TRACE(image ? "disk image" : "file");
+    TFormHexView* doc = image ? TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, 512) : Open(f);
+    Settle();
+    EXPECT_TRUE(doc->HexEdit->ReadOnly());
+    EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
+    EXPECT_TRUE(doc->MessageBarPanel->Visible());
+    EXPECT_EQ(doc->MessageBarMessageLabel->Caption(), expected);
+    doc->CloseToolButton->Click();
+    const int flashes = Main->ReadOnlyFlashes;
+    TypeHex(doc, L"41");
+    EXPECT_GT(Main->ReadOnlyFlashes, flashes);
+    EXPECT_TRUE(doc->MessageBarPanel->Visible());
+    EXPECT_EQ(DocumentData(doc), Bytes(16));
+    EXPECT_TRUE(CloseAndWait(doc));
+  }
+  // Asked for read-only, it says nothing.
+  TFormHexView* doc = Open(f, true);
   EXPECT_FALSE(doc->MessageBarPanel->Visible());
 }
 

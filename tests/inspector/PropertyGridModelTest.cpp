@@ -149,6 +149,43 @@ TEST(PropertyGridModel, TopRowIsClampedToFullLastPage) {
   EXPECT_FALSE(g.ScrollBarVisible());
 }
 
+// The window scrolls its pixels by the move it is told (old top row less
+// new: positive moves the rows down), so each move must be the one the clamp
+// let happen, from every way the top row changes.
+TEST(PropertyGridModel, EachTopRowMoveIsReportedAsOldLessNewAfterTheClamp) {
+  TTestGrid g;
+  for (int i = 0; i < 20; ++i) g.Rows[i] = {std::to_wstring(i), L""};
+  g.SetRowCount(20);
+  g.Layout(100);  // 5 rows wholly visible: the top row goes up to 15
+  struct Case {
+    int32_t set, move;
+  };
+  for (Case t : {Case{3, -3}, Case{1000, -12}, Case{15, 0}, Case{14, 1}, Case{-7, 14}}) {
+    g.TopRowMoves.clear();
+    g.SetTopRow(t.set);
+    EXPECT_EQ(g.TopRowMoves, std::vector<int32_t>{t.move}) << t.set;
+  }
+  // Bringing the active row into view moves by just what it takes.
+  g.SetActiveRow(9);
+  g.TopRowMoves.clear();
+  g.ScrollActiveRowIntoView();
+  g.SetActiveRow(2);
+  g.ScrollActiveRowIntoView();
+  EXPECT_EQ(g.TopRowMoves, (std::vector<int32_t>{-5, 3}));
+  // A client twice as high pulls the top row back from 15 to 10.
+  g.SetTopRow(15);
+  g.TopRowMoves.clear();
+  g.Layout(200);
+  EXPECT_EQ(g.TopRowMoves, std::vector<int32_t>{5});
+  // An auto-scroll tick reports its move too.
+  g.Layout(100);
+  g.SetTopRow(0);
+  g.UpdateAutoScroll(130);  // two rows a tick
+  g.TopRowMoves.clear();
+  g.AutoScrollTick(150, 130);
+  EXPECT_EQ(g.TopRowMoves, std::vector<int32_t>{-2});
+}
+
 TEST(PropertyGridModel, MoreRowsWithTheSameLayoutStillWidenTheScrollRange) {
   TTestGrid g;
   g.SetRowCount(100);

@@ -1,7 +1,9 @@
 // The guarded heap: each fault it exists for, made to happen in a child run
 // of this program (with and without KOV_GUARDED_HEAP=1), which must end with
-// a report naming the access, the function and its file:line; and every
-// form of new and delete, in whichever mode this program itself runs.
+// a report naming the access, the function and its file:line: for blocks on
+// pages of their own (every block with KOV_GUARDED_HEAP_PAGES_FROM=0) and
+// for the small blocks carved from runs; and every form of new and delete,
+// in whichever mode this program itself runs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,6 +41,12 @@ T* Opaque(T* p) {
 struct TRecord {
   int Values[10];
 };
+// Above KOV_GUARDED_HEAP_PAGES_FROM's default: on pages of its own.
+struct TPageSized {
+  char Bytes[2000];
+};
+__attribute__((noinline)) TPageSized* MakePageSizedHere() { return new TPageSized; }
+__attribute__((noinline)) TPageSized* MakePageSizedThere() { return new TPageSized; }
 
 __attribute__((noinline)) void WriteAfterFree(TRecord* r) { Opaque(r)->Values[3] = 7; }
 __attribute__((noinline)) int ReadAfterFree(TRecord* r) { return Opaque(r)->Values[9]; }
@@ -57,6 +65,24 @@ __attribute__((noinline)) void FreeArrayAsScalar(int* p) {
   asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void WriteThroughNull(int* p) { *Opaque(p) = 1; }
+__attribute__((noinline)) void WriteBeforeStart(char* p) { Opaque(p)[-1] = 1; }
+
+struct TLink {
+  TLink* Next;
+  int Value;
+};
+__attribute__((noinline)) int ReadThroughFreed(TLink* l) { return Opaque(l)->Next->Value; }
+
+// A run (16 pages) holds 819 records with their margins. Of 3000 records,
+// the 1000th lies in a run that one of them opened and the carving has left:
+// once all are freed, that run has no live block.
+TRecord* FreedRecordOfAReleasedRun() {
+  std::vector<TRecord*> records;
+  records.reserve(3000);
+  for (int i = 0; i < 3000; ++i) records.push_back(new TRecord{});
+  for (TRecord* r : records) delete r;
+  return records[1000];
+}
 
 struct alignas(64) TWide {
   char Bytes[100];
@@ -120,31 +146,86 @@ int RunChild(const std::string& mode) {
       DispatchMessageW(&m);
       if (m.message == WM_APP) break;
     }
+  } else if (mode == "run-read-after-free") {
+    std::printf("%d\n", ReadAfterFree(FreedRecordOfAReleasedRun()));
+  } else if (mode == "run-write-after-free") {
+    WriteAfterFree(FreedRecordOfAReleasedRun());
+  } else if (mode == "run-freed-pointer") {
+    // Live neighbours keep the freed block's run in use: it reads as 0xfd.
+    auto* before = new TLink{};
+    auto* link = new TLink{new TLink{nullptr, 5}, 1};
+    auto* after = new TLink{};
+    delete link;
+    std::printf("%d\n", ReadThroughFreed(link));
+    delete before;
+    delete after;
+  } else if (mode == "run-write-after-free-found-later" || mode == "run-write-after-free-found-at-exit") {
+    // Past a run's worth of blocks freed again: the three lie in a run no
+    // block made before (this function's argument) shares.
+    static TRecord* fillers[1000];
+    for (TRecord*& f : fillers) f = new TRecord{};
+    auto* before = new TRecord{};
+    auto* r = new TRecord{};
+    auto* after = new TRecord{};
+    for (TRecord* f : fillers) delete f;
+    delete r;
+    WriteAfterFree(r);
+    std::printf("written unnoticed\n");
+    std::fflush(stdout);
+    if (mode == "run-write-after-free-found-at-exit") return 0;
+    // Once the carving has left the run and no block of it is live, the
+    // run goes.
+    delete before;
+    delete after;
+    for (TRecord*& f : fillers) f = new TRecord{};
+    for (TRecord* f : fillers) delete f;
+  } else if (mode == "write-before-start") {
+    char* p = new char[13];
+    WriteBeforeStart(p);
+    delete[] p;
   } else if (mode == "null-write") {
     WriteThroughNull(nullptr);
   } else if (mode == "probe") {
-    // Whether the page after a 13-byte block is out of reach (16 bytes on:
-    // past the block's rounding).
-    char* p = new char[13];
+    // Whether the page after a block of 4096 bytes is out of reach.
+    char* p = new char[4096];
     MEMORY_BASIC_INFORMATION info{};
-    VirtualQuery(p + 16, &info, sizeof info);
+    VirtualQuery(p + 4096, &info, sizeof info);
     bool guarded = info.State != MEM_COMMIT || info.Protect == PAGE_NOACCESS;
     std::printf("enabled=%d guarded=%d\n", GuardedHeap::Enabled() ? 1 : 0, guarded ? 1 : 0);
     delete[] p;
     return 0;
   } else if (mode == "over-the-limit") {
-    // KOV_GUARDED_HEAP_MAX_LIVE=10: the rest come from the C heap and go back to it.
-    std::vector<std::unique_ptr<int>> blocks;
-    for (int i = 0; i < 100; ++i) blocks.push_back(std::make_unique<int>(i));
+    // KOV_GUARDED_HEAP_MAX_LIVE=10: further blocks of pages of their own
+    // come from the C heap and go back to it.
+    std::vector<std::unique_ptr<TPageSized>> blocks;
+    blocks.reserve(100);
+    for (int i = 0; i < 100; ++i) {
+      blocks.push_back(std::make_unique<TPageSized>());
+      blocks.back()->Bytes[0] = static_cast<char>(i);
+    }
     GuardedHeap::TStats s = GuardedHeap::Stats();
     for (int i = 0; i < 100; ++i)
-      if (*blocks[i] != i) return 2;
+      if (blocks[i]->Bytes[0] != static_cast<char>(i)) return 2;
     blocks.clear();
-    std::printf("live=%zu unguarded=%zu\n", s.Live, s.Unguarded);
+    std::printf("pages=%zu unguarded=%zu\n", s.LivePageBlocks, s.Unguarded);
+    return 0;
+  } else if (mode == "site-pages") {
+    // 1000 blocks of page size from one site, then one from another.
+    std::vector<TPageSized*> blocks;
+    blocks.reserve(1001);
+    size_t before = GuardedHeap::Stats().LivePageBlocks;
+    for (int i = 0; i < 1000; ++i) blocks.push_back(MakePageSizedHere());
+    size_t fromOneSite = GuardedHeap::Stats().LivePageBlocks - before;
+    before += fromOneSite;
+    blocks.push_back(MakePageSizedThere());
+    std::printf("one site=%zu another=%zu\n", fromOneSite, GuardedHeap::Stats().LivePageBlocks - before);
+    for (TPageSized* b : blocks) delete b;
     return 0;
   } else if (mode == "quarantine") {
     // KOV_GUARDED_HEAP_QUARANTINE_MB=1: at most 1 MiB of freed blocks kept.
-    for (int i = 0; i < 1000; ++i) delete new TRecord{};
+    for (int i = 0; i < 1000; ++i) delete new TPageSized;
+    std::printf("quarantined=%zu\n", GuardedHeap::Stats().Quarantined);
+    for (int i = 0; i < 20000; ++i) delete new TRecord{};
     std::printf("quarantined=%zu\n", GuardedHeap::Stats().Quarantined);
     return 0;
   } else {
@@ -158,18 +239,23 @@ using rtltest::StartChild;
 using rtltest::TChildRun;
 
 const std::vector<std::string> kGuarded{"KOV_GUARDED_HEAP=1"};
+// Every block on pages of its own.
+const std::vector<std::string> kEveryBlockOnPages{"KOV_GUARDED_HEAP=1", "KOV_GUARDED_HEAP_PAGES_FROM=0",
+                                                  "KOV_GUARDED_HEAP_SITE_PAGES=0"};
 
 struct TFaultCase {
+  const char* Name;
   const char* Mode;
+  bool EveryBlockOnPages;
   const char* Report;    // the report's first line says this
-  const char* Function;  // the faulting frame's function
+  const char* Function;  // the first frame's function: the access, or the free or check that found it
 };
 
 class GuardedHeapFault : public testing::TestWithParam<TFaultCase> {};
 
 TEST_P(GuardedHeapFault, EndsTheProgramWithAReportNamingTheFunctionAndLine) {
   const TFaultCase& c = GetParam();
-  TChildRun run = StartChild(c.Mode, kGuarded);
+  TChildRun run = StartChild(c.Mode, c.EveryBlockOnPages ? kEveryBlockOnPages : kGuarded);
   EXPECT_EQ(run.ExitCode, kAccessViolation) << run.Output;
   EXPECT_EQ(run.Output.find("no fault"), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find(std::string("Guarded heap: ") + c.Report), std::string::npos) << run.Output;
@@ -183,24 +269,56 @@ TEST_P(GuardedHeapFault, EndsTheProgramWithAReportNamingTheFunctionAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, GuardedHeapFault,
-    testing::Values(TFaultCase{"write-after-free", "write of freed memory", "WriteAfterFree"},
-                    TFaultCase{"read-after-free", "read of freed memory", "ReadAfterFree"},
-                    TFaultCase{"read-past-end", "read of 0x", "ReadPastEnd"},
-                    TFaultCase{"write-past-end", "write of 0x", "WritePastEnd"},
-                    TFaultCase{"aligned-after-free", "write of freed memory", "WriteAfterAlignedFree"},
-                    TFaultCase{"window-procedure", "write of freed memory", "TouchFreedInWindowProc"},
-                    TFaultCase{"write-into-tail", "a write 1 bytes past the end of the block", "RunChild"},
-                    TFaultCase{"double-free", "the block is freed twice", "FreeTwice"},
-                    TFaultCase{"mismatched-free", "a block made by new[] is freed by delete", "FreeArrayAsScalar"}),
+    testing::Values(
+        // Blocks on pages of their own: found at the instruction.
+        TFaultCase{"write-after-free", "write-after-free", true, "write of freed memory", "WriteAfterFree"},
+        TFaultCase{"read-after-free", "read-after-free", true, "read of freed memory", "ReadAfterFree"},
+        TFaultCase{"read-past-end", "read-past-end", true, "read of 0x", "ReadPastEnd"},
+        TFaultCase{"write-past-end", "write-past-end", false, "write of 0x", "WritePastEnd"},
+        TFaultCase{"aligned-after-free", "aligned-after-free", false, "write of freed memory", "WriteAfterAlignedFree"},
+        TFaultCase{"window-procedure", "window-procedure", true, "write of freed memory", "TouchFreedInWindowProc"},
+        TFaultCase{"write-into-tail", "write-into-tail", true, "a write 1 bytes past the end of the block", "RunChild"},
+        // Blocks of runs.
+        TFaultCase{"write-into-margin", "write-into-tail", false, "a write 1 bytes past the end of the block", "RunChild"},
+        TFaultCase{"write-before-start", "write-before-start", false, "a write 1 bytes before the start of the block",
+                   "RunChild"},
+        TFaultCase{"run-read-after-free", "run-read-after-free", false, "read of freed memory", "ReadAfterFree"},
+        TFaultCase{"run-write-after-free", "run-write-after-free", false, "write of freed memory", "WriteAfterFree"},
+        TFaultCase{"run-freed-pointer", "run-freed-pointer", false, "read through a pointer read from freed memory",
+                   "ReadThroughFreed"},
+        TFaultCase{"run-write-after-free-found-later", "run-write-after-free-found-later", false,
+                   "a write of freed memory", "RunChild"},
+        TFaultCase{"double-free", "double-free", false, "the block is freed twice", "FreeTwice"},
+        TFaultCase{"mismatched-free", "mismatched-free", false, "a block made by new[] is freed by delete",
+                   "FreeArrayAsScalar"}),
     [](const testing::TestParamInfo<TFaultCase>& info) {
-      std::string name = info.param.Mode;
+      std::string name = info.param.Name;
       for (char& ch : name)
         if (ch == '-') ch = '_';
       return name;
     });
 
+// A write into a freed block whose run stays in use is found later, with
+// the stacks of its free and allocation: when its run goes, or at the end.
+TEST(GuardedHeap, AWriteIntoAFreedBlockOfARunIsFoundWhenTheRunGoesOrAtTheEnd) {
+  for (const char* mode : {"run-write-after-free-found-later", "run-write-after-free-found-at-exit"}) {
+    TChildRun run = StartChild(mode, kGuarded);
+    EXPECT_EQ(run.ExitCode, kAccessViolation) << run.Output;
+    // The write itself went unnoticed.
+    EXPECT_NE(run.Output.find("written unnoticed"), std::string::npos) << run.Output;
+    const char* when = std::string(mode).ends_with("at-exit") ? "found at the program's end" : "found when its run was released";
+    EXPECT_NE(run.Output.find(when), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("(offset 12 in the block"), std::string::npos) << run.Output;
+    size_t freed = run.Output.find("freed by:"), allocated = run.Output.find("allocated by:");
+    ASSERT_NE(freed, std::string::npos) << run.Output;
+    ASSERT_NE(allocated, std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("RunChild", freed), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("RunChild", allocated), std::string::npos) << run.Output;
+  }
+}
+
 TEST(GuardedHeap, ReportsTheAllocationAndTheFreeOfAUsedBlock) {
-  TChildRun run = StartChild("write-after-free", kGuarded);
+  TChildRun run = StartChild("write-after-free", kEveryBlockOnPages);
   size_t freed = run.Output.find("freed by:"), allocated = run.Output.find("allocated by:");
   ASSERT_NE(freed, std::string::npos) << run.Output;
   ASSERT_NE(allocated, std::string::npos) << run.Output;
@@ -229,22 +347,43 @@ TEST(GuardedHeap, ReportsOtherCrashesWithTheirStackToo) {
 TEST(GuardedHeap, BlocksBeyondTheLiveLimitComeFromTheCHeapAndGoBackToIt) {
   TChildRun run = StartChild("over-the-limit", {"KOV_GUARDED_HEAP=1", "KOV_GUARDED_HEAP_MAX_LIVE=10"});
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
-  unsigned live = 0, unguarded = 0;
-  const char* at = std::strstr(run.Output.c_str(), "live=");
-  ASSERT_TRUE(at && std::sscanf(at, "live=%u unguarded=%u", &live, &unguarded) == 2) << run.Output;
-  EXPECT_EQ(live, 10u);
+  unsigned pages = 0, unguarded = 0;
+  const char* at = std::strstr(run.Output.c_str(), "pages=");
+  ASSERT_TRUE(at && std::sscanf(at, "pages=%u unguarded=%u", &pages, &unguarded) == 2) << run.Output;
+  EXPECT_EQ(pages, 10u);
   EXPECT_GE(unguarded, 90u);
 }
 
+// A site's first 256 blocks get pages of their own, then every 64th; the
+// count is the site's own.
+TEST(GuardedHeap, ASiteThatMakesManyBlocksGetsPagesForItsFirstOnesThenForEvery64th) {
+  for (const char* limit : {"", "KOV_GUARDED_HEAP_SITE_PAGES=0"}) {
+    std::vector<std::string> environment{"KOV_GUARDED_HEAP=1"};
+    if (*limit) environment.push_back(limit);
+    TChildRun run = StartChild("site-pages", environment);
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    unsigned oneSite = 0, another = 0;
+    const char* at = std::strstr(run.Output.c_str(), "one site=");
+    ASSERT_TRUE(at && std::sscanf(at, "one site=%u another=%u", &oneSite, &another) == 2) << run.Output;
+    // 256, then the 256th, 320th, ... 960th after them.
+    EXPECT_EQ(oneSite, *limit ? 1000u : 256u + 12u) << limit;
+    EXPECT_EQ(another, 1u) << limit;
+  }
+}
+
 TEST(GuardedHeap, KeepsFreedBlocksWithinTheQuarantineBudget) {
-  TChildRun run = StartChild("quarantine", {"KOV_GUARDED_HEAP=1", "KOV_GUARDED_HEAP_QUARANTINE_MB=1"});
+  TChildRun run = StartChild("quarantine", {"KOV_GUARDED_HEAP=1", "KOV_GUARDED_HEAP_QUARANTINE_MB=1",
+                                            "KOV_GUARDED_HEAP_SITE_PAGES=0"});
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
-  unsigned quarantined = 0;
+  unsigned pageBlocks = 0, runBlocks = 0;
   const char* at = std::strstr(run.Output.c_str(), "quarantined=");
-  ASSERT_TRUE(at && std::sscanf(at, "quarantined=%u", &quarantined) == 1) << run.Output;
-  // A small block takes two pages (its own and the guard): 1 MiB holds 128.
-  EXPECT_GT(quarantined, 64u);
-  EXPECT_LE(quarantined, 128u);
+  ASSERT_TRUE(at && std::sscanf(at, "quarantined=%u quarantined=%u", &pageBlocks, &runBlocks) == 2) << run.Output;
+  // A block of one page takes two (its own and the guard): 1 MiB holds 128.
+  EXPECT_GT(pageBlocks, 64u);
+  EXPECT_LE(pageBlocks, 128u);
+  // A block of 40 bytes in a run takes 80 with its margins: 1 MiB holds 13,107.
+  EXPECT_GT(runBlocks, 13000u);
+  EXPECT_LE(runBlocks, 13107u);
 }
 
 // In whichever mode this program runs (scripts/test runs it both ways).
@@ -286,6 +425,49 @@ TEST(GuardedHeap, EveryFormOfNewAndDeleteKeepsItsBytesAndAlignment) {
   }
   // Blocks made before main are still whole.
   for (const std::string& s : g_madeBeforeMain) EXPECT_EQ(s, std::string(64, 's'));
+}
+
+// Blocks of every size in a changing mix, as a program makes and frees
+// them: each keeps its bytes while others come and go, and all are freed.
+TEST(GuardedHeap, ManyBlocksMadeAndFreedInAnyOrderKeepTheirBytes) {
+  struct TMade {
+    unsigned char* Bytes;
+    size_t Size;
+    unsigned char Fill;
+  };
+  const GuardedHeap::TStats before = GuardedHeap::Stats();
+  std::vector<TMade> made;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  auto check = [](const TMade& m) {
+    for (size_t i = 0; i < m.Size; ++i)
+      if (m.Bytes[i] != m.Fill) return false;
+    return true;
+  };
+  for (int round = 0; round < 60000; ++round) {
+    if (made.empty() || next() % 3 != 0) {
+      size_t size = next() % 16 == 0 ? next() % 5000 : next() % 200;
+      TMade m{new unsigned char[size], size, static_cast<unsigned char>(next())};
+      std::memset(m.Bytes, m.Fill, size);
+      made.push_back(m);
+    } else {
+      size_t at = next() % made.size();
+      ASSERT_TRUE(check(made[at])) << "block " << at << " of " << made[at].Size << " bytes";
+      delete[] made[at].Bytes;
+      made[at] = made.back();
+      made.pop_back();
+    }
+  }
+  for (const TMade& m : made) {
+    ASSERT_TRUE(check(m));
+    delete[] m.Bytes;
+  }
+  made.clear();
+  made.shrink_to_fit();
+  EXPECT_EQ(GuardedHeap::Stats().Live, before.Live);
 }
 
 TEST(GuardedHeap, CHeapAndGuardedBlocksLiveSideBySide) {

@@ -10,6 +10,7 @@
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
 #include "themes/TBExtItems.h"
+#include "toolbar/TBDriver.h"
 #include "toolbar/TBTestHost.h"
 
 using namespace guitest;
@@ -315,6 +316,24 @@ TEST_F(EditItemFixture, ARealClickInTheToolbarEditsInsideTheMenuLoop) {
   Settle();
   EXPECT_EQ(Item->Text(), L"typed");
   EXPECT_FALSE(Bar->View->State() & vsModal);
+}
+
+// A click on a disabled edit item enters the toolbar's menu loop (the
+// toolbar's press) and must end it again: nothing edits, and no loop is left
+// holding the mouse after the click.
+TEST_F(EditItemFixture, AClickOnADisabledItemEndsTheMenuLoop) {
+  Bar->View->SetCaptureWnd(nullptr);
+  Item->SetEnabled(false);
+  bool edited = false;
+  Item->OnBeginEdit = [&](TTBEditItem*, TTBEditItemViewer*, TEdit*) { edited = true; };
+  const std::vector<std::string> problems = Drive([&](TDriver& d) {
+    d.Click(d.OnMainPoint([&] { return Center(Bar->ItemRect(Item)); }));
+    if (!d.WaitFor([&] { return !(Bar->View->State() & vsModal); }, "the loop ended")) d.Key(VK_ESCAPE);
+  });
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+  EXPECT_FALSE(edited);
+  EXPECT_NE(GetCapture(), Bar->Handle());
+  EXPECT_EQ(Item->Text(), L"old");
 }
 
 TEST_F(EditItemFixture, TextRulesAndTheirNotices) {

@@ -10,6 +10,7 @@
 #include "themes/TBTMDI.h"
 #include "themes/TBTToolbar.h"
 #include "themes/ThemedHost.h"
+#include "toolbar/TBDriver.h"
 #include "toolbar/TBGalleryForm.h"
 
 using namespace themestest;
@@ -45,6 +46,10 @@ class TBareSheet : public TTabSheet {
     TTabSheet::WndProc(m);
   }
 };
+
+void Expect(const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) ADD_FAILURE() << p;
+}
 
 class ThemedToolbars : public TThemedDocksTest {
  protected:
@@ -134,6 +139,67 @@ TEST_F(ThemedToolbars, CloseButtonStatesOfToolWindowsAndToolbars) {
   Tools->GetToolbarInfo(info);
   EXPECT_TRUE(info.IsVertical);  // the right dock
   EXPECT_EQ(info.CloseButtonState, 1);
+}
+
+// The close buttons follow the real mouse: hot while it is over them (3),
+// pressed while it stays there (a toolbar 5, a tool window 5 + 2 = 7), and
+// plain again once it has gone (1); a floating frame's likewise.
+TEST_F(ThemedToolbars, CloseButtonsAreHotUnderTheMouseAndPressedWhileHovered) {
+  Standard->SetCloseButtonWhenDocked(true);
+  Tools->SetCloseButtonWhenDocked(true);
+  Settle();
+  // The centre of the cells the window's own hit test calls `code`.
+  auto spot = [](HWND w, int code) {
+    RECT r;
+    GetWindowRect(w, &r);
+    long sx = 0, sy = 0, n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == code) sx += x, sy += y, ++n;
+    return n ? POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)} : POINT{-1, -1};
+  };
+  auto stateOf = [](TTBCustomDockableWindow* w) {
+    TTBTToolbarInfo info{};
+    if (auto* t = dynamic_cast<TTBTToolbar*>(w)) t->GetToolbarInfo(info);
+    if (auto* t = dynamic_cast<TTBTToolWindow*>(w)) t->GetToolbarInfo(info);
+    return static_cast<intptr_t>(info.CloseButtonState);
+  };
+  const POINT away = [&] {
+    RECT r;
+    GetWindowRect(Form->Handle(), &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }();
+  std::vector<std::pair<TTBCustomDockableWindow*, intptr_t>> docked{{Standard, 5}, {Tools, 7}};
+  Expect(tbtest::Drive([&](tbtest::TDriver& d) {
+    for (auto [w, pressed] : docked) {
+      const POINT p = d.OnMainPoint([&] { return spot(w->Handle(), kTBHitCloseButton); });
+      d.Check(p.x >= 0, "a close button");
+      d.MoveTo(p);
+      d.WaitFor([&] { return stateOf(w) == 3; }, "hot under the mouse");
+      d.LeftDown();
+      d.WaitFor([&] { return stateOf(w) == pressed; }, "pressed while hovered");
+      // Released elsewhere: nothing closes.
+      d.MoveTo(away);
+      d.LeftUp();
+      d.MoveTo({away.x + 1, away.y});
+      d.WaitFor([&] { return stateOf(w) == 1; }, "plain once the mouse is gone");
+    }
+  }));
+  EXPECT_TRUE(Standard->Visible());
+  EXPECT_TRUE(Tools->Visible());
+  Standard->SetFloating(true);
+  Settle();
+  auto* frame = dynamic_cast<TTBTFloatingWindowParent*>(Standard->FloatingWindowParent());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(tbtest::FloatingFrameInFront(Standard));
+  Expect(tbtest::Drive([&](tbtest::TDriver& d) {
+    const POINT p = d.OnMainPoint([&] { return spot(frame->Handle(), kTBHitCloseButton); });
+    d.Check(p.x >= 0, "the frame's close button");
+    d.MoveTo(p);
+    d.WaitFor([&] { return frame->CloseButtonHover(); }, "the frame's button hot");
+    d.MoveTo(away);
+    d.WaitFor([&] { return !frame->CloseButtonHover(); }, "not hot once the mouse left");
+  }));
 }
 
 TEST_F(ThemedToolbars, AFloatingFrameSnapsToTheWorkAreaWhenMovedNotWhenSized) {

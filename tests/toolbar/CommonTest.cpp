@@ -259,3 +259,62 @@ TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
   // Nothing for an empty button.
   EXPECT_TRUE(CaptionGlyphMask(cgClose, 0, 10).empty());
 }
+
+// The scroll arrows drawn where the system lacks its symbol font: inside the
+// edges, a tip of one pixel widening by one on each side per step towards
+// the base, pointing its way, on the button's middle line, growing with the
+// button's smaller side; left and right are up and down turned.
+TEST(TBCaptionGlyphs, ArrowsPointTheirWayAndGrowWithTheButton) {
+  const struct {
+    int w, h;
+  } sizes[] = {{10, 10}, {13, 13}, {16, 16}, {17, 17}, {24, 24}, {30, 14}, {14, 30}, {40, 40}};
+  int lastSide = 0, lastRows = 0;
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+    const int w = s.w, h = s.h;
+    auto at = [w](const std::vector<bool>& m, int x, int y) { return static_cast<bool>(m[static_cast<size_t>(y * w + x)]); };
+    const auto up = CaptionGlyphMask(cgArrowUp, w, h), down = CaptionGlyphMask(cgArrowDown, w, h);
+    const auto left = CaptionGlyphMask(cgArrowLeft, w, h), right = CaptionGlyphMask(cgArrowRight, w, h);
+    for (const auto* m : {&up, &down, &left, &right}) {
+      const TGlyphBox b = BoxOf(*m, w, h);
+      ASSERT_GT(b.Count, 0);
+      EXPECT_GE(b.Left, 2);
+      EXPECT_GE(b.Top, 2);
+      EXPECT_LT(b.Right, w - 2);
+      EXPECT_LT(b.Bottom, h - 2);
+    }
+    // Up: row i below the tip holds 2i + 1 pixels around the tip's column.
+    const TGlyphBox u = BoxOf(up, w, h);
+    const int rows = u.Bottom - u.Top + 1, tip = (u.Left + u.Right) / 2;
+    EXPECT_EQ(u.Right - u.Left + 1, 2 * rows - 1);
+    EXPECT_EQ(u.Count, rows * rows);
+    for (int i = 0; i < rows; ++i)
+      for (int x = u.Left; x <= u.Right; ++x) EXPECT_EQ(at(up, x, u.Top + i), std::abs(x - tip) <= i) << x << "," << i;
+    EXPECT_LE(std::abs((u.Left + u.Right + 1) - w), 3);  // near the middle across
+    // Down has the same rows, the tip at the bottom.
+    const TGlyphBox d = BoxOf(down, w, h);
+    EXPECT_EQ(d.Count, u.Count);
+    EXPECT_EQ(d.Left, u.Left);
+    EXPECT_TRUE(at(down, tip, d.Bottom) && !at(down, tip - 1, d.Bottom));
+    EXPECT_GE(d.Bottom, u.Bottom);
+    // Left and right: up and down turned about the button's square.
+    const TGlyphBox l = BoxOf(left, w, h), r = BoxOf(right, w, h);
+    EXPECT_EQ(l.Count, u.Count);
+    EXPECT_EQ(r.Count, u.Count);
+    EXPECT_EQ(l.Right - l.Left, u.Bottom - u.Top);
+    EXPECT_EQ(l.Left - (w - std::min(w, h)) / 2, u.Top - (h - std::min(w, h)) / 2);
+    EXPECT_EQ(r.Right - (w - std::min(w, h)) / 2, d.Bottom - (h - std::min(w, h)) / 2);
+    EXPECT_TRUE(at(left, l.Left, (l.Top + l.Bottom) / 2) && !at(left, l.Left, l.Top));
+    // It grows with the button's smaller side.
+    const int side = std::min(w, h);
+    if (side > lastSide + 3) {
+      EXPECT_GT(rows, lastRows);
+    }
+    if (side == lastSide) {
+      EXPECT_EQ(rows, lastRows);
+    }
+    lastSide = side;
+    lastRows = rows;
+  }
+  EXPECT_TRUE(CaptionGlyphMask(cgArrowUp, 0, 10).empty());
+}

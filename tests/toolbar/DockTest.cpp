@@ -230,6 +230,27 @@ TEST_F(Docks, AFloatingToolbarHidesWithItsMinimisedFormAndReturnsOnRestore) {
   EXPECT_TRUE(Form->Palette->Visible());
 }
 
+// With HideWhenInactive (the default) a floating toolbar hides while another
+// program is active and shows again when this one is; without it, it stays.
+TEST_F(Docks, AFloatingToolbarHidesWhileAnotherApplicationIsActive) {
+  TTBFloatingWindowParent* frame = Form->Palette->FloatingWindowParent();
+  ASSERT_TRUE(Form->Palette->HideWhenInactive());
+  ASSERT_TRUE(IsWindowVisible(frame->Handle()));
+  TOtherApplication other;
+  other.Activate();
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }));
+  EXPECT_TRUE(Form->Palette->Visible());
+  SetForegroundWindow(Form->Handle());
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }));
+  Form->Palette->SetHideWhenInactive(false);
+  other.Activate();
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other.Window() && !GetActiveWindow(); }));
+  Settle();
+  EXPECT_TRUE(IsWindowVisible(frame->Handle()));
+  SetForegroundWindow(Form->Handle());
+  Settle();
+}
+
 TEST_F(Docks, WindowsHiddenBeforeTheirFormShowsStayHiddenAndTakeNoRoom) {
   delete Form;
   Form = new TFormDocks(Application, false);

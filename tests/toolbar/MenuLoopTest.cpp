@@ -190,6 +190,45 @@ TEST_F(MenuLoop, SpaceOnTheBarOpensTheWindowsSystemMenu) {
   EXPECT_EQ(Form->SysCommands[0].second, L' ');
 }
 
+// The loop holds the capture; another program coming to the front must end
+// it (the menu would otherwise stay open, its capture holding the mouse).
+TEST_F(MenuLoop, AnotherApplicationBecomingActiveEndsTheLoop) {
+  TOtherApplication other;
+  Expect(Drive([&](TDriver& d) {
+    d.Click(At(File));
+    d.WaitFor([&] { return VisiblePopups() == 1 && (Bar->View->State() & vsModal); }, "File open");
+    other.Activate();
+    if (!d.WaitFor([&] { return !(Bar->View->State() & vsModal) && VisiblePopups() == 0; }, "the loop ended"))
+      d.OnMain([&] {
+        Bar->View->CancelMode();  // the keys go to the other window now
+        return 0;
+      });
+  }));
+  EXPECT_TRUE(Clicked.empty());
+  EXPECT_NE(GetCapture(), Bar->Handle());
+}
+
+// A press on a disabled item of the bar ends the running loop at the press;
+// nothing opens and nothing runs.
+TEST_F(MenuLoop, APressOnADisabledBarItemEndsTheRunningLoop) {
+  TTBCustomItem* help = AddItem(Form, Bar->Items, L"&Help");
+  help->SetEnabled(false);
+  Bar->Arrange();
+  Expect(Drive([&](TDriver& d) {
+    d.Click(At(File));
+    d.WaitFor([&] { return VisiblePopups() == 1 && (Bar->View->State() & vsModal); }, "File open");
+    d.MoveTo(d.OnMainPoint([&] { return At(help); }));
+    d.WaitFor([&] { return SelectedItemIs(0, help) && VisiblePopups() == 0; }, "Help under the mouse");
+    d.Check(d.OnMain([&] { return static_cast<intptr_t>((Bar->View->State() & vsModal) != 0); }) != 0,
+            "the loop still runs before the press");
+    d.LeftDown();
+    d.WaitFor([&] { return !(Bar->View->State() & vsModal); }, "the loop ended at the press");
+    d.LeftUp();
+  }));
+  EXPECT_TRUE(Clicked.empty());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MenuLoop, AUniqueAcceleratorRunsItsItemASharedOneOnlySelects) {
   Expect(Drive([&](TDriver& d) {
     d.Click(At(File));

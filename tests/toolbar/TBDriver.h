@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,22 +21,28 @@
 
 namespace tbtest {
 
+// Registers a window class of the tests' own, once.
+inline void RegisterTestWindowClass(const wchar_t* name, WNDPROC proc) {
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(inst, name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 // Answers the driver's questions on the main thread.
 class TProbe {
  public:
   TProbe() {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (!GetClassInfoExW(inst, L"TBTestProbe", &existing)) {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = Proc;
-      wc.hInstance = inst;
-      wc.lpszClassName = L"TBTestProbe";
-      RegisterClassExW(&wc);
-    }
-    Wnd = CreateWindowExW(0, L"TBTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr);
+    RegisterTestWindowClass(L"TBTestProbe", Proc);
+    Wnd = CreateWindowExW(0, L"TBTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                          nullptr);
   }
   ~TProbe() { DestroyWindow(Wnd); }
   HWND Wnd;
@@ -165,6 +172,60 @@ inline std::vector<std::string> Drive(const std::function<void(TDriver&)>& scrip
   t.join();
   return driver.Problems;
 }
+
+// Another application's window, as far as activation goes: a window of a
+// thread of its own (the system keeps the active window per thread input),
+// hidden until asked to come to the front. Activating it takes the active
+// window from this thread, as switching to another program does.
+class TOtherApplication {
+ public:
+  TOtherApplication() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([made = std::move(made)]() mutable { Run(made); });
+    wnd_ = window.get();
+  }
+  ~TOtherApplication() {
+    if (wnd_) PostMessageW(wnd_, WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  TOtherApplication(const TOtherApplication&) = delete;
+  TOtherApplication& operator=(const TOtherApplication&) = delete;
+  // Shows the window and makes it the foreground window (from any thread).
+  void Activate() { PostMessageW(wnd_, WM_APP, 0, 0); }
+  HWND Window() const { return wnd_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    switch (m) {
+      case WM_APP:
+        ShowWindow(w, SW_SHOW);
+        SetForegroundWindow(w);
+        return 0;
+      case WM_CLOSE:
+        DestroyWindow(w);
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+  }
+  static void Run(std::promise<HWND>& made) {
+    RegisterTestWindowClass(L"TBTestOtherApplication", Proc);
+    HWND w = CreateWindowExW(0, L"TBTestOtherApplication", L"Another application", WS_OVERLAPPEDWINDOW, 620, 420, 160,
+                             100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    made.set_value(w);
+    if (!w) return;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  std::thread thread_;
+  HWND wnd_ = nullptr;
+};
 
 // The center of a rectangle.
 inline POINT Center(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

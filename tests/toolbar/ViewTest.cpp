@@ -5,6 +5,8 @@
 
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RealPointer.h"
+#include "toolbar/TBAnimation.h"
 #include "toolbar/TBSettings.h"
 #include "toolbar/TBTestHost.h"
 #include "toolbar/TBViewerSize.h"
@@ -13,6 +15,8 @@ using namespace guitest;
 using namespace tbtest;
 
 namespace {
+
+class TMyPopupWindow;
 
 class ViewFixture : public ::testing::Test {
  protected:
@@ -33,6 +37,9 @@ class ViewFixture : public ::testing::Test {
   TTBPopupWindow* OpenPopup(TTBCustomItem* item, POINT at) {
     return item->CreatePopup(nullptr, nullptr, false, false, false, at, tbpaLeft);
   }
+  // A popup of a new submenu item's five items shown with the show
+  // animation (fading or sliding), the pointer kept away from it.
+  TMyPopupWindow* AnimatedPopup(bool fade, POINT at);
   TTBFixedSettings Settings;
   TTBSettingsScope Scope{&Settings};
   TForm* Form = nullptr;
@@ -220,10 +227,13 @@ class TMyPopupWindow : public TTBPopupWindow {
     return ViewClassOf<TMyView>();
   }
   std::vector<WPARAM> Notices;
+  // Animation steps that reached the window.
+  int Steps = 0;
 
  protected:
   void WndProc(TMessage& m) override {
     if (m.Msg == kTBPopupWindowNotice) Notices.push_back(m.WParam);
+    if (m.Msg == kTBAnimationStepMessage) ++Steps;
     TTBPopupWindow::WndProc(m);
   }
 };
@@ -249,6 +259,16 @@ class TMyItem : public TTBCustomItem {
     TTBCustomItem::DoPopup(sender, fromLink);
   }
 };
+
+TMyPopupWindow* ViewFixture::AnimatedPopup(bool fade, POINT at) {
+  Settings.Animation = true;
+  Settings.Fade = fade;
+  auto* menu = new TMyItem(Form);
+  Bar->Items->Add(menu);
+  for (int i = 0; i < 5; ++i) AddItem(Form, menu, L"Item");
+  SetCursorPos(5, 5);
+  return dynamic_cast<TMyPopupWindow*>(OpenPopup(menu, at));
+}
 
 }  // namespace
 
@@ -294,26 +314,71 @@ TEST_F(ViewFixture, TheFrameworkCallsTheOverridesOfSubclasses) {
 }
 
 TEST_F(ViewFixture, APopupSlidesInAndEndsShownWhole) {
-  Settings.Animation = true;
-  Settings.Fade = false;
-  auto* menu = new TMyItem(Form);
-  Bar->Items->Add(menu);
-  for (int i = 0; i < 5; ++i) AddItem(Form, menu, L"Item");
-  SetCursorPos(5, 5);
-  TTBPopupWindow* w = OpenPopup(menu, {300, 300});
-  auto* mine = dynamic_cast<TMyPopupWindow*>(w);
-  ASSERT_NE(mine, nullptr);
+  TMyPopupWindow* w = AnimatedPopup(false, {300, 300});
+  ASSERT_NE(w, nullptr);
   // Asked first (1), then the slide runs and ends (2).
-  EXPECT_TRUE(WaitFor([&] { return mine->Notices.size() >= 2; }, 3000));
-  ASSERT_GE(mine->Notices.size(), 2u);
-  EXPECT_EQ(mine->Notices[0], 1u);
-  EXPECT_EQ(mine->Notices[1], 2u);
+  EXPECT_TRUE(WaitFor([&] { return w->Notices.size() >= 2; }, 3000));
+  ASSERT_GE(w->Notices.size(), 2u);
+  EXPECT_EQ(w->Notices[0], 1u);
+  EXPECT_EQ(w->Notices[1], 2u);
   EXPECT_TRUE(IsWindowVisible(w->Handle()));
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(w->Handle(), rgn), ERROR);  // no region left
   DeleteObject(rgn);
   EXPECT_EQ(AnimatingWindow(), nullptr);
   delete w;
+}
+
+TEST_F(ViewFixture, APopupFadesInAndEndsOpaqueAndWhole) {
+  TMyPopupWindow* w = AnimatedPopup(true, {300, 300});
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(AnimatingWindow(), w->Handle());
+  EXPECT_TRUE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_TRUE(WaitFor([&] { return w->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(w->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  EXPECT_FALSE(GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(AnimatingWindow(), nullptr);
+  delete w;
+}
+
+// The user is already in the popup: the animation ends at the worker's next
+// look at the cursor, so no step after the first can come (the first may
+// have been posted before the pointer moved; this thread takes none until
+// then).
+TEST_F(ViewFixture, ThePointerEnteringAnAnimatingPopupEndsTheAnimation) {
+  TMyPopupWindow* w = AnimatedPopup(false, {300, 300});
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(AnimatingWindow(), w->Handle());
+  RECT cr;
+  GetClientRect(w->Handle(), &cr);
+  MapWindowPoints(w->Handle(), nullptr, reinterpret_cast<POINT*>(&cr), 2);
+  MovePointerTo(POINT{(cr.left + cr.right) / 2, (cr.top + cr.bottom) / 2});
+  EXPECT_TRUE(WaitFor([&] { return w->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(AnimatingWindow(), nullptr);
+  EXPECT_LE(w->Steps, 2);  // at most the first step and the end
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
+  delete w;
+}
+
+// A second popup's animation ends the first one's at once: the first shows
+// whole (no region left) and hears that its animation ended.
+TEST_F(ViewFixture, ASecondAnimationEndsTheFirst) {
+  TMyPopupWindow* a = AnimatedPopup(false, {200, 200});
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(AnimatingWindow(), a->Handle());
+  TMyPopupWindow* b = AnimatedPopup(false, {400, 200});
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(AnimatingWindow(), b->Handle());
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(a->Handle(), rgn), ERROR);  // the slide's region is gone
+  DeleteObject(rgn);
+  EXPECT_TRUE(WaitFor([&] { return a->Notices.size() >= 2 && b->Notices.size() >= 2; }, 3000));
+  EXPECT_EQ(a->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_EQ(b->Notices, (std::vector<WPARAM>{1, 2}));
+  EXPECT_TRUE(IsWindowVisible(a->Handle()));
+  delete b;
+  delete a;
 }
 
 TEST(CommonWin, HalftoneFramesInvertAndMoveWithoutTouchingTheRest) {

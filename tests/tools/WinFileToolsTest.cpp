@@ -8,6 +8,8 @@
 #include "tools/SplitFile.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/WinXmToolFileSystem.h"
+#include "gui/GdiGuards.h"
+#include "toolbar/TBCaptionGlyphs.h"
 
 using namespace toolsdialogstest;
 
@@ -230,6 +232,31 @@ TEST_F(FileToolDialogs, ConcatenatesAfterConfirmingTheOverwriteAndEditsItsList) 
   EXPECT_EQ(afterEdits, (std::vector<String>{dir_ / L"a", dir_ / L"b", dir_ / L"c", L"2"}));
   EXPECT_EQ(question, L"The output file \"" + (dir_ / L"out") + L"\" already exists.\r\nOverwrite the file?");
   EXPECT_EQ(ReadFileBytes(dir_ / L"out"), a + b + c);
+}
+
+// The move buttons show arrows of the system's symbol font: their captions
+// are drawn in that font (asked for with the default character set, Wine
+// gave a text font, whose "5" and "6" showed).
+TEST_F(FileToolDialogs, TheMoveButtonsShowTheSymbolFontsArrows) {
+  if (!SystemHasCaptionGlyphFont()) GTEST_SKIP() << "the system has no symbol font here";
+  std::vector<std::pair<String, int>> fonts;
+  TScript script;
+  script.Do([&] {
+    TFormConcat* f = FormConcatInstance();
+    for (TButton* b : {f->ButtonMoveUp, f->ButtonMoveDown}) {
+      const TMemoryDC dc;
+      const TSelectedObject font(dc, b->Font()->Handle());
+      wchar_t face[LF_FACESIZE] = {};
+      GetTextFaceW(dc, LF_FACESIZE, face);
+      fonts.emplace_back(face, GetTextCharset(dc));
+    }
+    EXPECT_EQ(f->ButtonMoveUp->Caption(), L"5");
+    EXPECT_EQ(f->ButtonMoveDown->Caption(), L"6");
+    ClickButton(f->ButtonCancel);
+  });
+  EXPECT_FALSE(ExecuteConcat());
+  const std::pair<String, int> marlett{L"Marlett", SYMBOL_CHARSET};
+  EXPECT_EQ(fonts, (std::vector<std::pair<String, int>>{marlett, marlett}));
 }
 
 TEST_F(FileToolDialogs, AnOutputThatIsAnInputOrADocumentsFileIsRefusedUntouched) {
