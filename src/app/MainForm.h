@@ -43,12 +43,11 @@ class TTBTDockablePanel;
 class TTBTToolbar;
 class TTBTMDIHandler;
 class TTBCustomItem;
-class TTBTLabelItem;
-class TTBTSpinEditItem;
 class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
 class TStructureView;
+class TSectorNavigator;
 enum class TExportGroup;
 enum class TPlainExport;
 
@@ -244,16 +243,12 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
  public:
   void CreateDiskParts();
-  // The caret of a disk or disk-image document to sector `value` of the
-  // sector number box, within the box's limits.
-  void GoToSector(double value, double minValue, double maxValue);
   TOpenDialog* OpenDiskImageDialog = nullptr;
 
  private:
   void OpenProcessMemory();
   void OpenDisk();
   void OpenDiskImage();
-  void StepSector(int step);
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
@@ -304,7 +299,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   std::vector<TTBTToolbar*> Toolbars() const;
   // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
   void CreateViewToolbarItems();
-  void CreateNavigatorToolbarItems();
   // The stored places of the windows `wanted` names (all without it).
   void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
   // The toolbar menu's item that ran the command shows or hides its window.
@@ -387,14 +381,10 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void MakeResultsPanel();
   void ShowResultsPage(TTabSheet* page);
 
-  // ----- Navigator toolbar: the sector box and its labels (MainFormNavigator.cpp) -----
- public:
-  TTBTLabelItem* TBTLabelSectorPosition = nullptr;
-  TTBTSpinEditItem* TBTSpinEditItem1 = nullptr;
-  TTBTLabelItem* TBTLabelSectorCount = nullptr;
-  // A change of the sector box moves the caret only while set (the document
-  // window clears it while it shows the caret's sector).
-  bool SectorSpinEditActive = false;
+  // ----- Navigator toolbar: the sector box and its labels -----
+ private:
+  // A component of this window, made with the toolbars.
+  TSectorNavigator* sectorNavigator_ = nullptr;
 
   // ----- Dockable panels: "Special editors" and "Results" (MainFormPanels.cpp) -----
  public:

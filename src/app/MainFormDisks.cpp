@@ -1,26 +1,12 @@
 // The main window's disk, disk-image and process-memory commands: opening
-// them through their dialogs, and moving the caret of disk and disk-image
-// documents sector by sector.
+// them through their dialogs.
 #include "app/AppStrings.h"
 #include "app/MainForm.h"
 #include "app/OpenDiskCommand.h"
 #include "app/RAMOpen.h"
-#include "app/SectorNavigation.h"
 #include "app/SectorSize.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"
-
-namespace {
-
-bool IsDriveDocument(TFormHexView* v) { return v && v->Document->IsSectored(); }
-
-// The caret to the target, the target's row to the top; a selection ends.
-void MoveTo(TXmHexEdit* edit, const TSectorTarget& t) {
-  edit->SetSelStart(t.Caret);
-  edit->SetTopRow(edit->Sections().OffsetToRow(t.TopRowOffset));
-}
-
-}  // namespace
 
 void TFormMain::CreateDiskParts() {
   OpenDiskImageDialog = new TOpenDialog(this);
@@ -51,19 +37,4 @@ void TFormMain::OpenDiskImage() {
   const int32_t size = GetFormSectorSize()->SelectedSectorSize;
   const bool readOnly = (OpenDiskImageDialog->Options & ofReadOnly) != 0;
   OpenMessages.PostOpenDiskImage(OpenDiskImageDialog->FileName, size, readOnly);
-}
-
-void TFormMain::StepSector(int step) {
-  TFormHexView* v = ActiveHexView();
-  if (!IsDriveDocument(v)) return;
-  TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorStepTarget(static_cast<TSectorStep>(step), edit->SelStart(), edit->DataSize(), v->Document->SectorSize))
-    MoveTo(edit, *t);
-}
-
-void TFormMain::GoToSector(double value, double minValue, double maxValue) {
-  TFormHexView* v = ActiveHexView();
-  if (!IsDriveDocument(v)) return;
-  TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->Document->SectorSize)) MoveTo(edit, *t);
 }

@@ -12,10 +12,13 @@
 #include "MainFormFixture.h"
 #include "app/Replace.h"
 #include "app/Search.h"
+#include "app/SectorNavigator.h"
 #include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
 #include "gui/WindowPlacings.h"
 #include "themes/TBTDkPanels.h"
+#include "themes/TBTSpinEdit.h"
+#include "themes/TBTToolbar.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Hints.h"
 #include "tools/ToolsHost.h"
@@ -504,6 +507,27 @@ TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) 
   EXPECT_NE(Main->TBTDockRight->BoundsRect().top, before.top);
   EXPECT_EQ(placings, 1);
   Settle();
+}
+
+// The sector box and its labels are the navigator's, but a toolbar that
+// holds them frees them when it goes first: the navigator writes the box
+// while it lives and leaves it alone after (the guarded heap stops a write
+// into the freed item).
+TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
+  TSectorNavigator navigator(nullptr, [] { return static_cast<TFormHexView*>(nullptr); });
+  auto bar = std::make_unique<TTBTToolbar>(nullptr);
+  navigator.CreateItems(*bar, nullptr, nullptr);
+  ASSERT_EQ(bar->Items()->Count(), 3);
+  auto* box = dynamic_cast<TTBTSpinEditItem*>(bar->Items()->Items(1));
+  ASSERT_NE(box, nullptr);
+  navigator.ShowSectorCount(4000);
+  navigator.ShowSector(12);
+  EXPECT_EQ(box->MaxValue(), 4000.0);
+  EXPECT_EQ(box->Value(), 12.0);
+  bar.reset();
+  navigator.ShowSectorCount(9);
+  navigator.ShowSector(3);
+  navigator.Step(TSectorStep::Next);
 }
 
 TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecondWindow) {
