@@ -31,6 +31,14 @@ std::vector<String> SplitCommandLine(std::wstring_view text) {
   return params;
 }
 
+std::vector<String> CommandLineItems(const String& workingFolder, const String& programPath,
+                                     std::wstring_view commandLine) {
+  std::vector<String> items{workingFolder, programPath};
+  const std::vector<String> params = SplitCommandLine(commandLine);
+  if (params.size() > 1) items.insert(items.end(), params.begin() + 1, params.end());
+  return items;
+}
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }

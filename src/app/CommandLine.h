@@ -15,6 +15,12 @@
 // dropped), "" before a parameter is skipped; an empty parameter ends the list.
 std::vector<String> SplitCommandLine(std::wstring_view commandLine);
 
+// A command line as the main window receives it: the working folder, this
+// program's path (in place of the one the line names), then the line's
+// parameters.
+std::vector<String> CommandLineItems(const String& workingFolder, const String& programPath,
+                                     std::wstring_view commandLine);
+
 // Whether the name is a complete path on its own ("X:\...", "\\server\...").
 bool IsAbsolutePath(std::wstring_view path);
 // The name as a full path: a name that is not absolute is taken relative to

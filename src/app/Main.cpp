@@ -132,7 +132,7 @@ int RunProgram() {
         PostQuitMessage(0);
       } else {
         TXmApplication::SignalInstanceReady();
-        main->PostCommandLine(true);
+        main->OpenMessages.PostCommandLine(true);
       }
     }
     exitCode = Application->Run();

@@ -94,7 +94,18 @@ void DrawRefreshIcon(HDC dc, const RECT&) {
 
 }  // namespace
 
-TFormMain::TFormMain(TComponent* owner) : TXmForm(owner) {
+TFormMain::TFormMain(TComponent* owner)
+    : TXmForm(owner),
+      OpenMessages(*this, SettingsLoaded,
+                   {[this](const String& name, bool readOnly, int64_t offset) { OpenFileDocument(name, readOnly, offset); },
+                    [this](const String& name, int32_t sectorSize, bool readOnly) {
+                      OpenDiskImageDocument(name, sectorSize, readOnly);
+                    }}),
+      RecentDocuments(Settings.RecentFiles, Settings.RecentDiskImages,
+                      {[this](const String& name) { OpenFileDocument(name, false, -1); },
+                       [this](const String& name, int32_t sectorSize) {
+                         OpenDiskImageDocument(name, sectorSize, false);
+                       }}) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.
@@ -553,23 +564,8 @@ void TFormMain::ActivateTab(int tag) {
 // ----- Window messages ----------------------------------------------------------
 
 void TFormMain::WndProc(TMessage& m) {
-  if (EditWindowMessage(m)) return;
+  if (EditWindowMessage(m) || OpenMessages.WindowMessage(m)) return;
   switch (m.Msg) {
-    case WM_KOV_COMMANDLINE:
-      ProcessCommandLineMessage(m);
-      return;
-    case WM_KOV_OPENFILE:
-      WMOpenFile(m);
-      return;
-    case WM_KOV_OPENDISKIMAGE:
-      if (!AcceptDiskImageMessage(m)) return;
-      try {
-        OpenDiskImageDocument(reinterpret_cast<const wchar_t*>(m.WParam), static_cast<int32_t>(m.LParam >> 1),
-                              (m.LParam & 1) != 0);
-      } catch (const Exception& e) {
-        Application->HandleException(&e);
-      }
-      return;
     case WM_KOV_DOCUMENTOPENED:
       StartTraceStage(L"document in its place");
       if (TFormHexView* v = ActiveHexView()) {

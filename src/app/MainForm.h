@@ -13,6 +13,7 @@
 
 #include "app/CommandTable.h"
 #include "app/MainSettings.h"
+#include "app/OpenMessages.h"
 #include "app/SearchSession.h"
 #include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
@@ -42,22 +43,15 @@ class TTBTDockablePanel;
 class TTBTToolbar;
 class TTBTMDIHandler;
 class TTBCustomItem;
-class TTBTLabelItem;
-class TTBTSpinEditItem;
 class TOptionsHost;
 class TDataTypeConverter;
 class TSearchResultsSheet;
 class TStructureView;
+class TSectorNavigator;
 enum class TExportGroup;
 enum class TPlainExport;
 
-// Messages of the main window: a command line (wParam a String list the
-// handler frees; lParam 1 when handed over by another copy), a file to open
-// (wParam the name, lParam bit 0 read-only), a disk image (lParam sector
-// size * 2 + read-only).
-constexpr UINT WM_KOV_COMMANDLINE = WM_APP;
-constexpr UINT WM_KOV_OPENFILE = WM_APP + 1;
-constexpr UINT WM_KOV_OPENDISKIMAGE = WM_APP + 2;
+// Messages of the main window besides its open messages (OpenMessages.h).
 // A document was opened: the active one takes the focus and writes its
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
@@ -91,13 +85,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
   void AddToRecentLists(TFormHexView* doc);
-  // The recent files' or disk images' menu captions, numbered, long paths
-  // shortened.
-  std::vector<String> RecentMenuCaptions(bool files);
-  // A recent list's item clicked: its document to the front, or the file
-  // opened; the entry goes to the head.
-  void OpenRecentFile(int index);
-  void OpenRecentDiskImage(int index);
   void SaveDocumentAs(TFormHexView* doc, const String& fileName);
   // Closes every MDI child, the first one again and again: a document whose
   // save failed while it closed is asked again; one the user keeps (Cancel)
@@ -111,19 +98,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Whether this copy takes over later copies' command lines (not with
   // "MultipleInstances" on).
   static bool AcceptsCommandLines();
+  // A later copy's command line, posted to the main window when there is one.
   static void CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t);
-  // This program's own command line as a WM_KOV_COMMANDLINE message.
-  void PostCommandLine(bool post);
-  // Command lines posted as WM_KOV_COMMANDLINE and not yet handled. The
-  // message is taken only with a list of these: from another program its
-  // pointer points nowhere in this process.
-  std::vector<std::unique_ptr<std::vector<String>>> postedCommandLines_;
-  void PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver);
-  // WM_KOV_OPENFILE for the file, handled from the message loop (File >
-  // Open posts one per chosen file). The name is kept here until then.
-  void PostOpenFile(const String& fileName, bool readOnly);
-  void WMOpenFile(TMessage& m);
-  std::vector<std::unique_ptr<String>> pendingOpenFiles_;
 
   // ----- Commands -----
   TAction* Action(TCommand c) const { return actions_.at(static_cast<size_t>(c)); }
@@ -148,7 +124,11 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   String StorageError;
   // Chooses the settings store in place of the options' own choice (tests).
   static std::function<void(bool& created)> ChooseSettingsStorage;
-  bool CommandLineProcessed = false;
+  // Command lines, and the files and disk images the window's dialogs open
+  // from the message loop.
+  TOpenMessages OpenMessages;
+  // The recent files' and disk images' menus.
+  TRecentDocuments RecentDocuments;
 
   TPanel* TabPanel = nullptr;
   TXmTabControl* TabControl1 = nullptr;
@@ -222,7 +202,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The session ends and the system ends the process once this returns:
   // what a close keeps is written now.
   void SessionEnding();
-  void ProcessCommandLineMessage(TMessage& m);
   String AskSaveFileName(TDocument* doc);
   void ApplicationActivated();
   void TabMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -264,22 +243,12 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
  public:
   void CreateDiskParts();
-  // The caret of a disk or disk-image document to sector `value` of the
-  // sector number box, within the box's limits.
-  void GoToSector(double value, double minValue, double maxValue);
-  // WM_KOV_OPENDISKIMAGE carries a name only this window posted: anything
-  // else (a message from another program points nowhere here) is dropped.
-  bool AcceptDiskImageMessage(TMessage& m);
   TOpenDialog* OpenDiskImageDialog = nullptr;
 
  private:
   void OpenProcessMemory();
   void OpenDisk();
   void OpenDiskImage();
-  void StepSector(int step);
-  // The file name WM_KOV_OPENDISKIMAGE points to until it is handled.
-  String pendingDiskImage_;
-  String acceptedDiskImage_;
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
@@ -325,13 +294,11 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
  private:
   void CreateToolbars();
   void BuildMenuItems();
-  void FillRecentMenu(TTBCustomItem* menu, bool files);
   void FillToolbarsMenu(TTBCustomItem* menu);
   // Every toolbar but the menu bar, in menu order.
   std::vector<TTBTToolbar*> Toolbars() const;
   // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
   void CreateViewToolbarItems();
-  void CreateNavigatorToolbarItems();
   // The stored places of the windows `wanted` names (all without it).
   void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
   // The toolbar menu's item that ran the command shows or hides its window.
@@ -414,14 +381,10 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void MakeResultsPanel();
   void ShowResultsPage(TTabSheet* page);
 
-  // ----- Navigator toolbar: the sector box and its labels (MainFormNavigator.cpp) -----
- public:
-  TTBTLabelItem* TBTLabelSectorPosition = nullptr;
-  TTBTSpinEditItem* TBTSpinEditItem1 = nullptr;
-  TTBTLabelItem* TBTLabelSectorCount = nullptr;
-  // A change of the sector box moves the caret only while set (the document
-  // window clears it while it shows the caret's sector).
-  bool SectorSpinEditActive = false;
+  // ----- Navigator toolbar: the sector box and its labels -----
+ private:
+  // A component of this window, made with the toolbars.
+  TSectorNavigator* sectorNavigator_ = nullptr;
 
   // ----- Dockable panels: "Special editors" and "Results" (MainFormPanels.cpp) -----
  public:

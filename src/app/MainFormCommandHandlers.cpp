@@ -13,7 +13,7 @@
 #include "app/Options.h"
 #include "app/SafeDeletion.h"
 #include "app/SearchCommands.h"
-#include "app/SectorNavigation.h"
+#include "app/SectorNavigator.h"
 #include "app/SelectBlock.h"
 #include "app/UpdateChecker.h"
 #include "hexedit/HexView.h"
@@ -218,10 +218,10 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{HelpDonate1}, [](M& m, TCommand) { Donate(m.InfoDialog()); }},
 
       // ----- Navigator: sector steps and the sector box -----
-      {{DriveFirstSector1}, [](M& m, TCommand) { m.StepSector(static_cast<int>(TSectorStep::First)); }},
-      {{DrivePrevSector1}, [](M& m, TCommand) { m.StepSector(static_cast<int>(TSectorStep::Previous)); }},
-      {{DriveNextSector1}, [](M& m, TCommand) { m.StepSector(static_cast<int>(TSectorStep::Next)); }},
-      {{DriveLastSector1}, [](M& m, TCommand) { m.StepSector(static_cast<int>(TSectorStep::Last)); }},
+      {{DriveFirstSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::First); }},
+      {{DrivePrevSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Previous); }},
+      {{DriveNextSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Next); }},
+      {{DriveLastSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Last); }},
       {{DriveSetSectorPosition1, DriveSetSectorSize1}, ActsThroughItsItem},
 
       // ----- Panels and toolbars -----

@@ -135,29 +135,6 @@ void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT scree
 
 void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) { PopupCommandMenu(DocumentMenuCommands, screenPos); }
 
-std::vector<String> TFormMain::RecentMenuCaptions(bool files) {
-  std::vector<String> names;
-  if (files)
-    names = Settings.RecentFiles.Items();
-  else
-    for (const auto& e : Settings.RecentDiskImages.Items()) names.push_back(e.FileName);
-  // Long paths are shortened in the middle to 60 average characters of the
-  // menu font.
-  TWindowDC dc(Handle());
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof ncm;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-  TOwnedFont font(CreateFontIndirectW(&ncm.lfMenuFont));
-  TSelectedObject menuFont(dc, font);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  const int width = 60 * tm.tmAveCharWidth;
-  std::vector<String> captions;
-  for (size_t i = 0; i < names.size(); ++i)
-    captions.push_back(Format(LoadStr(SRecentItem), {static_cast<int>(i), ShortenPathToWidth(dc, names[i], width)}));
-  return captions;
-}
-
 // ----- File commands -----------------------------------------------------------
 
 void TFormMain::FileNew() { OpenFileDocument(L"", false, -1); }
@@ -170,7 +147,7 @@ void TFormMain::FileOpen() {
   for (int i = 0; i < OpenDialog1->Files.Count(); ++i) names.push_back(OpenDialog1->Files[i]);
   if (names.empty()) names.push_back(OpenDialog1->FileName);
   // Opened from the message loop, after the dialog has gone.
-  for (const String& name : names) PostOpenFile(name, readOnly);
+  for (const String& name : names) OpenMessages.PostOpenFile(name, readOnly);
 }
 
 void TFormMain::FileSave() {

@@ -1,26 +1,12 @@
 // The main window's disk, disk-image and process-memory commands: opening
-// them through their dialogs, and moving the caret of disk and disk-image
-// documents sector by sector.
+// them through their dialogs.
 #include "app/AppStrings.h"
 #include "app/MainForm.h"
 #include "app/OpenDiskCommand.h"
 #include "app/RAMOpen.h"
-#include "app/SectorNavigation.h"
 #include "app/SectorSize.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"
-
-namespace {
-
-bool IsDriveDocument(TFormHexView* v) { return v && v->Document->IsSectored(); }
-
-// The caret to the target, the target's row to the top; a selection ends.
-void MoveTo(TXmHexEdit* edit, const TSectorTarget& t) {
-  edit->SetSelStart(t.Caret);
-  edit->SetTopRow(edit->Sections().OffsetToRow(t.TopRowOffset));
-}
-
-}  // namespace
 
 void TFormMain::CreateDiskParts() {
   OpenDiskImageDialog = new TOpenDialog(this);
@@ -50,32 +36,5 @@ void TFormMain::OpenDiskImage() {
   if (!ExecuteSectorSize(Settings.SectorSizes, Settings.DefaultSectorSize)) return;
   const int32_t size = GetFormSectorSize()->SelectedSectorSize;
   const bool readOnly = (OpenDiskImageDialog->Options & ofReadOnly) != 0;
-  // The message points to the name; it stays here until the message is handled.
-  pendingDiskImage_ = OpenDiskImageDialog->FileName;
-  PostMessageW(Handle(), WM_KOV_OPENDISKIMAGE, reinterpret_cast<WPARAM>(pendingDiskImage_.c_str()),
-               static_cast<LPARAM>(size) * 2 + (readOnly ? 1 : 0));
-}
-
-void TFormMain::StepSector(int step) {
-  TFormHexView* v = ActiveHexView();
-  if (!IsDriveDocument(v)) return;
-  TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorStepTarget(static_cast<TSectorStep>(step), edit->SelStart(), edit->DataSize(), v->Document->SectorSize))
-    MoveTo(edit, *t);
-}
-
-void TFormMain::GoToSector(double value, double minValue, double maxValue) {
-  TFormHexView* v = ActiveHexView();
-  if (!IsDriveDocument(v)) return;
-  TXmHexEdit* edit = v->HexEdit;
-  if (auto t = SectorNumberTarget(value, minValue, maxValue, edit->DataSize(), v->Document->SectorSize)) MoveTo(edit, *t);
-}
-
-bool TFormMain::AcceptDiskImageMessage(TMessage& m) {
-  m.Result = 0;
-  if (pendingDiskImage_.empty() || m.WParam != reinterpret_cast<WPARAM>(pendingDiskImage_.c_str())) return false;
-  acceptedDiskImage_ = pendingDiskImage_;
-  pendingDiskImage_.clear();
-  m.WParam = reinterpret_cast<WPARAM>(acceptedDiskImage_.c_str());
-  return true;
+  OpenMessages.PostOpenDiskImage(OpenDiskImageDialog->FileName, size, readOnly);
 }

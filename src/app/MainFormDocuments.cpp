@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/AppStrings.h"
-#include "app/CommandLine.h"
 #include "app/DocumentFiles.h"
 #include "app/MainForm.h"
 #include "app/StartTrace.h"
@@ -71,22 +70,6 @@ void TFormMain::AddToRecentLists(TFormHexView* view) {
     Settings.RecentFiles.Add(doc->FileName);
 }
 
-void TFormMain::OpenRecentFile(int index) {
-  const auto& items = Settings.RecentFiles.Items();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const String name = items[index];
-  OpenFileDocument(name, false, -1);
-  Settings.RecentFiles.Add(name);
-}
-
-void TFormMain::OpenRecentDiskImage(int index) {
-  const auto& items = Settings.RecentDiskImages.Items();
-  if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const TDiskImageHistoryEntry entry = items[index];
-  OpenDiskImageDocument(entry.FileName, entry.SectorSize, false);
-  Settings.RecentDiskImages.Add(entry.FileName, entry.SectorSize);
-}
-
 bool TFormMain::HasMDIChild(TCustomForm* form) {
   for (int i = 0; i < MDIChildCount(); ++i)
     if (MDIChildren(i) == form) return true;
@@ -112,99 +95,13 @@ bool TFormMain::CloseAll() {
   return true;
 }
 
-// ----- Open-file messages -------------------------------------------------------------
-
-void TFormMain::PostOpenFile(const String& fileName, bool readOnly) {
-  auto name = std::make_unique<String>(fileName);
-  const WPARAM raw = reinterpret_cast<WPARAM>(name->c_str());
-  pendingOpenFiles_.push_back(std::move(name));
-  if (!PostMessageW(Handle(), WM_KOV_OPENFILE, raw, readOnly ? 1 : 0)) pendingOpenFiles_.pop_back();
-}
-
-void TFormMain::WMOpenFile(TMessage& m) {
-  m.Result = 0;
-  // Only a name this window posted: from another program the pointer
-  // points nowhere in this process.
-  const auto posted = std::find_if(pendingOpenFiles_.begin(), pendingOpenFiles_.end(),
-                                   [&](const auto& p) { return reinterpret_cast<WPARAM>(p->c_str()) == m.WParam; });
-  if (posted == pendingOpenFiles_.end()) return;
-  const String name = std::move(**posted);
-  pendingOpenFiles_.erase(posted);
-  try {
-    OpenFileDocument(name, (m.LParam & 0xFF) != 0, -1);
-  } catch (const Exception& e) {
-    Application->HandleException(&e);
-  }
-}
-
-// ----- Command lines ---------------------------------------------------------------
-
-void TFormMain::PostCommandLine(bool post) {
-  auto list = std::make_unique<std::vector<String>>();
-  wchar_t folder[MAX_PATH * 2] = {};
-  GetCurrentDirectoryW(MAX_PATH * 2, folder);
-  list->push_back(folder);
-  std::vector<String> params = SplitCommandLine(GetCommandLineW());
-  wchar_t self[MAX_PATH * 2] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-  list->push_back(self);
-  for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
-  if (post) {
-    PostCommandLineList(std::move(list), 0);
-    return;
-  }
-  const WPARAM raw = reinterpret_cast<WPARAM>(list.get());
-  postedCommandLines_.push_back(std::move(list));
-  SendMessageW(Handle(), WM_KOV_COMMANDLINE, raw, 0);
-}
-
-void TFormMain::PostCommandLineList(std::unique_ptr<std::vector<String>> list, LPARAM handedOver) {
-  std::vector<String>* raw = list.get();
-  postedCommandLines_.push_back(std::move(list));
-  if (!PostMessageW(Handle(), WM_KOV_COMMANDLINE, reinterpret_cast<WPARAM>(raw), handedOver))
-    postedCommandLines_.pop_back();
-}
+// ----- Command lines handed over ---------------------------------------------------
 
 void TFormMain::CommandLineReceived(const String& workingDir, const String& commandLine, uint32_t) {
   if (!FormMain || !FormMain->HandleAllocated()) return;
   try {
-    auto list = std::make_unique<std::vector<String>>();
-    list->push_back(workingDir);
-    std::vector<String> params = SplitCommandLine(commandLine);
-    wchar_t self[MAX_PATH * 2] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-    list->push_back(self);
-    for (size_t i = 1; i < params.size(); ++i) list->push_back(params[i]);
-    FormMain->PostCommandLineList(std::move(list), 1);
+    FormMain->OpenMessages.PostHandedOver(workingDir, commandLine);
   } catch (const Exception& e) {
     Application->HandleException(&e);
   }
-}
-
-void TFormMain::ProcessCommandLineMessage(TMessage& m) {
-  m.Result = 0;
-  const auto posted = std::find_if(postedCommandLines_.begin(), postedCommandLines_.end(),
-                                   [&](const auto& p) { return reinterpret_cast<WPARAM>(p.get()) == m.WParam; });
-  if (posted == postedCommandLines_.end()) return;
-  std::unique_ptr<std::vector<String>> list = std::move(*posted);
-  postedCommandLines_.erase(posted);
-  if (!SettingsLoaded || !list || list->size() < 2) return;
-  if (m.LParam == 0) {
-    if (CommandLineProcessed) return;
-    CommandLineProcessed = true;
-  }
-  StartTraceStage(L"command line");
-  const TCommandLineRequests requests = ProcessCommandLine(*list);
-  for (const String& error : requests.Errors) {
-    EConvertError e(error);
-    Application->HandleException(&e);
-  }
-  for (const TOpenRequest& r : requests.Files) {
-    try {
-      OpenFileDocument(r.FileName, r.ReadOnly, r.Offset);
-    } catch (const Exception& e) {
-      Application->HandleException(&e);
-    }
-  }
-  StartTraceStage(L"command line: documents opened");
 }

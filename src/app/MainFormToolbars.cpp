@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/MainFormToolbarsStrings.h"
+#include "app/SectorNavigator.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTMDI.h"
 #include "themes/TBTToolbar.h"
@@ -71,7 +72,9 @@ void TFormMain::CreateToolbars() {
   ViewToolbar->EndUpdate();
   NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 2);
   NavigatorToolbar->SetShowHint(true);
-  CreateNavigatorToolbarItems();
+  sectorNavigator_ = new TSectorNavigator(this, [this] { return ActiveHexView(); });
+  sectorNavigator_->CreateItems(*NavigatorToolbar, Action(TCommand::DriveSetSectorPosition1),
+                                Action(TCommand::DriveSetSectorSize1));
   NavigatorToolbar->EndUpdate();
   // A toolbar with nothing to show is not made at all.
   for (TTBTToolbar** t : {&ViewToolbar, &NavigatorToolbar})
@@ -115,7 +118,7 @@ void TFormMain::BuildMenuItems() {
         parent->Add(sub);
         if (e.Kind != TMenuEntryKind::Submenu) {
           const bool files = e.Kind == TMenuEntryKind::RecentFiles;
-          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { FillRecentMenu(s, files); };
+          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { RecentDocuments.FillMenu(*s, files); };
         }
         if (e.Caption == SMenuWindow) windowMenu = sub;
         if (e.Caption == SMenuToolbars) {
@@ -136,27 +139,6 @@ void TFormMain::BuildMenuItems() {
   if (windowMenu) {
     windowMenu->Add(new TTBTSeparatorItem(this));
     windowMenu->Add(new TTBTMDIWindowItem(this));
-  }
-}
-
-void TFormMain::FillRecentMenu(TTBCustomItem* menu, bool files) {
-  menu->Clear();
-  const std::vector<String> captions = RecentMenuCaptions(files);
-  for (size_t i = 0; i < captions.size(); ++i) {
-    auto* item = new TTBTItem(this);
-    item->SetCaption(captions[i]);
-    const int index = static_cast<int>(i);
-    item->OnClick = [this, files, index](TObject*) {
-      try {
-        if (files)
-          OpenRecentFile(index);
-        else
-          OpenRecentDiskImage(index);
-      } catch (const Exception& e) {
-        Application->HandleException(&e);
-      }
-    };
-    menu->Add(item);
   }
 }
 
@@ -262,3 +244,13 @@ void TFormMain::CustomizeToolbars() {
     return;
   SetStandardToolbarItems(toolbars.front().Items);
 }
+
+// The Navigator toolbar shows with disk and disk-image documents, its box
+// the caret's sector.
+void TFormMain::ShowDriveToolbar(bool visible) {
+  if (NavigatorToolbar) NavigatorToolbar->SetVisible(visible);
+}
+
+void TFormMain::ShowSectorNumber(int64_t sector) { sectorNavigator_->ShowSector(sector); }
+
+void TFormMain::ShowSectorCount(int64_t count) { sectorNavigator_->ShowSectorCount(count); }

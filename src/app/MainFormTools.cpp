@@ -104,13 +104,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
       Application->ProcessMessages();
     }
   }
-  void RemoveFromRecentFiles(const String& fileName) override {
-    TRecentFiles& recent = main_->Settings.RecentFiles;
-    const std::vector<String> items = recent.Items();
-    recent.Clear();
-    for (const String& item : items)
-      if (!SameText(item, fileName)) recent.Append(item);
-  }
+  void RemoveFromRecentFiles(const String& fileName) override { main_->RecentDocuments.RemoveFile(fileName); }
   TCustomForm* MainForm() override { return main_; }
   void SetStatusText(int panel, const String& text) override { main_->SetStatusText(panel, text); }
   int StatusPanelCount() override { return ::StatusPanelCount; }

@@ -54,3 +54,27 @@ bool TRecentDiskImages::Append(const TDiskImageHistoryEntry& entry) {
   return true;
 }
 
+
+TRecentDocuments::TRecentDocuments(TRecentFiles& files, TRecentDiskImages& diskImages, TOpeners open)
+    : files_(files), diskImages_(diskImages), open_(std::move(open)) {}
+
+std::vector<String> TRecentDocuments::Names(bool files) const {
+  if (files) return files_.Items();
+  std::vector<String> names;
+  for (const TDiskImageHistoryEntry& e : diskImages_.Items()) names.push_back(e.FileName);
+  return names;
+}
+
+void TRecentDocuments::OpenFile(int index) {
+  if (index < 0 || index >= files_.Count()) return;
+  const String name = files_.Items()[static_cast<size_t>(index)];
+  open_.File(name);
+  files_.Add(name);
+}
+
+void TRecentDocuments::OpenDiskImage(int index) {
+  if (index < 0 || index >= diskImages_.Count()) return;
+  const TDiskImageHistoryEntry entry = diskImages_.Items()[static_cast<size_t>(index)];
+  open_.DiskImage(entry.FileName, entry.SectorSize);
+  diskImages_.Add(entry.FileName, entry.SectorSize);
+}

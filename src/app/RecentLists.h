@@ -2,6 +2,7 @@
 // The main window's history lists: recently used files and disk images, the
 // sector sizes the user added, and the search and replace patterns.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/SectorSizeHistory.h"
@@ -55,3 +56,41 @@ class TRecentDiskImages {
 
 using TRecentFiles = TTextHistory;
 using TPatternHistory = TTextHistory;
+
+class TTBCustomItem;
+
+// The main window's recent files and disk images as its menus offer them:
+// an entry chosen opens its file (an open one comes to the front) and then
+// goes to the head of its list.
+class TRecentDocuments {
+ public:
+  struct TOpeners {
+    std::function<void(const String& fileName)> File;
+    std::function<void(const String& fileName, int32_t sectorSize)> DiskImage;
+  };
+  // The lists are the main window's settings, kept with this part, so they
+  // outlive it.
+  TRecentDocuments(TRecentFiles& files, TRecentDiskImages& diskImages, TOpeners open);
+
+  // The file names of the recent files' or disk images' list, newest first.
+  std::vector<String> Names(bool files) const;
+  // Opens entry `index` (nothing for an index out of the list), which then
+  // goes to the head. Errors pass on and leave the list as it was.
+  void OpenFile(int index);
+  void OpenDiskImage(int index);
+  // The file (in any letter case) is no longer offered.
+  void RemoveFile(const String& fileName) { files_.Remove(fileName); }
+
+#ifdef _WIN32
+  // The menu's captions, numbered from 0, long paths shortened in the middle.
+  std::vector<String> MenuCaptions(bool files) const;
+  // The submenu holds one item per entry (made with the submenu's owner); a
+  // click opens it, an error shown.
+  void FillMenu(TTBCustomItem& menu, bool files);
+#endif
+
+ private:
+  TRecentFiles& files_;
+  TRecentDiskImages& diskImages_;
+  TOpeners open_;
+};

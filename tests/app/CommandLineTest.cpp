@@ -32,6 +32,14 @@ TEST(SplitCommandLine, SplitsAsTheProgramsOwnParameters) {
   for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.Text), c.Expected) << c.Text;
 }
 
+TEST(CommandLineItems, AreTheFolderThisProgramAndTheLinesParameters) {
+  // The line's own program path gives way to this program's.
+  EXPECT_EQ(CommandLineItems(L"C:\\work", L"C:\\Kov\\Kov.exe", L"\"D:\\old\\Kov.exe\" \"a b.bin\" /readonly"),
+            (Strings{L"C:\\work", L"C:\\Kov\\Kov.exe", L"a b.bin", L"/readonly"}));
+  EXPECT_EQ(CommandLineItems(L"C:\\work", L"C:\\Kov.exe", L"Kov.exe"), (Strings{L"C:\\work", L"C:\\Kov.exe"}));
+  EXPECT_EQ(CommandLineItems(L"C:\\work", L"C:\\Kov.exe", L""), (Strings{L"C:\\work", L"C:\\Kov.exe"}));
+}
+
 TEST(ResolvePath, NamesThatAreNotAbsoluteResolveAgainstTheFolder) {
   struct Case {
     const wchar_t* Folder;

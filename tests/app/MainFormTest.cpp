@@ -12,10 +12,13 @@
 #include "MainFormFixture.h"
 #include "app/Replace.h"
 #include "app/Search.h"
+#include "app/SectorNavigator.h"
 #include "app/SearchResultsSheet.h"
 #include "foundation/XmFormProgress.h"
 #include "gui/WindowPlacings.h"
 #include "themes/TBTDkPanels.h"
+#include "themes/TBTSpinEdit.h"
+#include "themes/TBTToolbar.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Hints.h"
 #include "tools/ToolsHost.h"
@@ -511,6 +514,27 @@ TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) 
   Settle();
 }
 
+// The sector box and its labels are the navigator's, but a toolbar that
+// holds them frees them when it goes first: the navigator writes the box
+// while it lives and leaves it alone after (the guarded heap stops a write
+// into the freed item).
+TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
+  TSectorNavigator navigator(nullptr, [] { return static_cast<TFormHexView*>(nullptr); });
+  auto bar = std::make_unique<TTBTToolbar>(nullptr);
+  navigator.CreateItems(*bar, nullptr, nullptr);
+  ASSERT_EQ(bar->Items()->Count(), 3);
+  auto* box = dynamic_cast<TTBTSpinEditItem*>(bar->Items()->Items(1));
+  ASSERT_NE(box, nullptr);
+  navigator.ShowSectorCount(4000);
+  navigator.ShowSector(12);
+  EXPECT_EQ(box->MaxValue(), 4000.0);
+  EXPECT_EQ(box->Value(), 12.0);
+  bar.reset();
+  navigator.ShowSectorCount(9);
+  navigator.ShowSector(3);
+  navigator.Step(TSectorStep::Next);
+}
+
 TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecondWindow) {
   Start();
   TFormHexView* first = Open(L"again.bin", std::string(64, 'a'));
@@ -567,12 +591,12 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   TFormHexView* a = Open(L"r1.bin", "1");
   Open(L"r2.bin", "2");
   ASSERT_NE(a, nullptr);
-  const std::vector<String> captions = Main->RecentMenuCaptions(true);
+  const std::vector<String> captions = Main->RecentDocuments.MenuCaptions(true);
   ASSERT_EQ(captions.size(), 2u);
   EXPECT_EQ(captions[0], L"&0 " + Folder + L"r2.bin");
   EXPECT_EQ(captions[1], L"&1 " + Folder + L"r1.bin");
   // An open file's item fronts it and moves the entry to the head.
-  Main->OpenRecentFile(1);
+  Main->RecentDocuments.OpenFile(1);
   Settle();
   EXPECT_EQ(Main->ActiveHexView(), a);
   EXPECT_EQ(Main->Documents.size(), 2u);
@@ -582,7 +606,7 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   a->Close();
   WaitFor([&] { return Main->Documents.size() == 1; });
   ASSERT_EQ(Main->Documents.size(), 1u);
-  Main->OpenRecentFile(0);
+  Main->RecentDocuments.OpenFile(0);
   Settle();
   ASSERT_EQ(Main->Documents.size(), 2u);
   EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
@@ -601,13 +625,13 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   EXPECT_TRUE(Main->Documents.empty());
   // Posted by the window: opened when the message loop comes to it, with
   // the read-only flag of the low byte.
-  Main->PostOpenFile(file, true);
+  Main->OpenMessages.PostOpenFile(file, true);
   EXPECT_TRUE(Main->Documents.empty());
   Settle();
   ASSERT_EQ(Main->Documents.size(), 1u);
   EXPECT_EQ(Main->Documents[0]->Document->FileName, file);
   EXPECT_TRUE(Main->Documents[0]->HexEdit->ReadOnly());
-  EXPECT_TRUE(Main->pendingOpenFiles_.empty());
+  EXPECT_TRUE(Main->OpenMessages.NothingPending());
 }
 
 // ----- The tab strip: hints, drags over tabs of other widths, Alt+number -----

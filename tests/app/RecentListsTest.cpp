@@ -51,6 +51,56 @@ TEST(RecentDiskImages, AnImageOpenedAgainKeepsItsStoredSectorSize) {
   EXPECT_EQ(list.Items().front().FileName, L"C:\\n9");
 }
 
+// The recent lists as the menus use them, with openers that record (and
+// fail for names beginning with "!").
+struct RecentDocumentsOpened {
+  TRecentFiles Files;
+  TRecentDiskImages DiskImages;
+  std::vector<String> Opened;
+  TRecentDocuments Recent{Files, DiskImages,
+                          {[this](const String& name) {
+                             if (name.starts_with(L"!")) throw Exception(L"cannot open " + name);
+                             Opened.push_back(name);
+                           },
+                           [this](const String& name, int32_t sectorSize) {
+                             Opened.push_back(name + L"@" + IntToStr(sectorSize));
+                           }}};
+};
+
+TEST(RecentDocuments, AnEntryOpensItsFileAndThenGoesToTheHead) {
+  RecentDocumentsOpened r;
+  for (const wchar_t* f : {L"C:\\a", L"C:\\b", L"C:\\c"}) r.Files.Add(f);
+  r.Recent.OpenFile(2);
+  EXPECT_EQ(r.Opened, std::vector<String>{L"C:\\a"});
+  EXPECT_EQ(r.Recent.Names(true), (std::vector<String>{L"C:\\a", L"C:\\c", L"C:\\b"}));
+  // An index beyond either end opens nothing.
+  r.Recent.OpenFile(3);
+  r.Recent.OpenFile(-1);
+  EXPECT_EQ(r.Opened.size(), 1u);
+}
+
+TEST(RecentDocuments, AFileThatFailsToOpenKeepsItsPlace) {
+  RecentDocumentsOpened r;
+  r.Files.Add(L"!gone");
+  r.Files.Add(L"C:\\b");
+  EXPECT_THROW(r.Recent.OpenFile(1), Exception);
+  EXPECT_EQ(r.Recent.Names(true), (std::vector<String>{L"C:\\b", L"!gone"}));
+  r.Recent.RemoveFile(L"!GONE");
+  EXPECT_EQ(r.Recent.Names(true), std::vector<String>{L"C:\\b"});
+}
+
+TEST(RecentDocuments, ADiskImageOpensWithItsStoredSectorSize) {
+  RecentDocumentsOpened r;
+  r.DiskImages.Add(L"C:\\a.img", 2048);
+  r.DiskImages.Add(L"C:\\b.img", 512);
+  EXPECT_EQ(r.Recent.Names(false), (std::vector<String>{L"C:\\b.img", L"C:\\a.img"}));
+  r.Recent.OpenDiskImage(1);
+  EXPECT_EQ(r.Opened, std::vector<String>{L"C:\\a.img@2048"});
+  EXPECT_EQ(r.DiskImages.Items().front(), (TDiskImageHistoryEntry{L"C:\\a.img", 2048}));
+  r.Recent.OpenDiskImage(2);
+  EXPECT_EQ(r.Opened.size(), 1u);
+}
+
 TEST(SectorSize, TheFirstWordIsTheSizeFromOneUp) {
   EXPECT_EQ(ParseSectorSize(L"1024 (my disk)"), 1024);
   EXPECT_EQ(ParseSectorSize(L"  512  "), 512);
