@@ -163,11 +163,17 @@ TEST_F(KovRestart, AToolbarDraggedToTheBottomDockIsThereAfterARestart) {
   main = Main();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) != nullptr; }));
+  // The toolbars are docked as the settings are read: wait for the layout.
   HWND again = nullptr;
-  documents = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
-  GetWindowRect(documents, &docs);
-  for (const auto& [w, rect] : Docks(main))
-    if (rect.top >= docs.bottom && rect.right - rect.left > 100) again = w;
+  WaitUntil([&] {
+    documents = FindWindowExW(main, nullptr, L"MDIClient", nullptr);
+    GetWindowRect(documents, &docs);
+    again = nullptr;
+    for (const auto& [w, rect] : Docks(main))
+      if (rect.top >= docs.bottom && rect.right - rect.left > 100) again = w;
+    view = Toolbar(main, L"View");
+    return again && view && GetParent(view) == again;
+  });
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(GetParent(view), again);
   RECT restored{};
