@@ -606,6 +606,29 @@ LONG WINAPI FaultHandler(EXCEPTION_POINTERS* e) {
 
 // ---------------------------------------------------------------------------
 
+// A free entry of the block table, the table grown first when it is half
+// full; UINT32_MAX when there is none.
+uint32_t TakeEntry() {
+  if (g_tableCount * 2 >= g_tableSize) GrowTable();
+  return g_tableCount * 2 < g_tableSize ? NewEntry() : UINT32_MAX;
+}
+
+// The record of a block just made, found by its address from now on; the
+// caller fills in where the block lies.
+TBlock& RecordLive(uint32_t entry, uintptr_t user, size_t size, TForm form, void* const* stack, int depth) {
+  TBlock& b = g_blocks[entry];
+  b = TBlock{};
+  b.User = user;
+  b.Size = size;
+  b.State = bsLive;
+  b.Form = form;
+  b.AllocCount = static_cast<uint8_t>(depth);
+  memcpy(b.AllocStack, stack, sizeof b.AllocStack);
+  g_table[Find(user)] = entry + 1;
+  ++g_tableCount;
+  return b;
+}
+
 // A block on pages of its own, its end against the guard page; null when
 // there is no room for it.
 void* AllocatePageBlock(size_t size, size_t align, TForm form, void* const* stack, int depth) {
@@ -613,8 +636,7 @@ void* AllocatePageBlock(size_t size, size_t align, TForm form, void* const* stac
   size_t pages = RoundUp(size + (align > kPage ? align : 0), kPage) / kPage;
   if (!pages) pages = 1;
   if (g_livePageBlocks >= g_maxLive || size >= (size_t{1} << 40)) return nullptr;
-  if (g_tableCount * 2 >= g_tableSize) GrowTable();
-  uint32_t entry = g_tableCount * 2 < g_tableSize ? NewEntry() : UINT32_MAX;
+  uint32_t entry = TakeEntry();
   if (entry == UINT32_MAX) return nullptr;
   uintptr_t base = 0;
   uint32_t chunk = 0;
@@ -629,20 +651,11 @@ void* AllocatePageBlock(size_t size, size_t align, TForm form, void* const* stac
   }
   uintptr_t end = base + pages * kPage;
   uintptr_t user = (end - size) & ~(static_cast<uintptr_t>(align) - 1);
-  TBlock& b = g_blocks[entry];
-  b = TBlock{};
-  b.User = user;
-  b.Size = size;
+  TBlock& b = RecordLive(entry, user, size, form, stack, depth);
   b.Base = base;
   b.Pages = static_cast<uint32_t>(pages);
   b.Owner = chunk;
   b.Align = static_cast<uint32_t>(align);
-  b.State = bsLive;
-  b.Form = form;
-  b.AllocCount = static_cast<uint8_t>(depth);
-  memcpy(b.AllocStack, stack, sizeof b.AllocStack);
-  g_table[Find(user)] = entry + 1;
-  ++g_tableCount;
   ++g_livePageBlocks;
   // The bytes between the end and the guard page are checked at the free.
   memset(reinterpret_cast<void*>(user + size), kTailByte, end - user - size);
@@ -658,8 +671,7 @@ void* AllocateRunBlock(size_t size, TForm form, void* const* stack, int depth) {
     g_openRun = OpenRun();
     if (g_openRun == UINT32_MAX) return nullptr;
   }
-  if (g_tableCount * 2 >= g_tableSize) GrowTable();
-  uint32_t entry = g_tableCount * 2 < g_tableSize ? NewEntry() : UINT32_MAX;
+  uint32_t entry = TakeEntry();
   if (entry == UINT32_MAX) return nullptr;
   TRun& r = g_runs[g_openRun];
   uintptr_t start = r.Base + r.Used;
@@ -669,23 +681,14 @@ void* AllocateRunBlock(size_t size, TForm form, void* const* stack, int depth) {
   memset(reinterpret_cast<void*>(start), kFreedByte, kMargin);
   memset(reinterpret_cast<void*>(user), 0, size);
   memset(reinterpret_cast<void*>(user + size), kFreedByte, start + span - user - size);
-  TBlock& b = g_blocks[entry];
-  b = TBlock{};
-  b.User = user;
-  b.Size = size;
+  TBlock& b = RecordLive(entry, user, size, form, stack, depth);
   b.Base = start;
   b.Span = static_cast<uint32_t>(span);
   b.Owner = g_openRun;
   b.Align = 16;
-  b.State = bsLive;
-  b.Form = form;
-  b.AllocCount = static_cast<uint8_t>(depth);
-  memcpy(b.AllocStack, stack, sizeof b.AllocStack);
   r.Used += static_cast<uint32_t>(span);
   ++r.Live;
   ++r.Blocks;
-  g_table[Find(user)] = entry + 1;
-  ++g_tableCount;
   return reinterpret_cast<void*>(user);
 }
 
