@@ -38,8 +38,9 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
       return open;
     }
   }
-  TFormHexView* doc = ShowNewDocument(fileName.empty() ? NewUntitledDocument(untitledCount_)
-                                                      : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
+  TFormHexView* doc = ShowNewDocument(fileName.empty()
+                                          ? NewUntitledDocument(untitledCount_)
+                                          : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
   StartTraceStage(L"  document window made");
   if (StartTraceOn())
     doc->HexEdit->WindowProc =
