@@ -166,7 +166,7 @@ TFormMain::TFormMain(TComponent* owner)
   DropFiles->SetTarget(this);
   Application->OnIdle = [this, traced = 0](TObject*, bool&) mutable {
     // The first idle moment, and the first with a document.
-    if (traced == 0 || (traced == 1 && !Documents.empty()))
+    if (traced == 0 || (traced == 1 && OpenDocuments.Count() > 0))
       StartTraceStage(traced++ ? L"first idle with a document" : L"first idle");
     UpdateActions();
   };
@@ -343,9 +343,7 @@ void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
   TabPanel->SetHeight(IsAppThemed() && maximised && !restoring ? height - 3 : height);
 }
 
-void TFormMain::RegisterDocument(TFormHexView* doc) {
-  if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
-}
+void TFormMain::RegisterDocument(TFormHexView*) {}
 
 void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
@@ -362,24 +360,20 @@ void TFormMain::UnregisterDocument(TFormHexView* doc) {
     PanelFlashOn = false;
     StatusBar1->Invalidate();
   }
-  Documents.erase(std::remove(Documents.begin(), Documents.end(), doc), Documents.end());
-  if (Documents.empty())
+  if (Documents().empty())
     for (int i = 0; i < StatusPanelCount; ++i) SetStatusText(i, L"");
 }
 
-std::vector<TDocument*> TFormMain::ShownDocuments() {
-  std::vector<TDocument*> result;
-  result.reserve(Documents.size());
-  for (TFormHexView* v : Documents) result.push_back(v->Document);
-  return result;
+std::vector<TFormHexView*> TFormMain::Documents() { return DocumentWindows(*this, OpenDocuments); }
+
+bool TFormMain::HasDocumentWindow(const TFormHexView* view) {
+  const std::vector<TFormHexView*> windows = Documents();
+  return std::find(windows.begin(), windows.end(), view) != windows.end();
 }
 
-TFormHexView* TFormMain::WindowOf(TDocument* doc) {
-  if (!doc) return nullptr;
-  for (TFormHexView* v : Documents)
-    if (v->Document == doc) return v;
-  return nullptr;
-}
+std::vector<TDocument*> TFormMain::ShownDocuments() { return ::ShownDocuments(*this, OpenDocuments); }
+
+TFormHexView* TFormMain::WindowOf(TDocument* doc) { return DocumentWindow(*this, doc); }
 
 void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
@@ -636,8 +630,8 @@ void TFormMain::DoShow() {
 
 void TFormMain::ApplicationActivated() {
   DataInspectorActivationChanged(true);
-  for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
-    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
+  for (TFormHexView* doc : Documents()) {
+    if (!HasDocumentWindow(doc)) continue;
     if (doc->Document->RefreshPending) {
       doc->Document->RefreshPending = false;
       doc->RefreshData();

@@ -67,15 +67,21 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   ~TFormMain() override;
 
   // ----- Documents -----
-  // The open documents; declared first so that it goes after the windows
-  // this window's destructor frees, which give their documents back to it.
+  // The open documents, in the order they were opened: the one list of
+  // them. Declared first so that it goes after the windows this window's
+  // destructor frees, which give their documents back to it.
   TDocumentList OpenDocuments;
-  // The document windows in the order they were shown.
-  std::vector<TFormHexView*> Documents;
+  // The windows of those documents, in the same order (those closing left out).
+  std::vector<TFormHexView*> Documents();
+  // The window is still one of them (a loop over them may close some).
+  bool HasDocumentWindow(const TFormHexView* view);
   // The documents of those windows, in the same order.
   std::vector<TDocument*> ShownDocuments();
   // The window that shows the document, or null.
   TFormHexView* WindowOf(TDocument* doc);
+  // Keeps a document just opened and shows it in a new window; a window
+  // that cannot be made lets it go again.
+  TFormHexView* ShowNewDocument(std::unique_ptr<TDocument> document, bool foldInaccessible = false);
   TFormHexView* ActiveDocumentWindow = nullptr;
   TFormHexView* PreviousDocument = nullptr;
   TXmHexEdit* ActiveHexEdit();

@@ -49,7 +49,7 @@ void TFormMain::CreateActions() {
 TCommandState TFormMain::CommandState() {
   TCommandState s;
   s.MDIChildCount = MDIChildCount();
-  s.DocumentCount = static_cast<int>(Documents.size());
+  s.DocumentCount = static_cast<int>(Documents().size());
   s.ToolbarsLocked = Settings.ToolbarsLocked;
   ToolsCommandState(s);
   TFormHexView* view = ActiveHexView();
@@ -205,8 +205,8 @@ void TFormMain::FileSaveAs() {
 
 void TFormMain::FileSaveAll() {
   TCustomForm* active = ActiveMDIChild();
-  for (TFormHexView* doc : std::vector<TFormHexView*>(Documents)) {
-    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) continue;
+  for (TFormHexView* doc : Documents()) {
+    if (!HasDocumentWindow(doc)) continue;
     doc->BringToFront();
     if (!doc->Document->Modified()) continue;
     // One document's failure (a cancelled backup, a refused lock, a write

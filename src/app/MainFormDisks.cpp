@@ -5,6 +5,9 @@
 #include "app/OpenDiskCommand.h"
 #include "app/RAMOpen.h"
 #include "app/SectorSize.h"
+#include "data/DataStrings.h"
+#include "foundation/XmMessageBoxes.h"
+#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"
 
@@ -18,7 +21,7 @@ void TFormMain::CreateDiskParts() {
 
 void TFormMain::OpenProcessMemory() {
   ExecuteOpenProcess([this](uint32_t pid, const String& name, bool fold) {
-    TFormHexView::CreateFromProcess(Roles(), pid, false, name, fold);
+    ShowNewDocument(OpenProcessAsDocument(pid, false, name), fold);
     PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
   });
 }
@@ -26,7 +29,10 @@ void TFormMain::OpenProcessMemory() {
 void TFormMain::OpenDisk() {
   TOpenDiskChoice choice;
   if (!ExecuteOpenDisk(Settings.DiskReadOnlyByDefault, choice)) return;
-  TFormHexView::CreateFromDisk(Roles(), choice.DevicePath, choice.ReadOnly, choice.Caption);
+  if (!choice.ReadOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
+                                               RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) != mrOk)
+    Abort();
+  ShowNewDocument(OpenDiskAsDocument(choice.DevicePath, choice.ReadOnly, choice.Caption, LockErrorToErrorBox(*this)));
   PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "app/StartTrace.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmTabControl.h"
+#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 
 namespace {
@@ -37,7 +38,9 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
       return open;
     }
   }
-  TFormHexView* doc = TFormHexView::CreateFromFile(Roles(), fileName, readOnly);
+  TFormHexView* doc = ShowNewDocument(fileName.empty()
+                                          ? NewUntitledDocument(untitledCount_)
+                                          : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
   StartTraceStage(L"  document window made");
   if (StartTraceOn())
     doc->HexEdit->WindowProc =
@@ -56,9 +59,14 @@ TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t s
     FlashDocument(open);
     return open;
   }
-  TFormHexView* doc = TFormHexView::CreateFromDiskImage(Roles(), fileName, readOnly, sectorSize);
+  TFormHexView* doc =
+      ShowNewDocument(OpenDiskImageAsDocument(fileName, readOnly, sectorSize, LockErrorToErrorBox(*this)));
   AddToRecentLists(doc);
   return doc;
+}
+
+TFormHexView* TFormMain::ShowNewDocument(std::unique_ptr<TDocument> document, bool foldInaccessible) {
+  return TFormHexView::CreateShowing(Roles(), *OpenDocuments.Add(std::move(document)), foldInaccessible);
 }
 
 void TFormMain::AddToRecentLists(TFormHexView* view) {

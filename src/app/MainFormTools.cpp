@@ -53,7 +53,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
 
   // ----- TToolsHost -----
   std::vector<TCustomForm*> Documents() override {
-    return std::vector<TCustomForm*>(main_->Documents.begin(), main_->Documents.end());
+    const std::vector<TFormHexView*> windows = main_->Documents();
+    return std::vector<TCustomForm*>(windows.begin(), windows.end());
   }
   TCustomForm* ActiveDocument() override {
     // A statistics window in front leaves the document before it active.
@@ -92,8 +93,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     if (a && b) TileTwoMDIChildren(main_, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
-    for (TFormHexView* doc : std::vector<TFormHexView*>(main_->Documents)) {
-      if (std::find(main_->Documents.begin(), main_->Documents.end(), doc) == main_->Documents.end()) continue;
+    for (TFormHexView* doc : main_->Documents()) {
+      if (!main_->HasDocumentWindow(doc)) continue;
       const String file = DocumentFileName(doc);
       if (file.empty() ||
           std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))

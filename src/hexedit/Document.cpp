@@ -287,6 +287,8 @@ void TDocument::ReloadFromFile(const String& newName) {
   }
   try {
     FileName = newName;
+    // The refusal was the old file's.
+    WriteRefusal.clear();
     if (OnFileNameChanged) OnFileNameChanged(nullptr);
   } catch (...) {
     stream->Unlock();

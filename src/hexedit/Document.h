@@ -147,6 +147,16 @@ class TDocument {
   String FileName;
   // Of disk and disk-image documents; 0 for others.
   int32_t SectorSize = 0;
+  // The name of a document without a file, as its window shows it: an
+  // untitled document's number, a process's name and id, a disk's caption.
+  String Title;
+  // Why the system refused writing the file when it was opened, which made
+  // the document read-only; empty otherwise, and once it shows another file.
+  String WriteRefusal;
+  // Opened without write access (the user's choice or the source's refusal).
+  bool ReadOnly() const { return (data_->Access() & eaWrite) == 0; }
+  // What a window calls the document: its file, or its title.
+  String DisplayName() const { return IsFileBacked() && !FileName.empty() ? FileName : Title; }
   bool IsSectored() const { return Kind == dkDisk || Kind == dkDiskImage; }
   bool IsFileBacked() const { return Kind == dkFile || Kind == dkDiskImage; }
   // The source changed while the program was inactive, or a refresh could

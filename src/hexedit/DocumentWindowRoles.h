@@ -96,8 +96,8 @@ class TDocumentTabs {
 class TDocumentRegistry {
  public:
   virtual ~TDocumentRegistry() = default;
-  // The document list outlives every document window, which takes its
-  // document from it when made and gives it back when freed.
+  // The document list outlives every document window, which is handed a
+  // document of it when made and gives it back when freed.
   virtual TDocumentList& DocumentList() = 0;
   virtual void RegisterDocument(TFormHexView* doc) = 0;
   // Forgets a closing document, stops both flashes (the read-only panel's

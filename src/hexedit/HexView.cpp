@@ -3,9 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "data/DataStrings.h"
 #include "data/XmCharFilter.h"
-#include "data/XmDriveStreams.h"
 #include "data/XmEncodings.h"
 #include "data/XmFileStreams.h"
 #include "data/XmProcessMemory.h"
@@ -46,7 +44,8 @@ void AssignHexViewFont(TFont& font, const THexViewFont& f) {
 }
 
 // ---------------------------------------------------------------------------
-TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles) : TFormMDIChild(owner, roles) {
+TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles, TDocument& document)
+    : TFormMDIChild(owner, roles) {
   KOV_ASSERT(roles.Registry && roles.Parts);
   Constructing = true;
   SetCaption(L"FormHexView");
@@ -109,15 +108,12 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles)
   CloseToolButton->Caption = LoadStr(SMessageBarClose);
   CloseToolButton->OnClick = [this](TObject* s) { CloseToolButtonClick(s); };
   CloseToolButton->SetToolBar(MessageBarToolBar);
-  // Listed last: a constructor that fails earlier runs no destructor, and
-  // would leave the list a document whose events reach a freed window.
-  auto document = std::make_unique<TDocument>(
-      [](const String& fileName) { return std::make_unique<TLockableFileStream>(fileName); });
-  Document = document.get();
+  // Hooked last: a constructor that fails earlier runs no destructor, and
+  // would leave the document's events reaching a freed window.
+  Document = &document;
   HexEdit->ShowData(Document);
   HookDocumentEvents();
   documents_ = &Registry().DocumentList();
-  documents_->Add(std::move(document));
 }
 
 TFormHexView::~TFormHexView() { ReleaseDocument(); }
@@ -154,29 +150,19 @@ void TFormHexView::ReleaseDocument() {
   documents_->Remove(doc);
 }
 
-template <class Init>
-TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockableStream* source, Init init) {
-  // The caller locked the source; every way out unlocks it once.
-  std::unique_ptr<TLockableStream> owned(source);
+TFormHexView* TFormHexView::CreateShowing(const TDocumentWindowRoles& roles, TDocument& document,
+                                          bool foldInaccessible) {
   TFormHexView* form = nullptr;
   try {
-    form = new TFormHexView(Application, roles);
+    form = new TFormHexView(Application, roles, document);
   } catch (...) {
-    if (source) source->Unlock();
+    // No window took the document: it is let go of here.
+    roles.Registry->DocumentList().Remove(&document);
     throw;
   }
-  form->Document->SourceStream = owned.release();
   try {
-    init(form);
-  } catch (...) {
-    // A failed attach has freed the stream with its edit layer.
-    if (source && form->Document->SourceStream == source) source->Unlock();
-    form->Free();
-    throw;
-  }
-  if (source) source->Unlock();
-  form->Constructing = false;
-  try {
+    form->ShowSource(foldInaccessible);
+    form->Constructing = false;
     // Showing the window shows the tab row and, as it becomes active, may
     // show or hide the drive toolbar: the frame is laid out once for both,
     // not after each (every layout moves the docked panels and all their
@@ -186,109 +172,33 @@ TFormHexView* TFormHexView::Construct(const TDocumentWindowRoles& roles, TLockab
     form->DoCreate();
     form->SetVisible(true);
   } catch (...) {
-    if (form->registered_) roles.Registry->UnregisterDocument(form);
+    if (form->registered_) {
+      form->registered_ = false;
+      roles.Registry->UnregisterDocument(form);
+    }
+    // Gives the document back.
     form->Free();
     throw;
   }
+  form->ShowWriteRefusal();
   return form;
 }
 
-namespace {
-
-// The file of a file or disk-image document, locked for reading; a refused
-// lock has been told in the error box and ends in the silent abort. A file
-// the system will not let this program write is opened read-only, and
-// `refusal` says why: typing into it would change nothing.
-std::unique_ptr<TLockableFileStream> OpenLockedFile(TDocumentStatus& status, const String& fileName, bool& readOnly,
-                                                    String& refusal) {
-  auto stream = std::make_unique<TLockableFileStream>(fileName);
-  if (stream->Lock(0, -1, false, 0, LockErrorToErrorBox(status)) != lrGranted) {
-    stream->Unlock();
-    Abort();
-  }
-  if (!readOnly) {
-    refusal = stream->WriteRefusal();
-    readOnly = !refusal.empty();
-  }
-  return stream;
-}
-
-}  // namespace
-
-TFormHexView* TFormHexView::CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly) {
-  std::unique_ptr<TLockableFileStream> stream;
-  String refusal;
-  if (!fileName.empty()) stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
-  TFormHexView* form =
-      Construct(roles, stream.release(), [&](TFormHexView* f) { f->InitFileDocument(fileName, readOnly); });
-  form->ShowWriteRefusal(refusal);
-  return form;
-}
-
-TFormHexView* TFormHexView::CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName,
-                                                bool readOnly, int32_t sectorSize) {
-  // Sectors divide the data: a size below 1 is no size.
-  if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
-  String refusal;
-  std::unique_ptr<TLockableFileStream> stream = OpenLockedFile(*roles.Status, fileName, readOnly, refusal);
-  TFormHexView* form = Construct(roles, stream.release(), [&](TFormHexView* f) {
-    f->InitDiskImageDocument(fileName, readOnly, sectorSize);
-  });
-  form->ShowWriteRefusal(refusal);
-  return form;
-}
-
-void TFormHexView::ShowWriteRefusal(const String& refusal) {
-  writeRefusal_ = refusal;
-  if (!refusal.empty()) ShowMessageBar(Format(LoadStr(SOpenedReadOnlyRefused), {refusal}));
-}
-
-TFormHexView* TFormHexView::CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly, const String& processName,
-                                              bool foldInaccessible) {
-  std::unique_ptr<TForeignMemoryStream> stream;
-  try {
-    stream = std::make_unique<TForeignMemoryStream>(processId, readOnly ? 1 : 3);
-  } catch (const Exception&) {
-    // A process that refuses writing is opened read-only without a word;
-    // one that refuses reading too raises here.
-    stream = std::make_unique<TForeignMemoryStream>(processId, 1);
-    readOnly = true;
-  }
-  // Its own handle keeps the process open: no lock.
-  return Construct(roles, nullptr, [&](TFormHexView* f) {
-    f->Document->SourceStream = stream.release();
-    f->InitProcessDocument(processId, readOnly, processName, foldInaccessible);
-  });
-}
-
-TFormHexView* TFormHexView::CreateFromDisk(const TDocumentWindowRoles& roles, const String& diskName, bool readOnly,
-                                           const String& caption) {
-  TErrorMessageHandler handler = LockErrorToErrorBox(*roles.Status);
-  if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
-                                        roles.View->RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) !=
-                       mrOk)
-    Abort();
-  auto stream = std::make_unique<TLockableDriveStream>(diskName);
-  if (stream->Lock(0, -1, false, 0, handler) != lrGranted) {
-    stream->Unlock();
-    Abort();
-  }
-  return Construct(roles, stream.release(),
-                   [&](TFormHexView* f) { f->InitDiskDocument(diskName, readOnly, caption); });
-}
-
-void TFormHexView::InitProcessDocument(uint32_t processId, bool readOnly, const String& processName,
-                                       bool foldInaccessible) {
-  TDocument& doc = *Document;
-  if (!dynamic_cast<TForeignMemoryStream*>(doc.SourceStream)) throw EHexViewError(LoadStr(SSourceNotLockable));
-  doc.Kind = dkProcessMemory;
+void TFormHexView::ShowSource(bool foldInaccessible) {
+  const TDocument& doc = *Document;
   SetIconByKind();
-  SetCaption(processName + L" (" + IntToStr(static_cast<int64_t>(processId)) + L")");
-  doc.FileName.clear();
-  doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
-  HexEdit->SetReadOnly(readOnly);
-  doc.SectorSize = 0;
+  SetCaption(doc.DisplayName());
+  HexEdit->SetReadOnly(doc.ReadOnly());
+  if (doc.IsSectored()) {
+    HexEdit->SetSectorSize(doc.SectorSize);
+    HexEdit->SetSectorSeparatorsVisible(true);
+  }
   MarkMemoryRegions(foldInaccessible);
+}
+
+void TFormHexView::ShowWriteRefusal() {
+  if (!Document->WriteRefusal.empty())
+    ShowMessageBar(Format(LoadStr(SOpenedReadOnlyRefused), {Document->WriteRefusal}));
 }
 
 void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
@@ -306,52 +216,8 @@ void TFormHexView::MarkMemoryRegions(bool foldInaccessible) {
   HexEdit->EndUpdate();
 }
 
-void TFormHexView::InitDiskDocument(const String& diskName, bool readOnly, const String& caption) {
-  TDocument& doc = *Document;
-  doc.FileName.clear();
-  auto* stream = dynamic_cast<TLockableDriveStream*>(doc.SourceStream);
-  if (!stream) throw EHexViewError(LoadStr(SSourceNotLockable));
-  SetCaption(caption.empty() ? diskName : caption);
-  doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite);
-  HexEdit->SetReadOnly(readOnly);
-  const int32_t sectorSize = static_cast<int32_t>(stream->GetSectorSize());
-  HexEdit->SetSectorSize(sectorSize);
-  HexEdit->SetSectorSeparatorsVisible(true);
-  doc.Kind = dkDisk;
-  SetIconByKind();
-  doc.SectorSize = sectorSize;
-  doc.RefreshPending = false;
-}
-
 void TFormHexView::SetIconByKind() {
   if (HICON icon = Parts().NewDocumentIcon(kKindImage[Document->Kind])) SetIcon(icon);
-}
-
-void TFormHexView::InitFileDocument(const String& fileName, bool readOnly) {
-  TDocument& doc = *Document;
-  doc.FileName = fileName;
-  if (!fileName.empty()) {
-    if (!dynamic_cast<TLockableFileStream*>(doc.SourceStream)) throw EHexViewError(LoadStr(SSourceNotLockable));
-    SetCaption(fileName);
-    doc.AttachSource(readOnly ? eaRead : eaRead | eaWrite | eaResize);
-    HexEdit->SetReadOnly(readOnly);
-  } else {
-    int& untitled = Registry().UntitledCount();
-    SetCaption(Format(LoadStr(SUntitled), {untitled + 1}));
-    ++untitled;
-  }
-  doc.Kind = dkFile;
-  SetIconByKind();
-  doc.SectorSize = 0;
-  doc.RefreshPending = false;
-}
-
-void TFormHexView::InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize) {
-  InitFileDocument(fileName, readOnly);
-  HexEdit->SetSectorSize(sectorSize);
-  HexEdit->SetSectorSeparatorsVisible(true);
-  Document->Kind = dkDiskImage;
-  Document->SectorSize = sectorSize;
 }
 
 void TFormHexView::DoCreate() {
@@ -560,8 +426,6 @@ void TFormHexView::RefreshData() {
 }
 
 void TFormHexView::FileNameChanged() {
-  // The refusal was the old file's.
-  writeRefusal_.clear();
   SetIconByKind();
   SetCaption(Document->FileName);
   Roles().Tabs->TabStrip().SetCaption(this, GetTabCaption());
@@ -654,7 +518,7 @@ void TFormHexView::DocumentChange() {
 void TFormHexView::HexEditTriedToModify(TObject*) {
   Status().FlashReadOnlyPanel();
   // Read-only because the file refuses writing: the bar says why again.
-  if (!writeRefusal_.empty() && !MessageBarPanel->Visible()) ShowWriteRefusal(writeRefusal_);
+  if (!MessageBarPanel->Visible()) ShowWriteRefusal();
 }
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
@@ -718,18 +582,60 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
 }
 
 void TFormHexView::FormClose(TCloseAction& action) {
-  Registry().UnregisterDocument(this);
+  // No longer among the documents while the main window forgets it.
   registered_ = false;
+  Registry().UnregisterDocument(this);
   TFormMDIChild::FormClose(action);
 }
 
 void TFormHexView::FormDestroy() {
   // A window freed without being closed (the program ends) is forgotten too.
   if (registered_) {
-    Registry().UnregisterDocument(this);
     registered_ = false;
+    Registry().UnregisterDocument(this);
   }
   // The hits go with the window, as the main window's list expects.
   Document->SearchResults->Clear();
   TFormMDIChild::FormDestroy();
+}
+
+// ----- The windows of documents ----------------------------------------------
+
+namespace {
+
+// The frame's document windows that are made and not closing.
+std::vector<TFormHexView*> RegisteredWindows(TCustomForm& frame) {
+  std::vector<TFormHexView*> open;
+  for (int i = 0; i < frame.MDIChildCount(); ++i)
+    if (auto* view = dynamic_cast<TFormHexView*>(frame.MDIChildren(i)); view && view->IsRegistered())
+      open.push_back(view);
+  return open;
+}
+
+}  // namespace
+
+TFormHexView* DocumentWindow(TCustomForm& frame, const TDocument* doc) {
+  if (!doc) return nullptr;
+  for (TFormHexView* view : RegisteredWindows(frame))
+    if (view->Document == doc) return view;
+  return nullptr;
+}
+
+std::vector<TFormHexView*> DocumentWindows(TCustomForm& frame, const TDocumentList& documents) {
+  const std::vector<TFormHexView*> open = RegisteredWindows(frame);
+  std::vector<TFormHexView*> ordered;
+  ordered.reserve(open.size());
+  for (TDocument* doc : documents.Items())
+    for (TFormHexView* view : open)
+      if (view->Document == doc) {
+        ordered.push_back(view);
+        break;
+      }
+  return ordered;
+}
+
+std::vector<TDocument*> ShownDocuments(TCustomForm& frame, const TDocumentList& documents) {
+  std::vector<TDocument*> shown;
+  for (TFormHexView* view : DocumentWindows(frame, documents)) shown.push_back(view->Document);
+  return shown;
 }

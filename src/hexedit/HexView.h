@@ -4,12 +4,12 @@
 // with a message bar for problems with the source; it turns the document's
 // events into refreshes and messages, keeps the main window's status bar
 // and tool items in step, and asks before a modified document closes.
-// Created by one constructor per kind of source, each of which opens and
-// locks the source, builds the window and its document, hands the source
-// to the document and only then runs the create handler. Each is given the
+// It shows a document the application opened and keeps in its document
+// list, and gives it back to that list when it goes. Each is given the
 // roles of the window that holds it (all five), which outlive it.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "data/XmStreams.h"
 #include "gui/ComCtrlsToolBar.h"
@@ -22,18 +22,13 @@
 
 class TFormHexView : public TFormMDIChild {
  public:
-  // A file, or with an empty name a new untitled document.
-  static TFormHexView* CreateFromFile(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly);
-  // A file shown in sectors of `sectorSize` bytes.
-  static TFormHexView* CreateFromDiskImage(const TDocumentWindowRoles& roles, const String& fileName, bool readOnly,
-                                           int32_t sectorSize);
-  // The memory of a running process; read-only when it refuses writing.
-  static TFormHexView* CreateFromProcess(const TDocumentWindowRoles& roles, uint32_t processId, bool readOnly,
-                                         const String& processName, bool foldInaccessible);
-  // A logical or physical disk by its device path; writable only after the
-  // disk warning.
-  static TFormHexView* CreateFromDisk(const TDocumentWindowRoles& roles, const String& diskName, bool readOnly,
-                                      const String& caption);
+  // A new window showing `document`, which the roles' document list keeps:
+  // its caption, icon, access and sectors follow the document; a process's
+  // inaccessible regions are folded on request. The window gives the
+  // document back to the list when it goes, and so does a window that
+  // could not be made, before its error passes on.
+  static TFormHexView* CreateShowing(const TDocumentWindowRoles& roles, TDocument& document,
+                                     bool foldInaccessible = false);
   ~TFormHexView() override;
 
   TXmHexEdit* HexEdit = nullptr;
@@ -46,7 +41,7 @@ class TFormHexView : public TFormMDIChild {
   TToolButton* CloseToolButton = nullptr;
 
   // The document shown, owned by the application's document list. The window
-  // asks the list for it when made and gives it back when freed (the list
+  // is given it when made and gives it back when freed (the list
   // outlives every window), so it is valid for the window's whole life;
   // null only while the window is being freed. The window subscribes to the
   // document's events and unsubscribes before it gives the document back:
@@ -73,11 +68,13 @@ class TFormHexView : public TFormMDIChild {
   // drive toolbar show: it is the active document, and visible.
   bool ShowsStatus();
   String GetTabCaption() override;
+  // Made and not yet closed: one of the main window's documents.
+  bool IsRegistered() const { return registered_; }
   // Refills the main window's search-hit list from this document's hits.
   void SearchResultsChanged(TObject* sender);
 
  protected:
-  TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles);
+  TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles, TDocument& document);
   void DoCreate() override;
   void WndProc(TMessage& m) override;
   void Resize() override;
@@ -88,14 +85,8 @@ class TFormHexView : public TFormMDIChild {
   void FormDestroy() override;
 
  private:
-  void InitFileDocument(const String& fileName, bool readOnly);
-  void InitDiskImageDocument(const String& fileName, bool readOnly, int32_t sectorSize);
-  void InitProcessDocument(uint32_t processId, bool readOnly, const String& processName, bool foldInaccessible);
-  void InitDiskDocument(const String& diskName, bool readOnly, const String& caption);
-  // Runs a constructor's set-up with the form under construction; frees it
-  // on failure.
-  template <class Init>
-  static TFormHexView* Construct(const TDocumentWindowRoles& roles, TLockableStream* source, Init init);
+  // The document's name, kind, access and sectors into the window.
+  void ShowSource(bool foldInaccessible);
   TDocumentRegistry& Registry() const { return *Roles().Registry; }
   TDocumentStatus& Status() const { return *Roles().Status; }
   TDocumentViewSettings& View() const { return *Roles().View; }
@@ -122,9 +113,9 @@ class TFormHexView : public TFormMDIChild {
   void HexEditTriedToModify(TObject* sender);
   void LayoutMessageBar();
   // A document opened read-only because its file refuses writing: says so
-  // in the message bar, and again at a key that tries to change it. Nothing
-  // for an empty refusal.
-  void ShowWriteRefusal(const String& refusal);
+  // in the message bar (at opening, and again at a key that tries to change
+  // it). Nothing for a document without a refusal.
+  void ShowWriteRefusal();
   void CloseToolButtonClick(TObject* sender);
 
   // The list the document came from; it outlives this window.
@@ -134,12 +125,18 @@ class TFormHexView : public TFormMDIChild {
   bool registered_ = false;
   int64_t LastSelStart = -1;
   int64_t LastSelLength = -1;
-  // The system's reason why the file cannot be written; empty unless the
-  // document was opened read-only for it.
-  String writeRefusal_;
 };
 
-// The lock error handler of the constructors: shows the text in the
+// The window among `frame`'s document windows that shows `doc`, made and
+// not closing; null when there is none.
+TFormHexView* DocumentWindow(TCustomForm& frame, const TDocument* doc);
+// The windows of the list's documents (those that have one), in the list's
+// order: the order the documents were opened and shown.
+std::vector<TFormHexView*> DocumentWindows(TCustomForm& frame, const TDocumentList& documents);
+// The documents of those windows, in the same order.
+std::vector<TDocument*> ShownDocuments(TCustomForm& frame, const TDocumentList& documents);
+
+// The lock error handler of opening a document: shows the text in the
 // program's error box.
 TErrorMessageHandler LockErrorToErrorBox(TDocumentStatus& status);
 // The font of the view settings into a font object.

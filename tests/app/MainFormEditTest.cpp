@@ -359,7 +359,7 @@ TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
     EXPECT_EQ(PeekMessageW(&msg, Main->Handle(), WM_KOV_OPENDISKIMAGE, WM_KOV_OPENDISKIMAGE, PM_NOREMOVE) != 0,
               c.posted);
     Idle();
-    EXPECT_EQ(Main->Documents.size(), c.documents);
+    EXPECT_EQ(Main->Documents().size(), c.documents);
   }
 }
 

@@ -77,7 +77,7 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     if (Main) {
       // Changed documents go without their question.
-      for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
+      for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
       Settle();
       Main->Free();
       if (Application->MainForm() == Main) Application->SetMainForm(nullptr);

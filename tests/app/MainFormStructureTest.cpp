@@ -114,7 +114,7 @@ class StructurePanel : public MainWindow {
   }
   // The window closed as at the program's end (it saves its settings).
   void Quit() {
-    for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
+    for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
     Settle();
     Main->Free();
     if (Application->MainForm() == Main) Application->SetMainForm(nullptr);

@@ -400,7 +400,7 @@ TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
   ASSERT_NE(replace, nullptr);
   ASSERT_EQ(find->SearchHistory, &Main->Settings.SearchPatterns);
   // The dialogs outlive the window.
-  for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents)) doc->Free();
+  for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
   Settle();
   Main->Free();
   Main = nullptr;
@@ -548,7 +548,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(Main->DocumentFlash->Document(), first);
   EXPECT_TRUE(Main->DocumentFlash->Flashing());
   Settle();
-  EXPECT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->Documents().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView(), first);
   EXPECT_EQ(first->HexEdit->SelStart(), 16);
   EXPECT_FALSE(first->HexEdit->ReadOnly());
@@ -581,7 +581,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(active, other);
   EXPECT_TRUE(flashing);
   EXPECT_EQ(caret, 8);
-  EXPECT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->Documents().size(), 2u);
 }
 
 // ----- Recent files' menu items ------------------------------------------------------
@@ -599,16 +599,16 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   Main->RecentDocuments.OpenFile(1);
   Settle();
   EXPECT_EQ(Main->ActiveHexView(), a);
-  EXPECT_EQ(Main->Documents.size(), 2u);
+  EXPECT_EQ(Main->Documents().size(), 2u);
   EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
   // A closed file's item opens it again. The window goes when the message
   // loop comes to its release.
   a->Close();
-  WaitFor([&] { return Main->Documents.size() == 1; });
-  ASSERT_EQ(Main->Documents.size(), 1u);
+  WaitFor([&] { return Main->Documents().size() == 1; });
+  ASSERT_EQ(Main->Documents().size(), 1u);
   Main->RecentDocuments.OpenFile(0);
   Settle();
-  ASSERT_EQ(Main->Documents.size(), 2u);
+  ASSERT_EQ(Main->Documents().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
 }
 
@@ -622,15 +622,15 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   const String forged = file;
   PostMessageW(Main->Handle(), WM_KOV_OPENFILE, reinterpret_cast<WPARAM>(forged.c_str()), 0);
   Settle();
-  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_TRUE(Main->Documents().empty());
   // Posted by the window: opened when the message loop comes to it, with
   // the read-only flag of the low byte.
   Main->OpenMessages.PostOpenFile(file, true);
-  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_TRUE(Main->Documents().empty());
   Settle();
-  ASSERT_EQ(Main->Documents.size(), 1u);
-  EXPECT_EQ(Main->Documents[0]->Document->FileName, file);
-  EXPECT_TRUE(Main->Documents[0]->HexEdit->ReadOnly());
+  ASSERT_EQ(Main->Documents().size(), 1u);
+  EXPECT_EQ(Main->Documents()[0]->Document->FileName, file);
+  EXPECT_TRUE(Main->Documents()[0]->HexEdit->ReadOnly());
   EXPECT_TRUE(Main->OpenMessages.NothingPending());
 }
 
@@ -730,7 +730,7 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   TFormHexView* gone = Open(L"gone.bin", "2");
   Main->RunCommand(TCommand::FileNew1);
   Settle();
-  ASSERT_EQ(Main->Documents.size(), 3u);
+  ASSERT_EQ(Main->Documents().size(), 3u);
   auto* combo = new TComboBox(Main);
   combo->SetParent(Main);
   FillDocumentList(combo, true, true, dkAll);
@@ -770,7 +770,7 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   ToolsHost()->CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
   ASSERT_FALSE(script.TimedOut());
   Settle();
-  EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{b, other}));
+  EXPECT_EQ(Main->Documents(), (std::vector<TFormHexView*>{b, other}));
   EXPECT_TRUE(b->HexEdit->Modified());
 }
 

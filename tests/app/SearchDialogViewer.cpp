@@ -27,7 +27,7 @@ int wmain(int argc, wchar_t** argv) {
   auto settle = [] { PumpMessagesUntil([] { return false; }, 200); };
   std::vector<uint8_t> data(8192);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  TFormHexView* doc = TFormHexView::CreateFromFile(main.Roles(), folder.Write(L"sample.bin", data), false);
+  TFormHexView* doc = main.OpenFile(folder.Write(L"sample.bin", data), false);
   settle();
   const auto quit = [seconds] {
     SetTimer(nullptr, 0, seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { ExitProcess(0); });

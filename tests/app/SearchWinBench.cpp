@@ -65,7 +65,7 @@ TFormHexView* OpenBenchFile(kovbench::TRun& run, TTestMainWindow& main) {
     return nullptr;
   }
   main.Show();
-  TFormHexView* doc = TFormHexView::CreateFromFile(main.Roles(), file, true);
+  TFormHexView* doc = main.OpenFile(file, true);
   Settle();
   return doc;
 }
@@ -273,7 +273,7 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   TTempFolder folder;
   TTestMainWindow main;
   main.Show();
-  TFormHexView* doc = TFormHexView::CreateFromFile(main.Roles(), folder.Write(L"all.bin", bytes), true);
+  TFormHexView* doc = main.OpenFile(folder.Write(L"all.bin", bytes), true);
   Settle();
   TForm form(nullptr);
   form.SetBounds(0, 0, 1000, 480);
@@ -377,7 +377,7 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   auto open = [&] {
     if (doc && !replacedUndone) doc->HexEdit->Undo();
     if (doc) doc->EnableStreamResizeConfirmation(true);
-    doc = TFormHexView::CreateFromFile(main.Roles(), file, false);
+    doc = main.OpenFile(file, false);
     Settle();
     // The dialog asks about the size once before its run; here nobody is asked.
     doc->EnableStreamResizeConfirmation(false);

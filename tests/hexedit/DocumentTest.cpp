@@ -322,7 +322,10 @@ TEST(LoneDocument, SwitchingToAnotherFileReplacesTheLayerAndLetsTheOldSourceGo) 
   int told = 0;
   doc->OnFileNameChanged = [&](TObject*) { ++told; };
   const TEditStream* oldData = doc->Data();
+  doc->WriteRefusal = L"Access is denied.";
   doc->ReloadFromFile(L"b.bin");
+  // The refusal was the old file's.
+  EXPECT_EQ(doc->WriteRefusal, L"");
   EXPECT_NE(doc->Data(), oldData);
   EXPECT_EQ(view.OldSizes, (std::vector<int64_t>{16}));
   EXPECT_EQ(told, 1);
@@ -350,11 +353,13 @@ TEST(LoneDocument, AFileItCannotOpenLeavesItOnItsOwnSource) {
     EXPECT_TRUE(options & loReportInDialog);
   };
   TEditStream* data = doc->Data();
+  doc->WriteRefusal = L"Access is denied.";
   EXPECT_THROW(doc->ReloadFromFile(L"held.bin"), EAbort);
   EXPECT_EQ(reported, L"The resource is busy.");
   EXPECT_THROW(doc->ReloadFromFile(L"missing.bin"), EFOpenError);
   EXPECT_EQ(doc->Data(), data);
   EXPECT_EQ(doc->FileName, L"a.bin");
+  EXPECT_EQ(doc->WriteRefusal, L"Access is denied.");
   EXPECT_EQ(DataOf(*doc), Counting(16));
   // Without an opener, and for a kind without a file, nothing is switched.
   TDocument untitled;

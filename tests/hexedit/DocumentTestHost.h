@@ -13,6 +13,7 @@
 #include "foundation/XmTabControl.h"
 #include "gui/ActnList.h"
 #include "gui/GuiTestUtil.h"
+#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 #include "hexedit/DocumentWindowRoles.h"
 
@@ -95,14 +96,11 @@ class TTestMainWindow : public TDocumentWindowHost {
     TabHeightUpdates.push_back({form, restoring});
   }
   TDocumentList& DocumentList() override { return OpenDocuments; }
-  void RegisterDocument(TFormHexView* doc) override {
-    if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
-  }
+  void RegisterDocument(TFormHexView*) override {}
   void UnregisterDocument(TFormHexView* doc) override {
     if (Active == doc) Active = nullptr;
     if (Previous == doc) Previous = nullptr;
     Flash->Stop(doc);
-    Documents.erase(std::remove(Documents.begin(), Documents.end(), doc), Documents.end());
   }
   void DocumentActivated(TFormHexView* doc) override {
     Previous = Active;
@@ -144,14 +142,24 @@ class TTestMainWindow : public TDocumentWindowHost {
   TColor ClientBackground = clAppWorkSpace;
   int Untitled = 0;
   int Answers[4] = {};
-  std::vector<TFormHexView*> Documents;
-  // The documents of the registered windows, in their order.
-  std::vector<TDocument*> ShownDocuments() const {
-    std::vector<TDocument*> docs;
-    for (TFormHexView* v : Documents) docs.push_back(v->Document);
-    return docs;
-  }
+  // The open documents, as the application keeps them.
   TDocumentList OpenDocuments;
+  // Their windows, and the documents of those windows, in the list's order.
+  std::vector<TFormHexView*> Documents() { return DocumentWindows(*Frame, OpenDocuments); }
+  std::vector<TDocument*> ShownDocuments() { return ::ShownDocuments(*Frame, OpenDocuments); }
+  // Opens as the application does: the document into the list, then into
+  // a new window.
+  TFormHexView* Show(std::unique_ptr<TDocument> document, bool foldInaccessible = false) {
+    return TFormHexView::CreateShowing(Roles(), *OpenDocuments.Add(std::move(document)), foldInaccessible);
+  }
+  // A file, or with an empty name a new untitled document.
+  TFormHexView* OpenFile(const String& fileName, bool readOnly = false) {
+    return Show(fileName.empty() ? NewUntitledDocument(Untitled)
+                                 : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
+  }
+  TFormHexView* OpenDiskImage(const String& fileName, bool readOnly, int32_t sectorSize) {
+    return Show(OpenDiskImageAsDocument(fileName, readOnly, sectorSize, LockErrorToErrorBox(*this)));
+  }
   TFormHexView* Active = nullptr;
   TFormHexView* Previous = nullptr;
   std::array<String, StatusPanelCount> Status;
@@ -282,7 +290,7 @@ class DocumentWindows : public ::testing::Test {
     Settle();
   }
   TFormHexView* Open(const String& fileName, bool readOnly = false) {
-    TFormHexView* doc = TFormHexView::CreateFromFile(Main->Roles(), fileName, readOnly);
+    TFormHexView* doc = Main->OpenFile(fileName, readOnly);
     Settle();
     return doc;
   }

@@ -24,9 +24,9 @@ int wmain(int argc, wchar_t** argv) {
   auto settle = [] { PumpMessagesUntil([] { return false; }, 200); };
   std::vector<uint8_t> text(4096);
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  TFormHexView* a = TFormHexView::CreateFromFile(main.Roles(), folder.Write(L"first.bin", text), false);
+  TFormHexView* a = main.OpenFile(folder.Write(L"first.bin", text), false);
   settle();
-  TFormHexView* b = TFormHexView::CreateFromFile(main.Roles(), folder.Write(L"second document.bin", Bytes(1024)), true);
+  TFormHexView* b = main.OpenFile(folder.Write(L"second document.bin", Bytes(1024)), true);
   b->HexEdit->SetSelStart(20);
   b->HexEdit->SetSelLength(40);
   settle();

@@ -34,10 +34,10 @@ void TypeHex(TFormHexView* doc, const wchar_t* digits) {
 TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
   String f = Folder.Write(L"locked.bin", Bytes(10));
   TExclusiveOpen other(f);
-  EXPECT_THROW(TFormHexView::CreateFromFile(Main->Roles(), f, false), EAbort);
+  EXPECT_THROW(Main->OpenFile(f, false), EAbort);
   ASSERT_EQ(Main->Errors.size(), 1u);
   EXPECT_NE(Main->Errors[0].find(L"locked.bin"), String::npos) << Main->Errors[0];
-  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_TRUE(Main->Documents().empty());
   EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
   EXPECT_EQ(Main->Tabs->Tabs().Count(), 0);
 }
@@ -53,7 +53,7 @@ TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
   EXPECT_EQ(a->HexEdit->DataSize(), 0);
   EXPECT_FALSE(a->HexEdit->ReadOnly());
   EXPECT_EQ(Main->Active, b);
-  EXPECT_EQ(Main->Documents, (std::vector<TFormHexView*>{a, b}));
+  EXPECT_EQ(Main->Documents(), (std::vector<TFormHexView*>{a, b}));
 }
 
 TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
@@ -158,7 +158,7 @@ TEST_F(HexView, OnlyTheActiveDocumentSpeaksInTheStatusBarAndTheDriveToolbar) {
   // A background window is visible too, and its caret can move without the
   // user (a compare step, a refresh of a file another program shortened).
   const String image = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
-  TFormHexView* back = TFormHexView::CreateFromDiskImage(Main->Roles(), image, false, 512);
+  TFormHexView* back = Main->OpenDiskImage(image, false, 512);
   Settle();
   TFormHexView* front = Open(Folder.Write(L"a.bin", Bytes(100)));
   ASSERT_EQ(Main->ActiveDocument(), front);
@@ -203,7 +203,7 @@ TEST_F(HexView, TheInspectorHearsOfCaretMovesAndOfLengthChangesBelowItsLargestTy
 
 TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
   String f = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
-  TFormHexView* doc = TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, 512);
+  TFormHexView* doc = Main->OpenDiskImage(f, false, 512);
   Settle();
   EXPECT_EQ(doc->Document->Kind, dkDiskImage);
   EXPECT_EQ(doc->Document->SectorSize, 512);
@@ -218,9 +218,9 @@ TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
 
 TEST_F(HexView, ADiskImageWithoutASectorSizeIsRefused) {
   String f = Folder.Write(L"disk.img", Bytes(512));
-  for (int size : {0, -512}) EXPECT_THROW(TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, size), ERangeError);
+  for (int size : {0, -512}) EXPECT_THROW(Main->OpenDiskImage(f, false, size), ERangeError);
   EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
-  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_TRUE(Main->Documents().empty());
 }
 
 TEST_F(HexView, ClosingAModifiedDocumentAsks) {
@@ -256,7 +256,8 @@ TEST_F(HexView, ClosingAModifiedDocumentAsks) {
     EXPECT_EQ(Main->Saves.size(), c.Answer == IDYES ? 1u : 0u) << c.Name;
     if (!c.Closes) {
       EXPECT_TRUE(doc->HexEdit->Modified()) << c.Name;
-      EXPECT_NE(std::find(Main->Documents.begin(), Main->Documents.end(), doc), Main->Documents.end()) << c.Name;
+      const std::vector<TFormHexView*> open = Main->Documents();
+      EXPECT_NE(std::find(open.begin(), open.end(), doc), open.end()) << c.Name;
       doc->Free();
       Settle();
     }
@@ -273,7 +274,7 @@ TEST_F(HexView, AFailingSaveKeepsTheDocumentOpenAndTheErrorGoesOn) {
   answer.Timer.SetEnabled(false);
   Settle();
   EXPECT_TRUE(doc->HexEdit->Modified());
-  EXPECT_EQ(Main->Documents.size(), 1u);
+  EXPECT_EQ(Main->Documents().size(), 1u);
 }
 
 TEST_F(HexView, AnUnmodifiedDocumentClosesWithoutAQuestion) {
@@ -281,7 +282,7 @@ TEST_F(HexView, AnUnmodifiedDocumentClosesWithoutAQuestion) {
   TBoxAnswer answer(IDCANCEL);
   EXPECT_TRUE(CloseAndWait(doc));
   EXPECT_EQ(answer.Boxes, 0);
-  EXPECT_TRUE(Main->Documents.empty());
+  EXPECT_TRUE(Main->Documents().empty());
   EXPECT_EQ(Main->SearchRefills > 0, true);
 }
 
@@ -381,7 +382,7 @@ TEST_F(HexView, AFileTheSystemWillNotLetUsWriteOpensReadOnlyAndSaysWhy) {
   const String expected = Format(LoadStr(SOpenedReadOnlyRefused), {reason});
   for (bool image : {false, true}) {
     SCOPED_TRACE(image ? "disk image" : "file");
-    TFormHexView* doc = image ? TFormHexView::CreateFromDiskImage(Main->Roles(), f, false, 512) : Open(f);
+    TFormHexView* doc = image ? Main->OpenDiskImage(f, false, 512) : Open(f);
     Settle();
     EXPECT_TRUE(doc->HexEdit->ReadOnly());
     EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
@@ -502,17 +503,33 @@ class TUnlinkableRefreshMainWindow : public TTestMainWindow {
   void LinkRefreshButton(TToolButton&) override { throw Exception(L"No refresh command"); }
 };
 
-TEST(HexViewConstruction, AWindowWhoseConstructionFailsLeavesNoDocumentListed) {
-  auto main = std::make_unique<TUnlinkableRefreshMainWindow>();
+// A main window without document icons: a window made in full fails as it
+// takes on its document's look, before it is shown.
+class TIconlessMainWindow : public TTestMainWindow {
+ public:
+  HICON NewDocumentIcon(int) override { throw Exception(L"No icons"); }
+};
+
+template <class Main>
+void ExpectAFailedWindowToLeaveNoDocumentListed() {
+  auto main = std::make_unique<Main>();
   main->Show();
   TTempFolder folder;
-  EXPECT_THROW(TFormHexView::CreateFromFile(main->Roles(), folder.Write(L"a.bin", Bytes(16)), false), Exception);
+  EXPECT_THROW(main->OpenFile(folder.Write(L"a.bin", Bytes(16)), false), Exception);
   EXPECT_EQ(main->OpenDocuments.Count(), 0);
-  EXPECT_TRUE(main->Documents.empty());
+  EXPECT_TRUE(main->Documents().empty());
   EXPECT_EQ(main->Frame->MDIChildCount(), 0);
   // A document left listed would be freed here, into its freed control.
   main.reset();
   Settle();
+}
+
+TEST(HexViewConstruction, AWindowWhoseConstructionFailsLeavesNoDocumentListed) {
+  ExpectAFailedWindowToLeaveNoDocumentListed<TUnlinkableRefreshMainWindow>();
+}
+
+TEST(HexViewConstruction, AWindowThatFailsOnceMadeGivesItsDocumentBack) {
+  ExpectAFailedWindowToLeaveNoDocumentListed<TIconlessMainWindow>();
 }
 
 }  // namespace

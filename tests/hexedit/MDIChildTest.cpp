@@ -30,7 +30,7 @@ class MDIChild : public DocumentWindows {
 };
 
 TEST_F(MDIChild, TheFirstDocumentOpensMaximisedAndIsPaintedOnlyAtThatSize) {
-  TFormHexView* doc = TFormHexView::CreateFromFile(Main->Roles(), Folder.Write(L"a.bin", Bytes(300)), false);
+  TFormHexView* doc = Main->OpenFile(Folder.Write(L"a.bin", Bytes(300)), false);
   // Every paint of the document's control happens at its final size.
   std::vector<SIZE> paints;
   auto old = doc->HexEdit->WindowProc;
@@ -61,7 +61,7 @@ TEST_F(MDIChild, TheFirstDocumentOpensMaximisedAndIsPaintedOnlyAtThatSize) {
 
 TEST_F(MDIChild, AFirstDocumentOpenedBeforeTheMainWindowShowsComesMaximised) {
   Main->Frame->Hide();
-  TFormHexView* doc = TFormHexView::CreateFromFile(Main->Roles(), Folder.Write(L"a.bin", Bytes(30)), false);
+  TFormHexView* doc = Main->OpenFile(Folder.Write(L"a.bin", Bytes(30)), false);
   Main->Show();
   EXPECT_TRUE(IsZoomed(doc->Handle()));
 }

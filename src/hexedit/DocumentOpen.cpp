@@ -1,0 +1,113 @@
+#include "hexedit/DocumentOpen.h"
+
+#include "data/XmDriveStreams.h"
+#include "data/XmFileStreams.h"
+#include "data/XmProcessMemory.h"
+#include "hexedit/HexEditStrings.h"
+
+namespace {
+
+// Locks the whole source for reading, as opening it does; a refused lock
+// has been told by the handler and ends in the silent abort.
+void LockToOpen(TLockableStream& stream, const TErrorMessageHandler& lockErrors) {
+  if (stream.Lock(0, -1, false, 0, lockErrors) != lrGranted) {
+    stream.Unlock();
+    Abort();
+  }
+}
+
+// The document over `source` (locked by the caller, or null for a source
+// that needs no lock) with the given access; every way out unlocks it once.
+std::unique_ptr<TDocument> DocumentOver(std::unique_ptr<TStream> source, TLockableStream* locked, TDocumentKind kind,
+                                        TEditAccess access) {
+  std::unique_ptr<TDocument> doc;
+  try {
+    doc = std::make_unique<TDocument>(FileSourceOpener());
+  } catch (...) {
+    if (locked) locked->Unlock();
+    throw;
+  }
+  doc->Kind = kind;
+  TStream* stream = source.release();
+  doc->SourceStream = stream;
+  try {
+    doc->AttachSource(access);
+  } catch (...) {
+    // A failed attach has freed the stream with its layer.
+    if (locked && doc->SourceStream == stream) locked->Unlock();
+    throw;
+  }
+  if (locked) locked->Unlock();
+  return doc;
+}
+
+}  // namespace
+
+TSourceOpener FileSourceOpener() {
+  return [](const String& fileName) { return std::make_unique<TLockableFileStream>(fileName); };
+}
+
+std::unique_ptr<TDocument> NewUntitledDocument(int& untitledCount) {
+  auto doc = std::make_unique<TDocument>(FileSourceOpener());
+  doc->Title = Format(LoadStr(SUntitled), {untitledCount + 1});
+  ++untitledCount;
+  return doc;
+}
+
+std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readOnly,
+                                              const TErrorMessageHandler& lockErrors) {
+  auto stream = std::make_unique<TLockableFileStream>(fileName);
+  LockToOpen(*stream, lockErrors);
+  String refusal;
+  if (!readOnly) {
+    // Typing into a file that cannot be written would change nothing.
+    refusal = stream->WriteRefusal();
+    readOnly = !refusal.empty();
+  }
+  TLockableStream* locked = stream.get();
+  std::unique_ptr<TDocument> doc =
+      DocumentOver(std::move(stream), locked, dkFile, readOnly ? eaRead : eaRead | eaWrite | eaResize);
+  doc->FileName = fileName;
+  doc->WriteRefusal = refusal;
+  return doc;
+}
+
+std::unique_ptr<TDocument> OpenDiskImageAsDocument(const String& fileName, bool readOnly, int32_t sectorSize,
+                                                   const TErrorMessageHandler& lockErrors) {
+  // Sectors divide the data: a size below 1 is no size.
+  if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
+  std::unique_ptr<TDocument> doc = OpenFileAsDocument(fileName, readOnly, lockErrors);
+  doc->Kind = dkDiskImage;
+  doc->SectorSize = sectorSize;
+  return doc;
+}
+
+std::unique_ptr<TDocument> OpenProcessAsDocument(uint32_t processId, bool readOnly, const String& processName) {
+  std::unique_ptr<TForeignMemoryStream> stream;
+  try {
+    stream = std::make_unique<TForeignMemoryStream>(processId, readOnly ? 1 : 3);
+  } catch (const Exception&) {
+    // A process that refuses writing is opened read-only without a word;
+    // one that refuses reading too raises here.
+    stream = std::make_unique<TForeignMemoryStream>(processId, 1);
+    readOnly = true;
+  }
+  // Its own handle keeps the process open: no lock.
+  std::unique_ptr<TDocument> doc =
+      DocumentOver(std::move(stream), nullptr, dkProcessMemory, readOnly ? eaRead : eaRead | eaWrite);
+  doc->Title = processName + L" (" + IntToStr(static_cast<int64_t>(processId)) + L")";
+  return doc;
+}
+
+std::unique_ptr<TDocument> OpenDiskAsDocument(const String& diskName, bool readOnly, const String& caption,
+                                              const TErrorMessageHandler& lockErrors) {
+  auto stream = std::make_unique<TLockableDriveStream>(diskName);
+  LockToOpen(*stream, lockErrors);
+  TLockableStream* locked = stream.get();
+  const auto sectorSize = static_cast<int32_t>(stream->GetSectorSize());
+  std::unique_ptr<TDocument> doc =
+      DocumentOver(std::move(stream), locked, dkDisk, readOnly ? eaRead : eaRead | eaWrite);
+  doc->SectorSize = sectorSize;
+  doc->Title = caption.empty() ? diskName : caption;
+  return doc;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Opening documents on the system's sources, apart from any window: a file
+// or a new untitled document, a disk image, a disk, the memory of a running
+// process. Each opens and locks its source, makes the document over it
+// (with the file opener its ReloadFromFile uses), records what it is and how
+// it may be changed, and unlocks the source again. The caller keeps the
+// document (the application's TDocumentList) and hands it to a window.
+#include <cstdint>
+#include <memory>
+
+#include "hexedit/Document.h"
+
+// Opens files as lockable file streams, for TDocument::ReloadFromFile.
+TSourceOpener FileSourceOpener();
+
+// A new empty document titled by the next number of `untitledCount`, which
+// counts the untitled documents made so far (one more from now on).
+std::unique_ptr<TDocument> NewUntitledDocument(int& untitledCount);
+// A file. A lock the file refuses is told to `lockErrors`, then raises the
+// silent abort. A file the system will not let this program write is
+// opened read-only, and its WriteRefusal says why.
+std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readOnly,
+                                              const TErrorMessageHandler& lockErrors);
+// A file read in sectors of `sectorSize` bytes (ERangeError below 1, before
+// the file is touched); otherwise as a file.
+std::unique_ptr<TDocument> OpenDiskImageAsDocument(const String& fileName, bool readOnly, int32_t sectorSize,
+                                                   const TErrorMessageHandler& lockErrors);
+// The memory of a running process, titled by its name and id; read-only
+// when it refuses writing.
+std::unique_ptr<TDocument> OpenProcessAsDocument(uint32_t processId, bool readOnly, const String& processName);
+// A logical or physical disk by its device path, titled `caption` (the path
+// when empty), in its own sector size. The caller has warned of writing.
+std::unique_ptr<TDocument> OpenDiskAsDocument(const String& diskName, bool readOnly, const String& caption,
+                                              const TErrorMessageHandler& lockErrors);
