@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "app/MainPanels.h"
 #include "app/MainSettings.h"
 #include "app/OpenMessages.h"
 #include "app/SearchSession.h"
@@ -23,13 +24,8 @@
 #include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 
-// The data inspector panel's parts.
-class TDataInspectorFrame;
 class TDataTypeConverter;
-class THexEditInspectedDocument;
-class TPageControl;
 class TTabSheet;
-class TToolBar;
 
 class TXmTabControl;
 class TXmHexEdit;
@@ -39,14 +35,10 @@ class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
 class TTBTDock;
-class TTBTDockablePanel;
 class TTBTToolbar;
 class TTBTMDIHandler;
 class TTBCustomItem;
 class TOptionsHost;
-class TDataTypeConverter;
-class TSearchResultsSheet;
-class TStructureView;
 class TSectorNavigator;
 enum class TExportGroup;
 enum class TPlainExport;
@@ -239,6 +231,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   int closeGlyphImageIndex_ = -1;
   int untitledCount_ = 0;
   bool destroying_ = false;
+  bool shownOnce_ = false;
 
   // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
  public:
@@ -326,43 +319,20 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void ToolsDocumentClosed(TFormHexView* doc);
   TMainWindowTools* tools_ = nullptr;
 
-  // ----- Data inspector panel (MainFormInspector.cpp) -----
+  // ----- Dockable panels: "Special editors", "Results", "Structure" (MainPanels.h) -----
  public:
-  TTBTDockablePanel* SpecialEditorsPanel = nullptr;
-  TPageControl* SpecialEditorsPageControl = nullptr;
-  TTabSheet* TabSheetDatainspector = nullptr;
-  TToolBar* DataInspectorToolbar = nullptr;
-  TDataInspectorFrame* DataInspectorFrame = nullptr;
-  TCustomPopupMenu* DataInspectorContextMenu = nullptr;
-  // The converters the inspector shows, in order (the options dialog's
-  // checked rows).
-  void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters);
-  // The inspector follows the active document (none: every row invalid).
-  void DataInspectorDocumentChanged();
-  void PopupDataInspectorMenu(POINT screenPos);
-  // The array steps the active row offers (TCommandState::ArrayNavigation).
-  uint8_t DataInspectorArrayNavigation();
+  // Made with the window; its contents go after the window's documents and
+  // before the window's other components (~TFormMain).
+  TMainPanels& Panels() { return *panels_; }
 
  private:
-  void CreateInspectorParts();
-  // The array step of the inspector's selected row for one of the four
-  // array commands.
-  void StepInspectorArray(TCommand c);
-  void CreateDataInspectorPanel();
-  // Row 0 of the grid becomes the active one (its outline and the array
-  // steps follow it).
-  void ActivateFirstInspectorRow();
-  bool shownOnce_ = false;
-  void ApplyInspectorHexLetters();
-  std::shared_ptr<THexEditInspectedDocument> inspectedDocument_;
-  int inspectorImageBase_ = -1;
+  // The panels in their docks, then their stored places and sizes; the
+  // toolbar menu lists them.
+  void CreatePanels();
+  std::unique_ptr<TMainPanels> panels_;
 
   // ----- Search commands and the results panel's sheets (MainFormSearch.cpp) -----
  public:
-  // Made with the results panel (MainFormTools.cpp), on first use.
-  TPageControl* ResultsPageControl = nullptr;
-  TTabSheet* TabSheetChecksums = nullptr;
-  TSearchResultsSheet* TabSheetSearchResults = nullptr;
   // The results panel shown on its "Search" sheet.
   void ShowSearchResults();
   // Find, find again both ways and replace: their settings and runs.
@@ -374,7 +344,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
  private:
   // The search session's results go to the results panel.
   void CreateSearchParts();
-  void CreateSearchResultsSheet();
+  TSearchResultsSheet* CreateSearchResultsSheet(TPageControl* pages);
   void SearchDocumentActivated(TFormHexView* doc);
   void SearchDocumentClosed(TFormHexView* doc);
   // The results panel (MainFormTools.cpp): made, and shown on a sheet.
@@ -386,39 +356,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // A component of this window, made with the toolbars.
   TSectorNavigator* sectorNavigator_ = nullptr;
 
-  // ----- Dockable panels: "Special editors" and "Results" (MainFormPanels.cpp) -----
- public:
-  TTBTDockablePanel* ResultsPanel = nullptr;
-  // Cleared by each panel's first resize, which gives it its floating size.
-  bool ResultsPanelFirstResize = true, SpecialEditorsPanelFirstResize = true;
-  // The "Structure" panel (MainFormStructure.cpp), hidden until Analyse >
-  // Datastructure shows it.
-  TTBTDockablePanel* StructurePanel = nullptr;
-  TStructureView* StructureView = nullptr;
-  bool StructurePanelFirstResize = true;
-  // Whether the user sized the docked panel (this run or a stored width).
-  bool StructureWidthByUser = false;
-
- private:
-  // Both panels in their docks with their contents, then their stored
-  // places and sizes; the toolbar menu lists them.
-  void CreatePanels();
-  void LoadPanelLayout();
-  void FillPanelsMenu(TTBCustomItem* menu);
-  void CreateStructurePanel();
-  void ShowStructurePanel();
-  // Keeps the width the user gave the panel for the settings.
-  void NoteStructurePanelWidth();
-  // The active document switched, closed, moved its caret or changed its bytes.
-  void StructureDocumentNotice(bool bytesChanged);
-  std::vector<TTBCustomItem*> panelItems_;
-
-  // ----- The inspector's outline on activation (MainFormInspector.cpp), the tab strip's look (MainFormPanels.cpp) -----
- public:
-  // Shows the data inspector's outline in the hex view only while the
-  // program is active.
-  void DataInspectorActivationChanged(bool active);
-
+  // ----- The tab strip's look (MainFormPanels.cpp) -----
  private:
   // The tab panel paints the top dock's themed background and follows
   // visual-style, setting and theme changes.

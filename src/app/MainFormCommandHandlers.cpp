@@ -198,7 +198,7 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
       {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
       {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles()); }},
-      {{AnalyseDataStructure1}, [](M& m, TCommand) { m.ShowStructurePanel(); }},
+      {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
       {{ChecksumCopy1, ChecksumCopyDetailed1, ChecksumDelete1}, [](M& m, TCommand c) { m.RunChecksumListCommand(c); }},
 
@@ -228,7 +228,7 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{DataInspectorOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgDataInspector); }},
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
-       [](M& m, TCommand c) { m.StepInspectorArray(c); }},
+       [](M& m, TCommand c) { m.Panels().StepInspectorArray(c); }},
       {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.ToggleToolbarOfMenuItem(); }},
       {{ToolbarsCustomize1}, [](M& m, TCommand) { m.CustomizeToolbars(); }},
       {{ToolbarsLock1}, [](M& m, TCommand) { m.SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},

@@ -42,7 +42,7 @@ void TFormMain::CreateActions() {
   CreateDiskParts();
   CreateEditParts();
   CreateToolsParts();
-  CreateInspectorParts();
+  panels_->HintArrayCommands();
   CreateSearchParts();
 }
 
@@ -56,7 +56,7 @@ TCommandState TFormMain::CommandState() {
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
   s.DocumentActive = true;
-  s.ArrayNavigation = DataInspectorArrayNavigation();
+  s.ArrayNavigation = panels_->DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
   s.Kind = static_cast<TCommandDocumentKind>(view->Document->Kind);

@@ -75,7 +75,7 @@ TEST_F(MainWindowLook, TheInspectorOutlineGoesWithTheProgramsActivationAndComesB
   TXmHexEdit* edit = StartOn(L"outline.bin", std::string(64, '\x11'));
   ASSERT_NE(edit, nullptr);
   // A row chosen in the panel while it has the keyboard outlines its bytes.
-  TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
+  TXmPropertyGrid* grid = Main->Panels().DataInspectorFrame->DataInspectorGrid;
   grid->SetFocus();
   Settle();
   grid->SetActiveRow(2);

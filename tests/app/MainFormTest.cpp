@@ -62,9 +62,9 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
   ASSERT_FALSE(script.TimedOut());
   Settle();
   TChecksumPanel* checksums = nullptr;
-  ASSERT_NE(Main->TabSheetChecksums, nullptr);
-  for (int i = 0; i < Main->TabSheetChecksums->ControlCount(); ++i)
-    if (auto* p = dynamic_cast<TChecksumPanel*>(Main->TabSheetChecksums->Controls(i))) checksums = p;
+  ASSERT_NE(Main->Panels().TabSheetChecksums, nullptr);
+  for (int i = 0; i < Main->Panels().TabSheetChecksums->ControlCount(); ++i)
+    if (auto* p = dynamic_cast<TChecksumPanel*>(Main->Panels().TabSheetChecksums->Controls(i))) checksums = p;
   ASSERT_NE(checksums, nullptr);
   ASSERT_EQ(checksums->Rows().size(), 1u);
   TListView* list = checksums->ListViewChecksums;
@@ -411,7 +411,7 @@ TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
 
 TEST_F(MainWindow, AfterTheStartTheInspectorsFirstRowIsActiveAndItsArrayButtonsHaveHints) {
   Start();
-  TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
+  TXmPropertyGrid* grid = Main->Panels().DataInspectorFrame->DataInspectorGrid;
   ASSERT_GT(grid->RowCount(), 0);
   EXPECT_EQ(grid->ActiveRow(), 0);
   const std::pair<TCommand, const wchar_t*> hints[] = {
@@ -779,19 +779,19 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
 TEST_F(MainWindow, TheResultsPagesAreMadeWhenFirstShownInThePanelsColour) {
   Start();
   // Hidden at the start, without its pages (a good part of the start).
-  EXPECT_FALSE(Main->ResultsPanel->Visible());
-  EXPECT_EQ(Main->ResultsPageControl, nullptr);
-  EXPECT_EQ(Main->TabSheetSearchResults, nullptr);
+  EXPECT_FALSE(Main->Panels().ResultsPanel->Visible());
+  EXPECT_EQ(Main->Panels().ResultsPageControl, nullptr);
+  EXPECT_EQ(Main->Panels().TabSheetSearchResults, nullptr);
   Main->ShowSearchResults();
   Idle();
-  ASSERT_NE(Main->ResultsPageControl, nullptr);
-  EXPECT_TRUE(Main->ResultsPanel->Visible());
-  EXPECT_EQ(Main->ResultsPageControl->PageCount(), 2);
-  EXPECT_EQ(Main->ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->TabSheetSearchResults));
+  ASSERT_NE(Main->Panels().ResultsPageControl, nullptr);
+  EXPECT_TRUE(Main->Panels().ResultsPanel->Visible());
+  EXPECT_EQ(Main->Panels().ResultsPageControl->PageCount(), 2);
+  EXPECT_EQ(Main->Panels().ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->Panels().TabSheetSearchResults));
   // Made later, they take the colour the panels show, as the Special
   // editors' pages, made with the window, did.
-  EXPECT_EQ(Main->ResultsPageControl->Color(), Main->SpecialEditorsPageControl->Color());
-  EXPECT_EQ(Main->TabSheetChecksums->Color(), Main->TabSheetDatainspector->Color());
+  EXPECT_EQ(Main->Panels().ResultsPageControl->Color(), Main->Panels().SpecialEditorsPageControl->Color());
+  EXPECT_EQ(Main->Panels().TabSheetChecksums->Color(), Main->Panels().TabSheetDatainspector->Color());
 }
 
 }  // namespace
