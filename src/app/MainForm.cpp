@@ -106,6 +106,17 @@ TFormMain::TFormMain(TComponent* owner)
                        [this](const String& name, int32_t sectorSize) {
                          OpenDiskImageDocument(name, sectorSize, false);
                        }}),
+      Disks(Settings, {[this](uint32_t pid, const String& name, bool fold) {
+                         TFormHexView::CreateFromProcess(Roles(), pid, false, name, fold);
+                         PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
+                       },
+                       [this](const String& devicePath, bool readOnly, const String& caption) {
+                         TFormHexView::CreateFromDisk(Roles(), devicePath, readOnly, caption);
+                         PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
+                       },
+                       [this](const String& name, int32_t sectorSize, bool readOnly) {
+                         OpenMessages.PostOpenDiskImage(name, sectorSize, readOnly);
+                       }}),
       panels_(std::make_unique<TMainPanels>(*this, destroying_)) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));

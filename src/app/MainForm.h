@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "app/DiskOpening.h"
 #include "app/MainPanels.h"
 #include "app/MainSettings.h"
 #include "app/OpenMessages.h"
@@ -121,6 +122,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TOpenMessages OpenMessages;
   // The recent files' and disk images' menus.
   TRecentDocuments RecentDocuments;
+  // Disks, disk images and process memory opened through their dialogs.
+  TDiskOpening Disks;
 
   TPanel* TabPanel = nullptr;
   TXmTabControl* TabControl1 = nullptr;
@@ -232,16 +235,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   int untitledCount_ = 0;
   bool destroying_ = false;
   bool shownOnce_ = false;
-
-  // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
- public:
-  void CreateDiskParts();
-  TOpenDialog* OpenDiskImageDialog = nullptr;
-
- private:
-  void OpenProcessMemory();
-  void OpenDisk();
-  void OpenDiskImage();
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:

@@ -192,9 +192,9 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
        }},
 
       // ----- Tools, analysis, disks -----
-      {{ExtrasOpenRAM1}, [](M& m, TCommand) { m.OpenProcessMemory(); }},
-      {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.OpenDisk(); }},
-      {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.OpenDiskImage(); }},
+      {{ExtrasOpenRAM1}, [](M& m, TCommand) { m.Disks.OpenProcessMemory(); }},
+      {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.Disks.OpenDisk(); }},
+      {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
       {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
       {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles()); }},

@@ -39,7 +39,6 @@ void TFormMain::CreateActions() {
     a->OnExecute = [this, c = info.Id](TObject*) { CommandHandlers()[static_cast<size_t>(c)](*this, c); };
     actions_[static_cast<size_t>(info.Id)] = a;
   }
-  CreateDiskParts();
   CreateEditParts();
   CreateToolsParts();
   panels_->HintArrayCommands();
