@@ -117,7 +117,8 @@ TFormMain::TFormMain(TComponent* owner)
                        [this](const String& name, int32_t sectorSize, bool readOnly) {
                          OpenMessages.PostOpenDiskImage(name, sectorSize, readOnly);
                        }}),
-      panels_(std::make_unique<TMainPanels>(*this, destroying_)) {
+      panels_(std::make_unique<TMainPanels>(*this, destroying_)),
+      toolbars_(std::make_unique<TMainToolbars>(*this)) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.
@@ -212,6 +213,7 @@ TFormMain::~TFormMain() {
   // The panels' contents go before the panels and docks that hold them;
   // the part stays, empty, for anything told of the window's end later.
   panels_->FreeContents();
+  toolbars_->FreeContents();
   // The parts that show the image lists or call back into this form go
   // while the form is still whole.
   DestroyComponents();
@@ -685,7 +687,7 @@ void TFormMain::SaveSettings() {
   StorePosition();
   panels_->NoteStructurePanelWidth();
   SaveMainSettings(*store_, Settings);
-  SaveToolbarLayout();
+  toolbars_->SaveLayout(*store_);
 }
 
 void TFormMain::SessionEnding() {

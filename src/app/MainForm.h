@@ -15,9 +15,9 @@
 #include "app/DiskOpening.h"
 #include "app/MainPanels.h"
 #include "app/MainSettings.h"
+#include "app/MainToolbars.h"
 #include "app/OpenMessages.h"
 #include "app/SearchSession.h"
-#include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
@@ -35,10 +35,6 @@ class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
-class TTBTDock;
-class TTBTToolbar;
-class TTBTMDIHandler;
-class TTBCustomItem;
 class TOptionsHost;
 class TSectorNavigator;
 enum class TExportGroup;
@@ -259,40 +255,17 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
-  // ----- Docks, menu bar and toolbars (MainFormToolbars.cpp) -----
+  // ----- Docks, menu bar and toolbars (MainToolbars.h) -----
  public:
-  TTBTDock *TBTDockTop = nullptr, *TBTDockLeft = nullptr, *TBTDockRight = nullptr, *TBTDockBottom = nullptr;
-  TTBTToolbar* MainMenuBar = nullptr;
-  TTBTToolbar* StandardToolbar = nullptr;
-  TTBTToolbar* ViewToolbar = nullptr;
-  TTBTToolbar* NavigatorToolbar = nullptr;
-  TTBTMDIHandler* MDIHandler = nullptr;
-  TTBCustomItem* ToolbarsMenu = nullptr;
-  // Switches dragging on the four docks off (locked) or on.
-  void SetToolbarsLocked(bool locked);
-  // The Standard toolbar's buttons and separators as "Customize..." leaves
-  // them (kept in the settings beside the toolbar's place).
-  const TToolbarItems& StandardToolbarItems() const { return standardItems_; }
-  void SetStandardToolbarItems(const TToolbarItems& items);
-  // "Customize...": the dialog on the customisable toolbars.
-  void CustomizeToolbars();
+  // Made with the window; its items go after the panels' contents and
+  // before the window's other components (~TFormMain).
+  TMainToolbars& Toolbars() { return *toolbars_; }
 
  private:
   void CreateToolbars();
-  void BuildMenuItems();
-  void FillToolbarsMenu(TTBCustomItem* menu);
-  // Every toolbar but the menu bar, in menu order.
-  std::vector<TTBTToolbar*> Toolbars() const;
-  // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
-  void CreateViewToolbarItems();
-  // The stored places of the windows `wanted` names (all without it).
-  void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
-  // The toolbar menu's item that ran the command shows or hides its window.
-  void ToggleToolbarOfMenuItem();
-  void SaveToolbarLayout();
-  std::vector<TTBCustomItem*> toolbarItems_;
-  bool toolbarsLockApplied_ = false;
-  TToolbarItems standardItems_;
+  // Images of the toolbar buttons' commands, drawn into the action images.
+  void AddCommandImages();
+  std::unique_ptr<TMainToolbars> toolbars_;
 
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
   class TMainWindowTools;
@@ -358,18 +331,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void TabStripSystemChanged();
   // The close glyph in the action images, added or drawn again in place.
   void BuildCloseGlyph();
-  // ----- View toolbar: bytes per row, fit rows, character set, offset base (MainFormViewToolbar.cpp) -----
- public:
-  class TTBTComboBoxItem* TBTComboBoxBytesPerRow = nullptr;
-  class TTBTItem* TBTItemFitRows = nullptr;
-  TTBTComboBoxItem* TBTComboBoxCharset = nullptr;
-  TTBTComboBoxItem* TBTComboBoxOffsetBase = nullptr;
-
- private:
-  // The boxes show the active document's values (at idle).
-  void UpdateViewToolbar();
-  // Images of the toolbar buttons' commands, drawn into the action images.
-  void AddCommandImages();
 };
 
 extern TFormMain* FormMain;

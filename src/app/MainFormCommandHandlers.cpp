@@ -229,9 +229,9 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
        [](M& m, TCommand c) { m.Panels().StepInspectorArray(c); }},
-      {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.ToggleToolbarOfMenuItem(); }},
-      {{ToolbarsCustomize1}, [](M& m, TCommand) { m.CustomizeToolbars(); }},
-      {{ToolbarsLock1}, [](M& m, TCommand) { m.SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},
+      {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.Toolbars().ToggleToolbarOfMenuItem(); }},
+      {{ToolbarsCustomize1}, [](M& m, TCommand) { m.Toolbars().CustomizeToolbars(); }},
+      {{ToolbarsLock1}, [](M& m, TCommand) { m.Toolbars().SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},
   });
   static_assert(FirstUnboundCommand(table) == CommandCount,
                 "every command needs a handler here, or NotYet exactly when the command table's rule lists it "

@@ -82,7 +82,7 @@ void TFormMain::UpdateActions() {
     a->SetEnabled(CommandEnabled(info.Id, s));
     a->SetChecked(CommandChecked(info.Id, s));
   }
-  UpdateViewToolbar();
+  toolbars_->UpdateViewToolbar();
 }
 
 bool TFormMain::IsShortCut(WORD key, TShiftState shift) {

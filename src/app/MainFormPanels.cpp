@@ -154,25 +154,25 @@ void TMainPanels::FillMenu(TTBCustomItem* menu, int at) {
 // ----- The window's part ----------------------------------------------------
 
 void TFormMain::CreatePanels() {
-  panels_->Create(*TBTDockRight, *TBTDockBottom, *store_);
+  panels_->Create(*toolbars_->TBTDockRight, *toolbars_->TBTDockBottom, *store_);
   // The options dialog's data-type list reaches the panel.
   OnDataInspectorConverters = [this](const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
     panels_->SetDataInspectorConverters(converters);
   };
   // The toolbars' layout was read before the panels existed: only the
   // panels' values are read here (another window finds no layout).
-  LoadToolbarLayout(IsPanelName);
+  toolbars_->LoadLayout(*store_, IsPanelName);
   // The results' pages are made when something first shows them (their
   // list, tree and columns are a good part of the window's start); a
   // layout that shows the panel needs them now.
   if (panels_->ResultsPanel && panels_->ResultsPanel->Visible()) MakeResultsPanel();
   SetUpTabStrip();
-  if (ToolbarsMenu)
-    ToolbarsMenu->OnPopup = [this, fillToolbars = ToolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
+  if (TTBCustomItem* toolbarsMenu = toolbars_->ToolbarsMenu)
+    toolbarsMenu->OnPopup = [this, fillToolbars = toolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
       if (fillToolbars) fillToolbars(menu, fromLink);
       // The menu names the results' pages: they exist from here on.
       MakeResultsPanel();
-      panels_->FillMenu(menu, toolbarItems_.empty() ? 0 : menu->IndexOf(toolbarItems_.back()) + 1);
+      panels_->FillMenu(menu, toolbars_->MenuIndexAfterToolbarItems(menu));
     };
 }
 
@@ -182,7 +182,8 @@ void TFormMain::SetUpTabStrip() {
   // Behind the tabs the strip continues the top dock's themed background.
   TabPanel->WindowProc = [this, old = TabPanel->WindowProc](TMessage& m) {
     // The docks go before the panel when the window is freed.
-    const bool themed = !destroying_ && TBTDockTop && TBTDockTop->ThemedBackground();
+    TTBTDock* top = toolbars_->TBTDockTop;
+    const bool themed = !destroying_ && top && top->ThemedBackground();
     switch (themed ? m.Msg : 0) {
       case WM_ERASEBKGND:
         m.Result = 1;

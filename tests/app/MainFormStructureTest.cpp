@@ -488,9 +488,9 @@ TEST_F(StructurePanel, APanelFreedBeforeTheWindowTakesItsContentsAndThePartLetsG
   ShowPanel();
   ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
   // The toolbar menu's items for the panels exist.
-  ASSERT_NE(Main->ToolbarsMenu, nullptr);
-  Main->ToolbarsMenu->OnPopup(Main->ToolbarsMenu, false);
-  const int itemsWithPanels = Main->ToolbarsMenu->Count();
+  ASSERT_NE(Main->Toolbars().ToolbarsMenu, nullptr);
+  Main->Toolbars().ToolbarsMenu->OnPopup(Main->Toolbars().ToolbarsMenu, false);
+  const int itemsWithPanels = Main->Toolbars().ToolbarsMenu->Count();
 
   TMainPanels& panels = Main->Panels();
   delete panels.StructurePanel;
@@ -501,8 +501,8 @@ TEST_F(StructurePanel, APanelFreedBeforeTheWindowTakesItsContentsAndThePartLetsG
   EXPECT_EQ(panels.DataInspectorFrame, nullptr);
   EXPECT_EQ(panels.SpecialEditorsPageControl, nullptr);
   // One item each went; the menu opens again over the panel left.
-  EXPECT_EQ(Main->ToolbarsMenu->Count(), itemsWithPanels - 3);
-  Main->ToolbarsMenu->OnPopup(Main->ToolbarsMenu, false);
+  EXPECT_EQ(Main->Toolbars().ToolbarsMenu->Count(), itemsWithPanels - 3);
+  Main->Toolbars().ToolbarsMenu->OnPopup(Main->Toolbars().ToolbarsMenu, false);
 
   // What reached them now does nothing: a document activated and edited,
   // Analyse > Datastructure, the inspector's size.
