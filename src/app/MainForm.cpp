@@ -105,7 +105,16 @@ TFormMain::TFormMain(TComponent* owner)
                       {[this](const String& name) { OpenFileDocument(name, false, -1); },
                        [this](const String& name, int32_t sectorSize) {
                          OpenDiskImageDocument(name, sectorSize, false);
-                       }}) {
+                       }}),
+      Disks(Settings, {[this](uint32_t pid, const String& name, bool fold) { OpenProcessDocument(pid, name, fold); },
+                       [this](const String& devicePath, bool readOnly, const String& caption) {
+                         OpenDiskDocument(devicePath, readOnly, caption);
+                       },
+                       [this](const String& name, int32_t sectorSize, bool readOnly) {
+                         OpenMessages.PostOpenDiskImage(name, sectorSize, readOnly);
+                       }}),
+      panels_(std::make_unique<TMainPanels>(*this, destroying_)),
+      toolbars_(std::make_unique<TMainToolbars>(*this)) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.
@@ -171,7 +180,7 @@ TFormMain::TFormMain(TComponent* owner)
     UpdateActions();
   };
   Application->OnActivate = [this](TObject*) { ApplicationActivated(); };
-  Application->OnDeactivate = [this](TObject*) { DataInspectorActivationChanged(false); };
+  Application->OnDeactivate = [this](TObject*) { panels_->DataInspectorActivationChanged(false); };
   if (!StorageError.empty()) ReportStorageFailure();
   published.Kept = true;
 }
@@ -197,6 +206,10 @@ TFormMain::~TFormMain() {
     TCustomForm* f = Screen->Forms(i);
     if (f != this && f->FormStyle() == fsMDIChild) f->Free();
   }
+  // The panels' contents go before the panels and docks that hold them;
+  // the part stays, empty, for anything told of the window's end later.
+  panels_->FreeContents();
+  toolbars_->FreeContents();
   // The parts that show the image lists or call back into this form go
   // while the form is still whole.
   DestroyComponents();
@@ -348,8 +361,8 @@ void TFormMain::RegisterDocument(TFormHexView*) {}
 void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
   if (PreviousDocument == doc) PreviousDocument = nullptr;
-  DataInspectorDocumentChanged();
-  StructureDocumentNotice(false);
+  panels_->DataInspectorDocumentChanged();
+  panels_->StructureDocumentNotice(false);
   DocumentFlash->Stop(doc);
   ToolsDocumentClosed(doc);
   // The read-only flash belongs to the active document's status; it ends
@@ -378,8 +391,8 @@ TFormHexView* TFormMain::WindowOf(TDocument* doc) { return DocumentWindow(*this,
 void TFormMain::DocumentActivated(TFormHexView* doc) {
   PreviousDocument = ActiveDocumentWindow;
   ActiveDocumentWindow = doc;
-  DataInspectorDocumentChanged();
-  StructureDocumentNotice(false);
+  panels_->DataInspectorDocumentChanged();
+  panels_->StructureDocumentNotice(false);
   SearchDocumentActivated(doc);
 }
 
@@ -625,11 +638,11 @@ void TFormMain::DoShow() {
   // made while the frame is being shown (not yet visible) lose their tabs
   // and activation. The copy posted at the start arrives right after the
   // show, so it alone opens the files.
-  ActivateFirstInspectorRow();
+  panels_->ActivateFirstInspectorRow();
 }
 
 void TFormMain::ApplicationActivated() {
-  DataInspectorActivationChanged(true);
+  panels_->DataInspectorActivationChanged(true);
   for (TFormHexView* doc : Documents()) {
     if (!HasDocumentWindow(doc)) continue;
     if (doc->Document->RefreshPending) {
@@ -662,9 +675,9 @@ void TFormMain::LoadSettings() {
 
 void TFormMain::SaveSettings() {
   StorePosition();
-  NoteStructurePanelWidth();
+  panels_->NoteStructurePanelWidth();
   SaveMainSettings(*store_, Settings);
-  SaveToolbarLayout();
+  toolbars_->SaveLayout(*store_);
 }
 
 void TFormMain::SessionEnding() {

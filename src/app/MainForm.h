@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "app/DiskOpening.h"
+#include "app/MainPanels.h"
 #include "app/MainSettings.h"
+#include "app/MainToolbars.h"
 #include "app/OpenMessages.h"
 #include "app/SearchSession.h"
-#include "app/ToolbarLayout.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
@@ -23,13 +25,8 @@
 #include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 
-// The data inspector panel's parts.
-class TDataInspectorFrame;
 class TDataTypeConverter;
-class THexEditInspectedDocument;
-class TPageControl;
 class TTabSheet;
-class TToolBar;
 
 class TXmTabControl;
 class TXmHexEdit;
@@ -38,15 +35,7 @@ class TXmDropFiles;
 class TDocumentFlash;
 class TKovMDIClientWindow;
 class TXmInfoDialog;
-class TTBTDock;
-class TTBTDockablePanel;
-class TTBTToolbar;
-class TTBTMDIHandler;
-class TTBCustomItem;
 class TOptionsHost;
-class TDataTypeConverter;
-class TSearchResultsSheet;
-class TStructureView;
 class TSectorNavigator;
 enum class TExportGroup;
 enum class TPlainExport;
@@ -90,6 +79,10 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // a new document is opened (an empty name: untitled). Errors pass on.
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
+  // Process memory and disks, chosen in their dialogs (MainFormDisks.cpp);
+  // a writable disk only after the disk warning.
+  void OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible);
+  void OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption);
   void AddToRecentLists(TFormHexView* doc);
   void SaveDocumentAs(TFormHexView* doc, const String& fileName);
   // Closes every MDI child, the first one again and again: a document whose
@@ -135,6 +128,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TOpenMessages OpenMessages;
   // The recent files' and disk images' menus.
   TRecentDocuments RecentDocuments;
+  // Disks, disk images and process memory opened through their dialogs.
+  TDiskOpening Disks;
 
   TPanel* TabPanel = nullptr;
   TXmTabControl* TabControl1 = nullptr;
@@ -245,16 +240,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   int closeGlyphImageIndex_ = -1;
   int untitledCount_ = 0;
   bool destroying_ = false;
-
-  // ----- Disks, disk images and process memory (MainFormDisks.cpp) -----
- public:
-  void CreateDiskParts();
-  TOpenDialog* OpenDiskImageDialog = nullptr;
-
- private:
-  void OpenProcessMemory();
-  void OpenDisk();
-  void OpenDiskImage();
+  bool shownOnce_ = false;
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
@@ -279,40 +265,17 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Shared: its deleter is made where the type is whole.
   std::shared_ptr<TOptionsHost> optionsHost_;
 
-  // ----- Docks, menu bar and toolbars (MainFormToolbars.cpp) -----
+  // ----- Docks, menu bar and toolbars (MainToolbars.h) -----
  public:
-  TTBTDock *TBTDockTop = nullptr, *TBTDockLeft = nullptr, *TBTDockRight = nullptr, *TBTDockBottom = nullptr;
-  TTBTToolbar* MainMenuBar = nullptr;
-  TTBTToolbar* StandardToolbar = nullptr;
-  TTBTToolbar* ViewToolbar = nullptr;
-  TTBTToolbar* NavigatorToolbar = nullptr;
-  TTBTMDIHandler* MDIHandler = nullptr;
-  TTBCustomItem* ToolbarsMenu = nullptr;
-  // Switches dragging on the four docks off (locked) or on.
-  void SetToolbarsLocked(bool locked);
-  // The Standard toolbar's buttons and separators as "Customize..." leaves
-  // them (kept in the settings beside the toolbar's place).
-  const TToolbarItems& StandardToolbarItems() const { return standardItems_; }
-  void SetStandardToolbarItems(const TToolbarItems& items);
-  // "Customize...": the dialog on the customisable toolbars.
-  void CustomizeToolbars();
+  // Made with the window; its items go after the panels' contents and
+  // before the window's other components (~TFormMain).
+  TMainToolbars& Toolbars() { return *toolbars_; }
 
  private:
   void CreateToolbars();
-  void BuildMenuItems();
-  void FillToolbarsMenu(TTBCustomItem* menu);
-  // Every toolbar but the menu bar, in menu order.
-  std::vector<TTBTToolbar*> Toolbars() const;
-  // Fill the View and Navigator toolbars; a toolbar left empty stays hidden.
-  void CreateViewToolbarItems();
-  // The stored places of the windows `wanted` names (all without it).
-  void LoadToolbarLayout(const std::function<bool(const String& name)>& wanted = nullptr);
-  // The toolbar menu's item that ran the command shows or hides its window.
-  void ToggleToolbarOfMenuItem();
-  void SaveToolbarLayout();
-  std::vector<TTBCustomItem*> toolbarItems_;
-  bool toolbarsLockApplied_ = false;
-  TToolbarItems standardItems_;
+  // Images of the toolbar buttons' commands, drawn into the action images.
+  void AddCommandImages();
+  std::unique_ptr<TMainToolbars> toolbars_;
 
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
   class TMainWindowTools;
@@ -332,43 +295,20 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void ToolsDocumentClosed(TFormHexView* doc);
   TMainWindowTools* tools_ = nullptr;
 
-  // ----- Data inspector panel (MainFormInspector.cpp) -----
+  // ----- Dockable panels: "Special editors", "Results", "Structure" (MainPanels.h) -----
  public:
-  TTBTDockablePanel* SpecialEditorsPanel = nullptr;
-  TPageControl* SpecialEditorsPageControl = nullptr;
-  TTabSheet* TabSheetDatainspector = nullptr;
-  TToolBar* DataInspectorToolbar = nullptr;
-  TDataInspectorFrame* DataInspectorFrame = nullptr;
-  TCustomPopupMenu* DataInspectorContextMenu = nullptr;
-  // The converters the inspector shows, in order (the options dialog's
-  // checked rows).
-  void SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters);
-  // The inspector follows the active document (none: every row invalid).
-  void DataInspectorDocumentChanged();
-  void PopupDataInspectorMenu(POINT screenPos);
-  // The array steps the active row offers (TCommandState::ArrayNavigation).
-  uint8_t DataInspectorArrayNavigation();
+  // Made with the window; its contents go after the window's documents and
+  // before the window's other components (~TFormMain).
+  TMainPanels& Panels() { return *panels_; }
 
  private:
-  void CreateInspectorParts();
-  // The array step of the inspector's selected row for one of the four
-  // array commands.
-  void StepInspectorArray(TCommand c);
-  void CreateDataInspectorPanel();
-  // Row 0 of the grid becomes the active one (its outline and the array
-  // steps follow it).
-  void ActivateFirstInspectorRow();
-  bool shownOnce_ = false;
-  void ApplyInspectorHexLetters();
-  std::shared_ptr<THexEditInspectedDocument> inspectedDocument_;
-  int inspectorImageBase_ = -1;
+  // The panels in their docks, then their stored places and sizes; the
+  // toolbar menu lists them.
+  void CreatePanels();
+  std::unique_ptr<TMainPanels> panels_;
 
   // ----- Search commands and the results panel's sheets (MainFormSearch.cpp) -----
  public:
-  // Made with the results panel (MainFormTools.cpp), on first use.
-  TPageControl* ResultsPageControl = nullptr;
-  TTabSheet* TabSheetChecksums = nullptr;
-  TSearchResultsSheet* TabSheetSearchResults = nullptr;
   // The results panel shown on its "Search" sheet.
   void ShowSearchResults();
   // Find, find again both ways and replace: their settings and runs.
@@ -380,7 +320,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
  private:
   // The search session's results go to the results panel.
   void CreateSearchParts();
-  void CreateSearchResultsSheet();
+  TSearchResultsSheet* CreateSearchResultsSheet(TPageControl* pages);
   void SearchDocumentActivated(TFormHexView* doc);
   void SearchDocumentClosed(TFormHexView* doc);
   // The results panel (MainFormTools.cpp): made, and shown on a sheet.
@@ -392,39 +332,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // A component of this window, made with the toolbars.
   TSectorNavigator* sectorNavigator_ = nullptr;
 
-  // ----- Dockable panels: "Special editors" and "Results" (MainFormPanels.cpp) -----
- public:
-  TTBTDockablePanel* ResultsPanel = nullptr;
-  // Cleared by each panel's first resize, which gives it its floating size.
-  bool ResultsPanelFirstResize = true, SpecialEditorsPanelFirstResize = true;
-  // The "Structure" panel (MainFormStructure.cpp), hidden until Analyse >
-  // Datastructure shows it.
-  TTBTDockablePanel* StructurePanel = nullptr;
-  TStructureView* StructureView = nullptr;
-  bool StructurePanelFirstResize = true;
-  // Whether the user sized the docked panel (this run or a stored width).
-  bool StructureWidthByUser = false;
-
- private:
-  // Both panels in their docks with their contents, then their stored
-  // places and sizes; the toolbar menu lists them.
-  void CreatePanels();
-  void LoadPanelLayout();
-  void FillPanelsMenu(TTBCustomItem* menu);
-  void CreateStructurePanel();
-  void ShowStructurePanel();
-  // Keeps the width the user gave the panel for the settings.
-  void NoteStructurePanelWidth();
-  // The active document switched, closed, moved its caret or changed its bytes.
-  void StructureDocumentNotice(bool bytesChanged);
-  std::vector<TTBCustomItem*> panelItems_;
-
-  // ----- The inspector's outline on activation (MainFormInspector.cpp), the tab strip's look (MainFormPanels.cpp) -----
- public:
-  // Shows the data inspector's outline in the hex view only while the
-  // program is active.
-  void DataInspectorActivationChanged(bool active);
-
+  // ----- The tab strip's look (MainFormPanels.cpp) -----
  private:
   // The tab panel paints the top dock's themed background and follows
   // visual-style, setting and theme changes.
@@ -433,18 +341,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void TabStripSystemChanged();
   // The close glyph in the action images, added or drawn again in place.
   void BuildCloseGlyph();
-  // ----- View toolbar: bytes per row, fit rows, character set, offset base (MainFormViewToolbar.cpp) -----
- public:
-  class TTBTComboBoxItem* TBTComboBoxBytesPerRow = nullptr;
-  class TTBTItem* TBTItemFitRows = nullptr;
-  TTBTComboBoxItem* TBTComboBoxCharset = nullptr;
-  TTBTComboBoxItem* TBTComboBoxOffsetBase = nullptr;
-
- private:
-  // The boxes show the active document's values (at idle).
-  void UpdateViewToolbar();
-  // Images of the toolbar buttons' commands, drawn into the action images.
-  void AddCommandImages();
 };
 
 extern TFormMain* FormMain;

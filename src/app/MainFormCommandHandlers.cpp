@@ -192,13 +192,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
        }},
 
       // ----- Tools, analysis, disks -----
-      {{ExtrasOpenRAM1}, [](M& m, TCommand) { m.OpenProcessMemory(); }},
-      {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.OpenDisk(); }},
-      {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.OpenDiskImage(); }},
+      {{ExtrasOpenRAM1}, [](M& m, TCommand) { m.Disks.OpenProcessMemory(); }},
+      {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.Disks.OpenDisk(); }},
+      {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
       {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
       {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles()); }},
-      {{AnalyseDataStructure1}, [](M& m, TCommand) { m.ShowStructurePanel(); }},
+      {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
       {{ChecksumCopy1, ChecksumCopyDetailed1, ChecksumDelete1}, [](M& m, TCommand c) { m.RunChecksumListCommand(c); }},
 
@@ -228,10 +228,10 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{DataInspectorOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgDataInspector); }},
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
-       [](M& m, TCommand c) { m.StepInspectorArray(c); }},
-      {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.ToggleToolbarOfMenuItem(); }},
-      {{ToolbarsCustomize1}, [](M& m, TCommand) { m.CustomizeToolbars(); }},
-      {{ToolbarsLock1}, [](M& m, TCommand) { m.SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},
+       [](M& m, TCommand c) { m.Panels().StepInspectorArray(c); }},
+      {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.Toolbars().ToggleToolbarOfMenuItem(); }},
+      {{ToolbarsCustomize1}, [](M& m, TCommand) { m.Toolbars().CustomizeToolbars(); }},
+      {{ToolbarsLock1}, [](M& m, TCommand) { m.Toolbars().SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},
   });
   static_assert(FirstUnboundCommand(table) == CommandCount,
                 "every command needs a handler here, or NotYet exactly when the command table's rule lists it "

@@ -39,10 +39,9 @@ void TFormMain::CreateActions() {
     a->OnExecute = [this, c = info.Id](TObject*) { CommandHandlers()[static_cast<size_t>(c)](*this, c); };
     actions_[static_cast<size_t>(info.Id)] = a;
   }
-  CreateDiskParts();
   CreateEditParts();
   CreateToolsParts();
-  CreateInspectorParts();
+  panels_->HintArrayCommands();
   CreateSearchParts();
 }
 
@@ -56,7 +55,7 @@ TCommandState TFormMain::CommandState() {
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
   s.DocumentActive = true;
-  s.ArrayNavigation = DataInspectorArrayNavigation();
+  s.ArrayNavigation = panels_->DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
   s.Kind = static_cast<TCommandDocumentKind>(view->Document->Kind);
@@ -83,7 +82,7 @@ void TFormMain::UpdateActions() {
     a->SetEnabled(CommandEnabled(info.Id, s));
     a->SetChecked(CommandChecked(info.Id, s));
   }
-  UpdateViewToolbar();
+  toolbars_->UpdateViewToolbar();
 }
 
 bool TFormMain::IsShortCut(WORD key, TShiftState shift) {

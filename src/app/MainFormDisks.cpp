@@ -1,46 +1,62 @@
 // The main window's disk, disk-image and process-memory commands: opening
-// them through their dialogs.
+// them through their dialogs (DiskOpening.h).
 #include "app/AppStrings.h"
+#include "app/DiskOpening.h"
 #include "app/MainForm.h"
+#include "app/MainSettings.h"
 #include "app/OpenDiskCommand.h"
 #include "app/RAMOpen.h"
 #include "app/SectorSize.h"
 #include "data/DataStrings.h"
 #include "foundation/XmMessageBoxes.h"
+#include "gui/Dialogs.h"
 #include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"
 
-void TFormMain::CreateDiskParts() {
-  OpenDiskImageDialog = new TOpenDialog(this);
-  OpenDiskImageDialog->SetName(L"OpenDiskImageDialog");
-  OpenDiskImageDialog->Title = LoadStr(SOpenDiskImageTitle);
-  OpenDiskImageDialog->Filter = LoadStr(SAllFilesFilter);
-  OpenDiskImageDialog->Options = ofFileMustExist | ofPathMustExist;
+TDiskOpening::TDiskOpening(TMainSettings& settings, TOpeners openers)
+    : settings_(settings), openers_(std::move(openers)) {}
+
+TDiskOpening::~TDiskOpening() = default;
+
+TOpenDialog& TDiskOpening::OpenDiskImageDialog() {
+  if (!diskImageDialog_) {
+    diskImageDialog_ = std::make_unique<TOpenDialog>(nullptr);
+    diskImageDialog_->SetName(L"OpenDiskImageDialog");
+    diskImageDialog_->Title = LoadStr(SOpenDiskImageTitle);
+    diskImageDialog_->Filter = LoadStr(SAllFilesFilter);
+    diskImageDialog_->Options = ofFileMustExist | ofPathMustExist;
+  }
+  return *diskImageDialog_;
 }
 
-void TFormMain::OpenProcessMemory() {
-  ExecuteOpenProcess([this](uint32_t pid, const String& name, bool fold) {
-    ShowNewDocument(OpenProcessAsDocument(pid, false, name), fold);
-    PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
-  });
-}
+void TDiskOpening::OpenProcessMemory() { ExecuteOpenProcess(openers_.ProcessMemory); }
 
-void TFormMain::OpenDisk() {
+void TDiskOpening::OpenDisk() {
   TOpenDiskChoice choice;
-  if (!ExecuteOpenDisk(Settings.DiskReadOnlyByDefault, choice)) return;
-  if (!choice.ReadOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
-                                               RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) != mrOk)
-    Abort();
-  ShowNewDocument(OpenDiskAsDocument(choice.DevicePath, choice.ReadOnly, choice.Caption, LockErrorToErrorBox(*this)));
+  if (!ExecuteOpenDisk(settings_.DiskReadOnlyByDefault, choice)) return;
+  openers_.Disk(choice.DevicePath, choice.ReadOnly, choice.Caption);
+}
+
+void TDiskOpening::OpenDiskImage(HWND parent) {
+  TOpenDialog& dialog = OpenDiskImageDialog();
+  dialog.FileName.clear();
+  if (!dialog.Execute(parent)) return;
+  if (!ExecuteSectorSize(settings_.SectorSizes, settings_.DefaultSectorSize)) return;
+  const int32_t size = GetFormSectorSize()->SelectedSectorSize;
+  const bool readOnly = (dialog.Options & ofReadOnly) != 0;
+  openers_.DiskImage(dialog.FileName, size, readOnly);
+}
+
+void TFormMain::OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible) {
+  ShowNewDocument(OpenProcessAsDocument(processId, false, name), foldInaccessible);
   PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
 }
 
-void TFormMain::OpenDiskImage() {
-  OpenDiskImageDialog->FileName.clear();
-  if (!OpenDiskImageDialog->Execute(Handle())) return;
-  if (!ExecuteSectorSize(Settings.SectorSizes, Settings.DefaultSectorSize)) return;
-  const int32_t size = GetFormSectorSize()->SelectedSectorSize;
-  const bool readOnly = (OpenDiskImageDialog->Options & ofReadOnly) != 0;
-  OpenMessages.PostOpenDiskImage(OpenDiskImageDialog->FileName, size, readOnly);
+void TFormMain::OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption) {
+  if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
+                                        RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) != mrOk)
+    Abort();
+  ShowNewDocument(OpenDiskAsDocument(devicePath, readOnly, caption, LockErrorToErrorBox(*this)));
+  PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
 }

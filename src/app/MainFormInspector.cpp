@@ -5,6 +5,7 @@
 
 #include "app/DrawnImages.h"
 #include "app/MainForm.h"
+#include "app/MainPanels.h"
 #include "app/Options.h"
 #include "app/OptionsDataTypes.h"
 #include "app/StartTrace.h"
@@ -22,14 +23,15 @@
 namespace {
 
 // The grid's context menu: a Windows popup menu of the main window's
-// commands, shown and run by the main window.
+// commands, shown and run by the main window (which outlives the menu, a
+// component of the panels part).
 class TDataInspectorPopup : public TCustomPopupMenu {
  public:
   TDataInspectorPopup(TComponent* owner, TFormMain* form) : TCustomPopupMenu(owner), form_(form) {}
   void Popup(int x, int y) override {
     TCustomPopupMenu::Popup(x, y);
     DoPopup(this);
-    form_->PopupDataInspectorMenu({x, y});
+    form_->PopupCommandMenu(std::array{TCommand::DataInspectorOptions1}, {x, y});
   }
 
  private:
@@ -57,30 +59,25 @@ constexpr TItemNavigation kArraySteps[] = {inFirst, inPrevious, inNext, inLast};
 
 }  // namespace
 
-void TFormMain::CreateInspectorParts() {
-  // The options dialog's data-type list reaches the panel, and its entry in
-  // the panel's menu opens the dialog on that page.
-  OnDataInspectorConverters = [this](const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
-    SetDataInspectorConverters(converters);
-  };
-  // The toolbar buttons show no caption: their hints say what they do.
-  for (TCommand c : kArrayCommands) Action(c)->SetHint(CaptionToHint(Action(c)->Caption()));
-}
-
-void TFormMain::StepInspectorArray(TCommand c) {
+void TMainPanels::StepInspectorArray(TCommand c) {
   for (size_t i = 0; i < std::size(kArrayCommands); ++i)
     if (kArrayCommands[i] == c && DataInspectorFrame) DataInspectorFrame->StepArray(kArraySteps[i]);
 }
 
-void TFormMain::ActivateFirstInspectorRow() {
+void TMainPanels::ActivateFirstInspectorRow() {
   if (!DataInspectorFrame) return;
   TXmPropertyGrid* grid = DataInspectorFrame->DataInspectorGrid;
   if (grid->RowCount() > 0) grid->SetActiveRow(0);
 }
 
-void TFormMain::CreateDataInspectorPanel() {
+void TMainPanels::HintArrayCommands() {
+  // The toolbar buttons show no caption: their hints say what they do.
+  for (TCommand c : kArrayCommands) main_.Action(c)->SetHint(CaptionToHint(main_.Action(c)->Caption()));
+}
+
+void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
   // First, previous, next, last.
-  inspectorImageBase_ = AddDrawnImages(*imageListActions_, 4, [](HDC dc, const RECT&, int i) {
+  inspectorImageBase_ = AddDrawnImages(*main_.ImageListActions(), 4, [](HDC dc, const RECT&, int i) {
     DrawArrowImage(dc, i >= 2, i == 0 || i == 3);
   });
 
@@ -97,18 +94,18 @@ void TFormMain::CreateDataInspectorPanel() {
   DataInspectorToolbar->SetName(L"DataInspectorToolbar");
   DataInspectorToolbar->SetParent(TabSheetDatainspector);
   DataInspectorToolbar->SetAlign(alTop);
-  DataInspectorToolbar->SetImages(imageListActions_.get());
+  DataInspectorToolbar->SetImages(main_.ImageListActions());
   for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
     auto* button = new TToolButton(this);
     button->SetToolBar(DataInspectorToolbar);
-    button->SetAction(Action(kArrayCommands[i]));
+    button->SetAction(main_.Action(kArrayCommands[i]));
     button->SetImageIndex(inspectorImageBase_ + static_cast<int>(i));
   }
 
   DataInspectorFrame = new TDataInspectorFrame(this, TabSheetDatainspector);
   DataInspectorFrame->SetName(L"DataInspectorFrame");
   DataInspectorFrame->SetAlign(alClient);
-  DataInspectorContextMenu = new TDataInspectorPopup(this, this);
+  DataInspectorContextMenu = new TDataInspectorPopup(this, &main_);
   DataInspectorFrame->DataInspectorGrid->SetPopupMenu(DataInspectorContextMenu);
   if (StartTraceOn()) {
     DataInspectorFrame->WindowProc =
@@ -122,19 +119,19 @@ void TFormMain::CreateDataInspectorPanel() {
   // the built-in and plug-in converters.
   auto onError = [](const Exception& e) { Application->HandleException(&e); };
   const TDataTypeRows rows =
-      MergeDataTypes(CreateDefaultConverters(PluginManager, onError), ReadStoredDataTypes(*store_));
+      MergeDataTypes(CreateDefaultConverters(PluginManager, onError), ReadStoredDataTypes(store));
   std::vector<std::unique_ptr<TDataTypeConverter>> shown;
   for (const TDataTypeConverter* c : CheckedConverters(rows)) shown.push_back(c->Clone());
   SetDataInspectorConverters(shown);
 }
 
-void TFormMain::SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
+void TMainPanels::SetDataInspectorConverters(const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
   if (DataInspectorFrame) DataInspectorFrame->SetConverters(converters);
 }
 
-void TFormMain::ApplyInspectorHexLetters() {
+void TMainPanels::ApplyInspectorHexLetters() {
   if (!DataInspectorFrame) return;
-  const bool lower = Settings.View.LowerCaseHexLetters;
+  const bool lower = main_.Settings.View.LowerCaseHexLetters;
   if (DataInspectorFrame->LowerCaseHexLetters == lower) return;
   DataInspectorFrame->LowerCaseHexLetters = lower;
   // A hexadecimal display takes the new letters at once.
@@ -142,9 +139,9 @@ void TFormMain::ApplyInspectorHexLetters() {
     DataInspectorFrame->Inspector()->SetIntegerDisplay(lower ? idHexLowerCase : idHexUpperCase);
 }
 
-void TFormMain::DataInspectorDocumentChanged() {
+void TMainPanels::DataInspectorDocumentChanged() {
   if (!DataInspectorFrame) return;
-  TXmHexEdit* edit = ActiveDocumentWindow ? ActiveDocumentWindow->HexEdit : nullptr;
+  TXmHexEdit* edit = main_.ActiveDocumentWindow ? main_.ActiveDocumentWindow->HexEdit : nullptr;
   if (inspectedDocument_ && inspectedDocument_->HexEdit() == edit) return;
   // The frame lets go of the old document before it is freed.
   DataInspectorFrame->SetDocument(nullptr);
@@ -155,7 +152,7 @@ void TFormMain::DataInspectorDocumentChanged() {
   }
 }
 
-void TFormMain::UpdateDataInspector(bool encodingChanged) {
+void TMainPanels::UpdateDataInspector(bool encodingChanged) {
   if (!DataInspectorFrame) return;
   ApplyInspectorHexLetters();
   DataInspectorDocumentChanged();
@@ -164,11 +161,11 @@ void TFormMain::UpdateDataInspector(bool encodingChanged) {
   StructureDocumentNotice(encodingChanged);
 }
 
-int TFormMain::DataInspectorMaxTypeSize() {
+int TMainPanels::DataInspectorMaxTypeSize() {
   return DataInspectorFrame ? DataInspectorFrame->Inspector()->MaxTypeSize() : 16;
 }
 
-uint8_t TFormMain::DataInspectorArrayNavigation() {
+uint8_t TMainPanels::DataInspectorArrayNavigation() {
   if (!DataInspectorFrame) return 0;
   constexpr uint8_t bits[] = {anFirst, anPrevious, anNext, anLast};
   uint8_t result = 0;
@@ -177,16 +174,18 @@ uint8_t TFormMain::DataInspectorArrayNavigation() {
   return result;
 }
 
-void TFormMain::PopupDataInspectorMenu(POINT screenPos) {
-  PopupCommandMenu(std::array{TCommand::DataInspectorOptions1}, screenPos);
-}
-
-void TFormMain::DataInspectorActivationChanged(bool active) {
+void TMainPanels::DataInspectorActivationChanged(bool active) {
   if (!DataInspectorFrame) return;
   // The outline marks what the panel shows; with the program in the
   // background it would only hide the bytes under it.
   if (active)
     DataInspectorFrame->GridActiveRowChange();
-  else if (TXmHexEdit* edit = ActiveHexEdit())
+  else if (TXmHexEdit* edit = main_.ActiveHexEdit())
     edit->SetHighlightLength(0);
 }
+
+// ----- The window's roles, answered by its panels ---------------------------
+
+void TFormMain::UpdateDataInspector(bool encodingChanged) { panels_->UpdateDataInspector(encodingChanged); }
+
+int TFormMain::DataInspectorMaxTypeSize() { return panels_->DataInspectorMaxTypeSize(); }

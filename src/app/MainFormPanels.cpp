@@ -1,13 +1,19 @@
-// The main window's dockable panels: "Special editors" (the data inspector)
-// docked at the right and "Results" (checksums and search hits) at the
-// bottom. Each can be closed, floated, docked on any of the four docks and
+// The main window's dockable panels (MainPanels.h): "Special editors" (the
+// data inspector) docked at the right and "Results" (checksums and search
+// hits) at the bottom. Each can be closed, floated, docked on any of the four docks and
 // resized; where it is and its sizes are kept with the toolbar layout under
 // its name, and the toolbar menu shows and hides it.
 #include "app/MainForm.h"
+#include "app/MainPanels.h"
 #include "app/MainFormPanelsStrings.h"
+#include "app/SearchResultsSheet.h"
+#include "app/StructurePanel.h"
 #include "foundation/XmTabControl.h"
 #include "gui/ComCtrls.h"
+#include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"
+#include "gui/PopupMenus.h"
+#include "inspector/DataInspectorFrame.h"
 #include "themes/TBTDkPanels.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTThemes.h"
@@ -20,16 +26,65 @@ namespace {
 constexpr int kSpecialEditorsWidth = 375;
 constexpr int kResultsHeight = 220;
 
-TTBTDockablePanel* MakePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
-                             bool& firstResize) {
-  auto* panel = new TTBTDockablePanel(form);
+}  // namespace
+
+bool IsPanelName(const String& name) {
+  return name == L"SpecialEditorsPanel" || name == L"ResultsPanel" || name == L"StructurePanel";
+}
+
+TMainPanels::TMainPanels(TFormMain& main, const bool& windowDestroying)
+    : TComponent(nullptr), main_(main), windowDestroying_(windowDestroying) {}
+
+TMainPanels::~TMainPanels() { FreeContents(); }
+
+void TMainPanels::FreeContents() {
+  // The inspector lets go of its document before the frame goes.
+  if (DataInspectorFrame) DataInspectorFrame->SetDocument(nullptr);
+  inspectedDocument_.reset();
+  DestroyComponents();
+}
+
+template <class T>
+T* TMainPanels::Watched(T* control) {
+  if (control) control->FreeNotification(this);
+  return control;
+}
+
+void TMainPanels::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != opRemove) return;
+  // The panels are the window's, the results' pages its tools'; the rest is
+  // this part's own, freed with the panel that holds it when that goes first.
+  // A menu item standing for a panel that went goes with it.
+  std::vector<TTBCustomItem*> orphans;
+  for (TTBCustomItem* item : menuItems_)
+    if (reinterpret_cast<TComponent*>(item->Tag) == component) orphans.push_back(item);
+  for (TTBCustomItem* item : orphans) delete item;
+  auto clear = [component](auto*& field) {
+    if (static_cast<TComponent*>(field) == component) field = nullptr;
+  };
+  clear(SpecialEditorsPanel), clear(SpecialEditorsPageControl), clear(TabSheetDatainspector);
+  clear(DataInspectorToolbar), clear(DataInspectorContextMenu);
+  clear(ResultsPanel), clear(ResultsPageControl), clear(TabSheetChecksums), clear(TabSheetSearchResults);
+  clear(StructurePanel), clear(StructureView);
+  if (static_cast<TComponent*>(DataInspectorFrame) == component) {
+    DataInspectorFrame = nullptr;
+    inspectedDocument_.reset();
+  }
+  std::erase(menuItems_, component);
+}
+
+TTBTDockablePanel* TMainPanels::MakePanel(TTBDock& dock, const wchar_t* name, const String& caption,
+                                          bool& firstResize) {
+  // The window's: its toolbar layout is kept over its components.
+  auto* panel = Watched(new TTBTDockablePanel(&main_));
   panel->SetName(name);
   panel->SetCaption(caption);
   panel->SetSupportedDocks(dkStandardDock | dkMultiDock);
   // Floating, the panel takes the client size it first had docked and shown
   // (not the size it is made with, nor one it is given while the main window
   // is still being built); a size read from the settings stays.
-  panel->OnResize = [form, panel, &firstResize](TObject*) {
+  panel->OnResize = [form = &main_, panel, &firstResize](TObject*) {
     if (!firstResize || !panel->HandleAllocated() || !panel->Docked() || !panel->Visible() || !form->Showing())
       return;
     const int width = panel->ClientWidth(), height = panel->ClientHeight();
@@ -41,64 +96,38 @@ TTBTDockablePanel* MakePanel(TFormMain* form, TTBDock* dock, const wchar_t* name
     }
   };
   // Children need the panel's window: the panel is placed first.
-  panel->SetParent(dock);
+  panel->SetParent(&dock);
   return panel;
 }
 
-}  // namespace
-
-bool IsPanelName(const String& name) {
-  return name == L"SpecialEditorsPanel" || name == L"ResultsPanel" || name == L"StructurePanel";
-}
-
-TTBTDockablePanel* MakeDockablePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
-                                     bool& firstResize) {
-  return MakePanel(form, dock, name, caption, firstResize);
-}
-
-void TFormMain::CreatePanels() {
-  SpecialEditorsPanel = MakePanel(this, TBTDockRight, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel),
-                                  SpecialEditorsPanelFirstResize);
+void TMainPanels::Create(TTBDock& right, TTBDock& bottom, TSettingsStore& store) {
+  SpecialEditorsPanel =
+      MakePanel(right, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel), SpecialEditorsPanelFirstResize);
   SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
-  CreateDataInspectorPanel();
+  CreateDataInspectorPanel(store);
 
-  ResultsPanel =
-      MakePanel(this, TBTDockBottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
+  ResultsPanel = MakePanel(bottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
   // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel->SetVisible(false);
-  CreateStructurePanel();
+  CreateStructurePanel(right);
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();
-
-  LoadPanelLayout();
-  // The results' pages are made when something first shows them (their
-  // list, tree and columns are a good part of the window's start); a
-  // layout that shows the panel needs them now.
-  if (ResultsPanel->Visible()) MakeResultsPanel();
-  SetUpTabStrip();
-  if (ToolbarsMenu)
-    ToolbarsMenu->OnPopup = [this, fillToolbars = ToolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
-      if (fillToolbars) fillToolbars(menu, fromLink);
-      FillPanelsMenu(menu);
-    };
 }
 
-void TFormMain::LoadPanelLayout() {
-  // The toolbars' layout was read before the panels existed: only the
-  // panels' values are read here (another window finds no layout).
-  LoadToolbarLayout(IsPanelName);
+void TMainPanels::ResultsPagesMade(TPageControl* pages, TTabSheet* checksums, TSearchResultsSheet* searchResults) {
+  ResultsPageControl = Watched(pages);
+  TabSheetChecksums = Watched(checksums);
+  TabSheetSearchResults = Watched(searchResults);
 }
 
-void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
+void TMainPanels::FillMenu(TTBCustomItem* menu, int at) {
   // Built on the first opening, after the toolbars' items: one item per
   // panel and one per page inside it, each standing for the panel.
-  if (panelItems_.empty()) {
-    // The menu names the results' pages: they exist from here on.
-    MakeResultsPanel();
-    int at = toolbarItems_.empty() ? 0 : menu->IndexOf(toolbarItems_.back()) + 1;
+  if (menuItems_.empty()) {
     auto add = [&](TTBTDockablePanel* panel, TTabSheet* sheet) {
+      // This part's: the menu frees it when it goes first (Notification).
       auto* item = new TTBTItem(this);
       item->SetCaption(sheet ? sheet->Caption() : panel->Caption());
       item->Tag = reinterpret_cast<intptr_t>(panel);
@@ -108,7 +137,7 @@ void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
         if (show && sheet) sheet->PageControl()->SetActivePage(sheet);
       };
       menu->Insert(at++, item);
-      panelItems_.push_back(item);
+      menuItems_.push_back(item);
     };
     for (auto [panel, pages] : {std::pair{SpecialEditorsPanel, SpecialEditorsPageControl},
                                 std::pair{ResultsPanel, ResultsPageControl},
@@ -118,8 +147,33 @@ void TFormMain::FillPanelsMenu(TTBCustomItem* menu) {
       for (int i = 0; pages && i < pages->PageCount(); ++i) add(panel, pages->Pages(i));
     }
   }
-  for (TTBCustomItem* item : panelItems_)
+  for (TTBCustomItem* item : menuItems_)
     item->SetChecked(reinterpret_cast<TTBTDockablePanel*>(item->Tag)->Visible());
+}
+
+// ----- The window's part ----------------------------------------------------
+
+void TFormMain::CreatePanels() {
+  panels_->Create(*toolbars_->TBTDockRight, *toolbars_->TBTDockBottom, *store_);
+  // The options dialog's data-type list reaches the panel.
+  OnDataInspectorConverters = [this](const std::vector<std::unique_ptr<TDataTypeConverter>>& converters) {
+    panels_->SetDataInspectorConverters(converters);
+  };
+  // The toolbars' layout was read before the panels existed: only the
+  // panels' values are read here (another window finds no layout).
+  toolbars_->LoadLayout(*store_, IsPanelName);
+  // The results' pages are made when something first shows them (their
+  // list, tree and columns are a good part of the window's start); a
+  // layout that shows the panel needs them now.
+  if (panels_->ResultsPanel && panels_->ResultsPanel->Visible()) MakeResultsPanel();
+  SetUpTabStrip();
+  if (TTBCustomItem* toolbarsMenu = toolbars_->ToolbarsMenu)
+    toolbarsMenu->OnPopup = [this, fillToolbars = toolbarsMenu->OnPopup](TTBCustomItem* menu, bool fromLink) {
+      if (fillToolbars) fillToolbars(menu, fromLink);
+      // The menu names the results' pages: they exist from here on.
+      MakeResultsPanel();
+      panels_->FillMenu(menu, toolbars_->MenuIndexAfterToolbarItems(menu));
+    };
 }
 
 // ----- The tab strip's look -------------------------------------------------
@@ -128,7 +182,8 @@ void TFormMain::SetUpTabStrip() {
   // Behind the tabs the strip continues the top dock's themed background.
   TabPanel->WindowProc = [this, old = TabPanel->WindowProc](TMessage& m) {
     // The docks go before the panel when the window is freed.
-    const bool themed = !destroying_ && TBTDockTop && TBTDockTop->ThemedBackground();
+    TTBTDock* top = toolbars_->TBTDockTop;
+    const bool themed = !destroying_ && top && top->ThemedBackground();
     switch (themed ? m.Msg : 0) {
       case WM_ERASEBKGND:
         m.Result = 1;

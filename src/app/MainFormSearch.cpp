@@ -22,21 +22,22 @@ void TFormMain::LendSearchHistories() {
   replace->ReplaceHistory = &Settings.ReplacePatterns;
 }
 
-void TFormMain::CreateSearchResultsSheet() {
-  TabSheetSearchResults = new TSearchResultsSheet(this, ResultsPageControl);
-  TabSheetSearchResults->Session = &SearchSession;
+TSearchResultsSheet* TFormMain::CreateSearchResultsSheet(TPageControl* pages) {
+  auto* sheet = new TSearchResultsSheet(this, pages);
+  sheet->Session = &SearchSession;
   // Made after documents were activated: it lists the active one's hits.
   TFormHexView* window = ActiveDocumentWindow;
-  TabSheetSearchResults->Refill(window ? window->Document : nullptr, window ? window->HexEdit : nullptr);
+  sheet->Refill(window ? window->Document : nullptr, window ? window->HexEdit : nullptr);
+  return sheet;
 }
 
 void TFormMain::ShowSearchResults() {
   MakeResultsPanel();
-  ShowResultsPage(TabSheetSearchResults);
+  ShowResultsPage(panels_->TabSheetSearchResults);
 }
 
 void TFormMain::SearchResultsChanged(TFormHexView* view) {
-  if (TabSheetSearchResults) TabSheetSearchResults->Refill(view ? view->Document : nullptr, view ? view->HexEdit : nullptr);
+  if (TSearchResultsSheet* sheet = panels_->TabSheetSearchResults) sheet->Refill(view ? view->Document : nullptr, view ? view->HexEdit : nullptr);
 }
 
 void TFormMain::SearchDocumentActivated(TFormHexView*) {
@@ -46,5 +47,5 @@ void TFormMain::SearchDocumentActivated(TFormHexView*) {
 }
 
 void TFormMain::SearchDocumentClosed(TFormHexView* doc) {
-  if (TabSheetSearchResults) TabSheetSearchResults->DocumentClosed(doc->Document);
+  if (TSearchResultsSheet* sheet = panels_->TabSheetSearchResults) sheet->DocumentClosed(doc->Document);
 }

@@ -2,6 +2,7 @@
 // inspector, shown by Analyse > Datastructure, and told of the active
 // document's switches, closing, caret and edits.
 #include "app/MainForm.h"
+#include "app/MainPanels.h"
 #include "app/StructurePanel.h"
 #include "app/StructurePanelWidth.h"
 #include "app/StructureStrings.h"
@@ -12,15 +13,11 @@
 
 using namespace XmStartup;
 
-TTBTDockablePanel* MakeDockablePanel(TFormMain* form, TTBDock* dock, const wchar_t* name, const String& caption,
-                                     bool& firstResize);
-
-void TFormMain::CreateStructurePanel() {
-  StructurePanel =
-      MakeDockablePanel(this, TBTDockRight, L"StructurePanel", LoadStr(SStructurePanel), StructurePanelFirstResize);
+void TMainPanels::CreateStructurePanel(TTBDock& right) {
+  StructurePanel = MakePanel(right, L"StructurePanel", LoadStr(SStructurePanel), StructurePanelFirstResize);
   // The width the user gave it, else a share of the window's when shown.
-  StructureWidthByUser = Settings.StructurePanelWidth > 0;
-  StructurePanel->SetDockedWidth(StructureWidthByUser ? Settings.StructurePanelWidth : kStructureMaxWidth);
+  StructureWidthByUser = main_.Settings.StructurePanelWidth > 0;
+  StructurePanel->SetDockedWidth(StructureWidthByUser ? main_.Settings.StructurePanelWidth : kStructureMaxWidth);
   StructurePanel->OnDockedResizing = [this](TObject*, bool vertical, int&, TTBTResizingStage stage, bool& allow) {
     if (!vertical && stage == rsEndResizing && allow) StructureWidthByUser = true;
   };
@@ -28,16 +25,19 @@ void TFormMain::CreateStructurePanel() {
   StructureView = new TStructureView(this, StructurePanel);
   StructureView->SetName(L"StructureView");
   // Read at each use: the window's idea of the active document.
-  StructureView->ActiveDocument = [this]() -> TDocument* {
-    return ActiveDocumentWindow ? ActiveDocumentWindow->Document : nullptr;
+  TFormMain* main = &main_;
+  StructureView->ActiveDocument = [main]() -> TDocument* {
+    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document : nullptr;
   };
-  StructureView->ViewOf = [this](TDocument* doc) -> TXmHexEdit* {
-    TFormHexView* window = WindowOf(doc);
+  StructureView->ViewOf = [main](TDocument* doc) -> TXmHexEdit* {
+    TFormHexView* window = main->WindowOf(doc);
     return window ? window->HexEdit : nullptr;
   };
-  StructureView->ActiveFileName = [this] { return ActiveDocumentWindow ? ActiveDocumentWindow->Document->FileName : String(); };
+  StructureView->ActiveFileName = [main] {
+    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document->FileName : String();
+  };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
-  StructureView->RecentDescriptions = &Settings.RecentStructureDescriptions;
+  StructureView->RecentDescriptions = &main_.Settings.RecentStructureDescriptions;
   // The descriptions shipped beside the program, then the user's own in the
   // settings' place.
   StructureView->FormatFolders.push_back(ExtractFileFolder(GetProgramFileName()) + L"Formats");
@@ -48,22 +48,22 @@ void TFormMain::CreateStructurePanel() {
   }
 }
 
-void TFormMain::ShowStructurePanel() {
-  if (!StructurePanel) return;
+void TMainPanels::ShowStructurePanel() {
+  if (!StructurePanel || !StructureView) return;
   if (!StructureWidthByUser && !StructurePanel->Visible())
-    StructurePanel->SetDockedWidth(StructurePanelDefaultWidth(ClientWidth()));
+    StructurePanel->SetDockedWidth(StructurePanelDefaultWidth(main_.ClientWidth()));
   StructurePanel->SetVisible(true);
   // Hidden, the panel parsed nothing: the active document now.
   StructureView->DocumentChanged();
 }
 
-void TFormMain::StructureDocumentNotice(bool bytesChanged) {
-  if (!StructureView || destroying_) return;
+void TMainPanels::StructureDocumentNotice(bool bytesChanged) {
+  if (!StructureView || windowDestroying_) return;
   StructureView->DocumentChanged();
   if (bytesChanged) StructureView->DocumentEdited();
   StructureView->CaretMoved();
 }
 
-void TFormMain::NoteStructurePanelWidth() {
-  if (StructurePanel && StructureWidthByUser) Settings.StructurePanelWidth = StructurePanel->DockedWidth();
+void TMainPanels::NoteStructurePanelWidth() {
+  if (StructurePanel && StructureWidthByUser) main_.Settings.StructurePanelWidth = StructurePanel->DockedWidth();
 }

@@ -7,7 +7,9 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/MainFormToolbarsStrings.h"
+#include "app/MainToolbars.h"
 #include "app/SectorNavigator.h"
+#include "themes/TBTComboItems.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTMDI.h"
 #include "themes/TBTToolbar.h"
@@ -20,13 +22,42 @@ constexpr wchar_t kItemsValue[] = L"Items";
 
 }  // namespace
 
-void TFormMain::CreateToolbars() {
-  AddCommandImages();
-  auto dock = [this](const wchar_t* name, TTBDockPosition position) {
-    auto* d = new TTBTDock(this);
+TMainToolbars::TMainToolbars(TFormMain& main) : TComponent(nullptr), main_(main) {}
+
+TMainToolbars::~TMainToolbars() { FreeContents(); }
+
+void TMainToolbars::FreeContents() { DestroyComponents(); }
+
+void TMainToolbars::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != opRemove) return;
+  // The docks and toolbars are the window's; the items are this part's,
+  // freed by their toolbar when it goes first.
+  auto clear = [component](auto*& field) {
+    if (static_cast<TComponent*>(field) == component) field = nullptr;
+  };
+  clear(TBTDockTop), clear(TBTDockLeft), clear(TBTDockRight), clear(TBTDockBottom);
+  clear(MainMenuBar), clear(StandardToolbar), clear(ViewToolbar), clear(NavigatorToolbar);
+  clear(MDIHandler), clear(ToolbarsMenu);
+  clear(TBTComboBoxBytesPerRow), clear(TBTItemFitRows), clear(TBTComboBoxCharset), clear(TBTComboBoxOffsetBase);
+  // A toolbar that goes takes its item in the toolbar menu with it.
+  std::vector<TTBCustomItem*> orphans;
+  for (TTBCustomItem* item : toolbarItems_)
+    if (reinterpret_cast<TComponent*>(item->Tag) == component) orphans.push_back(item);
+  for (TTBCustomItem* item : orphans) delete item;
+  std::erase(toolbarItems_, component);
+}
+
+void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTToolbar& navigator)>& fillNavigator) {
+  // The docks and toolbars are the window's: its layout is kept over its
+  // components.
+  TFormMain* form = &main_;
+  auto dock = [this, form](const wchar_t* name, TTBDockPosition position) {
+    auto* d = new TTBTDock(form);
+    d->FreeNotification(this);
     d->SetName(name);
     d->SetPosition(position);
-    d->SetParent(this);
+    d->SetParent(form);
     return d;
   };
   TBTDockTop = dock(L"TBTDockTop", dpTop);
@@ -41,11 +72,12 @@ void TFormMain::CreateToolbars() {
   // they all are.
   TBTDockTop->BeginUpdate();
 
-  auto bar = [this](const wchar_t* name, int caption, int row) {
-    auto* t = new TTBTToolbar(this);
+  auto bar = [this, form](const wchar_t* name, int caption, int row) {
+    auto* t = new TTBTToolbar(form);
+    t->FreeNotification(this);
     t->SetName(name);
     t->SetCaption(LoadStr(caption));
-    t->SetImages(ImageListActions());
+    t->SetImages(form->ImageListActions());
     t->SetDockRow(row);
     t->SetParent(TBTDockTop);
     t->BeginUpdate();
@@ -72,9 +104,7 @@ void TFormMain::CreateToolbars() {
   ViewToolbar->EndUpdate();
   NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 2);
   NavigatorToolbar->SetShowHint(true);
-  sectorNavigator_ = new TSectorNavigator(this, [this] { return ActiveHexView(); });
-  sectorNavigator_->CreateItems(*NavigatorToolbar, Action(TCommand::DriveSetSectorPosition1),
-                                Action(TCommand::DriveSetSectorSize1));
+  fillNavigator(*NavigatorToolbar);
   NavigatorToolbar->EndUpdate();
   // A toolbar with nothing to show is not made at all.
   for (TTBTToolbar** t : {&ViewToolbar, &NavigatorToolbar})
@@ -83,7 +113,7 @@ void TFormMain::CreateToolbars() {
       *t = nullptr;
     }
   int pos = 0, row = 1;
-  for (TTBTToolbar* t : Toolbars()) {
+  for (TTBTToolbar* t : Bars()) {
     if (t->DockRow() != row) {
       row = t->DockRow();
       pos = 0;
@@ -93,16 +123,16 @@ void TFormMain::CreateToolbars() {
   }
   TBTDockTop->EndUpdate();
 
-  LoadToolbarLayout();
+  LoadLayout(store);
 }
 
-void TFormMain::ToggleToolbarOfMenuItem() {
+void TMainToolbars::ToggleToolbarOfMenuItem() {
   // The toolbar menu's items carry their window in their tag.
-  TComponent* from = Action(TCommand::ToggleToolbarVisibility1)->ActionComponent;
+  TComponent* from = main_.Action(TCommand::ToggleToolbarVisibility1)->ActionComponent;
   if (auto* w = from ? reinterpret_cast<TTBCustomDockableWindow*>(from->Tag) : nullptr) w->SetVisible(!w->Visible());
 }
 
-void TFormMain::BuildMenuItems() {
+void TMainToolbars::BuildMenuItems() {
   std::vector<TTBCustomItem*> stack{MainMenuBar->Items()};
   TTBCustomItem* windowMenu = nullptr;
   for (const TMenuEntry& e : MainMenuLayout) {
@@ -118,7 +148,7 @@ void TFormMain::BuildMenuItems() {
         parent->Add(sub);
         if (e.Kind != TMenuEntryKind::Submenu) {
           const bool files = e.Kind == TMenuEntryKind::RecentFiles;
-          sub->OnPopup = [this, files](TTBCustomItem* s, bool) { RecentDocuments.FillMenu(*s, files); };
+          sub->OnPopup = [form = &main_, files](TTBCustomItem* s, bool) { form->RecentDocuments.FillMenu(*s, files); };
         }
         if (e.Caption == SMenuWindow) windowMenu = sub;
         if (e.Caption == SMenuToolbars) {
@@ -130,7 +160,7 @@ void TFormMain::BuildMenuItems() {
       }
       case TMenuEntryKind::Command: {
         auto* item = new TTBTItem(this);
-        item->SetAction(Action(e.Command));
+        item->SetAction(main_.Action(e.Command));
         parent->Add(item);
         break;
       }
@@ -142,13 +172,13 @@ void TFormMain::BuildMenuItems() {
   }
 }
 
-void TFormMain::FillToolbarsMenu(TTBCustomItem* menu) {
+void TMainToolbars::FillToolbarsMenu(TTBCustomItem* menu) {
   // Built on the first opening: one check item per toolbar but the menu bar,
   // then a separator and the lock; later openings only re-check them.
   if (toolbarItems_.empty()) {
     const int count = menu->Count();
     int at = 0;
-    for (TTBCustomDockableWindow* w : Toolbars()) {
+    for (TTBCustomDockableWindow* w : Bars()) {
       auto* item = new TTBTItem(this);
       item->SetCaption(w->Caption());
       item->Tag = reinterpret_cast<intptr_t>(w);
@@ -162,57 +192,61 @@ void TFormMain::FillToolbarsMenu(TTBCustomItem* menu) {
     item->SetChecked(reinterpret_cast<TTBCustomDockableWindow*>(item->Tag)->Visible());
 }
 
-std::vector<TTBTToolbar*> TFormMain::Toolbars() const {
+int TMainToolbars::MenuIndexAfterToolbarItems(TTBCustomItem* menu) const {
+  return toolbarItems_.empty() ? 0 : menu->IndexOf(toolbarItems_.back()) + 1;
+}
+
+std::vector<TTBTToolbar*> TMainToolbars::Bars() const {
   std::vector<TTBTToolbar*> bars;
   for (TTBTToolbar* t : {StandardToolbar, ViewToolbar, NavigatorToolbar})
     if (t) bars.push_back(t);
   return bars;
 }
 
-void TFormMain::SetToolbarsLocked(bool locked) {
-  if (locked == Settings.ToolbarsLocked && toolbarsLockApplied_) return;
-  Settings.ToolbarsLocked = locked;
+void TMainToolbars::SetToolbarsLocked(bool locked) {
+  if (locked == main_.Settings.ToolbarsLocked && toolbarsLockApplied_) return;
+  main_.Settings.ToolbarsLocked = locked;
   toolbarsLockApplied_ = true;
   for (TTBDock* d : {TBTDockTop, TBTDockLeft, TBTDockRight, TBTDockBottom})
     if (d) d->SetAllowDrag(!locked);
 }
 
-void TFormMain::LoadToolbarLayout(const std::function<bool(const String& name)>& wanted) {
-  if (!SettingsLoaded) return;
-  const bool locked = Settings.ToolbarsLocked;
+void TMainToolbars::LoadLayout(TSettingsStore& store, const std::function<bool(const String& name)>& wanted) {
+  if (!main_.SettingsLoaded) return;
+  const bool locked = main_.Settings.ToolbarsLocked;
   SetToolbarsLocked(false);
   // The buttons first: they make the toolbar's width, which its place needs.
   if (StandardToolbar && (!wanted || wanted(StandardToolbar->Name())))
     SetStandardToolbarItems(ToolbarItemsFromText(ReadToolbarString(
-        *store_, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(DefaultStandardToolbarItems()))));
+        store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(DefaultStandardToolbarItems()))));
   LoadToolbarPositions(
-      this,
-      [this, &wanted](const String& name, const String& value, int def, void*) {
-        return !wanted || wanted(name) ? ReadToolbarInteger(*store_, name, value, def) : def;
+      &main_,
+      [&store, &wanted](const String& name, const String& value, int def, void*) {
+        return !wanted || wanted(name) ? ReadToolbarInteger(store, name, value, def) : def;
       },
-      [this, &wanted](const String& name, const String& value, const String& def, void*) {
-        return !wanted || wanted(name) ? ReadToolbarString(*store_, name, value, def) : def;
+      [&store, &wanted](const String& name, const String& value, const String& def, void*) {
+        return !wanted || wanted(name) ? ReadToolbarString(store, name, value, def) : def;
       },
       nullptr);
   SetToolbarsLocked(locked);
 }
 
-void TFormMain::SaveToolbarLayout() {
+void TMainToolbars::SaveLayout(TSettingsStore& store) {
   if (!TBTDockTop) return;
-  const bool locked = Settings.ToolbarsLocked;
+  const bool locked = main_.Settings.ToolbarsLocked;
   SetToolbarsLocked(false);
   try {
     SaveToolbarPositions(
-        this,
-        [this](const String& name, const String& value, int data, void*) {
-          WriteToolbarInteger(*store_, name, value, data);
+        &main_,
+        [&store](const String& name, const String& value, int data, void*) {
+          WriteToolbarInteger(store, name, value, data);
         },
-        [this](const String& name, const String& value, const String& data, void*) {
-          WriteToolbarString(*store_, name, value, data);
+        [&store](const String& name, const String& value, const String& data, void*) {
+          WriteToolbarString(store, name, value, data);
         },
         nullptr);
     if (StandardToolbar)
-      WriteToolbarString(*store_, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(standardItems_));
+      WriteToolbarString(store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(standardItems_));
   } catch (...) {
     SetToolbarsLocked(locked);
     throw;
@@ -220,7 +254,7 @@ void TFormMain::SaveToolbarLayout() {
   SetToolbarsLocked(locked);
 }
 
-void TFormMain::SetStandardToolbarItems(const TToolbarItems& items) {
+void TMainToolbars::SetStandardToolbarItems(const TToolbarItems& items) {
   if (!StandardToolbar) return;
   standardItems_ = items;
   TTBCustomItem* bar = StandardToolbar->Items();
@@ -231,25 +265,39 @@ void TFormMain::SetStandardToolbarItems(const TToolbarItems& items) {
       continue;
     }
     auto* item = new TTBTItem(this);
-    item->SetAction(Action(c));
+    item->SetAction(main_.Action(c));
     bar->Add(item);
   }
 }
 
-void TFormMain::CustomizeToolbars() {
+void TMainToolbars::CustomizeToolbars() {
   if (!StandardToolbar) return;
   std::vector<TCustomizableToolbar> toolbars{
       {StandardToolbar->Caption(), standardItems_, DefaultStandardToolbarItems()}};
-  if (!ExecuteCustomizeToolbars(toolbars, ImageListActions(), [this](TCommand c) { return Action(c)->ImageIndex; }))
+  if (!ExecuteCustomizeToolbars(toolbars, main_.ImageListActions(),
+                                [form = &main_](TCommand c) { return form->Action(c)->ImageIndex; }))
     return;
   SetStandardToolbarItems(toolbars.front().Items);
 }
 
-// The Navigator toolbar shows with disk and disk-image documents, its box
-// the caret's sector.
-void TFormMain::ShowDriveToolbar(bool visible) {
+void TMainToolbars::ShowDriveToolbar(bool visible) {
   if (NavigatorToolbar) NavigatorToolbar->SetVisible(visible);
 }
+
+// ----- The window's part ----------------------------------------------------
+
+void TFormMain::CreateToolbars() {
+  AddCommandImages();
+  toolbars_->Create(*store_, [this](TTBTToolbar& navigator) {
+    sectorNavigator_ = new TSectorNavigator(this, [this] { return ActiveHexView(); });
+    sectorNavigator_->CreateItems(navigator, Action(TCommand::DriveSetSectorPosition1),
+                                  Action(TCommand::DriveSetSectorSize1));
+  });
+}
+
+// The Navigator toolbar shows with disk and disk-image documents, its box
+// the caret's sector.
+void TFormMain::ShowDriveToolbar(bool visible) { toolbars_->ShowDriveToolbar(visible); }
 
 void TFormMain::ShowSectorNumber(int64_t sector) { sectorNavigator_->ShowSector(sector); }
 

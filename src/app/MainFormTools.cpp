@@ -123,24 +123,23 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   // ----- The "Results" panel's pages: "Checksum" and "Search" -----
   // Made once, inside the dockable panel the main window made before.
   void MakeResultsPanel() {
-    if (checksums_ || !main_->ResultsPanel) return;
+    TMainPanels& panels = main_->Panels();
+    if (checksums_ || !panels.ResultsPanel) return;
     auto* pages = new TPageControl(main_);
     pages->SetName(L"ResultsPageControl");
-    pages->SetParent(main_->ResultsPanel);
+    pages->SetParent(panels.ResultsPanel);
     pages->SetAlign(alClient);
-    main_->ResultsPageControl = pages;
     auto* checksumSheet = new TTabSheet(main_);
     checksumSheet->SetName(L"TabSheetChecksums");
     checksumSheet->SetPageControl(pages);
     checksumSheet->SetCaption(LoadStr(SResultsChecksumPage));
-    main_->TabSheetChecksums = checksumSheet;
     checksums_ = new TChecksumPanel(main_, checksumSheet);
     checksums_->SetAlign(alClient);
     checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
         main_, std::vector<TCommand>(ChecksumMenuCommands.begin(), ChecksumMenuCommands.end())));
-    main_->CreateSearchResultsSheet();
+    panels.ResultsPagesMade(pages, checksumSheet, main_->CreateSearchResultsSheet(pages));
     // The panel's colour, as for the contents made with the window.
-    main_->ResultsPanel->UpdateChildColors();
+    panels.ResultsPanel->UpdateChildColors();
   }
   TChecksumPanel* Checksums() {
     MakeResultsPanel();
@@ -149,10 +148,11 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   TChecksumPanel* ExistingChecksums() { return checksums_; }
   void ShowResults(TTabSheet* page) {
     MakeResultsPanel();
-    if (!main_->ResultsPanel) return;
-    main_->ResultsPanel->SetVisible(true);
-    main_->ResultsPageControl->SetActivePage(page);
-    if (page == main_->TabSheetChecksums) checksums_->LayoutPage();
+    TMainPanels& panels = main_->Panels();
+    if (!panels.ResultsPanel || !panels.ResultsPageControl) return;
+    panels.ResultsPanel->SetVisible(true);
+    panels.ResultsPageControl->SetActivePage(page);
+    if (page == panels.TabSheetChecksums) checksums_->LayoutPage();
   }
 
   TExportCommands* Export() {
@@ -169,7 +169,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
 void TFormMain::CreateToolsParts() { tools_ = new TMainWindowTools(this); }
 
 void TFormMain::RunAnalyseChecksum() {
-  if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(TabSheetChecksums);
+  if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(panels_->TabSheetChecksums);
 }
 
 void TFormMain::RunChecksumListCommand(TCommand c) {

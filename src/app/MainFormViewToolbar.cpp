@@ -7,6 +7,7 @@
 #include "app/EditCommandsStrings.h"
 #include "app/EditDialogRules.h"
 #include "app/MainForm.h"
+#include "app/MainToolbars.h"
 #include "app/OptionsStrings.h"
 #include "toolbar/TBCommon.h"
 #include "hexedit/HexView.h"
@@ -36,12 +37,13 @@ void ShowText(TTBTComboBoxItem* box, const String& text) {
 
 }  // namespace
 
-void TFormMain::CreateViewToolbarItems() {
-  auto combo = [this](const wchar_t* name, TCommand command, int width, bool dropDownList) {
+void TMainToolbars::CreateViewToolbarItems() {
+  TFormMain* form = &main_;
+  auto combo = [this, form](const wchar_t* name, TCommand command, int width, bool dropDownList) {
     auto* box = new TTBTComboBoxItem(this);
     box->SetName(name);
-    box->SetAction(Action(command));
-    box->SetHint(StripAccelChars(Action(command)->Caption()));
+    box->SetAction(form->Action(command));
+    box->SetHint(StripAccelChars(form->Action(command)->Caption()));
     box->SetEditWidth(width);
     box->SetDropDownList(dropDownList);
     ViewToolbar->Items()->Add(box);
@@ -54,50 +56,50 @@ void TFormMain::CreateViewToolbarItems() {
   TBTComboBoxBytesPerRow->SetMaxVisibleItems(static_cast<int>(std::size(kBytesPerRowEntries)));
   // A typed width counts only when it is one the hex edit can show; the
   // text stays as it was otherwise.
-  TBTComboBoxBytesPerRow->SetOnAcceptText([this](TObject*, String& text, bool& accept) {
+  TBTComboBoxBytesPerRow->SetOnAcceptText([form](TObject*, String& text, bool& accept) {
     int value = 0;
     if (!ParseBytesPerRowText(text, value)) {
       accept = false;
-      ShowErrorMessage(Format(LoadStr(SOptionsBadBytesPerRow), {MinBytesPerRow, MaxBytesPerRow}));
+      form->ShowErrorMessage(Format(LoadStr(SOptionsBadBytesPerRow), {MinBytesPerRow, MaxBytesPerRow}));
       return;
     }
     text = IntToStr(value);
-    if (TXmHexEdit* edit = ActiveHexEdit()) edit->SetBytesPerRow(value);
+    if (TXmHexEdit* edit = form->ActiveHexEdit()) edit->SetBytesPerRow(value);
   });
-  TBTComboBoxBytesPerRow->OnItemClick = [this](TObject*) {
+  TBTComboBoxBytesPerRow->OnItemClick = [form, box = TBTComboBoxBytesPerRow](TObject*) {
     int value = 0;
-    TXmHexEdit* edit = ActiveHexEdit();
-    if (edit && ParseBytesPerRowText(TBTComboBoxBytesPerRow->Text(), value)) edit->SetBytesPerRow(value);
+    TXmHexEdit* edit = form->ActiveHexEdit();
+    if (edit && ParseBytesPerRowText(box->Text(), value)) edit->SetBytesPerRow(value);
   };
 
   TBTItemFitRows = new TTBTItem(this);
   TBTItemFitRows->SetName(L"TBTItemFitRows");
-  TBTItemFitRows->SetAction(Action(TCommand::ViewFitRows1));
+  TBTItemFitRows->SetAction(form->Action(TCommand::ViewFitRows1));
   ViewToolbar->Items()->Add(TBTItemFitRows);
   ViewToolbar->Items()->Add(new TTBTSeparatorItem(this));
 
   TBTComboBoxCharset = combo(L"TBTComboBoxCharset", TCommand::ViewSetEncoding1, 136, true);
   TBTComboBoxCharset->Strings()->Clear();
   for (int i = 0; !GetCharsetName(i).empty(); ++i) TBTComboBoxCharset->Strings()->Add(GetCharsetName(i));
-  TBTComboBoxCharset->OnItemClick = [this](TObject*) {
-    const int i = TBTComboBoxCharset->ItemIndex();
-    if (TFormHexView* v = ActiveHexView(); v && i >= 0) v->SetEncoding(static_cast<uint8_t>(i));
+  TBTComboBoxCharset->OnItemClick = [form, box = TBTComboBoxCharset](TObject*) {
+    const int i = box->ItemIndex();
+    if (TFormHexView* v = form->ActiveHexView(); v && i >= 0) v->SetEncoding(static_cast<uint8_t>(i));
   };
   ViewToolbar->Items()->Add(new TTBTSeparatorItem(this));
 
   TBTComboBoxOffsetBase = combo(L"TBTComboBoxOffsetBase", TCommand::ViewSetOffsetBase1, 48, true);
   for (int id : {SNumberFormatHex, SNumberFormatDec, SNumberFormatOct})
     TBTComboBoxOffsetBase->Strings()->Add(LoadStr(id));
-  TBTComboBoxOffsetBase->OnItemClick = [this](TObject*) {
-    const int i = TBTComboBoxOffsetBase->ItemIndex();
-    if (TXmHexEdit* edit = ActiveHexEdit(); edit && i >= obHex && i <= obOct)
+  TBTComboBoxOffsetBase->OnItemClick = [form, box = TBTComboBoxOffsetBase](TObject*) {
+    const int i = box->ItemIndex();
+    if (TXmHexEdit* edit = form->ActiveHexEdit(); edit && i >= obHex && i <= obOct)
       edit->SetOffsetBase(static_cast<TOffsetBase>(i));
   };
 }
 
-void TFormMain::UpdateViewToolbar() {
-  if (!ViewToolbar) return;
-  TFormHexView* view = ActiveHexView();
+void TMainToolbars::UpdateViewToolbar() {
+  if (!ViewToolbar || !TBTComboBoxBytesPerRow || !TBTComboBoxCharset || !TBTComboBoxOffsetBase) return;
+  TFormHexView* view = main_.ActiveHexView();
   if (view) {
     // With fitted rows the box shows the width the hex edit worked out.
     ShowText(TBTComboBoxBytesPerRow, IntToStr(view->HexEdit->BytesPerRow()));
@@ -105,11 +107,12 @@ void TFormMain::UpdateViewToolbar() {
     ShowEntry(TBTComboBoxOffsetBase, static_cast<int>(view->HexEdit->OffsetBase()));
     return;
   }
-  ShowText(TBTComboBoxBytesPerRow, IntToStr(Settings.View.BytesPerRow));
-  ShowEntry(TBTComboBoxOffsetBase, static_cast<int>(Settings.View.OffsetBase));
+  const THexViewSettings& defaults = main_.Settings.View;
+  ShowText(TBTComboBoxBytesPerRow, IntToStr(defaults.BytesPerRow));
+  ShowEntry(TBTComboBoxOffsetBase, static_cast<int>(defaults.OffsetBase));
   // An active statistics window lends its document's character set.
-  int charset = Settings.View.Charset;
-  if (auto* statistics = dynamic_cast<TFormStatistics*>(ActiveMDIChild()))
+  int charset = defaults.Charset;
+  if (auto* statistics = dynamic_cast<TFormStatistics*>(main_.ActiveMDIChild()))
     if (auto* chosen = dynamic_cast<TFormHexView*>(statistics->GetSelectedDocument())) charset = chosen->Document->CharSet();
   ShowEntry(TBTComboBoxCharset, charset);
 }

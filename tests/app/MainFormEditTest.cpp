@@ -53,10 +53,10 @@ TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
   edit->SetSelLength(3);
   edit->SetFocus();
   Idle();
-  ASSERT_EQ(Main->TBTComboBoxBytesPerRow->Text(), L"16");
+  ASSERT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), L"16");
 
-  TTBTComboBoxItem* box = Main->TBTComboBoxBytesPerRow;
-  auto* viewer = dynamic_cast<TTBEditItemViewer*>(Main->ViewToolbar->View()->Find(box));
+  TTBTComboBoxItem* box = Main->Toolbars().TBTComboBoxBytesPerRow;
+  auto* viewer = dynamic_cast<TTBEditItemViewer*>(Main->Toolbars().ViewToolbar->View()->Find(box));
   ASSERT_NE(viewer, nullptr);
   // Once the box's edit exists: the caret before "16", Del, then Enter to
   // take the text; all through the editing loop's queue.
@@ -73,7 +73,7 @@ TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
     PostMessageW(w, WM_KEYUP, VK_RETURN, 0xC0000001);
   };
   box->OnChange = [&](TObject*, const String& text) { typed = text; };
-  Main->ViewToolbar->View()->SetSelected(viewer);
+  Main->Toolbars().ViewToolbar->View()->SetSelected(viewer);
   viewer->DoExecute();
   box->OnBeginEdit = nullptr;
   box->OnChange = nullptr;

@@ -75,7 +75,7 @@ TEST_F(MainWindowLook, TheInspectorOutlineGoesWithTheProgramsActivationAndComesB
   TXmHexEdit* edit = StartOn(L"outline.bin", std::string(64, '\x11'));
   ASSERT_NE(edit, nullptr);
   // A row chosen in the panel while it has the keyboard outlines its bytes.
-  TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
+  TXmPropertyGrid* grid = Main->Panels().DataInspectorFrame->DataInspectorGrid;
   grid->SetFocus();
   Settle();
   grid->SetActiveRow(2);
@@ -160,9 +160,9 @@ TEST_F(MainWindowLook, TheTabPanelShowsTheTopDocksThemedBackgroundAndFollowsASwi
         << "the tab strip is not repainted";
     Settle();
     if (theme == String(L"BandedDock")) {
-      ASSERT_TRUE(Main->TBTDockTop->ThemedBackground());
+      ASSERT_TRUE(Main->Toolbars().TBTDockTop->ThemedBackground());
     }
-    if (!Main->TBTDockTop->ThemedBackground()) continue;
+    if (!Main->Toolbars().TBTDockTop->ThemedBackground()) continue;
     // The panel itself (the tabs lie on it) paints what the dock paints.
     const int w = panel->ClientWidth(), h = panel->ClientHeight();
     TBitmap shown(w, h, pf32bit);
@@ -197,12 +197,12 @@ TEST_F(MainWindowLook, TheThemeChosenInTheOptionsIsTheOneTheWindowStartsWith) {
 // its own and no scroll bar beside them.
 TEST_F(MainWindowLook, TheBytesPerRowListShowsEveryWidthWithoutAScrollBar) {
   Start();
-  TTBTComboBoxItem* box = Main->TBTComboBoxBytesPerRow;
-  TTBView* bar = Main->ViewToolbar->View();
+  TTBTComboBoxItem* box = Main->Toolbars().TBTComboBoxBytesPerRow;
+  TTBView* bar = Main->Toolbars().ViewToolbar->View();
   TTBItemViewer* viewer = bar->Find(box);
   const RECT r = viewer->BoundsRect();
   POINT at{r.left, r.bottom};
-  ClientToScreen(Main->ViewToolbar->Handle(), &at);
+  ClientToScreen(Main->Toolbars().ViewToolbar->Handle(), &at);
   TTBPopupWindow* popup = box->CreatePopup(bar, viewer, false, false, false, at, tbpaLeft);
   ASSERT_NE(popup, nullptr);
   ASSERT_EQ(box->List()->ViewerCount(), 1);

@@ -9,6 +9,7 @@
 #include "app/StructurePanel.h"
 #include "app/StructurePanelWidth.h"
 #include "themes/TBTDkPanels.h"
+#include "toolbar/TBItem.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
@@ -61,7 +62,7 @@ class StructurePanel : public MainWindow {
     DeleteFileW((Formats + L"\\rec.ksy").c_str());
     RemoveDirectoryW(Formats.c_str());
   }
-  TStructureView* View() { return Main->StructureView; }
+  TStructureView* View() { return Main->Panels().StructureView; }
   TLazyStringTree* Tree() { return View()->Tree; }
   // Analyse > Datastructure with the test's formats folder alone, in a
   // window wide enough for a whole row of the hex view beside the panel.
@@ -445,7 +446,7 @@ TEST_F(StructurePanel, TheDefaultWidthIsAShareOfTheWindowAndTheUsersWidthIsKept)
   ShowPanel(900);
   const int share = StructurePanelDefaultWidth(Main->ClientWidth());
   EXPECT_LT(share, kStructureMaxWidth);
-  EXPECT_EQ(Main->StructurePanel->DockedWidth(), share);
+  EXPECT_EQ(Main->Panels().StructurePanel->DockedWidth(), share);
   // All five columns show in the tree at that width.
   TLazyTreeColumns& columns = Tree()->Header().Columns();
   int right = 0;
@@ -459,18 +460,59 @@ TEST_F(StructurePanel, TheDefaultWidthIsAShareOfTheWindowAndTheUsersWidthIsKept)
   // The user sizes it: kept across hiding, showing and a restart.
   int size = 300;
   bool allow = true;
-  Main->StructurePanel->OnDockedResizing(Main->StructurePanel, false, size, rsEndResizing, allow);
-  Main->StructurePanel->SetDockedWidth(300);
-  Main->StructurePanel->SetVisible(false);
+  Main->Panels().StructurePanel->OnDockedResizing(Main->Panels().StructurePanel, false, size, rsEndResizing, allow);
+  Main->Panels().StructurePanel->SetDockedWidth(300);
+  Main->Panels().StructurePanel->SetVisible(false);
   Main->RunCommand(TCommand::AnalyseDataStructure1);
   Settle();
-  EXPECT_EQ(Main->StructurePanel->DockedWidth(), 300);
+  EXPECT_EQ(Main->Panels().StructurePanel->DockedWidth(), 300);
   Quit();
   Start();
   ASSERT_NE(Open(L"width.rec", RecBytes(1)), nullptr);
   ShowPanel(1600);
-  EXPECT_EQ(Main->StructurePanel->DockedWidth(), 300);
+  EXPECT_EQ(Main->Panels().StructurePanel->DockedWidth(), 300);
   EXPECT_EQ(Main->Settings.StructurePanelWidth, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The panels are the window's and their contents the panels part's: a panel
+// freed before the window takes its contents and its menu items with it, and
+// the part, told of it, neither reads nor frees them again (the guarded heap
+// catches either), down to the window's end.
+TEST_F(StructurePanel, APanelFreedBeforeTheWindowTakesItsContentsAndThePartLetsGo) {
+  Start();
+  ASSERT_NE(Open(L"two.rec", RecBytes(2)), nullptr);
+  ShowPanel();
+  ASSERT_TRUE(WaitFor([&] { return Find(L"items") != nullptr; }));
+  // The toolbar menu's items for the panels exist.
+  ASSERT_NE(Main->Toolbars().ToolbarsMenu, nullptr);
+  Main->Toolbars().ToolbarsMenu->OnPopup(Main->Toolbars().ToolbarsMenu, false);
+  const int itemsWithPanels = Main->Toolbars().ToolbarsMenu->Count();
+
+  TMainPanels& panels = Main->Panels();
+  delete panels.StructurePanel;
+  EXPECT_EQ(panels.StructurePanel, nullptr);
+  EXPECT_EQ(panels.StructureView, nullptr);
+  delete panels.SpecialEditorsPanel;
+  EXPECT_EQ(panels.SpecialEditorsPanel, nullptr);
+  EXPECT_EQ(panels.DataInspectorFrame, nullptr);
+  EXPECT_EQ(panels.SpecialEditorsPageControl, nullptr);
+  // One item each went; the menu opens again over the panel left.
+  EXPECT_EQ(Main->Toolbars().ToolbarsMenu->Count(), itemsWithPanels - 3);
+  Main->Toolbars().ToolbarsMenu->OnPopup(Main->Toolbars().ToolbarsMenu, false);
+
+  // What reached them now does nothing: a document activated and edited,
+  // Analyse > Datastructure, the inspector's size.
+  TFormHexView* view = Open(L"three.rec", RecBytes(3));
+  ASSERT_NE(view, nullptr);
+  view->HexEdit->SetSelStart(1);
+  Main->RunCommand(TCommand::AnalyseDataStructure1);
+  EXPECT_EQ(Main->DataInspectorMaxTypeSize(), 16);
+  Settle();
+  Quit();
 }
 
 }  // namespace

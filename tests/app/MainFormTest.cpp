@@ -62,9 +62,9 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
   ASSERT_FALSE(script.TimedOut());
   Settle();
   TChecksumPanel* checksums = nullptr;
-  ASSERT_NE(Main->TabSheetChecksums, nullptr);
-  for (int i = 0; i < Main->TabSheetChecksums->ControlCount(); ++i)
-    if (auto* p = dynamic_cast<TChecksumPanel*>(Main->TabSheetChecksums->Controls(i))) checksums = p;
+  ASSERT_NE(Main->Panels().TabSheetChecksums, nullptr);
+  for (int i = 0; i < Main->Panels().TabSheetChecksums->ControlCount(); ++i)
+    if (auto* p = dynamic_cast<TChecksumPanel*>(Main->Panels().TabSheetChecksums->Controls(i))) checksums = p;
   ASSERT_NE(checksums, nullptr);
   ASSERT_EQ(checksums->Rows().size(), 1u);
   TListView* list = checksums->ListViewChecksums;
@@ -161,10 +161,10 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
     // With text on the clipboard only the writable one can paste.
     EXPECT_EQ(Main->Action(TCommand::EditPasteInsert1)->Enabled(), onChanged);
     EXPECT_EQ(Main->Action(TCommand::EditPasteWrite1)->Enabled(), onChanged);
-    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), onChanged ? L"8" : IntToStr(plain->HexEdit->BytesPerRow()));
-    EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Enabled(), onChanged);
-    EXPECT_EQ(Main->TBTComboBoxCharset->ItemIndex(), onChanged ? 1 : 0);
-    EXPECT_EQ(Main->TBTComboBoxOffsetBase->ItemIndex(), onChanged ? 2 : 0);
+    EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), onChanged ? L"8" : IntToStr(plain->HexEdit->BytesPerRow()));
+    EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Enabled(), onChanged);
+    EXPECT_EQ(Main->Toolbars().TBTComboBoxCharset->ItemIndex(), onChanged ? 1 : 0);
+    EXPECT_EQ(Main->Toolbars().TBTComboBoxOffsetBase->ItemIndex(), onChanged ? 2 : 0);
   };
 
   Idle();
@@ -198,12 +198,12 @@ TEST_F(MainWindow, WithoutADocumentTheViewBoxesShowTheStoredValuesAndAreDisabled
   Start();
   Idle();
   EXPECT_EQ(Main->Settings.View.BytesPerRow, 24);
-  EXPECT_EQ(Main->TBTComboBoxBytesPerRow->Text(), L"24");
-  EXPECT_EQ(Main->TBTComboBoxCharset->ItemIndex(), 3);
-  EXPECT_EQ(Main->TBTComboBoxOffsetBase->ItemIndex(), 1);
-  for (TTBCustomItem* box : {static_cast<TTBCustomItem*>(Main->TBTComboBoxBytesPerRow),
-                             static_cast<TTBCustomItem*>(Main->TBTComboBoxCharset),
-                             static_cast<TTBCustomItem*>(Main->TBTComboBoxOffsetBase)})
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), L"24");
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxCharset->ItemIndex(), 3);
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxOffsetBase->ItemIndex(), 1);
+  for (TTBCustomItem* box : {static_cast<TTBCustomItem*>(Main->Toolbars().TBTComboBoxBytesPerRow),
+                             static_cast<TTBCustomItem*>(Main->Toolbars().TBTComboBoxCharset),
+                             static_cast<TTBCustomItem*>(Main->Toolbars().TBTComboBoxOffsetBase)})
     EXPECT_FALSE(box->Enabled()) << StringToUtf8(box->Name());
 
   // A new document takes them too.
@@ -213,7 +213,7 @@ TEST_F(MainWindow, WithoutADocumentTheViewBoxesShowTheStoredValuesAndAreDisabled
   EXPECT_EQ(Main->ActiveHexView()->HexEdit->BytesPerRow(), 24);
   EXPECT_EQ(Main->ActiveHexView()->HexEdit->OffsetBase(), obDec);
   EXPECT_TRUE(Main->Action(TCommand::EncodingEBCDIC1)->Checked());
-  EXPECT_TRUE(Main->TBTComboBoxBytesPerRow->Enabled());
+  EXPECT_TRUE(Main->Toolbars().TBTComboBoxBytesPerRow->Enabled());
 }
 
 // ----- Insert and overwrite on the status bar -------------------------------
@@ -411,7 +411,7 @@ TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
 
 TEST_F(MainWindow, AfterTheStartTheInspectorsFirstRowIsActiveAndItsArrayButtonsHaveHints) {
   Start();
-  TXmPropertyGrid* grid = Main->DataInspectorFrame->DataInspectorGrid;
+  TXmPropertyGrid* grid = Main->Panels().DataInspectorFrame->DataInspectorGrid;
   ASSERT_GT(grid->RowCount(), 0);
   EXPECT_EQ(grid->ActiveRow(), 0);
   const std::pair<TCommand, const wchar_t*> hints[] = {
@@ -493,23 +493,23 @@ TEST_F(MainWindow, TheExportLineLengthsLoadWithinTheExportersOwnLimits) {
 TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) {
   Start();
   ASSERT_FALSE(Main->TabPanel->Visible());
-  ASSERT_TRUE(Main->NavigatorToolbar->Visible());
-  ASSERT_GT(Main->TBTDockRight->Width(), 0) << "the inspector's dock is empty";
+  ASSERT_TRUE(Main->Toolbars().NavigatorToolbar->Visible());
+  ASSERT_GT(Main->Toolbars().TBTDockRight->Width(), 0) << "the inspector's dock is empty";
   const String file = Folder + L"first.bin";
   WriteFileBytes(file, "abc");
-  const RECT before = Main->TBTDockRight->BoundsRect();
+  const RECT before = Main->Toolbars().TBTDockRight->BoundsRect();
   TFormHexView* doc = nullptr;
   int placings = -1;
   {
     TWindowPlacings seen;
     doc = Main->OpenFileDocument(file, false, -1);
-    placings = seen.Of(Main->TBTDockRight->Handle());
+    placings = seen.Of(Main->Toolbars().TBTDockRight->Handle());
   }
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(Main->TabPanel->Visible());
-  EXPECT_FALSE(Main->NavigatorToolbar->Visible());
+  EXPECT_FALSE(Main->Toolbars().NavigatorToolbar->Visible());
   // It did move: the tab row is taller than the toolbar row it replaced.
-  EXPECT_NE(Main->TBTDockRight->BoundsRect().top, before.top);
+  EXPECT_NE(Main->Toolbars().TBTDockRight->BoundsRect().top, before.top);
   EXPECT_EQ(placings, 1);
   Settle();
 }
@@ -533,6 +533,37 @@ TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
   navigator.ShowSectorCount(9);
   navigator.ShowSector(3);
   navigator.Step(TSectorStep::Next);
+}
+
+// The toolbars are the window's and their items the toolbars part's: a
+// toolbar freed before the window takes its boxes and its toolbar-menu item
+// with it, and the part, told of it, neither reads nor frees them again (the
+// guarded heap catches either) through idle passes, the toolbar menu, the
+// layout saved and the window's end.
+TEST_F(MainWindow, AToolbarFreedBeforeTheWindowTakesItsItemsAndThePartLetsGo) {
+  Start();
+  TMainToolbars& bars = Main->Toolbars();
+  ASSERT_NE(bars.ViewToolbar, nullptr);
+  ASSERT_NE(bars.TBTComboBoxBytesPerRow, nullptr);
+  ASSERT_NE(bars.ToolbarsMenu, nullptr);
+  bars.ToolbarsMenu->OnPopup(bars.ToolbarsMenu, false);
+  const int items = bars.ToolbarsMenu->Count();
+
+  delete bars.ViewToolbar;
+  EXPECT_EQ(bars.ViewToolbar, nullptr);
+  EXPECT_EQ(bars.TBTComboBoxBytesPerRow, nullptr);
+  EXPECT_EQ(bars.TBTItemFitRows, nullptr);
+  EXPECT_EQ(bars.TBTComboBoxCharset, nullptr);
+  EXPECT_EQ(bars.TBTComboBoxOffsetBase, nullptr);
+  EXPECT_EQ(bars.ToolbarsMenu->Count(), items - 1);
+  bars.ToolbarsMenu->OnPopup(bars.ToolbarsMenu, false);
+  EXPECT_EQ(bars.ToolbarsMenu->Count(), items - 1);
+
+  Idle();
+  ASSERT_NE(Open(L"view.bin", "abc"), nullptr);
+  Idle();
+  Main->RunCommand(TCommand::ToolbarsLock1);
+  EXPECT_TRUE(Main->Settings.ToolbarsLocked);
 }
 
 TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecondWindow) {
@@ -779,19 +810,19 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
 TEST_F(MainWindow, TheResultsPagesAreMadeWhenFirstShownInThePanelsColour) {
   Start();
   // Hidden at the start, without its pages (a good part of the start).
-  EXPECT_FALSE(Main->ResultsPanel->Visible());
-  EXPECT_EQ(Main->ResultsPageControl, nullptr);
-  EXPECT_EQ(Main->TabSheetSearchResults, nullptr);
+  EXPECT_FALSE(Main->Panels().ResultsPanel->Visible());
+  EXPECT_EQ(Main->Panels().ResultsPageControl, nullptr);
+  EXPECT_EQ(Main->Panels().TabSheetSearchResults, nullptr);
   Main->ShowSearchResults();
   Idle();
-  ASSERT_NE(Main->ResultsPageControl, nullptr);
-  EXPECT_TRUE(Main->ResultsPanel->Visible());
-  EXPECT_EQ(Main->ResultsPageControl->PageCount(), 2);
-  EXPECT_EQ(Main->ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->TabSheetSearchResults));
+  ASSERT_NE(Main->Panels().ResultsPageControl, nullptr);
+  EXPECT_TRUE(Main->Panels().ResultsPanel->Visible());
+  EXPECT_EQ(Main->Panels().ResultsPageControl->PageCount(), 2);
+  EXPECT_EQ(Main->Panels().ResultsPageControl->ActivePage(), static_cast<TTabSheet*>(Main->Panels().TabSheetSearchResults));
   // Made later, they take the colour the panels show, as the Special
   // editors' pages, made with the window, did.
-  EXPECT_EQ(Main->ResultsPageControl->Color(), Main->SpecialEditorsPageControl->Color());
-  EXPECT_EQ(Main->TabSheetChecksums->Color(), Main->TabSheetDatainspector->Color());
+  EXPECT_EQ(Main->Panels().ResultsPageControl->Color(), Main->Panels().SpecialEditorsPageControl->Color());
+  EXPECT_EQ(Main->Panels().TabSheetChecksums->Color(), Main->Panels().TabSheetDatainspector->Color());
 }
 
 }  // namespace
