@@ -399,7 +399,14 @@ TEST_F(ComboItems, AClickOnAnEntryTakesItsTextAndFiresOnItemClick) {
       const RECT r = Bar->ItemRect(Combo);
       return POINT{r.left + 4, (r.top + r.bottom) / 2};
     }));
-    d.WaitFor([&] { return Combo->List()->ViewerCount() == 1; }, "the list open");
+    // The popup exists before it is shown in its place: a pointer moved
+    // there earlier lands on whatever was below and hot-tracks nothing.
+    d.WaitFor(
+        [&] {
+          return Combo->List()->ViewerCount() == 1 &&
+                 IsWindowVisible(Combo->List()->Viewers(0)->View()->Window()->Handle());
+        },
+        "the list open");
     const POINT p = d.OnMainPoint([&] {
       TTBTCustomListViewer* v = Combo->List()->Viewers(0);
       RECT r = v->BoundsRect();
