@@ -36,6 +36,12 @@ constexpr DWORD kFaultExit = 0xC0000005;
 // from freed memory is 0xfdfd..., which no access can use.
 constexpr unsigned char kFreedByte = 0xFD;
 constexpr size_t kMargin = 16;
+// A new block's bytes: a read of a member nobody set gives 0xcdcd..., which
+// no pointer access can use, where zeros (as new pages are) would hide it.
+// Blocks above kNewFillLimit keep the zeros of their new pages: filling
+// them would commit memory a program may reserve and never touch.
+constexpr unsigned char kNewByte = 0xCD;
+constexpr size_t kNewFillLimit = size_t{64} << 20;
 constexpr size_t kRunPages = 16;
 constexpr size_t kRunBytes = kRunPages * kPage;
 constexpr size_t kMaxRuns = size_t{1} << 16;
@@ -657,6 +663,7 @@ void* AllocatePageBlock(size_t size, size_t align, TForm form, void* const* stac
   b.Owner = chunk;
   b.Align = static_cast<uint32_t>(align);
   ++g_livePageBlocks;
+  if (size <= kNewFillLimit) memset(reinterpret_cast<void*>(user), kNewByte, size);
   // The bytes between the end and the guard page are checked at the free.
   memset(reinterpret_cast<void*>(user + size), kTailByte, end - user - size);
   return reinterpret_cast<void*>(user);
@@ -676,10 +683,9 @@ void* AllocateRunBlock(size_t size, TForm form, void* const* stack, int depth) {
   TRun& r = g_runs[g_openRun];
   uintptr_t start = r.Base + r.Used;
   uintptr_t user = start + kMargin;
-  // A run carved again reads as freed: the new block's bytes start as zero,
-  // as new pages do.
+  // A run carved again reads as freed.
   memset(reinterpret_cast<void*>(start), kFreedByte, kMargin);
-  memset(reinterpret_cast<void*>(user), 0, size);
+  memset(reinterpret_cast<void*>(user), kNewByte, size);
   memset(reinterpret_cast<void*>(user + size), kFreedByte, start + span - user - size);
   TBlock& b = RecordLive(entry, user, size, form, stack, depth);
   b.Base = start;

@@ -221,6 +221,24 @@ int RunChild(const std::string& mode) {
     std::printf("one site=%zu another=%zu\n", fromOneSite, GuardedHeap::Stats().LivePageBlocks - before);
     for (TPageSized* b : blocks) delete b;
     return 0;
+  } else if (mode == "new-bytes") {
+    // Blocks of a run (new, and carved again after a run's worth was
+    // freed), of pages of their own, and one above the fill limit.
+    auto unset = [](size_t size) {
+      auto* p = static_cast<unsigned char*>(::operator new(size));
+      size_t n = 0;
+      for (size_t i = 0; i < size; ++i) n += p[i] == 0xCD;
+      ::operator delete(p, size);
+      return n == size ? 1 : 0;
+    };
+    int run = unset(40);
+    for (int i = 0; i < 3000; ++i) delete new TRecord{};
+    int again = unset(40), pages = unset(100000);
+    auto* huge = static_cast<unsigned char*>(::operator new(size_t{65} << 20));
+    int hugeZero = huge[0] == 0 && huge[(size_t{65} << 20) - 1] == 0;
+    ::operator delete(huge);
+    std::printf("run=%d again=%d pages=%d huge-zero=%d\n", run, again, pages, hugeZero);
+    return 0;
   } else if (mode == "quarantine") {
     // KOV_GUARDED_HEAP_QUARANTINE_MB=1: at most 1 MiB of freed blocks kept.
     for (int i = 0; i < 1000; ++i) delete new TPageSized;
@@ -371,6 +389,14 @@ TEST(GuardedHeap, ASiteThatMakesManyBlocksGetsPagesForItsFirstOnesThenForEvery64
   }
 }
 
+// A member nobody set reads as 0xcd, not as the zero a plain heap's new
+// pages often give: a pointer so read faults where it is used.
+TEST(GuardedHeap, ANewBlockReadsAsNeverWrittenUpToTheFillLimit) {
+  TChildRun run = StartChild("new-bytes", kGuarded);
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  EXPECT_NE(run.Output.find("run=1 again=1 pages=1 huge-zero=1"), std::string::npos) << run.Output;
+}
+
 TEST(GuardedHeap, KeepsFreedBlocksWithinTheQuarantineBudget) {
   TChildRun run = StartChild("quarantine", {"KOV_GUARDED_HEAP=1", "KOV_GUARDED_HEAP_QUARANTINE_MB=1",
                                             "KOV_GUARDED_HEAP_SITE_PAGES=0"});
@@ -386,7 +412,7 @@ TEST(GuardedHeap, KeepsFreedBlocksWithinTheQuarantineBudget) {
   EXPECT_LE(runBlocks, 13107u);
 }
 
-// In whichever mode this program runs (scripts/test runs it both ways).
+// In whichever mode this program runs (ctest runs it both ways).
 TEST(GuardedHeap, EveryFormOfNewAndDeleteKeepsItsBytesAndAlignment) {
   auto check = [](void* p, size_t size, size_t align) {
     ASSERT_NE(p, nullptr);
