@@ -13,6 +13,7 @@
 #include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
+#include "app/MainFormMenu.h"
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/StartTrace.h"
@@ -345,6 +346,11 @@ void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
 
 void TFormMain::RegisterDocument(TFormHexView* doc) {
   if (std::find(Documents.begin(), Documents.end(), doc) == Documents.end()) Documents.push_back(doc);
+  // The window is freed before the main window: the handlers' `this` stays valid.
+  doc->OnSaveAsked = [this](TFormHexView* view) { RunFileSave(view); };
+  doc->OnContextMenuAsked = [this](TFormHexView*, POINT screenPos) {
+    PopupCommandMenu(DocumentMenuCommands, screenPos);
+  };
 }
 
 void TFormMain::UnregisterDocument(TFormHexView* doc) {
@@ -397,17 +403,6 @@ TXmHexEdit* TFormMain::ActiveHexEdit() {
 }
 
 void TFormMain::ShowErrorMessage(const String& text) { ShowMessageBox(text, L"", MB_OK | MB_ICONERROR); }
-
-int& TFormMain::RememberedAnswer(TRememberedAnswer which) {
-  switch (which) {
-    case TRememberedAnswer::DiskWriteAccessWarning: return Settings.DiskWriteAccessWarningAutoAnswer;
-    case TRememberedAnswer::AllowStreamResize: return Settings.AllowStreamResizeAutoAnswer;
-    case TRememberedAnswer::FilteredCopiedTextToClipboard:
-      return Settings.WarnAboutFilteredCopiedTextToClipboardAutoAnswer;
-    case TRememberedAnswer::FilteredSelText: break;
-  }
-  return Settings.WarnAboutFilteredSelTextAutoAnswer;
-}
 
 void TFormMain::SetStatusText(int panel, const String& text) {
   if (panel < 0 || panel >= StatusBar1->PanelCount()) return;
