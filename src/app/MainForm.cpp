@@ -13,6 +13,7 @@
 #include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
+#include "app/MainFormMenu.h"
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/StartTrace.h"
@@ -356,7 +357,13 @@ void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
   TabPanel->SetHeight(IsAppThemed() && maximised && !restoring ? height - 3 : height);
 }
 
-void TFormMain::RegisterDocument(TFormHexView*) {}
+void TFormMain::RegisterDocument(TFormHexView* view) {
+  // The window is freed before the main window: the handlers' `this` stays valid.
+  view->OnSaveAsked = [this](TFormHexView* view) { RunFileSave(view); };
+  view->OnContextMenuAsked = [this](TFormHexView*, POINT screenPos) {
+    PopupCommandMenu(DocumentMenuCommands, screenPos);
+  };
+}
 
 void TFormMain::UnregisterDocument(TFormHexView* doc) {
   if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
@@ -404,17 +411,6 @@ TXmHexEdit* TFormMain::ActiveHexEdit() {
 }
 
 void TFormMain::ShowErrorMessage(const String& text) { ShowMessageBox(text, L"", MB_OK | MB_ICONERROR); }
-
-int& TFormMain::RememberedAnswer(TRememberedAnswer which) {
-  switch (which) {
-    case TRememberedAnswer::DiskWriteAccessWarning: return Settings.DiskWriteAccessWarningAutoAnswer;
-    case TRememberedAnswer::AllowStreamResize: return Settings.AllowStreamResizeAutoAnswer;
-    case TRememberedAnswer::FilteredCopiedTextToClipboard:
-      return Settings.WarnAboutFilteredCopiedTextToClipboardAutoAnswer;
-    case TRememberedAnswer::FilteredSelText: break;
-  }
-  return Settings.WarnAboutFilteredSelTextAutoAnswer;
-}
 
 void TFormMain::SetStatusText(int panel, const String& text) {
   if (panel < 0 || panel >= StatusBar1->PanelCount()) return;

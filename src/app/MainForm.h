@@ -167,11 +167,13 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView* doc) override;
   void ShowErrorMessage(const String& text) override;
-  void RunFileSave(TFormHexView* doc) override;
-  int& UntitledCount() override { return untitledCount_; }
+  // The File menu's Save on this document (also a document window's save
+  // asked): through the document after the backup or the warning its kind
+  // needs, an untitled document through the save dialog. Errors pass on; a
+  // cancelled dialog returns with the document still modified.
+  void RunFileSave(TFormHexView* view);
   const THexViewSettings& ViewSettings() override { return Settings.View; }
-  int& RememberedAnswer(TRememberedAnswer which) override;
-  void PopupDocumentMenu(TFormHexView* doc, POINT screenPos) override;
+  TDocumentWindowSettings& WindowSettings() override { return Settings.DocumentWindows; }
   void SetStatusText(int panel, const String& text) override;
   void ShowDriveToolbar(bool visible) override;
   void ShowSectorNumber(int64_t sector) override;
@@ -238,7 +240,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   std::unique_ptr<TSettingsStore> store_;
   TColor clientBackground_ = clAppWorkSpace;
   int closeGlyphImageIndex_ = -1;
-  int untitledCount_ = 0;
   bool destroying_ = false;
   bool shownOnce_ = false;
 

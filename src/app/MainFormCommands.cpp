@@ -132,8 +132,6 @@ void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT scree
   if (command != TCommand::None) RunCommand(command);
 }
 
-void TFormMain::PopupDocumentMenu(TFormHexView*, POINT screenPos) { PopupCommandMenu(DocumentMenuCommands, screenPos); }
-
 // ----- File commands -----------------------------------------------------------
 
 void TFormMain::FileNew() { OpenFileDocument(L"", false, -1); }

@@ -55,7 +55,7 @@ void TFormMain::OpenProcessDocument(uint32_t processId, const String& name, bool
 
 void TFormMain::OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption) {
   if (!readOnly && AutoAnswerMessageDlg(LoadStr(SDiskWriteWarning), mtWarning, mbOKCancel, 0,
-                                        RememberedAnswer(TRememberedAnswer::DiskWriteAccessWarning)) != mrOk)
+                                        Settings.DocumentWindows.Answers.DiskWriteAccessWarning) != mrOk)
     Abort();
   ShowNewDocument(OpenDiskAsDocument(devicePath, readOnly, caption, LockErrorToErrorBox(*this)));
   PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);

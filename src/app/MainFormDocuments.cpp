@@ -39,7 +39,7 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
     }
   }
   TFormHexView* doc = ShowNewDocument(fileName.empty()
-                                          ? NewUntitledDocument(untitledCount_)
+                                          ? NewUntitledDocument(Settings.DocumentWindows.UntitledCount)
                                           : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
   StartTraceStage(L"  document window made");
   if (StartTraceOn())

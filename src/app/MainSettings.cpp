@@ -195,11 +195,11 @@ void LoadMainSettings(TSettingsStore& store, TMainSettings& s, const TLineLength
   v.FirstHexViewMaximized = ReadBool(store, kRoot, L"FirstHexViewMaximized", dv.FirstHexViewMaximized);
   s.MakeBackupFiles = ReadBool(store, kRoot, L"MakeBackupFiles", defaults.MakeBackupFiles);
   s.DiskReadOnlyByDefault = ReadBool(store, kRoot, L"DiskReadOnlyByDefault", defaults.DiskReadOnlyByDefault);
-  s.DiskWriteAccessWarningAutoAnswer = ReadRememberedAnswer(store, L"DiskWriteAccessWarningAutoAnswer");
-  s.AllowStreamResizeAutoAnswer = ReadRememberedAnswer(store, L"AllowStreamResizeAutoAnswer");
-  s.WarnAboutFilteredCopiedTextToClipboardAutoAnswer =
+  s.DocumentWindows.Answers.DiskWriteAccessWarning = ReadRememberedAnswer(store, L"DiskWriteAccessWarningAutoAnswer");
+  s.DocumentWindows.Answers.AllowStreamResize = ReadRememberedAnswer(store, L"AllowStreamResizeAutoAnswer");
+  s.DocumentWindows.Answers.FilteredCopiedTextToClipboard =
       ReadRememberedAnswer(store, L"WarnAboutFilteredCopiedTextToClipboardAutoAnswer");
-  s.WarnAboutFilteredSelTextAutoAnswer = ReadRememberedAnswer(store, L"WarnAboutFilteredSelTextAutoAnswer");
+  s.DocumentWindows.Answers.FilteredSelText = ReadRememberedAnswer(store, L"WarnAboutFilteredSelTextAutoAnswer");
   v.BytesPerRow = ReadInt(store, kRoot, L"BytesPerRow", dv.BytesPerRow, MinBytesPerRow, MaxBytesPerRow);
   v.FitRows = ReadBool(store, kRoot, L"FitRows", dv.FitRows);
   v.Charset = static_cast<uint8_t>(ReadInt(store, kRoot, L"Charset", dv.Charset, 0, 3));
@@ -262,11 +262,11 @@ void SaveMainSettings(TSettingsStore& store, const TMainSettings& s) {
   store.WriteBool(kRoot, L"FirstHexViewMaximized", v.FirstHexViewMaximized);
   store.WriteBool(kRoot, L"MakeBackupFiles", s.MakeBackupFiles);
   store.WriteBool(kRoot, L"DiskReadOnlyByDefault", s.DiskReadOnlyByDefault);
-  store.WriteInt64(kRoot, L"DiskWriteAccessWarningAutoAnswer", s.DiskWriteAccessWarningAutoAnswer);
-  store.WriteInt64(kRoot, L"AllowStreamResizeAutoAnswer", s.AllowStreamResizeAutoAnswer);
+  store.WriteInt64(kRoot, L"DiskWriteAccessWarningAutoAnswer", s.DocumentWindows.Answers.DiskWriteAccessWarning);
+  store.WriteInt64(kRoot, L"AllowStreamResizeAutoAnswer", s.DocumentWindows.Answers.AllowStreamResize);
   store.WriteInt64(kRoot, L"WarnAboutFilteredCopiedTextToClipboardAutoAnswer",
-                   s.WarnAboutFilteredCopiedTextToClipboardAutoAnswer);
-  store.WriteInt64(kRoot, L"WarnAboutFilteredSelTextAutoAnswer", s.WarnAboutFilteredSelTextAutoAnswer);
+                   s.DocumentWindows.Answers.FilteredCopiedTextToClipboard);
+  store.WriteInt64(kRoot, L"WarnAboutFilteredSelTextAutoAnswer", s.DocumentWindows.Answers.FilteredSelText);
   store.WriteInt64(kRoot, L"BytesPerRow", v.BytesPerRow);
   store.WriteBool(kRoot, L"FitRows", v.FitRows);
   store.WriteInt64(kRoot, L"Charset", v.Charset);

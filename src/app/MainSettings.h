@@ -10,6 +10,7 @@
 
 #include "app/RecentLists.h"
 #include "data/XmStreams.h"
+#include "hexedit/DocumentWindowSettings.h"
 #include "hexedit/HexViewSettings.h"
 #include "rtl/SysUtils.h"
 
@@ -45,11 +46,9 @@ struct TMainSettings {
   THexViewSettings View;
   bool MakeBackupFiles = true;
   bool DiskReadOnlyByDefault = true;
-  // Remembered answers of questions; 0 asks.
-  int DiskWriteAccessWarningAutoAnswer = 0;
-  int AllowStreamResizeAutoAnswer = 0;
-  int WarnAboutFilteredCopiedTextToClipboardAutoAnswer = 0;
-  int WarnAboutFilteredSelTextAutoAnswer = 0;
+  // The document windows' remembered answers (stored) and untitled count
+  // (not stored).
+  TDocumentWindowSettings DocumentWindows;
   // The exporter classes' defaults (IntelHexLineLimits, SRecordLineLimits).
   int IntelHexBytesPerLine = 32;
   int SRecordBytesPerLine = 16;

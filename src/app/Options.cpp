@@ -384,10 +384,10 @@ void TFormOptions::DoShow() {
     ShowElement();
     ShowFontSample();
 
-    CheckBoxDiskWriteWarning->SetChecked(s.DiskWriteAccessWarningAutoAnswer == 0);
-    CheckBoxConfirmResize->SetChecked(s.AllowStreamResizeAutoAnswer == 0);
-    CheckBoxWarnFilteredCopy->SetChecked(s.WarnAboutFilteredCopiedTextToClipboardAutoAnswer == 0);
-    CheckBoxWarnFilteredSelText->SetChecked(s.WarnAboutFilteredSelTextAutoAnswer == 0);
+    CheckBoxDiskWriteWarning->SetChecked(s.DocumentWindows.Answers.DiskWriteAccessWarning == 0);
+    CheckBoxConfirmResize->SetChecked(s.DocumentWindows.Answers.AllowStreamResize == 0);
+    CheckBoxWarnFilteredCopy->SetChecked(s.DocumentWindows.Answers.FilteredCopiedTextToClipboard == 0);
+    CheckBoxWarnFilteredSelText->SetChecked(s.DocumentWindows.Answers.FilteredSelText == 0);
     CheckBoxDiskReadOnly->SetChecked(s.DiskReadOnlyByDefault);
     CheckBoxMakeBackups->SetChecked(s.MakeBackupFiles);
     CheckBoxFirstMaximized->SetChecked(v.FirstHexViewMaximized);
@@ -669,10 +669,10 @@ void TFormOptions::ButtonOKClick() {
   s.MakeBackupFiles = CheckBoxMakeBackups->Checked();
   v.FirstHexViewMaximized = CheckBoxFirstMaximized->Checked();
   // Checked: the question is asked (0); unchecked: OK is taken without asking (1).
-  s.DiskWriteAccessWarningAutoAnswer = CheckBoxDiskWriteWarning->Checked() ? 0 : 1;
-  s.AllowStreamResizeAutoAnswer = CheckBoxConfirmResize->Checked() ? 0 : 1;
-  s.WarnAboutFilteredCopiedTextToClipboardAutoAnswer = CheckBoxWarnFilteredCopy->Checked() ? 0 : 1;
-  s.WarnAboutFilteredSelTextAutoAnswer = CheckBoxWarnFilteredSelText->Checked() ? 0 : 1;
+  s.DocumentWindows.Answers.DiskWriteAccessWarning = CheckBoxDiskWriteWarning->Checked() ? 0 : 1;
+  s.DocumentWindows.Answers.AllowStreamResize = CheckBoxConfirmResize->Checked() ? 0 : 1;
+  s.DocumentWindows.Answers.FilteredCopiedTextToClipboard = CheckBoxWarnFilteredCopy->Checked() ? 0 : 1;
+  s.DocumentWindows.Answers.FilteredSelText = CheckBoxWarnFilteredSelText->Checked() ? 0 : 1;
   v.BytesPerRow = bytesPerRow;
   v.FitRows = CheckBoxFitRows->Checked();
   v.Charset = static_cast<uint8_t>(std::max(ComboBoxEncoding->ItemIndex(), 0));

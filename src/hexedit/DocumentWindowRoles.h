@@ -5,13 +5,17 @@
 // shows. The main window implements every role; a document window is handed
 // the roles when it is made (TDocumentWindowRoles) and keeps them for its
 // life. The main window frees every MDI child before its own parts
-// (~TFormMain), so the holder of the roles outlives each window that uses
-// them; a test's stand-in frame does the same.
+// (~TFormMain), so the holder of the roles, and the settings value it hands
+// out, outlive each window that uses them; a test's stand-in frame does the
+// same. What a document window asks of its holder beyond the roles (to be
+// saved, its context menu) it raises as events the holder wires when the
+// window registers.
 #include <windows.h>
 
 #include <cstdint>
 
 #include "gui/Forms.h"
+#include "hexedit/DocumentWindowSettings.h"
 #include "hexedit/HexViewSettings.h"
 
 class TFormHexView;
@@ -20,14 +24,6 @@ class TDocumentList;
 class TXmTabControl;
 class TImageList;
 class TToolButton;
-
-// The questions whose answers the main window remembers in its settings.
-enum class TRememberedAnswer : uint8_t {
-  DiskWriteAccessWarning,
-  AllowStreamResize,
-  FilteredCopiedTextToClipboard,
-  FilteredSelText
-};
 
 // The status bar's panels the documents write.
 enum TStatusPanelIndex : int { spOffset = 0, spBlock = 1, spLength = 2, spReadOnly = 3, spInsertMode = 4 };
@@ -99,28 +95,17 @@ class TDocumentRegistry {
   // The document list outlives every document window, which is handed a
   // document of it when made and gives it back when freed.
   virtual TDocumentList& DocumentList() = 0;
+  // Adds a document window that is made; the holder wires its events here.
   virtual void RegisterDocument(TFormHexView* doc) = 0;
   // Forgets a closing document, stops both flashes (the read-only panel's
   // and the document's) and drops it from the tools' lists.
   virtual void UnregisterDocument(TFormHexView* doc) = 0;
   virtual void DocumentActivated(TFormHexView* doc) = 0;
   virtual TFormHexView* ActiveDocument() = 0;
-  virtual void DocumentStateChanged() = 0;
-  // The document's search hits changed: the result list shows them again.
-  virtual void SearchResultsChanged(TFormHexView* doc) = 0;
-  // The File menu's Save on this document: through the document's control
-  // after the backup or the warning its kind needs, an untitled document
-  // through the save dialog. Errors pass on; a cancelled dialog returns with
-  // the document still modified.
-  virtual void RunFileSave(TFormHexView* doc) = 0;
-  // Counts the untitled documents since the start.
-  virtual int& UntitledCount() = 0;
-  // The document's context menu (bound to the main window's edit actions).
-  virtual void PopupDocumentMenu(TFormHexView* doc, POINT screenPos) = 0;
 };
 
-// The status bar, the tool items that follow the document, the data
-// inspector and the error box.
+// The status bar, the tool items and panels that follow the active
+// document (the data inspector, the search result list) and the error box.
 class TDocumentStatus {
  public:
   virtual ~TDocumentStatus() = default;
@@ -129,6 +114,11 @@ class TDocumentStatus {
   virtual void UpdateDataInspector(bool encodingChanged) = 0;
   // The data inspector's largest type size in bytes.
   virtual int DataInspectorMaxTypeSize() = 0;
+  // The document's view scrolled (its top row changed).
+  virtual void DocumentStateChanged() = 0;
+  // The active document's search hits changed: the result list shows them
+  // again.
+  virtual void SearchResultsChanged(TFormHexView* view) = 0;
   // Shows the text in the program's error box.
   virtual void ShowErrorMessage(const String& text) = 0;
   // The drive toolbar of disk and disk-image documents.
@@ -143,12 +133,14 @@ class TDocumentStatus {
   virtual void ShowFitRows(bool fitRows) = 0;
 };
 
-// The settings the windows follow and the answers the settings remember.
+// The settings the windows follow, and the value they share and change
+// (remembered answers, the untitled count), kept by the holder for as long
+// as the holder lives.
 class TDocumentViewSettings {
  public:
   virtual ~TDocumentViewSettings() = default;
   virtual const THexViewSettings& ViewSettings() = 0;
-  virtual int& RememberedAnswer(TRememberedAnswer which) = 0;
+  virtual TDocumentWindowSettings& WindowSettings() = 0;
 };
 
 // The main window's parts a document window shows: its icons, the message

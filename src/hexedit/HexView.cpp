@@ -348,7 +348,7 @@ void TFormHexView::WndProc(TMessage& m) {
       if (HexEdit->HandleAllocated() && IsChild(Handle(), reinterpret_cast<HWND>(m.WParam))) {
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (m.LParam == -1) p = HexEdit->ClientToScreen({HexEdit->Width() / 2, HexEdit->Height() / 2});
-        Registry().PopupDocumentMenu(this, p);
+        if (OnContextMenuAsked) OnContextMenuAsked(this, p);
         m.Result = 0;
         return;
       }
@@ -474,7 +474,7 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
     Status().ShowFitRows(HexEdit->FitRows());
     Status().ShowBytesPerRow(HexEdit->BytesPerRow());
   }
-  if (changes & scTopRow) Registry().DocumentStateChanged();
+  if (changes & scTopRow) Status().DocumentStateChanged();
 }
 
 void TFormHexView::UpdateSectorCount() {
@@ -485,7 +485,7 @@ void TFormHexView::UpdateSectorCount() {
 void TFormHexView::SearchResultsChanged(TObject*) {
   // The list shows the active document's hits: another document's change
   // (closing a background document clears its hits) must not refill it.
-  if (Registry().ActiveDocument() == this) Registry().SearchResultsChanged(this);
+  if (Registry().ActiveDocument() == this) Status().SearchResultsChanged(this);
 }
 
 // ----- Control events --------------------------------------------------------
@@ -523,17 +523,17 @@ void TFormHexView::HexEditTriedToModify(TObject*) {
 
 void TFormHexView::HexEditConfirmStreamResize(TObject*, bool& allow) {
   allow = AutoAnswerMessageDlg(LoadStr(SStreamResizeQuestion), mtConfirmation, mbOKCancel, 0,
-                               View().RememberedAnswer(TRememberedAnswer::AllowStreamResize)) == mrOk;
+                               View().WindowSettings().Answers.AllowStreamResize) == mrOk;
 }
 
 void TFormHexView::HexEditFilteredCopiedTextToClipboard(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SNulReplaced), mtWarning, MsgBtn(mbOK), 0,
-                       View().RememberedAnswer(TRememberedAnswer::FilteredCopiedTextToClipboard));
+                       View().WindowSettings().Answers.FilteredCopiedTextToClipboard);
 }
 
 void TFormHexView::HexEditFilteredSelText(TObject*, const String&) {
   AutoAnswerMessageDlg(LoadStr(SSelTextFiltered), mtWarning, MsgBtn(mbOK), 0,
-                       View().RememberedAnswer(TRememberedAnswer::FilteredSelText));
+                       View().WindowSettings().Answers.FilteredSelText);
 }
 
 // ----- Activation and closing --------------------------------------------------
@@ -565,9 +565,15 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
       return;
     }
     if (answer == IDYES) {
+      // Nobody to save it: the window stays with its edits. Not a failed
+      // save, so closing every window stops here instead of asking again.
+      if (!OnSaveAsked) {
+        canClose = false;
+        return;
+      }
       // Stays set when the save raises.
       Document->CloseSaveFailed = true;
-      Registry().RunFileSave(this);
+      OnSaveAsked(this);
       // A save dialog cancelled or a save that did not complete keeps the
       // window and its edits.
       if (Document->Modified()) {

@@ -8,6 +8,7 @@
 // list, and gives it back to that list when it goes. Each is given the
 // roles of the window that holds it (all five), which outlive it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,16 @@ class TFormHexView : public TFormMDIChild {
   // document's events and unsubscribes before it gives the document back:
   // the document's end is the window's own doing, never news to it.
   TDocument* Document = nullptr;
+
+  // The window asks to be saved: the user chose to save a modified document
+  // it is closing. The handler saves as the File menu's Save does; its errors
+  // pass on, and a save that did not complete (a cancelled dialog) leaves
+  // the document modified, which keeps the window open. Without a handler
+  // nothing saves and the close is refused, so no edit is lost.
+  std::function<void(TFormHexView* view)> OnSaveAsked;
+  // The window's context menu is asked for (a right click or the context
+  // key on the control), at this point on the screen.
+  std::function<void(TFormHexView* view, POINT screenPos)> OnContextMenuAsked;
 
   // Reads the source again: unsaved edits, bookmarks and undo go.
   void RefreshData();

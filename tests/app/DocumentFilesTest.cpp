@@ -355,7 +355,7 @@ TEST_F(DocumentFiles, SavingInPlaceOverAFileChangedSinceItWasReadAsksFirst) {
 TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
   TFormHexView* doc = Open(L"");
   doc->HexEdit->SetInsertMode(true);
-  Main->Answers[static_cast<int>(TRememberedAnswer::AllowStreamResize)] = mrOk;
+  Main->Shared.Answers.AllowStreamResize = mrOk;
   TypeHex(doc, L"4142");
   EXPECT_FALSE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), [](TDocument*) { return String(); }));
   EXPECT_TRUE(doc->HexEdit->Modified());

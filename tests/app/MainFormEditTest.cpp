@@ -41,13 +41,73 @@ std::string FileBytes(const String& name) {
   return b;
 }
 
-// ----- Del in the bytes-per-row box ----------------------------------------
+// ----- A document window's questions reach the main window ----------------
+
+// Yes at the close of a changed document saves it as the File menu's Save
+// does: the file holds the edit and the window goes.
+TEST_F(MainWindow, YesAtTheCloseOfAChangedDocumentWritesItsFile) {
+  TXmHexEdit* edit = StartOn(L"close.bin", "ABCD");
+  ASSERT_NE(edit, nullptr);
+  const String file = Folder + L"close.bin";
+  TFormHexView* doc = Main->Documents().at(0);
+  edit->SetSelStart(0);
+  SetFocus(edit->Handle());
+  for (WORD key : {'4', '2'}) PostKey(edit->Handle(), key);
+  ASSERT_TRUE(WaitFor([&] { return edit->Modified(); }, 5000));
+  bool destroyed = false;
+  doc->OnDestroy = [&](TObject*) { destroyed = true; };
+  TScript script;
+  script.Then([] {
+    HWND box = FindThreadDialog();
+    if (box) PostMessageW(box, WM_COMMAND, IDYES, 0);
+    return box != nullptr;
+  });
+  doc->Close();
+  EXPECT_TRUE(WaitFor([&] { return destroyed; }, 5000));
+  ASSERT_FALSE(script.TimedOut());
+  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_EQ(FileBytes(file), "BBCD");
+}
+
+// The document's context menu is the main window's, with the edit commands:
+// "Select all" by its accelerator selects the whole document.
+TEST_F(MainWindow, TheDocumentsContextMenuRunsTheEditCommands) {
+  TXmHexEdit* edit = StartOn(L"menu.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
+  edit->SetSelStart(2);
+  edit->SetSelLength(0);
+  SetFocus(edit->Handle());
+  Idle();
+  bool shown = false;
+  TScript script;
+  script.Then([&] {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+          wchar_t cls[64] = {};
+          GetClassNameW(w, cls, 64);
+          if (IsWindowVisible(w) && String(cls).rfind(L"TTBTPopupWindow", 0) == 0) *reinterpret_cast<bool*>(found) = true;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    if (shown) PostMessageW(Main->Handle(), WM_KEYDOWN, 'A', 1);
+    return shown;
+  });
+  const HWND handle = edit->Handle();
+  SendMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle), static_cast<LPARAM>(-1));
+  ASSERT_FALSE(script.TimedOut());
+  EXPECT_TRUE(shown);
+  Idle();
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelLength(), 8);
+}
+
 
 TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
   TXmHexEdit* edit = StartOn(L"box.bin", "ABCDEFGH");
   ASSERT_NE(edit, nullptr);
   // A Del reaching the document would delete without asking.
-  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  Main->Settings.DocumentWindows.Answers.AllowStreamResize = mrOk;
   edit->SetBytesPerRow(16);
   edit->SetSelStart(2);
   edit->SetSelLength(3);
@@ -94,7 +154,7 @@ TEST_F(MainWindow, DelInTheBytesPerRowBoxEditsOnlyTheBoxText) {
 TEST_F(MainWindow, InsertingTwoBytesOverAFourByteSelectionIsUndoneInOneStep) {
   TXmHexEdit* edit = StartOn(L"insert.bin", "ABCDEFGH");
   ASSERT_NE(edit, nullptr);
-  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  Main->Settings.DocumentWindows.Answers.AllowStreamResize = mrOk;
   edit->SetSelStart(2);
   edit->SetSelLength(4);
   ASSERT_TRUE(IdleUntil([&] { return Main->Action(TCommand::EditInsertBytes1)->Enabled(); }, edit));
@@ -132,7 +192,7 @@ TEST_F(MainWindow, RedoTakesTheDocumentForwardAgainUntilTheNextChange) {
   TXmHexEdit* edit = StartOn(L"redo.bin", "ABCDEFGH");
   ASSERT_NE(edit, nullptr);
   const String file = Folder + L"redo.bin";
-  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  Main->Settings.DocumentWindows.Answers.AllowStreamResize = mrOk;
   auto select = [&](int64_t start, int64_t length) {
     edit->SetSelStart(start);
     edit->SetSelLength(length);

@@ -40,7 +40,7 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
   TXmHexEdit* edit = StartOn(L"keys.bin", "ABCDEFGH");
   ASSERT_NE(edit, nullptr);
   // Deleting changes the file's size: the question is answered with OK.
-  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  Main->Settings.DocumentWindows.Answers.AllowStreamResize = mrOk;
 
   // A text box of the main window beside the document.
   auto* box = new TEdit(Main);

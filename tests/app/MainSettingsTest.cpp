@@ -67,7 +67,7 @@ TEST(MainSettings, BadValuesLoadAsTheirDefaults) {
   Get fontStyle = [](const TMainSettings& s) { return s.View.Font.Style; };
   Get fitRows = [](const TMainSettings& s) { return s.View.FitRows; };
   Get backups = [](const TMainSettings& s) { return s.MakeBackupFiles; };
-  Get diskAnswer = [](const TMainSettings& s) { return s.DiskWriteAccessWarningAutoAnswer; };
+  Get diskAnswer = [](const TMainSettings& s) { return s.DocumentWindows.Answers.DiskWriteAccessWarning; };
   Get intelHex = [](const TMainSettings& s) { return s.IntelHexBytesPerLine; };
   Get scope = [](const TMainSettings& s) { return s.CompareScope; };
   Get sectorSize = [](const TMainSettings& s) { return s.DefaultSectorSize; };
@@ -252,7 +252,7 @@ TEST(MainSettings, WhatIsSavedLoadsBackTheSame) {
   s.View.Charset = 3;
   s.View.FirstHexViewMaximized = false;
   s.MakeBackupFiles = false;
-  s.AllowStreamResizeAutoAnswer = 1;
+  s.DocumentWindows.Answers.AllowStreamResize = 1;
   s.IntelHexBytesPerLine = 20;
   s.SRecordBytesPerLine = 8;
   s.CompareWindowArrangement = 1;
@@ -269,7 +269,7 @@ TEST(MainSettings, WhatIsSavedLoadsBackTheSame) {
   EXPECT_EQ(back.Theme, s.Theme);
   EXPECT_EQ(back.View, s.View);
   EXPECT_EQ(back.MakeBackupFiles, s.MakeBackupFiles);
-  EXPECT_EQ(back.AllowStreamResizeAutoAnswer, 1);
+  EXPECT_EQ(back.DocumentWindows.Answers.AllowStreamResize, 1);
   EXPECT_EQ(back.IntelHexBytesPerLine, 20);
   EXPECT_EQ(back.SRecordBytesPerLine, 8);
   EXPECT_EQ(back.CompareWindowArrangement, 1);

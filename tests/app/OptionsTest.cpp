@@ -130,8 +130,8 @@ TEST_F(OptionsDialog, OkAppliesToTheMainWindowAndEveryOpenDocument) {
   EXPECT_EQ(v.ByteGroupSize, 4);
   EXPECT_TRUE(v.LowerCaseHexLetters);
   EXPECT_EQ(v.OffsetForeColor, clRed);
-  EXPECT_EQ(host_.Values.AllowStreamResizeAutoAnswer, 1);
-  EXPECT_EQ(host_.Values.DiskWriteAccessWarningAutoAnswer, 0);
+  EXPECT_EQ(host_.Values.DocumentWindows.Answers.AllowStreamResize, 1);
+  EXPECT_EQ(host_.Values.DocumentWindows.Answers.DiskWriteAccessWarning, 0);
   EXPECT_EQ(host_.Values.IntelHexBytesPerLine, 32);
   EXPECT_FALSE(host_.Values.HexValuesWithOffsets);
   EXPECT_TRUE(host_.Values.DecodedTextLineBreaks);

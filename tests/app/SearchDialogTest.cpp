@@ -531,7 +531,7 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   EXPECT_EQ(runs.After, L"39");
   EXPECT_EQ(runs.Before.substr(0, 9), L"313233 34");
   // Bytes deleted since: the row keeps its offset and loses its excerpt.
-  Main->RememberedAnswer(TRememberedAnswer::AllowStreamResize) = mrOk;
+  Main->Shared.Answers.AllowStreamResize = mrOk;
   doc->HexEdit->SetSelStart(40);
   doc->HexEdit->SetSelLength(20);
   doc->HexEdit->DeleteSelection();

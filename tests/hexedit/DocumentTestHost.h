@@ -96,7 +96,18 @@ class TTestMainWindow : public TDocumentWindowHost {
     TabHeightUpdates.push_back({form, restoring});
   }
   TDocumentList& DocumentList() override { return OpenDocuments; }
-  void RegisterDocument(TFormHexView*) override {}
+  // Wires the window's events as the main window does.
+  void RegisterDocument(TFormHexView* view) override {
+    if (!WireEvents) return;
+    view->OnSaveAsked = [this](TFormHexView* v) {
+      Saves.push_back(v);
+      if (OnSave) OnSave(v);
+    };
+    view->OnContextMenuAsked = [this](TFormHexView*, POINT screenPos) {
+      ++Popups;
+      MenuPoints.push_back(screenPos);
+    };
+  }
   void UnregisterDocument(TFormHexView* doc) override {
     if (Active == doc) Active = nullptr;
     if (Previous == doc) Previous = nullptr;
@@ -116,14 +127,8 @@ class TTestMainWindow : public TDocumentWindowHost {
   void DocumentStateChanged() override { ++StateChanges; }
   void SearchResultsChanged(TFormHexView* doc) override { ++SearchRefills; }
   void ShowErrorMessage(const String& text) override { Errors.push_back(text); }
-  void RunFileSave(TFormHexView* doc) override {
-    Saves.push_back(doc);
-    if (OnSave) OnSave(doc);
-  }
-  int& UntitledCount() override { return Untitled; }
   const THexViewSettings& ViewSettings() override { return Settings; }
-  int& RememberedAnswer(TRememberedAnswer which) override { return Answers[static_cast<int>(which)]; }
-  void PopupDocumentMenu(TFormHexView* doc, POINT) override { ++Popups; }
+  TDocumentWindowSettings& WindowSettings() override { return Shared; }
   void SetStatusText(int panel, const String& text) override { Status.at(panel) = text; }
   void ShowDriveToolbar(bool visible) override { DriveToolbar = visible; }
   void ShowSectorNumber(int64_t sector) override { SectorNumber = sector; }
@@ -140,8 +145,8 @@ class TTestMainWindow : public TDocumentWindowHost {
   TDocumentFlash* Flash;
   THexViewSettings Settings;
   TColor ClientBackground = clAppWorkSpace;
-  int Untitled = 0;
-  int Answers[4] = {};
+  // The remembered answers and the untitled count.
+  TDocumentWindowSettings Shared;
   // The open documents, as the application keeps them.
   TDocumentList OpenDocuments;
   // Their windows, and the documents of those windows, in the list's order.
@@ -154,7 +159,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   }
   // A file, or with an empty name a new untitled document.
   TFormHexView* OpenFile(const String& fileName, bool readOnly = false) {
-    return Show(fileName.empty() ? NewUntitledDocument(Untitled)
+    return Show(fileName.empty() ? NewUntitledDocument(Shared.UntitledCount)
                                  : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
   }
   TFormHexView* OpenDiskImage(const String& fileName, bool readOnly, int32_t sectorSize) {
@@ -167,6 +172,9 @@ class TTestMainWindow : public TDocumentWindowHost {
   std::vector<String> Errors;
   std::vector<TFormHexView*> Saves;
   std::function<void(TFormHexView*)> OnSave;
+  // Off: the windows registered from now on are left with no handlers.
+  bool WireEvents = true;
+  std::vector<POINT> MenuPoints;
   int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, StateChanges = 0, SearchRefills = 0,
       Popups = 0;
   int64_t SectorNumber = -1, SectorCount = -1;

@@ -48,7 +48,7 @@ TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
   EXPECT_EQ(a->Caption(), L"Untitled1");
   EXPECT_EQ(b->Caption(), L"Untitled2");
   EXPECT_EQ(b->GetTabCaption(), L"Untitled2");
-  EXPECT_EQ(Main->Untitled, 2);
+  EXPECT_EQ(Main->Shared.UntitledCount, 2);
   EXPECT_EQ(a->Document->SourceStream, nullptr);
   EXPECT_EQ(a->HexEdit->DataSize(), 0);
   EXPECT_FALSE(a->HexEdit->ReadOnly());
@@ -253,7 +253,9 @@ TEST_F(HexView, ClosingAModifiedDocumentAsks) {
     answer.Timer.SetEnabled(false);
     EXPECT_EQ(answer.Boxes, 1) << c.Name;
     EXPECT_EQ(answer.Text, Format(LoadStr(SSaveChangesQuestion), {f})) << c.Name;
-    EXPECT_EQ(Main->Saves.size(), c.Answer == IDYES ? 1u : 0u) << c.Name;
+    // Yes asks the main window once to save this very window.
+    EXPECT_EQ(Main->Saves, c.Answer == IDYES ? std::vector<TFormHexView*>{doc} : std::vector<TFormHexView*>{})
+        << c.Name;
     if (!c.Closes) {
       EXPECT_TRUE(doc->HexEdit->Modified()) << c.Name;
       const std::vector<TFormHexView*> open = Main->Documents();
@@ -263,6 +265,31 @@ TEST_F(HexView, ClosingAModifiedDocumentAsks) {
     }
     EXPECT_EQ(TTempFolder::Read(f), c.OnDisk) << c.Name;
   }
+}
+
+// A window nobody wired cannot be saved: Yes keeps it open with its edits
+// and the file as it was, and it is no failed save (closing every window
+// would ask about it again and again); No still closes it.
+TEST_F(HexView, ClosingAModifiedDocumentWithNobodyToSaveItKeepsIt) {
+  Main->WireEvents = false;
+  String f = Folder.Write(L"a.bin", Bytes(16));
+  TFormHexView* doc = Open(f);
+  ASSERT_FALSE(doc->OnSaveAsked);
+  TypeHex(doc, L"41");
+  {
+    TBoxAnswer answer(IDYES);
+    EXPECT_FALSE(CloseAndWait(doc));
+    answer.Timer.SetEnabled(false);
+    EXPECT_EQ(answer.Boxes, 1);
+  }
+  EXPECT_TRUE(doc->Document->Modified());
+  EXPECT_FALSE(doc->Document->CloseSaveFailed);
+  EXPECT_EQ(Main->Documents(), std::vector<TFormHexView*>{doc});
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(16));
+  TBoxAnswer answer(IDNO);
+  EXPECT_TRUE(CloseAndWait(doc));
+  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_EQ(TTempFolder::Read(f), Bytes(16));
 }
 
 TEST_F(HexView, AFailingSaveKeepsTheDocumentOpenAndTheErrorGoesOn) {
@@ -439,6 +466,35 @@ TEST_F(HexView, TheContextMenuIsTheMainWindows) {
   SendMessageW(doc->HexEdit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(doc->HexEdit->Handle()),
                MAKELPARAM(50, 50));
   EXPECT_EQ(Main->Popups, 1);
+}
+
+// A right click asks for the menu where it was; the context key (no point)
+// at the middle of the control.
+TEST_F(HexView, TheContextMenuIsAskedForAtTheClickOrTheControlsMiddle) {
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  HWND edit = doc->HexEdit->Handle();
+  const POINT middle = doc->HexEdit->ClientToScreen({doc->HexEdit->Width() / 2, doc->HexEdit->Height() / 2});
+  struct Case {
+    LPARAM At;
+    POINT Expected;
+  };
+  const Case cases[] = {{MAKELPARAM(50, 70), {50, 70}}, {static_cast<LPARAM>(-1), middle}};
+  for (const Case& c : cases) {
+    Main->MenuPoints.clear();
+    SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), c.At);
+    ASSERT_EQ(Main->MenuPoints.size(), 1u) << c.At;
+    EXPECT_EQ(Main->MenuPoints[0].x, c.Expected.x) << c.At;
+    EXPECT_EQ(Main->MenuPoints[0].y, c.Expected.y) << c.At;
+  }
+}
+
+TEST_F(HexView, AContextMenuNobodyWiredShowsNothing) {
+  Main->WireEvents = false;
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  HWND edit = doc->HexEdit->Handle();
+  EXPECT_EQ(SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(50, 50)), 0);
+  EXPECT_EQ(Main->Popups, 0);
+  EXPECT_TRUE(IsWindow(doc->Handle()));
 }
 
 }  // namespace

@@ -47,9 +47,11 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   void FlashReadOnlyPanel() override {}
   void UpdateDataInspector(bool) override {}
   int DataInspectorMaxTypeSize() override { return 16; }
+  void DocumentStateChanged() override {}
+  void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String&) override {}
   const THexViewSettings& ViewSettings() override { return settings_; }
-  int& RememberedAnswer(TRememberedAnswer which) override { return answers_[static_cast<int>(which)]; }
+  TDocumentWindowSettings& WindowSettings() override { return windowSettings_; }
   void SetStatusText(int panel, const String& text) override { host_.SetStatusText(panel, text); }
   void ShowDriveToolbar(bool) override {}
   void ShowSectorNumber(int64_t) override {}
@@ -71,7 +73,7 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
  private:
   TTestHost& host_;
   THexViewSettings settings_;
-  int answers_[4] = {};
+  TDocumentWindowSettings windowSettings_;
 };
 
 class StatisticsWindow : public ::testing::Test {
