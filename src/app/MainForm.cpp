@@ -365,13 +365,13 @@ void TFormMain::RegisterDocument(TFormHexView* view) {
   };
 }
 
-void TFormMain::UnregisterDocument(TFormHexView* doc) {
-  if (ActiveDocumentWindow == doc) ActiveDocumentWindow = nullptr;
-  if (PreviousDocument == doc) PreviousDocument = nullptr;
+void TFormMain::UnregisterDocument(TFormHexView* view) {
+  if (ActiveDocumentWindow == view) ActiveDocumentWindow = nullptr;
+  if (PreviousDocument == view) PreviousDocument = nullptr;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
-  DocumentFlash->Stop(doc);
-  ToolsDocumentClosed(doc);
+  DocumentFlash->Stop(view);
+  ToolsDocumentClosed(view);
   // The read-only flash belongs to the active document's status; it ends
   // with any document that goes.
   if (TimerPanelFlash->Enabled()) {
@@ -395,12 +395,12 @@ std::vector<TDocument*> TFormMain::ShownDocuments() { return ::ShownDocuments(*t
 
 TFormHexView* TFormMain::WindowOf(TDocument* doc) { return DocumentWindow(*this, doc); }
 
-void TFormMain::DocumentActivated(TFormHexView* doc) {
+void TFormMain::DocumentActivated(TFormHexView* view) {
   PreviousDocument = ActiveDocumentWindow;
-  ActiveDocumentWindow = doc;
+  ActiveDocumentWindow = view;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
-  SearchDocumentActivated(doc);
+  SearchDocumentActivated(view);
 }
 
 TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }
@@ -463,7 +463,7 @@ void TFormMain::StatusBarDoubleClick(int panel) {
   if (panel == spInsertMode) edit->SetInsertMode(!edit->InsertMode());
 }
 
-void TFormMain::FlashDocument(TFormHexView* doc) { DocumentFlash->Start(doc); }
+void TFormMain::FlashDocument(TFormHexView* view) { DocumentFlash->Start(view); }
 
 // ----- Tabs --------------------------------------------------------------------
 
@@ -639,11 +639,11 @@ void TFormMain::DoShow() {
 
 void TFormMain::ApplicationActivated() {
   panels_->DataInspectorActivationChanged(true);
-  for (TFormHexView* doc : Documents()) {
-    if (!HasDocumentWindow(doc)) continue;
-    if (doc->Document->RefreshPending) {
-      doc->Document->RefreshPending = false;
-      doc->RefreshData();
+  for (TFormHexView* view : Documents()) {
+    if (!HasDocumentWindow(view)) continue;
+    if (view->Document->RefreshPending) {
+      view->Document->RefreshPending = false;
+      view->RefreshData();
     }
   }
 }

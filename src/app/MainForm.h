@@ -83,15 +83,15 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // a writable disk only after the disk warning.
   void OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible);
   void OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption);
-  void AddToRecentLists(TFormHexView* doc);
-  void SaveDocumentAs(TFormHexView* doc, const String& fileName);
+  void AddToRecentLists(TFormHexView* view);
+  void SaveDocumentAs(TFormHexView* view, const String& fileName);
   // Closes every MDI child, the first one again and again: a document whose
   // save failed while it closed is asked again; one the user keeps (Cancel)
   // ends the run. True when all went.
   bool CloseAll();
   // The form is one of the MDI children now.
   bool HasMDIChild(TCustomForm* form);
-  void FlashDocument(TFormHexView* doc);
+  void FlashDocument(TFormHexView* view);
 
   // ----- Command lines -----
   // Whether this copy takes over later copies' command lines (not with
@@ -157,15 +157,15 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   HWND CompareFormHandle() override;
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
   TDocumentList& DocumentList() override { return OpenDocuments; }
-  void RegisterDocument(TFormHexView* doc) override;
-  void UnregisterDocument(TFormHexView* doc) override;
-  void DocumentActivated(TFormHexView* doc) override;
+  void RegisterDocument(TFormHexView* view) override;
+  void UnregisterDocument(TFormHexView* view) override;
+  void DocumentActivated(TFormHexView* view) override;
   TFormHexView* ActiveDocument() override { return ActiveDocumentWindow; }
   void FlashReadOnlyPanel() override;
   void UpdateDataInspector(bool encodingChanged) override;
   int DataInspectorMaxTypeSize() override;
   void DocumentStateChanged() override {}
-  void SearchResultsChanged(TFormHexView* doc) override;
+  void SearchResultsChanged(TFormHexView* view) override;
   void ShowErrorMessage(const String& text) override;
   // The File menu's Save on this document (also a document window's save
   // asked): through the document after the backup or the warning its kind
@@ -293,7 +293,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Copy as source code or view, in format number `format` (from 1).
   void RunCopyAs(TExportGroup group, int format);
   void ToolsCommandState(TCommandState& s);
-  void ToolsDocumentClosed(TFormHexView* doc);
+  void ToolsDocumentClosed(TFormHexView* view);
   TMainWindowTools* tools_ = nullptr;
 
   // ----- Dockable panels: "Special editors", "Results", "Structure" (MainPanels.h) -----
@@ -322,8 +322,8 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The search session's results go to the results panel.
   void CreateSearchParts();
   TSearchResultsSheet* CreateSearchResultsSheet(TPageControl* pages);
-  void SearchDocumentActivated(TFormHexView* doc);
-  void SearchDocumentClosed(TFormHexView* doc);
+  void SearchDocumentActivated(TFormHexView* view);
+  void SearchDocumentClosed(TFormHexView* view);
   // The results panel (MainFormTools.cpp): made, and shown on a sheet.
   void MakeResultsPanel();
   void ShowResultsPage(TTabSheet* page);

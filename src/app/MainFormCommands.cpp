@@ -170,13 +170,13 @@ void NamingTheDocumentOnFailure(TFormHexView* view, Save save) {
 
 }  // namespace
 
-void TFormMain::RunFileSave(TFormHexView* doc) {
+void TFormMain::RunFileSave(TFormHexView* view) {
   bool saved = false;
-  NamingTheDocumentOnFailure(doc, [&] {
-    saved = SaveToOriginOrAskName(doc->Document, Settings.MakeBackupFiles, ShownDocuments(),
+  NamingTheDocumentOnFailure(view, [&] {
+    saved = SaveToOriginOrAskName(view->Document, Settings.MakeBackupFiles, ShownDocuments(),
                                   [this](TDocument* d) { return AskSaveFileName(d); });
   });
-  if (saved) AddToRecentLists(doc);
+  if (saved) AddToRecentLists(view);
 }
 
 String TFormMain::AskSaveFileName(TDocument* doc) {
@@ -187,10 +187,10 @@ String TFormMain::AskSaveFileName(TDocument* doc) {
   return SaveDialog1->FileName;
 }
 
-void TFormMain::SaveDocumentAs(TFormHexView* doc, const String& fileName) {
+void TFormMain::SaveDocumentAs(TFormHexView* view, const String& fileName) {
   NamingTheDocumentOnFailure(
-      doc, [&] { ::SaveDocumentAs(doc->Document, fileName, Settings.MakeBackupFiles, ShownDocuments()); });
-  AddToRecentLists(doc);
+      view, [&] { ::SaveDocumentAs(view->Document, fileName, Settings.MakeBackupFiles, ShownDocuments()); });
+  AddToRecentLists(view);
 }
 
 void TFormMain::FileSaveAs() {
@@ -202,14 +202,14 @@ void TFormMain::FileSaveAs() {
 
 void TFormMain::FileSaveAll() {
   TCustomForm* active = ActiveMDIChild();
-  for (TFormHexView* doc : Documents()) {
-    if (!HasDocumentWindow(doc)) continue;
-    doc->BringToFront();
-    if (!doc->Document->Modified()) continue;
+  for (TFormHexView* view : Documents()) {
+    if (!HasDocumentWindow(view)) continue;
+    view->BringToFront();
+    if (!view->Document->Modified()) continue;
     // One document's failure (a cancelled backup, a refused lock, a write
     // error) is told and the others are still saved.
     try {
-      RunFileSave(doc);
+      RunFileSave(view);
     } catch (const Exception& e) {
       Application->HandleException(&e);
     }

@@ -14,9 +14,9 @@
 namespace {
 
 // The caret to an offset: past the end means the end; below 0, no move.
-void MoveCaretTo(TFormHexView* doc, int64_t offset) {
+void MoveCaretTo(TFormHexView* view, int64_t offset) {
   if (offset < 0) return;
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = view->HexEdit;
   edit->SetSelStart(std::min(offset, edit->DataSize()));
   edit->ScrollToCaret();
 }
@@ -38,19 +38,19 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
       return open;
     }
   }
-  TFormHexView* doc = ShowNewDocument(fileName.empty()
-                                          ? NewUntitledDocument(Settings.DocumentWindows.UntitledCount)
-                                          : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
+  TFormHexView* view = ShowNewDocument(fileName.empty()
+                                           ? NewUntitledDocument(Settings.DocumentWindows.UntitledCount)
+                                           : OpenFileAsDocument(fileName, readOnly, LockErrorToErrorBox(*this)));
   StartTraceStage(L"  document window made");
   if (StartTraceOn())
-    doc->HexEdit->WindowProc =
-        StartTraceCountingProc(doc->HexEdit->WindowProc, TStartCount::DocumentLayouts, TStartCount::DocumentPaints);
-  MoveCaretTo(doc, offset);
+    view->HexEdit->WindowProc =
+        StartTraceCountingProc(view->HexEdit->WindowProc, TStartCount::DocumentLayouts, TStartCount::DocumentPaints);
+  MoveCaretTo(view, offset);
   // Once the new document is in its place (maximising is posted), it takes
   // the keys and writes its status.
   PostMessageW(Handle(), WM_KOV_DOCUMENTOPENED, 0, 0);
-  if (!fileName.empty()) AddToRecentLists(doc);
-  return doc;
+  if (!fileName.empty()) AddToRecentLists(view);
+  return view;
 }
 
 TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly) {
@@ -59,10 +59,10 @@ TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t s
     FlashDocument(open);
     return open;
   }
-  TFormHexView* doc =
+  TFormHexView* view =
       ShowNewDocument(OpenDiskImageAsDocument(fileName, readOnly, sectorSize, LockErrorToErrorBox(*this)));
-  AddToRecentLists(doc);
-  return doc;
+  AddToRecentLists(view);
+  return view;
 }
 
 TFormHexView* TFormMain::ShowNewDocument(std::unique_ptr<TDocument> document, bool foldInaccessible) {
@@ -97,8 +97,8 @@ bool TFormMain::CloseAll() {
     Application->ProcessMessages();
     if (!HasMDIChild(child)) continue;
     // Kept: the user chose Cancel, or the window refused without asking.
-    auto* doc = dynamic_cast<TFormHexView*>(child);
-    if (!doc || !doc->Document->CloseSaveFailed) return false;
+    auto* view = dynamic_cast<TFormHexView*>(child);
+    if (!view || !view->Document->CloseSaveFailed) return false;
   }
   return true;
 }

@@ -46,6 +46,6 @@ void TFormMain::SearchDocumentActivated(TFormHexView*) {
   SearchSession.DocumentActivated();
 }
 
-void TFormMain::SearchDocumentClosed(TFormHexView* doc) {
-  if (TSearchResultsSheet* sheet = panels_->TabSheetSearchResults) sheet->DocumentClosed(doc->Document);
+void TFormMain::SearchDocumentClosed(TFormHexView* view) {
+  if (TSearchResultsSheet* sheet = panels_->TabSheetSearchResults) sheet->DocumentClosed(view->Document);
 }

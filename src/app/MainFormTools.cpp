@@ -93,15 +93,15 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     if (a && b) TileTwoMDIChildren(main_, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
-    for (TFormHexView* doc : main_->Documents()) {
-      if (!main_->HasDocumentWindow(doc)) continue;
-      const String file = DocumentFileName(doc);
+    for (TFormHexView* view : main_->Documents()) {
+      if (!main_->HasDocumentWindow(view)) continue;
+      const String file = DocumentFileName(view);
       if (file.empty() ||
           std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))
         continue;
       // A document goes once its posted release is handled: the next one
       // is asked only after that.
-      doc->Close();
+      view->Close();
       Application->ProcessMessages();
     }
   }
@@ -216,10 +216,10 @@ void TFormMain::ToolsCommandState(TCommandState& s) {
   }
 }
 
-void TFormMain::ToolsDocumentClosed(TFormHexView* doc) {
+void TFormMain::ToolsDocumentClosed(TFormHexView* view) {
   // The comparison hears of its documents' end from the documents.
-  if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(doc);
-  SearchDocumentClosed(doc);
+  if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(view);
+  SearchDocumentClosed(view);
 }
 
 void TFormMain::MakeResultsPanel() { tools_->MakeResultsPanel(); }

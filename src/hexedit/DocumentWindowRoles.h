@@ -96,11 +96,11 @@ class TDocumentRegistry {
   // document of it when made and gives it back when freed.
   virtual TDocumentList& DocumentList() = 0;
   // Adds a document window that is made; the holder wires its events here.
-  virtual void RegisterDocument(TFormHexView* doc) = 0;
+  virtual void RegisterDocument(TFormHexView* view) = 0;
   // Forgets a closing document, stops both flashes (the read-only panel's
   // and the document's) and drops it from the tools' lists.
-  virtual void UnregisterDocument(TFormHexView* doc) = 0;
-  virtual void DocumentActivated(TFormHexView* doc) = 0;
+  virtual void UnregisterDocument(TFormHexView* view) = 0;
+  virtual void DocumentActivated(TFormHexView* view) = 0;
   virtual TFormHexView* ActiveDocument() = 0;
 };
 
