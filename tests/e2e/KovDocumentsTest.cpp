@@ -51,26 +51,16 @@ RECT TabRect(HWND tabs, DWORD pid, int index) {
 // The document tabs: the visible tab control with `count` tabs (the panels'
 // page controls have theirs).
 HWND DocumentTabs(HWND main, int count) {
-  struct Find {
-    int count;
-    HWND found;
-  } find{count, nullptr};
+  HWND found = nullptr;
   WaitUntil([&] {
-    EnumChildWindows(
-        main,
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(l);
-          wchar_t cls[32] = {};
-          GetClassNameW(w, cls, 32);
-          if (String(cls) != L"TTabControl" || !IsWindowVisible(w) || SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) != f->count)
-            return TRUE;
-          f->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found != nullptr;
+    found = FirstChild(main, [&](HWND w) {
+      wchar_t cls[32] = {};
+      GetClassNameW(w, cls, 32);
+      return String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == count;
+    });
+    return found != nullptr;
   });
-  return find.found;
+  return found;
 }
 
 void KovDocuments::StartWithTwoDocuments(HWND& main, HWND& tabs) {

@@ -247,12 +247,7 @@ TEST_F(KovSearch, SearchAllListsTheHitsAndADoubleClickGoesToOne) {
   ASSERT_NE(sheet, nullptr);
   HWND list = ChildWindow(sheet, L"KovControl");
   ASSERT_NE(list, nullptr) << "no result list";
-  // What the user sees, once the program has painted it (only when looked at).
-  if (GetEnvironmentVariableW(L"KOV_SCREENSHOTS", nullptr, 0)) {
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(1500);
-    SaveScreenshot(L"search-results");
-  }
+  LookAt(L"search-results", {main});
 
   // The second row, where the list paints it.
   std::vector<int> rows;
