@@ -188,6 +188,15 @@ class TKsyStruct {
   // Seq field i while its own read asks for it (an array's elements for the
   // earlier ones, `valid` for the value just read); null otherwise.
   TKsyField* FieldBeingRead(size_t i) const;
+  // Seq field i as an expression reads it (read up to it); null when it is
+  // not read.
+  TKsyField* SeqFieldForExpression(size_t i);
+  // Marks this struct and every struct holding it failed (the first error
+  // each meets); what they read stays readable.
+  void MarkFailed(const String& error);
+  // The struct is the one its stream was made for: the stream rests at the
+  // end of its fields.
+  void OwnIo();
 };
 
 struct TKsyLimits {

@@ -208,6 +208,38 @@ TEST_F(StructurePanel, AStructsTextFormIsItsRowsValue) {
   EXPECT_EQ(Column(L"first/b", 4), L"[4]");
 }
 
+// A head byte, and a body of 3 bytes read as u2 items to its end: the
+// second item finds one byte.
+const char* const kBoxDescription =
+    "meta: {id: box, file-extension: box, endian: le}\n"
+    "seq:\n"
+    "  - {id: head, type: u1}\n"
+    "  - {id: body, size: 3, type: body}\n"
+    "types:\n"
+    "  body:\n"
+    "    seq:\n"
+    "      - {id: items, type: u2, repeat: eos}\n";
+
+TEST_F(StructurePanel, AFailureFoundInsideARowShownBeforeMarksThatRowFailed) {
+  const String box = Formats + L"\\box.ksy";
+  WriteFileBytes(box, kBoxDescription);
+  struct TRemove {
+    String Name;
+    ~TRemove() { DeleteFileW(Name.c_str()); }
+  } remove{box};
+  TXmHexEdit* edit = StartOn(L"damaged.box", std::string("\x07\x01\x02\x03", 4));
+  ASSERT_NE(edit, nullptr);
+  ShowPanel();
+  ASSERT_TRUE(WaitFor([&] { return Find(L"body") != nullptr; }));
+  EXPECT_EQ(Column(L"body", 4), L"");  // nothing of it read yet
+  Expand(L"body");
+  Expand(L"body/items");
+  EXPECT_NE(Column(L"body/items/[0]", 4).find(L"(513)"), String::npos) << StringToUtf8(Column(L"body/items/[0]", 4));
+  EXPECT_NE(Column(L"body", 4).find(L"body.items[1] at offset 3"), String::npos) << StringToUtf8(Column(L"body", 4));
+  // What was read well is shown as it was.
+  EXPECT_NE(Column(L"head", 4).find(L"(7)"), String::npos) << StringToUtf8(Column(L"head", 4));
+}
+
 TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {
   Start();
   ASSERT_NE(Open(L"two.rec", RecBytes(2)), nullptr);
