@@ -81,8 +81,9 @@ class TKsyIo {
 
   // The stream as `_io` shows it: the position of the read under way, or,
   // when none is, where the parse the stream belongs to left it (it is read
-  // lazily, and each read puts the position back afterwards).
-  TState VisibleState() const { return readers_ > 0 || !rest_ ? state_ : rest_(); }
+  // lazily, and each read puts the position back afterwards). Finding that
+  // may read the rest of that parse.
+  TState VisibleState() { return readers_ > 0 || !rest_ ? state_ : rest_(); }
   // A positioned read begins or ends (the interpreter's reads of a struct's
   // fields, an array's elements, an instance).
   void BeginRead() { ++readers_; }
