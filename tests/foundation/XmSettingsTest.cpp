@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -90,18 +91,35 @@ String ErrorOf(F f) {
   return L"(no error)";
 }
 
-// Declared first: runs before anything initialises the application.
+// The application is set up once in a process and never taken down: what
+// holds before that is checked in a process of its own (a death test's
+// child, started for the test), whatever tests ran before in this one.
+template <class F>
+void InAProcessOfItsOwn(F checks) {
+  EXPECT_EXIT(
+      {
+        checks();
+        std::exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(XmApplication, UseBeforeInitializeFails) {
-  ASSERT_FALSE(TXmApplication::Initialized());
-  EXPECT_EQ(ErrorOf([] { TXmApplication::GetProductName(); }),
-            L"TXmApplication.Initialize has to be called before further methods are called or properties are queried.");
-  EXPECT_THROW(TXmApplication::GetInstanceName(), Exception);
+  InAProcessOfItsOwn([] {
+    ASSERT_FALSE(TXmApplication::Initialized());
+    EXPECT_EQ(ErrorOf([] { TXmApplication::GetProductName(); }),
+              L"TXmApplication.Initialize has to be called before further methods are called or properties are "
+              L"queried.");
+    EXPECT_THROW(TXmApplication::GetInstanceName(), Exception);
+  });
 }
 
 TEST(XmApplication, ReadsTheVersionBlock) {
-  EXPECT_THROW(TXmApplication::Initialize(L"73025671-91B6-473C-B0EE-6EAB6FD0E6DE", rkFinal), EConvertError);
-  EXPECT_THROW(TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DX}", rkFinal), EConvertError);
-  ASSERT_FALSE(TXmApplication::Initialized());
+  InAProcessOfItsOwn([] {
+    EXPECT_THROW(TXmApplication::Initialize(L"73025671-91B6-473C-B0EE-6EAB6FD0E6DE", rkFinal), EConvertError);
+    EXPECT_THROW(TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DX}", rkFinal), EConvertError);
+    ASSERT_FALSE(TXmApplication::Initialized());
+  });
   TXmApplication::Initialize(kGuid, rkFinal);
   EXPECT_EQ(TXmApplication::GetCompanyName(), L"Kov Test & Co");
   EXPECT_EQ(TXmApplication::GetProductName(), L"KovSettingsTest");
