@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
 #include "foundation/XmStartupTools.h"
+#include "rtl/FreshProcess.h"
 
 namespace {
 
@@ -92,17 +92,8 @@ String ErrorOf(F f) {
 }
 
 // The application is set up once in a process and never taken down: what
-// holds before that is checked in a process of its own (a death test's
-// child, started for the test), whatever tests ran before in this one.
-template <class F>
-void InAProcessOfItsOwn(F checks) {
-  EXPECT_EXIT(
-      {
-        checks();
-        std::exit(testing::Test::HasFailure() ? 1 : 0);
-      },
-      testing::ExitedWithCode(0), "");
-}
+// holds before that is checked in a process of its own.
+using rtltest::InAProcessOfItsOwn;
 
 TEST(XmApplication, UseBeforeInitializeFails) {
   InAProcessOfItsOwn([] {
