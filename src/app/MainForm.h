@@ -79,7 +79,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // a new document is opened (an empty name: untitled). Errors pass on.
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
-  // Process memory and disks, chosen in their dialogs (MainFormDisks.cpp);
+  // Process memory and disks, chosen in their dialogs (DiskOpening.cpp);
   // a writable disk only after the disk warning.
   void OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible);
   void OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption);
@@ -333,7 +333,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // A component of this window, made with the toolbars.
   TSectorNavigator* sectorNavigator_ = nullptr;
 
-  // ----- The tab strip's look (MainFormPanels.cpp) -----
+  // ----- The tab strip's look (MainFormTabStrip.cpp) -----
  private:
   // The tab panel paints the top dock's themed background and follows
   // visual-style, setting and theme changes.
