@@ -424,3 +424,25 @@ TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
 }
 
 }  // namespace
+
+// Save is enabled while the document is modified, whatever way it got
+// there: a write, its undo back to the state as opened, its redo.
+TEST_F(MainWindow, SaveFollowsTheDocumentsModifiedStateThroughUndoAndRedo) {
+  TXmHexEdit* edit = StartOn(L"save.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
+  TDocument* document = Main->ActiveHexView()->Document;
+  edit->SetSelStart(2);
+  edit->SetSelLength(2);
+  edit->SetFocus();
+  Idle();
+  EXPECT_FALSE(Main->Action(TCommand::FileSave1)->Enabled());
+  edit->SetSelText(L"xy");
+  ASSERT_TRUE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+  Main->RunCommand(TCommand::EditUndo1);
+  ASSERT_FALSE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return !Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+  Main->RunCommand(TCommand::EditRedo1);
+  ASSERT_TRUE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+}
