@@ -357,7 +357,7 @@ void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
   TabPanel->SetHeight(IsAppThemed() && maximised && !restoring ? height - 3 : height);
 }
 
-void TFormMain::RegisterDocument(TFormHexView* view) {
+void TFormMain::RegisterDocumentWindow(TFormHexView* view) {
   // The window is freed before the main window: the handlers' `this` stays valid.
   view->OnSaveAsked = [this](TFormHexView* view) { RunFileSave(view); };
   view->OnContextMenuAsked = [this](TFormHexView*, POINT screenPos) {
@@ -365,9 +365,9 @@ void TFormMain::RegisterDocument(TFormHexView* view) {
   };
 }
 
-void TFormMain::UnregisterDocument(TFormHexView* view) {
-  if (ActiveDocumentWindow == view) ActiveDocumentWindow = nullptr;
-  if (PreviousDocument == view) PreviousDocument = nullptr;
+void TFormMain::UnregisterDocumentWindow(TFormHexView* view) {
+  if (activeDocumentWindow_ == view) activeDocumentWindow_ = nullptr;
+  if (PreviousDocumentWindow == view) PreviousDocumentWindow = nullptr;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
   DocumentFlash->Stop(view);
@@ -380,14 +380,14 @@ void TFormMain::UnregisterDocument(TFormHexView* view) {
     PanelFlashOn = false;
     StatusBar1->Invalidate();
   }
-  if (Documents().empty())
+  if (DocumentWindows().empty())
     for (int i = 0; i < StatusPanelCount; ++i) SetStatusText(i, L"");
 }
 
-std::vector<TFormHexView*> TFormMain::Documents() { return DocumentWindows(*this, OpenDocuments); }
+std::vector<TFormHexView*> TFormMain::DocumentWindows() { return ::DocumentWindows(*this, OpenDocuments); }
 
 bool TFormMain::HasDocumentWindow(const TFormHexView* view) {
-  const std::vector<TFormHexView*> windows = Documents();
+  const std::vector<TFormHexView*> windows = DocumentWindows();
   return std::find(windows.begin(), windows.end(), view) != windows.end();
 }
 
@@ -396,14 +396,16 @@ std::vector<TDocument*> TFormMain::ShownDocuments() { return ::ShownDocuments(*t
 TFormHexView* TFormMain::WindowOf(TDocument* doc) { return DocumentWindow(*this, doc); }
 
 void TFormMain::DocumentActivated(TFormHexView* view) {
-  PreviousDocument = ActiveDocumentWindow;
-  ActiveDocumentWindow = view;
+  PreviousDocumentWindow = activeDocumentWindow_;
+  activeDocumentWindow_ = view;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
   SearchDocumentActivated(view);
 }
 
-TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }
+TFormHexView* TFormMain::ActiveHexView() {
+  return activeDocumentWindow_ && ActiveMDIChild() == activeDocumentWindow_ ? activeDocumentWindow_ : nullptr;
+}
 
 TXmHexEdit* TFormMain::ActiveHexEdit() {
   TFormHexView* v = ActiveHexView();
@@ -639,7 +641,7 @@ void TFormMain::DoShow() {
 
 void TFormMain::ApplicationActivated() {
   panels_->DataInspectorActivationChanged(true);
-  for (TFormHexView* view : Documents()) {
+  for (TFormHexView* view : DocumentWindows()) {
     if (!HasDocumentWindow(view)) continue;
     if (view->Document->RefreshPending) {
       view->Document->RefreshPending = false;

@@ -141,7 +141,7 @@ void TMainPanels::ApplyInspectorHexLetters() {
 
 void TMainPanels::DataInspectorDocumentChanged() {
   if (!DataInspectorFrame) return;
-  TXmHexEdit* edit = main_.ActiveDocumentWindow ? main_.ActiveDocumentWindow->HexEdit : nullptr;
+  TXmHexEdit* edit = main_.ActiveDocumentWindow() ? main_.ActiveDocumentWindow()->HexEdit : nullptr;
   if (inspectedDocument_ && inspectedDocument_->HexEdit() == edit) return;
   // The frame lets go of the old document before it is freed.
   DataInspectorFrame->SetDocument(nullptr);

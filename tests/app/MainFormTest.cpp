@@ -133,9 +133,9 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   // The plain one fits its rows to the window: the box shows that width
   // and takes no other.
   plain->HexEdit->SetFitRows(true);
-  for (TFormHexView* doc : {plain, changed}) {
-    doc->HexEdit->SetSelStart(0);
-    doc->HexEdit->SetSelLength(4);
+  for (TFormHexView* view : {plain, changed}) {
+    view->HexEdit->SetSelStart(0);
+    view->HexEdit->SetSelLength(4);
   }
   SetClipboardText(L"4142");
   changed->HexEdit->SetFocus();
@@ -180,6 +180,29 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   changed->HexEdit->SetFocus();
   Idle();
   expectTab(true);
+}
+
+// The box reads the active document's width at idle: a new document's
+// width from the settings, and a fitted one's as its window's size changes.
+TEST_F(MainWindow, TheBytesPerRowBoxShowsTheFittedWidthAsTheWindowResizes) {
+  Start();
+  Main->Settings.View.BytesPerRow = 8;
+  TFormHexView* view = Open(L"fit.bin", std::string(256, 'z'));
+  ASSERT_NE(view, nullptr);
+  Idle();
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), L"8");
+
+  view->SetWindowState(wsNormal);
+  view->SetBounds(0, 0, 700, 300);
+  view->HexEdit->SetFitRows(true);
+  Idle();
+  const int wide = view->HexEdit->BytesPerRow();
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), IntToStr(wide));
+  view->SetBounds(0, 0, 350, 300);
+  Idle();
+  const int narrow = view->HexEdit->BytesPerRow();
+  ASSERT_LT(narrow, wide);
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), IntToStr(narrow));
 }
 
 // ----- The boxes without a document: the stored values -----------------------
@@ -400,7 +423,7 @@ TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
   ASSERT_NE(replace, nullptr);
   ASSERT_EQ(find->SearchHistory, &Main->Settings.SearchPatterns);
   // The dialogs outlive the window.
-  for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
+  for (TFormHexView* view : std::vector<TFormHexView*>(Main->DocumentWindows())) view->Free();
   Settle();
   Main->Free();
   Main = nullptr;
@@ -498,14 +521,14 @@ TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) 
   const String file = Folder + L"first.bin";
   WriteFileBytes(file, "abc");
   const RECT before = Main->Toolbars().TBTDockRight->BoundsRect();
-  TFormHexView* doc = nullptr;
+  TFormHexView* view = nullptr;
   int placings = -1;
   {
     TWindowPlacings seen;
-    doc = Main->OpenFileDocument(file, false, -1);
+    view = Main->OpenFileDocument(file, false, -1);
     placings = seen.Of(Main->Toolbars().TBTDockRight->Handle());
   }
-  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(view, nullptr);
   EXPECT_TRUE(Main->TabPanel->Visible());
   EXPECT_FALSE(Main->Toolbars().NavigatorToolbar->Visible());
   // It did move: the tab row is taller than the toolbar row it replaced.
@@ -579,7 +602,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(Main->DocumentFlash->Document(), first);
   EXPECT_TRUE(Main->DocumentFlash->Flashing());
   Settle();
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView(), first);
   EXPECT_EQ(first->HexEdit->SelStart(), 16);
   EXPECT_FALSE(first->HexEdit->ReadOnly());
@@ -612,7 +635,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(active, other);
   EXPECT_TRUE(flashing);
   EXPECT_EQ(caret, 8);
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
 }
 
 // ----- Recent files' menu items ------------------------------------------------------
@@ -630,16 +653,16 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   Main->RecentDocuments.OpenFile(1);
   Settle();
   EXPECT_EQ(Main->ActiveHexView(), a);
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
   // A closed file's item opens it again. The window goes when the message
   // loop comes to its release.
   a->Close();
-  WaitFor([&] { return Main->Documents().size() == 1; });
-  ASSERT_EQ(Main->Documents().size(), 1u);
+  WaitFor([&] { return Main->DocumentWindows().size() == 1; });
+  ASSERT_EQ(Main->DocumentWindows().size(), 1u);
   Main->RecentDocuments.OpenFile(0);
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 2u);
+  ASSERT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
 }
 
@@ -653,15 +676,15 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   const String forged = file;
   PostMessageW(Main->Handle(), WM_KOV_OPENFILE, reinterpret_cast<WPARAM>(forged.c_str()), 0);
   Settle();
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   // Posted by the window: opened when the message loop comes to it, with
   // the read-only flag of the low byte.
   Main->OpenMessages.PostOpenFile(file, true);
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 1u);
-  EXPECT_EQ(Main->Documents()[0]->Document->FileName, file);
-  EXPECT_TRUE(Main->Documents()[0]->HexEdit->ReadOnly());
+  ASSERT_EQ(Main->DocumentWindows().size(), 1u);
+  EXPECT_EQ(Main->DocumentWindows()[0]->Document->FileName, file);
+  EXPECT_TRUE(Main->DocumentWindows()[0]->HexEdit->ReadOnly());
   EXPECT_TRUE(Main->OpenMessages.NothingPending());
 }
 
@@ -761,7 +784,7 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   TFormHexView* gone = Open(L"gone.bin", "2");
   Main->RunCommand(TCommand::FileNew1);
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 3u);
+  ASSERT_EQ(Main->DocumentWindows().size(), 3u);
   auto* combo = new TComboBox(Main);
   combo->SetParent(Main);
   FillDocumentList(combo, true, true, dkAll);
@@ -801,7 +824,7 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   ToolsHost()->CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
   ASSERT_FALSE(script.TimedOut());
   Settle();
-  EXPECT_EQ(Main->Documents(), (std::vector<TFormHexView*>{b, other}));
+  EXPECT_EQ(Main->DocumentWindows(), (std::vector<TFormHexView*>{b, other}));
   EXPECT_TRUE(b->HexEdit->Modified());
 }
 

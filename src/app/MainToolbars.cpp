@@ -6,7 +6,7 @@
 #include "app/CustomizeToolbars.h"
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
-#include "app/MainFormToolbarsStrings.h"
+#include "app/MainToolbarsStrings.h"
 #include "app/MainToolbars.h"
 #include "app/SectorNavigator.h"
 #include "themes/TBTComboItems.h"
