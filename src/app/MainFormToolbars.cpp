@@ -96,7 +96,9 @@ void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTT
 
   StandardToolbar = bar(L"StandardToolbar", SToolbarStandard, 1);
   StandardToolbar->SetShowHint(true);
-  SetStandardToolbarItems(DefaultStandardToolbarItems());
+  // Made once, as the settings keep them: made again after the toolbar is
+  // whole, each button laid the toolbar out anew.
+  SetStandardToolbarItems(StoredStandardToolbarItems(store));
   StandardToolbar->EndUpdate();
   StartTraceStage(L"    Standard toolbar");
   // View follows the Standard toolbar on its row. The Navigator (shown with
@@ -224,8 +226,8 @@ void TMainToolbars::LoadLayout(TSettingsStore& store, const std::function<bool(c
   SetToolbarsLocked(false);
   // The buttons first: they make the toolbar's width, which its place needs.
   if (StandardToolbar && (!wanted || wanted(StandardToolbar->Name())))
-    SetStandardToolbarItems(ToolbarItemsFromText(ReadToolbarString(
-        store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(DefaultStandardToolbarItems()))));
+    if (const TToolbarItems items = StoredStandardToolbarItems(store); items != standardItems_)
+      SetStandardToolbarItems(items);
   LoadToolbarPositions(
       &main_,
       [&store, &wanted](const String& name, const String& value, int def, void*) {
@@ -259,6 +261,13 @@ void TMainToolbars::SaveLayout(TSettingsStore& store) {
     throw;
   }
   SetToolbarsLocked(locked);
+}
+
+TToolbarItems TMainToolbars::StoredStandardToolbarItems(TSettingsStore& store) const {
+  const TToolbarItems defaults = DefaultStandardToolbarItems();
+  if (!main_.SettingsLoaded || !StandardToolbar) return defaults;
+  return ToolbarItemsFromText(
+      ReadToolbarString(store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(defaults)));
 }
 
 void TMainToolbars::SetStandardToolbarItems(const TToolbarItems& items) {

@@ -10,6 +10,8 @@
 #include <new>
 
 #include "MainFormFixture.h"
+#include "app/MainSettings.h"
+#include "app/MainToolbars.h"
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/SectorNavigator.h"
@@ -540,6 +542,33 @@ TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
 // with it, and the part, told of it, neither reads nor frees them again (the
 // guarded heap catches either) through idle passes, the toolbar menu, the
 // layout saved and the window's end.
+// The Standard toolbar's buttons are made as the settings keep them, once:
+// reading the layout again with the same buttons leaves them as they are.
+TEST_F(MainWindow, TheStandardToolbarTakesItsStoredButtonsAndReadingThemAgainRemakesNothing) {
+  const TToolbarItems stored{TCommand::FileOpen1, TCommand::None, TCommand::SearchFind1, TCommand::SearchGoto1};
+  {
+    bool created = false;
+    GetAppOptions().ChooseStorage(created);
+    TAppOptionsSettingsStore store(GetAppOptions());
+    WriteToolbarString(store, L"StandardToolbar", L"Items", ToolbarItemsToText(stored));
+  }
+  FreeAppOptions();
+  Start();
+  TMainToolbars& bars = Main->Toolbars();
+  ASSERT_NE(bars.StandardToolbar, nullptr);
+  EXPECT_EQ(bars.StandardToolbarItems(), stored);
+  TTBCustomItem* items = bars.StandardToolbar->Items();
+  ASSERT_EQ(items->Count(), static_cast<int>(stored.size()));
+  std::vector<TTBCustomItem*> made;
+  for (int i = 0; i < items->Count(); ++i) made.push_back(items->Items(i));
+  EXPECT_EQ(static_cast<TTBTItem*>(made[0])->Action(), Main->Action(TCommand::FileOpen1));
+
+  TAppOptionsSettingsStore store(GetAppOptions());
+  bars.LoadLayout(store);
+  ASSERT_EQ(items->Count(), static_cast<int>(made.size()));
+  for (int i = 0; i < items->Count(); ++i) EXPECT_EQ(items->Items(i), made[i]) << i;
+}
+
 TEST_F(MainWindow, AToolbarFreedBeforeTheWindowTakesItsItemsAndThePartLetsGo) {
   Start();
   TMainToolbars& bars = Main->Toolbars();
