@@ -94,7 +94,6 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
   StartTraceStage(L"      page control");
   DataInspectorToolbar = new TToolBar(this);
   DataInspectorToolbar->SetName(L"DataInspectorToolbar");
-  DataInspectorToolbar->SetParent(TabSheetDatainspector);
   DataInspectorToolbar->SetAlign(alTop);
   DataInspectorToolbar->SetImages(main_.ImageListActions());
   for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
@@ -103,6 +102,9 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
     button->SetAction(main_.Action(kArrayCommands[i]));
     button->SetImageIndex(inspectorImageBase_ + static_cast<int>(i));
   }
+  // Its window is made with every button in it: in place already, it was
+  // emptied, filled and sized again at each button and each of its changes.
+  DataInspectorToolbar->SetParent(TabSheetDatainspector);
 
   StartTraceStage(L"      inspector toolbar");
   DataInspectorFrame = new TDataInspectorFrame(this, TabSheetDatainspector);
