@@ -7,6 +7,7 @@
 #include "app/MainPanels.h"
 #include "app/MainPanelsStrings.h"
 #include "app/SearchResultsSheet.h"
+#include "app/StartTrace.h"
 #include "app/StructurePanel.h"
 #include "foundation/XmTabControl.h"
 #include "gui/ComCtrls.h"
@@ -105,12 +106,15 @@ void TMainPanels::Create(TTBDock& right, TTBDock& bottom, TSettingsStore& store)
       MakePanel(right, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel), SpecialEditorsPanelFirstResize);
   SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
   CreateDataInspectorPanel(store);
+  StartTraceStage(L"    inspector panel");
 
   ResultsPanel = MakePanel(bottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
   // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel->SetVisible(false);
+  StartTraceStage(L"    results panel");
   CreateStructurePanel(right);
+  StartTraceStage(L"    structure panel");
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();
@@ -162,6 +166,7 @@ void TFormMain::CreatePanels() {
   // The toolbars' layout was read before the panels existed: only the
   // panels' values are read here (another window finds no layout).
   toolbars_->LoadLayout(*store_, IsPanelName);
+  StartTraceStage(L"    panels' layout read");
   // The results' pages are made when something first shows them (their
   // list, tree and columns are a good part of the window's start); a
   // layout that shows the panel needs them now.

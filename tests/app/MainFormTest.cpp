@@ -7,9 +7,15 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "MainFormFixture.h"
+#include "app/MainPanels.h"
+#include "app/MainSettings.h"
+#include "app/MainToolbars.h"
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/SectorNavigator.h"
@@ -556,6 +562,70 @@ TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
   navigator.ShowSectorCount(9);
   navigator.ShowSector(3);
   navigator.Step(TSectorStep::Next);
+}
+
+// The Standard toolbar's buttons are made as the settings keep them, once:
+// reading the layout again with the same buttons leaves them as they are.
+TEST_F(MainWindow, TheStandardToolbarTakesItsStoredButtonsAndReadingThemAgainRemakesNothing) {
+  const TToolbarItems stored{TCommand::FileOpen1, TCommand::None, TCommand::SearchFind1, TCommand::SearchGoto1};
+  {
+    bool created = false;
+    GetAppOptions().ChooseStorage(created);
+    TAppOptionsSettingsStore store(GetAppOptions());
+    WriteToolbarString(store, L"StandardToolbar", L"Items", ToolbarItemsToText(stored));
+  }
+  FreeAppOptions();
+  Start();
+  TMainToolbars& bars = Main->Toolbars();
+  ASSERT_NE(bars.StandardToolbar, nullptr);
+  EXPECT_EQ(bars.StandardToolbarItems(), stored);
+  TTBCustomItem* items = bars.StandardToolbar->Items();
+  ASSERT_EQ(items->Count(), static_cast<int>(stored.size()));
+  std::vector<TTBCustomItem*> made;
+  for (int i = 0; i < items->Count(); ++i) made.push_back(items->Items(i));
+  EXPECT_EQ(static_cast<TTBTItem*>(made[0])->Action(), Main->Action(TCommand::FileOpen1));
+
+  TAppOptionsSettingsStore store(GetAppOptions());
+  bars.LoadLayout(store);
+  ASSERT_EQ(items->Count(), static_cast<int>(made.size()));
+  for (int i = 0; i < items->Count(); ++i) EXPECT_EQ(items->Items(i), made[i]) << i;
+}
+
+// The data inspector's toolbar (first, previous, next, last) is made with its
+// buttons in it: they are put in once, not taken out and put in again at each
+// button added. Each shows its own arrow, next to the one before.
+TEST_F(MainWindow, TheInspectorsToolbarGetsItsButtonsInOneGo) {
+  static std::vector<std::pair<HWND, UINT>> sent;
+  sent.clear();
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+        if (code == HC_ACTION && (m->message == TB_ADDBUTTONSW || m->message == TB_DELETEBUTTON))
+          sent.emplace_back(m->hwnd, m->message);
+        return CallNextHookEx(nullptr, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Start();
+  UnhookWindowsHookEx(hook);
+  TToolBar* bar = Main->Panels().DataInspectorToolbar;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->HandleAllocated());
+  const HWND w = bar->Handle();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<HWND, UINT>(w, TB_ADDBUTTONSW)), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<HWND, UINT>(w, TB_DELETEBUTTON)), 0);
+  ASSERT_EQ(SendMessageW(w, TB_BUTTONCOUNT, 0, 0), 4);
+  TBBUTTON first{};
+  ASSERT_TRUE(SendMessageW(w, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_GE(first.iBitmap, 0);
+  for (int i = 1; i < 4; ++i) {
+    TBBUTTON b{};
+    ASSERT_TRUE(SendMessageW(w, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
+    EXPECT_EQ(b.iBitmap, first.iBitmap + i) << i;
+  }
+  EXPECT_EQ(bar->Parent(), Main->Panels().TabSheetDatainspector);
+  EXPECT_TRUE(IsWindowVisible(w));
 }
 
 // The toolbars are the window's and their items the toolbars part's: a
