@@ -27,14 +27,14 @@ void TMainPanels::CreateStructurePanel(TTBDock& right) {
   // Read at each use: the window's idea of the active document.
   TFormMain* main = &main_;
   StructureView->ActiveDocument = [main]() -> TDocument* {
-    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document : nullptr;
+    return main->ActiveDocumentWindow() ? main->ActiveDocumentWindow()->Document : nullptr;
   };
   StructureView->ViewOf = [main](TDocument* doc) -> TXmHexEdit* {
     TFormHexView* window = main->WindowOf(doc);
     return window ? window->HexEdit : nullptr;
   };
   StructureView->ActiveFileName = [main] {
-    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document->FileName : String();
+    return main->ActiveDocumentWindow() ? main->ActiveDocumentWindow()->Document->FileName : String();
   };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
   StructureView->RecentDescriptions = &main_.Settings.RecentStructureDescriptions;

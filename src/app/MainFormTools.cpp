@@ -53,14 +53,14 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
 
   // ----- TToolsHost -----
   std::vector<TCustomForm*> Documents() override {
-    const std::vector<TFormHexView*> windows = main_->Documents();
+    const std::vector<TFormHexView*> windows = main_->DocumentWindows();
     return std::vector<TCustomForm*>(windows.begin(), windows.end());
   }
   TCustomForm* ActiveDocument() override {
     // A statistics window in front leaves the document before it active.
-    return main_->ActiveDocumentWindow ? main_->ActiveDocumentWindow : main_->ActiveHexView();
+    return main_->ActiveDocumentWindow() ? main_->ActiveDocumentWindow() : main_->ActiveHexView();
   }
-  TCustomForm* PreviousDocument() override { return main_->PreviousDocument; }
+  TCustomForm* PreviousDocument() override { return main_->PreviousDocumentWindow; }
   TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
     auto* view = dynamic_cast<TFormHexView*>(doc);
     return view ? view->HexEdit : nullptr;
@@ -93,7 +93,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     if (a && b) TileTwoMDIChildren(main_, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
-    for (TFormHexView* view : main_->Documents()) {
+    for (TFormHexView* view : main_->DocumentWindows()) {
       if (!main_->HasDocumentWindow(view)) continue;
       const String file = DocumentFileName(view);
       if (file.empty() ||

@@ -98,7 +98,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   }
   TDocumentList& DocumentList() override { return OpenDocuments; }
   // Wires the window's events as the main window does.
-  void RegisterDocument(TFormHexView* view) override {
+  void RegisterDocumentWindow(TFormHexView* view) override {
     if (!WireEvents) return;
     view->OnSaveAsked = [this](TFormHexView* v) {
       Saves.push_back(v);
@@ -109,24 +109,23 @@ class TTestMainWindow : public TDocumentWindowHost {
       MenuPoints.push_back(screenPos);
     };
   }
-  void UnregisterDocument(TFormHexView* doc) override {
-    if (Active == doc) Active = nullptr;
-    if (Previous == doc) Previous = nullptr;
-    Flash->Stop(doc);
+  void UnregisterDocumentWindow(TFormHexView* view) override {
+    if (Active == view) Active = nullptr;
+    if (Previous == view) Previous = nullptr;
+    Flash->Stop(view);
   }
-  void DocumentActivated(TFormHexView* doc) override {
+  void DocumentActivated(TFormHexView* view) override {
     Previous = Active;
-    Active = doc;
+    Active = view;
   }
-  TFormHexView* ActiveDocument() override { return Active; }
+  TFormHexView* ActiveDocumentWindow() override { return Active; }
   void FlashReadOnlyPanel() override { ++ReadOnlyFlashes; }
   void UpdateDataInspector(bool encodingChanged) override {
     ++InspectorUpdates;
     if (encodingChanged) ++EncodingUpdates;
   }
   int DataInspectorMaxTypeSize() override { return 16; }
-  void DocumentStateChanged() override { ++StateChanges; }
-  void SearchResultsChanged(TFormHexView* doc) override { ++SearchRefills; }
+  void SearchResultsChanged(TFormHexView* view) override { ++SearchRefills; }
   void ShowErrorMessage(const String& text) override { Errors.push_back(text); }
   const THexViewSettings& ViewSettings() override { return Settings; }
   TDocumentWindowSettings& WindowSettings() override { return Shared; }
@@ -134,8 +133,6 @@ class TTestMainWindow : public TDocumentWindowHost {
   void ShowDriveToolbar(bool visible) override { DriveToolbar = visible; }
   void ShowSectorNumber(int64_t sector) override { SectorNumber = sector; }
   void ShowSectorCount(int64_t count) override { SectorCount = count; }
-  void ShowBytesPerRow(int bytesPerRow) override { BytesPerRow = bytesPerRow; }
-  void ShowFitRows(bool fitRows) override { FitRows = fitRows; }
 
   TForm* Frame;
   TPanel* TabPanel;
@@ -151,7 +148,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   // The open documents, as the application keeps them.
   TDocumentList OpenDocuments;
   // Their windows, and the documents of those windows, in the list's order.
-  std::vector<TFormHexView*> Documents() { return DocumentWindows(*Frame, OpenDocuments); }
+  std::vector<TFormHexView*> DocumentWindows() { return ::DocumentWindows(*Frame, OpenDocuments); }
   std::vector<TDocument*> ShownDocuments() { return ::ShownDocuments(*Frame, OpenDocuments); }
   // Opens as the application does: the document into the list, then into
   // a new window.
@@ -176,19 +173,18 @@ class TTestMainWindow : public TDocumentWindowHost {
   // Off: the windows registered from now on are left with no handlers.
   bool WireEvents = true;
   std::vector<POINT> MenuPoints;
-  int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, StateChanges = 0, SearchRefills = 0,
+  int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, SearchRefills = 0,
       Popups = 0;
   int64_t SectorNumber = -1, SectorCount = -1;
-  int BytesPerRow = -1;
-  bool FitRows = false, DriveToolbar = false;
+  bool DriveToolbar = false;
 
  private:
   TCustomForm* oldMain_;
 };
 
 // The document's data as the control shows it.
-inline std::vector<uint8_t> DocumentData(TFormHexView* doc) {
-  TEditStream* s = doc->HexEdit->DataStream();
+inline std::vector<uint8_t> DocumentData(TFormHexView* view) {
+  TEditStream* s = view->HexEdit->DataStream();
   std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
   TStreamLock lock(s, false, 0);
   s->SetPosition(0);
@@ -228,17 +224,17 @@ class DocumentWindows : public ::testing::Test {
     Settle();
   }
   TFormHexView* Open(const String& fileName, bool readOnly = false) {
-    TFormHexView* doc = Main->OpenFile(fileName, readOnly);
+    TFormHexView* view = Main->OpenFile(fileName, readOnly);
     Settle();
-    return doc;
+    return view;
   }
   // Closes through the close query and waits until the window is gone.
-  bool CloseAndWait(TFormHexView* doc) {
+  bool CloseAndWait(TFormHexView* view) {
     bool destroyed = false;
-    doc->OnDestroy = [&](TObject*) { destroyed = true; };
-    doc->Close();
+    view->OnDestroy = [&](TObject*) { destroyed = true; };
+    view->Close();
     if (WaitFor([&] { return destroyed; }, 1000)) return true;
-    doc->OnDestroy = nullptr;
+    view->OnDestroy = nullptr;
     return false;
   }
   std::unique_ptr<TTestMainWindow> Main;

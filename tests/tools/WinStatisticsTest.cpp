@@ -47,7 +47,6 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   void FlashReadOnlyPanel() override {}
   void UpdateDataInspector(bool) override {}
   int DataInspectorMaxTypeSize() override { return 16; }
-  void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String&) override {}
   const THexViewSettings& ViewSettings() override { return settings_; }
@@ -56,8 +55,6 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   void ShowDriveToolbar(bool) override {}
   void ShowSectorNumber(int64_t) override {}
   void ShowSectorCount(int64_t) override {}
-  void ShowBytesPerRow(int) override {}
-  void ShowFitRows(bool) override {}
 
   std::vector<String> TabCaptions() {
     std::vector<String> captions;
