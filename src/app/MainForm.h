@@ -18,11 +18,11 @@
 #include "app/MainToolbars.h"
 #include "app/OpenMessages.h"
 #include "app/SearchSession.h"
+#include "document/Document.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
-#include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 
 class TDataTypeConverter;

@@ -6,8 +6,8 @@
 #include "app/StructurePanel.h"
 #include "app/StructurePanelWidth.h"
 #include "app/StructureStrings.h"
+#include "document/Document.h"
 #include "foundation/XmStartupTools.h"
-#include "hexedit/Document.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTDkPanels.h"
 

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "data/XmStreams.h"
+#include "document/Document.h"
 #include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
-#include "hexedit/Document.h"
 #include "hexedit/HexViewSettings.h"
 #include "hexedit/MDIChild.h"
 #include "hexedit/XmHexEdit.h"
+
+KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
 
 class TFormHexView : public TFormMDIChild {
  public:

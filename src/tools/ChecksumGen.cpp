@@ -1,6 +1,6 @@
 #include "tools/ChecksumGen.h"
 
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "tools/CustomCRCSettings.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"

@@ -24,7 +24,7 @@
 #include "gui/ScreenCopy.h"
 #include "gui/ScriptedSteps.h"
 #include "rtl/FileBytes.h"
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
 #include "tools/ToolsHost.h"

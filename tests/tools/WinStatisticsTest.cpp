@@ -4,8 +4,8 @@
 // (tab, maximised look, closing).
 #include "ToolsDialogsFixture.h"
 
+#include "document/Document.h"
 #include "foundation/XmTabControl.h"
-#include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 #include "hexedit/MDIChild.h"
 #include "toolbar/TBItem.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/CountingAllocator.h"
-#include "hexedit/Document.h"
-#include "hexedit/TestDocuments.h"
+#include "document/Document.h"
+#include "document/TestDocuments.h"
 
 namespace {
 
