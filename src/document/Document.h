@@ -33,7 +33,8 @@
 
 enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
 
-// A document asked for what it cannot do with the source it has.
+// A document asked for what it cannot do with the source it has. The
+// window raised these when it held the document; it now raises none.
 KOV_DECLARE_EXCEPTION(EDocumentError, Exception);
 
 // Bytes as a view selects them; Length 0 is the caret at Start.

@@ -21,8 +21,6 @@
 #include "hexedit/MDIChild.h"
 #include "hexedit/XmHexEdit.h"
 
-KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
-
 class TFormHexView : public TFormMDIChild {
  public:
   // A new window showing `document`, which the roles' document list keeps:
