@@ -857,12 +857,12 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   ASSERT_EQ(Main->DocumentWindows().size(), 3u);
   auto* combo = new TComboBox(Main);
   combo->SetParent(Main);
-  FillDocumentList(combo, true, true, dkAll);
+  FillDocumentList(combo, true, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 3);
-  ASSERT_TRUE(SelectDocumentInList(combo, kept));
-  EXPECT_FALSE(SelectDocumentInList(combo, kept));
+  ASSERT_TRUE(SelectDocumentInList(combo, kept->Document));
+  EXPECT_FALSE(SelectDocumentInList(combo, kept->Document));
   ASSERT_TRUE(DeleteFileW(gone->Document->FileName.c_str()));
-  FillDocumentList(combo, false, true, dkAll);
+  FillDocumentList(combo, false, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 1);
   EXPECT_EQ(combo->Items()[0], kept->Document->FileName);
   EXPECT_EQ(combo->ItemIndex(), 0);

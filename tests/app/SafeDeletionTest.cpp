@@ -111,7 +111,7 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
     const String a = dir_ / L"a.bin", b = dir_ / L"b.bin";
     WriteAll(a, "first file");
     WriteAll(b, "second file");
-    TCustomForm* view = c.OpenAsDocument ? host_.AddFileDocument(b) : nullptr;
+    TDocument* doc = c.OpenAsDocument ? host_.AddFileDocument(b) : nullptr;
     host_.RefuseClose = c.RefuseClose;
     String first, second;
     TScript script;
@@ -129,10 +129,10 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
       EXPECT_NE(error.find(b), String::npos) << StringToUtf8(error);
     else
       EXPECT_EQ(error, L"");
-    if (view) {
-      EXPECT_EQ(std::count(host_.Docs.begin(), host_.Docs.end(), view), c.DocumentStays ? 1 : 0);
+    if (doc) {
+      EXPECT_EQ(std::count(host_.Docs.begin(), host_.Docs.end(), doc), c.DocumentStays ? 1 : 0);
       host_.RefuseClose = false;
-      host_.Close(view);
+      host_.Close(doc);
     }
     EXPECT_FALSE(GetFormSafeDeletion()->Busy());
   }
@@ -141,12 +141,12 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
 TEST_F(SafeDeletion, AnOpenDocumentIsClosedWhenTheUserAgrees) {
   const String a = dir_ / L"open.bin";
   WriteAll(a, std::string(500, 'o'));
-  TCustomForm* view = host_.AddFileDocument(a);
+  TDocument* doc = host_.AddFileDocument(a);
   String first, second;
   TScript script;
   script.Then(AnswerBox(first, IDOK)).Then(AnswerBox(second, IDOK));
   EXPECT_EQ(WipeWith(script, {a}), L"");
-  EXPECT_EQ(std::count(host_.Docs.begin(), host_.Docs.end(), view), 0);
+  EXPECT_EQ(std::count(host_.Docs.begin(), host_.Docs.end(), doc), 0);
   EXPECT_FALSE(Exists(a));
   EXPECT_TRUE(catcher_.Messages.empty());
 }
