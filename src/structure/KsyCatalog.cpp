@@ -116,7 +116,9 @@ int TKsyCatalog::Match(const String& documentName, const std::string& firstBytes
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].Error.empty()) continue;
     for (const std::string& ext : entries_[i].Extensions) {
-      const std::string dotted = "." + Lower(ext);
+      // Appended: GCC 12 at -O3 takes "." + a string for an overlapping copy.
+      std::string dotted = ".";
+      dotted += Lower(ext);
       if (name.size() > dotted.size() && name.compare(name.size() - dotted.size(), dotted.size(), dotted) == 0)
         return static_cast<int>(i);
     }
