@@ -1,8 +1,10 @@
 #include "app/DocumentFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/AppStrings.h"
 #include "data/DataStrings.h"
@@ -108,6 +110,37 @@ String CreateTemporaryFile(const String& target, HANDLE& handle) {
   RaiseCreateError(target, GetLastError());
 }
 
+// Copies the readable bytes of the stream's `count` from `start` into `out`,
+// which holds zeros there already (made that size): what the stream cannot
+// read (a bad sector, a process's memory without access) stays zero instead
+// of taking what the buffer held before, and a run of it is passed over
+// whole (most of a process's address space is such a run). `onProgress`
+// gets the bytes done after each block.
+void CopyReadableRange(TLockableStream* stream, int64_t start, int64_t count, TStream& out,
+                       const std::function<void(int64_t done)>& onProgress) {
+  constexpr int64_t kBlock = 131072;
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kBlock)));
+  for (int64_t done = 0; done < count;) {
+    stream->SetPosition(start + done);
+    done = std::min(count, done + stream->SkipUnAccessibleForward(true, false));
+    if (done < count) {
+      const int64_t at = start + done, n = std::min(kBlock, count - done);
+      stream->SetPosition(at);
+      stream->ReadBuffer(buffer.data(), n);
+      // Unreadable further on in the block.
+      for (int i = 0; i < stream->GetUnAccessibleSectionCount(); ++i) {
+        const TSection s = stream->GetUnAccessibleSections(i);
+        const int64_t from = std::max(s.Start, at), to = std::min(s.Start + s.Length, at + n);
+        if (from < to) std::fill(buffer.begin() + (from - at), buffer.begin() + (to - at), uint8_t{0});
+      }
+      out.SetPosition(done);
+      out.WriteBuffer(buffer.data(), n);
+      done += n;
+    }
+    onProgress(done);
+  }
+}
+
 }  // namespace
 
 void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
@@ -132,7 +165,7 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
       lock.RequireGranted();
       out.SetSize(count);
       TProgressRun progress(caption, String(), progressBase, progressBase + count, true);
-      CopyStreamRange(stream, start, &out, 0, count, [&](int64_t copied) {
+      CopyReadableRange(stream, start, count, out, [&](int64_t copied) {
         if (UpdateProgress(caption, String(), progressBase + copied, true) == prCancelled) Abort();
       });
       if (!FlushFileBuffers(guard.Handle)) RaiseCreateError(target, GetLastError());
@@ -148,9 +181,20 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
 }
 
 void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
+  const String target = ExpandFileName(fileName);
   TEditStream* data = doc->Data();
-  WriteStreamToNewFile(data, 0, data->GetSize(), fileName, LoadStr(SSaving), 0);
-  doc->ReloadFromFile(ExpandFileName(fileName));
+  WriteStreamToNewFile(data, 0, data->GetSize(), target, LoadStr(SSaving), 0);
+  // Every byte is in the file from here: what keeps the document from
+  // showing it is told as that, not as a failed save.
+  String saved = Format(LoadStr(SSavedNotSwitched), {target});
+  try {
+    doc->ReloadFromFile(target);
+  } catch (const EAbort&) {
+    // The lock error has been told.
+    throw EDocumentNotSwitched(saved);
+  } catch (const Exception& e) {
+    throw EDocumentNotSwitched(saved + L"\r\n\r\n" + e.Message);
+  }
 }
 
 void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,

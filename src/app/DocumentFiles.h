@@ -15,6 +15,9 @@
 #include "rtl/SysUtils.h"
 
 KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);
+// Save as wrote every byte, and the document could not be switched to the
+// new file: no failed save, and not to be told as one.
+KOV_DECLARE_EXCEPTION(EDocumentNotSwitched, Exception);
 
 // A file as the system knows it, whatever name reaches it (letter case,
 // short names, links, "..").
@@ -42,7 +45,8 @@ TSaveAsTarget ClassifySaveAsTarget(TDocument* doc, const String& fileName,
                                    const std::vector<TDocument*>& documents);
 
 // Copies `count` bytes of the stream from `start` into the file under the
-// progress window (`caption`, positions from `progressBase`). The bytes go
+// progress window (`caption`, positions from `progressBase`); bytes the
+// stream cannot read are zeros in the file. The bytes go
 // to a temporary file beside the target, which replaces the target only
 // when all was written; a cancel (the silent abort), a refused lock or a
 // failure deletes it and leaves an existing target as it was.
@@ -62,7 +66,10 @@ void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles
                     const std::vector<TDocument*>& documents);
 
 // Save as to a file no document shows: writes the document's data there and
-// switches the document to it. The old file stays as it is.
+// switches the document to it (TDocument::ReloadFromFile: a disk or a
+// process's memory becomes a document of that file). The old file, disk or
+// process stays as it is. A switch that fails once everything is written
+// raises EDocumentNotSwitched, the document left as it was.
 void SaveDocumentToNewFile(TDocument* doc, const String& fileName);
 // Save selection: the selected bytes (the selection of the window that shows
 // the document) into a file no open document shows (EDocumentFileError for

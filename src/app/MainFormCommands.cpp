@@ -161,6 +161,9 @@ void NamingTheDocumentOnFailure(TFormHexView* view, Save save) {
     save();
   } catch (const EAbort&) {
     throw;
+  } catch (const EDocumentNotSwitched&) {
+    // Saved: it says so itself.
+    throw;
   } catch (const Exception& e) {
     const String& file = view->Document->FileName;
     throw EDocumentFileError(

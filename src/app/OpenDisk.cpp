@@ -109,8 +109,10 @@ TFormDiskOpen::TFormDiskOpen(TComponent* owner, TDeviceQuery* query)
   }
   h.Columns()[dcSize].SetAlignment(taRightJustify);
   h.Columns()[dcSize].DefaultSortDirection = sdDescending;
+  h.SetAutoSizeIndex(0);
+  h.SetDefaultHeight(20);
   h.SetHeight(20);
-  h.SetOptions({hoColumnResize, hoDblClickResize, hoHotTrack, hoShowSortGlyphs, hoVisible});
+  h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoHotTrack, hoShowSortGlyphs, hoVisible});
   h.SetSortColumn(dcName);
   auto& options = DiskTreeView->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);

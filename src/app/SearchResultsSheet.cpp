@@ -78,8 +78,10 @@ TSearchResultsSheet::TSearchResultsSheet(TComponent* owner, TPageControl* pages)
     // a million hits, measuring every row would hold the program for long.
     column.SetOptions(column.Options() + coSmartResize);
   }
+  h.SetAutoSizeIndex(0);
+  h.SetDefaultHeight(24);
   h.SetHeight(24);
-  h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoVisible});
+  h.SetOptions({hoColumnResize, hoDblClickResize, hoDrag, hoHotTrack, hoShowSortGlyphs, hoVisible});
   auto& options = list->TreeOptions();
   options.SetSelectionOptions(options.SelectionOptions() + toFullRowSelect);
   // A flat list: no root lines, no buttons.

@@ -383,11 +383,27 @@ const TKsyRowTexts& TStructureView::Texts(TNodeRow& row) {
       row.Texts.Failed = true;
       row.Texts.Value = e.Message;
     }
+    // Its instance may have been read now, and failed.
+    RetextAfterNewErrors();
   }
   return row.Texts;
 }
 
+void TStructureView::RetextAfterNewErrors() {
+  if (!model_ || model_->ErrorsMet() == errorsSeen_) return;
+  errorsSeen_ = model_->ErrorsMet();
+  std::vector<TNodeRow*> rows{&root_};
+  while (!rows.empty()) {
+    TNodeRow* row = rows.back();
+    rows.pop_back();
+    row->TextsMade = false;
+    for (auto& child : row->Children) rows.push_back(child.get());
+  }
+  if (Tree) Tree->Invalidate();
+}
+
 void TStructureView::ShowError() {
+  RetextAfterNewErrors();
   if (!ErrorText) return;
   String text = !loadError_.empty() ? loadError_ : model_ ? model_->FirstError() : String();
   if (!notice_.empty()) text = text.empty() ? notice_ : notice_ + L"  " + text;
@@ -403,6 +419,7 @@ void TStructureView::Load() {
   description_ = nullptr;
   loader_.reset();
   loadError_.clear();
+  errorsSeen_ = 0;
   current_ = -1;
   doc_ = ActiveDocument ? ActiveDocument() : nullptr;
   if (!doc_) {
@@ -415,15 +432,9 @@ void TStructureView::Load() {
   if (it != chosen_.end()) {
     current_ = it->second.Index;
   } else {
-    std::string head(64, '\0');
-    try {
-      TKsyLockedStreamSource source(doc_->Data());
-      head.resize(static_cast<size_t>(std::min<int64_t>(64, source.Size())));
-      if (!head.empty()) source.Read(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
-    } catch (const Exception&) {
-      head.clear();
-    }
-    current_ = catalog_->Match(ActiveFileName ? ActiveFileName() : String(), head);
+    // The descriptions that fit are tried on the document (a document that
+    // cannot be read fits by its name alone).
+    current_ = catalog_->Match(ActiveFileName ? ActiveFileName() : String(), std::make_shared<TDocumentSource>(this));
     Choose(doc_, current_);
   }
   DescriptionBox->SetItemIndex(current_ + 1);

@@ -108,6 +108,7 @@ class TStructureView : public TPanel {
   std::map<TDocument*, TChoice> chosen_;
   int current_ = -1;
   String loadError_;
+  size_t errorsSeen_ = 0;  // the model's ErrorsMet when the rows last took them in
   // Shown above the error until a description is chosen: the recent
   // descriptions taken off the list.
   String notice_;
@@ -133,6 +134,9 @@ class TStructureView : public TPanel {
   void Browse();
   void Load();
   void ShowError();
+  // After an error the rows have not seen, every row's texts are made again:
+  // the error marks the structs holding it failed, rows shown before it too.
+  void RetextAfterNewErrors();
   TNodeRow* RowOf(PLazyNode node);
   void MakeChildren(TNodeRow& row);
   const TKsyRowTexts& Texts(TNodeRow& row);

@@ -13,17 +13,28 @@ TSectionStream* AsSectionStream(TStream* s) { return dynamic_cast<TSectionStream
 
 }  // namespace
 
-TEditStream::TEditStream(TStream* base, TEditAccess access)
-    : TLockableStream((access & eaResize) != 0), access_(access), base_(base) {
-  if (!(access & eaRead)) {
-    delete base;
-    throw EStreamError(LoadStr(SReadAccessRequired));
-  }
-  if (base_) {
-    int64_t size = base_->GetSize();
-    cachedSize_ = std::max<int64_t>(size, 0);
-    if (cachedSize_ > 0) tree_.InsertPiece(0, cachedSize_, base_, 0, false);
-  }
+TEditStream::TEditStream(std::unique_ptr<TStream> base, TEditAccess access)
+    : TLockableStream((access & eaResize) != 0), access_(access) {
+  // Until the last line the parameter owns the base: every failure frees it.
+  if (!(access & eaRead)) throw EStreamError(LoadStr(SReadAccessRequired));
+  if (base) ShowBase(base.get());
+  base_ = base.release();
+}
+
+TEditStream::TEditStream(TStream* base, TEditAccess access) : TEditStream(std::unique_ptr<TStream>(base), access) {}
+
+void TEditStream::ShowBase(TStream* base) {
+  const int64_t size = std::max<int64_t>(base->GetSize(), 0);
+  if (size > 0) tree_.InsertPiece(0, size, base, 0, false);
+  cachedSize_ = size;
+}
+
+void TEditStream::TakeOverBase(TEditStream& predecessor) {
+  KOV_ASSERT(!base_ && cachedSize_ == 0);
+  TStream* base = predecessor.base_;
+  if (!base) return;
+  ShowBase(base);
+  base_ = predecessor.ReleaseBase();
 }
 
 TEditStream::~TEditStream() {

@@ -351,15 +351,21 @@ TEditPiece* TEditTree::MakeBaseBacked(TEditPiece* piece, TEditPiece* parent, TSt
 }
 
 void TEditTree::Clear() {
-  // Iterative, so a degenerate tree cannot exhaust the stack.
-  std::vector<TEditPiece*> stack;
-  if (root_) stack.push_back(root_);
-  while (!stack.empty()) {
-    TEditPiece* n = stack.back();
-    stack.pop_back();
-    if (n->Left) stack.push_back(n->Left);
-    if (n->Right) stack.push_back(n->Right);
-    FreePiece(n);
+  // Each left child is rotated up until a piece has none, which is freed
+  // and its right child taken next: no stack, so a degenerate tree cannot
+  // exhaust one, and freeing needs no memory (a layer freed because memory
+  // ran out must not fail for want of it).
+  TEditPiece* n = root_;
+  while (n) {
+    if (TEditPiece* left = n->Left) {
+      n->Left = left->Right;
+      left->Right = n;
+      n = left;
+    } else {
+      TEditPiece* right = n->Right;
+      FreePiece(n);
+      n = right;
+    }
   }
   root_ = nullptr;
   count_ = 0;

@@ -34,7 +34,7 @@ class TLockableFileStream : public TLockableStream {
   // read-only file, a write-protected medium, an immutable file), as the
   // system says it; empty when it can, or when only another program's use
   // keeps it from writing for now (a write lock then fails and says so).
-  String WriteRefusal() const;
+  String WriteRefusal() const override;
   // A read lock would be granted now: the file exists and no program holds
   // it against reading.
   bool ReadLockPossible() const;

@@ -112,6 +112,9 @@ class TLockableStream : public TSectionStream {
   // A resource no other program changes has none.
   virtual void TakeReadState() {}
   virtual bool ChangedSinceRead() const { return false; }
+  // Why the system will not let this program write the resource at all, as
+  // the system says it; empty when it may, or when the resource cannot tell.
+  virtual String WriteRefusal() const { return String(); }
 
   int64_t GetSize() override;
   void SetSize(int64_t newSize) override;
@@ -301,9 +304,13 @@ struct TESDoLockInfo {
 // The editable layer of a document over its (unchanged) base stream.
 class TEditStream : public TLockableStream {
  public:
-  // Takes ownership of `base` (may be null), also when it throws. A lockable
-  // base should be locked by the caller while the stream is created, so that
-  // its size is known.
+  // Takes ownership of `base` (may be null), also when it throws: a base
+  // whose size cannot be read, or a layer that cannot be made over it, is
+  // freed (its file closed) before the error leaves. A lockable base should
+  // be locked by the caller while the stream is created, so that its size is
+  // known.
+  TEditStream(std::unique_ptr<TStream> base, TEditAccess access);
+  // The same from the moment of the call.
   TEditStream(TStream* base, TEditAccess access);
   ~TEditStream() override;
 
@@ -379,6 +386,11 @@ class TEditStream : public TLockableStream {
   // Hands the base back to the caller, who owns it from now on; the layer
   // is left empty (a document that attaches the same source again keeps it).
   TStream* ReleaseBase();
+  // For a layer made without a base: shows the base of `predecessor` (the
+  // same source read again), which lets go of it (ReleaseBase) only once
+  // this layer holds it. A base whose size cannot be read, or a piece that
+  // cannot be made, leaves both layers as they were.
+  void TakeOverBase(TEditStream& predecessor);
   TEditTree& Tree() { return tree_; }
   // Counts the saves that wrote to the base (successful or not).
   uint64_t SaveCount() const { return saveCount_; }
@@ -414,6 +426,8 @@ class TEditStream : public TLockableStream {
   // before; cut and made first, so that a failure there changes nothing.
   void AddPiece(int64_t position, int64_t count, TStream* source, int64_t sourceOffset);
   void ReleaseExtraBaseLock();
+  // The base's bytes as the one piece of a layer without pieces.
+  void ShowBase(TStream* base);
   bool IsBasePiece(const TEditPiece* piece) const { return piece->Source && piece->Source == base_; }
   void Relink(TStream* source, int64_t sourceOffset, int64_t count, TPieceRun* replaced);
   // Trades the pieces of run.Length bytes at `position` (cut at both ends)

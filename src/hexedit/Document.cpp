@@ -4,6 +4,7 @@
 
 #include "data/XmDriveStreams.h"
 #include "hexedit/HexEditStrings.h"
+#include "rtl/ScopeExit.h"
 
 namespace {
 
@@ -29,27 +30,31 @@ TByteRange ClampToData(TByteRange range, int64_t size) {
 TDocument::TDocument(TSourceOpener openFile)
     : Searcher(std::make_unique<TStreamSearcher>()), SearchResults(std::make_unique<TSearchResults>()),
       openFile_(std::move(openFile)), encoding_(std::make_unique<TXmEncoding>(StartingCharMap(), CharSetDisplayName(0))) {
-  InstallData(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize));
+  InstallData(MakeLayer(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize)));
   modified_ = Modified();
 }
 
 std::unique_ptr<TDocument> TDocument::OverStream(TStream* stream, TEditAccess access) {
   // The layer first: it owns the stream even when it fails.
-  auto data = std::make_unique<TEditStream>(stream, access);
+  TNewLayer layer = MakeLayer(std::make_unique<TEditStream>(std::unique_ptr<TStream>(stream), access));
   auto doc = std::make_unique<TDocument>();
-  doc->InstallData(std::move(data));
+  doc->InstallData(std::move(layer));
   doc->modified_ = doc->Modified();
   return doc;
 }
 
-void TDocument::InstallData(std::unique_ptr<TEditStream> data) {
+TDocument::TNewLayer TDocument::MakeLayer(std::unique_ptr<TEditStream> data) {
   auto undo = std::make_unique<TUndoStack>(data.get());
+  return {std::move(data), std::move(undo)};
+}
+
+void TDocument::InstallData(TNewLayer layer) {
   // Freed when this returns, once the views let go of them: the undo stack
   // first, since it reads its stream.
   std::unique_ptr<TEditStream> oldData = std::move(data_);
   std::unique_ptr<TUndoStack> oldUndo = std::move(undo_);
-  data_ = std::move(data);
-  undo_ = std::move(undo);
+  data_ = std::move(layer.Data);
+  undo_ = std::move(layer.Undo);
   data_->OnChange = [this](TObject*) { DataChanged(); };
   if (!oldData) return;
   // One report of the new data, after the views took the new layer (their
@@ -64,23 +69,15 @@ void TDocument::InstallData(std::unique_ptr<TEditStream> data) {
   EndUpdate();
 }
 
-void TDocument::ReplaceData(TStream* source, TEditAccess access) {
-  // The same source again (a refresh): the old layer gives it back instead
-  // of freeing it.
-  if (source && data_->Base() == source) data_->ReleaseBase();
-  // What the new layer shows is the file as it is now.
-  if (auto* lockable = dynamic_cast<TLockableStream*>(source)) lockable->TakeReadState();
-  std::unique_ptr<TEditStream> fresh;
-  try {
-    fresh = std::make_unique<TEditStream>(source, access);
-  } catch (...) {
-    // The failed layer has freed the source: the document goes on with
-    // empty data, as a new one has.
-    if (SourceStream == source) SourceStream = nullptr;
-    InstallData(std::make_unique<TEditStream>(nullptr, eaRead | eaWrite | eaResize));
-    throw;
-  }
-  InstallData(std::move(fresh));
+void TDocument::ReadSourceAgain() {
+  KOV_ASSERT(SourceStream && data_->Base() == SourceStream);
+  // What the new layer shows is the source as it is now.
+  if (auto* lockable = dynamic_cast<TLockableStream*>(SourceStream)) lockable->TakeReadState();
+  TNewLayer layer = MakeLayer(std::make_unique<TEditStream>(nullptr, data_->Access()));
+  // The old layer lets go of the source only once the new one shows it: a
+  // source that cannot be read now leaves the document as it was.
+  layer.Data->TakeOverBase(*data_);
+  InstallData(std::move(layer));
 }
 
 void TDocument::Save(TDocumentBackup* backup) {
@@ -184,13 +181,29 @@ void TDocument::HookSourceEvents(TLockableStream* stream) {
 }
 
 void TDocument::AttachSource(TEditAccess access) {
-  clamped_.reset();
-  if (auto* lockable = dynamic_cast<TLockableStream*>(SourceStream)) HookSourceEvents(lockable);
-  if (auto* process = dynamic_cast<TForeignMemoryStream*>(SourceStream))
+  // This call's from here: the new layer's once it is made, freed with a
+  // layer that could not be made. Hooked only once it is shown, so a freed
+  // source leaves nothing that reaches the document.
+  std::unique_ptr<TStream> source(std::exchange(SourceStream, nullptr));
+  if (auto* lockable = dynamic_cast<TLockableStream*>(source.get())) lockable->TakeReadState();
+  TNewLayer layer;
+  try {
+    layer = MakeLayer(std::make_unique<TEditStream>(std::move(source), access));
+  } catch (...) {
+    // The document goes on with the layer and the source it had.
+    SourceStream = data_->Base();
+    throw;
+  }
+  TStream* attached = layer.Data->Base();
+  if (auto* lockable = dynamic_cast<TLockableStream*>(attached)) HookSourceEvents(lockable);
+  if (auto* process = dynamic_cast<TForeignMemoryStream*>(attached))
     process->OnProcessExit = [this](TObject* s) {
       if (OnSourceChanged) OnSourceChanged(s);
     };
-  ReplaceData(SourceStream, access);
+  // Nothing fails from here until the views are told.
+  clamped_.reset();
+  SourceStream = attached;
+  InstallData(std::move(layer));
 }
 
 TForeignMemoryStream* TDocument::ProcessSource() const {
@@ -243,7 +256,7 @@ TByteRange TDocument::ReplaceDataKeepingSelection(TByteRange selection) {
   // moved it since, the refresh after the rewrite puts it back.
   const TByteRange wanted = clamped_ && clamped_->Left == selection ? clamped_->Wanted : selection;
   clamped_.reset();
-  ReplaceData(SourceStream, data_->Access());
+  ReadSourceAgain();
   // As far as the data read reaches (the rewrite may still not be done).
   const TByteRange shown = ClampToData(wanted, data_->GetSize());
   if (shown != wanted) clamped_ = TClampedSelection{wanted, shown};
@@ -251,16 +264,15 @@ TByteRange TDocument::ReplaceDataKeepingSelection(TByteRange selection) {
 }
 
 void TDocument::ReloadFromFile(const String& newName) {
-  if (!IsFileBacked()) throw EHexViewError(LoadStr(SOnlyFilesReload));
-  if ((SourceStream && !dynamic_cast<TLockableStream*>(SourceStream)) || !openFile_)
+  if (IsFileBacked() && SourceStream && !dynamic_cast<TLockableStream*>(SourceStream))
     throw EHexViewError(LoadStr(SSourceNotLockable));
-  if (SameText(newName, FileName)) {
+  if (!openFile_) throw EHexViewError(LoadStr(SSourceNotLockable));
+  if (IsFileBacked() && SameText(newName, FileName)) {
     // Its own file: nothing the user selected there waits to be put back.
     clamped_.reset();
     Refresh(TByteRange{});
     return;
   }
-  RefreshPending = false;
   std::unique_ptr<TLockableStream> fresh = openFile_(newName);
   // Reported as the window reports a lock error in a dialog.
   TErrorMessageHandler handler = [this](const String& msg, bool forWrite, TLockOptions options) {
@@ -271,30 +283,54 @@ void TDocument::ReloadFromFile(const String& newName) {
     fresh->Unlock();
     Abort();
   }
-  TLockableStream* stream = fresh.release();
-  SourceStream = stream;
+  TLockableStream* stream = fresh.get();
+  // The new file is written as any file the user opens for writing: the
+  // access and the read-only reason of the old source are not its own.
+  String refusal = stream->WriteRefusal();
+  stream->TakeReadState();
+  TNewLayer layer;
+  try {
+    layer = MakeLayer(std::make_unique<TEditStream>(std::move(fresh), refusal.empty() ? eaRead | eaWrite | eaResize
+                                                                                     : eaRead));
+  } catch (...) {
+    // A stream the layer took has gone with it, closed; the document keeps
+    // its old source.
+    if (fresh) fresh->Unlock();
+    throw;
+  }
+  // Copied while a failure still changes nothing.
+  String fileName = newName;
+  // A stream freed with the layer takes these with it.
+  HookSourceEvents(stream);
+  // On every way out, before the layer could go: the layer holds the
+  // stream, and from InstallData on the document holds the layer.
+  TScopeExit unlock{[stream] { stream->Unlock(); }};
+  // Nothing fails from here until the views are told.
+  RefreshPending = false;
   // Another file: a selection kept for the old one's rewrite means nothing here.
   clamped_.reset();
-  HookSourceEvents(stream);
-  try {
-    // The old edit layer frees the old source.
-    ReplaceData(stream, data_->Access());
-  } catch (...) {
-    // Unless the new source went with a failed layer, it is the document's,
-    // shown or not.
-    if (SourceStream == stream) stream->Unlock();
-    throw;
+  SourceStream = stream;
+  BecomeFileDocument(std::move(fileName), std::move(refusal));
+  // The old layer frees the old source.
+  InstallData(std::move(layer));
+  if (OnFileNameChanged) OnFileNameChanged(nullptr);
+}
+
+void TDocument::BecomeFileDocument(String fileName, String writeRefusal) noexcept {
+  // Saved as a file, a disk or a process's memory stays no copy of it: the
+  // document is the file from now on, with its edits in it, as after any
+  // Save as; the disk and the process are left as they were, and Save
+  // writes to the file, never to them. A disk's bytes are its sectors:
+  // the file is a disk image of the disk's sector size, and goes with the
+  // recent disk images. A process's memory becomes a plain file.
+  if (Kind == dkDisk) Kind = dkDiskImage;
+  if (Kind == dkProcessMemory) {
+    Kind = dkFile;
+    SectorSize = 0;
   }
-  try {
-    FileName = newName;
-    // The refusal was the old file's.
-    WriteRefusal.clear();
-    if (OnFileNameChanged) OnFileNameChanged(nullptr);
-  } catch (...) {
-    stream->Unlock();
-    throw;
-  }
-  stream->Unlock();
+  Title.clear();
+  FileName = std::move(fileName);
+  WriteRefusal = std::move(writeRefusal);
 }
 
 // ---------------------------------------------------------------------------

@@ -151,7 +151,8 @@ class TDocument {
   // untitled document's number, a process's name and id, a disk's caption.
   String Title;
   // Why the system refused writing the file when it was opened, which made
-  // the document read-only; empty otherwise, and once it shows another file.
+  // the document read-only; empty otherwise. Switched to another file, that
+  // file's.
   String WriteRefusal;
   // Opened without write access (the user's choice or the source's refusal).
   bool ReadOnly() const { return (data_->Access() & eaWrite) == 0; }
@@ -167,9 +168,10 @@ class TDocument {
   // user kept the document: "close all" asks again.
   bool CloseSaveFailed = false;
 
-  // Makes the edit layer over the source (SourceStream) with the source's
-  // events hooked; on failure the layer has freed it, SourceStream is null
-  // and the document keeps its data.
+  // Makes the edit layer over the source (SourceStream, owned from now on)
+  // with the source's events hooked. A source whose layer cannot be made
+  // (its size unreadable, no memory) is freed, its file closed; the
+  // document keeps its data and the source it had before.
   void AttachSource(TEditAccess access);
   // Reads the source again: unsaved edits and undo go. A source held open
   // (unsaved edits, a running operation) is not read again. `selection` is
@@ -178,8 +180,12 @@ class TDocument {
   // found the file shorter (caught while another program rewrote it) is
   // put back by the next refresh, unless the user moved it since.
   TByteRange Refresh(TByteRange selection);
-  // Switches a file or disk-image document to another file (after saving
-  // under a new name), or reads its own file again when the name is its own.
+  // Switches the document to another file (after saving under a new name),
+  // or reads a file document's own file again when the name is its own. The
+  // document becomes a document of that file: a disk one a disk image of its
+  // sector size, a process's memory a file; writable unless the system
+  // refuses writing the file (WriteRefusal says why). A file it cannot open
+  // or read leaves it on its old source.
   void ReloadFromFile(const String& newName);
   // The regions of a process's address space as last taken (a refresh
   // takes them again); empty for other kinds.
@@ -226,13 +232,21 @@ class TDocument {
   void HookSourceEvents(TLockableStream* stream);
   void DataChanged();
   void Notify(TDocumentNotice notice);
-  // A new layer over `source` (owned from now on) in place of the current
-  // one, which gives the source back first when it is the same (a refresh).
-  // On failure the source is gone and the document has empty data.
-  void ReplaceData(TStream* source, TEditAccess access);
-  // Makes `data` (with a new undo stack) the document's layer and tells the
-  // views; the old layer is freed after they let go of it.
-  void InstallData(std::unique_ptr<TEditStream> data);
+  // A new edit layer, all of it made before the document changes: a failure
+  // frees what was made (and the source the layer took) and changes nothing.
+  struct TNewLayer {
+    std::unique_ptr<TEditStream> Data;
+    std::unique_ptr<TUndoStack> Undo;
+  };
+  static TNewLayer MakeLayer(std::unique_ptr<TEditStream> data);
+  // Makes `layer` the document's and tells the views; the old layer is
+  // freed after they let go of it. Fails only in what the views do.
+  void InstallData(TNewLayer layer);
+  // A new layer over the same source (a refresh); the document keeps the
+  // old one when the source cannot be read.
+  void ReadSourceAgain();
+  // What the document is once it shows the file it was saved as.
+  void BecomeFileDocument(String fileName, String writeRefusal) noexcept;
   // A refresh's new layer over the same source, with the selection as the
   // user left it (see Refresh).
   TByteRange ReplaceDataKeepingSelection(TByteRange selection);

@@ -17,26 +17,21 @@ void LockToOpen(TLockableStream& stream, const TErrorMessageHandler& lockErrors)
 }
 
 // The document over `source` (locked by the caller, or null for a source
-// that needs no lock) with the given access; every way out unlocks it once.
+// that needs no lock) with the given access. A source still alive is
+// unlocked once on every way out; one whose layer could not be made has been
+// freed with its lock (its file closed).
 std::unique_ptr<TDocument> DocumentOver(std::unique_ptr<TStream> source, TLockableStream* locked, TDocumentKind kind,
-                                        TEditAccess access) {
+                                        TEditAccess access, TSourceOpener openFile) {
   std::unique_ptr<TDocument> doc;
   try {
-    doc = std::make_unique<TDocument>(FileSourceOpener());
+    doc = std::make_unique<TDocument>(std::move(openFile));
   } catch (...) {
     if (locked) locked->Unlock();
     throw;
   }
   doc->Kind = kind;
-  TStream* stream = source.release();
-  doc->SourceStream = stream;
-  try {
-    doc->AttachSource(access);
-  } catch (...) {
-    // A failed attach has freed the stream with its layer.
-    if (locked && doc->SourceStream == stream) locked->Unlock();
-    throw;
-  }
+  doc->SourceStream = source.release();
+  doc->AttachSource(access);
   if (locked) locked->Unlock();
   return doc;
 }
@@ -55,8 +50,8 @@ std::unique_ptr<TDocument> NewUntitledDocument(int& untitledCount) {
 }
 
 std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readOnly,
-                                              const TErrorMessageHandler& lockErrors) {
-  auto stream = std::make_unique<TLockableFileStream>(fileName);
+                                              const TErrorMessageHandler& lockErrors, const TSourceOpener& openFile) {
+  std::unique_ptr<TLockableStream> stream = openFile(fileName);
   LockToOpen(*stream, lockErrors);
   String refusal;
   if (!readOnly) {
@@ -66,17 +61,18 @@ std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readO
   }
   TLockableStream* locked = stream.get();
   std::unique_ptr<TDocument> doc =
-      DocumentOver(std::move(stream), locked, dkFile, readOnly ? eaRead : eaRead | eaWrite | eaResize);
+      DocumentOver(std::move(stream), locked, dkFile, readOnly ? eaRead : eaRead | eaWrite | eaResize, openFile);
   doc->FileName = fileName;
   doc->WriteRefusal = refusal;
   return doc;
 }
 
 std::unique_ptr<TDocument> OpenDiskImageAsDocument(const String& fileName, bool readOnly, int32_t sectorSize,
-                                                   const TErrorMessageHandler& lockErrors) {
+                                                   const TErrorMessageHandler& lockErrors,
+                                                   const TSourceOpener& openFile) {
   // Sectors divide the data: a size below 1 is no size.
   if (sectorSize < 1) throw ERangeError(LoadStr(SSectorSizeRange));
-  std::unique_ptr<TDocument> doc = OpenFileAsDocument(fileName, readOnly, lockErrors);
+  std::unique_ptr<TDocument> doc = OpenFileAsDocument(fileName, readOnly, lockErrors, openFile);
   doc->Kind = dkDiskImage;
   doc->SectorSize = sectorSize;
   return doc;
@@ -94,7 +90,7 @@ std::unique_ptr<TDocument> OpenProcessAsDocument(uint32_t processId, bool readOn
   }
   // Its own handle keeps the process open: no lock.
   std::unique_ptr<TDocument> doc =
-      DocumentOver(std::move(stream), nullptr, dkProcessMemory, readOnly ? eaRead : eaRead | eaWrite);
+      DocumentOver(std::move(stream), nullptr, dkProcessMemory, readOnly ? eaRead : eaRead | eaWrite, FileSourceOpener());
   doc->Title = processName + L" (" + IntToStr(static_cast<int64_t>(processId)) + L")";
   return doc;
 }
@@ -106,7 +102,7 @@ std::unique_ptr<TDocument> OpenDiskAsDocument(const String& diskName, bool readO
   TLockableStream* locked = stream.get();
   const auto sectorSize = static_cast<int32_t>(stream->GetSectorSize());
   std::unique_ptr<TDocument> doc =
-      DocumentOver(std::move(stream), locked, dkDisk, readOnly ? eaRead : eaRead | eaWrite);
+      DocumentOver(std::move(stream), locked, dkDisk, readOnly ? eaRead : eaRead | eaWrite, FileSourceOpener());
   doc->SectorSize = sectorSize;
   doc->Title = caption.empty() ? diskName : caption;
   return doc;

@@ -18,13 +18,16 @@ TSourceOpener FileSourceOpener();
 std::unique_ptr<TDocument> NewUntitledDocument(int& untitledCount);
 // A file. A lock the file refuses is told to `lockErrors`, then raises the
 // silent abort. A file the system will not let this program write is
-// opened read-only, and its WriteRefusal says why.
+// opened read-only, and its WriteRefusal says why. The file, and those the
+// document switches to later, are opened through `openFile`.
 std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readOnly,
-                                              const TErrorMessageHandler& lockErrors);
+                                              const TErrorMessageHandler& lockErrors,
+                                              const TSourceOpener& openFile = FileSourceOpener());
 // A file read in sectors of `sectorSize` bytes (ERangeError below 1, before
 // the file is touched); otherwise as a file.
 std::unique_ptr<TDocument> OpenDiskImageAsDocument(const String& fileName, bool readOnly, int32_t sectorSize,
-                                                   const TErrorMessageHandler& lockErrors);
+                                                   const TErrorMessageHandler& lockErrors,
+                                                   const TSourceOpener& openFile = FileSourceOpener());
 // The memory of a running process, titled by its name and id; read-only
 // when it refuses writing.
 std::unique_ptr<TDocument> OpenProcessAsDocument(uint32_t processId, bool readOnly, const String& processName);

@@ -54,6 +54,8 @@ class TDocumentTabStrip {
   // The window's tab becomes the selected one.
   void Select(const TFormMDIChild* child);
   void SetCaption(const TFormMDIChild* child, const String& caption);
+  // The window's tab takes the window's icon again (the window changed it).
+  void SetImage(TFormMDIChild* child);
   bool IsFullyVisible(int index) const;
   // The strip scrolls one step towards the window's tab when it is not
   // wholly in view, and is drawn again.

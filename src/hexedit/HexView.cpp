@@ -426,9 +426,20 @@ void TFormHexView::RefreshData() {
 }
 
 void TFormHexView::FileNameChanged() {
+  // A disk or a process saved as a file is a document of that file now.
   SetIconByKind();
   SetCaption(Document->FileName);
-  Roles().Tabs->TabStrip().SetCaption(this, GetTabCaption());
+  TDocumentTabStrip& strip = Roles().Tabs->TabStrip();
+  strip.SetImage(this);
+  strip.SetCaption(this, GetTabCaption());
+  if (ShowsStatus()) {
+    Status().ShowDriveToolbar(Document->IsSectored());
+    UpdateSectorCount();
+  }
+  // What the bar said was about the old source; a new file that cannot be
+  // written says why it is read-only.
+  HideMessageBar();
+  ShowWriteRefusal();
 }
 
 String TFormHexView::GetTabCaption() {

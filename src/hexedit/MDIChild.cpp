@@ -121,6 +121,14 @@ void TDocumentTabStrip::SetCaption(const TFormMDIChild* child, const String& cap
   if (index >= 0) tabs_.Tabs().Put(index, caption);
 }
 
+void TDocumentTabStrip::SetImage(TFormMDIChild* child) {
+  const int index = IndexOf(child);
+  HIMAGELIST list = images_ ? images_->Handle() : nullptr;
+  if (index < 0 || !list) return;
+  child->PutTabImage(list, index);
+  tabs_.Invalidate();
+}
+
 bool TDocumentTabStrip::IsFullyVisible(int index) const {
   const RECT tab = tabs_.TabRect(index);
   const RECT client = tabs_.ClientRect();

@@ -149,6 +149,7 @@ String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
 }
 
 void TKsyFieldTree::NoteError(const EKsyParseError& e) {
+  ++errorsMet_;
   if (firstError_.empty()) firstError_ = e.Message;
 }
 

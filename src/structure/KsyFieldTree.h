@@ -54,10 +54,14 @@ class TKsyFieldTree {
   // The first error of the parse as the panel shows it: field path, offset
   // and message; empty when the rows read so far parsed.
   const String& FirstError() const { return firstError_; }
+  // How many errors the rows met so far: a new one may have marked the
+  // structs holding it failed, rows shown before it among them.
+  size_t ErrorsMet() const { return errorsMet_; }
 
  private:
   TKsyInterpreter& interp_;
   String firstError_;
+  size_t errorsMet_ = 0;
   void NoteError(const EKsyParseError& e);
   std::vector<TKsyRow> Members(TKsyStruct& s, const std::string& prefix);
   std::vector<TKsyRow> Elements(TKsyArray& a, size_t from, const std::string& key);

@@ -56,9 +56,13 @@ namespace {
 // instance, another struct's fields, an array's next elements) is done.
 class TIoStateGuard {
  public:
-  explicit TIoStateGuard(TKsyIo* io) : io_(io), state_(io ? io->State() : TKsyIo::TState{}) {}
+  explicit TIoStateGuard(TKsyIo* io) : io_(io), state_(io ? io->State() : TKsyIo::TState{}) {
+    if (io_) io_->BeginRead();
+  }
   ~TIoStateGuard() {
-    if (io_) io_->SetState(state_);
+    if (!io_) return;
+    io_->SetState(state_);
+    io_->EndRead();
   }
   TIoStateGuard(const TIoStateGuard&) = delete;
   TIoStateGuard& operator=(const TIoStateGuard&) = delete;
@@ -111,19 +115,62 @@ double AsDouble(const TKsyValue& v) {
   return v.Unsigned ? static_cast<double>(static_cast<uint64_t>(v.IntVal)) : static_cast<double>(v.IntVal);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
+// Integers are exact from the least s8 to the greatest u8, as the
+// language's integers are: a u8 above the signed range stays positive
+// through arithmetic. Only a result outside that range wraps to 64 bits
+// (unsigned where an operand was).
+__extension__ typedef __int128 TWideInt;
+
+TWideInt Wide(const TKsyValue& v) {
+  return v.Unsigned ? static_cast<TWideInt>(static_cast<uint64_t>(v.IntVal)) : static_cast<TWideInt>(v.IntVal);
+}
+
+TKsyValue FromWide(TWideInt w, bool wrapsUnsigned) {
+  if (w >= INT64_MIN && w <= INT64_MAX) return TKsyValue::MakeInt(static_cast<int64_t>(w));
+  const uint64_t bits = static_cast<uint64_t>(w);
+  if (w > 0 && w <= static_cast<TWideInt>(UINT64_MAX)) return TKsyValue::MakeInt(static_cast<int64_t>(bits), true);
+  return TKsyValue::MakeInt(static_cast<int64_t>(bits), wrapsUnsigned && (bits >> 63) != 0);
+}
+
+TWideInt FloorDiv(TWideInt a, TWideInt b) {
   if (b == 0) FieldFail(L"division by zero");
-  if (a == INT64_MIN && b == -1) return INT64_MIN;
-  int64_t q = a / b;
+  TWideInt q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
-int64_t FloorMod(int64_t a, int64_t b) {
+TWideInt FloorMod(TWideInt a, TWideInt b) {
   if (b == 0) FieldFail(L"division by zero");
-  if (b == -1) return 0;
-  int64_t r = a % b;
+  TWideInt r = a % b;
   if (r != 0 && ((r < 0) != (b < 0))) r += b;
   return r;
+}
+
+TKsyValue IntegerArithmetic(const std::string& op, const TKsyValue& l, const TKsyValue& r) {
+  const TWideInt a = Wide(l), b = Wide(r);
+  const bool wrapsUnsigned = l.Unsigned || r.Unsigned;
+  if (op == "+") return FromWide(a + b, wrapsUnsigned);
+  if (op == "-") return FromWide(a - b, wrapsUnsigned);
+  if (op == "*") {
+    TWideInt p;
+    if (!__builtin_mul_overflow(a, b, &p)) return FromWide(p, wrapsUnsigned);
+    return FromWide(static_cast<TWideInt>(static_cast<uint64_t>(l.IntVal) * static_cast<uint64_t>(r.IntVal)),
+                    wrapsUnsigned);
+  }
+  if (op == "/") return FromWide(FloorDiv(a, b), wrapsUnsigned);
+  if (op == "%") return FromWide(FloorMod(a, b), wrapsUnsigned);
+  if (op == "&") return FromWide(a & b, wrapsUnsigned);
+  if (op == "|") return FromWide(a | b, wrapsUnsigned);
+  if (op == "^") return FromWide(a ^ b, wrapsUnsigned);
+  if (op == "<<") {
+    if (r.IntVal < 0 || r.IntVal >= 64 || r.Unsigned) return TKsyValue::MakeInt(0);
+    // A product, not a shift: a negative value shifts too.
+    return FromWide(a * (static_cast<TWideInt>(1) << r.IntVal), wrapsUnsigned);
+  }
+  if (op == ">>") {
+    if (r.IntVal < 0 || r.IntVal >= 64 || r.Unsigned) return TKsyValue::MakeInt(a < 0 ? -1 : 0);
+    return FromWide(a >> r.IntVal, wrapsUnsigned);
+  }
+  FieldFail(Utf8ToString("unknown operator " + op));
 }
 
 std::string ZlibInflate(const std::string& in, int64_t limit) {
@@ -258,7 +305,7 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
     } catch (const EKsyParseError& e) {
       f.Failed = true;
       if (f.Error.empty()) f.Error = e.Message;
-      if (!Failed) Failed = true, Error = e.Message;
+      MarkFailed(e.Message);
       seqError_ = std::make_shared<EKsyParseError>(e);
       throw;
     }
@@ -273,9 +320,30 @@ void TKsyStruct::ParseSeq(bool complete) {
   try {
     ParseSeqInner(complete);
   } catch (const EKsyFieldError& e) {
-    if (!Failed) Failed = true, Error = e.Message;
-    throw EKsyParseError(Path(), Io->Absolute(seqState_.Pos), e.Message);
+    EKsyParseError error(Path(), Io->Absolute(seqState_.Pos), e.Message);
+    MarkFailed(error.Message);
+    throw error;
   }
+}
+
+void TKsyStruct::OwnIo() {
+  // The reference reads a struct's fields when it is made, so its stream
+  // rests where they end. Raw `this`: every user of the stream belongs to
+  // the interpreter's tree, as this struct does, and nothing reads the tree
+  // while it is torn down.
+  Io->SetRest([this] {
+    try {
+      ParseSeq(true);
+    } catch (const EKsyParseError&) {
+      // The stream rests after the last field read well.
+    }
+    return seqState_;
+  });
+}
+
+void TKsyStruct::MarkFailed(const String& error) {
+  for (TKsyStruct* s = this; s; s = s->Holder ? s->Holder->Owner : nullptr)
+    if (!s->Failed) s->Failed = true, s->Error = error;
 }
 
 void TKsyStruct::ParseSeqInner(bool complete) {
@@ -351,6 +419,7 @@ TKsyField* TKsyStruct::Instance(size_t i) {
     f.Failed = true;
     if (f.Error.empty()) f.Error = e.Message;
     instState_[i] = 2;
+    MarkFailed(e.Message);
     throw;
   }
   instState_[i] = 2;
@@ -361,6 +430,17 @@ TKsyField* TKsyStruct::FieldBeingRead(size_t i) const {
   if (!parsing_ || i != seqNext_ || i >= seq_.size()) return nullptr;
   TKsyField* f = seq_[i].get();
   return f->Value.Kind != TKsyValue::None ? f : nullptr;
+}
+
+TKsyField* TKsyStruct::SeqFieldForExpression(size_t i) {
+  if (TKsyField* f = FieldBeingRead(i)) return f;
+  // The field that failed keeps what it read (an array's good elements, a
+  // struct's fields before its error), and expressions use that, as the
+  // reference does; the fields after it stay unread.
+  if (i == seqNext_ && i < seq_.size() && seq_[i]->Failed && seq_[i]->Value.Kind != TKsyValue::None)
+    return seq_[i].get();
+  if (i >= seqNext_) ParseUpToIndex(i);
+  return i < seq_.size() ? seq_[i].get() : nullptr;
 }
 
 const TKsyAttr* TKsyStruct::AttrNamed(const std::string& name) const {
@@ -387,10 +467,9 @@ TKsyValue TKsyStruct::Member(const std::string& name) {
     if (Type->Params[i].Id == name) return i < Params.size() ? Params[i] : TKsyValue();
   for (size_t i = 0; i < Type->Seq.size(); ++i) {
     if (Type->Seq[i].Id != name) continue;
-    if (TKsyField* f = FieldBeingRead(i)) return f->Value;
-    if (i >= seqNext_) ParseUpToIndex(i);
-    if (i >= seq_.size()) FieldFail(Utf8ToString("'" + name + "' is not read"));
-    return seq_[i]->Present ? seq_[i]->Value : TKsyValue();
+    TKsyField* f = SeqFieldForExpression(i);
+    if (!f) FieldFail(Utf8ToString("'" + name + "' is not read"));
+    return f->Present ? f->Value : TKsyValue();
   }
   for (size_t i = 0; i < Type->Instances.size(); ++i) {
     if (Type->Instances[i].Id != name) continue;
@@ -403,9 +482,7 @@ TKsyValue TKsyStruct::Member(const std::string& name) {
 TKsyField* TKsyStruct::MemberField(const std::string& name) {
   for (size_t i = 0; i < Type->Seq.size(); ++i) {
     if (Type->Seq[i].Id != name) continue;
-    if (TKsyField* f = FieldBeingRead(i)) return f;
-    if (i >= seqNext_) ParseUpToIndex(i);
-    return i < seq_.size() ? seq_[i].get() : nullptr;
+    return SeqFieldForExpression(i);
   }
   for (size_t i = 0; i < Type->Instances.size(); ++i)
     if (Type->Instances[i].Id == name) return Instance(i);
@@ -424,7 +501,9 @@ void TKsyArray::ParseUpTo(size_t n) {
   try {
     ParseUpToInner(n);
   } catch (const EKsyFieldError& e) {
-    throw EKsyParseError(Holder ? Holder->Path() : std::string(), io_ ? io_->Absolute(state_.Pos) : -1, e.Message);
+    EKsyParseError error(Holder ? Holder->Path() : std::string(), io_ ? io_->Absolute(state_.Pos) : -1, e.Message);
+    if (owner_) owner_->MarkFailed(error.Message);
+    throw error;
   }
 }
 
@@ -471,6 +550,7 @@ void TKsyArray::ParseUpToInner(size_t n) {
       Failed = true;
       if (Error.empty()) Error = err.Message;
       Done = true;
+      owner_->MarkFailed(err.Message);
       throw;
     }
     const TKsyIo::TState after = io_->State();
@@ -481,7 +561,9 @@ void TKsyArray::ParseUpToInner(size_t n) {
       Failed = true;
       Error = Utf8ToString(e.Path() + ": an element reads no bytes; repeat: eos stops");
       Done = true;
-      throw EKsyParseError(e.Path(), io_->Absolute(after.Pos), L"an element reads no bytes");
+      EKsyParseError error(e.Path(), io_->Absolute(after.Pos), L"an element reads no bytes");
+      owner_->MarkFailed(error.Message);
+      throw error;
     }
     state_ = after;
   }
@@ -496,6 +578,7 @@ TKsyInterpreter::TKsyInterpreter(const TKsyDescription& description, std::shared
     : description_(description), source_(std::move(source)), limits_(limits) {
   auto io = std::make_shared<TKsyIo>(source_, 0, source_->Size(), 0);
   root_ = std::make_shared<TKsyStruct>(this, &description.Root, nullptr, io, 0);
+  root_->OwnIo();
 }
 
 void TKsyInterpreter::CountElement() {
@@ -685,6 +768,7 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
         else
           sub = std::make_shared<TKsyIo>(io->Source(), io->SourceStart() + start, subSize, io->Absolute(start));
         auto child = std::make_shared<TKsyStruct>(this, spec->Resolved, scope.Self, sub, 0);
+        child->OwnIo();
         child->Holder = &f;
         for (const auto& arg : spec->Args) child->Params.push_back(Eval(*arg, scope));
         v.Kind = TKsyValue::Struct;
@@ -758,7 +842,7 @@ void TKsyInterpreter::ProcessBytes(const TKsyAttr& a, const TScope& scope, std::
     return;
   }
   if (arg.Kind != TKsyValue::Int) TypeFail("rol", arg);
-  int amount = static_cast<int>(FloorMod(arg.IntVal, 8));
+  int amount = static_cast<int>(FloorMod(Wide(arg), 8));
   if (a.Process == TKsyAttr::Ror) amount = (8 - amount) % 8;
   for (auto& c : bytes) {
     const uint8_t b = static_cast<uint8_t>(c);
@@ -804,9 +888,7 @@ namespace {
 
 int Compare3(TKsyInterpreter& in, TKsyValue& l, TKsyValue& r) {
   if (IsNumber(l) && IsNumber(r)) {
-    if (l.Kind == TKsyValue::Int && r.Kind == TKsyValue::Int && l.Unsigned == r.Unsigned)
-      return l.Unsigned ? (static_cast<uint64_t>(l.IntVal) < static_cast<uint64_t>(r.IntVal) ? -1 : l.IntVal != r.IntVal)
-                        : (l.IntVal < r.IntVal ? -1 : l.IntVal != r.IntVal);
+    if (l.Kind == TKsyValue::Int && r.Kind == TKsyValue::Int) return Wide(l) < Wide(r) ? -1 : Wide(l) != Wide(r);
     const double a = AsDouble(l), b = AsDouble(r);
     return a < b ? -1 : a > b ? 1 : 0;
   }
@@ -905,14 +987,14 @@ TKsyValue TKsyInterpreter::Eval(const TKsyExpr& e, const TScope& scope) {
       if (e.Text == "-") {
         if (v.Kind == TKsyValue::Float) return TKsyValue::MakeFloat(-v.FloatVal);
         if (v.Kind != TKsyValue::Int) TypeFail("-", v);
-        return TKsyValue::MakeInt(static_cast<int64_t>(0ULL - static_cast<uint64_t>(v.IntVal)));
+        return FromWide(-Wide(v), v.Unsigned);
       }
       if (e.Text == "+") {
         if (!IsNumber(v)) TypeFail("+", v);
         return v;
       }
       if (v.Kind != TKsyValue::Int) TypeFail("~", v);
-      return TKsyValue::MakeInt(~v.IntVal);
+      return FromWide(~Wide(v), v.Unsigned);
     }
     case TKsyExpr::Ternary: {
       TKsyValue c = Eval(*e.Args[0], scope);
@@ -1010,8 +1092,8 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
   }
   if (base.Kind == TKsyValue::Io) {
     if (n == "size") return TKsyValue::MakeInt(base.IoRef->Size());
-    if (n == "pos") return TKsyValue::MakeInt(base.IoRef->Pos());
-    if (n == "eof") return TKsyValue::MakeBool(base.IoRef->Eof());
+    if (n == "pos") return TKsyValue::MakeInt(base.IoRef->VisibleState().Pos);
+    if (n == "eof") return TKsyValue::MakeBool(base.IoRef->Eof(base.IoRef->VisibleState()));
     FieldFail(Utf8ToString("a stream has no '" + n + "'"));
   }
   if (n == "to_i") {
@@ -1029,7 +1111,9 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
       return Eval(call, scope);
     }
   }
-  if (n == "to_s" && base.Kind == TKsyValue::Int) return TKsyValue::MakeText(TKsyValue::Str, std::to_string(base.IntVal));
+  if (n == "to_s" && base.Kind == TKsyValue::Int)
+    return TKsyValue::MakeText(TKsyValue::Str, base.Unsigned ? std::to_string(static_cast<uint64_t>(base.IntVal))
+                                                             : std::to_string(base.IntVal));
   if (n == "to_s" && base.Kind == TKsyValue::Str) return base;
   if ((n == "length" || n == "size") && base.Kind == TKsyValue::Str)
     return TKsyValue::MakeInt(static_cast<int64_t>(std::count_if(base.Text.begin(), base.Text.end(), [](char c) {
@@ -1151,19 +1235,5 @@ TKsyValue TKsyInterpreter::EvalBinary(const TKsyExpr& e, const TScope& scope) {
     if (op == "/") return TKsyValue::MakeFloat(a / b);
     TypeFail(op, TKsyValue::MakeFloat(0));
   }
-  const uint64_t a = static_cast<uint64_t>(l.IntVal), b = static_cast<uint64_t>(r.IntVal);
-  if (op == "+") return TKsyValue::MakeInt(static_cast<int64_t>(a + b));
-  if (op == "-") return TKsyValue::MakeInt(static_cast<int64_t>(a - b));
-  if (op == "*") return TKsyValue::MakeInt(static_cast<int64_t>(a * b));
-  if (op == "/") return TKsyValue::MakeInt(FloorDiv(l.IntVal, r.IntVal));
-  if (op == "%") return TKsyValue::MakeInt(FloorMod(l.IntVal, r.IntVal));
-  if (op == "&") return TKsyValue::MakeInt(static_cast<int64_t>(a & b), l.Unsigned && r.Unsigned);
-  if (op == "|") return TKsyValue::MakeInt(static_cast<int64_t>(a | b), l.Unsigned || r.Unsigned);
-  if (op == "^") return TKsyValue::MakeInt(static_cast<int64_t>(a ^ b));
-  if (op == "<<") return TKsyValue::MakeInt(r.IntVal < 0 || r.IntVal >= 64 ? 0 : static_cast<int64_t>(a << r.IntVal));
-  if (op == ">>") {
-    if (r.IntVal < 0 || r.IntVal >= 64) return TKsyValue::MakeInt(l.IntVal < 0 && !l.Unsigned ? -1 : 0);
-    return l.Unsigned ? TKsyValue::MakeInt(static_cast<int64_t>(a >> r.IntVal)) : TKsyValue::MakeInt(l.IntVal >> r.IntVal);
-  }
-  FieldFail(Utf8ToString("unknown operator " + op));
+  return IntegerArithmetic(op, l, r);
 }

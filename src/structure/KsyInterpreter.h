@@ -4,9 +4,9 @@
 // whose size the description gives is a window of its own, read when it is
 // opened; an array at the end of a struct grows as its elements are asked
 // for. Errors never leave a partial tree behind in an inconsistent state:
-// the fields read before an error stay, the struct and the field that failed
-// keep the error (field path and offset), and the call that hit it raises
-// EKsyParseError.
+// the fields read before an error stay, the field that failed and every
+// struct from its own up to the root keep the error (field path and
+// offset), and the call that hit it raises EKsyParseError.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,6 +140,8 @@ class TKsyStruct {
   std::shared_ptr<TKsyIo> Io;
   int64_t Start;
   std::vector<TKsyValue> Params;
+  // A field of this struct failed, or one of a struct it holds: the first
+  // error. Its fields stay readable.
   bool Failed = false;
   String Error;
 
@@ -188,6 +190,15 @@ class TKsyStruct {
   // Seq field i while its own read asks for it (an array's elements for the
   // earlier ones, `valid` for the value just read); null otherwise.
   TKsyField* FieldBeingRead(size_t i) const;
+  // Seq field i as an expression reads it (read up to it); null when it is
+  // not read.
+  TKsyField* SeqFieldForExpression(size_t i);
+  // Marks this struct and every struct holding it failed (the first error
+  // each meets); what they read stays readable.
+  void MarkFailed(const String& error);
+  // The struct is the one its stream was made for: the stream rests at the
+  // end of its fields.
+  void OwnIo();
 };
 
 struct TKsyLimits {

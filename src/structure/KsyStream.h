@@ -4,6 +4,7 @@
 // substreams, memory for processed ones, each with its position and the
 // state of a bit-field read.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,20 @@ class TKsyIo {
 
   int64_t Size() const { return size_; }
   int64_t Pos() const { return state_.Pos; }
-  bool Eof() const { return state_.Pos >= size_ && state_.BitsLeft == 0; }
+  bool Eof() const { return Eof(state_); }
+  bool Eof(const TState& s) const { return s.Pos >= size_ && s.BitsLeft == 0; }
+
+  // The stream as `_io` shows it: the position of the read under way, or,
+  // when none is, where the parse the stream belongs to left it (it is read
+  // lazily, and each read puts the position back afterwards). Finding that
+  // may read the rest of that parse.
+  TState VisibleState() { return readers_ > 0 || !rest_ ? state_ : rest_(); }
+  // A positioned read begins or ends (the interpreter's reads of a struct's
+  // fields, an array's elements, an instance).
+  void BeginRead() { ++readers_; }
+  void EndRead() { --readers_; }
+  // Where the stream rests when no read is under way.
+  void SetRest(std::function<TState()> rest) { rest_ = std::move(rest); }
   void Seek(int64_t pos);
   // The document offset of a position, or -1.
   int64_t Absolute(int64_t pos) const { return absolute_ < 0 ? -1 : absolute_ + pos; }
@@ -107,6 +121,8 @@ class TKsyIo {
   int64_t size_;
   int64_t absolute_;
   TState state_;
+  int readers_ = 0;
+  std::function<TState()> rest_;
 };
 
 // Reading past the end of a stream: the interpreter adds the field's path.

@@ -4,7 +4,8 @@
 
 #include "tree/LazyTreesWindow.h"
 
-void TBaseLazyTree::PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, TLTInternalPaintOptions options) {
+void TBaseLazyTree::PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, int64_t rowsEnd,
+                                           TLTInternalPaintOptions options) {
   const TLTPaintOptions paint = core_->PaintOptions();
   if (!options.Contains(poGridLines) || !paint.Contains(toFullVertGridLines) || !paint.Contains(toShowVertGridLines))
     return;
@@ -22,9 +23,10 @@ void TBaseLazyTree::PaintFullVertGridLines(HDC dc, const RECT& rest, int originX
     columns.GetColumnBounds(c, left, right);
     const int64_t x = originX + right - 1;
     if (x < rest.left || x >= rest.right) continue;
-    // The first dot at the top, as each row starts its own lines, so that
-    // the dots run on from rows of even height.
-    SetBrushOrgEx(dc, 0, static_cast<int>((x + rest.top) & 1), nullptr);
+    // A dot where the rows end, as each row starts its own lines with one,
+    // so that the dots run on from rows of even height; and the same dots
+    // whatever part of the window is painted.
+    SetBrushOrgEx(dc, 0, static_cast<int>((x + rowsEnd) & 1), nullptr);
     DrawDottedVerticalLine(dc, rest.top, rest.bottom - 1, static_cast<int>(x), false);
   }
   SetBrushOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);

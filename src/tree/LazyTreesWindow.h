@@ -733,8 +733,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   RECT updateRect_{};
   // Full vertical grid lines (LazyTreesFullGridLines.cpp)
   // The grid lines down the room below the rows, `rest` in target
-  // coordinates, client x 0 at target x `originX`.
-  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, TLTInternalPaintOptions options);
+  // coordinates, client x 0 at target x `originX`, the rows ending at target
+  // y `rowsEnd`.
+  void PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, int64_t rowsEnd, TLTInternalPaintOptions options);
 
  public:
   // ---- Window events (LazyTreesWindowEvents.cpp) ---------------------------

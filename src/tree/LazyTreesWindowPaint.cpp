@@ -503,8 +503,12 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
                    static_cast<LONG>(targetPos.x + r - window.left), rest.bottom};
         FillSolid(targetDc, strip, column.Color());
       }
-      // Full vertical grid lines.
-      PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, options);
+      // Full vertical grid lines, from where the rows end in the whole
+      // window (above this window when it starts below them).
+      const PLazyNode root = tree.RootNode();
+      const int64_t rowsEnd = targetPos.y - window.top + offsetY_ + static_cast<int64_t>(root->TotalHeight) -
+                              static_cast<int64_t>(root->NodeHeight);
+      PaintFullVertGridLines(targetDc, rest, targetPos.x - window.left, rowsEnd, options);
     }
   }
   // Blended rubber band: over the room below the rows too.
@@ -538,10 +542,11 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
     target->SelectObjects();
     SetBkMode(targetDc, TRANSPARENT);
     SetTextColor(targetDc, ColorToRGB(clGrayText));
-    // The message scrolls with the content.
-    const int64_t x = targetPos.x - window.left + offsetX_;
-    RECT r{static_cast<LONG>(x + 2), targetPos.y + 2, static_cast<LONG>(x + width_),
-           targetPos.y + (window.bottom - window.top) - 2};
+    // Where the whole window has it, whatever part is painted: it scrolls
+    // sideways with the content, and stands at the client's top.
+    const int64_t x = targetPos.x - window.left + offsetX_, top = targetPos.y - window.top;
+    RECT r{static_cast<LONG>(x + 2), static_cast<LONG>(top + 2), static_cast<LONG>(x + width_),
+           static_cast<LONG>(top + height_ - 2)};
     DrawTextW(targetDc, emptyListMessage_.c_str(), static_cast<int>(emptyListMessage_.size()), &r,
               DT_LEFT | DT_NOCLIP | DT_WORDBREAK);
   }

@@ -9,9 +9,11 @@
 #include "app/DocumentFiles.h"
 #include "app/SearchController.h"
 #include "app/SearchSession.h"
+#include "data/DriveSeam.h"
 #include "data/XmFileStreams.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/Document.h"
+#include "hexedit/DocumentOpen.h"
 #include "hexedit/DocumentTestHost.h"
 #include "hexedit/XmHexEdit.h"
 #include "LoneDocument.h"
@@ -103,6 +105,74 @@ TEST_F(DocumentAlone, SaveAsANewFileSwitchesTheDocumentThereAndTellsItsWindow) {
   EXPECT_TRUE(SaveToOriginOrAskName(lone.Doc.get(), false, {lone.Doc.get()}, nullptr));
   EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77, 0x66}));
   EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
+}
+
+TEST_F(DocumentAlone, SaveAsThatCannotSwitchTheDocumentToItsFileSaysEverythingWasSaved) {
+  const String a = Folder.Write(L"a.bin", Bytes(64));
+  const String b = Folder.File(L"b.bin");
+  // The new file cannot be opened again once it is written (a device gone).
+  TLoneDocument lone(a, [](const String&) -> std::unique_ptr<TLockableStream> {
+    throw EFOpenError(L"The device is not ready.");
+  });
+  lone.Write(1, {0x77});
+  try {
+    SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
+    ADD_FAILURE() << "no word of the document left on its old file";
+  } catch (const EDocumentNotSwitched& e) {
+    EXPECT_NE(e.Message.find(L"Everything was saved in \"" + b + L"\""), String::npos) << StringToUtf8(e.Message);
+    EXPECT_NE(e.Message.find(L"The device is not ready."), String::npos) << StringToUtf8(e.Message);
+  }
+  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
+  // The document is on its old file, its edit unsaved there.
+  EXPECT_EQ(lone.Doc->FileName, a);
+  EXPECT_TRUE(lone.Doc->Modified());
+  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
+}
+
+TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThatFileThen) {
+  // A disk that stands in for a device: 768 sectors, each byte its
+  // sector's number plus one, sector 300 bad (in the second block a save
+  // copies).
+  constexpr int kSize = 768 * 512;
+  TSeamDevice disk;
+  disk.Image = std::make_unique<TMemoryStream>();
+  disk.Image->SetSize(kSize);
+  disk.FailingSectors = {300};
+  auto* bytes = static_cast<TMemoryStream*>(disk.Image.get())->Memory();
+  for (int i = 0; i < kSize; ++i) bytes[i] = static_cast<uint8_t>(i / 512 + 1);
+  std::vector<uint8_t> sectors(bytes, bytes + kSize);
+  // What could not be read is zeros in the file, not the bytes read before.
+  std::fill(sectors.begin() + 300 * 512, sectors.begin() + 301 * 512, uint8_t{0});
+  TDocument doc(FileSourceOpener());
+  auto* stream = new TLockableDriveStream(L"\\\\.\\PhysicalDrive3", SeamFactory(disk));
+  ASSERT_EQ(stream->LockAll(false, 0), lrGranted);
+  doc.Kind = dkDisk;
+  doc.SectorSize = 512;
+  doc.Title = L"Hard disk 4";
+  doc.SourceStream = stream;
+  doc.AttachSource(eaRead | eaWrite);
+  stream->Unlock();
+  testdocs::WriteAt(doc, 512, {0xAB});
+
+  const String f = Folder.File(L"disk.img");
+  // Done, not failed: every byte was written.
+  SaveDocumentAs(&doc, f, true, {&doc});
+  EXPECT_EQ(TTempFolder::Read(f), With(sectors, 512, {0xAB}));
+  EXPECT_EQ(doc.Kind, dkDiskImage);
+  EXPECT_EQ(doc.SectorSize, 512);
+  EXPECT_TRUE(SameText(doc.FileName, f)) << doc.FileName;
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.ReadOnly());
+  // The disk was left as it was; the document is the file now: Save writes
+  // there (after its backup), never to the disk.
+  EXPECT_EQ(disk.DeviceWrites, 0);
+  testdocs::WriteAt(doc, kSize, {0xCD});
+  EXPECT_TRUE(SaveToOriginOrAskName(&doc, true, {&doc}, nullptr));
+  std::vector<uint8_t> grown = With(sectors, 512, {0xAB});
+  grown.push_back(0xCD);
+  EXPECT_EQ(TTempFolder::Read(f), grown);
+  EXPECT_EQ(TTempFolder::Read(f + L".bak"), With(sectors, 512, {0xAB}));
+  EXPECT_EQ(disk.DeviceWrites, 0);
 }
 
 TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) {

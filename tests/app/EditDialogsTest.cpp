@@ -107,6 +107,9 @@ TEST_F(EditDialogs, SelectBlockProposesTheSelectionInTheOffsetBase) {
   edit_->SetSelStart(0x20);
   edit_->SetSelLength(0x10);
   TFormSelectBlock* f = GetFormSelectBlock();
+  // The dialog lives as long as the program and keeps the choice of the
+  // last time: the end is chosen here.
+  f->RadioButtonEndOffset->SetChecked(true);
   String start, end, length;
   bool endChosen = false;
   TScript script;

@@ -16,8 +16,12 @@ using testdocs::TSilentProgress;
 
 class TLoneDocument {
  public:
-  explicit TLoneDocument(const String& fileName)
-      : Doc(std::make_unique<TDocument>([](const String& name) { return std::make_unique<TLockableFileStream>(name); })),
+  // Files it switches to come through `openFile` (the system's file streams
+  // when none is given).
+  explicit TLoneDocument(const String& fileName, TSourceOpener openFile = nullptr)
+      : Doc(std::make_unique<TDocument>(openFile ? std::move(openFile) : [](const String& name) {
+          return std::unique_ptr<TLockableStream>(std::make_unique<TLockableFileStream>(name));
+        })),
         View(*Doc) {
     Doc->FileName = fileName;
     Doc->Kind = dkFile;

@@ -2,8 +2,10 @@
 // field followed in the tree, the panel following the active document, the
 // opened rows kept across a re-parse after an edit, the coloured ranges on
 // and off in the hex view's pixels, the recent descriptions across a
-// restart, the panel's width, and a struct's text form as its value.
+// restart, the panel's width, a struct's text form as its value, and a
+// failure found inside a row shown before it.
 #include <map>
+#include <vector>
 
 #include "MainFormFixture.h"
 #include "app/StructurePanel.h"
@@ -60,7 +62,13 @@ class StructurePanel : public MainWindow {
   void TearDown() override {
     MainWindow::TearDown();
     DeleteFileW((Formats + L"\\rec.ksy").c_str());
+    for (const String& name : added_) DeleteFileW(name.c_str());
     RemoveDirectoryW(Formats.c_str());
+  }
+  // Another description beside rec.ksy, for this test alone.
+  void AddDescription(const wchar_t* fileName, const char* text) {
+    added_.push_back(Formats + L"\\" + fileName);
+    WriteFileBytes(added_.back(), text);
   }
   TStructureView* View() { return Main->Panels().StructureView; }
   TLazyStringTree* Tree() { return View()->Tree; }
@@ -142,6 +150,9 @@ class StructurePanel : public MainWindow {
   }
 
   String Formats;
+
+ private:
+  std::vector<String> added_;
 };
 
 TEST_F(StructurePanel, MovingTheCaretSelectsTheInnermostFieldUnderIt) {
@@ -193,12 +204,7 @@ const char* const kNetDescription =
     "    to-string: b[0].to_s + '.' + b[1].to_s + '.' + b[2].to_s + '.' + b[3].to_s\n";
 
 TEST_F(StructurePanel, AStructsTextFormIsItsRowsValue) {
-  const String net = Formats + L"\\net.ksy";
-  WriteFileBytes(net, kNetDescription);
-  struct TRemove {
-    String Name;
-    ~TRemove() { DeleteFileW(Name.c_str()); }
-  } remove{net};
+  AddDescription(L"net.ksy", kNetDescription);
   TXmHexEdit* edit = StartOn(L"hosts.net", std::string("\xC0\xA8\x00\x01\x0A\x00\x00\x02", 8));
   ASSERT_NE(edit, nullptr);
   ShowPanel();
@@ -206,6 +212,33 @@ TEST_F(StructurePanel, AStructsTextFormIsItsRowsValue) {
   EXPECT_EQ(Column(L"second", 4), L"10.0.0.2");
   Expand(L"first");
   EXPECT_EQ(Column(L"first/b", 4), L"[4]");
+}
+
+// A head byte, and a body of 3 bytes read as u2 items to its end: the
+// second item finds one byte.
+const char* const kBoxDescription =
+    "meta: {id: box, file-extension: box, endian: le}\n"
+    "seq:\n"
+    "  - {id: head, type: u1}\n"
+    "  - {id: body, size: 3, type: body}\n"
+    "types:\n"
+    "  body:\n"
+    "    seq:\n"
+    "      - {id: items, type: u2, repeat: eos}\n";
+
+TEST_F(StructurePanel, AFailureFoundInsideARowShownBeforeMarksThatRowFailed) {
+  AddDescription(L"box.ksy", kBoxDescription);
+  TXmHexEdit* edit = StartOn(L"damaged.box", std::string("\x07\x01\x02\x03", 4));
+  ASSERT_NE(edit, nullptr);
+  ShowPanel();
+  ASSERT_TRUE(WaitFor([&] { return Find(L"body") != nullptr; }));
+  EXPECT_EQ(Column(L"body", 4), L"");  // nothing of it read yet
+  Expand(L"body");
+  Expand(L"body/items");
+  EXPECT_NE(Column(L"body/items/[0]", 4).find(L"(513)"), String::npos) << StringToUtf8(Column(L"body/items/[0]", 4));
+  EXPECT_NE(Column(L"body", 4).find(L"body.items[1] at offset 3"), String::npos) << StringToUtf8(Column(L"body", 4));
+  // What was read well is shown as it was.
+  EXPECT_NE(Column(L"head", 4).find(L"(7)"), String::npos) << StringToUtf8(Column(L"head", 4));
 }
 
 TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {

@@ -1,6 +1,7 @@
 // The open-disk dialog over a scripted machine: the tree of disks, the
-// read-only box forced and given back, sorting by size, OK on a root node,
-// and the rights messages. Run with --show to look at it.
+// read-only box forced and given back, sorting by size, the header's
+// settings and mouse, OK on a root node, and the rights messages. Run with
+// --show to look at it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include "foundation/XmSizeGrip.h"
 #include "data/FakeDeviceMachine.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/ScreenCopy.h"
+#include "ProgramTreeHeader.h"
 
 using namespace guitest;
 
@@ -109,6 +112,30 @@ TEST_F(OpenDiskDialog, DiskRowsTrackTheMouseAndACellHoldingATabIsNotSpanned) {
   // Moving over a disk makes it the hot row.
   SendMessageW(view->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((left + right) / 2, (disk.Top + disk.Bottom) / 2));
   EXPECT_EQ(Tree().CurrentHotNode(), NodeOf(L"Hard disk 1"));
+}
+
+// The header as the form has it, and what its options do there: a click
+// on a column sorts, a press moved along the header drags the column to
+// another place, and the button under the mouse is hot.
+TEST_F(OpenDiskDialog, TheHeaderSortsOnAClickDragsColumnsAndShowsTheButtonUnderTheMouseHot) {
+  TLazyStringTree* view = Form->DiskTreeView;
+  TLTHeader& h = view->Header();
+  programtree::ExpectFormHeader(*view, 20);
+  EXPECT_EQ(h.SortColumn(), dcName);
+  int64_t left = 0, right = 0;
+  h.Columns().GetColumnBounds(dcSize, left, right);
+  const int size = static_cast<int>(left + right) / 2;
+  programtree::HeaderMouse(*view, size, {});
+  EXPECT_EQ(h.SortColumn(), dcSize);
+  EXPECT_EQ(h.SortDirection(), sdDescending);
+  EXPECT_EQ(Children(Form->PhysicalRoot()), (std::vector<String>{L"Hard disk 2", L"Hard disk 1", L"Optical disc 1"}));
+  // "Name" dropped on the right half of "Type": a drag, not a click.
+  h.Columns().GetColumnBounds(dcType, left, right);
+  programtree::HeaderMouse(*view, 40, {80, static_cast<int>(right) - 10});
+  EXPECT_EQ(h.Columns().PositionToIndex(), (std::vector<TColumnIndex>{dcType, dcName, dcSize, dcHardware}));
+  EXPECT_EQ(h.SortColumn(), dcSize);
+  SaveScreenshot(Form->Handle(), L"OpenDiskColumnDragged");
+  programtree::ExpectHotUnderTheMouse(*view, dcHardware, L"OpenDiskHeaderHot");
 }
 
 TEST_F(OpenDiskDialog, ReadOnlyIsForcedByADiskWithoutWriteAccessAndTheChoiceComesBack) {

@@ -1,11 +1,12 @@
 // The "Search" sheet over real document windows: one row per hit of the
 // listed document, the caption, a closed document's rows gone, a double
-// click on a row going to its hit, and the hit drawn bold, inside its cell,
-// in both excerpt columns.
+// click on a row going to its hit, the hit drawn bold, inside its cell, in
+// both excerpt columns, and the header's settings and mouse.
 #include "app/SearchResultsList.h"
 #include "app/SearchResultsSheet.h"
 #include "hexedit/DocumentTestHost.h"
 #include "tree/LazyTreesWindow.h"
+#include "ProgramTreeHeader.h"
 
 namespace {
 
@@ -86,6 +87,20 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
   EXPECT_EQ(List->RootNodeCount(), 0u);
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(Sheet->Document(), nullptr);
+}
+
+// The header as the form has it: no sort column, columns that move when
+// dragged, and the button under the mouse hot.
+TEST_F(SearchSheet, TheHeaderDragsColumnsAndShowsTheButtonUnderTheMouseHot) {
+  programtree::ExpectFormHeader(*List, 24);
+  TLTHeader& h = List->Header();
+  EXPECT_EQ(h.SortColumn(), ColumnNone);
+  // "Offset" dropped on the right half of "Excerpt (hex)".
+  int64_t left = 0, right = 0;
+  h.Columns().GetColumnBounds(srcHex, left, right);
+  programtree::HeaderMouse(*List, 30, {70, static_cast<int>(right) - 10});
+  EXPECT_EQ(h.Columns().PositionToIndex(), (std::vector<TColumnIndex>{srcHex, srcOffset, srcText}));
+  programtree::ExpectHotUnderTheMouse(*List, srcText, L"SearchResultsHeaderHot");
 }
 
 TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {

@@ -32,6 +32,10 @@ class TTestBase : public TLockableStream {
   int FailAtWrite = 0;
   // The same for reads.
   int FailAtRead = 0;
+  // The same for the size queries of the open resource.
+  int FailAtGetSize = 0;
+  // What WriteRefusal answers: the system will not let the program write it.
+  String Refusal;
   // The write call that is refused before it writes a byte (no write
   // permission), 0 for none.
   int RefuseAtWrite = 0;
@@ -55,6 +59,8 @@ class TTestBase : public TLockableStream {
   int WriteCallsAtFlush = -1;
   bool Open() const { return open_; }
   std::vector<uint8_t>& Bytes() { return *data_; }
+
+  String WriteRefusal() const override { return Refusal; }
 
   void Flush() override {
     ++FlushCalls;
@@ -130,6 +136,7 @@ class TTestBase : public TLockableStream {
  protected:
   int64_t DoGetSize() override {
     ++GetSizeCalls;
+    if (FailAtGetSize && GetSizeCalls == FailAtGetSize) throw EReadError(L"The size could not be read");
     return static_cast<int64_t>(data_->size());
   }
   void DoSetSize(int64_t n) override {

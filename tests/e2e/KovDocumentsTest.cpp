@@ -48,21 +48,6 @@ RECT TabRect(HWND tabs, DWORD pid, int index) {
   return r;
 }
 
-// The document tabs: the visible tab control with `count` tabs (the panels'
-// page controls have theirs).
-HWND DocumentTabs(HWND main, int count) {
-  HWND found = nullptr;
-  WaitUntil([&] {
-    found = FirstChild(main, [&](HWND w) {
-      wchar_t cls[32] = {};
-      GetClassNameW(w, cls, 32);
-      return String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == count;
-    });
-    return found != nullptr;
-  });
-  return found;
-}
-
 void KovDocuments::StartWithTwoDocuments(HWND& main, HWND& tabs) {
   const String a = File(L"a.bin"), b = File(L"b.bin");
   WriteBytes(a, {1});

@@ -405,6 +405,21 @@ class KovSession : public PortableCopy {
   std::vector<String> extraFiles_, extraFolders_;
 };
 
+// The document tabs: the visible tab control with `count` tabs (the panels'
+// page controls have theirs), waited for.
+inline HWND DocumentTabs(HWND main, int count) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    found = FirstChild(main, [&](HWND w) {
+      wchar_t cls[32] = {};
+      GetClassNameW(w, cls, 32);
+      return String(cls) == L"TTabControl" && IsWindowVisible(w) && SendMessageW(w, TCM_GETITEMCOUNT, 0, 0) == count;
+    });
+    return found != nullptr;
+  });
+  return found;
+}
+
 // A visible top-level window of the program other than its main window and
 // the system's dialog boxes: one of its own forms.
 inline HWND FormOfProgram(HWND main) {

@@ -94,6 +94,39 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
   CloseAndExpectExitCode0(main);
 }
 
+// Saved under a new name, a file the system would not let Kov write is
+// written there as any newly saved file is: nothing says it is read-only
+// any more, a key changes it and Save writes the new file; the old one is
+// left as it was.
+TEST_F(KovFileAccess, AFileThatCannotBeWrittenSavedAsANewFileIsWritableThere) {
+  const String data = File(L"refusing.bin"), copy = File(L"copy.bin");
+  File(L"copy.bin.bak");
+  WriteBytes(data, Counting(64));
+  guitest::TImmutableFile immutable(data, Scratch());
+  if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  HWND main = StartOn(data);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(StatusBecomes(main, L"Readonly"));
+  ASSERT_TRUE(WaitUntil([&] { return MessageBarShown(main); }));
+  Command(main, TCommand::FileSaveAs1);
+  HWND dialog = WaitForBox();
+  ASSERT_NE(dialog, nullptr);
+  ChooseFileName(dialog, copy);
+  ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + copy + L"]"; })) << StringToUtf8(TitleOf(main));
+  EXPECT_TRUE(WaitUntil([&] { return !StatusShows(main, L"Readonly"); }));
+  EXPECT_TRUE(WaitUntil([&] { return !MessageBarShown(main); }));
+  LookAt(L"file-access-saved-as-writable", {main});
+  Front(main);
+  TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
+  Press('S', VK_CONTROL);
+  std::vector<uint8_t> saved = Counting(64);
+  saved[0] = 0x41;
+  EXPECT_TRUE(WaitUntil([&] { return FileBytes(copy) == saved; }));
+  EXPECT_EQ(FileBytes(data), Counting(64));
+  CloseAndExpectExitCode0(main);
+}
+
 // Save all over two documents, one of whose files refuses the bytes (made
 // immutable after it was typed into, while Kov holds it open): the error
 // names that file and says that nothing was written, which is so; the

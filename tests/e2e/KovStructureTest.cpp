@@ -240,8 +240,9 @@ TEST_F(KovStructure, AStructsTextFormIsShownAsItsValue) {
   CloseAndExpectExitCode0(main);
 }
 
-// A ZIP chosen by its magic, and Kov.exe's own PE chosen in the list: the
-// rows as a user meets them (KOV_SCREENSHOTS keeps the screens to look at).
+// A ZIP chosen by its magic, and Kov.exe's own PE chosen for it, the DOS
+// description chosen in the list and the PE one again: the rows as a user
+// meets them (KOV_SCREENSHOTS keeps the screens to look at).
 TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
   const String zip = File(L"two.zip");
   WriteBytes(zip, Zip());
@@ -274,7 +275,8 @@ TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
   LookAt(L"structure-zip", {main});
   CloseAndExpectExitCode0(main);
 
-  // Kov.exe's copy, the PE description chosen in the list.
+  // Kov.exe's copy: the PE description chosen by itself (the DOS one fits
+  // its DOS stub too), and the DOS one still there to choose in the list.
   const String pe = File(L"kov-copy.exe");
   ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), pe.c_str(), FALSE));
   main = StartOn(pe);
@@ -283,6 +285,18 @@ TEST_F(KovStructure, AZipAndKovExeShowTheirFields) {
   ASSERT_NE(tree, nullptr);
   box = ChildWindow(GetParent(tree), L"ComboBox");
   ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return chosen().rfind(L"executable/microsoft_pe", 0) == 0; })) << StringToUtf8(chosen());
+  LookAt(L"structure-pe-chosen", {main});
+  const auto dos = SendMessageW(box, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(L"executable/dos_mz"));
+  ASSERT_GT(dos, 0);
+  SendMessageW(box, CB_SETCURSEL, dos, 0);
+  SendMessageW(GetParent(box), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  EXPECT_TRUE(WaitUntil([&] { return chosen().rfind(L"executable/dos_mz", 0) == 0; })) << StringToUtf8(chosen());
+  // Its first row, header: the DOS header's 64 bytes.
+  FocusTree(main, tree);
+  Key(tree, VK_HOME);
+  EXPECT_TRUE(Selects(main, L"Block(h): 0-3F", L"Length(h): 40"));
+  // And the PE description chosen in the list again.
   const auto entry = SendMessageW(box, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(L"executable/microsoft_pe"));
   ASSERT_GT(entry, 0);
   SendMessageW(box, CB_SETCURSEL, entry, 0);

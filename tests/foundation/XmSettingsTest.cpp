@@ -15,6 +15,7 @@
 #include "foundation/XmApplication.h"
 #include "foundation/XmConfigStores.h"
 #include "foundation/XmStartupTools.h"
+#include "rtl/FreshProcess.h"
 
 namespace {
 
@@ -90,18 +91,26 @@ String ErrorOf(F f) {
   return L"(no error)";
 }
 
-// Declared first: runs before anything initialises the application.
+// The application is set up once in a process and never taken down: what
+// holds before that is checked in a process of its own.
+using rtltest::InAProcessOfItsOwn;
+
 TEST(XmApplication, UseBeforeInitializeFails) {
-  ASSERT_FALSE(TXmApplication::Initialized());
-  EXPECT_EQ(ErrorOf([] { TXmApplication::GetProductName(); }),
-            L"TXmApplication.Initialize has to be called before further methods are called or properties are queried.");
-  EXPECT_THROW(TXmApplication::GetInstanceName(), Exception);
+  InAProcessOfItsOwn([] {
+    ASSERT_FALSE(TXmApplication::Initialized());
+    EXPECT_EQ(ErrorOf([] { TXmApplication::GetProductName(); }),
+              L"TXmApplication.Initialize has to be called before further methods are called or properties are "
+              L"queried.");
+    EXPECT_THROW(TXmApplication::GetInstanceName(), Exception);
+  });
 }
 
 TEST(XmApplication, ReadsTheVersionBlock) {
-  EXPECT_THROW(TXmApplication::Initialize(L"73025671-91B6-473C-B0EE-6EAB6FD0E6DE", rkFinal), EConvertError);
-  EXPECT_THROW(TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DX}", rkFinal), EConvertError);
-  ASSERT_FALSE(TXmApplication::Initialized());
+  InAProcessOfItsOwn([] {
+    EXPECT_THROW(TXmApplication::Initialize(L"73025671-91B6-473C-B0EE-6EAB6FD0E6DE", rkFinal), EConvertError);
+    EXPECT_THROW(TXmApplication::Initialize(L"{73025671-91B6-473C-B0EE-6EAB6FD0E6DX}", rkFinal), EConvertError);
+    ASSERT_FALSE(TXmApplication::Initialized());
+  });
   TXmApplication::Initialize(kGuid, rkFinal);
   EXPECT_EQ(TXmApplication::GetCompanyName(), L"Kov Test & Co");
   EXPECT_EQ(TXmApplication::GetProductName(), L"KovSettingsTest");

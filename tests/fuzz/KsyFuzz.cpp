@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t fields = 0;
   TKsyWalkOptions walk;
   walk.MaxDepth = limits.MaxDepth;
+  walk.MaxFields = limits.MaxElements;
   KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
     const TKsyField& f = *item.Field;
     ++fields;

@@ -361,12 +361,10 @@ TEST(LoneDocument, AFileItCannotOpenLeavesItOnItsOwnSource) {
   EXPECT_EQ(doc->FileName, L"a.bin");
   EXPECT_EQ(doc->WriteRefusal, L"Access is denied.");
   EXPECT_EQ(DataOf(*doc), Counting(16));
-  // Without an opener, and for a kind without a file, nothing is switched.
+  // Without an opener nothing is switched.
   TDocument untitled;
   untitled.FileName = L"u";
   EXPECT_THROW(untitled.ReloadFromFile(L"a.bin"), EHexViewError);
-  doc->Kind = dkDisk;
-  EXPECT_THROW(doc->ReloadFromFile(L"b.bin"), EHexViewError);
 }
 
 TEST(LoneDocument, AtItsEndItsUnsavedEditsGoAndItsFileIsLetGoOf) {
@@ -433,10 +431,13 @@ TEST(LoneDocument, ItsCharacterSetIsTheEncodingItsViewsAndItsSearchesUse) {
 // ----- A process's memory -----
 
 // Three regions of a process from address 0, the middle one unreadable;
-// Grow adds a fourth.
+// Grow adds a fourth. `gone` is set when the stream lets go of it.
 class TThreeRegions : public TMemoryAccess {
  public:
-  explicit TThreeRegions(bool& grown) : grown_(grown) {}
+  explicit TThreeRegions(bool& grown, bool* gone = nullptr) : grown_(grown), gone_(gone) {}
+  ~TThreeRegions() override {
+    if (gone_) *gone_ = true;
+  }
   TProcessBitness Bitness() override { return pb64; }
   int64_t HighestApplicationAddress() override { return grown_ ? 0x3FFF : 0x2FFF; }
   bool Query(int64_t address, TRegionInfo& info) override {
@@ -458,6 +459,7 @@ class TThreeRegions : public TMemoryAccess {
 
  private:
   bool& grown_;
+  bool* gone_;
 };
 
 TEST(LoneDocument, AProcessDocumentOffersItsRegionsAndTakesThemAgainOnARefresh) {
@@ -482,6 +484,86 @@ TEST(LoneDocument, AProcessDocumentOffersItsRegionsAndTakesThemAgainOnARefresh) 
   // Other kinds have none.
   TDocument file;
   EXPECT_TRUE(file.MemoryRegions().empty());
+}
+
+// ----- Saved as another file -----
+
+TEST(LoneDocument, SwitchedToTheFileItWasSavedAsADocumentOfAnyKindBecomesADocumentOfThatFile) {
+  constexpr TEditAccess kFull = eaRead | eaWrite | eaResize;
+  struct TCase {
+    const char* What;
+    TDocumentKind Kind;
+    int32_t SectorSize;
+    TEditAccess Access;
+    const wchar_t* OldRefusal;  // why the old source was read-only
+    const wchar_t* NewRefusal;  // what the system says of writing the new file
+    TDocumentKind NewKind;
+    int32_t NewSectorSize;
+  } cases[] = {
+      {"a file", dkFile, 0, kFull, L"", L"", dkFile, 0},
+      {"a file opened read-only", dkFile, 0, eaRead, L"", L"", dkFile, 0},
+      {"a file the system refused to let us write", dkFile, 0, eaRead, L"Access is denied.", L"", dkFile, 0},
+      {"to a file the system refuses to let us write", dkFile, 0, kFull, L"", L"Access is denied.", dkFile, 0},
+      {"a disk image", dkDiskImage, 512, kFull, L"", L"", dkDiskImage, 512},
+      {"a disk", dkDisk, 2048, eaRead | eaWrite, L"", L"", dkDiskImage, 2048},
+      {"a disk opened read-only", dkDisk, 512, eaRead, L"", L"", dkDiskImage, 512},
+      {"a process's memory", dkProcessMemory, 0, eaRead | eaWrite, L"", L"", dkFile, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestFiles files;
+    files.Write(L"old.bin", Counting(16));
+    const std::weak_ptr<TBytes> oldFile = files.Shared(L"old.bin");
+    files.Write(L"new.bin", Counting(24, 50));
+    files.OnOpen = [&](TTestBase& stream) { stream.Refusal = c.NewRefusal; };
+    bool grown = false, processGone = false;
+    std::unique_ptr<TDocument> doc;
+    if (c.Kind == dkProcessMemory) {
+      doc = std::make_unique<TDocument>(files.Opener());
+      doc->SourceStream = new TForeignMemoryStream(77, std::make_unique<TThreeRegions>(grown, &processGone));
+      doc->AttachSource(c.Access);
+      doc->Title = L"target.exe (77)";
+    } else {
+      doc = files.Open(L"old.bin", c.Access);
+      if (c.Kind == dkDisk) {
+        doc->FileName.clear();
+        doc->Title = L"Hard disk 1";
+      }
+    }
+    doc->Kind = c.Kind;
+    doc->SectorSize = c.SectorSize;
+    doc->WriteRefusal = c.OldRefusal;
+    int told = 0;
+    doc->OnFileNameChanged = [&](TObject*) {
+      ++told;
+      // The window, told, finds the document as it is now.
+      EXPECT_EQ(doc->Kind, c.NewKind);
+      EXPECT_EQ(doc->Data()->GetSize(), 24);
+    };
+
+    doc->ReloadFromFile(L"new.bin");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(doc->Kind, c.NewKind);
+    EXPECT_EQ(doc->SectorSize, c.NewSectorSize);
+    EXPECT_EQ(doc->FileName, L"new.bin");
+    EXPECT_EQ(doc->DisplayName(), L"new.bin");
+    EXPECT_EQ(doc->Title, L"");
+    EXPECT_EQ(doc->WriteRefusal, c.NewRefusal);
+    EXPECT_EQ(doc->ReadOnly(), *c.NewRefusal != 0);
+    EXPECT_EQ(doc->Data()->Access(), *c.NewRefusal ? eaRead : kFull);
+    EXPECT_EQ(DataOf(*doc), Counting(24, 50));
+    EXPECT_FALSE(doc->Modified());
+    // The old source is let go of, as it was.
+    EXPECT_EQ(oldFile.use_count(), 1);
+    EXPECT_EQ(files.Read(L"old.bin"), Counting(16));
+    EXPECT_EQ(processGone, c.Kind == dkProcessMemory);
+    if (doc->ReadOnly()) continue;
+    // Its edits are saved into the new file, and nowhere else.
+    Insert(*doc, 24, {0xEE});
+    doc->Save();
+    EXPECT_EQ(files.Read(L"new.bin"), Inserted(Counting(24, 50), 24, {0xEE}));
+    EXPECT_EQ(files.Read(L"old.bin"), Counting(16));
+  }
 }
 
 }  // namespace

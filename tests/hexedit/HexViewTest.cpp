@@ -448,6 +448,83 @@ TEST_F(HexView, ReloadingSwitchesToTheNewFileAndLeavesTheOldOneAlone) {
   EXPECT_EQ(Main->Errors.size(), 1u);
 }
 
+// Switched to the file it was saved as, the window shows a document of that
+// file whatever it showed before: the file's icon on its tab, the file's
+// name, writable, and a disk's sectors still (a disk image now).
+TEST_F(HexView, SwitchedToTheFileItWasSavedAsTheWindowShowsADocumentOfThatFile) {
+  const String saved = Folder.Write(L"saved.bin", Bytes(1024, 9));
+  const String disk = Folder.Write(L"disk.bin", Bytes(2048));
+  // The tab's image as drawn: each kind's image is a colour of its own here.
+  auto tabColour = [&](TFormHexView* doc) {
+    TBitmap b(16, 16, pf32bit);
+    ImageList_Draw(Main->TabImages.Handle(), doc->TabIndex(), b.Canvas()->Handle(), 0, 0, ILD_NORMAL);
+    return PixelOf(&b, 8, 8);
+  };
+  const struct {
+    const char* What;
+    std::function<std::unique_ptr<TDocument>()> Open;
+    TColor Icon;
+    int SectorSize;
+  } cases[] = {
+      {"a process's memory", [] { return OpenProcessAsDocument(GetCurrentProcessId(), false, L"self"); }, clGreen, 0},
+      {"a disk opened read-only",
+       [&] {
+         // A file standing in for the disk: Wine reads no disk.
+         std::unique_ptr<TDocument> doc = OpenFileAsDocument(disk, true, LockErrorToErrorBox(*Main));
+         doc->Kind = dkDisk;
+         doc->SectorSize = 512;
+         doc->FileName.clear();
+         doc->Title = L"Hard disk 9";
+         return doc;
+       },
+       clRed, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFormHexView* doc = Main->Show(c.Open());
+    Settle();
+    ASSERT_EQ(tabColour(doc), ColorToRGB(c.Icon));
+    doc->Document->ReloadFromFile(saved);
+    Settle();
+    EXPECT_EQ(tabColour(doc), ColorToRGB(clBlue));
+    EXPECT_EQ(doc->Caption(), saved);
+    EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"saved.bin");
+    EXPECT_FALSE(doc->HexEdit->ReadOnly());
+    EXPECT_TRUE(doc->HexEdit->AllowStreamResize());
+    EXPECT_EQ(Main->Status[spReadOnly], L"");
+    EXPECT_EQ(doc->HexEdit->SectorSize() == 512, c.SectorSize == 512);
+    EXPECT_EQ(Main->DriveToolbar, c.SectorSize > 0);
+    EXPECT_EQ(DocumentData(doc), Bytes(1024, 9));
+    EXPECT_TRUE(Main->Errors.empty());
+    EXPECT_TRUE(CloseAndWait(doc));
+  }
+}
+
+// Switched to a file the system will not let us write, the document is
+// read-only and the message bar says why; switched on to one it may write,
+// it is writable and the bar has gone.
+TEST_F(HexView, SwitchedToAFileItMayNotWriteItSaysWhyAndToOneItMayItIsWritable) {
+  const String fixed = Folder.Write(L"fixed.bin", Bytes(16));
+  guitest::TImmutableFile immutable(fixed, Folder.File(L"shell-done"));
+  if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
+  String reason = SysErrorMessage(ERROR_ACCESS_DENIED);
+  if (reason.back() != L'.') reason += L'.';
+  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(8)));
+  doc->Document->ReloadFromFile(fixed);
+  Settle();
+  EXPECT_TRUE(doc->HexEdit->ReadOnly());
+  EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
+  EXPECT_TRUE(doc->MessageBarPanel->Visible());
+  EXPECT_EQ(doc->MessageBarMessageLabel->Caption(), Format(LoadStr(SOpenedReadOnlyRefused), {reason}));
+  doc->Document->ReloadFromFile(Folder.Write(L"b.bin", Bytes(8, 1)));
+  Settle();
+  EXPECT_FALSE(doc->HexEdit->ReadOnly());
+  EXPECT_EQ(Main->Status[spReadOnly], L"");
+  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  TypeHex(doc, L"41");
+  EXPECT_TRUE(doc->HexEdit->Modified());
+}
+
 TEST_F(HexView, ADocumentOpenedWhileAnotherWindowIsInFrontStaysBehind) {
   TFormHexView* first = Open(Folder.Write(L"a.bin", Bytes(16)));
   TForm dialog(Application);

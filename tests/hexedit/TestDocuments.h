@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,6 +33,9 @@ class TTestFiles {
   std::shared_ptr<TBytes> Shared(const String& name) const { return files_.at(name); }
   // A file whose opening is refused, as one another program holds.
   void Refuse(const String& name) { refused_.push_back(name); }
+  // Given each stream the opener makes, before a document has it: a test
+  // sets its faults or keeps it to look at.
+  std::function<void(TTestBase& stream)> OnOpen;
   // What a document is given to open files.
   TSourceOpener Opener() {
     return [this](const String& name) -> std::unique_ptr<TLockableStream> {
@@ -39,18 +43,19 @@ class TTestFiles {
       if (it == files_.end()) throw EFOpenError(L"No such file: " + name);
       auto stream = std::make_unique<TTestBase>(it->second);
       stream->RefuseRead = stream->RefuseWrite = std::find(refused_.begin(), refused_.end(), name) != refused_.end();
+      if (OnOpen) OnOpen(*stream);
       return stream;
     };
   }
   // A file document as the application opens one: the source locked while
   // the layer is made over it.
-  std::unique_ptr<TDocument> Open(const String& name) {
+  std::unique_ptr<TDocument> Open(const String& name, TEditAccess access = eaRead | eaWrite | eaResize) {
     auto doc = std::make_unique<TDocument>(Opener());
     auto* stream = new TTestBase(Shared(name));
     EXPECT_EQ(stream->LockAll(false, 0), lrGranted);
     doc->FileName = name;
     doc->SourceStream = stream;
-    doc->AttachSource(eaRead | eaWrite | eaResize);
+    doc->AttachSource(access);
     stream->Unlock();
     return doc;
   }

@@ -350,3 +350,60 @@ TEST(KsyCatalog, ListsFoldersAndChoosesByMagicThenExtension) {
   EXPECT_EQ("5", KsyTestFlatten(interp)["p.x"]);
   fs::remove_all(root);
 }
+
+TEST(KsyCatalog, OfTheDescriptionsThatFitTheMostSpecificIsChosen) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("kov-ksy-specific-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(root);
+  fs::create_directories(root / "executable");
+  auto write = [&](const fs::path& p, const char* text) { std::ofstream(p, std::ios::binary) << text; };
+  // A DOS program's header; a PE, whose DOS stub points to its own header;
+  // and a description built on the DOS one.
+  write(root / "executable" / "dos.ksy",
+        "meta: {id: dos, file-extension: [exe, ovl], endian: le}\n"
+        "seq:\n  - {id: header, type: header}\n"
+        "types:\n  header:\n    seq:\n"
+        "      - {id: magic, size: 2, type: str, encoding: ASCII, valid: {any-of: ['\"MZ\"', '\"ZM\"']}}\n"
+        "      - {id: pages, type: u2}\n");
+  write(root / "executable" / "pe.ksy",
+        "meta: {id: pe, file-extension: [exe, dll], endian: le}\n"
+        "seq:\n  - {id: mz, type: stub}\n"
+        "instances:\n  pe: {pos: mz.ofs_pe, type: pe_header}\n"
+        "types:\n  stub:\n    seq:\n      - {id: magic, contents: MZ}\n      - {id: data, size: 0x3a}\n"
+        "      - {id: ofs_pe, type: u4}\n"
+        "  pe_header:\n    seq:\n      - {id: signature, contents: [0x50, 0x45, 0, 0]}\n"
+        "      - {id: machine, type: u2}\n");
+  write(root / "executable" / "dos_plus.ksy",
+        "meta: {id: dos_plus, file-extension: ovl, imports: [dos]}\nseq:\n  - {id: dos, type: dos}\n");
+  TKsyCatalog catalog;
+  catalog.AddFolder(root.wstring());
+  const auto& e = catalog.Entries();
+  ASSERT_EQ(3u, e.size());
+  ASSERT_EQ("executable/dos", e[0].Path);
+  ASSERT_EQ("executable/dos_plus", e[1].Path);
+  ASSERT_EQ("executable/pe", e[2].Path);
+  EXPECT_EQ(std::vector<std::string>{"executable/dos"}, e[1].Imports);
+
+  // "MZ", 0x3a bytes, the PE header's offset 0x40, then "PE\0\0" and 0x8664.
+  std::string dos = "MZ" + std::string(0x3e, '\0');
+  std::string pe = dos;
+  pe[0x3c] = 0x40;
+  pe += std::string("PE\0\0\x64\x86", 6);
+  const struct {
+    const wchar_t* Name;
+    std::string Bytes;
+    int Entry;
+  } cases[] = {
+      {L"prog.exe", pe, 2},                 // the PE's checks read to 0x44, the DOS one's to 2
+      {L"PROG.DLL", pe, 2},
+      {L"old.exe", dos, 0},                 // the PE's own header is not there
+      {L"cut.exe", pe.substr(0, 0x42), 0},  // nor whole
+      {L"game.ovl", dos, 1},                // the same checks: the one that imports the other
+      {L"game.bin", dos, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Name));
+    EXPECT_EQ(c.Entry, catalog.Match(c.Name, c.Bytes));
+  }
+  fs::remove_all(root);
+}

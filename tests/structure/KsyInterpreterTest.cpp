@@ -8,6 +8,7 @@
 
 #include "KsyTestSupport.h"
 #include "structure/KsyEncodings.h"
+#include "structure/KsyFieldTree.h"
 
 namespace {
 
@@ -832,6 +833,219 @@ seq:
   EXPECT_EQ("65", present["after"]);
 }
 
+TEST(KsyInterpreter, UnsignedSixtyFourBitValuesStayUnsignedThroughArithmetic) {
+  // acc = 0xF000000000000006 = 17293822569102704646, above the signed range.
+  const std::string head = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: acc, type: u8}
+instances:
+  v:
+    value: ")";
+  const std::string bytes = B({0x06, 0, 0, 0, 0, 0, 0, 0xf0});
+  const struct {
+    const char* Expr;
+    const char* Value;
+  } cases[] = {
+      {"(0x8000_0000_0000_0000 + 3).as<u8>", "9223372036854775811"},
+      {"acc / 2", "8646911284551352323"},
+      {"acc + 1", "17293822569102704647"},
+      {"acc - 1", "17293822569102704645"},
+      {"acc * 1", "17293822569102704646"},
+      {"acc - acc - 1", "-1"},  // exact, not wrapped to 2^64 - 1
+      {"acc % 10", "6"},
+      {"acc & 0xff", "6"},
+      {"acc >> 60", "15"},
+      {"1 << 63", "9223372036854775808"},
+      {"-(0x8000_0000_0000_0000)", "-9223372036854775808"},
+      {"0x8000_0000_0000_0000 > 0x7fff_ffff_ffff_ffff", "true"},
+      {"acc.to_s", "17293822569102704646"},
+      {"0xffff_ffff_ffff_ffff + 2", "1"},  // past the greatest u8 it wraps
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expr);
+    const auto r = KsyTestParse(head + c.Expr + "\"\n", bytes);
+    EXPECT_EQ("", r.RootError);
+    EXPECT_EQ(c.Value, r["v"]);
+  }
+
+  // A variable-length integer summed in a u8 accumulator: groups of 7 bits,
+  // 3 in the first and 1 in the tenth, 2^63 + 3 in all.
+  const auto vlq = KsyTestParse(R"(
+meta: {id: vlq, bit-endian: be}
+seq:
+  - id: groups
+    type: 'group(_index != 0 ? groups[_index - 1].interm : 0, _index != 0 ? groups[_index - 1].multiplier * 128 : 1)'
+    repeat: until
+    repeat-until: not _.has_next
+types:
+  group:
+    params:
+      - {id: prev, type: u8}
+      - {id: multiplier, type: u8}
+    seq:
+      - {id: has_next, type: b1}
+      - {id: value, type: b7}
+    instances:
+      interm: {value: (prev + value * multiplier).as<u8>}
+instances:
+  value: {value: groups.last.interm}
+)",
+                                B({0x83, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01}));
+  EXPECT_EQ("", vlq.RootError);
+  EXPECT_EQ("9223372036854775811", vlq["value"]);
+}
+
+TEST(KsyInterpreter, AStreamsPositionAfterTheParseIsWhereTheParseLeftIt) {
+  // len 3, body (its own stream of 3 bytes; inner reads one), pair (2 bytes
+  // in the root's stream), pad (as long as the position then, less 4), and
+  // one byte after the fields: 0x99 at 8.
+  const auto r = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: len, type: u1}
+  - {id: body, size: len, type: inner}
+  - {id: pair, type: two}
+  - {id: pad, size: _io.pos - 4}
+instances:
+  here: {value: _io.pos}
+  after: {pos: here, type: u1}
+types:
+  inner:
+    seq:
+      - {id: a, type: u1}
+    instances:
+      here: {value: _io.pos}
+  two:
+    seq:
+      - {id: x, type: u1}
+      - {id: y, type: u1}
+    instances:
+      here: {value: _io.pos}
+)",
+                              B({3, 0xaa, 0xbb, 0xcc, 0x11, 0x22, 0, 0, 0x99}));
+  EXPECT_EQ("", r.RootError);
+  const struct {
+    const char* Path;
+    const char* Value;
+  } cases[] = {
+      {"pad", "0000"},     // read at 6: the position of the read under way
+      {"here", "8"},       // the root's fields end at 8
+      {"after", "153"},    // so the byte read there is 0x99
+      {"body.here", "1"},  // body's own stream, after its one byte
+      {"pair.here", "8"},  // pair shares the root's stream
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(c.Value, r[c.Path]);
+  }
+  EXPECT_EQ(8, r.Fields.at("after").Start);
+}
+
+TEST(KsyInterpreter, AFailureMarksEveryStructOnThePathToIt) {
+  // box's 3 bytes hold one u2 of its `repeat: eos` items and a byte of the
+  // next; tail, at 2, wants 4 bytes and finds 2.
+  const std::string ksy = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: head, type: u1}
+  - {id: box, size: 3, type: box}
+instances:
+  tail: {pos: 2, type: pair}
+types:
+  box:
+    seq:
+      - {id: items, type: u2, repeat: eos}
+  pair:
+    seq:
+      - {id: a, type: u2}
+      - {id: b, type: u2}
+)";
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", ksy);
+  {
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({7, 1, 2, 3})));
+    TKsyFieldTree tree(interp);
+    std::vector<TKsyRow> top = tree.Children(nullptr);
+    ASSERT_EQ(3u, top.size());  // head, box, tail
+    std::vector<TKsyRow> inBox = tree.Children(&top[1]);
+    ASSERT_EQ(1u, inBox.size());
+    std::vector<TKsyRow> items = tree.Children(&inBox[0]);  // reads the array: its second element fails
+    ASSERT_EQ(2u, items.size());
+    TKsyStruct* box = top[1].Field->Value.StructRef.get();
+    EXPECT_TRUE(box->Failed);
+    EXPECT_NE(String::npos, box->Error.find(L"box.items[1]")) << StringToUtf8(box->Error);
+    EXPECT_TRUE(interp.Root()->Failed);
+    EXPECT_EQ(box->Error, interp.Root()->Error);
+    EXPECT_TRUE(tree.Texts(top[1], false).Failed);
+    // The good parts stay: head and the first item.
+    EXPECT_FALSE(tree.Texts(top[0], false).Failed);
+    EXPECT_EQ(L"7 (0x7)", tree.Texts(top[0], false).Value);
+    EXPECT_EQ(L"513 (0x201)", tree.Texts(items[0], false).Value);
+  }
+  {
+    // The instance's struct fails when its row is shown: the root is marked.
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({7, 1, 2, 3})));
+    TKsyFieldTree tree(interp);
+    std::vector<TKsyRow> top = tree.Children(nullptr);
+    ASSERT_EQ(3u, top.size());
+    EXPECT_TRUE(tree.Texts(top[2], false).Failed);
+    EXPECT_TRUE(interp.Root()->Failed);
+    EXPECT_NE(String::npos, interp.Root()->Error.find(L"tail.b")) << StringToUtf8(interp.Root()->Error);
+    EXPECT_FALSE(top[1].Field->Value.StructRef->Failed);  // box is not on its path
+  }
+  // The walk of the whole file: both failures, and the root failed.
+  const auto r = KsyTestParse(ksy, B({7, 1, 2, 3}));
+  EXPECT_NE("", r.RootError);
+  EXPECT_EQ("7", r["head"]);
+  EXPECT_EQ("513", r["box.items[0]"]);
+  EXPECT_EQ("770", r["tail.a"]);  // 0x0302
+}
+
+TEST(KsyInterpreter, AFailedArraysGoodElementsAreReadAfterwards) {
+  // Three items of a u1 and a u2: the third finds only its u1 (12); `after`
+  // is never reached.
+  const auto r = KsyTestParse(R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: count, type: u1}
+  - {id: items, type: item, repeat: expr, repeat-expr: count}
+  - {id: after, type: u1}
+instances:
+  first_v: {value: '_root.items[0].v'}
+  second_w: {value: '_root.items[1].w'}
+  third_v: {value: 'items[2].v'}
+  how_many: {value: items.size}
+  later: {value: after}
+types:
+  item:
+    seq:
+      - {id: v, type: u1}
+      - {id: w, type: u2}
+)",
+                              B({3, 10, 1, 0, 11, 2, 0, 12}));
+  EXPECT_NE("", r.RootError);
+  const struct {
+    const char* Path;
+    const char* Value;
+  } cases[] = {
+      {"first_v", "10"},
+      {"second_w", "2"},
+      {"third_v", "12"},
+      {"how_many", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_TRUE(r.Has(c.Path));
+    EXPECT_FALSE(r.Fields.at(c.Path).Failed);
+    EXPECT_EQ(c.Value, r[c.Path]);
+  }
+  // What comes after the failed array is still not read.
+  ASSERT_TRUE(r.Has("later"));
+  EXPECT_TRUE(r.Fields.at("later").Failed);
+  EXPECT_FALSE(r.Has("after"));
+}
+
 TEST(KsyWalk, DataLeadingRoundInACircleOrDownWithoutEndStopsWithANote) {
   // A directory at 0 whose entries "." and ".." are itself, and one child at
   // 4 whose ".." is the first: each is walked once.
@@ -901,6 +1115,51 @@ types:
   EXPECT_EQ("deeper.deeper.deeper.deeper.deeper.deeper", last);
   EXPECT_EQ("the walk stops here: nested deeper than 5", note);
   EXPECT_EQ(12u, fields);  // x and deeper at each of six levels
+}
+
+TEST(KsyWalk, ManyPathsToTheSameStructsEndAfterABoundWithANote) {
+  // The node at n holds n and points twice at the node at n - 1: no circle,
+  // but 2^n paths down to the first node (2^40 from the last of 40 bytes).
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("dag", R"(
+meta: {id: dag}
+instances:
+  top: {pos: _io.size - 1, type: node}
+types:
+  node:
+    seq:
+      - {id: here, type: u1}
+    instances:
+      left: {pos: here - 1, type: node, if: here > 0}
+      right: {pos: here - 1, type: node, if: here > 0}
+)");
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += static_cast<char>(i);
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(bytes));
+  int64_t fields = 0, notes = 0;
+  std::string last, note;
+  TKsyWalkOptions options;
+  options.MaxFields = 1000;
+  KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
+    ++fields;
+    last = item.Path;
+    note = item.Note;
+    notes += !item.Note.empty();
+  }, options);
+  EXPECT_EQ(1000, fields);
+  EXPECT_EQ(1, notes);
+  EXPECT_EQ("the walk ends here: 1000 fields visited", note) << last;
+
+  // A walk within the bound has no such note: of 4 bytes, top and the 29
+  // fields of the node at 3 (each node: here, and left and right with theirs).
+  TKsyInterpreter small(*d, std::make_shared<TKsyMemorySource>(bytes.substr(0, 4)));
+  fields = notes = 0;
+  KsyWalkStruct(*small.Root(), [&](const TKsyWalkItem& item) {
+    ++fields;
+    notes += !item.Note.empty();
+  }, options);
+  EXPECT_EQ(30, fields);
+  EXPECT_EQ(0, notes);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 // differential test, the fuzz target and the benchmark.
 //
 // Instances may point anywhere, so data can lead a walk round in a circle
-// (a directory's entry for itself or for its parent) or down without end.
-// The walk does not go into a struct that lies where one of the structs it
-// is inside lies (the same type over the same bytes), nor deeper than a
-// bound; the field is visited with a note that says which.
+// (a directory's entry for itself or for its parent), down without end, or
+// to the same structs along ever more paths (each node pointing to two
+// earlier ones doubles the paths at every level). The walk does not go into
+// a struct that lies where one of the structs it is inside lies (the same
+// type over the same bytes), nor deeper than a bound, and it ends after a
+// number of fields; the last field visited has a note that says which.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -24,6 +26,9 @@ struct TKsyWalkItem {
 
 struct TKsyWalkOptions {
   int MaxDepth = 200;  // structs and arrays inside each other
+  // Fields visited in all; -1: 100,000 and 16 for each byte of the file:
+  // more than the fields a file of bits holds, and a moment's work.
+  int64_t MaxFields = -1;
   // Instances left out, not even evaluated (the benchmark's symbol table).
   std::function<bool(const TKsyAttr& instance)> SkipInstance;
 };
@@ -33,17 +38,25 @@ class TKsyWalker {
   TKsyWalker(std::function<void(const TKsyWalkItem&)> visit, TKsyWalkOptions options)
       : visit_(std::move(visit)), options_(std::move(options)) {}
 
+  void Root(TKsyStruct& root) {
+    if (options_.MaxFields < 0) options_.MaxFields = 100'000 + 16 * (root.Io ? root.Io->Size() : 0);
+    places_.push_back({PlaceOf(root), ""});
+    Struct(root, "", 0);
+    places_.pop_back();
+  }
+
+ private:
   void Struct(TKsyStruct& s, const std::string& prefix, int depth) {
     try {
       s.ParseSeq(true);
     } catch (const EKsyParseError&) {
     }
     // The seq vector does not change below: nothing here reads more seq fields.
-    for (size_t i = 0; i < s.SeqFields().size(); ++i) {
+    for (size_t i = 0; i < s.SeqFields().size() && !ended_; ++i) {
       TKsyField& f = *s.SeqFields()[i];
       if (f.Present) Field(f, prefix + f.Name, depth);
     }
-    for (size_t i = 0; i < s.Type->Instances.size(); ++i) {
+    for (size_t i = 0; i < s.Type->Instances.size() && !ended_; ++i) {
       if (options_.SkipInstance && options_.SkipInstance(s.Type->Instances[i])) continue;
       TKsyField* f = nullptr;
       try {
@@ -55,13 +68,6 @@ class TKsyWalker {
     }
   }
 
-  void Root(TKsyStruct& root) {
-    places_.push_back({PlaceOf(root), ""});
-    Struct(root, "", 0);
-    places_.pop_back();
-  }
-
- private:
   // A struct's type, its parameters and its bytes: its stream's window in
   // the source and its start there.
   struct TPlace {
@@ -103,7 +109,10 @@ class TKsyWalker {
     const bool nested = (f.IsStruct() && f.Value.StructRef) || (f.IsArray() && f.Value.ArrayRef);
     std::string note;
     TPlace place;
-    if (nested && depth >= options_.MaxDepth) {
+    if (++visited_ >= options_.MaxFields) {
+      note = "the walk ends here: " + std::to_string(visited_) + " fields visited";
+      ended_ = true;
+    } else if (nested && depth >= options_.MaxDepth) {
       note = "the walk stops here: nested deeper than " + std::to_string(options_.MaxDepth);
     } else if (f.IsStruct() && f.Value.StructRef) {
       place = PlaceOf(*f.Value.StructRef);
@@ -120,13 +129,16 @@ class TKsyWalker {
       places_.pop_back();
     } else if (f.IsArray() && f.Value.ArrayRef) {
       auto& items = f.Value.ArrayRef->Items;
-      for (size_t i = 0; i < items.size(); ++i) Field(*items[i], path + "[" + std::to_string(i) + "]", depth + 1);
+      for (size_t i = 0; i < items.size() && !ended_; ++i)
+        Field(*items[i], path + "[" + std::to_string(i) + "]", depth + 1);
     }
   }
 
   std::function<void(const TKsyWalkItem&)> visit_;
   TKsyWalkOptions options_;
   std::vector<TOpen> places_;  // the structs the walk is inside, the root first
+  int64_t visited_ = 0;
+  bool ended_ = false;  // MaxFields reached: nothing more is visited
 };
 
 inline void KsyWalkStruct(TKsyStruct& root, const std::function<void(const TKsyWalkItem&)>& visit,

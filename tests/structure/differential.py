@@ -76,10 +76,12 @@ def compare(mine, ref, ref_error):
     ref_failed = [p for p, r in ref.items() if 'err' in r]
     mine_failed = [p for p, m in mine.items() if 'err' in m]
     walk_stopped = [p for p, m in mine.items() if 'note' in m]
+    # The walk ends after a number of fields, wherever it is then.
+    walk_ended = next((p for p in walk_stopped if mine[p]['note'].startswith('the walk ends')), None)
     for p in sorted(set(mine) | set(ref)):
         m, r = mine.get(p), ref.get(p)
         if m is None:
-            stop = next((q for q in walk_stopped if under(q, p)), None)
+            stop = next((q for q in walk_stopped if under(q, p)), walk_ended)
             failed_at = next((q for q in mine_failed if under(q, p)), None)
             if stop:
                 notes.append(f'{p}: not walked ({mine[stop]["note"]})')
@@ -169,7 +171,16 @@ def main():
         r_fields, r_error = load(ref_out)
         problems, notes = compare(m_fields, r_fields, r_error)
         if m_error is not None and r_error is None:
-            problems.append(f'parse error: {m_error!r} / reference {r_error!r}')
+            # The interpreter marks the root failed when any part of the file
+            # failed, an instance too; the reference names an instance's error
+            # on that instance alone.
+            m_failed = [p for p, m in m_fields.items() if 'err' in m]
+            r_failed = [p for p, r in r_fields.items() if 'err' in r]
+            if any(under(q, p) or under(p, q) for p in m_failed for q in r_failed):
+                notes.append(f'the interpreter marks the root failed ({m_error!r}); the reference names the error '
+                             'on an instance')
+            else:
+                problems.append(f'parse error: {m_error!r} / reference {r_error!r}')
         elif r_error is not None and m_error is None:
             # The reference abandons the whole parse at an error anywhere in
             # the seq; the interpreter names it on the field that failed.

@@ -4,15 +4,21 @@
 #include <memory>
 
 #include "gui/Forms.h"
+#include "rtl/FreshProcess.h"
 #include "tree/LazyTreesResources.h"
 #include "tree/LazyTreesWindow.h"
 
 namespace {
 
 TEST(Resources, SetUpOnceForAllTrees) {
+  // The first tree of a process loads the strips (an earlier test may have
+  // been that tree here).
+  rtltest::InAProcessOfItsOwn([] {
+    InitializeTreeViewGlobals();
+    EXPECT_EQ(SharedImageStripLoads(), 7);
+  });
   InitializeTreeViewGlobals();
   int loads = SharedImageStripLoads();
-  EXPECT_EQ(loads, 7);
   ASSERT_NE(CheckImagesLight, nullptr);
   for (TImageList* list : {CheckImagesLight, CheckImagesDark, TickImagesLight, TickImagesDark, CheckImagesFlat,
                            CheckImagesXP})

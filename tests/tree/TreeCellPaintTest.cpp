@@ -279,25 +279,45 @@ TEST_F(CellPaint, APaintCoversTheUpdateRectangleOnlyAndAnEmptyOneNothing) {
 
 // Painting a part of the window gives the pixels the whole window has
 // there: rows, column colours, grid lines and the room below the rows,
-// with a picture tiled or fixed behind them.
+// with a picture tiled or fixed behind them, and an empty tree's message.
 TEST_F(CellPaint, APartOfTheWindowPaintsAsTheWholeWindowDoesThere) {
   AddColumns({90, 120, 100});
   tree_->Header().Columns()[1].SetColor(clYellow);
   tree_->Header().Columns()[1].SetOptions(tree_->Header().Columns()[1].Options() - coParentColor);
   tree_->TreeOptions().SetPaintOptions(Core().PaintOptions() + toShowHorzGridLines + toShowVertGridLines +
                                        toFullVertGridLines);
-  tree_->SetRootNodeCount(6);
-  tree_->SetSelected(Core().GetFirst(), true);
   tree_->Background.SetSize(13, 7);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 13; ++x) SetPixelV(tree_->Background.Canvas()->Handle(), x, y, RGB(x * 19, y * 36, 90));
-  const RECT parts[] = {{37, 5, 211, 3 * Row() + 4}, {101, 4 * Row() + 3, 260, 9 * Row()}, {5, 7 * Row(), 333, 300}};
-  for (TLTPaintOptions extra : {TLTPaintOptions{}, TLTPaintOptions{toShowBackground},
-                                TLTPaintOptions{toShowBackground, toStaticBackground}}) {
-    tree_->TreeOptions().SetPaintOptions((Core().PaintOptions() - toShowBackground - toStaticBackground) + extra);
+  struct Case {
+    uint32_t rows;
+    TLTPaintOptions extra;
+    const wchar_t* message;  // shown only while the tree is empty
+  };
+  const Case cases[] = {
+      {6, {}, L""},
+      {6, {toShowBackground}, L""},
+      {6, {toShowBackground, toStaticBackground}, L""},
+      // Wrapped to several lines, so that the parts cut through it.
+      {0, {}, L"Nothing is listed here yet: the list fills as soon as the search finds something. "
+              L"Until then this message stands where the rows would be."},
+  };
+  // The last starts an odd number of pixels below the last row.
+  const RECT parts[] = {{37, 5, 211, 3 * Row() + 4}, {101, 4 * Row() + 3, 260, 9 * Row()}, {5, 7 * Row(), 333, 300},
+                        {5, 6 * Row() + 3, 333, 300}};
+  for (const Case& c : cases) {
+    tree_->SetRootNodeCount(0);
+    tree_->SetRootNodeCount(c.rows);
+    if (c.rows > 0) tree_->SetSelected(Core().GetFirst(), true);
+    tree_->SetEmptyListMessage(c.message);
+    tree_->TreeOptions().SetPaintOptions((Core().PaintOptions() - toShowBackground - toStaticBackground) + c.extra);
     auto whole = Painted();
+    if (c.rows == 0) {
+      ASSERT_GT(Count(whole.get(), {0, 0, 400, 60}, ColorToRGB(clGrayText)), 0);
+    }
     for (const RECT& p : parts) {
-      SCOPED_TRACE(std::to_string(extra.Bits()) + " at " + std::to_string(p.left) + "," + std::to_string(p.top));
+      SCOPED_TRACE(std::to_string(c.rows) + " rows, options " + std::to_string(c.extra.Bits()) + " at " +
+                   std::to_string(p.left) + "," + std::to_string(p.top));
       RECT client;
       GetClientRect(W(), &client);
       TBitmap part(client.right, client.bottom, pf32bit);

@@ -38,6 +38,15 @@ class TreeMouse : public TreeOnForm {
     return {x, RowY(row)};
   }
   void Send(UINT msg, POINT p, WPARAM keys = 0) { SendMessageW(W(), msg, keys, MAKELPARAM(p.x, p.y)); }
+  // The mouse at a client point (the tree follows it when it scrolls).
+  bool CursorAt(POINT p) {
+    ClientToScreen(W(), &p);
+    SetCursorPos(p.x, p.y);
+    return WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == p.x && c.y == p.y;
+    }, 1000);
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -353,6 +362,8 @@ TEST_F(TreeMouse, ScrollingMovesTheBitsRightOfFixedColumnsAndAPictureRepaintsAll
   tree_->Header().Columns()[0].SetOptions(tree_->Header().Columns()[0].Options() + coFixed);
   Columns(3, 300);
   tree_->SetRootNodeCount(50);
+  // Away from the rows: a row under the mouse would repaint as the hot one.
+  ASSERT_TRUE(CursorAt({tree_->ClientWidth() + 40, tree_->ClientHeight() + 40}));
   UpdateWindow(W());
   tree_->SetOffsetX(-30);
   RECT update{};
@@ -380,13 +391,7 @@ TEST_F(TreeMouse, ScrollingReportsItsDeltasAndTracksTheNodeUnderTheMouse) {
   tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
   std::vector<std::pair<int64_t, int64_t>> deltas;
   tree_->OnScroll = [&](TBaseLazyTree*, int64_t dx, int64_t dy) { deltas.emplace_back(dx, dy); };
-  POINT s{50, RowY(2)};
-  ClientToScreen(W(), &s);
-  SetCursorPos(s.x, s.y);
-  ASSERT_TRUE(WaitFor([&] {
-    POINT c;
-    return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
-  }, 1000));
+  ASSERT_TRUE(CursorAt({50, RowY(2)}));
   Send(WM_MOUSEMOVE, {50, RowY(2)});
   ASSERT_EQ(Core().CurrentHotNode(), Core().GetNodeAt(0, RowY(2)));
   tree_->SetOffsetY(-3 * Row());
