@@ -117,8 +117,8 @@ TFormMain::TFormMain(TComponent* owner)
                        [this](const String& name, int32_t sectorSize, bool readOnly) {
                          OpenMessages.PostOpenDiskImage(name, sectorSize, readOnly);
                        }}),
-      panels_(std::make_unique<TMainPanels>(*this, destroying_)),
-      toolbars_(std::make_unique<TMainToolbars>(*this)) {
+      toolbars_(std::make_unique<TMainToolbars>(*this)),
+      panels_(std::make_unique<TMainPanels>(*this, destroying_)) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.

@@ -315,6 +315,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The panels in their docks, then their stored places and sizes; the
   // toolbar menu lists them.
   void CreatePanels();
+  // Declared, and so made, after toolbars_ (the panels dock in its docks and
+  // list themselves in its toolbar menu) and destroyed before it, the order
+  // ~TFormMain frees their contents in.
   std::unique_ptr<TMainPanels> panels_;
 
   // ----- Search commands and the results panel's sheets (MainFormSearch.cpp) -----

@@ -90,7 +90,9 @@ TEST_F(DocumentFiles, OneFileIsOneFileUnderEveryName) {
   EXPECT_TRUE(IsSameFile(f, UpperCase(f)));
   EXPECT_TRUE(IsSameFile(f, Folder.Path + L"sub\\..\\.\\data.bin"));
   wchar_t shortName[MAX_PATH] = {};
-  if (GetShortPathNameW(f.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(IsSameFile(f, shortName)) << shortName;
+  if (GetShortPathNameW(f.c_str(), shortName, MAX_PATH)) {
+    EXPECT_TRUE(IsSameFile(f, shortName)) << shortName;
+  }
   EXPECT_FALSE(IsSameFile(f, other));
   EXPECT_FALSE(IsSameFile(f, Folder.Path));
   // Names of missing files compare as full names.

@@ -375,7 +375,9 @@ TEST_F(MainWindow, AStorageFailureThatPassesOnLeavesNothingNamingTheWindow) {
   EXPECT_EQ(FormMain, nullptr);
   // The find and replace dialogs name no registry outside a command.
   for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
-    if (f) EXPECT_EQ(f->Documents(), nullptr);
+    if (f) {
+      EXPECT_EQ(f->Documents(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
@@ -408,7 +410,9 @@ TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
   EXPECT_EQ(FormMain, nullptr);
   // The find and replace dialogs name no registry outside a command.
   for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
-    if (f) EXPECT_EQ(f->Documents(), nullptr);
+    if (f) {
+      EXPECT_EQ(f->Documents(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
@@ -466,7 +470,9 @@ TEST_F(MainWindow, EveryCommandRunsItsTableEntryAndOnlyTheRuleEnablesIt) {
     EXPECT_TRUE(static_cast<bool>(Main->Action(info.Id)->OnExecute));
     EXPECT_NE(TFormMain::CommandHandlers()[static_cast<size_t>(info.Id)], nullptr);
     EXPECT_EQ(TFormMain::CommandIsNotYetBuilt(info.Id), CommandHasNoHandler(info.Id));
-    if (CommandHasNoHandler(info.Id)) EXPECT_FALSE(Main->Action(info.Id)->Enabled());
+    if (CommandHasNoHandler(info.Id)) {
+      EXPECT_FALSE(Main->Action(info.Id)->Enabled());
+    }
   }
   // An action runs its entry: the lock command turns the lock over.
   const bool locked = Main->Settings.ToolbarsLocked;

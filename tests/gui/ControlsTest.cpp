@@ -458,7 +458,7 @@ TEST(Control, WheelNotchesReachTheDownAndUpEvents) {
   };
   e->OnMouseWheelDown = log(L"down");
   e->OnMouseWheelUp = log(L"up");
-  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -2 * WHEEL_DELTA), 0);
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
   SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
   EXPECT_EQ(events, (std::vector<String>{L"down+ctrl", L"down+ctrl"}));
   SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
