@@ -25,6 +25,7 @@
 #include "gui/ExtCtrls.h"
 #include "hexedit/DocumentWindowRoles.h"
 
+class TToolsHost;
 class TDataTypeConverter;
 class TTabSheet;
 
@@ -288,6 +289,11 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   std::unique_ptr<TMainToolbars> toolbars_;
 
   // ----- Tools: checksums, compare, statistics, file tools, export, import -----
+ public:
+  // The host handed to every tool (made with the window, freed with it).
+  TToolsHost& Tools();
+
+ private:
   class TMainWindowTools;
   class TCommandPopupMenu;
   void CreateToolsParts();

@@ -121,9 +121,9 @@ struct TFormMain::TCommandBindings {
       {{FileExportAsRawData1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::RawData); }},
       {{FileExportAsHexValues1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::HexValues); }},
       {{FileExportAsDecodedText1}, [](M& m, TCommand) { m.RunExportPlain(TPlainExport::DecodedText); }},
-      {{FileOpConcat1}, [](M&, TCommand) { ExecuteConcat(); }},
-      {{FileOpSplit1}, [](M&, TCommand) { ExecuteSplitFile(); }},
-      {{FileOpShredder1}, [](M&, TCommand) { ExecuteSafeDeletion(); }},
+      {{FileOpConcat1}, [](M& m, TCommand) { ExecuteConcat(m.Tools()); }},
+      {{FileOpSplit1}, [](M& m, TCommand) { ExecuteSplitFile(m.Tools()); }},
+      {{FileOpShredder1}, [](M& m, TCommand) { ExecuteSafeDeletion(m.Tools()); }},
     });
   }
 
@@ -175,7 +175,7 @@ struct TFormMain::TCommandBindings {
       {{SearchFindAgain1}, RunSearch<ExecuteSearchFindAgain, false>},
       {{SearchFindAgainReversed1}, RunSearch<ExecuteSearchFindAgain, true>},
       {{SearchReplace1}, RunSearch<ExecuteSearchReplace>},
-      {{CompareFiles1}, [](M&, TCommand) { GetFormCompare()->ShowModal(); }},
+      {{CompareFiles1}, [](M& m, TCommand) { GetFormCompare(m.Tools())->ShowModal(); }},
       {{CompareNextDiff1}, [](M& m, TCommand) { m.GotoDifference(false); }},
       {{ComparePrevDiff1}, [](M& m, TCommand) { m.GotoDifference(true); }},
     });
@@ -219,7 +219,7 @@ struct TFormMain::TCommandBindings {
       {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
       {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
-      {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles()); }},
+      {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles(), m.Tools()); }},
       {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
       {{ChecksumCopy1, ChecksumCopyDetailed1, ChecksumDelete1}, [](M& m, TCommand c) { m.RunChecksumListCommand(c); }},

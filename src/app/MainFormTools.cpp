@@ -42,14 +42,11 @@ class TFormMain::TCommandPopupMenu : public TCustomPopupMenu {
 
 // A document opened while the compare dialog is in front is opened from
 // it: it comes to the front like one opened from the main window.
-HWND TFormMain::CompareFormHandle() { return GetFormCompare()->Handle(); }
+HWND TFormMain::CompareFormHandle() { return GetFormCompare(Tools())->Handle(); }
 
 class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
  public:
-  explicit TMainWindowTools(TFormMain* main) : TComponent(main), main_(main) { SetToolsHost(this); }
-  ~TMainWindowTools() override {
-    if (ToolsHost() == this) SetToolsHost(nullptr);
-  }
+  explicit TMainWindowTools(TFormMain* main) : TComponent(main), main_(main) {}
 
   // ----- TToolsHost -----
   std::vector<TDocument*> Documents() override {
@@ -135,7 +132,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     checksumSheet->SetName(L"TabSheetChecksums");
     checksumSheet->SetPageControl(pages);
     checksumSheet->SetCaption(LoadStr(SResultsChecksumPage));
-    checksums_ = new TChecksumPanel(main_, checksumSheet);
+    checksums_ = new TChecksumPanel(main_, checksumSheet, *this);
     checksums_->SetAlign(alClient);
     checksums_->ListViewChecksums->SetPopupMenu(new TCommandPopupMenu(
         main_, std::vector<TCommand>(ChecksumMenuCommands.begin(), ChecksumMenuCommands.end())));
@@ -158,7 +155,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
 
   TExportCommands* Export() {
-    if (!export_) export_ = new TExportCommands(main_);
+    if (!export_) export_ = new TExportCommands(main_, *this);
     return export_;
   }
 
@@ -176,6 +173,8 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
 };
 
 void TFormMain::CreateToolsParts() { tools_ = new TMainWindowTools(this); }
+
+TToolsHost& TFormMain::Tools() { return *tools_; }
 
 void TFormMain::RunAnalyseChecksum() {
   if (tools_->Checksums()->AnalyseChecksum()) tools_->ShowResults(panels_->TabSheetChecksums);

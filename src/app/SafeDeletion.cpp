@@ -31,7 +31,7 @@ TFormSafeDeletion::~TFormSafeDeletion() { ForgetDialog(this); }
 
 TModalResult TFormSafeDeletion::ShowModal() {
   FileDialogDeleteFile->FileName.clear();
-  HWND owner = ToolsHost() && ToolsHost()->MainForm() ? ToolsHost()->MainForm()->Handle() : nullptr;
+  HWND owner = Host().MainForm() ? Host().MainForm()->Handle() : nullptr;
   if (!FileDialogDeleteFile->Execute(owner)) return mrCancel;
   Files.clear();
   for (int i = 0; i < FileDialogDeleteFile->Files.Count(); ++i) Files.push_back(FileDialogDeleteFile->Files[i]);
@@ -70,13 +70,13 @@ void TFormSafeDeletion::Wipe(TToolFileSystem* fs) {
   if (ShowMessageBox(Format(LoadStr(SWipeConfirm), {list.substr(2)}), Caption(),
                      MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
     return;
-  TToolsHost* host = ToolsHost();
-  if (host && HasDocumentsOfFiles(files)) {
+  TToolsHost& host = Host();
+  if (HasDocumentsOfFiles(host, files)) {
     if (ShowMessageBox(LoadStr(SWipeFilesOpen), Caption(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    host->CloseDocumentsOfFiles(files);
+    host.CloseDocumentsOfFiles(files);
     // A document whose close was refused keeps its file: nothing is wiped.
     for (const String& f : files)
-      if (IsFileOpen(f)) throw EFileWipeError(Format(LoadStr(SWipeStillOpen), {f}));
+      if (IsFileOpen(host, f)) throw EFileWipeError(Format(LoadStr(SWipeStillOpen), {f}));
   }
 
   TWinToolFileSystem winFs;
@@ -85,14 +85,18 @@ void TFormSafeDeletion::Wipe(TToolFileSystem* fs) {
     FillStreamRange(stream, first, last, passes, onProgress);
   };
   try {
-    WipeFiles(fs ? *fs : winFs, files, static_cast<int>(passes.size()), fill, [host](const String& f) {
-      if (host) host->RemoveFromRecentFiles(f);
+    WipeFiles(fs ? *fs : winFs, files, static_cast<int>(passes.size()), fill, [&host](const String& f) {
+      host.RemoveFromRecentFiles(f);
     });
   } catch (const EAbort&) {
     // Cancelled: what was wiped is gone, the file being overwritten stays.
   }
 }
 
-TFormSafeDeletion* GetFormSafeDeletion() { return GetDialog<TFormSafeDeletion>(); }
+TFormSafeDeletion* GetFormSafeDeletion(TToolsHost& host) {
+  TFormSafeDeletion* form = GetDialog<TFormSafeDeletion>();
+  form->UseHost(host);
+  return form;
+}
 
-void ExecuteSafeDeletion() { GetFormSafeDeletion()->ShowModal(); }
+void ExecuteSafeDeletion(TToolsHost& host) { GetFormSafeDeletion(host)->ShowModal(); }

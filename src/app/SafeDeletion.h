@@ -6,10 +6,11 @@
 
 #include "app/FillSelection.h"
 #include "foundation/XmFileDialogs.h"
+#include "tools/ToolsHost.h"
 
 class TToolFileSystem;
 
-class TFormSafeDeletion : public TFormFillSelection {
+class TFormSafeDeletion : public TFormFillSelection, public TToolsHostUse {
  public:
   explicit TFormSafeDeletion(TComponent* owner);
   ~TFormSafeDeletion() override;
@@ -37,6 +38,7 @@ class TFormSafeDeletion : public TFormFillSelection {
   bool busy_ = false;
 };
 
-TFormSafeDeletion* GetFormSafeDeletion();
+// The dialog, handed the host for the use that follows.
+TFormSafeDeletion* GetFormSafeDeletion(TToolsHost& host);
 // The command: the file dialog, the passes, then the wipe.
-void ExecuteSafeDeletion();
+void ExecuteSafeDeletion(TToolsHost& host);

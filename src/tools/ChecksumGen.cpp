@@ -99,9 +99,8 @@ bool TFormChecksumGen::DeselectAlgorithm(const String& name) {
 }
 
 void TFormChecksumGen::DoShow() {
-  TToolsHost* host = ToolsHost();
-  TDocument* doc = host ? host->ActiveDocument() : nullptr;
-  const bool selection = doc && host->SelectionOf(doc).Range.Length > 0;
+  TDocument* doc = Host().ActiveDocument();
+  const bool selection = doc && Host().SelectionOf(doc).Range.Length > 0;
   RadioGroupScope->SetItemIndex(selection ? 1 : 0);
   RadioGroupScope->SetEnabled(selection);
   ActionOK->Update();
@@ -116,7 +115,7 @@ void TFormChecksumGen::ActionOKExecute() {
 }
 
 void TFormChecksumGen::ButtonCustomCRCClick() {
-  TFormCustomCRCSettings* f = GetFormCustomCRCSettings();
+  TFormCustomCRCSettings* f = GetFormCustomCRCSettings(Host());
   if (f->ShowModal() != mrOk) return;
   f->Settings().ApplyTo(*customCRC_);
   // The list box keeps its selections across the new text.
@@ -133,4 +132,4 @@ void TFormChecksumGen::CheckBoxCompareWithChecksumClick() {
   if (on && EditComparativeChecksum->HandleAllocated()) EditComparativeChecksum->SetFocus();
 }
 
-TFormChecksumGen* GetFormChecksumGen() { return Get<TFormChecksumGen>(); }
+TFormChecksumGen* GetFormChecksumGen(TToolsHost& host) { return Get<TFormChecksumGen>(host); }

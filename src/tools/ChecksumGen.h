@@ -8,7 +8,7 @@
 #include "tools/ToolForms.h"
 #include "tools/XmCheckNumbers.h"
 
-class TFormChecksumGen : public TXmForm {
+class TFormChecksumGen : public TXmForm, public TToolsHostUse {
  public:
   explicit TFormChecksumGen(TComponent* owner);
   ~TFormChecksumGen() override;
@@ -48,4 +48,4 @@ class TFormChecksumGen : public TXmForm {
   int customIndex_ = -1;
 };
 
-TFormChecksumGen* GetFormChecksumGen();
+TFormChecksumGen* GetFormChecksumGen(TToolsHost& host);

@@ -42,7 +42,8 @@ void AddChecksumMatchImages(TImageList* images) {
   images->AddMasked(&strip, mask);
 }
 
-TChecksumPanel::TChecksumPanel(TComponent* owner, TWinControl* parent) : TPanel(owner) {
+TChecksumPanel::TChecksumPanel(TComponent* owner, TWinControl* parent, TToolsHost& host)
+    : TPanel(owner), host_(host) {
   SetName(L"ChecksumPanel");
   SetParent(parent);
   BevelOuter = bvNone;
@@ -110,24 +111,24 @@ void TChecksumPanel::LayoutPage() {
 }
 
 bool TChecksumPanel::AnalyseChecksum() {
-  if (GetFormChecksumGen()->ShowModal() != mrOk) return false;
-  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
-  if (TToolsHost* host = ToolsHost()) SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument());
+  if (GetFormChecksumGen(host_)->ShowModal() != mrOk) return false;
+  FillDocumentList(host_, ComboBoxHexViewList, true, false, AllKindsSet);
+  SelectDocumentInList(ComboBoxHexViewList, host_.ActiveDocument());
   Refresh();
   return true;
 }
 
 void TChecksumPanel::Refresh() {
   // The choice is read at each run: a window closed since is no choice.
-  TDocument* doc = SelectedDocument(ComboBoxHexViewList);
+  TDocument* doc = SelectedDocument(host_, ComboBoxHexViewList);
   rows_.clear();
   if (!doc) {
     ShowRows();
     return;
   }
-  TFormChecksumGen* dialog = GetFormChecksumGen();
+  TFormChecksumGen* dialog = GetFormChecksumGen(host_);
   dialog->CollectSelectedGenerators();
-  const TViewSelection view = ToolsHost()->SelectionOf(doc);
+  const TViewSelection view = host_.SelectionOf(doc);
   bool finished = true;
   if (dialog->Generators().GetCount() > 0)
     finished = CalculateDocumentChecksums(doc, dialog->Generators(),
@@ -181,7 +182,7 @@ void TChecksumPanel::CopySelectedWithDetails() {
 
 void TChecksumPanel::DeleteSelected() {
   TListItems& items = ListViewChecksums->Items();
-  TFormChecksumGen* dialog = GetFormChecksumGen();
+  TFormChecksumGen* dialog = GetFormChecksumGen(host_);
   for (int i = std::min(items.Count(), static_cast<int>(rows_.size())) - 1; i >= 0; --i) {
     if (!items[i]->Selected()) continue;
     dialog->DeselectAlgorithm(rows_[static_cast<size_t>(i)].Name);

@@ -8,13 +8,15 @@
 
 #include "gui/ComCtrls.h"
 #include "gui/ExtCtrls.h"
+#include "tools/ToolsHost.h"
 #include "tools/XmChecksumResults.h"
 
 class TChecksumPanel : public TPanel {
  public:
   // Placed on its parent before its controls are made (the combo box needs
-  // a window to live in).
-  TChecksumPanel(TComponent* owner, TWinControl* parent);
+  // a window to live in). The host goes with the window that holds the
+  // panel; the panel reads it only when asked to act, never as it goes.
+  TChecksumPanel(TComponent* owner, TWinControl* parent, TToolsHost& host);
 
   TComboBox* ComboBoxHexViewList = nullptr;
   TButton* ButtonRefreshChecksums = nullptr;
@@ -51,6 +53,7 @@ class TChecksumPanel : public TPanel {
   std::vector<TChecksumRow> SelectedRows();
   void ShowRows();
   int Scaled(int pixels);
+  TToolsHost& host_;
   std::vector<TChecksumRow> rows_;
   bool compareShown_ = false;
 };

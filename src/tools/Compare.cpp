@@ -98,23 +98,20 @@ void TFormCompare::DoShow() {
     designWidth_ = DesignBounds().right - DesignBounds().left;
     designHeight_ = DesignBounds().bottom - DesignBounds().top;
   }
-  FillDocumentList(ComboBoxFirstSource, true, true, FileBackedKindsSet);
-  FillDocumentList(ComboBoxSecondSource, true, true, FileBackedKindsSet);
-  if (TToolsHost* host = ToolsHost()) {
-    SelectDocumentInList(ComboBoxFirstSource, host->ActiveDocument());
-    SelectDocumentInList(ComboBoxSecondSource, host->PreviousDocument());
-    GroupBoxWindowArrangement->SetItemIndex(std::clamp(host->CompareArrangement(), 0, 1));
-    RadioGroupScope->SetItemIndex(std::clamp(host->CompareScope(), 0, 1));
-  }
+  TToolsHost& host = Host();
+  FillDocumentList(host, ComboBoxFirstSource, true, true, FileBackedKindsSet);
+  FillDocumentList(host, ComboBoxSecondSource, true, true, FileBackedKindsSet);
+  SelectDocumentInList(ComboBoxFirstSource, host.ActiveDocument());
+  SelectDocumentInList(ComboBoxSecondSource, host.PreviousDocument());
+  GroupBoxWindowArrangement->SetItemIndex(std::clamp(host.CompareArrangement(), 0, 1));
+  RadioGroupScope->SetItemIndex(std::clamp(host.CompareScope(), 0, 1));
   SetActiveControl(ComboBoxFirstSource);
   TXmForm::DoShow();
 }
 
 void TFormCompare::DoClose(TCloseAction& action) {
-  if (TToolsHost* host = ToolsHost()) {
-    host->CompareArrangement() = GroupBoxWindowArrangement->ItemIndex();
-    host->CompareScope() = RadioGroupScope->ItemIndex();
-  }
+  Host().CompareArrangement() = GroupBoxWindowArrangement->ItemIndex();
+  Host().CompareScope() = RadioGroupScope->ItemIndex();
   TXmForm::DoClose(action);
 }
 
@@ -127,11 +124,11 @@ TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   const String name = Trim(text);
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
   // Documents are found by their files and their windows' captions.
-  TToolsHost* host = ToolsHost();
-  TDocument* doc = FindDocumentByFileName(name);
-  if (!doc && !ExtractFolderPart(name).empty()) doc = host->OpenFileDocument(name);
-  if (!doc) doc = FindDocumentByCaption(name, KindBit(dkFile));
-  TSelectionView* view = doc ? host->SelectionViewOf(doc) : nullptr;
+  TToolsHost& host = Host();
+  TDocument* doc = FindDocumentByFileName(host, name);
+  if (!doc && !ExtractFolderPart(name).empty()) doc = host.OpenFileDocument(name);
+  if (!doc) doc = FindDocumentByCaption(host, name, KindBit(dkFile));
+  TSelectionView* view = doc ? host.SelectionViewOf(doc) : nullptr;
   if (!view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
   return {doc, view};
 }
@@ -149,10 +146,8 @@ void TFormCompare::ButtonOKClick() {
 
 void TFormCompare::StartComparison() {
   if (!FirstDocument() || !SecondDocument()) return;
-  if (TToolsHost* host = ToolsHost()) {
-    host->TileTwoDocuments(FirstDocument(), SecondDocument(), GroupBoxWindowArrangement->ItemIndex() == 1);
-    Application->ProcessMessages();
-  }
+  Host().TileTwoDocuments(FirstDocument(), SecondDocument(), GroupBoxWindowArrangement->ItemIndex() == 1);
+  Application->ProcessMessages();
   if (!FirstDocument() || !SecondDocument()) return;  // closed meanwhile
   comparison_.Restart();
   if (comparison_.FindDifference(false)) return;
@@ -168,7 +163,7 @@ bool TFormCompare::GotoDifference(bool backward) {
   return false;
 }
 
-TFormCompare* GetFormCompare() { return Get<TFormCompare>(); }
+TFormCompare* GetFormCompare(TToolsHost& host) { return Get<TFormCompare>(host); }
 TFormCompare* FormCompareInstance() { return Instance<TFormCompare>(); }
 
 void TileTwoMDIChildren(TCustomForm* mainForm, TCustomForm* first, TCustomForm* second, bool horizontally) {

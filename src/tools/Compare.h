@@ -11,7 +11,7 @@
 #include "tools/DocumentTools.h"
 #include "tools/ToolForms.h"
 
-class TFormCompare : public TXmForm {
+class TFormCompare : public TXmForm, public TToolsHostUse {
  public:
   explicit TFormCompare(TComponent* owner);
   ~TFormCompare() override;
@@ -63,7 +63,7 @@ class TFormCompare : public TXmForm {
   int designWidth_ = 0, designHeight_ = 0;
 };
 
-TFormCompare* GetFormCompare();
+TFormCompare* GetFormCompare(TToolsHost& host);
 // The compare dialog when it exists (the main window's "Next difference",
 // "Previous difference" and command state ask it without creating it).
 TFormCompare* FormCompareInstance();

@@ -206,7 +206,7 @@ void TFormConcat::ButtonOKClick() {
   TConcatJob job;
   job.OutputFileName = Trim(EditOutputFilename->GetText());
   job.Files = Files();
-  job.OpenDocumentFiles = OpenDocumentFiles();
+  job.OpenDocumentFiles = OpenDocumentFiles(Host());
   TWinToolFileSystem fs;
   auto confirm = [](const String& output) {
     return ShowMessageBox(Format(LoadStr(SConcatOverwrite), {output}), L"", MB_ICONWARNING | MB_YESNO) == IDYES;
@@ -216,8 +216,8 @@ void TFormConcat::ButtonOKClick() {
 
 TFormConcat* FormConcatInstance() { return Instance<TFormConcat>(); }
 
-bool ExecuteConcat() {
-  TFormConcat* f = Get<TFormConcat>();
+bool ExecuteConcat(TToolsHost& host) {
+  TFormConcat* f = Get<TFormConcat>(host);
   const bool ok = f->ShowModal() == mrOk;
   f->Free();
   return ok;

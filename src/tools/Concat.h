@@ -8,7 +8,7 @@
 #include "gui/Dialogs.h"
 #include "tools/ToolForms.h"
 
-class TFormConcat : public TXmForm {
+class TFormConcat : public TXmForm, public TToolsHostUse {
  public:
   explicit TFormConcat(TComponent* owner);
   ~TFormConcat() override;
@@ -47,5 +47,5 @@ class TFormConcat : public TXmForm {
 };
 
 // Shows the dialog (a new one each time); true when the files were joined.
-bool ExecuteConcat();
+bool ExecuteConcat(TToolsHost& host);
 TFormConcat* FormConcatInstance();

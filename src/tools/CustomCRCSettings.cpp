@@ -132,7 +132,7 @@ void TFormCustomCRCSettings::ApplyWidth() {
 }
 
 void TFormCustomCRCSettings::DoShow() {
-  const bool lower = ToolsHost() && ToolsHost()->LowerCaseHexLetters();
+  const bool lower = Host().LowerCaseHexLetters();
   for (TXmNumEdit* e : {NumEditPolynomial, NumEditInitialValue, NumEditOutputXOR})
     e->SetValueFormatting(lower ? vfLowerCaseChars : vfUpperCaseChars);
   ApplyWidth();
@@ -140,4 +140,6 @@ void TFormCustomCRCSettings::DoShow() {
   TXmForm::DoShow();
 }
 
-TFormCustomCRCSettings* GetFormCustomCRCSettings() { return Get<TFormCustomCRCSettings>(); }
+TFormCustomCRCSettings* GetFormCustomCRCSettings(TToolsHost& host) {
+  return Get<TFormCustomCRCSettings>(host);
+}

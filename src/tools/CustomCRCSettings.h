@@ -8,7 +8,7 @@
 #include "tools/ToolForms.h"
 #include "tools/XmCustomCRCSettings.h"
 
-class TFormCustomCRCSettings : public TXmForm {
+class TFormCustomCRCSettings : public TXmForm, public TToolsHostUse {
  public:
   explicit TFormCustomCRCSettings(TComponent* owner);
   ~TFormCustomCRCSettings() override;
@@ -41,7 +41,7 @@ class TFormCustomCRCSettings : public TXmForm {
   TXmNumEdit* AddHexEdit(const wchar_t* name, TLabel*& label, int labelText, int top);
 };
 
-TFormCustomCRCSettings* GetFormCustomCRCSettings();
+TFormCustomCRCSettings* GetFormCustomCRCSettings(TToolsHost& host);
 
 // Where the dialog keeps its values: the program's options by default (once
 // the application helper is initialised); a test puts its own store here.

@@ -60,26 +60,18 @@ THexEditImportTarget::THexEditImportTarget(TXmHexEdit* edit) : TLockableToolSour
 // ---------------------------------------------------------------------------
 namespace {
 
-// The active document, or nullptr.
-TDocument* ActiveDocument() {
-  TToolsHost* host = ToolsHost();
-  return host ? host->ActiveDocument() : nullptr;
-}
-
 std::unique_ptr<TXmCustomHexExporter> NewExporter(TExportGroup group, int tag) {
   return std::unique_ptr<TXmCustomHexExporter>(ExportImportClasses[ExportClassIndex(group, tag)].CreateExporter());
 }
 
 }  // namespace
 
-TExportCommands::TExportCommands(TComponent* owner) : TComponent(owner) {
+TExportCommands::TExportCommands(TComponent* owner, TToolsHost& host) : TComponent(owner), host_(host) {
   SaveDialogFileExport = new TXmSaveDialog(this);
   SaveDialogFileExport->Title = LoadStr(SExportDialogTitle);
   SaveDialogFileExport->Options |= ofOverwritePrompt | ofPathMustExist | ofHideReadOnly;
   SaveDialogFileExport->OptionsButtonLabel = LoadStr(SExportOptionsButton);
-  SaveDialogFileExport->OnOptionsButtonClick = [](TObject*) {
-    if (TToolsHost* host = ToolsHost()) host->ShowExportOptions();
-  };
+  SaveDialogFileExport->OnOptionsButtonClick = [this](TObject*) { host_.ShowExportOptions(); };
   OpenDialogFileImport = new TOpenDialog(this);
   OpenDialogFileImport->Title = LoadStr(SImportDialogTitle);
   OpenDialogFileImport->Options |= ofPathMustExist | ofFileMustExist;
@@ -88,11 +80,10 @@ TExportCommands::TExportCommands(TComponent* owner) : TComponent(owner) {
 bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
   const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(group, tag)];
   return ExportWith(cls.GetFilter(), group == TExportGroup::Records,
-                    [group, tag](const String& documentName, TDocument* doc) {
+                    [this, group, tag](const String& documentName, TDocument* doc) {
                       std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(group, tag);
-                      TToolsHost* host = ToolsHost();
-                      PrepareExporter(exporter.get(), group, documentName, host->DocumentCaption(doc),
-                                      host->SRecordBytesPerLine(), host->IntelHexBytesPerLine());
+                      PrepareExporter(exporter.get(), group, documentName, host_.DocumentCaption(doc),
+                                      host_.SRecordBytesPerLine(), host_.IntelHexBytesPerLine());
                       return exporter;
                     });
 }
@@ -100,9 +91,8 @@ bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
 bool TExportCommands::ExportPlain(TPlainExport kind) {
   // Raw data has no settings to offer.
   return ExportWith(NewPlainExporter(kind, true, false)->GetFilter(), kind != TPlainExport::RawData,
-                    [kind](const String&, TDocument*) {
-                      TToolsHost* host = ToolsHost();
-                      return NewPlainExporter(kind, host->HexValuesWithOffsets(), host->DecodedTextLineBreaks());
+                    [this, kind](const String&, TDocument*) {
+                      return NewPlainExporter(kind, host_.HexValuesWithOffsets(), host_.DecodedTextLineBreaks());
                     });
 }
 
@@ -110,9 +100,9 @@ bool TExportCommands::ExportWith(
     const String& filter, bool optionsButton,
     const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName, TDocument* doc)>&
         make) {
-  TDocument* doc = ActiveDocument();
+  TDocument* doc = host_.ActiveDocument();
   if (!doc) return false;
-  const String documentName = DocumentName(doc);
+  const String documentName = DocumentName(host_, doc);
   SaveDialogFileExport->OptionsButtonVisible = optionsButton;
   SaveDialogFileExport->Filter = filter;
   SaveDialogFileExport->FileName = ProposeExportFileName(
@@ -122,13 +112,14 @@ bool TExportCommands::ExportWith(
   // Made after the dialog: a value changed through its options button
   // applies to this export.
   std::unique_ptr<TXmCustomHexExporter> exporter = make(documentName, doc);
-  std::unique_ptr<TExportHexView> view = ToolsHost()->ExportViewOf(doc);
+  std::unique_ptr<TExportHexView> view = host_.ExportViewOf(doc);
   if (!view) return false;
   exporter->HexEdit = view.get();
-  const TByteRange selection = ToolsHost()->SelectionOf(doc).Range;
+  const TByteRange selection = host_.SelectionOf(doc).Range;
   ExportRange(selection.Start, selection.Length, doc->Data()->GetSize(), exporter->StartOffset,
               exporter->EndOffset);
-  return RunFileExport(*exporter, SaveDialogFileExport->FileName, [](const String& f) { return IsFileOpen(f); });
+  return RunFileExport(*exporter, SaveDialogFileExport->FileName,
+                       [this](const String& f) { return IsFileOpen(host_, f); });
 }
 
 bool TExportCommands::Import(int tag) {
@@ -136,9 +127,9 @@ bool TExportCommands::Import(int tag) {
   OpenDialogFileImport->Filter = cls.GetFilter() + L"|" + LoadStr(SAllFilesFilter);
   if (!OpenDialogFileImport->Execute()) return false;
   std::unique_ptr<TXmCustomHexImporter> importer(cls.CreateImporter());
-  TDocument* doc = ToolsHost()->NewUntitledDocument();
+  TDocument* doc = host_.NewUntitledDocument();
   if (!doc) return false;
-  std::unique_ptr<TLockableToolSource> target = ToolsHost()->ImportTargetOf(doc);
+  std::unique_ptr<TLockableToolSource> target = host_.ImportTargetOf(doc);
   if (!target) return false;
   importer->HexEdit = target.get();
   importer->ImportFromFile(OpenDialogFileImport->FileName);
@@ -146,13 +137,13 @@ bool TExportCommands::Import(int tag) {
 }
 
 void TExportCommands::CopyAsSourceCode(int tag) {
-  TDocument* doc = ActiveDocument();
-  const TByteRange selection = doc ? ToolsHost()->SelectionOf(doc).Range : TByteRange{};
+  TDocument* doc = host_.ActiveDocument();
+  const TByteRange selection = doc ? host_.SelectionOf(doc).Range : TByteRange{};
   if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::SourceCode, tag);
-  PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(doc), ToolsHost()->DocumentCaption(doc), 0,
+  PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(host_, doc), host_.DocumentCaption(doc), 0,
                   0);
-  std::unique_ptr<TExportHexView> view = ToolsHost()->ExportViewOf(doc);
+  std::unique_ptr<TExportHexView> view = host_.ExportViewOf(doc);
   if (!view) return;
   exporter->HexEdit = view.get();
   exporter->StartOffset = selection.Start;
@@ -161,15 +152,15 @@ void TExportCommands::CopyAsSourceCode(int tag) {
 }
 
 void TExportCommands::CopyAsView(int tag) {
-  TDocument* doc = ActiveDocument();
-  const TByteRange selection = doc ? ToolsHost()->SelectionOf(doc).Range : TByteRange{};
+  TDocument* doc = host_.ActiveDocument();
+  const TByteRange selection = doc ? host_.SelectionOf(doc).Range : TByteRange{};
   if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::View, tag);
   auto* view = static_cast<TXmHexViewExporter*>(exporter.get());
-  view->SetTitle(ToolsHost()->DocumentCaption(doc));
+  view->SetTitle(host_.DocumentCaption(doc));
   // HTML and rich text go on the clipboard in their own format and as text.
   view->SetExportFormats(tag == 2 || tag == 3 ? efNative | efText : efText);
-  std::unique_ptr<TExportHexView> source = ToolsHost()->ExportViewOf(doc);
+  std::unique_ptr<TExportHexView> source = host_.ExportViewOf(doc);
   if (!source) return;
   exporter->HexEdit = source.get();
   exporter->StartOffset = selection.Start;
@@ -178,5 +169,5 @@ void TExportCommands::CopyAsView(int tag) {
 }
 
 void TExportCommands::CopyOffset() {
-  if (TDocument* doc = ActiveDocument()) PutClipboardText(ToolsHost()->SelectionOf(doc).CaretOffsetText);
+  if (TDocument* doc = host_.ActiveDocument()) PutClipboardText(host_.SelectionOf(doc).CaretOffsetText);
 }

@@ -9,6 +9,7 @@
 #include "tools/XmToolDataStream.h"
 
 class TDocument;
+class TToolsHost;
 class TXmHexEdit;
 
 // A hex edit control as the exporters see it: its data, layout, offset
@@ -51,7 +52,8 @@ class THexEditImportTarget : public TLockableToolSource {
 
 class TExportCommands : public TComponent {
  public:
-  explicit TExportCommands(TComponent* owner);
+  // The host goes with the owner; the commands read it only when run.
+  TExportCommands(TComponent* owner, TToolsHost& host);
 
   TXmSaveDialog* SaveDialogFileExport;
   TOpenDialog* OpenDialogFileImport;
@@ -79,4 +81,5 @@ class TExportCommands : public TComponent {
   bool ExportWith(const String& filter, bool optionsButton,
                   const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName,
                                                                             TDocument* doc)>& make);
+  TToolsHost& host_;
 };

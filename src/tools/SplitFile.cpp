@@ -89,11 +89,9 @@ TFormSplitFile::TFormSplitFile(TComponent* owner) : TXmForm(owner) {
 TFormSplitFile::~TFormSplitFile() { Forget(this); }
 
 void TFormSplitFile::DoShow() {
-  FillDocumentList(ComboBoxSplitFileName, false, true, FileBackedKindsSet);
-  if (TToolsHost* host = ToolsHost()) {
-    SelectDocumentInList(ComboBoxSplitFileName, host->ActiveDocument());
-    EditMaxFileSize->SetValueFormatting(host->LowerCaseHexLetters() ? vfLowerCaseChars : vfUpperCaseChars);
-  }
+  FillDocumentList(Host(), ComboBoxSplitFileName, false, true, FileBackedKindsSet);
+  SelectDocumentInList(ComboBoxSplitFileName, Host().ActiveDocument());
+  EditMaxFileSize->SetValueFormatting(Host().LowerCaseHexLetters() ? vfLowerCaseChars : vfUpperCaseChars);
   SetActiveControl(ComboBoxSplitFileName);
   TXmForm::DoShow();
 }
@@ -144,15 +142,15 @@ void TFormSplitFile::ButtonOKClick() {
   job.BaseName = Trim(EditPartialFileName->GetText());
   job.PartSize = PartSize();
   job.PromptForName = RadioGroupNaming->ItemIndex() == 1;
-  job.OpenDocumentFiles = OpenDocumentFiles();
+  job.OpenDocumentFiles = OpenDocumentFiles(Host());
   TWinToolFileSystem fs;
   if (SplitFile(fs, job, *this)) SetModalResult(mrOk);
 }
 
 TFormSplitFile* FormSplitFileInstance() { return Instance<TFormSplitFile>(); }
 
-bool ExecuteSplitFile() {
-  TFormSplitFile* f = Get<TFormSplitFile>();
+bool ExecuteSplitFile(TToolsHost& host) {
+  TFormSplitFile* f = Get<TFormSplitFile>(host);
   const bool ok = f->ShowModal() == mrOk;
   f->Free();
   return ok;

@@ -9,7 +9,7 @@
 #include "tools/ToolForms.h"
 #include "tools/XmFileTools.h"
 
-class TFormSplitFile : public TXmForm, public TSplitQuestions {
+class TFormSplitFile : public TXmForm, public TSplitQuestions, public TToolsHostUse {
  public:
   explicit TFormSplitFile(TComponent* owner);
   ~TFormSplitFile() override;
@@ -47,5 +47,5 @@ class TFormSplitFile : public TXmForm, public TSplitQuestions {
 };
 
 // Shows the dialog (a new one each time); true when the file was split.
-bool ExecuteSplitFile();
+bool ExecuteSplitFile(TToolsHost& host);
 TFormSplitFile* FormSplitFileInstance();

@@ -13,8 +13,8 @@ void TStatisticsPaintBox::Paint() {
   if (OnPaint) OnPaint();
 }
 
-TFormStatistics::TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles)
-    : TFormMDIChild(owner, roles) {
+TFormStatistics::TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles, TToolsHost& host)
+    : TFormMDIChild(owner, roles), host_(host) {
   // No name: the command opens a new window each time, all owned by the
   // application. Shown (and filled) by ShowStatistics once set up.
   SetCaption(LoadStr(SStatisticsCaption));
@@ -52,11 +52,10 @@ void TFormStatistics::FormCreate() {
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
 }
 
-TDocument* TFormStatistics::GetSelectedDocument() { return SelectedDocument(ComboBoxHexViewList); }
+TDocument* TFormStatistics::GetSelectedDocument() { return SelectedDocument(host_, ComboBoxHexViewList); }
 
 bool TFormStatistics::IsActiveChild() {
-  TToolsHost* host = ToolsHost();
-  return host && host->MainForm() && host->MainForm()->ActiveMDIChild() == this;
+  return host_.MainForm() && host_.MainForm()->ActiveMDIChild() == this;
 }
 
 void TFormStatistics::FormShow() {
@@ -66,14 +65,13 @@ void TFormStatistics::FormShow() {
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   chart_.CountsChanged();
   highlighted_ = 0;
-  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
-  if (TToolsHost* host = ToolsHost())
-    if (SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument())) ComboBoxHexViewListSelect();
+  FillDocumentList(host_, ComboBoxHexViewList, true, false, AllKindsSet);
+  if (SelectDocumentInList(ComboBoxHexViewList, host_.ActiveDocument())) ComboBoxHexViewListSelect();
 }
 
 void TFormStatistics::FormActivate() {
   TFormMDIChild::FormActivate();
-  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
+  FillDocumentList(host_, ComboBoxHexViewList, true, false, AllKindsSet);
   if (IsActiveChild()) PaintBoxMouseMove(0);
   PaintBox->Invalidate();
 }
@@ -99,7 +97,7 @@ void TFormStatistics::ComboBoxHexViewListSelect() {
     PaintBox->Invalidate();
     return;
   }
-  const TByteRange selection = ToolsHost()->SelectionOf(doc).Range;
+  const TByteRange selection = host_.SelectionOf(doc).Range;
   const int64_t start = selection.Length > 0 ? selection.Start : 0;
   const int64_t end = selection.Length > 0 ? selection.Start + selection.Length : doc->Data()->GetSize();
   TLockableToolSource source(doc->Data());
@@ -144,26 +142,24 @@ void TFormStatistics::PaintBoxPaint() {
 }
 
 void TFormStatistics::ShowValue(int v) {
-  TToolsHost* host = ToolsHost();
   TDocument* doc = GetSelectedDocument();
   if (!doc) {
-    for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+    for (int i = 0; i < host_.StatusPanelCount(); ++i) host_.SetStatusText(i, String());
     return;
   }
   const uint8_t byte = static_cast<uint8_t>(v);
   bool hidden = false;
-  const String shown = host->DisplayedChars(doc, &byte, 1, &hidden);
-  host->SetStatusText(0, TStatisticsChart::ValueText(v, shown.empty() ? L' ' : shown[0], hidden));
-  host->SetStatusText(1, chart_.PercentText(v));
-  host->SetStatusText(2, chart_.CountText(v));
-  for (int i = 3; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+  const String shown = host_.DisplayedChars(doc, &byte, 1, &hidden);
+  host_.SetStatusText(0, TStatisticsChart::ValueText(v, shown.empty() ? L' ' : shown[0], hidden));
+  host_.SetStatusText(1, chart_.PercentText(v));
+  host_.SetStatusText(2, chart_.CountText(v));
+  for (int i = 3; i < host_.StatusPanelCount(); ++i) host_.SetStatusText(i, String());
 }
 
 void TFormStatistics::PaintBoxMouseMove(int x) {
   if (!IsActiveChild()) return;
-  TToolsHost* host = ToolsHost();
   if (!GetSelectedDocument()) {
-    for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
+    for (int i = 0; i < host_.StatusPanelCount(); ++i) host_.SetStatusText(i, String());
     return;
   }
   if (chart_.Width != PaintBox->Width() || chart_.Height != PaintBox->Height())
@@ -186,8 +182,8 @@ void TFormStatistics::TBTItemHideMax1Click() {
   PaintBox->Invalidate();
 }
 
-TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles) {
-  auto* f = new TFormStatistics(Application, roles);
+TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles, TToolsHost& host) {
+  auto* f = new TFormStatistics(Application, roles, host);
   f->AfterConstruction();
   f->Show();
   return f;

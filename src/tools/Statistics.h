@@ -12,6 +12,7 @@
 class TTBPopupMenu;
 class TTBCustomItem;
 class TDocument;
+class TToolsHost;
 
 // The chart's control: the window paints its bars.
 class TStatisticsPaintBox : public TCustomControl {
@@ -25,7 +26,9 @@ class TStatisticsPaintBox : public TCustomControl {
 
 class TFormStatistics : public TFormMDIChild {
  public:
-  TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles);
+  // The host is the roles' holder, which frees every MDI child before
+  // itself.
+  TFormStatistics(TComponent* owner, const TDocumentWindowRoles& roles, TToolsHost& host);
 
   TPanel* PanelTop = nullptr;
   TComboBox* ComboBoxHexViewList = nullptr;
@@ -56,9 +59,10 @@ class TFormStatistics : public TFormMDIChild {
   // The status bar as for the mouse at value v.
   void ShowValue(int v);
   bool IsActiveChild();
+  TToolsHost& host_;
   TStatisticsChart chart_;
   int highlighted_ = 0;
 };
 
 // A new statistics window in the main window's MDI area.
-TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles);
+TFormStatistics* ShowStatistics(const TDocumentWindowRoles& roles, TToolsHost& host);

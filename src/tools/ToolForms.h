@@ -7,6 +7,7 @@
 #include "foundation/XmForms.h"
 #include "gui/GuiStrings.h"
 #include "gui/StdCtrls.h"
+#include "tools/ToolsHost.h"
 
 namespace tooldialogs {
 
@@ -47,6 +48,13 @@ T* Get() {
   T*& instance = Instance<T>();
   if (!instance) instance = new T(Application);
   return instance;
+}
+// The instance, handed the host for the use that follows.
+template <class T>
+T* Get(TToolsHost& host) {
+  T* form = Get<T>();
+  form->UseHost(host);
+  return form;
 }
 template <class T>
 void Forget(T* form) {

@@ -6,62 +6,55 @@
 #include "tools/WinXmToolFileSystem.h"
 
 namespace {
-TToolsHost* g_host = nullptr;
-
 // A list item's object names its document: never used as an object, only
 // compared, and found among the open documents before it is handed out.
 TObject* ItemObject(TDocument* doc) { return reinterpret_cast<TObject*>(doc); }
 TDocument* ItemDocument(TObject* object) { return reinterpret_cast<TDocument*>(object); }
 }  // namespace
 
-TToolsHost* ToolsHost() { return g_host; }
-void SetToolsHost(TToolsHost* host) { g_host = host; }
-
 String DocumentFileName(const TDocument* doc) { return doc->IsFileBacked() ? doc->FileName : String(); }
 
-String DocumentName(TDocument* doc) {
+String DocumentName(TToolsHost& host, TDocument* doc) {
   const String file = DocumentFileName(doc);
-  return file.empty() ? g_host->DocumentCaption(doc) : file;
+  return file.empty() ? host.DocumentCaption(doc) : file;
 }
 
-TDocument* FindDocumentByFileName(const String& fileName) {
-  if (!g_host || fileName.empty()) return nullptr;
-  for (TDocument* doc : g_host->Documents()) {
+TDocument* FindDocumentByFileName(TToolsHost& host, const String& fileName) {
+  if (fileName.empty()) return nullptr;
+  for (TDocument* doc : host.Documents()) {
     const String file = DocumentFileName(doc);
     if (!file.empty() && IsSameToolFile(file, fileName)) return doc;
   }
   return nullptr;
 }
 
-TDocument* FindDocumentByCaption(const String& caption, TDocumentKindSet kinds) {
-  if (!g_host) return nullptr;
-  for (TDocument* doc : g_host->Documents())
-    if ((KindBit(doc->Kind) & kinds) && SameText(g_host->DocumentCaption(doc), caption)) return doc;
+TDocument* FindDocumentByCaption(TToolsHost& host, const String& caption, TDocumentKindSet kinds) {
+  for (TDocument* doc : host.Documents())
+    if ((KindBit(doc->Kind) & kinds) && SameText(host.DocumentCaption(doc), caption)) return doc;
   return nullptr;
 }
 
-bool IsFileOpen(const String& fileName) { return FindDocumentByFileName(fileName) != nullptr; }
+bool IsFileOpen(TToolsHost& host, const String& fileName) { return FindDocumentByFileName(host, fileName) != nullptr; }
 
-bool HasDocumentsOfFiles(const std::vector<String>& files) {
-  return std::any_of(files.begin(), files.end(), [](const String& f) { return IsFileOpen(f); });
+bool HasDocumentsOfFiles(TToolsHost& host, const std::vector<String>& files) {
+  return std::any_of(files.begin(), files.end(), [&host](const String& f) { return IsFileOpen(host, f); });
 }
 
-std::vector<String> OpenDocumentFiles() {
+std::vector<String> OpenDocumentFiles(TToolsHost& host) {
   std::vector<String> files;
-  if (!g_host) return files;
-  for (TDocument* doc : g_host->Documents())
+  for (TDocument* doc : host.Documents())
     if (String f = DocumentFileName(doc); !f.empty()) files.push_back(f);
   return files;
 }
 
-void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TDocumentKindSet kinds) {
-  TDocument* selected = SelectedDocument(combo);
+void FillDocumentList(TToolsHost& host, TCustomComboBox* combo, bool includeUnnamed, bool useFileNames,
+                      TDocumentKindSet kinds) {
+  TDocument* selected = SelectedDocument(host, combo);
   combo->Items().Clear();
   combo->SetItemIndex(-1);
-  if (!g_host) return;
-  for (TDocument* doc : g_host->Documents()) {
+  for (TDocument* doc : host.Documents()) {
     if (!(KindBit(doc->Kind) & kinds)) continue;
-    String text = g_host->DocumentCaption(doc);
+    String text = host.DocumentCaption(doc);
     if (useFileNames) {
       const String file = DocumentFileName(doc);
       const bool named = !file.empty() && IsExistingFile(file);
@@ -90,10 +83,10 @@ bool RemoveDocumentFromList(TCustomComboBox* combo, TDocument* doc) {
   return chosen;
 }
 
-TDocument* SelectedDocument(TCustomComboBox* combo) {
+TDocument* SelectedDocument(TToolsHost& host, TCustomComboBox* combo) {
   const int i = combo->ItemIndex();
-  if (i < 0 || i >= combo->Items().Count() || !g_host) return nullptr;
+  if (i < 0 || i >= combo->Items().Count()) return nullptr;
   TDocument* doc = ItemDocument(combo->Items().Objects(i));
-  const std::vector<TDocument*> docs = g_host->Documents();
+  const std::vector<TDocument*> docs = host.Documents();
   return std::find(docs.begin(), docs.end(), doc) != docs.end() ? doc : nullptr;
 }

@@ -3,10 +3,10 @@
 // documents and what their views show, opening a file as a document,
 // tiling two documents, closing the documents of files about to be deleted,
 // the recent files, the status bar and the settings the tools read. The
-// main window implements TToolsHost and makes itself known with
-// SetToolsHost; the tools reach it through ToolsHost() only. The tools deal
-// in documents (TDocument); the host finds the window that shows one when
-// something must be done to the window or read of its view.
+// main window implements TToolsHost and hands it to each tool, as it hands
+// the document windows their roles; a test's stand-in frame does the same.
+// The tools deal in documents (TDocument); the host finds the window that
+// shows one when something must be done to the window or read of its view.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,35 +96,49 @@ class TToolsHost {
   virtual void ShowExportOptions() = 0;
 };
 
-// The main window's services; nullptr until it made itself known.
-TToolsHost* ToolsHost();
-void SetToolsHost(TToolsHost* host);
+// The host of a long-lived tool dialog, which may outlive hosts (each test
+// fixture has its own). Every get hands the dialog the host for the use
+// that follows, and the dialog reads that one; as each use (with what it
+// posts to itself) begins with a get, no host has to tell its dialogs of
+// its end.
+class TToolsHostUse {
+ public:
+  void UseHost(TToolsHost& host) { host_ = &host; }
+
+ protected:
+  // Never null once the dialog was got: no dialog is shown before that.
+  TToolsHost& Host() { return *host_; }
+
+ private:
+  TToolsHost* host_ = nullptr;
+};
 
 // ----- Document services over the host -----
 // The document's file (file and disk-image documents); empty for an
 // untitled document and the other kinds.
 String DocumentFileName(const TDocument* doc);
 // The document's file name, else its window's caption.
-String DocumentName(TDocument* doc);
+String DocumentName(TToolsHost& host, TDocument* doc);
 // The document showing the file, whatever the spelling of its name (file
 // identity; names of missing files compare as full names), or nullptr.
-TDocument* FindDocumentByFileName(const String& fileName);
+TDocument* FindDocumentByFileName(TToolsHost& host, const String& fileName);
 // The first document of one of the kinds whose caption is the text, letter
 // case aside.
-TDocument* FindDocumentByCaption(const String& caption, TDocumentKindSet kinds);
-bool IsFileOpen(const String& fileName);
-bool HasDocumentsOfFiles(const std::vector<String>& files);
+TDocument* FindDocumentByCaption(TToolsHost& host, const String& caption, TDocumentKindSet kinds);
+bool IsFileOpen(TToolsHost& host, const String& fileName);
+bool HasDocumentsOfFiles(TToolsHost& host, const std::vector<String>& files);
 // The files of the open documents that have one.
-std::vector<String> OpenDocumentFiles();
+std::vector<String> OpenDocumentFiles(TToolsHost& host);
 // Fills a combo box with the documents of the kinds, each item's object its
 // document: by caption, or with useFileNames by file name for file and
 // disk-image documents on existing files (the others only with
 // includeUnnamed, by caption). The document selected before stays selected.
-void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TDocumentKindSet kinds);
+void FillDocumentList(TToolsHost& host, TCustomComboBox* combo, bool includeUnnamed, bool useFileNames,
+                      TDocumentKindSet kinds);
 // Selects the document's item; true when that changed the selection.
 bool SelectDocumentInList(TCustomComboBox* combo, TDocument* doc);
 // Takes the document's items out of the list; true when one of them was the
 // selected one.
 bool RemoveDocumentFromList(TCustomComboBox* combo, TDocument* doc);
 // The document of the selected item while it is still open, else nullptr.
-TDocument* SelectedDocument(TCustomComboBox* combo);
+TDocument* SelectedDocument(TToolsHost& host, TCustomComboBox* combo);

@@ -55,8 +55,8 @@ TEST_F(MainWindow, CtrlCAndDelReachTheFocusedControl) {
 
   // One checksum row over the document, made through the checksum dialog.
   TScript script;
-  script.Then([] {
-    TFormChecksumGen* f = GetFormChecksumGen();
+  script.Then([this] {
+    TFormChecksumGen* f = GetFormChecksumGen(Main->Tools());
     if (!f->Visible()) return false;
     for (int i = 0; i < f->ListBoxAlgorithms->Count(); ++i) f->ListBoxAlgorithms->SetSelected(i, false);
     f->ListBoxAlgorithms->SetSelected(f->ListBoxAlgorithms->Items().IndexOf(L"CRC-32"), true);
@@ -863,12 +863,12 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   ASSERT_EQ(Main->DocumentWindows().size(), 3u);
   auto* combo = new TComboBox(Main);
   combo->SetParent(Main);
-  FillDocumentList(combo, true, true, AllKindsSet);
+  FillDocumentList(Main->Tools(), combo, true, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 3);
   ASSERT_TRUE(SelectDocumentInList(combo, kept->Document));
   EXPECT_FALSE(SelectDocumentInList(combo, kept->Document));
   ASSERT_TRUE(DeleteFileW(gone->Document->FileName.c_str()));
-  FillDocumentList(combo, false, true, AllKindsSet);
+  FillDocumentList(Main->Tools(), combo, false, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 1);
   EXPECT_EQ(combo->Items()[0], kept->Document->FileName);
   EXPECT_EQ(combo->ItemIndex(), 0);
@@ -897,7 +897,7 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
       PostMessageW(box, WM_COMMAND, answer, 0);
       return true;
     });
-  ToolsHost()->CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
+  Main->Tools().CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
   ASSERT_FALSE(script.TimedOut());
   Settle();
   EXPECT_EQ(Main->DocumentWindows(), (std::vector<TFormHexView*>{b, other}));

@@ -14,11 +14,11 @@ namespace {
 
 class SafeDeletion : public ::testing::Test {
  protected:
-  void TearDown() override { delete GetFormSafeDeletion(); }
+  void TearDown() override { delete GetFormSafeDeletion(host_); }
   // Runs the wipe of the files while the script answers its questions;
   // the error it ends with, if any.
   String WipeWith(TScript& script, const std::vector<String>& files) {
-    TFormSafeDeletion* f = GetFormSafeDeletion();
+    TFormSafeDeletion* f = GetFormSafeDeletion(host_);
     f->Files = files;
     String error;
     try {
@@ -36,7 +36,7 @@ class SafeDeletion : public ::testing::Test {
 };
 
 TEST_F(SafeDeletion, CancellingTheFileDialogShowsNothingElse) {
-  TFormSafeDeletion* f = GetFormSafeDeletion();
+  TFormSafeDeletion* f = GetFormSafeDeletion(host_);
   bool deleteButton = false;
   bool formShown = false;
   TScript script;
@@ -61,7 +61,7 @@ TEST_F(SafeDeletion, AChosenFileIsWipedAndLeavesTheRecentFiles) {
   WriteAll(victim, std::string(3000, 'v'));
   WriteAll(other, "stays");
   host_.Recent = {other, victim};
-  TFormSafeDeletion* f = GetFormSafeDeletion();
+  TFormSafeDeletion* f = GetFormSafeDeletion(host_);
   bool checkBoxLocked = false;
   String question;
   TScript script;
@@ -134,7 +134,7 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
       host_.RefuseClose = false;
       host_.Close(doc);
     }
-    EXPECT_FALSE(GetFormSafeDeletion()->Busy());
+    EXPECT_FALSE(GetFormSafeDeletion(host_)->Busy());
   }
 }
 

@@ -50,10 +50,8 @@ class TTestHost : public TToolsHost {
     StatusBar->UpdatePanels();
     Application->SetMainForm(Frame);
     Frame->Show();
-    previous_ = SetToolsHostScoped(this);
   }
   ~TTestHost() override {
-    SetToolsHost(previous_);
     for (TDocument* d : std::vector<TDocument*>(Docs)) Close(d);
     Application->SetMainForm(nullptr);
     delete Frame;
@@ -192,11 +190,6 @@ class TTestHost : public TToolsHost {
     std::unique_ptr<TDocument> Document;
   };
   static String ExtractName(const String& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
-  static TToolsHost* SetToolsHostScoped(TToolsHost* host) {
-    TToolsHost* old = ToolsHost();
-    SetToolsHost(host);
-    return old;
-  }
   bool Shows(TDocument* doc) const { return info_.count(doc) != 0; }
   TDocument* AddWithStream(const String& caption, TStream* stream, TDocumentKind kind, const String& fileName) {
     auto* window = new TForm(Application);
@@ -222,7 +215,6 @@ class TTestHost : public TToolsHost {
     return doc;
   }
   std::map<TDocument*, TInfo> info_;
-  TToolsHost* previous_ = nullptr;
   int untitled_ = 0;
 };
 

@@ -44,12 +44,12 @@ class ChecksumDialogs : public ::testing::Test {
   void SetUp() override {
     SetCustomCRCSettingsStore(&store_);
     // A fresh dialog pair for every test, reading this test's store.
-    delete GetFormChecksumGen();
-    delete GetFormCustomCRCSettings();
+    delete GetFormChecksumGen(host_);
+    delete GetFormCustomCRCSettings(host_);
   }
   void TearDown() override {
-    delete GetFormChecksumGen();
-    delete GetFormCustomCRCSettings();
+    delete GetFormChecksumGen(host_);
+    delete GetFormCustomCRCSettings(host_);
     SetCustomCRCSettingsStore(nullptr);
   }
   TMemoryCRCStore store_;
@@ -62,8 +62,8 @@ class ChecksumDialogs : public ::testing::Test {
 TEST_F(ChecksumDialogs, CustomCRCSettingsAreLoadedAndSavedAndFollowTheWidth) {
   store_.ints = {{L"BitWidth", 16}, {L"Polynom", 0x1021}, {L"InitialValue", 0xFFFF}, {L"FinalXORValue", 1}};
   store_.bools = {{L"ReflectInput", true}};
-  delete GetFormCustomCRCSettings();
-  TFormCustomCRCSettings* f = GetFormCustomCRCSettings();
+  delete GetFormCustomCRCSettings(host_);
+  TFormCustomCRCSettings* f = GetFormCustomCRCSettings(host_);
   EXPECT_EQ(f->RadioGroupBitWidth->ItemIndex(), 1);
   EXPECT_EQ(f->NumEditPolynomial->GetText(), L"1021");
   EXPECT_TRUE(f->CheckBoxReflectInput->Checked());
@@ -98,7 +98,7 @@ TEST_F(ChecksumDialogs, CustomCRCSettingsAreLoadedAndSavedAndFollowTheWidth) {
 }
 
 TEST_F(ChecksumDialogs, TheDialogListsSixteenAlgorithmsAndCollectsTheSelectedInOrder) {
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   std::vector<String> names;
   for (int i = 0; i < f->ListBoxAlgorithms->Count(); ++i) names.push_back(f->ListBoxAlgorithms->Items()[i]);
   EXPECT_EQ(names, (std::vector<String>{L"Checksum-8", L"Checksum-16", L"Checksum-32", L"Checksum-64", L"CRC-16",
@@ -119,7 +119,7 @@ TEST_F(ChecksumDialogs, TheDialogListsSixteenAlgorithmsAndCollectsTheSelectedInO
 TEST_F(ChecksumDialogs, ScopeFollowsTheSelectionAndBlanksClearTheComparison) {
   TDocument* doc = host_.AddDocument(L"doc", Digits(100));
   host_.Activate(doc);
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   f->HandleNeeded();
   struct TSeen {
     int Scope;
@@ -152,12 +152,12 @@ TEST_F(ChecksumDialogs, ScopeFollowsTheSelectionAndBlanksClearTheComparison) {
 }
 
 TEST_F(ChecksumDialogs, ConfirmingTheCustomCRCRenamesItsItemAndCancelChangesNothing) {
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   f->HandleNeeded();
   const int custom = f->ListBoxAlgorithms->Items().IndexOf(L"Custom CRC (32-bit)");
   ASSERT_GE(custom, 0);
   f->ListBoxAlgorithms->SetSelected(custom, true);
-  TFormCustomCRCSettings* crc = GetFormCustomCRCSettings();
+  TFormCustomCRCSettings* crc = GetFormCustomCRCSettings(host_);
   for (bool ok : {false, true}) {
     TScript script;
     script.Do([&] {
@@ -185,10 +185,10 @@ TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
   host_.Activate(doc);
   auto* form = new TForm(Application);
   form->SetBounds(100, 100, 640, 260);
-  auto* panel = new TChecksumPanel(form, form);
+  auto* panel = new TChecksumPanel(form, form, host_);
   panel->SetAlign(alClient);
   form->Show();
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   // SHA-256 of the 5 MB, typed in lower case with blanks between the pairs.
   const String sha = L"77 20 46 c7 ed db 52 73 7d 75 6e 43 2f d3 74 d7 a1 58 da 55 6a 5b a1 b6 84 f0 dc 55 39 73 4c 71";
   TScript script;
@@ -240,8 +240,8 @@ TEST_F(ChecksumDialogs, SelectedDataWithoutASelectionCoversTheWholeDocumentInThe
   TDocument* doc = host_.AddDocument(L"nine", "123456789");
   host_.Activate(doc);
   TForm form(nullptr);
-  TChecksumPanel panel(nullptr, &form);
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TChecksumPanel panel(nullptr, &form, host_);
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   host_.Edit(doc)->SetSelStart(2);
   host_.Edit(doc)->SetSelLength(3);
   TScript script;
@@ -266,8 +266,8 @@ TEST_F(ChecksumDialogs, ACancelledRunListsNothing) {
   TDocument* doc = host_.AddDocument(L"big", std::string(1 << 20, 'z'));
   host_.Activate(doc);
   TForm form(nullptr);
-  TChecksumPanel panel(nullptr, &form);
-  TFormChecksumGen* f = GetFormChecksumGen();
+  TChecksumPanel panel(nullptr, &form, host_);
+  TFormChecksumGen* f = GetFormChecksumGen(host_);
   TScript script;
   script.Do([&] {
     SelectAlgorithms(f, {L"CRC-32", L"SHA-1"});

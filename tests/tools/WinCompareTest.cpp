@@ -12,7 +12,7 @@ namespace {
 
 class CompareDialog : public ::testing::Test {
  protected:
-  void SetUp() override { f_ = GetFormCompare(); }
+  void SetUp() override { f_ = GetFormCompare(host_); }
   void TearDown() override { delete f_; }
   // Types both sources, confirms, and answers the message box the
   // comparison shows (if any) once the dialog has closed.
@@ -105,6 +105,33 @@ TEST_F(CompareDialog, APrefixReportsTheSizesAndThenThatMoreDataFollows) {
   answer.Then(AnswerBox(message));
   EXPECT_FALSE(f_->GotoDifference(false));
   EXPECT_EQ(message, LoadStr(SCompareNoFurtherMoreData));
+}
+
+// The dialog outlives the hosts it serves: each get hands it the host it
+// reads, whichever host was made last or has gone since.
+TEST_F(CompareDialog, AKeptDialogReadsTheHostOfEachGet) {
+  host_.AddDocument(L"mine", "1");
+  auto listed = [this] {
+    std::vector<String> items;
+    TScript script;
+    script.Do([&] {
+      for (int i = 0; i < f_->ComboBoxFirstSource->Items().Count(); ++i)
+        items.push_back(f_->ComboBoxFirstSource->Items()[i]);
+      f_->SetModalResult(mrCancel);
+    });
+    f_->ShowModal();
+    return items;
+  };
+  {
+    TTestHost other;
+    other.AddDocument(L"theirs", "2");
+    EXPECT_EQ(GetFormCompare(host_), f_);
+    EXPECT_EQ(listed(), std::vector<String>{L"mine"});
+    EXPECT_EQ(GetFormCompare(other), f_);
+    EXPECT_EQ(listed(), std::vector<String>{L"theirs"});
+  }
+  EXPECT_EQ(GetFormCompare(host_), f_);
+  EXPECT_EQ(listed(), std::vector<String>{L"mine"});
 }
 
 TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {

@@ -23,7 +23,7 @@ class ExportCommands : public ::testing::Test {
   TTempFolder dir_;
   TTestHost host_;
   TExceptionCatcher catcher_;
-  TExportCommands commands_{nullptr};
+  TExportCommands commands_{nullptr, host_};
 };
 
 }  // namespace
@@ -105,7 +105,7 @@ TEST_F(ExportCommands, TheDocumentsOwnFileIsRefusedUnderAnyName) {
     THexEditExportView view(host_.Edit(doc));
     exporter->HexEdit = &view;
     exporter->EndOffset = 3;
-    EXPECT_THROW(RunFileExport(*exporter, target, [](const String& f) { return IsFileOpen(f); }), EHexExporterError)
+    EXPECT_THROW(RunFileExport(*exporter, target, [this](const String& f) { return IsFileOpen(host_, f); }), EHexExporterError)
         << StringToUtf8(target);
   }
   SetCurrentDirectoryW(saved);

@@ -71,7 +71,7 @@ TEST_F(FileToolDialogs, SplitAnswersNoWithAnotherNameAndKeepsEveryByte) {
   });
   script.Then(AnswerMessageDlg(question, mrNo));
   script.Then(ChooseInFileDialog(dir_ / L"other.bin"));
-  EXPECT_TRUE(ExecuteSplitFile());
+  EXPECT_TRUE(ExecuteSplitFile(host_));
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(question, L"Overwrite the file \"" + (dir_ / L"part2.bin") + L"\"?");
   EXPECT_EQ(ReadAll(dir_ / L"part2.bin"), "keep me");
@@ -103,7 +103,7 @@ TEST_F(FileToolDialogs, CancellingTheOtherNameEndsTheSplitWithTheDialogOpen) {
     FormSplitFileInstance()->SetModalResult(mrCancel);
     return true;
   });
-  EXPECT_FALSE(ExecuteSplitFile());
+  EXPECT_FALSE(ExecuteSplitFile(host_));
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(ReadAll(dir_ / L"part2.bin"), "keep me");
   EXPECT_FALSE(Exists(dir_ / L"part3.bin"));
@@ -133,7 +133,7 @@ TEST_F(FileToolDialogs, APartThatWouldBeTheSourceOrADocumentsFileIsRefusedUntouc
       ClickButton(FormSplitFileInstance()->ButtonOK);
     });
     script.Do([&] { FormSplitFileInstance()->SetModalResult(mrCancel); });
-    EXPECT_FALSE(ExecuteSplitFile());
+    EXPECT_FALSE(ExecuteSplitFile(host_));
     ASSERT_EQ(catcher_.Messages.size(), 1u) << StringToUtf8(c.base);
     EXPECT_EQ(ReadAll(dir_ / L"s1.bin"), source);
     EXPECT_EQ(ReadAll(dir_ / L"doc1.bin"), "document");
@@ -163,7 +163,7 @@ TEST_F(FileToolDialogs, ASourceOpenAsADocumentIsSplitAndPresetsShowTheirSize) {
     FillSplit(f, dir_ / L"src.bin", dir_ / L"p.bin", 1000);
     ClickButton(f->ButtonOK);
   });
-  EXPECT_TRUE(ExecuteSplitFile());
+  EXPECT_TRUE(ExecuteSplitFile(host_));
   EXPECT_EQ(custom.File, dir_ / L"src.bin");  // the active document's file
   EXPECT_EQ(custom.Number, L"0");
   EXPECT_EQ(custom.Unit, 1);
@@ -198,7 +198,7 @@ TEST_F(FileToolDialogs, SplitValidationMessagesKeepTheDialogOpen) {
       ClickButton(FormSplitFileInstance()->ButtonOK);
     });
     script.Do([&] { FormSplitFileInstance()->SetModalResult(mrCancel); });
-    EXPECT_FALSE(ExecuteSplitFile());
+    EXPECT_FALSE(ExecuteSplitFile(host_));
     ASSERT_EQ(catcher_.Messages.size(), 1u);
     EXPECT_EQ(catcher_.Messages[0], c.message);
   }
@@ -228,7 +228,7 @@ TEST_F(FileToolDialogs, ConcatenatesAfterConfirmingTheOverwriteAndEditsItsList) 
     ClickButton(f->ButtonOK);
   });
   script.Then(AnswerBox(question, IDYES));
-  EXPECT_TRUE(ExecuteConcat());
+  EXPECT_TRUE(ExecuteConcat(host_));
   EXPECT_EQ(afterEdits, (std::vector<String>{dir_ / L"a", dir_ / L"b", dir_ / L"c", L"2"}));
   EXPECT_EQ(question, L"The output file \"" + (dir_ / L"out") + L"\" already exists.\r\nOverwrite the file?");
   EXPECT_EQ(ReadAll(dir_ / L"out"), a + b + c);
@@ -254,7 +254,7 @@ TEST_F(FileToolDialogs, TheMoveButtonsShowTheSymbolFontsArrows) {
     EXPECT_EQ(f->ButtonMoveDown->Caption(), L"6");
     ClickButton(f->ButtonCancel);
   });
-  EXPECT_FALSE(ExecuteConcat());
+  EXPECT_FALSE(ExecuteConcat(host_));
   const std::pair<String, int> marlett{L"Marlett", SYMBOL_CHARSET};
   EXPECT_EQ(fonts, (std::vector<std::pair<String, int>>{marlett, marlett}));
 }
@@ -282,7 +282,7 @@ TEST_F(FileToolDialogs, AnOutputThatIsAnInputOrADocumentsFileIsRefusedUntouched)
     });
     script.Then(AnswerBox(question, IDYES));  // the output exists
     script.Do([&] { FormConcatInstance()->SetModalResult(mrCancel); });
-    EXPECT_FALSE(ExecuteConcat());
+    EXPECT_FALSE(ExecuteConcat(host_));
     ASSERT_EQ(catcher_.Messages.size(), 1u) << StringToUtf8(output);
     EXPECT_EQ(ReadAll(dir_ / L"input-with-a-long-name.bin"), "input");
     EXPECT_EQ(ReadAll(dir_ / L"doc.bin"), "document");
@@ -305,7 +305,7 @@ TEST_F(FileToolDialogs, ACancelledConcatenationKeepsTheDialogOpen) {
     open = FormConcatInstance()->Visible();
     FormConcatInstance()->SetModalResult(mrCancel);
   });
-  EXPECT_FALSE(ExecuteConcat());
+  EXPECT_FALSE(ExecuteConcat(host_));
   EXPECT_TRUE(open);
   EXPECT_TRUE(catcher_.Messages.empty());  // a cancel is silent
   EXPECT_EQ(ReadAll(dir_ / L"out").size(), 400000u);

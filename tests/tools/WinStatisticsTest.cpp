@@ -77,7 +77,7 @@ class StatisticsWindow : public ::testing::Test {
  protected:
   TFormStatistics* Open(TDocument* doc) {
     host_.Activate(doc);
-    TFormStatistics* f = ShowStatistics(main_.Roles());
+    TFormStatistics* f = ShowStatistics(main_.Roles(), host_);
     Settle();
     return f;
   }
