@@ -61,7 +61,7 @@ class TDriver {
   // Runs `fn` on the main thread and returns its answer.
   intptr_t OnMain(const std::function<intptr_t()>& fn) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(probe_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn), SMTO_NORMAL, 5000, &r)) {
+    if (!SendMessageTimeoutW(probe_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn), SMTO_NORMAL, kPatience, &r)) {
       Problem("the main thread did not answer");
       return 0;
     }
@@ -75,10 +75,12 @@ class TDriver {
     });
     return p;
   }
-  // Polls the main thread until `cond` holds there (5 s at most).
+  // Polls the main thread until `cond` holds there. The deadline only ends
+  // a wait for what never comes: a loaded machine gives the main thread its
+  // turns seconds apart.
   bool WaitFor(const std::function<bool()>& cond, const char* what) {
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 5000) {
+    while (GetTickCount() - start < kPatience) {
       if (OnMain([&] { return static_cast<intptr_t>(cond()); })) return true;
       SwitchToThread();
     }
@@ -90,8 +92,14 @@ class TDriver {
     WaitFor([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, "input consumed");
   }
 
+  // Moves the pointer and waits until the system has it there: a drag
+  // that reads the pointer before then works on where it was.
   void MoveTo(POINT p) {
     guitest::MovePointerTo(p);
+    WaitFor([&] {
+      POINT now{};
+      return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+    }, "the pointer moved");
     Settle();
   }
   void Button(DWORD flags) {
@@ -108,12 +116,18 @@ class TDriver {
     LeftDown();
     LeftUp();
   }
+  // The four button events given at once: the system stamps each with the
+  // time it gets it, and a main thread that reads them later than the
+  // double-click time still reads a double click.
   void DoubleClick(POINT p) {
     MoveTo(p);
-    LeftDown();
-    LeftUp();
-    LeftDown();
-    LeftUp();
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      in[i].type = INPUT_MOUSE;
+      in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    if (SendInput(4, in, sizeof in[0]) != 4) Problem("the double click was not sent");
+    Settle();
   }
   void Key(WORD vk, bool up = true) {
     INPUT in{};
@@ -151,6 +165,7 @@ class TDriver {
   std::vector<std::string> Problems;
 
  private:
+  static constexpr DWORD kPatience = 30000;
   HWND probe_;
 };
 
@@ -168,7 +183,8 @@ inline std::vector<std::string> Drive(const std::function<void(TDriver&)>& scrip
     PostThreadMessageW(mainThread, WM_NULL, 0, 0);
   });
   if (mainWork) mainWork();
-  guitest::WaitFor([&] { return done.load(); }, 30000);
+  // Until the script ends, however long: its own waits are bounded.
+  while (!done.load()) guitest::WaitFor([&] { return done.load(); }, 1000);
   t.join();
   return driver.Problems;
 }
