@@ -545,9 +545,10 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   EXPECT_TRUE(ClipboardAfter([&] { PressKey('C', {VK_CONTROL}); }, rows[0].Texts[2] + L"\r\n" + rows[1].Texts[2]));
 
   // Delete with the first row alone selected removes it, and Refresh does
-  // not bring it back. The click lands beside the first one, so that the
-  // two never make a double click.
-  LeftClickAt({at.x + 40, at.y});
+  // not bring it back. Up makes the first row the only one: a press on a
+  // row of a selection of two waits to tell a click from a drag, and on a
+  // loaded machine the pointer's own echo can make it a drag start.
+  PressKey(VK_UP);
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
   PressKey(VK_DELETE);
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
