@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/Forms.h"
+#include "gui/GuiTestUtil.h"
 #include "hexedit/XmHexEdit.h"
 #include "rtl/WinClasses.h"
 
@@ -57,7 +58,7 @@ int main() {
     form->Show();
     edit->SetFocus();
     if (!shot.empty()) {
-      PumpMessagesUntil([] { return false; }, 200);
+      guitest::PumpMessagesUntil([] { return false; }, 200);
       RECT r;
       GetClientRect(edit->Handle(), &r);
       HDC screen = GetDC(nullptr);
