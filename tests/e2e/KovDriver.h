@@ -24,14 +24,6 @@
 
 namespace e2e {
 
-inline constexpr DWORD kTimeout = 20000;
-
-inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
 // Waits until the program has finished what it was doing: no modal loop
 // holds its main window, and its thread has served a message sent now
 // (a sent message is served only between handlers or inside a modal loop).
