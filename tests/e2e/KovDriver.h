@@ -186,19 +186,6 @@ inline void LookAt(const wchar_t* name, std::initializer_list<HWND> windows) {
   SaveScreenshot(name);
 }
 
-// With KOV_SCREENSHOTS naming a folder: leaves "<name>.request" there and
-// waits (a while at most) until a watcher that photographs the display from
-// outside has removed it; for windows Wine has not yet handed to the screen
-// that SaveScreenshot reads. Nothing without.
-inline void ScreenshotFromOutside(const String& name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  const String request = String(folder) + L"\\" + name + L".request";
-  WriteAll(request, "");
-  WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
-  DeleteFileW(request.c_str());
-}
-
 // A key with Alt held, as the system sends it.
 inline void AltKey(HWND main, WORD vk) {
   PostMessageW(FocusOf(main), WM_SYSKEYDOWN, vk, 0x20000001);
