@@ -25,6 +25,8 @@ if(KOV_WINDOWS)
   set_target_properties(kov_yaml PROPERTIES UNITY_BUILD OFF C_STANDARD 99)
   target_compile_definitions(kov_yaml PUBLIC YAML_DECLARE_STATIC
                              PRIVATE ${kov_yaml_defs} YAML_VERSION_STRING="${kov_yaml_string}")
+  # Debian's sources, built without warnings: they are not ours to fix, so
+  # they stay out of the build's warnings and out of KOV_WARNINGS_AS_ERRORS.
   target_compile_options(kov_yaml PRIVATE -w)
   target_include_directories(kov_yaml SYSTEM PUBLIC ${KOV_LIBYAML_SOURCE_DIR}/include)
 else()

@@ -66,10 +66,10 @@ bool SelectProgram(const std::string& name) {
     return true;
   std::string filter = GTEST_FLAG_GET(filter);
   const size_t dash = filter.find('-');
-  std::string positive = filter.substr(0, dash);
+  // "*" made anew rather than assigned over the empty part: GCC 12 takes
+  // that assignment, inlined, for an overlapping copy (-Wrestrict).
+  const std::string positive = dash == 0 || filter.empty() ? std::string("*") : filter.substr(0, dash);
   std::string negative = dash == std::string::npos ? std::string() : filter.substr(dash + 1);
-  if (positive.empty())
-    positive = "*";
   if (negative.empty())
     excluded.erase(0, 1);
   GTEST_FLAG_SET(filter, positive + "-" + negative + excluded);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/MainFormToolbarsStrings.h"
+#include "app/MainToolbarsStrings.h"
 #include "gui/Graphics.h"
 
 TFormCustomizeToolbars::TFormCustomizeToolbars(TComponent* owner) : TXmForm(owner) {

@@ -10,10 +10,10 @@
 #include "data/DataStrings.h"
 #include "data/XmFileCopy.h"
 #include "data/XmFileStreams.h"
+#include "document/Document.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
 #include "foundation/XmSystem.h"
-#include "hexedit/Document.h"
 #include "rtl/RtlStrings.h"
 #include "rtl/WinClasses.h"
 

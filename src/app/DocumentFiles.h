@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/XmStreams.h"
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "rtl/SysUtils.h"
 
 KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);

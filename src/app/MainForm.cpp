@@ -58,6 +58,9 @@ class TNoSettingsStore : public TSettingsStore {
 
 constexpr int kStatusPanelWidths[StatusPanelCount] = {160, 270, 160, 100, 50};
 
+// The start trace marks the main window's first paint once per process.
+bool g_paintTraced = false;
+
 void FillBox(HDC dc, int l, int t, int r, int b, COLORREF c) {
   FillSolidRect(dc, RECT{l, t, r, b}, c);
 }
@@ -114,8 +117,8 @@ TFormMain::TFormMain(TComponent* owner)
                        [this](const String& name, int32_t sectorSize, bool readOnly) {
                          OpenMessages.PostOpenDiskImage(name, sectorSize, readOnly);
                        }}),
-      panels_(std::make_unique<TMainPanels>(*this, destroying_)),
-      toolbars_(std::make_unique<TMainToolbars>(*this)) {
+      toolbars_(std::make_unique<TMainToolbars>(*this)),
+      panels_(std::make_unique<TMainPanels>(*this, destroying_)) {
   SetName(L"FormMain");
   SetCaption(LoadStr(SAppTitle));
   // Without a stored placement the system places and sizes a new window.
@@ -136,6 +139,7 @@ TFormMain::TFormMain(TComponent* owner)
   } catch (const Exception& e) {
     StorageError = e.Message;
   }
+  StartTraceStage(L"  settings store");
   // The window is made below, as the main form's: unowned, on the task bar.
   if (Application && !Application->MainForm()) Application->SetMainForm(this);
   FormMain = this;
@@ -228,6 +232,7 @@ void TFormMain::CreateComponents() {
   imageListHexViews_ = std::make_unique<TImageList>(16, 16);
   imageListActions_ = std::make_unique<TImageList>(16, 16);
   BuildImages();
+  StartTraceStage(L"    images");
 
   TabPanel = new TPanel(this);
   TabPanel->SetName(L"PanelTabControl");
@@ -260,11 +265,13 @@ void TFormMain::CreateComponents() {
     old(m);
   };
 
+  StartTraceStage(L"      tab strip");
   StatusBar1 = new TXmStatusBar(this);
   StatusBar1->SetName(L"StatusBar1");
   StatusBar1->SetParent(this);
   StatusBar1->SetAlign(alBottom);
   for (int w : kStatusPanelWidths) StatusBar1->AddPanel(w);
+  StartTraceStage(L"    tab strip, status bar");
 
   TimerPanelFlash = new TTimer(this);
   TimerPanelFlash->SetEnabled(false);
@@ -357,7 +364,7 @@ void TFormMain::UpdateTabPanelHeight(TCustomForm* form, bool restoring) {
   TabPanel->SetHeight(IsAppThemed() && maximised && !restoring ? height - 3 : height);
 }
 
-void TFormMain::RegisterDocument(TFormHexView* view) {
+void TFormMain::RegisterDocumentWindow(TFormHexView* view) {
   // The window is freed before the main window: the handlers' `this` stays valid.
   view->OnSaveAsked = [this](TFormHexView* view) { RunFileSave(view); };
   view->OnContextMenuAsked = [this](TFormHexView*, POINT screenPos) {
@@ -365,9 +372,9 @@ void TFormMain::RegisterDocument(TFormHexView* view) {
   };
 }
 
-void TFormMain::UnregisterDocument(TFormHexView* view) {
-  if (ActiveDocumentWindow == view) ActiveDocumentWindow = nullptr;
-  if (PreviousDocument == view) PreviousDocument = nullptr;
+void TFormMain::UnregisterDocumentWindow(TFormHexView* view) {
+  if (activeDocumentWindow_ == view) activeDocumentWindow_ = nullptr;
+  if (PreviousDocumentWindow == view) PreviousDocumentWindow = nullptr;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
   DocumentFlash->Stop(view);
@@ -380,14 +387,14 @@ void TFormMain::UnregisterDocument(TFormHexView* view) {
     PanelFlashOn = false;
     StatusBar1->Invalidate();
   }
-  if (Documents().empty())
+  if (DocumentWindows().empty())
     for (int i = 0; i < StatusPanelCount; ++i) SetStatusText(i, L"");
 }
 
-std::vector<TFormHexView*> TFormMain::Documents() { return DocumentWindows(*this, OpenDocuments); }
+std::vector<TFormHexView*> TFormMain::DocumentWindows() { return ::DocumentWindows(*this, OpenDocuments); }
 
 bool TFormMain::HasDocumentWindow(const TFormHexView* view) {
-  const std::vector<TFormHexView*> windows = Documents();
+  const std::vector<TFormHexView*> windows = DocumentWindows();
   return std::find(windows.begin(), windows.end(), view) != windows.end();
 }
 
@@ -396,14 +403,16 @@ std::vector<TDocument*> TFormMain::ShownDocuments() { return ::ShownDocuments(*t
 TFormHexView* TFormMain::WindowOf(TDocument* doc) { return DocumentWindow(*this, doc); }
 
 void TFormMain::DocumentActivated(TFormHexView* view) {
-  PreviousDocument = ActiveDocumentWindow;
-  ActiveDocumentWindow = view;
+  PreviousDocumentWindow = activeDocumentWindow_;
+  activeDocumentWindow_ = view;
   panels_->DataInspectorDocumentChanged();
   panels_->StructureDocumentNotice(false);
   SearchDocumentActivated(view);
 }
 
-TFormHexView* TFormMain::ActiveHexView() { return dynamic_cast<TFormHexView*>(ActiveMDIChild()); }
+TFormHexView* TFormMain::ActiveHexView() {
+  return activeDocumentWindow_ && ActiveMDIChild() == activeDocumentWindow_ ? activeDocumentWindow_ : nullptr;
+}
 
 TXmHexEdit* TFormMain::ActiveHexEdit() {
   TFormHexView* v = ActiveHexView();
@@ -602,6 +611,14 @@ void TFormMain::WndProc(TMessage& m) {
       if (m.WParam) SessionEnding();
       m.Result = 0;
       return;
+    case WM_PAINT:
+      if (StartTraceOn() && !g_paintTraced) {
+        g_paintTraced = true;
+        TXmForm::WndProc(m);
+        StartTraceStage(L"main window painted");
+        return;
+      }
+      break;
     case WM_DRAWITEM: {
       auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
       if (StatusBar1 && StatusBar1->HandleAllocated() && draw->hwndItem == StatusBar1->Handle()) {
@@ -630,6 +647,7 @@ void TFormMain::DoShow() {
   TXmForm::DoShow();
   if (shownOnce_) return;
   shownOnce_ = true;
+  StartTraceStage(L"main window shown");
   // The program's own command line is not sent again from here: documents
   // made while the frame is being shown (not yet visible) lose their tabs
   // and activation. The copy posted at the start arrives right after the
@@ -639,7 +657,7 @@ void TFormMain::DoShow() {
 
 void TFormMain::ApplicationActivated() {
   panels_->DataInspectorActivationChanged(true);
-  for (TFormHexView* view : Documents()) {
+  for (TFormHexView* view : DocumentWindows()) {
     if (!HasDocumentWindow(view)) continue;
     if (view->Document->RefreshPending) {
       view->Document->RefreshPending = false;

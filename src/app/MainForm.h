@@ -18,11 +18,11 @@
 #include "app/MainToolbars.h"
 #include "app/OpenMessages.h"
 #include "app/SearchSession.h"
+#include "document/Document.h"
 #include "foundation/XmForms.h"
 #include "gui/ActnList.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
-#include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 
 class TDataTypeConverter;
@@ -61,7 +61,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // destructor frees, which give their documents back to it.
   TDocumentList OpenDocuments;
   // The windows of those documents, in the same order (those closing left out).
-  std::vector<TFormHexView*> Documents();
+  std::vector<TFormHexView*> DocumentWindows();
   // The window is still one of them (a loop over them may close some).
   bool HasDocumentWindow(const TFormHexView* view);
   // The documents of those windows, in the same order.
@@ -71,15 +71,18 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // Keeps a document just opened and shows it in a new window; a window
   // that cannot be made lets it go again.
   TFormHexView* ShowNewDocument(std::unique_ptr<TDocument> document, bool foldInaccessible = false);
-  TFormHexView* ActiveDocumentWindow = nullptr;
-  TFormHexView* PreviousDocument = nullptr;
-  TXmHexEdit* ActiveHexEdit();
+  // The document window activated before the active one (null once it closed).
+  TFormHexView* PreviousDocumentWindow = nullptr;
+  // The active document window while it is the front MDI child: null while
+  // a statistics window is in front (the panels still follow the document
+  // window behind it, ActiveDocumentWindow).
   TFormHexView* ActiveHexView();
+  TXmHexEdit* ActiveHexEdit();
   // An open document of the file comes to the front and flashes; otherwise
   // a new document is opened (an empty name: untitled). Errors pass on.
   TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
   TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
-  // Process memory and disks, chosen in their dialogs (MainFormDisks.cpp);
+  // Process memory and disks, chosen in their dialogs (DiskOpening.cpp);
   // a writable disk only after the disk warning.
   void OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible);
   void OpenDiskDocument(const String& devicePath, bool readOnly, const String& caption);
@@ -115,6 +118,12 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   static const std::array<TCommandHandler, CommandCount>& CommandHandlers();
   // The command's entry is the "not yet" marker.
   static bool CommandIsNotYetBuilt(TCommand c);
+
+ private:
+  // The handlers of each menu (MainFormCommandHandlers.cpp).
+  struct TCommandBindings;
+
+ public:
 
   TMainSettings Settings;
   bool SettingsLoaded = false;
@@ -157,14 +166,13 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   HWND CompareFormHandle() override;
   void UpdateTabPanelHeight(TCustomForm* form, bool restoring) override;
   TDocumentList& DocumentList() override { return OpenDocuments; }
-  void RegisterDocument(TFormHexView* view) override;
-  void UnregisterDocument(TFormHexView* view) override;
+  void RegisterDocumentWindow(TFormHexView* view) override;
+  void UnregisterDocumentWindow(TFormHexView* view) override;
   void DocumentActivated(TFormHexView* view) override;
-  TFormHexView* ActiveDocument() override { return ActiveDocumentWindow; }
+  TFormHexView* ActiveDocumentWindow() override { return activeDocumentWindow_; }
   void FlashReadOnlyPanel() override;
   void UpdateDataInspector(bool encodingChanged) override;
   int DataInspectorMaxTypeSize() override;
-  void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView* view) override;
   void ShowErrorMessage(const String& text) override;
   // The File menu's Save on this document (also a document window's save
@@ -178,8 +186,6 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   void ShowDriveToolbar(bool visible) override;
   void ShowSectorNumber(int64_t sector) override;
   void ShowSectorCount(int64_t count) override;
-  void ShowBytesPerRow(int) override {}
-  void ShowFitRows(bool) override {}
 
  protected:
   void CreateWnd() override;
@@ -242,6 +248,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   int closeGlyphImageIndex_ = -1;
   bool destroying_ = false;
   bool shownOnce_ = false;
+  // The last document window activated, until it closes: the one source of
+  // the active document window.
+  TFormHexView* activeDocumentWindow_ = nullptr;
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
@@ -306,6 +315,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // The panels in their docks, then their stored places and sizes; the
   // toolbar menu lists them.
   void CreatePanels();
+  // Declared, and so made, after toolbars_ (the panels dock in its docks and
+  // list themselves in its toolbar menu) and destroyed before it, the order
+  // ~TFormMain frees their contents in.
   std::unique_ptr<TMainPanels> panels_;
 
   // ----- Search commands and the results panel's sheets (MainFormSearch.cpp) -----
@@ -333,7 +345,7 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   // A component of this window, made with the toolbars.
   TSectorNavigator* sectorNavigator_ = nullptr;
 
-  // ----- The tab strip's look (MainFormPanels.cpp) -----
+  // ----- The tab strip's look (MainFormTabStrip.cpp) -----
  private:
   // The tab panel paints the top dock's themed background and follows
   // visual-style, setting and theme changes.

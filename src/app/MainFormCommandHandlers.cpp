@@ -40,21 +40,21 @@ struct TBinding {
   THandler Handler;
 };
 
-// The table from its bindings; a command bound twice does not compile.
-consteval std::array<THandler, CommandCount> Bind(std::initializer_list<TBinding> bindings) {
-  std::array<THandler, CommandCount> table{};
+using THandlerTable = std::array<THandler, CommandCount>;
+
+// Adds a menu's bindings to the table; a command bound twice does not compile.
+consteval void Bind(THandlerTable& table, std::initializer_list<TBinding> bindings) {
   for (const TBinding& b : bindings)
     for (TCommand c : b.Commands) {
       if (table[static_cast<size_t>(c)]) throw "a command is bound twice";
       table[static_cast<size_t>(c)] = b.Handler;
     }
-  return table;
 }
 
 // The first command without a handler, or one whose "not yet" marker and
 // the rule's list of commands without handler disagree; CommandCount when
 // every command is in order.
-constexpr size_t FirstUnboundCommand(const std::array<THandler, CommandCount>& table) {
+constexpr size_t FirstUnboundCommand(const THandlerTable& table) {
   for (size_t i = 0; i < CommandCount; ++i)
     if (!table[i] || (table[i] == &NotYet) != CommandHasNoHandler(static_cast<TCommand>(i))) return i;
   return CommandCount;
@@ -89,13 +89,15 @@ void RunSearch(TFormMain& m, TCommand) {
 
 }  // namespace
 
-const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHandlers() {
-  using enum TCommand;
+// The handlers by menu, each a part of the table (nested in the window:
+// the handlers reach its private commands and parts).
+struct TFormMain::TCommandBindings {
   using M = TFormMain;
-  // The edit commands act on the active document's hex edit, the view
-  // commands on the active document window; without one they do nothing.
-  static constexpr std::array<THandler, CommandCount> table = Bind({
-      // ----- File -----
+
+  // File.
+  static consteval void File(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{FileNew1}, [](M& m, TCommand) { m.FileNew(); }},
       {{FileOpen1}, [](M& m, TCommand) { m.FileOpen(); }},
       {{FileSave1}, [](M& m, TCommand) { m.FileSave(); }},
@@ -122,8 +124,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{FileOpConcat1}, [](M&, TCommand) { ExecuteConcat(); }},
       {{FileOpSplit1}, [](M&, TCommand) { ExecuteSplitFile(); }},
       {{FileOpShredder1}, [](M&, TCommand) { ExecuteSafeDeletion(); }},
+    });
+  }
 
-      // ----- Edit -----
+  // Edit.
+  static consteval void Edit(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{EditUndo1}, [](M& m, TCommand) {
          if (TXmHexEdit* e = m.ActiveHexEdit()) e->Undo();
        }},
@@ -156,8 +163,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{EditFillSelection1}, [](M& m, TCommand) { ExecuteFillSelection(m.ActiveHexEdit()); }},
       {{EditInsertBytes1}, [](M& m, TCommand) { ExecuteInsertBytes(m.ActiveHexEdit()); }},
       {{EditCopyOffset1}, [](M& m, TCommand) { m.CopyOffset(); }},
+    });
+  }
 
-      // ----- Search and compare -----
+  // Search and compare.
+  static consteval void Search(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{SearchGoto1}, [](M& m, TCommand) { ExecuteGotoOffset(m.ActiveHexEdit()); }},
       {{SearchFind1}, RunSearch<ExecuteSearchFind>},
       {{SearchFindAgain1}, RunSearch<ExecuteSearchFindAgain, false>},
@@ -166,8 +178,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{CompareFiles1}, [](M&, TCommand) { GetFormCompare()->ShowModal(); }},
       {{CompareNextDiff1}, [](M& m, TCommand) { m.GotoDifference(false); }},
       {{ComparePrevDiff1}, [](M& m, TCommand) { m.GotoDifference(true); }},
+    });
+  }
 
-      // ----- View -----
+  // View.
+  static consteval void View(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{ViewActionCharFilter}, [](M& m, TCommand) { m.FilterCharacters(); }},
       {{EncodingWindowsAnsi1, EncodingOEM, EncodingMacintosh1, EncodingEBCDIC1}, [](M& m, TCommand c) {
          if (TFormHexView* v = m.ActiveHexView()) v->SetEncoding(static_cast<uint8_t>(CommandTag(c)));
@@ -190,8 +207,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
        [](M& m, TCommand c) {
          if (TFormHexView* v = m.ActiveHexView()) v->HexEdit->SetByteGroupSize(CommandTag(c));
        }},
+    });
+  }
 
-      // ----- Tools, analysis, disks -----
+  // Tools, analysis, disks.
+  static consteval void Tools(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{ExtrasOpenRAM1}, [](M& m, TCommand) { m.Disks.OpenProcessMemory(); }},
       {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.Disks.OpenDisk(); }},
       {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
@@ -201,8 +223,13 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
       {{ChecksumCopy1, ChecksumCopyDetailed1, ChecksumDelete1}, [](M& m, TCommand c) { m.RunChecksumListCommand(c); }},
+    });
+  }
 
-      // ----- Windows and help -----
+  // Windows and help.
+  static consteval void WindowAndHelp(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{WindowCascade1}, [](M& m, TCommand) { m.Cascade(); }},
       {{WindowTileHorizontally1}, [](M& m, TCommand) {
          if (m.ClientHandle()) SendMessageW(m.ClientHandle(), WM_MDITILE, MDITILE_HORIZONTAL, 0);
@@ -216,15 +243,25 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{HelpFindUpdates1}, [](M&, TCommand) { FindUpdates(); }},
       {{HelpInfo1}, [](M& m, TCommand) { ShowAbout(m.InfoDialog()); }},
       {{HelpDonate1}, [](M& m, TCommand) { Donate(m.InfoDialog()); }},
+    });
+  }
 
-      // ----- Navigator: sector steps and the sector box -----
+  // Navigator: sector steps and the sector box.
+  static consteval void Navigator(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{DriveFirstSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::First); }},
       {{DrivePrevSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Previous); }},
       {{DriveNextSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Next); }},
       {{DriveLastSector1}, [](M& m, TCommand) { m.sectorNavigator_->Step(TSectorStep::Last); }},
       {{DriveSetSectorPosition1, DriveSetSectorSize1}, ActsThroughItsItem},
+    });
+  }
 
-      // ----- Panels and toolbars -----
+  // Panels and toolbars.
+  static consteval void PanelsAndToolbars(THandlerTable& t) {
+    using enum TCommand;
+    Bind(t, {
       {{DataInspectorOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgDataInspector); }},
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
@@ -232,7 +269,25 @@ const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHa
       {{ToggleToolbarVisibility1}, [](M& m, TCommand) { m.Toolbars().ToggleToolbarOfMenuItem(); }},
       {{ToolbarsCustomize1}, [](M& m, TCommand) { m.Toolbars().CustomizeToolbars(); }},
       {{ToolbarsLock1}, [](M& m, TCommand) { m.Toolbars().SetToolbarsLocked(!m.Settings.ToolbarsLocked); }},
-  });
+    });
+  }
+};
+
+const std::array<TFormMain::TCommandHandler, CommandCount>& TFormMain::CommandHandlers() {
+  // The edit commands act on the active document's hex edit, the view
+  // commands on the active document window; without one they do nothing.
+  static constexpr THandlerTable table = []() consteval {
+    THandlerTable t{};
+    TCommandBindings::File(t);
+    TCommandBindings::Edit(t);
+    TCommandBindings::Search(t);
+    TCommandBindings::View(t);
+    TCommandBindings::Tools(t);
+    TCommandBindings::WindowAndHelp(t);
+    TCommandBindings::Navigator(t);
+    TCommandBindings::PanelsAndToolbars(t);
+    return t;
+  }();
   static_assert(FirstUnboundCommand(table) == CommandCount,
                 "every command needs a handler here, or NotYet exactly when the command table's rule lists it "
                 "among the commands without handler");

@@ -48,7 +48,7 @@ void TFormMain::CreateActions() {
 TCommandState TFormMain::CommandState() {
   TCommandState s;
   s.MDIChildCount = MDIChildCount();
-  s.DocumentCount = static_cast<int>(Documents().size());
+  s.DocumentCount = static_cast<int>(DocumentWindows().size());
   s.ToolbarsLocked = Settings.ToolbarsLocked;
   ToolsCommandState(s);
   TFormHexView* view = ActiveHexView();
@@ -62,7 +62,7 @@ TCommandState TFormMain::CommandState() {
   s.SelLength = edit->SelLength();
   s.ReadOnly = edit->ReadOnly();
   s.Resizable = edit->AllowStreamResize();
-  s.Modified = edit->Modified();
+  s.Modified = view->Document->Modified();
   s.CanRedo = edit->CanRedo() && !edit->ReadOnly();
   s.FitRows = edit->FitRows();
   s.Charset = view->Document->CharSet();
@@ -205,7 +205,7 @@ void TFormMain::FileSaveAs() {
 
 void TFormMain::FileSaveAll() {
   TCustomForm* active = ActiveMDIChild();
-  for (TFormHexView* view : Documents()) {
+  for (TFormHexView* view : DocumentWindows()) {
     if (!HasDocumentWindow(view)) continue;
     view->BringToFront();
     if (!view->Document->Modified()) continue;

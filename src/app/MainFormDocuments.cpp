@@ -6,9 +6,9 @@
 #include "app/DocumentFiles.h"
 #include "app/MainForm.h"
 #include "app/StartTrace.h"
+#include "document/DocumentOpen.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmTabControl.h"
-#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 
 namespace {

@@ -73,7 +73,7 @@ void TFormMain::ApplyOptions(const TMainSettings& settings) {
   Settings = settings;
   Settings.Theme = theme;
   ApplyCharFilterSettings();
-  for (TFormHexView* view : Documents()) view->ApplyViewSettings(Settings.View);
+  for (TFormHexView* view : DocumentWindows()) view->ApplyViewSettings(Settings.View);
 }
 
 void TFormMain::ApplyCharFilterSettings() {
@@ -95,7 +95,7 @@ void TFormMain::FilterCharacters() {
   for (int i = 0; i < CharFilterSets; ++i)
     if (changed[static_cast<size_t>(i)]) Settings.CharFilters[static_cast<size_t>(i)] = hidden[static_cast<size_t>(i)];
   ApplyCharFilterSettings();
-  for (TFormHexView* view : Documents()) view->ApplyCharFilter();
+  for (TFormHexView* view : DocumentWindows()) view->ApplyCharFilter();
 }
 
 void TFormMain::CopyOffset() {

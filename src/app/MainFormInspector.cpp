@@ -81,6 +81,7 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
     DrawArrowImage(dc, i >= 2, i == 0 || i == 3);
   });
 
+  StartTraceStage(L"      inspector images");
   SpecialEditorsPageControl = new TPageControl(this);
   SpecialEditorsPageControl->SetName(L"SpecialEditorsPageControl");
   SpecialEditorsPageControl->SetParent(SpecialEditorsPanel);
@@ -90,9 +91,9 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
   TabSheetDatainspector->SetPageControl(SpecialEditorsPageControl);
   TabSheetDatainspector->SetCaption(LoadStr(SInspectorPage));
 
+  StartTraceStage(L"      page control");
   DataInspectorToolbar = new TToolBar(this);
   DataInspectorToolbar->SetName(L"DataInspectorToolbar");
-  DataInspectorToolbar->SetParent(TabSheetDatainspector);
   DataInspectorToolbar->SetAlign(alTop);
   DataInspectorToolbar->SetImages(main_.ImageListActions());
   for (size_t i = 0; i < std::size(kArrayCommands); ++i) {
@@ -101,7 +102,11 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
     button->SetAction(main_.Action(kArrayCommands[i]));
     button->SetImageIndex(inspectorImageBase_ + static_cast<int>(i));
   }
+  // Its window is made with every button in it: in place already, it was
+  // emptied, filled and sized again at each button and each of its changes.
+  DataInspectorToolbar->SetParent(TabSheetDatainspector);
 
+  StartTraceStage(L"      inspector toolbar");
   DataInspectorFrame = new TDataInspectorFrame(this, TabSheetDatainspector);
   DataInspectorFrame->SetName(L"DataInspectorFrame");
   DataInspectorFrame->SetAlign(alClient);
@@ -114,12 +119,14 @@ void TMainPanels::CreateDataInspectorPanel(TSettingsStore& store) {
     grid->WindowProc = StartTraceCountingProc(grid->WindowProc, TStartCount::Count_, TStartCount::InspectorPaints);
   }
   ApplyInspectorHexLetters();
+  StartTraceStage(L"      inspector frame");
 
   // The rows as the options dialog last left them: the stored list over
   // the built-in and plug-in converters.
   auto onError = [](const Exception& e) { Application->HandleException(&e); };
   const TDataTypeRows rows =
       MergeDataTypes(CreateDefaultConverters(PluginManager, onError), ReadStoredDataTypes(store));
+  StartTraceStage(L"      inspector rows read");
   std::vector<std::unique_ptr<TDataTypeConverter>> shown;
   for (const TDataTypeConverter* c : CheckedConverters(rows)) shown.push_back(c->Clone());
   SetDataInspectorConverters(shown);
@@ -141,7 +148,7 @@ void TMainPanels::ApplyInspectorHexLetters() {
 
 void TMainPanels::DataInspectorDocumentChanged() {
   if (!DataInspectorFrame) return;
-  TXmHexEdit* edit = main_.ActiveDocumentWindow ? main_.ActiveDocumentWindow->HexEdit : nullptr;
+  TXmHexEdit* edit = main_.ActiveDocumentWindow() ? main_.ActiveDocumentWindow()->HexEdit : nullptr;
   if (inspectedDocument_ && inspectedDocument_->HexEdit() == edit) return;
   // The frame lets go of the old document before it is freed.
   DataInspectorFrame->SetDocument(nullptr);

@@ -26,7 +26,7 @@ TSearchResultsSheet* TFormMain::CreateSearchResultsSheet(TPageControl* pages) {
   auto* sheet = new TSearchResultsSheet(this, pages);
   sheet->Session = &SearchSession;
   // Made after documents were activated: it lists the active one's hits.
-  TFormHexView* window = ActiveDocumentWindow;
+  TFormHexView* window = ActiveDocumentWindow();
   sheet->Refill(window ? window->Document : nullptr, window ? window->HexEdit : nullptr);
   return sheet;
 }

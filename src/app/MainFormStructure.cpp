@@ -6,8 +6,8 @@
 #include "app/StructurePanel.h"
 #include "app/StructurePanelWidth.h"
 #include "app/StructureStrings.h"
+#include "document/Document.h"
 #include "foundation/XmStartupTools.h"
-#include "hexedit/Document.h"
 #include "hexedit/HexView.h"
 #include "themes/TBTDkPanels.h"
 
@@ -27,14 +27,14 @@ void TMainPanels::CreateStructurePanel(TTBDock& right) {
   // Read at each use: the window's idea of the active document.
   TFormMain* main = &main_;
   StructureView->ActiveDocument = [main]() -> TDocument* {
-    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document : nullptr;
+    return main->ActiveDocumentWindow() ? main->ActiveDocumentWindow()->Document : nullptr;
   };
   StructureView->ViewOf = [main](TDocument* doc) -> TXmHexEdit* {
     TFormHexView* window = main->WindowOf(doc);
     return window ? window->HexEdit : nullptr;
   };
   StructureView->ActiveFileName = [main] {
-    return main->ActiveDocumentWindow ? main->ActiveDocumentWindow->Document->FileName : String();
+    return main->ActiveDocumentWindow() ? main->ActiveDocumentWindow()->Document->FileName : String();
   };
   StructureView->IsShown = [this] { return StructurePanel && StructurePanel->Visible(); };
   StructureView->RecentDescriptions = &main_.Settings.RecentStructureDescriptions;

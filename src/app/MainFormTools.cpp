@@ -52,50 +52,34 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
 
   // ----- TToolsHost -----
-  std::vector<TCustomForm*> Documents() override {
-    const std::vector<TFormHexView*> windows = main_->Documents();
-    return std::vector<TCustomForm*>(windows.begin(), windows.end());
+  std::vector<TDocument*> Documents() override {
+    std::vector<TDocument*> docs;
+    for (TFormHexView* view : main_->DocumentWindows())
+      if (view->Document) docs.push_back(view->Document);
+    return docs;
   }
-  TCustomForm* ActiveDocument() override {
+  TDocument* ActiveDocument() override {
     // A statistics window in front leaves the document before it active.
-    return main_->ActiveDocumentWindow ? main_->ActiveDocumentWindow : main_->ActiveHexView();
+    return DocumentOf(main_->ActiveDocumentWindow() ? main_->ActiveDocumentWindow() : main_->ActiveHexView());
   }
-  TCustomForm* PreviousDocument() override { return main_->PreviousDocument; }
-  TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
-    auto* view = dynamic_cast<TFormHexView*>(doc);
-    return view ? view->HexEdit : nullptr;
+  TDocument* PreviousDocument() override { return DocumentOf(main_->PreviousDocumentWindow); }
+  String DocumentCaption(TDocument* doc) override {
+    TFormHexView* view = main_->WindowOf(doc);
+    return view ? view->Caption() : String();
   }
-  TDocument* DocumentOf(TCustomForm* window) override {
-    auto* view = dynamic_cast<TFormHexView*>(window);
-    return view ? view->Document : nullptr;
+  TDocument* OpenFileDocument(const String& fileName) override {
+    return DocumentOf(main_->OpenFileDocument(fileName, false, -1));
   }
-  String DocumentFileName(TCustomForm* doc) override {
-    auto* view = dynamic_cast<TFormHexView*>(doc);
-    if (!view || !view->Document->IsFileBacked()) return {};
-    return view->Document->FileName;
-  }
-  TToolDocumentKind DocumentKind(TCustomForm* doc) override {
-    auto* view = dynamic_cast<TFormHexView*>(doc);
-    switch (view ? view->Document->Kind : dkFile) {
-      case dkProcessMemory: return TToolDocumentKind::ProcessMemory;
-      case dkDisk: return TToolDocumentKind::Disk;
-      case dkDiskImage: return TToolDocumentKind::DiskImage;
-      default: return TToolDocumentKind::File;
-    }
-  }
-  TCustomForm* OpenFileDocument(const String& fileName) override {
-    return main_->OpenFileDocument(fileName, false, -1);
-  }
-  TCustomForm* NewUntitledDocument() override { return main_->OpenFileDocument(L"", false, -1); }
+  TDocument* NewUntitledDocument() override { return DocumentOf(main_->OpenFileDocument(L"", false, -1)); }
   void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
     TFormHexView* a = main_->WindowOf(first);
     TFormHexView* b = main_->WindowOf(second);
     if (a && b) TileTwoMDIChildren(main_, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
-    for (TFormHexView* view : main_->Documents()) {
+    for (TFormHexView* view : main_->DocumentWindows()) {
       if (!main_->HasDocumentWindow(view)) continue;
-      const String file = DocumentFileName(view);
+      const String file = view->Document ? DocumentFileName(view->Document) : String();
       if (file.empty() ||
           std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))
         continue;
@@ -106,6 +90,24 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     }
   }
   void RemoveFromRecentFiles(const String& fileName) override { main_->RecentDocuments.RemoveFile(fileName); }
+  TViewSelection SelectionOf(TDocument* doc) override {
+    TXmHexEdit* edit = EditOf(doc);
+    if (!edit) return {};
+    return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
+  }
+  TSelectionView* SelectionViewOf(TDocument* doc) override { return EditOf(doc); }
+  std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
+    TXmHexEdit* edit = EditOf(doc);
+    return edit ? std::make_unique<THexEditExportView>(edit) : nullptr;
+  }
+  std::unique_ptr<TLockableToolSource> ImportTargetOf(TDocument* doc) override {
+    TXmHexEdit* edit = EditOf(doc);
+    return edit ? std::make_unique<THexEditImportTarget>(edit) : nullptr;
+  }
+  String DisplayedChars(TDocument* doc, const uint8_t* data, int count, bool* hidden) override {
+    TXmHexEdit* edit = EditOf(doc);
+    return edit ? edit->BytesToChars(data, count, TXmHexTextFormats::cmDisplay, hidden) : String();
+  }
   TCustomForm* MainForm() override { return main_; }
   void SetStatusText(int panel, const String& text) override { main_->SetStatusText(panel, text); }
   int StatusPanelCount() override { return ::StatusPanelCount; }
@@ -161,6 +163,13 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
 
  private:
+  static TDocument* DocumentOf(TFormHexView* view) { return view ? view->Document : nullptr; }
+  // The control of the window that shows the document.
+  TXmHexEdit* EditOf(TDocument* doc) {
+    TFormHexView* view = main_->WindowOf(doc);
+    return view ? view->HexEdit : nullptr;
+  }
+
   TFormMain* main_;
   TChecksumPanel* checksums_ = nullptr;
   TExportCommands* export_ = nullptr;
@@ -218,7 +227,7 @@ void TFormMain::ToolsCommandState(TCommandState& s) {
 
 void TFormMain::ToolsDocumentClosed(TFormHexView* view) {
   // The comparison hears of its documents' end from the documents.
-  if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(view);
+  if (TChecksumPanel* checksums = tools_ ? tools_->ExistingChecksums() : nullptr) checksums->DocumentClosed(view->Document);
   SearchDocumentClosed(view);
 }
 

@@ -113,6 +113,6 @@ void TMainToolbars::UpdateViewToolbar() {
   // An active statistics window lends its document's character set.
   int charset = defaults.Charset;
   if (auto* statistics = dynamic_cast<TFormStatistics*>(main_.ActiveMDIChild()))
-    if (auto* chosen = dynamic_cast<TFormHexView*>(statistics->GetSelectedDocument())) charset = chosen->Document->CharSet();
+    if (TDocument* chosen = statistics->GetSelectedDocument()) charset = chosen->CharSet();
   ShowEntry(TBTComboBoxCharset, charset);
 }

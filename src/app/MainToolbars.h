@@ -57,6 +57,9 @@ class TMainToolbars : public TComponent {
   // them (kept in the settings beside the toolbar's place).
   const TToolbarItems& StandardToolbarItems() const { return standardItems_; }
   void SetStandardToolbarItems(const TToolbarItems& items);
+  // The buttons the settings keep for the Standard toolbar (its default
+  // ones without settings).
+  TToolbarItems StoredStandardToolbarItems(TSettingsStore& store) const;
   // "Customize...": the dialog on the customisable toolbars.
   void CustomizeToolbars();
   // The toolbar menu's item that ran the command shows or hides its window.

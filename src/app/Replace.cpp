@@ -300,7 +300,8 @@ int ShowReplacePrompt(const String& text, POINT hitTop, POINT belowHit) {
       CreateMessageDialog(text, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel) | MsgBtn(mbAll)));
   box->Position = poDesigned;
   const HMONITOR monitor = MonitorFromPoint(belowHit, MONITOR_DEFAULTTONEAREST);
-  MONITORINFO info{sizeof(info)};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
   GetMonitorInfoW(monitor, &info);
   const TScreenRect work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
   const TScreenPoint p =

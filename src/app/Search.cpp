@@ -8,7 +8,7 @@
 #include "hexedit/DocumentWindowRoles.h"
 
 TDocument* ActiveDocumentOf(TDocumentRegistry& documents) {
-  TFormHexView* view = documents.ActiveDocument();
+  TFormHexView* view = documents.ActiveDocumentWindow();
   return view ? view->Document : nullptr;
 }
 
@@ -21,7 +21,7 @@ TFormSearch::TDocumentsScope::~TDocumentsScope() { form_.documents_ = outer_; }
 
 TDocument* TFormSearch::ActiveDocument() const { return documents_ ? ActiveDocumentOf(*documents_) : nullptr; }
 
-TFormHexView* TFormSearch::ActiveWindow() const { return documents_ ? documents_->ActiveDocument() : nullptr; }
+TFormHexView* TFormSearch::ActiveWindow() const { return documents_ ? documents_->ActiveDocumentWindow() : nullptr; }
 
 TFormSearch::TFormSearch(TComponent* owner, const String& name) : TXmForm(owner) {
   SetName(name);

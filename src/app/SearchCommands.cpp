@@ -9,7 +9,7 @@ namespace {
 
 // The control of the window in front, where a run starts and selects its hit.
 TSelectionView* ActiveViewOf(TDocumentRegistry& documents) {
-  TFormHexView* window = documents.ActiveDocument();
+  TFormHexView* window = documents.ActiveDocumentWindow();
   return window ? window->HexEdit : nullptr;
 }
 

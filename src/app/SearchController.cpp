@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "app/SearchStrings.h"
+#include "document/Document.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
-#include "hexedit/Document.h"
 
 void ShowSearchInformation(const String& text) { ShowMessageBox(text, L"", MB_ICONINFORMATION); }
 

@@ -10,8 +10,8 @@
 #include "app/SearchGeometry.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
-#include "hexedit/Document.h"
-#include "hexedit/SearchResults.h"
+#include "document/Document.h"
+#include "document/SearchResults.h"
 #include "rtl/SysUtils.h"
 
 

@@ -1,7 +1,7 @@
 #include "app/SearchSession.h"
 
 #include "app/SearchPatterns.h"
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "rtl/ScopeExit.h"
 
 void TSearchSession::Find(TDocument* doc, TSelectionView* view, const TSearchSettings& settings, bool all) {

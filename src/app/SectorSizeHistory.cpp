@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/EditCommandsStrings.h"
-#include "hexedit/HexEditStrings.h"
+#include "document/DocumentStrings.h"
 
 namespace {
 

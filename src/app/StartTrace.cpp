@@ -34,13 +34,26 @@ double NowMs() {
   return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-double MsSinceProcessCreation() {
+// Milliseconds since the process was made, and of processor time it has used
+// (on a busy machine the first waits for a processor, the second does not).
+struct TProcessTimes {
+  double Since = 0, Cpu = 0;
+};
+TProcessTimes ProcessTimes() {
   FILETIME created{}, exited{}, kernel{}, user{}, now{};
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
   GetSystemTimePreciseAsFileTime(&now);
   auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-  return static_cast<double>(ticks(now) - ticks(created)) / 10000.0;
+  return {static_cast<double>(ticks(now) - ticks(created)) / 10000.0,
+          static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0};
 }
+
+// The first of the program's static constructors: what comes before it is
+// Wine's (the image, the libraries and their start), what follows up to
+// "entry" the other static constructors.
+struct TFirstStaticConstructor {
+  TFirstStaticConstructor() { StartTraceStage(L"static constructors"); }
+} g_firstStaticConstructor __attribute__((init_priority(101)));
 
 }  // namespace
 
@@ -70,12 +83,13 @@ void StartTraceStage(const wchar_t* stage) noexcept {
   const SIZE_T committed = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
   auto count = [](TStartCount c) { return g_counts[static_cast<int>(c)]; };
   auto ms = [](TStartCount c) { return g_ms[static_cast<int>(c)]; };
+  const TProcessTimes times = ProcessTimes();
   char line[512];
   const int n = std::snprintf(
       line, sizeof line,
-      "%9.1f ms  resident %6.1f MiB  committed %6.1f MiB  modules %3u  inspector sized %2u (%5.1f ms) painted %2u "
+      "%9.1f ms  cpu %7.1f ms  resident %6.1f MiB  committed %6.1f MiB  modules %3u  inspector sized %2u (%5.1f ms) painted %2u "
       "(%5.1f ms)  hex edit sized %2u (%5.1f ms) painted %2u (%5.1f ms)  %ls\n",
-      MsSinceProcessCreation(), static_cast<double>(counters.WorkingSetSize) / 1048576.0,
+      times.Since, times.Cpu, static_cast<double>(counters.WorkingSetSize) / 1048576.0,
       static_cast<double>(committed) / 1048576.0, static_cast<unsigned>(needed / sizeof(HMODULE)),
       count(TStartCount::InspectorLayouts), ms(TStartCount::InspectorLayouts), count(TStartCount::InspectorPaints),
       ms(TStartCount::InspectorPaints), count(TStartCount::DocumentLayouts), ms(TStartCount::DocumentLayouts),

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "app/StructureStrings.h"
+#include "document/Document.h"
 #include "foundation/XmStartupTools.h"
 #include "gui/Dialogs.h"
-#include "hexedit/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tree/LazyTreesWindow.h"
 

@@ -140,7 +140,8 @@ void TToolBar::RebuildButtons() {
 void TToolBar::UpdateButtons() {
   if (!handle_) return;
   for (size_t i = 0; i < buttons_.size(); ++i) {
-    TBBUTTONINFOW info{sizeof info};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
     info.dwMask = TBIF_IMAGE | TBIF_STATE;
     int image = buttons_[i]->CurrentImageIndex();
     info.iImage = image >= 0 ? image : I_IMAGENONE;

@@ -251,7 +251,11 @@ void TCustomForm::DefaultHandler(TMessage& m) {
     m.Result = 0;
     return;
   }
-  if (formStyle_ == fsMDIForm)
+  if (formStyle_ == fsMDIForm && m.Msg == WM_SIZE && clientHandle_)
+    // The frame's own size for the client window would only be replaced
+    // by the alignment's (AlignControls): moving it twice redraws it twice.
+    m.Result = 0;
+  else if (formStyle_ == fsMDIForm)
     m.Result = DefFrameProcW(handle_, clientHandle_, m.Msg, m.WParam, m.LParam);
   else if (formStyle_ == fsMDIChild && !(t_goingMDIClient && GetParent(handle_) == t_goingMDIClient))
     m.Result = DefMDIChildProcW(handle_, m.Msg, m.WParam, m.LParam);

@@ -819,14 +819,18 @@ bool TWinControl::PaintMessage(TMessage& m) {
       HDC dc = given ? given : BeginPaint(handle_, &ps);
       try {
         if (DoubleBuffered && !given) {
-          RECT r;
-          GetClientRect(handle_, &r);
-          TBitmap buf(std::max<int>(r.right, 1), std::max<int>(r.bottom, 1));
+          // Only what is to be painted goes through the buffer: a window
+          // whose children cover it has next to nothing to paint, and a
+          // client-sized buffer is filled and copied whole.
+          const RECT& r = ps.rcPaint;
+          const int w = std::max<int>(r.right - r.left, 1), h = std::max<int>(r.bottom - r.top, 1);
+          TBitmap buf(w, h);
           HDC mem = buf.Canvas()->Handle();
+          SetWindowOrgEx(mem, r.left, r.top, nullptr);
           SendMessageW(handle_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
           PaintWindow(mem);
           PaintControls(mem, nullptr);
-          BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+          BitBlt(dc, r.left, r.top, w, h, mem, r.left, r.top, SRCCOPY);
         } else {
           PaintWindow(dc);
           PaintControls(dc, nullptr);

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "document/DocumentWindowSettings.h"
 #include "gui/Forms.h"
-#include "hexedit/DocumentWindowSettings.h"
 #include "hexedit/HexViewSettings.h"
 
 class TFormHexView;
@@ -98,12 +98,13 @@ class TDocumentRegistry {
   // document of it when made and gives it back when freed.
   virtual TDocumentList& DocumentList() = 0;
   // Adds a document window that is made; the holder wires its events here.
-  virtual void RegisterDocument(TFormHexView* view) = 0;
-  // Forgets a closing document, stops both flashes (the read-only panel's
+  virtual void RegisterDocumentWindow(TFormHexView* view) = 0;
+  // Forgets a closing document window, stops both flashes (the read-only panel's
   // and the document's) and drops it from the tools' lists.
-  virtual void UnregisterDocument(TFormHexView* view) = 0;
+  virtual void UnregisterDocumentWindow(TFormHexView* view) = 0;
   virtual void DocumentActivated(TFormHexView* view) = 0;
-  virtual TFormHexView* ActiveDocument() = 0;
+  // The document window activated last, until it closes.
+  virtual TFormHexView* ActiveDocumentWindow() = 0;
 };
 
 // The status bar, the tool items and panels that follow the active
@@ -116,8 +117,6 @@ class TDocumentStatus {
   virtual void UpdateDataInspector(bool encodingChanged) = 0;
   // The data inspector's largest type size in bytes.
   virtual int DataInspectorMaxTypeSize() = 0;
-  // The document's view scrolled (its top row changed).
-  virtual void DocumentStateChanged() = 0;
   // The active document's search hits changed: the result list shows them
   // again.
   virtual void SearchResultsChanged(TFormHexView* view) = 0;
@@ -130,9 +129,6 @@ class TDocumentStatus {
   virtual void ShowSectorNumber(int64_t sector) = 0;
   // The spin edit's maximum and the label "of %t" beside it.
   virtual void ShowSectorCount(int64_t count) = 0;
-  // The bytes-per-row box and the fit-rows item.
-  virtual void ShowBytesPerRow(int bytesPerRow) = 0;
-  virtual void ShowFitRows(bool fitRows) = 0;
 };
 
 // The settings the windows follow, and the value they share and change

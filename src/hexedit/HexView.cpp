@@ -174,7 +174,7 @@ TFormHexView* TFormHexView::CreateShowing(const TDocumentWindowRoles& roles, TDo
   } catch (...) {
     if (form->registered_) {
       form->registered_ = false;
-      roles.Registry->UnregisterDocument(form);
+      roles.Registry->UnregisterDocumentWindow(form);
     }
     // Gives the document back.
     form->Free();
@@ -243,7 +243,7 @@ void TFormHexView::FormCreate() {
   ApplyViewSettings(v);
   Document->LastSearchHitOffset = -1;
   SetWindowState(!main->Showing() && v.FirstHexViewMaximized ? wsMaximized : wsNormal);
-  Registry().RegisterDocument(this);
+  Registry().RegisterDocumentWindow(this);
   registered_ = true;
   RefreshToolButton->SetHint(Parts().ViewRefreshHint());
   CloseToolButton->SetImageIndex(Parts().CloseButtonImageIndex());
@@ -412,8 +412,6 @@ void TFormHexView::LayoutMessageBar() {
 void TFormHexView::Resize() {
   TFormMDIChild::Resize();
   LayoutMessageBar();
-  // With fitted rows the row width follows the window.
-  if (created_) Status().ShowBytesPerRow(HexEdit->BytesPerRow());
 }
 
 // ----- Refresh and reload ------------------------------------------------------
@@ -481,11 +479,6 @@ void TFormHexView::UpdateStatus(TStatusChanges changes, bool force) {
                                                          : String());
   if (changes & scInsertMode)
     Status().SetStatusText(spInsertMode, LoadStr(HexEdit->InsertMode() ? SStatusInsert : SStatusOverwrite));
-  if (changes & scBytesPerRow) {
-    Status().ShowFitRows(HexEdit->FitRows());
-    Status().ShowBytesPerRow(HexEdit->BytesPerRow());
-  }
-  if (changes & scTopRow) Status().DocumentStateChanged();
 }
 
 void TFormHexView::UpdateSectorCount() {
@@ -496,7 +489,7 @@ void TFormHexView::UpdateSectorCount() {
 void TFormHexView::SearchResultsChanged(TObject*) {
   // The list shows the active document's hits: another document's change
   // (closing a background document clears its hits) must not refill it.
-  if (Registry().ActiveDocument() == this) Status().SearchResultsChanged(this);
+  if (Registry().ActiveDocumentWindow() == this) Status().SearchResultsChanged(this);
 }
 
 // ----- Control events --------------------------------------------------------
@@ -506,7 +499,7 @@ bool TFormHexView::ShowsStatus() {
   // behind a maximised one) and its caret moves (a compare step, a refresh
   // after another program shortened its file). Activation shows the state
   // of the document that comes to the front in full.
-  return created_ && HandleAllocated() && IsWindowVisible(Handle()) && Registry().ActiveDocument() == this;
+  return created_ && HandleAllocated() && IsWindowVisible(Handle()) && Registry().ActiveDocumentWindow() == this;
 }
 
 void TFormHexView::HexEditStatusChange(TObject*, TStatusChanges changes) {
@@ -551,7 +544,7 @@ void TFormHexView::HexEditFilteredSelText(TObject*, const String&) {
 
 void TFormHexView::FormActivate() {
   TFormMDIChild::FormActivate();
-  if (Registry().ActiveDocument() == this) return;
+  if (Registry().ActiveDocumentWindow() == this) return;
   Status().ShowDriveToolbar(Document->IsSectored());
   UpdateSectorCount();
   UpdateStatus(scCaretPos | scSelection | scInsertMode | scReadOnly | scBytesPerRow | scEncoding, true);
@@ -601,7 +594,7 @@ void TFormHexView::FormCloseQuery(bool& canClose) {
 void TFormHexView::FormClose(TCloseAction& action) {
   // No longer among the documents while the main window forgets it.
   registered_ = false;
-  Registry().UnregisterDocument(this);
+  Registry().UnregisterDocumentWindow(this);
   TFormMDIChild::FormClose(action);
 }
 
@@ -609,7 +602,7 @@ void TFormHexView::FormDestroy() {
   // A window freed without being closed (the program ends) is forgotten too.
   if (registered_) {
     registered_ = false;
-    Registry().UnregisterDocument(this);
+    Registry().UnregisterDocumentWindow(this);
   }
   // The hits go with the window, as the main window's list expects.
   Document->SearchResults->Clear();

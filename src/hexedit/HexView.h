@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "data/XmStreams.h"
+#include "document/Document.h"
 #include "gui/ComCtrlsToolBar.h"
 #include "gui/ExtCtrls.h"
 #include "gui/StdCtrls.h"
-#include "hexedit/Document.h"
 #include "hexedit/HexViewSettings.h"
 #include "hexedit/MDIChild.h"
 #include "hexedit/XmHexEdit.h"

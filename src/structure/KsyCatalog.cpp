@@ -175,7 +175,9 @@ class TCheckProbe {
 
 bool ExtensionFits(const TKsyCatalogEntry& e, const std::string& lowerName) {
   for (const std::string& ext : e.Extensions) {
-    const std::string dotted = "." + Lower(ext);
+    // Appended: GCC 12 at -O3 takes "." + a string for an overlapping copy.
+    std::string dotted = ".";
+    dotted += Lower(ext);
     if (lowerName.size() > dotted.size() &&
         lowerName.compare(lowerName.size() - dotted.size(), dotted.size(), dotted) == 0)
       return true;

@@ -484,7 +484,8 @@ const TKsyType* FindTypeFrom(const TKsyType* from, const std::vector<std::string
       todo.pop_back();
       if (!seen.insert(d).second) continue;
       if (d->Root.Name == path[0]) found = &d->Root;
-      todo.insert(todo.end(), d->Imports.begin(), d->Imports.end());
+      // One by one: GCC 12 at -O3 took the range insert for a bad free.
+      for (const TKsyDescription* import : d->Imports) todo.push_back(import);
     }
   }
   for (size_t i = 1; found && i < path.size(); ++i) found = found->FindNested(path[i]);

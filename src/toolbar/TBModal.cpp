@@ -259,7 +259,7 @@ void HandleButtonDown(TTBView* RootView, const MSG& msg, bool& mouseDownOnMenu) 
   TTarget t = FindTarget(RootView);
   if (t.Viewer) {
     TPoint vp = t.Viewer->ScreenToClient(p);
-    t.Viewer->MouseDown(msg.message == WM_LBUTTONDBLCLK ? ssDouble : 0, vp.x, vp.y, mouseDownOnMenu);
+    t.Viewer->MouseDown(msg.message == WM_LBUTTONDBLCLK ? TShiftState{ssDouble} : 0, vp.x, vp.y, mouseDownOnMenu);
   }
   g_lastPos = p;
 }

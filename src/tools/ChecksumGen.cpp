@@ -1,6 +1,6 @@
 #include "tools/ChecksumGen.h"
 
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "tools/CustomCRCSettings.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
@@ -99,10 +99,9 @@ bool TFormChecksumGen::DeselectAlgorithm(const String& name) {
 }
 
 void TFormChecksumGen::DoShow() {
-  TXmHexEdit* view = nullptr;
-  if (TToolsHost* host = ToolsHost())
-    if (TCustomForm* window = host->ActiveDocument()) view = host->DocumentOf(window) ? host->DocumentHexEdit(window) : nullptr;
-  const bool selection = view && view->SelLength() > 0;
+  TToolsHost* host = ToolsHost();
+  TDocument* doc = host ? host->ActiveDocument() : nullptr;
+  const bool selection = doc && host->SelectionOf(doc).Range.Length > 0;
   RadioGroupScope->SetItemIndex(selection ? 1 : 0);
   RadioGroupScope->SetEnabled(selection);
   ActionOK->Update();

@@ -111,7 +111,7 @@ void TChecksumPanel::LayoutPage() {
 
 bool TChecksumPanel::AnalyseChecksum() {
   if (GetFormChecksumGen()->ShowModal() != mrOk) return false;
-  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
   if (TToolsHost* host = ToolsHost()) SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument());
   Refresh();
   return true;
@@ -119,21 +119,19 @@ bool TChecksumPanel::AnalyseChecksum() {
 
 void TChecksumPanel::Refresh() {
   // The choice is read at each run: a window closed since is no choice.
-  TCustomForm* window = SelectedDocument(ComboBoxHexViewList);
+  TDocument* doc = SelectedDocument(ComboBoxHexViewList);
   rows_.clear();
-  if (!window) {
+  if (!doc) {
     ShowRows();
     return;
   }
   TFormChecksumGen* dialog = GetFormChecksumGen();
   dialog->CollectSelectedGenerators();
-  TDocument* doc = ToolsHost()->DocumentOf(window);
-  TXmHexEdit* view = ToolsHost()->DocumentHexEdit(window);
-  if (!doc || !doc->Data() || !view) return;
+  const TViewSelection view = ToolsHost()->SelectionOf(doc);
   bool finished = true;
   if (dialog->Generators().GetCount() > 0)
     finished = CalculateDocumentChecksums(doc, dialog->Generators(),
-                                          dialog->ScopeSelectedData() ? std::optional(view->Selection()) : std::nullopt);
+                                          dialog->ScopeSelectedData() ? std::optional(view.Range) : std::nullopt);
   compareShown_ = dialog->CompareWithChecksum();
   LabelExpectedChecksumResult->SetVisible(compareShown_);
   EditExpectedChecksumResult->SetVisible(compareShown_);
@@ -142,7 +140,7 @@ void TChecksumPanel::Refresh() {
   // A cancelled run has reset results that must not pass for sums.
   if (finished)
     rows_ = ChecksumRows(dialog->Generators(), EditExpectedChecksumResult->GetText(),
-                         view->LowerCaseHexLetters());
+                         view.LowerCaseHexLetters);
   ShowRows();
 }
 
@@ -192,12 +190,8 @@ void TChecksumPanel::DeleteSelected() {
   }
 }
 
-void TChecksumPanel::DocumentClosed(TCustomForm* doc) {
-  const int i = ComboBoxHexViewList->ItemIndex();
-  const bool chosen = i >= 0 && ComboBoxHexViewList->Items().Objects(i) == doc;
-  for (int k = ComboBoxHexViewList->Items().Count() - 1; k >= 0; --k)
-    if (ComboBoxHexViewList->Items().Objects(k) == doc) ComboBoxHexViewList->Items().Delete(k);
-  if (chosen) {
+void TChecksumPanel::DocumentClosed(TDocument* doc) {
+  if (RemoveDocumentFromList(ComboBoxHexViewList, doc)) {
     ComboBoxHexViewList->SetItemIndex(-1);
     Refresh();
   }

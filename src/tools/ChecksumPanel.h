@@ -38,7 +38,7 @@ class TChecksumPanel : public TPanel {
   void DeleteSelected();
   bool HasSelectedRows();
   // The document the main window closes: its choice and the list go.
-  void DocumentClosed(TCustomForm* doc);
+  void DocumentClosed(TDocument* doc);
   // The page's layout after a resize (distances scaled to the screen).
   void LayoutPage();
 

@@ -98,8 +98,8 @@ void TFormCompare::DoShow() {
     designWidth_ = DesignBounds().right - DesignBounds().left;
     designHeight_ = DesignBounds().bottom - DesignBounds().top;
   }
-  FillDocumentList(ComboBoxFirstSource, true, true, dkFiles);
-  FillDocumentList(ComboBoxSecondSource, true, true, dkFiles);
+  FillDocumentList(ComboBoxFirstSource, true, true, FileBackedKindsSet);
+  FillDocumentList(ComboBoxSecondSource, true, true, FileBackedKindsSet);
   if (TToolsHost* host = ToolsHost()) {
     SelectDocumentInList(ComboBoxFirstSource, host->ActiveDocument());
     SelectDocumentInList(ComboBoxSecondSource, host->PreviousDocument());
@@ -126,16 +126,13 @@ void TFormCompare::Browse(TComboBox* combo) {
 TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   const String name = Trim(text);
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
-  // Documents are found by their windows' names and captions; the
-  // comparison takes the document a window shows.
+  // Documents are found by their files and their windows' captions.
   TToolsHost* host = ToolsHost();
-  TCustomForm* window = FindDocumentByFileName(name);
-  if (!window && !ExtractFolderPart(name).empty()) window = host->OpenFileDocument(name);
-  if (!window) window = FindDocumentByCaption(name, KindBit(TToolDocumentKind::File));
-  if (!window) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
-  TDocument* doc = host->DocumentOf(window);
-  TXmHexEdit* view = host->DocumentHexEdit(window);
-  if (!doc || !view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
+  TDocument* doc = FindDocumentByFileName(name);
+  if (!doc && !ExtractFolderPart(name).empty()) doc = host->OpenFileDocument(name);
+  if (!doc) doc = FindDocumentByCaption(name, KindBit(dkFile));
+  TSelectionView* view = doc ? host->SelectionViewOf(doc) : nullptr;
+  if (!view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
   return {doc, view};
 }
 

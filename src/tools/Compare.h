@@ -38,10 +38,10 @@ class TFormCompare : public TXmForm {
   // The document a combo box text names: an open document of that file, a
   // file opened as a document (a text with a folder), or a file document of
   // that caption.
-  // The document a source names and the control of the window that shows it.
+  // The document a source names and the view that shows it.
   struct TSource {
     TDocument* Document;
-    TXmHexEdit* View;
+    TSelectionView* View;
   };
   TSource ResolveSource(const String& text);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "tools/XmCheckNumbers.h"
 #include "tools/XmCompare.h"
 #include "tools/XmToolDataStream.h"

@@ -60,13 +60,10 @@ THexEditImportTarget::THexEditImportTarget(TXmHexEdit* edit) : TLockableToolSour
 // ---------------------------------------------------------------------------
 namespace {
 
-// The active document's control, or nullptr.
-TXmHexEdit* ActiveEdit(TCustomForm** doc = nullptr) {
+// The active document, or nullptr.
+TDocument* ActiveDocument() {
   TToolsHost* host = ToolsHost();
-  TCustomForm* d = host ? host->ActiveDocument() : nullptr;
-  if (doc) *doc = d;
-  TXmHexEdit* edit = d ? host->DocumentHexEdit(d) : nullptr;
-  return edit && edit->DataStream() ? edit : nullptr;
+  return host ? host->ActiveDocument() : nullptr;
 }
 
 std::unique_ptr<TXmCustomHexExporter> NewExporter(TExportGroup group, int tag) {
@@ -91,10 +88,10 @@ TExportCommands::TExportCommands(TComponent* owner) : TComponent(owner) {
 bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
   const TExportImportClass& cls = ExportImportClasses[ExportClassIndex(group, tag)];
   return ExportWith(cls.GetFilter(), group == TExportGroup::Records,
-                    [group, tag](const String& documentName, TCustomForm* doc) {
+                    [group, tag](const String& documentName, TDocument* doc) {
                       std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(group, tag);
                       TToolsHost* host = ToolsHost();
-                      PrepareExporter(exporter.get(), group, documentName, doc->Caption(),
+                      PrepareExporter(exporter.get(), group, documentName, host->DocumentCaption(doc),
                                       host->SRecordBytesPerLine(), host->IntelHexBytesPerLine());
                       return exporter;
                     });
@@ -103,7 +100,7 @@ bool TExportCommands::ExportToFile(TExportGroup group, int tag) {
 bool TExportCommands::ExportPlain(TPlainExport kind) {
   // Raw data has no settings to offer.
   return ExportWith(NewPlainExporter(kind, true, false)->GetFilter(), kind != TPlainExport::RawData,
-                    [kind](const String&, TCustomForm*) {
+                    [kind](const String&, TDocument*) {
                       TToolsHost* host = ToolsHost();
                       return NewPlainExporter(kind, host->HexValuesWithOffsets(), host->DecodedTextLineBreaks());
                     });
@@ -111,11 +108,10 @@ bool TExportCommands::ExportPlain(TPlainExport kind) {
 
 bool TExportCommands::ExportWith(
     const String& filter, bool optionsButton,
-    const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName, TCustomForm* doc)>&
+    const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName, TDocument* doc)>&
         make) {
-  TCustomForm* doc = nullptr;
-  TXmHexEdit* edit = ActiveEdit(&doc);
-  if (!edit) return false;
+  TDocument* doc = ActiveDocument();
+  if (!doc) return false;
   const String documentName = DocumentName(doc);
   SaveDialogFileExport->OptionsButtonVisible = optionsButton;
   SaveDialogFileExport->Filter = filter;
@@ -126,9 +122,11 @@ bool TExportCommands::ExportWith(
   // Made after the dialog: a value changed through its options button
   // applies to this export.
   std::unique_ptr<TXmCustomHexExporter> exporter = make(documentName, doc);
-  THexEditExportView view(edit);
-  exporter->HexEdit = &view;
-  ExportRange(edit->SelStart(), edit->SelLength(), edit->DataStream()->GetSize(), exporter->StartOffset,
+  std::unique_ptr<TExportHexView> view = ToolsHost()->ExportViewOf(doc);
+  if (!view) return false;
+  exporter->HexEdit = view.get();
+  const TByteRange selection = ToolsHost()->SelectionOf(doc).Range;
+  ExportRange(selection.Start, selection.Length, doc->Data()->GetSize(), exporter->StartOffset,
               exporter->EndOffset);
   return RunFileExport(*exporter, SaveDialogFileExport->FileName, [](const String& f) { return IsFileOpen(f); });
 }
@@ -138,44 +136,47 @@ bool TExportCommands::Import(int tag) {
   OpenDialogFileImport->Filter = cls.GetFilter() + L"|" + LoadStr(SAllFilesFilter);
   if (!OpenDialogFileImport->Execute()) return false;
   std::unique_ptr<TXmCustomHexImporter> importer(cls.CreateImporter());
-  TCustomForm* doc = ToolsHost()->NewUntitledDocument();
-  TXmHexEdit* edit = doc ? ToolsHost()->DocumentHexEdit(doc) : nullptr;
-  if (!edit || !edit->DataStream()) return false;
-  THexEditImportTarget target(edit);
-  importer->HexEdit = &target;
+  TDocument* doc = ToolsHost()->NewUntitledDocument();
+  if (!doc) return false;
+  std::unique_ptr<TLockableToolSource> target = ToolsHost()->ImportTargetOf(doc);
+  if (!target) return false;
+  importer->HexEdit = target.get();
   importer->ImportFromFile(OpenDialogFileImport->FileName);
   return true;
 }
 
 void TExportCommands::CopyAsSourceCode(int tag) {
-  TCustomForm* doc = nullptr;
-  TXmHexEdit* edit = ActiveEdit(&doc);
-  if (!edit || edit->SelLength() <= 0) return;
+  TDocument* doc = ActiveDocument();
+  const TByteRange selection = doc ? ToolsHost()->SelectionOf(doc).Range : TByteRange{};
+  if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::SourceCode, tag);
-  PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(doc), doc->Caption(), 0, 0);
-  THexEditExportView view(edit);
-  exporter->HexEdit = &view;
-  exporter->StartOffset = edit->SelStart();
-  exporter->EndOffset = edit->SelStart() + edit->SelLength() - 1;
+  PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(doc), ToolsHost()->DocumentCaption(doc), 0,
+                  0);
+  std::unique_ptr<TExportHexView> view = ToolsHost()->ExportViewOf(doc);
+  if (!view) return;
+  exporter->HexEdit = view.get();
+  exporter->StartOffset = selection.Start;
+  exporter->EndOffset = selection.Start + selection.Length - 1;
   exporter->CopyToClipboard();
 }
 
 void TExportCommands::CopyAsView(int tag) {
-  TCustomForm* doc = nullptr;
-  TXmHexEdit* edit = ActiveEdit(&doc);
-  if (!edit || edit->SelLength() <= 0) return;
+  TDocument* doc = ActiveDocument();
+  const TByteRange selection = doc ? ToolsHost()->SelectionOf(doc).Range : TByteRange{};
+  if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::View, tag);
   auto* view = static_cast<TXmHexViewExporter*>(exporter.get());
-  view->SetTitle(doc->Caption());
+  view->SetTitle(ToolsHost()->DocumentCaption(doc));
   // HTML and rich text go on the clipboard in their own format and as text.
   view->SetExportFormats(tag == 2 || tag == 3 ? efNative | efText : efText);
-  THexEditExportView source(edit);
-  exporter->HexEdit = &source;
-  exporter->StartOffset = edit->SelStart();
-  exporter->EndOffset = edit->SelStart() + edit->SelLength() - 1;
+  std::unique_ptr<TExportHexView> source = ToolsHost()->ExportViewOf(doc);
+  if (!source) return;
+  exporter->HexEdit = source.get();
+  exporter->StartOffset = selection.Start;
+  exporter->EndOffset = selection.Start + selection.Length - 1;
   exporter->CopyToClipboard();
 }
 
 void TExportCommands::CopyOffset() {
-  if (TXmHexEdit* edit = ActiveEdit()) PutClipboardText(edit->FormatOffset(edit->SelStart(), 0));
+  if (TDocument* doc = ActiveDocument()) PutClipboardText(ToolsHost()->SelectionOf(doc).CaretOffsetText);
 }

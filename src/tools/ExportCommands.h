@@ -8,6 +8,7 @@
 #include "tools/XmExportCommands.h"
 #include "tools/XmToolDataStream.h"
 
+class TDocument;
 class TXmHexEdit;
 
 // A hex edit control as the exporters see it: its data, layout, offset
@@ -77,5 +78,5 @@ class TExportCommands : public TComponent {
   // for), then the export of the range by the exporter that make gives.
   bool ExportWith(const String& filter, bool optionsButton,
                   const std::function<std::unique_ptr<TXmCustomHexExporter>(const String& documentName,
-                                                                            TCustomForm* doc)>& make);
+                                                                            TDocument* doc)>& make);
 };

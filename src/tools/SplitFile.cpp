@@ -89,7 +89,7 @@ TFormSplitFile::TFormSplitFile(TComponent* owner) : TXmForm(owner) {
 TFormSplitFile::~TFormSplitFile() { Forget(this); }
 
 void TFormSplitFile::DoShow() {
-  FillDocumentList(ComboBoxSplitFileName, false, true, dkFiles);
+  FillDocumentList(ComboBoxSplitFileName, false, true, FileBackedKindsSet);
   if (TToolsHost* host = ToolsHost()) {
     SelectDocumentInList(ComboBoxSplitFileName, host->ActiveDocument());
     EditMaxFileSize->SetValueFormatting(host->LowerCaseHexLetters() ? vfLowerCaseChars : vfUpperCaseChars);

@@ -1,7 +1,6 @@
 #include "tools/Statistics.h"
 
 #include "gui/GdiGuards.h"
-#include "hexedit/XmHexEdit.h"
 #include "toolbar/TBPopup.h"
 #include "tools/ToolForms.h"
 #include "tools/ToolsDialogsStrings.h"
@@ -53,7 +52,7 @@ void TFormStatistics::FormCreate() {
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
 }
 
-TCustomForm* TFormStatistics::GetSelectedDocument() { return SelectedDocument(ComboBoxHexViewList); }
+TDocument* TFormStatistics::GetSelectedDocument() { return SelectedDocument(ComboBoxHexViewList); }
 
 bool TFormStatistics::IsActiveChild() {
   TToolsHost* host = ToolsHost();
@@ -67,14 +66,14 @@ void TFormStatistics::FormShow() {
   chart_.SetSize(PaintBox->Width(), PaintBox->Height());
   chart_.CountsChanged();
   highlighted_ = 0;
-  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
   if (TToolsHost* host = ToolsHost())
     if (SelectDocumentInList(ComboBoxHexViewList, host->ActiveDocument())) ComboBoxHexViewListSelect();
 }
 
 void TFormStatistics::FormActivate() {
   TFormMDIChild::FormActivate();
-  FillDocumentList(ComboBoxHexViewList, true, false, dkAll);
+  FillDocumentList(ComboBoxHexViewList, true, false, AllKindsSet);
   if (IsActiveChild()) PaintBoxMouseMove(0);
   PaintBox->Invalidate();
 }
@@ -94,16 +93,16 @@ void TFormStatistics::ComboBoxHexViewListSelect() {
     ~TEnable() { form->SetEnabled(true); }
   } enable{this};
   chart_.Statistics.Clear();
-  TCustomForm* doc = GetSelectedDocument();
-  TXmHexEdit* edit = doc ? ToolsHost()->DocumentHexEdit(doc) : nullptr;
-  if (!edit || !edit->DataStream()) {
+  TDocument* doc = GetSelectedDocument();
+  if (!doc) {
     chart_.CountsChanged();
     PaintBox->Invalidate();
     return;
   }
-  const int64_t start = edit->SelLength() > 0 ? edit->SelStart() : 0;
-  const int64_t end = edit->SelLength() > 0 ? edit->SelStart() + edit->SelLength() : edit->DataStream()->GetSize();
-  TLockableToolSource source(edit->DataStream());
+  const TByteRange selection = ToolsHost()->SelectionOf(doc).Range;
+  const int64_t start = selection.Length > 0 ? selection.Start : 0;
+  const int64_t end = selection.Length > 0 ? selection.Start + selection.Length : doc->Data()->GetSize();
+  TLockableToolSource source(doc->Data());
   if (!AnalyzeBytes(&source, start, end, chart_.Statistics)) {
     // Cancelled: no document, and no chart of counts that stopped halfway.
     ComboBoxHexViewList->SetItemIndex(-1);
@@ -146,15 +145,14 @@ void TFormStatistics::PaintBoxPaint() {
 
 void TFormStatistics::ShowValue(int v) {
   TToolsHost* host = ToolsHost();
-  TCustomForm* doc = GetSelectedDocument();
-  TXmHexEdit* edit = doc ? host->DocumentHexEdit(doc) : nullptr;
-  if (!edit) {
+  TDocument* doc = GetSelectedDocument();
+  if (!doc) {
     for (int i = 0; i < host->StatusPanelCount(); ++i) host->SetStatusText(i, String());
     return;
   }
   const uint8_t byte = static_cast<uint8_t>(v);
   bool hidden = false;
-  const String shown = edit->BytesToChars(&byte, 1, TXmHexTextFormats::cmDisplay, &hidden);
+  const String shown = host->DisplayedChars(doc, &byte, 1, &hidden);
   host->SetStatusText(0, TStatisticsChart::ValueText(v, shown.empty() ? L' ' : shown[0], hidden));
   host->SetStatusText(1, chart_.PercentText(v));
   host->SetStatusText(2, chart_.CountText(v));

@@ -11,7 +11,7 @@
 
 class TTBPopupMenu;
 class TTBCustomItem;
-class TXmHexEdit;
+class TDocument;
 
 // The chart's control: the window paints its bars.
 class TStatisticsPaintBox : public TCustomControl {
@@ -34,7 +34,7 @@ class TFormStatistics : public TFormMDIChild {
   TTBCustomItem* TBTItemHideMax1 = nullptr;
 
   // The document chosen in the combo box, or nullptr.
-  TCustomForm* GetSelectedDocument();
+  TDocument* GetSelectedDocument();
   const TStatisticsChart& Chart() const { return chart_; }
   int Highlighted() const { return highlighted_; }
 

@@ -7,29 +7,36 @@
 
 namespace {
 TToolsHost* g_host = nullptr;
-}
+
+// A list item's object names its document: never used as an object, only
+// compared, and found among the open documents before it is handed out.
+TObject* ItemObject(TDocument* doc) { return reinterpret_cast<TObject*>(doc); }
+TDocument* ItemDocument(TObject* object) { return reinterpret_cast<TDocument*>(object); }
+}  // namespace
 
 TToolsHost* ToolsHost() { return g_host; }
 void SetToolsHost(TToolsHost* host) { g_host = host; }
 
-String DocumentName(TCustomForm* doc) {
-  const String file = g_host->DocumentFileName(doc);
-  return file.empty() ? doc->Caption() : file;
+String DocumentFileName(const TDocument* doc) { return doc->IsFileBacked() ? doc->FileName : String(); }
+
+String DocumentName(TDocument* doc) {
+  const String file = DocumentFileName(doc);
+  return file.empty() ? g_host->DocumentCaption(doc) : file;
 }
 
-TCustomForm* FindDocumentByFileName(const String& fileName) {
+TDocument* FindDocumentByFileName(const String& fileName) {
   if (!g_host || fileName.empty()) return nullptr;
-  for (TCustomForm* doc : g_host->Documents()) {
-    const String file = g_host->DocumentFileName(doc);
+  for (TDocument* doc : g_host->Documents()) {
+    const String file = DocumentFileName(doc);
     if (!file.empty() && IsSameToolFile(file, fileName)) return doc;
   }
   return nullptr;
 }
 
-TCustomForm* FindDocumentByCaption(const String& caption, TToolDocumentKinds kinds) {
+TDocument* FindDocumentByCaption(const String& caption, TDocumentKindSet kinds) {
   if (!g_host) return nullptr;
-  for (TCustomForm* doc : g_host->Documents())
-    if ((KindBit(g_host->DocumentKind(doc)) & kinds) && SameText(doc->Caption(), caption)) return doc;
+  for (TDocument* doc : g_host->Documents())
+    if ((KindBit(doc->Kind) & kinds) && SameText(g_host->DocumentCaption(doc), caption)) return doc;
   return nullptr;
 }
 
@@ -42,45 +49,51 @@ bool HasDocumentsOfFiles(const std::vector<String>& files) {
 std::vector<String> OpenDocumentFiles() {
   std::vector<String> files;
   if (!g_host) return files;
-  for (TCustomForm* doc : g_host->Documents())
-    if (String f = g_host->DocumentFileName(doc); !f.empty()) files.push_back(f);
+  for (TDocument* doc : g_host->Documents())
+    if (String f = DocumentFileName(doc); !f.empty()) files.push_back(f);
   return files;
 }
 
-void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TToolDocumentKinds kinds) {
-  TCustomForm* selected = SelectedDocument(combo);
+void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TDocumentKindSet kinds) {
+  TDocument* selected = SelectedDocument(combo);
   combo->Items().Clear();
   combo->SetItemIndex(-1);
   if (!g_host) return;
-  for (TCustomForm* doc : g_host->Documents()) {
-    const TToolDocumentKind kind = g_host->DocumentKind(doc);
-    if (!(KindBit(kind) & kinds)) continue;
-    String text = doc->Caption();
+  for (TDocument* doc : g_host->Documents()) {
+    if (!(KindBit(doc->Kind) & kinds)) continue;
+    String text = g_host->DocumentCaption(doc);
     if (useFileNames) {
-      const String file = g_host->DocumentFileName(doc);
-      const bool named = (kind == TToolDocumentKind::File || kind == TToolDocumentKind::DiskImage) &&
-                         !file.empty() && IsExistingFile(file);
+      const String file = DocumentFileName(doc);
+      const bool named = !file.empty() && IsExistingFile(file);
       if (named) text = file;
       else if (!includeUnnamed) continue;
     }
-    const int index = combo->Items().AddObject(text, doc);
+    const int index = combo->Items().AddObject(text, ItemObject(doc));
     if (doc == selected) combo->SetItemIndex(index);
   }
 }
 
-bool SelectDocumentInList(TCustomComboBox* combo, TCustomForm* doc) {
+bool SelectDocumentInList(TCustomComboBox* combo, TDocument* doc) {
   int index = -1;
   for (int i = 0; doc && i < combo->Items().Count(); ++i)
-    if (combo->Items().Objects(i) == doc) index = i;
+    if (combo->Items().Objects(i) == ItemObject(doc)) index = i;
   const bool changed = index >= 0 && combo->ItemIndex() != index;
   combo->SetItemIndex(index);
   return changed;
 }
 
-TCustomForm* SelectedDocument(TCustomComboBox* combo) {
+bool RemoveDocumentFromList(TCustomComboBox* combo, TDocument* doc) {
+  const int i = combo->ItemIndex();
+  const bool chosen = i >= 0 && combo->Items().Objects(i) == ItemObject(doc);
+  for (int k = combo->Items().Count() - 1; k >= 0; --k)
+    if (combo->Items().Objects(k) == ItemObject(doc)) combo->Items().Delete(k);
+  return chosen;
+}
+
+TDocument* SelectedDocument(TCustomComboBox* combo) {
   const int i = combo->ItemIndex();
   if (i < 0 || i >= combo->Items().Count() || !g_host) return nullptr;
-  auto* doc = static_cast<TCustomForm*>(combo->Items().Objects(i));
-  const std::vector<TCustomForm*> docs = g_host->Documents();
+  TDocument* doc = ItemDocument(combo->Items().Objects(i));
+  const std::vector<TDocument*> docs = g_host->Documents();
   return std::find(docs.begin(), docs.end(), doc) != docs.end() ? doc : nullptr;
 }

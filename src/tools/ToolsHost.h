@@ -1,49 +1,57 @@
 #pragma once
 // What the tools' dialogs and windows need of the main window: the open
-// documents and their controls, opening a file as a document, tiling two
-// documents, closing the documents of files about to be deleted, the recent
-// files, the status bar and the settings the tools read. The main window
-// implements TToolsHost and makes itself known with SetToolsHost; the tools
-// reach it through ToolsHost() only. The lists of documents the dialogs
-// offer are of their windows (by caption and file name); compare and
-// checksums run on the document a window shows (DocumentOf), apart from it.
+// documents and what their views show, opening a file as a document,
+// tiling two documents, closing the documents of files about to be deleted,
+// the recent files, the status bar and the settings the tools read. The
+// main window implements TToolsHost and makes itself known with
+// SetToolsHost; the tools reach it through ToolsHost() only. The tools deal
+// in documents (TDocument); the host finds the window that shows one when
+// something must be done to the window or read of its view.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
-#include "hexedit/XmHexEdit.h"
+#include "document/Document.h"
 
-class TDocument;
+class TExportHexView;
+class TLockableToolSource;
 
-enum class TToolDocumentKind : uint8_t { File, ProcessMemory, Disk, DiskImage };
-using TToolDocumentKinds = uint8_t;
-constexpr TToolDocumentKinds KindBit(TToolDocumentKind k) { return static_cast<TToolDocumentKinds>(1u << static_cast<int>(k)); }
-constexpr TToolDocumentKinds dkAll = 15;
-constexpr TToolDocumentKinds dkFiles = KindBit(TToolDocumentKind::File) | KindBit(TToolDocumentKind::DiskImage);
+// A set of document kinds, one bit per TDocumentKind.
+using TDocumentKindSet = uint8_t;
+constexpr TDocumentKindSet KindBit(TDocumentKind k) { return static_cast<TDocumentKindSet>(1u << static_cast<int>(k)); }
+constexpr TDocumentKindSet AllKindsSet = 15;
+// The kinds whose documents have a file.
+constexpr TDocumentKindSet FileBackedKindsSet = KindBit(dkFile) | KindBit(dkDiskImage);
+
+// What the tools read of the view that shows a document, as it is now.
+struct TViewSelection {
+  // Start is the caret's offset when nothing is selected (Length 0).
+  TByteRange Range;
+  // How the view writes hex digits and offsets.
+  bool LowerCaseHexLetters = false;
+  String CaretOffsetText;
+};
 
 class TToolsHost {
  public:
   virtual ~TToolsHost() = default;
 
   // ----- Documents -----
-  // The document windows in the order they were opened.
-  virtual std::vector<TCustomForm*> Documents() = 0;
-  virtual TCustomForm* ActiveDocument() = 0;
+  // The documents in the order their windows were opened.
+  virtual std::vector<TDocument*> Documents() = 0;
+  virtual TDocument* ActiveDocument() = 0;
   // The document that was active before the active one.
-  virtual TCustomForm* PreviousDocument() = 0;
-  virtual TXmHexEdit* DocumentHexEdit(TCustomForm* doc) = 0;
-  // The document a document window shows; nullptr for any other window.
-  virtual TDocument* DocumentOf(TCustomForm* window) = 0;
-  // The document's file (file and disk-image documents); empty for an
-  // untitled document and the other kinds.
-  virtual String DocumentFileName(TCustomForm* doc) = 0;
-  virtual TToolDocumentKind DocumentKind(TCustomForm* doc) = 0;
-  // Opens a file as a document (not read-only), or returns the document
-  // that has it open; errors of opening pass on.
-  virtual TCustomForm* OpenFileDocument(const String& fileName) = 0;
-  // A new untitled document, which becomes the active one.
-  virtual TCustomForm* NewUntitledDocument() = 0;
+  virtual TDocument* PreviousDocument() = 0;
+  // The caption of the document's window.
+  virtual String DocumentCaption(TDocument* doc) = 0;
+  // Opens a file as a document (not read-only) in a window that becomes the
+  // active one, or returns the document that has it open; errors of opening
+  // pass on.
+  virtual TDocument* OpenFileDocument(const String& fileName) = 0;
+  // A new untitled document, whose window becomes the active one.
+  virtual TDocument* NewUntitledDocument() = 0;
   // Restores the windows of both documents and shares the MDI client
   // between them: horizontally one above the other, else side by side;
   // first on top. Nothing for a document no window shows.
@@ -52,6 +60,19 @@ class TToolsHost {
   // each destroyed before the next is handled.
   virtual void CloseDocumentsOfFiles(const std::vector<String>& files) = 0;
   virtual void RemoveFromRecentFiles(const String& fileName) = 0;
+
+  // ----- The views that show the documents -----
+  virtual TViewSelection SelectionOf(TDocument* doc) = 0;
+  // The view's caret and selection, which a comparison moves; it goes with
+  // the document's window, after the document.
+  virtual TSelectionView* SelectionViewOf(TDocument* doc) = 0;
+  // The view's look as the exporters draw it.
+  virtual std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) = 0;
+  // The document's data as importers write it: the view repaints once after.
+  virtual std::unique_ptr<TLockableToolSource> ImportTargetOf(TDocument* doc) = 0;
+  // The characters the view shows for the bytes; hidden tells whether one
+  // was shown as a placeholder.
+  virtual String DisplayedChars(TDocument* doc, const uint8_t* data, int count, bool* hidden) = 0;
 
   // ----- The main window -----
   // The MDI frame that holds the documents and the statistics windows.
@@ -80,24 +101,30 @@ TToolsHost* ToolsHost();
 void SetToolsHost(TToolsHost* host);
 
 // ----- Document services over the host -----
-// The document's file name, else its caption.
-String DocumentName(TCustomForm* doc);
+// The document's file (file and disk-image documents); empty for an
+// untitled document and the other kinds.
+String DocumentFileName(const TDocument* doc);
+// The document's file name, else its window's caption.
+String DocumentName(TDocument* doc);
 // The document showing the file, whatever the spelling of its name (file
 // identity; names of missing files compare as full names), or nullptr.
-TCustomForm* FindDocumentByFileName(const String& fileName);
+TDocument* FindDocumentByFileName(const String& fileName);
 // The first document of one of the kinds whose caption is the text, letter
 // case aside.
-TCustomForm* FindDocumentByCaption(const String& caption, TToolDocumentKinds kinds);
+TDocument* FindDocumentByCaption(const String& caption, TDocumentKindSet kinds);
 bool IsFileOpen(const String& fileName);
 bool HasDocumentsOfFiles(const std::vector<String>& files);
 // The files of the open documents that have one.
 std::vector<String> OpenDocumentFiles();
 // Fills a combo box with the documents of the kinds, each item's object its
-// window: by caption, or with useFileNames by file name for file and
+// document: by caption, or with useFileNames by file name for file and
 // disk-image documents on existing files (the others only with
 // includeUnnamed, by caption). The document selected before stays selected.
-void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TToolDocumentKinds kinds);
+void FillDocumentList(TCustomComboBox* combo, bool includeUnnamed, bool useFileNames, TDocumentKindSet kinds);
 // Selects the document's item; true when that changed the selection.
-bool SelectDocumentInList(TCustomComboBox* combo, TCustomForm* doc);
+bool SelectDocumentInList(TCustomComboBox* combo, TDocument* doc);
+// Takes the document's items out of the list; true when one of them was the
+// selected one.
+bool RemoveDocumentFromList(TCustomComboBox* combo, TDocument* doc);
 // The document of the selected item while it is still open, else nullptr.
-TCustomForm* SelectedDocument(TCustomComboBox* combo);
+TDocument* SelectedDocument(TCustomComboBox* combo);

@@ -86,7 +86,7 @@ void TBaseLazyTree::ProcessHeaderClick(TTreePoint client, TMouseButton button, b
   TLTHeaderHitInfo info;
   info.X = static_cast<int>(p.X);
   info.Y = static_cast<int>(p.Y);
-  info.Shift = CurrentShiftState() | (dblClick ? ssDouble : 0);
+  info.Shift = CurrentShiftState() | (dblClick ? TShiftState{ssDouble} : 0);
   info.Button = button;
   bool checkBoxHit = false;
   if (columns.IsValidColumn(column) && columns[column].Options().Contains(coAllowClick) &&

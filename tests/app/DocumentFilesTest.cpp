@@ -71,9 +71,9 @@ FILETIME LastWrite(const String& f) {
 
 bool SameTime(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) == 0; }
 
-void TypeHex(TFormHexView* doc, const wchar_t* digits) {
-  doc->HexEdit->SetFocus();
-  SendChars(doc->HexEdit->Handle(), digits);
+void TypeHex(TFormHexView* view, const wchar_t* digits) {
+  view->HexEdit->SetFocus();
+  SendChars(view->HexEdit->Handle(), digits);
 }
 
 std::vector<uint8_t> Edited(std::vector<uint8_t> bytes, uint8_t first) {
@@ -90,7 +90,9 @@ TEST_F(DocumentFiles, OneFileIsOneFileUnderEveryName) {
   EXPECT_TRUE(IsSameFile(f, UpperCase(f)));
   EXPECT_TRUE(IsSameFile(f, Folder.Path + L"sub\\..\\.\\data.bin"));
   wchar_t shortName[MAX_PATH] = {};
-  if (GetShortPathNameW(f.c_str(), shortName, MAX_PATH)) EXPECT_TRUE(IsSameFile(f, shortName)) << shortName;
+  if (GetShortPathNameW(f.c_str(), shortName, MAX_PATH)) {
+    EXPECT_TRUE(IsSameFile(f, shortName)) << shortName;
+  }
   EXPECT_FALSE(IsSameFile(f, other));
   EXPECT_FALSE(IsSameFile(f, Folder.Path));
   // Names of missing files compare as full names.
@@ -122,13 +124,13 @@ TEST_F(DocumentFiles, DocumentsAreFoundByTheirFileWhateverItsName) {
 
 TEST_F(DocumentFiles, SaveAsUnderTheOwnNameInCapitalsIsASaveWithItsBackup) {
   String f = Folder.Write(L"own.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"41");
-  SaveDocumentAs(doc->Document, UpperCase(f), true, Main->ShownDocuments());
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"41");
+  SaveDocumentAs(view->Document, UpperCase(f), true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
-  EXPECT_EQ(doc->Document->FileName, f);
-  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(view->Document->FileName, f);
+  EXPECT_FALSE(view->HexEdit->Modified());
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"own.bin", L"own.bin.bak"}));
 }
 
@@ -148,16 +150,16 @@ TEST_F(DocumentFiles, SaveAsOverAnotherOpenDocumentsFileIsRefusedAndChangesNothi
 
 TEST_F(DocumentFiles, SaveAsToANewNameWritesItThereAndKeepsTheOldFile) {
   String a = Folder.Write(L"a.bin", Bytes(300000));
-  TFormHexView* doc = Open(a);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(a);
+  TypeHex(view, L"41");
   TCancellingProgress progress;
   String target = Folder.File(L"new.bin");
-  SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments());
+  SaveDocumentAs(view->Document, target, true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(target), Edited(Bytes(300000), 0x41));
   EXPECT_EQ(TTempFolder::Read(a), Bytes(300000));
-  EXPECT_EQ(doc->Document->FileName, target);
-  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"new.bin");
-  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(view->Document->FileName, target);
+  EXPECT_EQ(Main->Tabs->Tabs()[view->TabIndex()], L"new.bin");
+  EXPECT_FALSE(view->HexEdit->Modified());
   EXPECT_EQ(progress.Inits, 1);
   EXPECT_EQ(progress.Closes, 1);
   EXPECT_EQ(progress.Max, 300000);
@@ -168,8 +170,8 @@ TEST_F(DocumentFiles, SaveAsToANewNameWritesItThereAndKeepsTheOldFile) {
 TEST_F(DocumentFiles, AFileWrittenOverKeepsItsAttributes) {
   String target = Folder.Write(L"hidden.bin", Bytes(3, 200));
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments());
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  SaveDocumentAs(view->Document, target, true, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(target), Bytes(16));
   EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -177,17 +179,17 @@ TEST_F(DocumentFiles, AFileWrittenOverKeepsItsAttributes) {
 TEST_F(DocumentFiles, ACancelledSaveAsLeavesNoFileAndAnOldTargetAsItWas) {
   String a = Folder.Write(L"a.bin", Bytes(300000));
   String old = Folder.Write(L"old.bin", Bytes(5, 200));
-  TFormHexView* doc = Open(a);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(a);
+  TypeHex(view, L"41");
   for (const String& target : {Folder.File(L"new.bin"), old}) {
     TCancellingProgress progress(1);
-    EXPECT_THROW(SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments()), EAbort);
+    EXPECT_THROW(SaveDocumentAs(view->Document, target, true, Main->ShownDocuments()), EAbort);
     EXPECT_EQ(progress.Closes, progress.Inits);
   }
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"a.bin", L"old.bin"}));
   EXPECT_EQ(TTempFolder::Read(old), Bytes(5, 200));
-  EXPECT_EQ(doc->Document->FileName, a);
-  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_EQ(view->Document->FileName, a);
+  EXPECT_TRUE(view->HexEdit->Modified());
 }
 
 TEST_F(DocumentFiles, AWriteThatFailsLeavesNoFileBehind) {
@@ -205,9 +207,9 @@ TEST_F(DocumentFiles, ATargetThatCannotBeWrittenIsRefusedFirst) {
   // Another program has it open and lets nobody write.
   HANDLE other = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
   TCancellingProgress progress;
-  EXPECT_THROW(SaveDocumentAs(doc->Document, target, true, Main->ShownDocuments()), EFCreateError);
+  EXPECT_THROW(SaveDocumentAs(view->Document, target, true, Main->ShownDocuments()), EFCreateError);
   CloseHandle(other);
   EXPECT_EQ(progress.Inits, 0);
   EXPECT_EQ(TTempFolder::Read(target), Bytes(5, 200));
@@ -217,11 +219,11 @@ TEST_F(DocumentFiles, ATargetThatCannotBeWrittenIsRefusedFirst) {
 TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentHoldsGoesThroughItsHandle) {
   String f = Folder.Write(L"data.bin", Bytes(300000));
   FILETIME original = LastWrite(f);
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"41");
   {
     TCancellingProgress progress;
-    MakeBackupFile(doc->Document, true);
+    MakeBackupFile(view->Document, true);
     EXPECT_EQ(progress.Caption, LoadStr(SCreatingBackup));
     EXPECT_EQ(progress.Max, 300000);
     EXPECT_EQ(progress.Closes, 1);
@@ -232,40 +234,40 @@ TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentHoldsGoesThroughItsHandle) {
 
 TEST_F(DocumentFiles, SaveSelectionWritesTheSelectedBytesButNeverAnOpenDocumentsFile) {
   String a = Folder.Write(L"a.bin", Bytes(64));
-  TFormHexView* doc = Open(a);
-  doc->HexEdit->SetSelStart(4);
-  doc->HexEdit->SetSelLength(8);
+  TFormHexView* view = Open(a);
+  view->HexEdit->SetSelStart(4);
+  view->HexEdit->SetSelLength(8);
   TCancellingProgress progress;
   String part = Folder.File(L"part.bin");
-  SaveSelectionToFile(doc->Document, doc->HexEdit->Selection(), part, Main->ShownDocuments());
+  SaveSelectionToFile(view->Document, view->HexEdit->Selection(), part, Main->ShownDocuments());
   EXPECT_EQ(TTempFolder::Read(part), Bytes(8, 4));
   EXPECT_EQ(progress.Min, 4);
   EXPECT_EQ(progress.Max, 12);
   EXPECT_EQ(progress.Caption, LoadStr(SSavingSelection));
-  EXPECT_EQ(doc->Document->FileName, a);
-  EXPECT_THROW(SaveSelectionToFile(doc->Document, doc->HexEdit->Selection(), UpperCase(a), Main->ShownDocuments()), EDocumentFileError);
+  EXPECT_EQ(view->Document->FileName, a);
+  EXPECT_THROW(SaveSelectionToFile(view->Document, view->HexEdit->Selection(), UpperCase(a), Main->ShownDocuments()), EDocumentFileError);
   EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
 }
 
 TEST_F(DocumentFiles, TheBackupHoldsTheStateBeforeEachSave) {
   String f = Folder.Write(L"data.bin", Bytes(16));
   FILETIME original = LastWrite(f);
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"41");
   // The document now holds its file open for writing.
-  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(16));
   EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x41));
-  doc->HexEdit->SetSelStart(0);
-  TypeHex(doc, L"42");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+  view->HexEdit->SetSelStart(0);
+  TypeHex(view, L"42");
+  EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(16), 0x42));
   // Without backups none is made.
-  doc->HexEdit->SetSelStart(0);
-  TypeHex(doc, L"43");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, false, Main->ShownDocuments(), nullptr));
+  view->HexEdit->SetSelStart(0);
+  TypeHex(view, L"43");
+  EXPECT_TRUE(SaveToOriginOrAskName(view->Document, false, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Edited(Bytes(16), 0x41));
 }
 
@@ -273,8 +275,8 @@ TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldKeepsItsTimesAndAttr
   String f = Folder.Write(L"data.bin", Bytes(5000));
   SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
   FILETIME original = LastWrite(f);
-  TFormHexView* doc = Open(f);
-  MakeBackupFile(doc->Document, true);
+  TFormHexView* view = Open(f);
+  MakeBackupFile(view->Document, true);
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), Bytes(5000));
   EXPECT_TRUE(SameTime(LastWrite(f + L".bak"), original));
   EXPECT_TRUE(GetFileAttributesW((f + L".bak").c_str()) & FILE_ATTRIBUTE_HIDDEN);
@@ -286,8 +288,8 @@ TEST_F(DocumentFiles, TheBackupOfAFileTheDocumentDoesNotHoldKeepsItsTimesAndAttr
 
 TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBackup) {
   String f = Folder.Write(L"data.bin", Bytes(300000));
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"41");
   // The copy has one block: a cancel at its report, or one the window took
   // in while it showed that last block (at the update after it).
   for (int cancelAt : {1, 2}) {
@@ -295,20 +297,20 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
     {
       TCancellingProgress progress(cancelAt);
       TBoxAnswer answer(IDNO);
-      EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+      EXPECT_THROW(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr), EAbort);
       EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
     }
     EXPECT_EQ(TTempFolder::Read(f), Bytes(300000));
-    EXPECT_TRUE(doc->HexEdit->Modified());
+    EXPECT_TRUE(view->HexEdit->Modified());
     EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
   }
   {
     TCancellingProgress progress(1);
     TBoxAnswer answer(IDYES);
-    EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+    EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr));
   }
   EXPECT_EQ(TTempFolder::Read(f), Edited(Bytes(300000), 0x41));
-  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_FALSE(view->HexEdit->Modified());
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"}));
 }
 
@@ -321,22 +323,22 @@ TEST_F(DocumentFiles, ACancelledBackupAndNoChangesNothingAndYesSavesWithoutBacku
 // file is saved without a word (the tests above).
 TEST_F(DocumentFiles, SavingInPlaceOverAFileChangedSinceItWasReadAsksFirst) {
   String f = Folder.Write(L"data.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
+  TFormHexView* view = Open(f);
   std::vector<uint8_t> changed = Bytes(16);
   changed[5] = 0xEE;
   changed.insert(changed.end(), 4, 0x77);
   Folder.Write(L"data.bin", changed);
-  TypeHex(doc, L"41");
+  TypeHex(view, L"41");
   for (int answer : {IDNO, IDYES}) {
     TBoxAnswer box(answer);
     if (answer == IDNO) {
-      EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+      EXPECT_THROW(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr), EAbort);
       EXPECT_EQ(TTempFolder::Read(f), changed);
-      EXPECT_TRUE(doc->HexEdit->Modified());
+      EXPECT_TRUE(view->HexEdit->Modified());
       EXPECT_EQ(Folder.Names(), (std::vector<String>{L"data.bin"})) << "no backup either";
     } else {
-      EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
-      EXPECT_FALSE(doc->HexEdit->Modified());
+      EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr));
+      EXPECT_FALSE(view->HexEdit->Modified());
     }
     EXPECT_NE(box.Text.find(L"\"" + f + L"\""), String::npos) << box.Text;
     EXPECT_NE(box.Text.find(L"changed by another program"), String::npos) << box.Text;
@@ -346,24 +348,24 @@ TEST_F(DocumentFiles, SavingInPlaceOverAFileChangedSinceItWasReadAsksFirst) {
   saved[0] = 0x41;
   EXPECT_EQ(TTempFolder::Read(f), saved);
   // Saved, it is the file as read: the next save asks nothing.
-  TypeHex(doc, L"42");
+  TypeHex(view, L"42");
   TBoxAnswer none(IDNO);
-  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr));
+  EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr));
   EXPECT_EQ(none.Boxes, 0) << none.Text;
 }
 
 TEST_F(DocumentFiles, AnUntitledDocumentIsSavedOnlyUnderANameGiven) {
-  TFormHexView* doc = Open(L"");
-  doc->HexEdit->SetInsertMode(true);
+  TFormHexView* view = Open(L"");
+  view->HexEdit->SetInsertMode(true);
   Main->Shared.Answers.AllowStreamResize = mrOk;
-  TypeHex(doc, L"4142");
-  EXPECT_FALSE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), [](TDocument*) { return String(); }));
-  EXPECT_TRUE(doc->HexEdit->Modified());
+  TypeHex(view, L"4142");
+  EXPECT_FALSE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), [](TDocument*) { return String(); }));
+  EXPECT_TRUE(view->HexEdit->Modified());
   String target = Folder.File(L"named.bin");
-  EXPECT_TRUE(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), [&](TDocument*) { return target; }));
+  EXPECT_TRUE(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), [&](TDocument*) { return target; }));
   EXPECT_EQ(TTempFolder::Read(target), (std::vector<uint8_t>{0x41, 0x42}));
-  EXPECT_EQ(doc->Document->FileName, target);
-  EXPECT_FALSE(doc->HexEdit->Modified());
+  EXPECT_EQ(view->Document->FileName, target);
+  EXPECT_FALSE(view->HexEdit->Modified());
 }
 
 TEST_F(DocumentFiles, AFileHeldForWritingIsCopiedThroughItsOwnHandle) {
@@ -424,17 +426,17 @@ TEST_F(DocumentFiles, ASparseFilesBackupHasItsBytesAndItsHoles) {
   const int64_t block = kFileCopyBlockSize;
   TSparseFile f(Folder, L"sparse.bin", 8 * block, {{block + 5, 3000}, {4 * block - 9, 20}});
   const std::vector<uint8_t> original = TTempFolder::Read(f.Name);
-  TFormHexView* doc = Open(f.Name);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f.Name);
+  TypeHex(view, L"41");
   {
     TCancellingProgress progress;
-    MakeBackupFile(doc->Document, true);
+    MakeBackupFile(view->Document, true);
     EXPECT_EQ(progress.Max, 8 * block);
     EXPECT_EQ(progress.Last, 8 * block);
   }
   EXPECT_TRUE(TTempFolder::Read(f.Name + L".bak") == original);
   EXPECT_LE(TSparseFile::Allocated(f.Name + L".bak"), 2 * block);
-  doc->HexEdit->SaveChanges();
+  view->HexEdit->SaveChanges();
   EXPECT_TRUE(TTempFolder::Read(f.Name) == Edited(original, 0x41));
   EXPECT_TRUE(TTempFolder::Read(f.Name + L".bak") == original);
 }
@@ -443,35 +445,35 @@ TEST_F(DocumentFiles, ACancelledSparseBackupLeavesNoHalfBackup) {
   const int64_t block = kFileCopyBlockSize;
   TSparseFile f(Folder, L"sparse.bin", 8 * block, {{0, block + 1}, {5 * block, block}});
   const std::vector<uint8_t> original = TTempFolder::Read(f.Name);
-  TFormHexView* doc = Open(f.Name);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f.Name);
+  TypeHex(view, L"41");
   {
     TCancellingProgress progress(2);
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr), EAbort);
     EXPECT_EQ(answer.Text, LoadStr(SSaveWithoutBackupQuestion));
     // Stopped inside the copy, with a hole and data still to come.
     EXPECT_EQ(progress.Last, block + 1);
   }
   EXPECT_EQ(Folder.Names(), (std::vector<String>{L"sparse.bin"}));
   EXPECT_TRUE(TTempFolder::Read(f.Name) == original);
-  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_TRUE(view->HexEdit->Modified());
 }
 
 TEST_F(DocumentFiles, ABackupThatCannotBeWrittenIsReportedAndNothingIsLost) {
   String f = Folder.Write(L"data.bin", Bytes(5000));
   // A folder where the backup would go.
   ASSERT_TRUE(CreateDirectoryW((f + L".bak").c_str(), nullptr));
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"41");
   {
     TBoxAnswer answer(IDNO);
-    EXPECT_THROW(SaveToOriginOrAskName(doc->Document, true, Main->ShownDocuments(), nullptr), EAbort);
+    EXPECT_THROW(SaveToOriginOrAskName(view->Document, true, Main->ShownDocuments(), nullptr), EAbort);
     EXPECT_NE(answer.Text.find(ExpandFileName(f + L".bak")), String::npos) << answer.Text;
   }
   EXPECT_EQ(TTempFolder::Read(f), Bytes(5000));
   EXPECT_TRUE(GetFileAttributesW((f + L".bak").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_TRUE(view->HexEdit->Modified());
   RemoveDirectoryW((f + L".bak").c_str());
 }
 

@@ -12,8 +12,8 @@
 #include "app/SectorSize.h"
 #include "app/SelectBlock.h"
 #include "gui/ActnList.h"
+#include "document/DocumentStrings.h"
 #include "foundation/FormsStrings.h"
-#include "hexedit/HexEditStrings.h"
 
 using namespace editdialogstest;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/XmFileStreams.h"
-#include "hexedit/Document.h"
-#include "hexedit/TestDocuments.h"
+#include "document/Document.h"
+#include "document/TestDocuments.h"
 
 namespace lonedoc {
 

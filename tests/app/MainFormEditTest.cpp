@@ -49,23 +49,23 @@ TEST_F(MainWindow, YesAtTheCloseOfAChangedDocumentWritesItsFile) {
   TXmHexEdit* edit = StartOn(L"close.bin", "ABCD");
   ASSERT_NE(edit, nullptr);
   const String file = Folder + L"close.bin";
-  TFormHexView* doc = Main->Documents().at(0);
+  TFormHexView* view = Main->DocumentWindows().at(0);
   edit->SetSelStart(0);
   SetFocus(edit->Handle());
   for (WORD key : {'4', '2'}) PostKey(edit->Handle(), key);
   ASSERT_TRUE(WaitFor([&] { return edit->Modified(); }, 5000));
   bool destroyed = false;
-  doc->OnDestroy = [&](TObject*) { destroyed = true; };
+  view->OnDestroy = [&](TObject*) { destroyed = true; };
   TScript script;
   script.Then([] {
     HWND box = FindThreadDialog();
     if (box) PostMessageW(box, WM_COMMAND, IDYES, 0);
     return box != nullptr;
   });
-  doc->Close();
+  view->Close();
   EXPECT_TRUE(WaitFor([&] { return destroyed; }, 5000));
   ASSERT_FALSE(script.TimedOut());
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   EXPECT_EQ(FileBytes(file), "BBCD");
 }
 
@@ -419,8 +419,30 @@ TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
     EXPECT_EQ(PeekMessageW(&msg, Main->Handle(), WM_KOV_OPENDISKIMAGE, WM_KOV_OPENDISKIMAGE, PM_NOREMOVE) != 0,
               c.posted);
     Idle();
-    EXPECT_EQ(Main->Documents().size(), c.documents);
+    EXPECT_EQ(Main->DocumentWindows().size(), c.documents);
   }
 }
 
 }  // namespace
+
+// Save is enabled while the document is modified, whatever way it got
+// there: a write, its undo back to the state as opened, its redo.
+TEST_F(MainWindow, SaveFollowsTheDocumentsModifiedStateThroughUndoAndRedo) {
+  TXmHexEdit* edit = StartOn(L"save.bin", "ABCDEFGH");
+  ASSERT_NE(edit, nullptr);
+  TDocument* document = Main->ActiveHexView()->Document;
+  edit->SetSelStart(2);
+  edit->SetSelLength(2);
+  edit->SetFocus();
+  Idle();
+  EXPECT_FALSE(Main->Action(TCommand::FileSave1)->Enabled());
+  edit->SetSelText(L"xy");
+  ASSERT_TRUE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+  Main->RunCommand(TCommand::EditUndo1);
+  ASSERT_FALSE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return !Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+  Main->RunCommand(TCommand::EditRedo1);
+  ASSERT_TRUE(document->Modified());
+  EXPECT_TRUE(IdleUntil([&] { return Main->Action(TCommand::FileSave1)->Enabled(); }, edit));
+}

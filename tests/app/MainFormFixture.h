@@ -77,7 +77,7 @@ class MainWindow : public ::testing::Test {
   void TearDown() override {
     if (Main) {
       // Changed documents go without their question.
-      for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
+      for (TFormHexView* view : std::vector<TFormHexView*>(Main->DocumentWindows())) view->Free();
       Settle();
       Main->Free();
       if (Application->MainForm() == Main) Application->SetMainForm(nullptr);
@@ -105,16 +105,16 @@ class MainWindow : public ::testing::Test {
   TFormHexView* Open(const wchar_t* name, const std::string& bytes, bool readOnly = false) {
     const String file = Folder + name;
     WriteFileBytes(file, bytes);
-    TFormHexView* doc = Main->OpenFileDocument(file, readOnly, -1);
+    TFormHexView* view = Main->OpenFileDocument(file, readOnly, -1);
     Settle();
-    return doc;
+    return view;
   }
   // The window started with one document of these bytes: its hex edit, or
   // null when it did not open.
   TXmHexEdit* StartOn(const wchar_t* name, const std::string& bytes) {
     Start();
-    TFormHexView* doc = Open(name, bytes);
-    return doc ? doc->HexEdit : nullptr;
+    TFormHexView* view = Open(name, bytes);
+    return view ? view->HexEdit : nullptr;
   }
   // The idle pass sets the actions' states and the toolbar boxes.
   void Idle() {

@@ -123,7 +123,7 @@ class StructurePanel : public MainWindow {
   }
   // The window closed as at the program's end (it saves its settings).
   void Quit() {
-    for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
+    for (TFormHexView* view : std::vector<TFormHexView*>(Main->DocumentWindows())) view->Free();
     Settle();
     Main->Free();
     if (Application->MainForm() == Main) Application->SetMainForm(nullptr);
@@ -271,11 +271,11 @@ TEST_F(StructurePanel, ThePanelFollowsTheActiveDocumentAndItsClosing) {
   // reads nothing of the closed one, and forgets its choice (a document
   // opened later may be given the same address).
   EXPECT_EQ(View()->DocumentsWithAChoice(), 3u);
-  TFormHexView* closing = Main->ActiveDocumentWindow;
+  TFormHexView* closing = Main->ActiveDocumentWindow();
   Main->RunCommand(TCommand::FileClose1);
-  ASSERT_TRUE(WaitFor([&] { return Main->ActiveDocumentWindow != closing && Main->ActiveDocumentWindow; }));
+  ASSERT_TRUE(WaitFor([&] { return Main->ActiveDocumentWindow() != closing && Main->ActiveDocumentWindow(); }));
   EXPECT_EQ(View()->DocumentsWithAChoice(), 2u);
-  const bool plain = Main->ActiveDocumentWindow->Document->FileName == Folder + L"other.bin";
+  const bool plain = Main->ActiveDocumentWindow()->Document->FileName == Folder + L"other.bin";
   EXPECT_TRUE(WaitFor([&] { return plain ? Find(L"items") == nullptr : counts(L"(2)"); }));
   ShowTab(0);
   EXPECT_TRUE(WaitFor([&] { return counts(L"(2)"); }));

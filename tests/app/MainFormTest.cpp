@@ -7,9 +7,15 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "MainFormFixture.h"
+#include "app/MainPanels.h"
+#include "app/MainSettings.h"
+#include "app/MainToolbars.h"
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/SectorNavigator.h"
@@ -133,9 +139,9 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   // The plain one fits its rows to the window: the box shows that width
   // and takes no other.
   plain->HexEdit->SetFitRows(true);
-  for (TFormHexView* doc : {plain, changed}) {
-    doc->HexEdit->SetSelStart(0);
-    doc->HexEdit->SetSelLength(4);
+  for (TFormHexView* view : {plain, changed}) {
+    view->HexEdit->SetSelStart(0);
+    view->HexEdit->SetSelLength(4);
   }
   SetClipboardText(L"4142");
   changed->HexEdit->SetFocus();
@@ -180,6 +186,29 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   changed->HexEdit->SetFocus();
   Idle();
   expectTab(true);
+}
+
+// The box reads the active document's width at idle: a new document's
+// width from the settings, and a fitted one's as its window's size changes.
+TEST_F(MainWindow, TheBytesPerRowBoxShowsTheFittedWidthAsTheWindowResizes) {
+  Start();
+  Main->Settings.View.BytesPerRow = 8;
+  TFormHexView* view = Open(L"fit.bin", std::string(256, 'z'));
+  ASSERT_NE(view, nullptr);
+  Idle();
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), L"8");
+
+  view->SetWindowState(wsNormal);
+  view->SetBounds(0, 0, 700, 300);
+  view->HexEdit->SetFitRows(true);
+  Idle();
+  const int wide = view->HexEdit->BytesPerRow();
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), IntToStr(wide));
+  view->SetBounds(0, 0, 350, 300);
+  Idle();
+  const int narrow = view->HexEdit->BytesPerRow();
+  ASSERT_LT(narrow, wide);
+  EXPECT_EQ(Main->Toolbars().TBTComboBoxBytesPerRow->Text(), IntToStr(narrow));
 }
 
 // ----- The boxes without a document: the stored values -----------------------
@@ -346,7 +375,9 @@ TEST_F(MainWindow, AStorageFailureThatPassesOnLeavesNothingNamingTheWindow) {
   EXPECT_EQ(FormMain, nullptr);
   // The find and replace dialogs name no registry outside a command.
   for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
-    if (f) EXPECT_EQ(f->Documents(), nullptr);
+    if (f) {
+      EXPECT_EQ(f->Documents(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
@@ -379,7 +410,9 @@ TEST_F(MainWindow, AFailureAfterTheWindowNamedItselfTakesTheNamesBack) {
   EXPECT_EQ(FormMain, nullptr);
   // The find and replace dialogs name no registry outside a command.
   for (TFormSearch* f : {static_cast<TFormSearch*>(FormSearchInstance()), static_cast<TFormSearch*>(FormReplaceInstance())})
-    if (f) EXPECT_EQ(f->Documents(), nullptr);
+    if (f) {
+      EXPECT_EQ(f->Documents(), nullptr);
+    }
 }
 
 TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
@@ -400,7 +433,7 @@ TEST_F(MainWindow, TheFindAndReplaceDialogsLetGoOfTheHistoriesOfAFreedWindow) {
   ASSERT_NE(replace, nullptr);
   ASSERT_EQ(find->SearchHistory, &Main->Settings.SearchPatterns);
   // The dialogs outlive the window.
-  for (TFormHexView* doc : std::vector<TFormHexView*>(Main->Documents())) doc->Free();
+  for (TFormHexView* view : std::vector<TFormHexView*>(Main->DocumentWindows())) view->Free();
   Settle();
   Main->Free();
   Main = nullptr;
@@ -437,7 +470,9 @@ TEST_F(MainWindow, EveryCommandRunsItsTableEntryAndOnlyTheRuleEnablesIt) {
     EXPECT_TRUE(static_cast<bool>(Main->Action(info.Id)->OnExecute));
     EXPECT_NE(TFormMain::CommandHandlers()[static_cast<size_t>(info.Id)], nullptr);
     EXPECT_EQ(TFormMain::CommandIsNotYetBuilt(info.Id), CommandHasNoHandler(info.Id));
-    if (CommandHasNoHandler(info.Id)) EXPECT_FALSE(Main->Action(info.Id)->Enabled());
+    if (CommandHasNoHandler(info.Id)) {
+      EXPECT_FALSE(Main->Action(info.Id)->Enabled());
+    }
   }
   // An action runs its entry: the lock command turns the lock over.
   const bool locked = Main->Settings.ToolbarsLocked;
@@ -498,14 +533,14 @@ TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) 
   const String file = Folder + L"first.bin";
   WriteFileBytes(file, "abc");
   const RECT before = Main->Toolbars().TBTDockRight->BoundsRect();
-  TFormHexView* doc = nullptr;
+  TFormHexView* view = nullptr;
   int placings = -1;
   {
     TWindowPlacings seen;
-    doc = Main->OpenFileDocument(file, false, -1);
+    view = Main->OpenFileDocument(file, false, -1);
     placings = seen.Of(Main->Toolbars().TBTDockRight->Handle());
   }
-  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(view, nullptr);
   EXPECT_TRUE(Main->TabPanel->Visible());
   EXPECT_FALSE(Main->Toolbars().NavigatorToolbar->Visible());
   // It did move: the tab row is taller than the toolbar row it replaced.
@@ -533,6 +568,70 @@ TEST(SectorNavigator, TheBoxFollowsUntilItsToolbarFreesIt) {
   navigator.ShowSectorCount(9);
   navigator.ShowSector(3);
   navigator.Step(TSectorStep::Next);
+}
+
+// The Standard toolbar's buttons are made as the settings keep them, once:
+// reading the layout again with the same buttons leaves them as they are.
+TEST_F(MainWindow, TheStandardToolbarTakesItsStoredButtonsAndReadingThemAgainRemakesNothing) {
+  const TToolbarItems stored{TCommand::FileOpen1, TCommand::None, TCommand::SearchFind1, TCommand::SearchGoto1};
+  {
+    bool created = false;
+    GetAppOptions().ChooseStorage(created);
+    TAppOptionsSettingsStore store(GetAppOptions());
+    WriteToolbarString(store, L"StandardToolbar", L"Items", ToolbarItemsToText(stored));
+  }
+  FreeAppOptions();
+  Start();
+  TMainToolbars& bars = Main->Toolbars();
+  ASSERT_NE(bars.StandardToolbar, nullptr);
+  EXPECT_EQ(bars.StandardToolbarItems(), stored);
+  TTBCustomItem* items = bars.StandardToolbar->Items();
+  ASSERT_EQ(items->Count(), static_cast<int>(stored.size()));
+  std::vector<TTBCustomItem*> made;
+  for (int i = 0; i < items->Count(); ++i) made.push_back(items->Items(i));
+  EXPECT_EQ(static_cast<TTBTItem*>(made[0])->Action(), Main->Action(TCommand::FileOpen1));
+
+  TAppOptionsSettingsStore store(GetAppOptions());
+  bars.LoadLayout(store);
+  ASSERT_EQ(items->Count(), static_cast<int>(made.size()));
+  for (int i = 0; i < items->Count(); ++i) EXPECT_EQ(items->Items(i), made[i]) << i;
+}
+
+// The data inspector's toolbar (first, previous, next, last) is made with its
+// buttons in it: they are put in once, not taken out and put in again at each
+// button added. Each shows its own arrow, next to the one before.
+TEST_F(MainWindow, TheInspectorsToolbarGetsItsButtonsInOneGo) {
+  static std::vector<std::pair<HWND, UINT>> sent;
+  sent.clear();
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+        if (code == HC_ACTION && (m->message == TB_ADDBUTTONSW || m->message == TB_DELETEBUTTON))
+          sent.emplace_back(m->hwnd, m->message);
+        return CallNextHookEx(nullptr, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Start();
+  UnhookWindowsHookEx(hook);
+  TToolBar* bar = Main->Panels().DataInspectorToolbar;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->HandleAllocated());
+  const HWND w = bar->Handle();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<HWND, UINT>(w, TB_ADDBUTTONSW)), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::pair<HWND, UINT>(w, TB_DELETEBUTTON)), 0);
+  ASSERT_EQ(SendMessageW(w, TB_BUTTONCOUNT, 0, 0), 4);
+  TBBUTTON first{};
+  ASSERT_TRUE(SendMessageW(w, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&first)));
+  EXPECT_GE(first.iBitmap, 0);
+  for (int i = 1; i < 4; ++i) {
+    TBBUTTON b{};
+    ASSERT_TRUE(SendMessageW(w, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b)));
+    EXPECT_EQ(b.iBitmap, first.iBitmap + i) << i;
+  }
+  EXPECT_EQ(bar->Parent(), Main->Panels().TabSheetDatainspector);
+  EXPECT_TRUE(IsWindowVisible(w));
 }
 
 // The toolbars are the window's and their items the toolbars part's: a
@@ -579,7 +678,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(Main->DocumentFlash->Document(), first);
   EXPECT_TRUE(Main->DocumentFlash->Flashing());
   Settle();
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView(), first);
   EXPECT_EQ(first->HexEdit->SelStart(), 16);
   EXPECT_FALSE(first->HexEdit->ReadOnly());
@@ -612,7 +711,7 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   EXPECT_EQ(active, other);
   EXPECT_TRUE(flashing);
   EXPECT_EQ(caret, 8);
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
 }
 
 // ----- Recent files' menu items ------------------------------------------------------
@@ -630,16 +729,16 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   Main->RecentDocuments.OpenFile(1);
   Settle();
   EXPECT_EQ(Main->ActiveHexView(), a);
-  EXPECT_EQ(Main->Documents().size(), 2u);
+  EXPECT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
   // A closed file's item opens it again. The window goes when the message
   // loop comes to its release.
   a->Close();
-  WaitFor([&] { return Main->Documents().size() == 1; });
-  ASSERT_EQ(Main->Documents().size(), 1u);
+  WaitFor([&] { return Main->DocumentWindows().size() == 1; });
+  ASSERT_EQ(Main->DocumentWindows().size(), 1u);
   Main->RecentDocuments.OpenFile(0);
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 2u);
+  ASSERT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
 }
 
@@ -653,15 +752,15 @@ TEST_F(MainWindow, TheOpenFileMessageOpensOnlyNamesTheWindowPostedItself) {
   const String forged = file;
   PostMessageW(Main->Handle(), WM_KOV_OPENFILE, reinterpret_cast<WPARAM>(forged.c_str()), 0);
   Settle();
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   // Posted by the window: opened when the message loop comes to it, with
   // the read-only flag of the low byte.
   Main->OpenMessages.PostOpenFile(file, true);
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 1u);
-  EXPECT_EQ(Main->Documents()[0]->Document->FileName, file);
-  EXPECT_TRUE(Main->Documents()[0]->HexEdit->ReadOnly());
+  ASSERT_EQ(Main->DocumentWindows().size(), 1u);
+  EXPECT_EQ(Main->DocumentWindows()[0]->Document->FileName, file);
+  EXPECT_TRUE(Main->DocumentWindows()[0]->HexEdit->ReadOnly());
   EXPECT_TRUE(Main->OpenMessages.NothingPending());
 }
 
@@ -761,15 +860,15 @@ TEST_F(MainWindow, TheFileDocumentListLeavesOutUntitledAndDeletedFilesAndKeepsIt
   TFormHexView* gone = Open(L"gone.bin", "2");
   Main->RunCommand(TCommand::FileNew1);
   Settle();
-  ASSERT_EQ(Main->Documents().size(), 3u);
+  ASSERT_EQ(Main->DocumentWindows().size(), 3u);
   auto* combo = new TComboBox(Main);
   combo->SetParent(Main);
-  FillDocumentList(combo, true, true, dkAll);
+  FillDocumentList(combo, true, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 3);
-  ASSERT_TRUE(SelectDocumentInList(combo, kept));
-  EXPECT_FALSE(SelectDocumentInList(combo, kept));
+  ASSERT_TRUE(SelectDocumentInList(combo, kept->Document));
+  EXPECT_FALSE(SelectDocumentInList(combo, kept->Document));
   ASSERT_TRUE(DeleteFileW(gone->Document->FileName.c_str()));
-  FillDocumentList(combo, false, true, dkAll);
+  FillDocumentList(combo, false, true, AllKindsSet);
   ASSERT_EQ(combo->Items().Count(), 1);
   EXPECT_EQ(combo->Items()[0], kept->Document->FileName);
   EXPECT_EQ(combo->ItemIndex(), 0);
@@ -801,7 +900,7 @@ TEST_F(MainWindow, ClosingTheDocumentsOfFilesLeavesOneWhoseCloseIsRefused) {
   ToolsHost()->CloseDocumentsOfFiles({a->Document->FileName, b->Document->FileName});
   ASSERT_FALSE(script.TimedOut());
   Settle();
-  EXPECT_EQ(Main->Documents(), (std::vector<TFormHexView*>{b, other}));
+  EXPECT_EQ(Main->DocumentWindows(), (std::vector<TFormHexView*>{b, other}));
   EXPECT_TRUE(b->HexEdit->Modified());
 }
 

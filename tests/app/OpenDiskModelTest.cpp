@@ -39,7 +39,9 @@ TEST_F(OpenDiskMachine, RowsShowCaptionTypeSizeAndHardware) {
   for (const Row& r : rows) {
     EXPECT_EQ(DiskCellText(*r.disk, dcName), r.name);
     EXPECT_EQ(DiskCellText(*r.disk, dcType), r.type) << r.name;
-    if (r.size) EXPECT_EQ(DiskCellText(*r.disk, dcSize), r.size) << r.name;
+    if (r.size) {
+      EXPECT_EQ(DiskCellText(*r.disk, dcSize), r.size) << r.name;
+    }
     EXPECT_EQ(DiskCellText(*r.disk, dcHardware), r.hardware) << r.name;
   }
   // A disk without hardware names shows an empty cell, as does a column

@@ -111,7 +111,7 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
     const String a = dir_ / L"a.bin", b = dir_ / L"b.bin";
     WriteAll(a, "first file");
     WriteAll(b, "second file");
-    TCustomForm* doc = c.OpenAsDocument ? host_.AddFileDocument(b) : nullptr;
+    TDocument* doc = c.OpenAsDocument ? host_.AddFileDocument(b) : nullptr;
     host_.RefuseClose = c.RefuseClose;
     String first, second;
     TScript script;
@@ -141,7 +141,7 @@ TEST_F(SafeDeletion, NoAtAnyQuestionOrARefusedCloseWipesNothing) {
 TEST_F(SafeDeletion, AnOpenDocumentIsClosedWhenTheUserAgrees) {
   const String a = dir_ / L"open.bin";
   WriteAll(a, std::string(500, 'o'));
-  TCustomForm* doc = host_.AddFileDocument(a);
+  TDocument* doc = host_.AddFileDocument(a);
   String first, second;
   TScript script;
   script.Then(AnswerBox(first, IDOK)).Then(AnswerBox(second, IDOK));

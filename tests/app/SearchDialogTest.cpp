@@ -81,10 +81,10 @@ class SearchDialog : public DocumentWindows {
   }
   TFormHexView* OpenData(const std::vector<uint8_t>& bytes) {
     File = Folder.Write(L"data.bin", bytes);
-    TFormHexView* doc = Open(File);
+    TFormHexView* view = Open(File);
     Main->SearchRefills = 0;  // the activation's
     Session.DocumentActivated();
-    return doc;
+    return view;
   }
   // Chooses a data type tab, the direction and the pattern, as the user
   // would in the dialog; the texts are typed once it is shown.
@@ -116,10 +116,10 @@ class SearchDialog : public DocumentWindows {
   // F3 and Shift+F3 as the main window runs them.
   void FindAgain() { ExecuteSearchFindAgain(Session, *Main, false); }
   void FindAgainReversed() { ExecuteSearchFindAgain(Session, *Main, true); }
-  static std::pair<int64_t, int64_t> Selection(TFormHexView* doc) {
-    return {doc->HexEdit->SelStart(), doc->HexEdit->SelLength()};
+  static std::pair<int64_t, int64_t> Selection(TFormHexView* view) {
+    return {view->HexEdit->SelStart(), view->HexEdit->SelLength()};
   }
-  static int LockCount(TFormHexView* doc) { return doc->HexEdit->DataStream()->LockCount(); }
+  static int LockCount(TFormHexView* view) { return view->HexEdit->DataStream()->LockCount(); }
 
   // The main window's session.
   TSearchSession Session;
@@ -135,22 +135,22 @@ class SearchDialog : public DocumentWindows {
 using Sel = std::pair<int64_t, int64_t>;
 
 TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
-  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}, {150, AABB}}));
+  TFormHexView* view = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}, {150, AABB}}));
   Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
-  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
-  EXPECT_EQ(doc->Document->LastSearchText, L"aa bb");
+  EXPECT_EQ(Selection(view), (Sel{10, 2}));
+  EXPECT_EQ(view->Document->LastSearchText, L"aa bb");
   FindAgain();
-  EXPECT_EQ(Selection(doc), (Sel{50, 2}));
+  EXPECT_EQ(Selection(view), (Sel{50, 2}));
   // The caret moved: the next run starts there, not after the hit.
-  doc->HexEdit->SetSelStart(120);
+  view->HexEdit->SetSelStart(120);
   FindAgain();
-  EXPECT_EQ(Selection(doc), (Sel{150, 2}));
+  EXPECT_EQ(Selection(view), (Sel{150, 2}));
   // Backwards from the hit, then forward again: the direction setting stays.
   FindAgainReversed();
-  EXPECT_EQ(Selection(doc), (Sel{90, 2}));
+  EXPECT_EQ(Selection(view), (Sel{90, 2}));
   EXPECT_EQ(Find->RadioGroupSearchDirection->ItemIndex(), 1);
-  EXPECT_FALSE(doc->Document->Searcher->Backward());
+  EXPECT_FALSE(view->Document->Searcher->Backward());
   {
     TBoxAnswer box(IDOK);
     FindAgain();
@@ -158,21 +158,21 @@ TEST_F(SearchDialog, FindAgainContinuesAfterTheHitOrFromTheMovedCaret) {
     EXPECT_EQ(box.Boxes, 1);
     EXPECT_EQ(box.Text, L"Can't find \"aa bb\".");
   }
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(LockCount(view), 0);
 }
 
 TEST_F(SearchDialog, FindAgainAfterAReloadSearchesTheNewData) {
-  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}}));
+  TFormHexView* view = OpenData(Data(200, {{10, AABB}, {50, AABB}}));
   Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
-  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+  EXPECT_EQ(Selection(view), (Sel{10, 2}));
   // The document takes another file: its hex edit frees the old stream.
-  doc->Document->ReloadFromFile(Folder.Write(L"other.bin", Data(200, {{30, AABB}, {120, AABB}})));
+  view->Document->ReloadFromFile(Folder.Write(L"other.bin", Data(200, {{30, AABB}, {120, AABB}})));
   FindAgain();
-  EXPECT_EQ(Selection(doc), (Sel{30, 2}));
+  EXPECT_EQ(Selection(view), (Sel{30, 2}));
   FindAgain();
-  EXPECT_EQ(Selection(doc), (Sel{120, 2}));
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(Selection(view), (Sel{120, 2}));
+  EXPECT_EQ(LockCount(view), 0);
 }
 
 // Shift+F3 in a document never searched takes the dialog's pattern there;
@@ -204,7 +204,7 @@ TEST_F(SearchDialog, FindAgainReversedInADocumentNeverSearchedFindsThePatternThe
 TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
   // "Extended" is the 8-byte double of 64-bit Windows.
   std::vector<uint8_t> extended01 = {0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F};
-  TFormHexView* doc = OpenData(Data(300, {{20, {'H', 'e', 'L', 'L', 'o'}},
+  TFormHexView* view = OpenData(Data(300, {{20, {'H', 'e', 'L', 'L', 'o'}},
                                           {60, {0xC8, 0x85, 0xD3, 0x93, 0x96}},
                                           {100, {0x7F, 0xFF}},
                                           {140, extended01},
@@ -222,19 +222,19 @@ TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
        {140, 8}},
   };
   for (const auto& c : cases) {
-    doc->HexEdit->SetSelStart(0);
+    view->HexEdit->SetSelStart(0);
     Choose(Find, c.tab, c.text, TSearchDirection::All);
     if (c.options) c.options();
     ShowAndClick(Find, Find->ButtonOK);
-    EXPECT_EQ(Selection(doc), c.hit) << c.name;
+    EXPECT_EQ(Selection(view), c.hit) << c.name;
   }
   // The document's character set: "hello" in EBCDIC, found through the
   // plain map of the set, not through the ANSI one.
-  doc->SetEncoding(3);
-  doc->HexEdit->SetSelStart(0);
+  view->SetEncoding(3);
+  view->HexEdit->SetSelStart(0);
   Choose(Find, 0, L"hello", TSearchDirection::All);
   ShowAndClick(Find, Find->ButtonOK);
-  EXPECT_EQ(Selection(doc), (Sel{60, 5}));
+  EXPECT_EQ(Selection(view), (Sel{60, 5}));
   // A character the set lacks is refused naming it; the dialog stays open.
   {
     TBoxAnswer box(IDOK);
@@ -250,38 +250,38 @@ TEST_F(SearchDialog, TextIntegerAndFloatFramesFindTheirBytes) {
 }
 
 TEST_F(SearchDialog, SearchAllFillsTheListOnceAndFindAgainLeavesItAlone) {
-  TFormHexView* doc = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}}));
+  TFormHexView* view = OpenData(Data(200, {{10, AABB}, {50, AABB}, {90, AABB}}));
   int shown = 0;
   Session.FindRuns.OnShowSearchResults = [&] { ++shown; };
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonFindOrReplaceAll), mrAll);
-  ASSERT_EQ(doc->Document->SearchResults->Count(), 3);
-  EXPECT_EQ(doc->Document->SearchResults->Items(2), (TSearchResult{90, 2}));
+  ASSERT_EQ(view->Document->SearchResults->Count(), 3);
+  EXPECT_EQ(view->Document->SearchResults->Items(2), (TSearchResult{90, 2}));
   EXPECT_EQ(Main->SearchRefills, 1);  // once, at the end
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(Selection(doc), (Sel{90, 2}));  // the last hit
-  EXPECT_FALSE(doc->Document->SearchResults->Updating());
+  EXPECT_EQ(Selection(view), (Sel{90, 2}));  // the last hit
+  EXPECT_FALSE(view->Document->SearchResults->Updating());
   // F3 after "Search all" is a plain find: no hits are added, nothing refilled.
-  doc->HexEdit->SetSelStart(0);
+  view->HexEdit->SetSelStart(0);
   FindAgain();
-  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
-  EXPECT_EQ(doc->Document->SearchResults->Count(), 3);
+  EXPECT_EQ(Selection(view), (Sel{10, 2}));
+  EXPECT_EQ(view->Document->SearchResults->Count(), 3);
   EXPECT_EQ(Main->SearchRefills, 1);
   // A second "Search all" refills once more, at its end only.
   Main->SearchRefills = 0;
-  doc->Document->SearchResults->OnChange = [&](TObject* sender) {
+  view->Document->SearchResults->OnChange = [&](TObject* sender) {
     ++Main->SearchRefills;
     EXPECT_EQ(static_cast<TSearchResults*>(sender)->Count(), 3) << "refilled before the run ended";
   };
   ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
   EXPECT_EQ(Main->SearchRefills, 1);
-  EXPECT_EQ(doc->Document->SearchResults->Count(), 3);
-  EXPECT_EQ(LockCount(doc), 0);
-  doc->Document->SearchResults->OnChange = nullptr;
+  EXPECT_EQ(view->Document->SearchResults->Count(), 3);
+  EXPECT_EQ(LockCount(view), 0);
+  view->Document->SearchResults->OnChange = nullptr;
 }
 
 TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
-  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  TFormHexView* view = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
   std::vector<uint8_t> expected = Data(100, {{10, AABB}, {40, AABB}, {70, AABB}});
   const std::vector<uint8_t> original = expected;
   for (size_t at : {70, 40, 10}) {
@@ -296,13 +296,13 @@ TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
     EXPECT_EQ(box.Boxes, 2);
     EXPECT_EQ(box.Text, L"Replaced 3 occurrences of \"AA BB\".");
   }
-  EXPECT_EQ(DocumentData(doc), expected);
-  EXPECT_EQ(doc->HexEdit->SelStart(), 72 + 3);  // after the last replacement (70 + 2 shifts)
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(DocumentData(view), expected);
+  EXPECT_EQ(view->HexEdit->SelStart(), 72 + 3);  // after the last replacement (70 + 2 shifts)
+  EXPECT_EQ(LockCount(view), 0);
   EXPECT_EQ(Main->SearchRefills, 0);  // the result list is not touched
-  EXPECT_FALSE(doc->Document->SearchResults->Updating());
+  EXPECT_FALSE(view->Document->SearchResults->Updating());
   // Shift+F3 and F3 after "Replace all" only find, the replaced pattern.
-  doc->HexEdit->SetSelStart(90);
+  view->HexEdit->SetSelStart(90);
   {
     TBoxAnswer box(IDOK);
     FindAgainReversed();
@@ -310,33 +310,33 @@ TEST_F(SearchDialog, ReplaceAllIsOneUndoStepAndFindAgainAfterItChangesNothing) {
     EXPECT_EQ(box.Boxes, 2);
     EXPECT_EQ(box.Text, L"Can't find \"AA BB\".");
   }
-  EXPECT_EQ(DocumentData(doc), expected);
-  doc->HexEdit->Undo();
-  EXPECT_EQ(DocumentData(doc), original);
+  EXPECT_EQ(DocumentData(view), expected);
+  view->HexEdit->Undo();
+  EXPECT_EQ(DocumentData(view), original);
   // Cancelling the size question changes nothing and leaves everything released.
   {
     TBoxAnswer box(IDCANCEL);
     ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
     EXPECT_EQ(box.Boxes, 1);
   }
-  EXPECT_EQ(DocumentData(doc), original);
-  EXPECT_EQ(LockCount(doc), 0);
-  EXPECT_TRUE(doc->HexEdit->OnConfirmStreamResize != nullptr);
+  EXPECT_EQ(DocumentData(view), original);
+  EXPECT_EQ(LockCount(view), 0);
+  EXPECT_TRUE(view->HexEdit->OnConfirmStreamResize != nullptr);
 }
 
 TEST_F(SearchDialog, ReplaceOnceTwiceReplacesConsecutiveOccurrences) {
-  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  TFormHexView* view = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
   Choose(Replace, 1, L"AABB", TSearchDirection::Forward);
   ReplaceText = (L"CCDD");
   ShowAndClick(Replace, Replace->ButtonOK);
   ShowAndClick(Replace, Replace->ButtonOK);
-  EXPECT_EQ(DocumentData(doc), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, AABB}}));
-  EXPECT_EQ(doc->HexEdit->SelStart(), 42);
-  EXPECT_EQ(doc->HexEdit->SelLength(), 0);
+  EXPECT_EQ(DocumentData(view), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, AABB}}));
+  EXPECT_EQ(view->HexEdit->SelStart(), 42);
+  EXPECT_EQ(view->HexEdit->SelLength(), 0);
 }
 
 TEST_F(SearchDialog, PromptingAsksPerHitAndFindAgainAfterItAsksNothing) {
-  TFormHexView* doc = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
+  TFormHexView* view = OpenData(Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
   Choose(Replace, 1, L"AABB", TSearchDirection::All);
   ReplaceText = (L"CCDD");
   Replace->CheckBoxPromptOnReplace->SetChecked(true);
@@ -348,44 +348,44 @@ TEST_F(SearchDialog, PromptingAsksPerHitAndFindAgainAfterItAsksNothing) {
     ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
     EXPECT_EQ(answers.Asked, 3);
   }
-  EXPECT_EQ(DocumentData(doc), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, {0xCC, 0xDD}}}));
+  EXPECT_EQ(DocumentData(view), Data(100, {{10, {0xCC, 0xDD}}, {40, {0xCC, 0xDD}}, {70, {0xCC, 0xDD}}}));
   // With "OK" only the first occurrence is asked for; Cancel changes nothing.
-  doc->HexEdit->Undo();
-  doc->HexEdit->Undo();
-  const auto original = DocumentData(doc);
+  view->HexEdit->Undo();
+  view->HexEdit->Undo();
+  const auto original = DocumentData(view);
   ASSERT_EQ(original, Data(100, {{10, AABB}, {40, AABB}, {70, AABB}}));
   {
     TPromptAnswers answers({LoadStr(SMsgDlgCancel)});
     ShowAndClick(Replace, Replace->ButtonOK);
     EXPECT_EQ(answers.Asked, 1);
   }
-  EXPECT_EQ(DocumentData(doc), original);
+  EXPECT_EQ(DocumentData(view), original);
   // F3 now finds the replace's pattern without asking or replacing.
   {
     TPromptAnswers answers({LoadStr(SMsgDlgYes)});
-    doc->HexEdit->SetSelStart(30);
+    view->HexEdit->SetSelStart(30);
     FindAgain();
     Settle();
     EXPECT_EQ(answers.Asked, 0);
-    EXPECT_EQ(DocumentData(doc), original);
-    EXPECT_EQ(Selection(doc), (Sel{40, 2}));
+    EXPECT_EQ(DocumentData(view), original);
+    EXPECT_EQ(Selection(view), (Sel{40, 2}));
   }
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(LockCount(view), 0);
 }
 
 TEST_F(SearchDialog, ThePromptStandsBelowTheHit) {
-  TFormHexView* doc = OpenData(Data(4096, {{200, AABB}}));
+  TFormHexView* view = OpenData(Data(4096, {{200, AABB}}));
   Choose(Replace, 1, L"AABB", TSearchDirection::All);
   ReplaceText = (L"CCDD");
   Replace->CheckBoxPromptOnReplace->SetChecked(true);
   POINT hitTop{}, belowHit{};
   TPromptAnswers answers({LoadStr(SMsgDlgNo)});
   // Where the hit stands once it is selected and scrolled to.
-  doc->HexEdit->SetSelStart(200);
-  doc->HexEdit->SetSelLength(2);
-  doc->HexEdit->ScrollToCaretCentered();
-  SelectionScreenCorners(doc->HexEdit, hitTop, belowHit);
-  doc->HexEdit->SetSelStart(0);
+  view->HexEdit->SetSelStart(200);
+  view->HexEdit->SetSelLength(2);
+  view->HexEdit->ScrollToCaretCentered();
+  SelectionScreenCorners(view->HexEdit, hitTop, belowHit);
+  view->HexEdit->SetSelStart(0);
   ShowAndClick(Replace, Replace->ButtonOK);
   ASSERT_EQ(answers.Asked, 1);
   EXPECT_EQ(answers.Where.left, belowHit.x);
@@ -395,7 +395,7 @@ TEST_F(SearchDialog, ThePromptStandsBelowTheHit) {
 }
 
 TEST_F(SearchDialog, ARefusedLockEndsTheRunAndLeavesNoLockBehind) {
-  TFormHexView* doc = OpenData(Data(64, {{10, AABB}}));
+  TFormHexView* view = OpenData(Data(64, {{10, AABB}}));
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   {
     HANDLE other = CreateFileW(File.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -407,20 +407,20 @@ TEST_F(SearchDialog, ARefusedLockEndsTheRunAndLeavesNoLockBehind) {
     ShowAndClick(Replace, Replace->ButtonFindOrReplaceAll);
     CloseHandle(other);
   }
-  EXPECT_EQ(LockCount(doc), 0);
-  EXPECT_EQ(doc->HexEdit->SelLength(), 0);
+  EXPECT_EQ(LockCount(view), 0);
+  EXPECT_EQ(view->HexEdit->SelLength(), 0);
   // The document works on: an edit and a save reach the file.
-  doc->HexEdit->SetSelStart(0);
-  doc->HexEdit->SetSelLength(1);
-  doc->HexEdit->SetSelBytes({0x5A});
-  doc->HexEdit->SaveChanges();
+  view->HexEdit->SetSelStart(0);
+  view->HexEdit->SetSelLength(1);
+  view->HexEdit->SetSelBytes({0x5A});
+  view->HexEdit->SaveChanges();
   EXPECT_EQ(TTempFolder::Read(File)[0], 0x5A);
   EXPECT_EQ(TTempFolder::Read(File)[10], 0xAA);
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(LockCount(view), 0);
   // Searching works again as well.
-  doc->HexEdit->SetSelStart(0);
+  view->HexEdit->SetSelStart(0);
   ShowAndClick(Find, Find->ButtonOK);
-  EXPECT_EQ(Selection(doc), (Sel{10, 2}));
+  EXPECT_EQ(Selection(view), (Sel{10, 2}));
 }
 
 TEST_F(SearchDialog, EmptyPatternDisablesTheButtonsAndBadPatternsKeepTheDialogOpen) {
@@ -476,10 +476,10 @@ TEST_F(SearchDialog, WithNoDocumentInFrontTheDialogsCloseAndNothingIsSearched) {
     EXPECT_FALSE(Find->Visible());
   }
 
-  TFormHexView* doc = OpenData(Data(64, {{20, AABB}}));
+  TFormHexView* view = OpenData(Data(64, {{20, AABB}}));
   Choose(Find, 1, L"aa bb", TSearchDirection::Forward);
   EXPECT_EQ(ShowAndClick(Find, Find->ButtonOK), mrOk);
-  EXPECT_EQ(Selection(doc), (Sel{20, 2}));
+  EXPECT_EQ(Selection(view), (Sel{20, 2}));
   Choose(Replace, 1, L"aa bb", TSearchDirection::All);
   ReplaceText = L"cc dd";
   {
@@ -488,8 +488,8 @@ TEST_F(SearchDialog, WithNoDocumentInFrontTheDialogsCloseAndNothingIsSearched) {
     EXPECT_EQ(count.Boxes, 1);
     EXPECT_EQ(count.Text.find(L"Replaced 1 "), 0u) << StringToUtf8(count.Text);
   }
-  EXPECT_EQ(DocumentData(doc), Data(64, {{20, {0xCC, 0xDD}}}));
-  EXPECT_EQ(LockCount(doc), 0);
+  EXPECT_EQ(DocumentData(view), Data(64, {{20, {0xCC, 0xDD}}}));
+  EXPECT_EQ(LockCount(view), 0);
 }
 
 TEST_F(SearchDialog, TabGoesFromOkToTheAllButtonAndThenToCancel) {
@@ -507,41 +507,41 @@ TEST_F(SearchDialog, ResultRowsShowExcerptsWithTheHitCutOutInBothColumns) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x30 + i % 10);
   data[5] = 0xAA, data[6] = 0xBB;
   data[57] = 0xAA, data[58] = 0xBB;
-  TFormHexView* doc = OpenData(data);
-  doc->HexEdit->SetByteGroupSize(4);
+  TFormHexView* view = OpenData(data);
+  view->HexEdit->SetByteGroupSize(4);
   Choose(Find, 1, L"AABB", TSearchDirection::All);
   ShowAndClick(Find, Find->ButtonFindOrReplaceAll);
-  ASSERT_EQ(doc->Document->SearchResults->Count(), 2);
+  ASSERT_EQ(view->Document->SearchResults->Count(), 2);
   EXPECT_EQ(SearchResultsSheetCaption(2), L"Search (2 hits)");
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 0, srcOffset), L"5");
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, 0, srcOffset), L"5");
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, 1, srcOffset), L"39");
   // A hit at 5: the excerpt covers 0..31 and the hit is its sixth byte.
-  auto runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 0, srcHex);
+  auto runs = SearchResultCellRuns(view->Document, *view->HexEdit, 0, srcHex);
   EXPECT_EQ(runs.Before, L"30313233 34");
   EXPECT_EQ(runs.Hit, L"AABB");
   EXPECT_EQ(runs.Before.size() + runs.Hit.size() + runs.After.size(), 32u * 2 + 7);
-  runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 0, srcText);
+  runs = SearchResultCellRuns(view->Document, *view->HexEdit, 0, srcText);
   EXPECT_EQ(runs.Before, L"01234");
   EXPECT_EQ(runs.Hit.size(), 2u);
   EXPECT_EQ(runs.After.size(), 25u);
   // Near the end: a shorter excerpt from 41, off a group boundary.
-  runs = SearchResultCellRuns(doc->Document, *doc->HexEdit, 1, srcHex);
-  EXPECT_EQ(doc->Document->SearchResults->PosInExcerpt(1), 16);
+  runs = SearchResultCellRuns(view->Document, *view->HexEdit, 1, srcHex);
+  EXPECT_EQ(view->Document->SearchResults->PosInExcerpt(1), 16);
   EXPECT_EQ(runs.Hit, L"AABB");  // one group: 56..59
   EXPECT_EQ(runs.After, L"39");
   EXPECT_EQ(runs.Before.substr(0, 9), L"313233 34");
   // Bytes deleted since: the row keeps its offset and loses its excerpt.
   Main->Shared.Answers.AllowStreamResize = mrOk;
-  doc->HexEdit->SetSelStart(40);
-  doc->HexEdit->SetSelLength(20);
-  doc->HexEdit->DeleteSelection();
-  ASSERT_EQ(doc->HexEdit->DataSize(), 40);
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcOffset), L"39");
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 1, srcHex), L"");
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, 2, srcOffset), L"");
-  EXPECT_EQ(SearchResultCellText(doc->Document, *doc->HexEdit, -1, srcText), L"");
-  SelectSearchResult(doc->Document, *doc->HexEdit, 0);
-  EXPECT_EQ(Selection(doc), (Sel{5, 2}));
+  view->HexEdit->SetSelStart(40);
+  view->HexEdit->SetSelLength(20);
+  view->HexEdit->DeleteSelection();
+  ASSERT_EQ(view->HexEdit->DataSize(), 40);
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, 1, srcOffset), L"39");
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, 1, srcHex), L"");
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, 2, srcOffset), L"");
+  EXPECT_EQ(SearchResultCellText(view->Document, *view->HexEdit, -1, srcText), L"");
+  SelectSearchResult(view->Document, *view->HexEdit, 0);
+  EXPECT_EQ(Selection(view), (Sel{5, 2}));
 }
 
 TEST_F(SearchDialog, OnlyTheActiveDocumentRefillsTheList) {

@@ -27,7 +27,7 @@ int wmain(int argc, wchar_t** argv) {
   auto settle = [] { PumpMessagesUntil([] { return false; }, 200); };
   std::vector<uint8_t> data(8192);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  TFormHexView* doc = main.OpenFile(folder.Write(L"sample.bin", data), false);
+  TFormHexView* view = main.OpenFile(folder.Write(L"sample.bin", data), false);
   settle();
   const auto quit = [seconds] {
     SetTimer(nullptr, 0, seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { ExitProcess(0); });
@@ -48,12 +48,12 @@ int wmain(int argc, wchar_t** argv) {
   // The hit: two bytes across a row end, in the middle of the view or at
   // its last visible row near the bottom of the screen.
   const bool low = what == L"promptlow";
-  doc->HexEdit->SetSelStart(low ? 16 * 60 + 15 : 16 * 8 + 15);
-  doc->HexEdit->SetSelLength(2);
-  if (!low) doc->HexEdit->ScrollToCaretCentered();
+  view->HexEdit->SetSelStart(low ? 16 * 60 + 15 : 16 * 8 + 15);
+  view->HexEdit->SetSelLength(2);
+  if (!low) view->HexEdit->ScrollToCaretCentered();
   settle();
   POINT hitTop{}, belowHit{};
-  SelectionScreenCorners(doc->HexEdit, hitTop, belowHit);
+  SelectionScreenCorners(view->HexEdit, hitTop, belowHit);
   ShowReplacePrompt(L"Replace this occurrence of \"0F 16\" by \"AA BB CC\"?", hitTop, belowHit);
   return 0;
 }

@@ -68,12 +68,12 @@ class SearchSheet : public DocumentWindows {
 };
 
 TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
-  TFormHexView* doc = OpenData(L"a.bin", 0x400, 0x41);
+  TFormHexView* view = OpenData(L"a.bin", 0x400, 0x41);
   TFormHexView* other = OpenData(L"b.bin", 0x40, 0x42);
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(List->RootNodeCount(), 0u);
-  for (int64_t at : {0x10, 0x200, 0x3FF}) doc->Document->SearchResults->Add(at, 1);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  for (int64_t at : {0x10, 0x200, 0x3FF}) view->Document->SearchResults->Add(at, 1);
+  Sheet->Refill(view->Document, view->HexEdit);
   EXPECT_EQ(Sheet->GetText(), L"Search (3 hits)");
   ASSERT_EQ(List->RootNodeCount(), 3u);
   EXPECT_EQ(Cell(0, srcOffset), L"10");
@@ -83,7 +83,7 @@ TEST_F(SearchSheet, ListsTheDocumentsHitsUntilItCloses) {
   // Another document going leaves the list; the listed one empties it.
   Sheet->DocumentClosed(other->Document);
   EXPECT_EQ(List->RootNodeCount(), 3u);
-  Sheet->DocumentClosed(doc->Document);
+  Sheet->DocumentClosed(view->Document);
   EXPECT_EQ(List->RootNodeCount(), 0u);
   EXPECT_EQ(Sheet->GetText(), L"Search (0 hits)");
   EXPECT_EQ(Sheet->Document(), nullptr);
@@ -104,10 +104,10 @@ TEST_F(SearchSheet, TheHeaderDragsColumnsAndShowsTheButtonUnderTheMouseHot) {
 }
 
 TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {
-  TFormHexView* doc = OpenData(L"a.bin", 0x1000, 0);
-  doc->Document->SearchResults->Add(0x20, 2);
-  doc->Document->SearchResults->Add(0xC00, 3);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  TFormHexView* view = OpenData(L"a.bin", 0x1000, 0);
+  view->Document->SearchResults->Add(0x20, 2);
+  view->Document->SearchResults->Add(0xC00, 3);
+  Sheet->Refill(view->Document, view->HexEdit);
   Settle();
   // The second row, as the mouse double-clicks it.
   const LPARAM at = MAKELPARAM(30, 18 + 9);
@@ -115,23 +115,23 @@ TEST_F(SearchSheet, ADoubleClickOnARowSelectsItsHit) {
   SendMessageW(List->Handle(), WM_LBUTTONUP, 0, at);
   SendMessageW(List->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   SendMessageW(List->Handle(), WM_LBUTTONUP, 0, at);
-  EXPECT_EQ(doc->HexEdit->SelStart(), 0xC00);
-  EXPECT_EQ(doc->HexEdit->SelLength(), 3);
+  EXPECT_EQ(view->HexEdit->SelStart(), 0xC00);
+  EXPECT_EQ(view->HexEdit->SelLength(), 3);
   // Below the rows nothing is hit: the selection stays.
   const LPARAM below = MAKELPARAM(30, 18 * 5);
   SendMessageW(List->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, below);
   SendMessageW(List->Handle(), WM_LBUTTONUP, 0, below);
-  EXPECT_EQ(doc->HexEdit->SelStart(), 0xC00);
+  EXPECT_EQ(view->HexEdit->SelStart(), 0xC00);
 }
 
 TEST_F(SearchSheet, TheHitIsDrawnBoldInsideItsCellInBothExcerptColumns) {
   // Two rows with the same excerpt: the first with a four-byte hit, the
   // second with none (so nothing of it is bold).
-  TFormHexView* doc = OpenData(L"w.bin", 64, 'W');
-  doc->HexEdit->SetByteGroupSize(4);
-  doc->Document->SearchResults->Add(20, 4);
-  doc->Document->SearchResults->Add(20, 0);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  TFormHexView* view = OpenData(L"w.bin", 64, 'W');
+  view->HexEdit->SetByteGroupSize(4);
+  view->Document->SearchResults->Add(20, 4);
+  view->Document->SearchResults->Add(20, 0);
+  Sheet->Refill(view->Document, view->HexEdit);
   auto bmp = PaintRows(2);
   for (TColumnIndex column : {srcHex, srcText}) {
     const int bold = Ink(bmp.get(), 0, column), regular = Ink(bmp.get(), 1, column);
@@ -153,23 +153,23 @@ TEST_F(SearchSheet, AColumnIsMeasuredWithItsHitInBold) {
   // The list takes the data's font; in a proportional one "m" is wider in
   // bold (its hex digits mostly are not).
   std::vector<uint8_t> bytes(64, 'm');
-  TFormHexView* doc = Open(Folder.Write(L"m.bin", bytes));
-  doc->HexEdit->Font()->SetName(L"Arial");
-  doc->Document->SearchResults->Add(20, 0);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  TFormHexView* view = Open(Folder.Write(L"m.bin", bytes));
+  view->HexEdit->Font()->SetName(L"Arial");
+  view->Document->SearchResults->Add(20, 0);
+  Sheet->Refill(view->Document, view->HexEdit);
   const int plain = List->GetMaxColumnWidth(srcText);
   EXPECT_GT(plain, 0);
-  doc->Document->SearchResults->Add(20, 8);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  view->Document->SearchResults->Add(20, 8);
+  Sheet->Refill(view->Document, view->HexEdit);
   EXPECT_GT(List->GetMaxColumnWidth(srcText), plain);
 }
 
 TEST_F(SearchSheet, EachPaintOfTheWindowShowsTheBytesAsTheyAreNow) {
   // The text column as the window's own paint hands it to the drawing.
-  TFormHexView* doc = OpenData(L"e.bin", 64, 'a');
-  doc->Document->SearchResults->Add(20, 2);
-  doc->Document->SearchResults->Add(40, 1);
-  Sheet->Refill(doc->Document, doc->HexEdit);
+  TFormHexView* view = OpenData(L"e.bin", 64, 'a');
+  view->Document->SearchResults->Add(20, 2);
+  view->Document->SearchResults->Add(40, 1);
+  Sheet->Refill(view->Document, view->HexEdit);
   std::vector<String> drawn;
   TLazyStringTreeCore& tree = List->Tree();
   const auto draw = tree.OnDrawText;
@@ -187,19 +187,19 @@ TEST_F(SearchSheet, EachPaintOfTheWindowShowsTheBytesAsTheyAreNow) {
   EXPECT_EQ(drawn, (std::vector<String>{String(32, L'a'), String(32, L'a')}));
   // A byte typed over the first hit, then a paint: the new byte, not the
   // one read by the paint before.
-  doc->HexEdit->WriteBytes(21, 1, "b", 1);
+  view->HexEdit->WriteBytes(21, 1, "b", 1);
   paint();
   EXPECT_EQ(drawn, (std::vector<String>{String(17, L'a') + L"b" + String(14, L'a'), String(32, L'a')}));
   // Bytes deleted so that the second hit lies beyond the data: its row shows
   // its offset only; the data is not left locked by the paints.
-  doc->EnableStreamResizeConfirmation(false);  // nobody to answer the size question
-  doc->HexEdit->SetSelStart(30);
-  doc->HexEdit->SetSelLength(34);
-  doc->HexEdit->DeleteSelection();
+  view->EnableStreamResizeConfirmation(false);  // nobody to answer the size question
+  view->HexEdit->SetSelStart(30);
+  view->HexEdit->SetSelLength(34);
+  view->HexEdit->DeleteSelection();
   paint();
   EXPECT_EQ(drawn, (std::vector<String>{String(17, L'a') + L"b" + String(8, L'a')}));
   EXPECT_EQ(Cell(1, srcOffset), L"28");
-  EXPECT_EQ(doc->HexEdit->DataStream()->LockCount(), 0);
+  EXPECT_EQ(view->HexEdit->DataStream()->LockCount(), 0);
   tree.OnDrawText = draw;
 }
 

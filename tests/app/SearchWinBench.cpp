@@ -41,19 +41,19 @@ size_t PrivateBytes() {
 }
 
 // The document's searcher prepared as the find dialog prepares it.
-void Prepare(TFormHexView* doc, const std::vector<uint8_t>& pattern, bool caseSensitive) {
-  TStreamSearcher* s = doc->Document->Searcher.get();
+void Prepare(TFormHexView* view, const std::vector<uint8_t>& pattern, bool caseSensitive) {
+  TStreamSearcher* s = view->Document->Searcher.get();
   s->SetCaseSensitive(caseSensitive);
   TCharMap map;
   if (caseSensitive)
     GetIdentityCharMap(map);
   else
-    map = doc->HexEdit->Encoding().CharMap();
+    map = view->HexEdit->Encoding().CharMap();
   s->SetCharMap(map);
   s->SetBackward(false);
   s->SetPattern(pattern);
   s->ProgressCaption = L"Searching...";
-  s->SetStream(doc->HexEdit->DataStream());
+  s->SetStream(view->HexEdit->DataStream());
 }
 
 // The file KOV_SEARCH_BENCH_FILE names, opened read-only in a document of
@@ -65,23 +65,23 @@ TFormHexView* OpenBenchFile(kovbench::TRun& run, TTestMainWindow& main) {
     return nullptr;
   }
   main.Show();
-  TFormHexView* doc = main.OpenFile(file, true);
+  TFormHexView* view = main.OpenFile(file, true);
   Settle();
-  return doc;
+  return view;
 }
 
 void FindAtTheEnd(kovbench::TRun& run, bool caseSensitive) {
   TTestMainWindow main;
-  TFormHexView* doc = OpenBenchFile(run, main);
-  if (!doc) return;
+  TFormHexView* view = OpenBenchFile(run, main);
+  if (!view) return;
   const char* text = caseSensitive ? "KOVNEEDL" : "kovneedl";
-  Prepare(doc, std::vector<uint8_t>(text, text + 8), caseSensitive);
-  const int64_t size = doc->HexEdit->DataSize();
+  Prepare(view, std::vector<uint8_t>(text, text + 8), caseSensitive);
+  const int64_t size = view->HexEdit->DataSize();
   int64_t found = -1;
   run.Measure([&] {
-    TStreamLock lock(doc->HexEdit->DataStream(), false, loInternal);
+    TStreamLock lock(view->HexEdit->DataStream(), false, loInternal);
     TStreamSearchResult result;
-    doc->Document->Searcher->FindFirst(result, 0);
+    view->Document->Searcher->FindFirst(result, 0);
     found = result.Status == ssFound ? result.Position : -1;
   });
   char note[200];
@@ -150,8 +150,8 @@ class TTimedProgress : public TProgressHandler {
 // progress window: what the window costs.
 void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
   TTestMainWindow main;
-  TFormHexView* doc = OpenBenchFile(run, main);
-  if (!doc) return;
+  TFormHexView* view = OpenBenchFile(run, main);
+  if (!view) return;
   if (progressWindow) InstallProgressWindow();
   TTimedProgress timed(GetProgressHandler());
   if (progressWindow) SetProgressHandler(&timed);
@@ -159,7 +159,7 @@ void FindThroughTheDialog(kovbench::TRun& run, bool progressWindow) {
   TPatternHistory history;
   find->SearchHistory = &history;
   TSearchSession session;
-  TXmHexEdit* edit = doc->HexEdit;
+  TXmHexEdit* edit = view->HexEdit;
   const size_t bytesBefore = PrivateBytes();
   size_t bytesAfter = 0;
   run.Measure(
@@ -273,7 +273,7 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   TTempFolder folder;
   TTestMainWindow main;
   main.Show();
-  TFormHexView* doc = main.OpenFile(folder.Write(L"all.bin", bytes), true);
+  TFormHexView* view = main.OpenFile(folder.Write(L"all.bin", bytes), true);
   Settle();
   TForm form(nullptr);
   form.SetBounds(0, 0, 1000, 480);
@@ -283,17 +283,17 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   auto* sheet = new TSearchResultsSheet(&form, pages);
   form.Show();
   Settle();
-  Prepare(doc, {'A', 'B'}, true);
-  TSearchResults* results = doc->Document->SearchResults.get();
+  Prepare(view, {'A', 'B'}, true);
+  TSearchResults* results = view->Document->SearchResults.get();
   auto collect = [&] {
-    TStreamLock lock(doc->HexEdit->DataStream(), false, loInternal);
+    TStreamLock lock(view->HexEdit->DataStream(), false, loInternal);
     TSearchResultsUpdate bracket(results);
-    TSearchRunCallbacks callbacks(doc->Document->Searcher.get(), [results](TStreamSearchResult& hit, int64_t& delta) {
+    TSearchRunCallbacks callbacks(view->Document->Searcher.get(), [results](TStreamSearchResult& hit, int64_t& delta) {
       delta = 0;
       return results->Add(hit.Position, hit.Length);
     });
     TStreamSearchResult result;
-    doc->Document->Searcher->FindFirst(result, 0);
+    view->Document->Searcher->FindFirst(result, 0);
   };
   auto timeOf = [](const std::function<void()>& f) {
     LARGE_INTEGER fr, a, b;
@@ -307,7 +307,7 @@ void SearchAllOfAMillionHits(kovbench::TRun& run) {
   const size_t before = PrivateBytes();
   const double searchMs = timeOf(collect);
   const size_t afterSearch = PrivateBytes();
-  const double refillMs = timeOf([&] { sheet->Refill(doc->Document, doc->HexEdit); });
+  const double refillMs = timeOf([&] { sheet->Refill(view->Document, view->HexEdit); });
   const size_t afterRefill = PrivateBytes();
   TLazyStringTree* list = sheet->ListViewSearchResults;
   const int w = list->ClientWidth(), h = list->ClientHeight();
@@ -370,28 +370,28 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   TTestMainWindow main;
   main.Show();
   const std::vector<uint8_t> replacement = {0x11, 0x22, 0x33};
-  TFormHexView* doc = nullptr;
+  TFormHexView* view = nullptr;
   bool replacedUndone = true;
   int64_t replaced = 0;
   // A new document for each sample; the one before is left unmodified.
   auto open = [&] {
-    if (doc && !replacedUndone) doc->HexEdit->Undo();
-    if (doc) doc->EnableStreamResizeConfirmation(true);
-    doc = main.OpenFile(file, false);
+    if (view && !replacedUndone) view->HexEdit->Undo();
+    if (view) view->EnableStreamResizeConfirmation(true);
+    view = main.OpenFile(file, false);
     Settle();
     // The dialog asks about the size once before its run; here nobody is asked.
-    doc->EnableStreamResizeConfirmation(false);
-    Prepare(doc, {'A', 'B'}, true);
+    view->EnableStreamResizeConfirmation(false);
+    Prepare(view, {'A', 'B'}, true);
     replacedUndone = true;
   };
   auto replaceAll = [&] {
-    TStreamLock lock(doc->HexEdit->DataStream(), true, loInternal);
-    TSearchRunCallbacks callbacks(doc->Document->Searcher.get(), nullptr);
-    replaced = ReplaceEveryHit(doc->Document, doc->HexEdit, 0, 2, replacement).Count;
+    TStreamLock lock(view->HexEdit->DataStream(), true, loInternal);
+    TSearchRunCallbacks callbacks(view->Document->Searcher.get(), nullptr);
+    replaced = ReplaceEveryHit(view->Document, view->HexEdit, 0, 2, replacement).Count;
     replacedUndone = false;
   };
   auto undo = [&] {
-    doc->HexEdit->Undo();
+    view->HexEdit->Undo();
     replacedUndone = true;
   };
   switch (timed) {
@@ -413,13 +413,13 @@ void ReplaceAllOf100000Hits(kovbench::TRun& run, TReplaceTimed timed) {
   }
   char note[300];
   snprintf(note, sizeof note, "%lld of %d hits replaced per run; data %lld bytes after the last %s",
-           static_cast<long long>(replaced), kHits, static_cast<long long>(doc->HexEdit->DataSize()),
+           static_cast<long long>(replaced), kHits, static_cast<long long>(view->HexEdit->DataSize()),
            timed == TReplaceTimed::Undo ? "undo (1,000,000 expected)" : "replace (1,100,000 expected)");
   run.Note(note);
   if (timed == TReplaceTimed::ReplaceAgain)
     run.Note("on one document, each run after the undo of the one before (the first run on fresh data)");
-  if (!replacedUndone) doc->HexEdit->Undo();
-  doc->EnableStreamResizeConfirmation(true);
+  if (!replacedUndone) view->HexEdit->Undo();
+  view->EnableStreamResizeConfirmation(true);
 }
 
 void ReplaceAll100000Hits2By3(kovbench::TRun& run) { ReplaceAllOf100000Hits(run, TReplaceTimed::Replace); }

@@ -311,7 +311,9 @@ TEST(EditStream, PiecesThatContinueEachOtherInTheBaseAreReadAtOnce) {
     }
     const bool holeInside = c.from < 1241 && c.from + c.count > 1234;
     ASSERT_EQ(f.edit->GetUnAccessibleSectionCount(), holeInside ? 1 : 0) << "from " << c.from;
-    if (holeInside) EXPECT_EQ(f.edit->GetUnAccessibleSections(0), (TSection{1234, 7}));
+    if (holeInside) {
+      EXPECT_EQ(f.edit->GetUnAccessibleSections(0), (TSection{1234, 7}));
+    }
   }
   f.base->Holes.clear();
   // An inline piece and a jump in the base each end a run.

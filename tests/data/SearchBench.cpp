@@ -356,9 +356,10 @@ struct TFileScene {
     static TFileScene scene;
     return scene;
   }
-  std::vector<uint8_t> Fold(std::vector<uint8_t> v) const {
-    for (auto& b : v) b = lowest[b];
-    return v;
+  std::vector<uint8_t> Fold(const std::vector<uint8_t>& v) const {
+    std::vector<uint8_t> f(v.size());
+    for (size_t i = 0; i < v.size(); ++i) f[i] = lowest[v[i]];
+    return f;
   }
   // As data_file_search_bench takes it: the first candidate absent folded.
   const std::vector<uint8_t>& Needle(size_t n) {

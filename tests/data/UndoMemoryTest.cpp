@@ -150,7 +150,9 @@ TEST(UndoMemory, AFailedAllocationLosesNoStepAndNoByte) {
         const std::vector<uint8_t>& after = d.after;
         int64_t p, n;
         uint8_t f;
-        if (redo) ASSERT_TRUE(d.undo->Undo(p, n, f)) << where;
+        if (redo) {
+          ASSERT_TRUE(d.undo->Undo(p, n, f)) << where;
+        }
         const int undoSteps = d.undo->Count(), redoSteps = d.undo->RedoCount();
         const uint64_t serial = d.edit->EditSerial();
         bool failed = false;

@@ -108,7 +108,7 @@ std::string ReadAt(TStream* s, int64_t position, int64_t count) {
 
 TEST(ZeroGrowth, GrowingAnEmptyDocumentTo100GiBTakesNoMemoryAndSavesIntoASparseBase) {
   const int64_t size = 100 * kGiB;
-  const std::string around = std::string(8, '\0') + "TAILDATA" + std::string(8, '\0');
+  const std::string around("\0\0\0\0\0\0\0\0TAILDATA\0\0\0\0\0\0\0\0", 24);
   struct Case {
     const char* name;
     std::function<void(TEditStream&)> grow;

@@ -7,6 +7,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,10 +25,39 @@ inline double NowMs() {
   return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// As the harness takes it: the middle figure, or the mean of the middle two.
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Figures a benchmark keeps itself, one per call of its timed operation and
+// in their order: the harness's warm-up calls come first and are not samples.
+inline void DropWarmUp(std::vector<double>& figures, int warmUpCalls) {
+  figures.erase(figures.begin(), figures.begin() + std::min<size_t>(figures.size(), static_cast<size_t>(warmUpCalls)));
+}
+
+// How figures spread: a reference is printed as Kov.exe's own figures are,
+// not as its median alone.
+struct TSpread {
+  double Median = 0, Min = 0, Max = 0;
+  size_t Count = 0;
+};
+
+inline TSpread SpreadOf(const std::vector<double>& v) {
+  if (v.empty()) return {};
+  const auto [min, max] = std::minmax_element(v.begin(), v.end());
+  return {e2e::Median(v), *min, *max, v.size()};
+}
+
+// "412.0 ms (min 398.1, max 455.3)", with `decimals` digits after the point.
+inline std::string Describe(const TSpread& s, int decimals = 1) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.*f ms (min %.*f, max %.*f)", decimals, s.Median, decimals, s.Min, decimals,
+                s.Max);
+  return text;
 }
 
 // The name a Unix program started by Wine knows the file by; empty when

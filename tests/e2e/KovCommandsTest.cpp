@@ -530,7 +530,7 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
 
   // A click on the first row, Shift+Down to take the second too, Ctrl+C.
   RemoteBlock remote(pid_, sizeof(RECT));
-  RECT first{LVIR_BOUNDS};
+  RECT first{LVIR_BOUNDS, 0, 0, 0};
   remote.Put(0, &first, sizeof first);
   ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote.At())));
   remote.Get(0, &first, sizeof first);

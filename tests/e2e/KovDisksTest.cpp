@@ -172,10 +172,12 @@ String TabText(HWND tabs, DWORD pid, int index) {
 // The pixels of a selected tab's icon (the left end of the tab) on the
 // screen, once the program has painted.
 std::vector<uint32_t> SelectedTabIcon(HWND tabs, int index) {
-  RECT r = RectFromControl(tabs, TCM_GETITEMRECT, index);
-  MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  // The strip lays its tabs out again after an activation: their places
+  // are read once the program is idle.
   WaitUntilIdle(GetAncestor(tabs, GA_ROOT));
   WaitUntilTheScreenSettles();
+  RECT r = RectFromControl(tabs, TCM_GETITEMRECT, index);
+  MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
   const TScreenCopy copy(r.left, r.top + 2, 24, r.bottom - r.top - 4);
   std::vector<uint32_t> pixels;
   for (int y = 0; y < r.bottom - r.top - 4; ++y)

@@ -61,7 +61,6 @@ bool DataReady() {
   return file.ok;
 }
 
-using e2e::Median;
 using e2e::UnixName;
 double Now() { return e2e::NowMs(); }
 std::string ReadText(const String& file) { return e2e::ReadShortText(file); }
@@ -290,14 +289,18 @@ void Run(kovbench::TRun& run, const TCase& c) {
   };
   run.Measure(operation, prepare);
   if (failure) return run.Fail(failure);
-  const double kov = Median(s.kovMs), grep = Median(s.grepMs);
-  char note[400];
+  // Each warm-up call timed Kov.exe and grep too.
+  e2e::DropWarmUp(s.kovMs, run.WarmUpCalls());
+  e2e::DropWarmUp(s.grepMs, run.WarmUpCalls());
+  const e2e::TSpread kov = e2e::SpreadOf(s.kovMs), grep = e2e::SpreadOf(s.grepMs);
+  char note[500];
   std::snprintf(note, sizeof note,
-                "%s: Kov.exe median %.0f ms (seen from outside, from the key or click to the hit shown); "
-                "grep %s %s median %.0f ms (%lld lines); ratio %.2f; committed bytes %.1f MiB before, at most "
+                "%s: Kov.exe median %s (seen from outside, from the key or click to the hit shown); "
+                "grep %s %s median %s (%lld lines); ratio %.2f; committed bytes %.1f MiB before, at most "
                 "%.1f MiB during the runs",
-                c.what, kov, c.grepOptions, c.grepNeedle, grep, static_cast<long long>(s.grepCount),
-                grep > 0 ? kov / grep : 0.0, bytesBefore / 1048576.0, bytesMax / 1048576.0);
+                c.what, e2e::Describe(kov, 0).c_str(), c.grepOptions, c.grepNeedle, e2e::Describe(grep, 0).c_str(),
+                static_cast<long long>(s.grepCount), grep.Median > 0 ? kov.Median / grep.Median : 0.0,
+                bytesBefore / 1048576.0, bytesMax / 1048576.0);
   run.Note(note);
 }
 

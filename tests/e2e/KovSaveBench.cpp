@@ -173,9 +173,7 @@ void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
   const std::string loadAfter = LoadAverage();
   kov.End();
   if (failure) return run.Fail(failure);
-  // The warm-up calls' figures are not samples.
-  for (std::vector<double>* v : {&kovMs, &cpMs, &cpCacheMs})
-    v->erase(v->begin(), v->begin() + std::min<size_t>(v->size(), static_cast<size_t>(run.WarmUpCalls())));
+  for (std::vector<double>* v : {&kovMs, &cpMs, &cpCacheMs}) e2e::DropWarmUp(*v, run.WarmUpCalls());
   const double k = Median(kovMs), c = Median(cpMs), n = Median(cpCacheMs);
   std::string samples;
   for (size_t i = 0; i < kovMs.size(); ++i) {

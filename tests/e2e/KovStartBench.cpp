@@ -122,40 +122,43 @@ String BaselineFolder() {
 }
 
 double Now();
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using e2e::Describe;
+using e2e::Median;
+using e2e::SpreadOf;
+using e2e::TSpread;
 
-// Medians of notepad's starts (ms) and memory (MiB), and of Kov.exe's start
-// with 1 KiB.
-double g_notepadEmpty = 0, g_notepad1KiB = 0, g_kov1KiB = 0;
+// Notepad's starts (ms) and memory (MiB), and Kov.exe's start with 1 KiB.
+TSpread g_notepadEmpty, g_notepad1KiB, g_kov1KiB;
 e2e::TKovProcess::TMemory g_notepadEmptyMemory, g_notepad1KiBMemory;
 
-// Starts to the first painted window; the median goes to `median`, and
+// Starts to the first painted window; their spread goes to `spread`, and
 // `reference` (when set) is the start this one is set beside. The memory
 // each start leaves (measured untimed, before the program is closed) is
 // noted as medians beside `referenceMemory`'s. With `alternate`, notepad is
 // started the same way (untimed by the harness) after each start, so that
 // both meet the same load: on a busy machine figures taken minutes apart
-// differ more than the two programs do.
+// differ more than the two programs do. The harness's warm-up starts count
+// in none of the figures.
 void StartTo(kovbench::TRun& run, const String& params, bool document, const char* what, bool notepad = false,
-             double* median = nullptr, const double* reference = nullptr, const char* referenceName = "",
+             TSpread* spread = nullptr, const TSpread* reference = nullptr, const char* referenceName = "",
              e2e::TKovProcess::TMemory* memory = nullptr,
              const e2e::TKovProcess::TMemory* referenceMemory = nullptr, bool alternate = false) {
   if (!notepad && !PrepareSettings()) return run.Fail(kNoSettings);
   bool ok = true;
+  int starts = 0;
   std::vector<double> times, resident, committed, alternateTimes;
   std::vector<double> baseTimes, baseResident, baseCommitted;
   const String baseline = alternate && !notepad ? BaselineFolder() : String();
   TKov kov;
   auto end = [&] {
     const bool started = kov.process != nullptr;
+    // The start just made is a sample, not one of the warm-up starts.
+    const bool sample = starts > run.WarmUpCalls();
     if (notepad && started && ok && g_notepadWindow.cx == 0) {
       RECT r{};
       if (GetWindowRect(kov.main, &r)) g_notepadWindow = {r.right - r.left, r.bottom - r.top};
     }
-    if (started && ok) {
+    if (started && ok && sample) {
       const e2e::TKovProcess::TMemory m = kov.MemoryAfterStart();
       resident.push_back(m.ResidentMiB);
       committed.push_back(m.CommittedMiB);
@@ -165,12 +168,12 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
     TKov other;
     other.SetNotepad(true);
     const double start = Now();
-    if (other.Start(params) && other.WaitPainted(true)) alternateTimes.push_back(Now() - start);
+    if (other.Start(params) && other.WaitPainted(true) && sample) alternateTimes.push_back(Now() - start);
     other.End();
     if (baseline.empty()) return;
     e2e::TKovProcess base(baseline);
     const double baseStart = Now();
-    if (base.Start(params) && base.WaitPainted(document)) {
+    if (base.Start(params) && base.WaitPainted(document) && sample) {
       baseTimes.push_back(Now() - baseStart);
       const e2e::TKovProcess::TMemory m = base.MemoryAfterStart();
       baseResident.push_back(m.ResidentMiB);
@@ -185,20 +188,20 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
         kov.SetNotepad(notepad);
         const double start = Now();
         ok = ok && kov.Start(params) && kov.WaitPainted(document);
-        times.push_back(Now() - start);
+        if (++starts > run.WarmUpCalls()) times.push_back(Now() - start);
       },
       end);
   end();
   if (!ok) return run.Fail(std::string("no painted window: ") + what);
-  const double mine = Median(times);
-  if (median) *median = mine;
+  const TSpread mine = SpreadOf(times);
+  if (spread) *spread = mine;
   const e2e::TKovProcess::TMemory mem{Median(resident), Median(committed)};
   if (memory) *memory = mem;
-  char note[800];
+  char note[900];
   int n = std::snprintf(note, sizeof note, "%s", what);
-  if (reference && *reference > 0)
-    n += std::snprintf(note + n, sizeof note - n, "; median %.1f ms, %.2fx %s's %.1f ms", mine, mine / *reference,
-                       referenceName, *reference);
+  if (reference && reference->Median > 0)
+    n += std::snprintf(note + n, sizeof note - n, "; median %s, %.2fx %s's %s", Describe(mine).c_str(),
+                       mine.Median / reference->Median, referenceName, Describe(*reference).c_str());
   n += std::snprintf(note + n, sizeof note - n, "; after the start (medians) resident %.1f MiB, committed %.1f MiB",
                      mem.ResidentMiB, mem.CommittedMiB);
   if (referenceMemory && referenceMemory->ResidentMiB > 0 && referenceMemory->CommittedMiB > 0)
@@ -208,15 +211,18 @@ void StartTo(kovbench::TRun& run, const String& params, bool document, const cha
   if (!notepad && g_notepadWindow.cx > 0)
     n += std::snprintf(note + n, sizeof note - n, "; its window notepad's size, %ld x %ld", g_notepadWindow.cx,
                        g_notepadWindow.cy);
-  if (!alternateTimes.empty())
-    std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %.1f ms of %zu, %.2fx",
-                  Median(alternateTimes), alternateTimes.size(), mine / Median(alternateTimes));
+  if (!alternateTimes.empty()) {
+    const TSpread other = SpreadOf(alternateTimes);
+    std::snprintf(note + n, sizeof note - n, "; notepad started after each: median %s of %zu, %.2fx",
+                  Describe(other).c_str(), other.Count, mine.Median / other.Median);
+  }
   run.Note(note);
   if (!baseTimes.empty()) {
+    const TSpread base = SpreadOf(baseTimes);
     std::snprintf(note, sizeof note,
-                  "the baseline Kov.exe started after each: median %.1f ms of %zu (this one %.2fx), resident %.1f "
+                  "the baseline Kov.exe started after each: median %s of %zu (this one %.2fx), resident %.1f "
                   "MiB, committed %.1f MiB (this one %.2fx and %.2fx)",
-                  Median(baseTimes), baseTimes.size(), mine / Median(baseTimes), Median(baseResident),
+                  Describe(base).c_str(), base.Count, mine.Median / base.Median, Median(baseResident),
                   Median(baseCommitted), mem.ResidentMiB / Median(baseResident),
                   mem.CommittedMiB / Median(baseCommitted));
     run.Note(note);

@@ -46,7 +46,8 @@ TEST_F(KovStart, ShowsMainWindowAndExitsCleanlyWhenClosed) {
 
 // The start's trace: with KOV_START_TRACE naming a file, every stage of the
 // start appends its line there, in order, with the time since the process
-// was made.
+// was made and the processor time used, from the first static constructor
+// to the main window's first paint and the first idle moment.
 TEST_F(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -75,18 +76,23 @@ TEST_F(KovStart, WithATraceFileNamedTheStagesOfTheStartAreWrittenToItInOrder) {
   }
   CloseAndExpectExitCode0(main);
   DeleteFileW(trace.c_str());
-  // Each line: "<ms> ms  resident <MiB> MiB  committed <MiB> MiB  modules <n>  <stage>".
+  // Each line: "<ms> ms  cpu <ms> ms  resident <MiB> MiB  committed <MiB> MiB  modules <n>  <stage>".
   size_t at = 0;
-  double previous = -1;
-  for (const char* stage : {"  entry\n", "  toolbar themes\n", "    panels\n", "  main window made\n", "  first idle\n"}) {
+  double previous = -1, previousCpu = -1;
+  for (const char* stage : {"  static constructors\n", "  entry\n", "  toolbar themes\n", "    panels\n",
+                            "  main window made\n", "  main window shown\n", "  main window painted\n",
+                            "  first idle\n"}) {
     const size_t found = text.find(stage, at);
     ASSERT_NE(found, std::string::npos) << "no stage \"" << stage << "\" after the earlier ones in:\n" << text;
     const size_t line = text.rfind('\n', found) == std::string::npos ? 0 : text.rfind('\n', found) + 1;
-    double ms = -1, resident = -1;
-    ASSERT_EQ(std::sscanf(text.c_str() + line, "%lf ms resident %lf MiB", &ms, &resident), 2) << text;
+    double ms = -1, cpu = -1, resident = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + line, "%lf ms cpu %lf ms resident %lf MiB", &ms, &cpu, &resident), 3)
+        << text;
     EXPECT_GE(ms, previous) << stage;
+    EXPECT_GE(cpu, previousCpu) << stage;
     EXPECT_GT(resident, 1.0) << stage;
     previous = ms;
+    previousCpu = cpu;
     at = found + std::strlen(stage);
   }
 }

@@ -470,7 +470,9 @@ TEST(XmStartupToolsWin, CreateFolderPathMakesRelativeFoldersAndNeverAFileIntoOne
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateFolderPath(c.Path), c.Result) << c.Path;
-    if (*c.Made) EXPECT_TRUE(FolderExists(root + L"\\" + c.Made)) << c.Path;
+    if (*c.Made) {
+      EXPECT_TRUE(FolderExists(root + L"\\" + c.Made)) << c.Path;
+    }
   }
   EXPECT_TRUE(FileExistsNotFolder(blocker));
   EXPECT_TRUE(FileExistsNotFolder(shortBlocker));

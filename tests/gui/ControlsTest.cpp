@@ -9,6 +9,7 @@
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/ScreenCopy.h"
 #include "rtl/WinClasses.h"
 
 using namespace guitest;
@@ -102,6 +103,54 @@ TEST(Control, PaintsIntoAMemoryBitmapThroughItsCanvas) {
   EXPECT_EQ(PixelOf(bmp.get(), box->Width() / 4, middle), RGB(255, 0, 0));
   EXPECT_EQ(PixelOf(bmp.get(), box->Width() * 3 / 4, middle), RGB(255, 255, 255));
   EXPECT_GE(box->Paints, 1);
+}
+
+namespace {
+
+// Fills its client in one colour and notes the part it was given to paint.
+class TColourBox : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TColor Ink = clWhite;
+  RECT Given{};
+
+ protected:
+  void Paint() override {
+    GetClipBox(Canvas()->Handle(), &Given);
+    Canvas()->Brush()->SetColor(Ink);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+}  // namespace
+
+// Double-buffered, a control paints its invalidated part alone, through a
+// buffer of that part's size, and the part lands where it belongs.
+TEST(Control, ADoubleBufferedControlRepaintsOnlyItsInvalidatedPartInItsPlace) {
+  TTestForm<> f;
+  auto* box = new TColourBox(f.get());
+  box->SetParent(f.get());
+  box->SetBounds(10, 10, 80, 40);
+  box->DoubleBuffered = true;
+  f->Show();
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(box->Handle()) && !GetUpdateRect(box->Handle(), nullptr, FALSE); }));
+  box->Ink = clRed;
+  const RECT part{50, 5, 75, 30};
+  InvalidateRect(box->Handle(), &part, FALSE);
+  UpdateWindow(box->Handle());
+  EXPECT_TRUE(EqualRect(&box->Given, &part)) << box->Given.left << "," << box->Given.top << " - " << box->Given.right
+                                              << "," << box->Given.bottom;
+  POINT origin{0, 0};
+  ClientToScreen(box->Handle(), &origin);
+  const TScreenCopy shot(origin.x, origin.y, 80, 40);
+  constexpr uint32_t red = 0xFF0000, white = 0xFFFFFF;
+  EXPECT_EQ(shot.Pixel(50, 5), red);
+  EXPECT_EQ(shot.Pixel(74, 29), red);
+  EXPECT_EQ(shot.Pixel(49, 15), white);
+  EXPECT_EQ(shot.Pixel(60, 4), white);
+  EXPECT_EQ(shot.Pixel(75, 15), white);
+  EXPECT_EQ(shot.Pixel(60, 30), white);
+  EXPECT_EQ(shot.Pixel(20, 15), white);
 }
 
 TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
@@ -390,7 +439,7 @@ TEST(Control, WheelNotchesReachTheDownAndUpEvents) {
   };
   e->OnMouseWheelDown = log(L"down");
   e->OnMouseWheelUp = log(L"up");
-  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -2 * WHEEL_DELTA), 0);
+  SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
   SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);
   EXPECT_EQ(events, (std::vector<String>{L"down+ctrl", L"down+ctrl"}));
   SendMessageW(e->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA / 2), 0);

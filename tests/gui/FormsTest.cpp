@@ -220,6 +220,41 @@ TEST(Form, MdiFrameHostsChildrenInItsClientWindow) {
   delete b;
 }
 
+// The client window takes what the aligned controls leave in one move when
+// the frame is sized: a move to the whole frame first (the frame's default
+// handling) and a second to its place redrew the client twice.
+TEST(Form, AnMdiFramesClientWindowFollowsAResizeToItsPlaceInOneMove) {
+  TMdiFrame mdi;
+  TForm* frame = mdi.Frame;
+  frame->Show();
+  HWND client = frame->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  static HWND watched = nullptr;
+  static int moves = 0;
+  watched = client;
+  moves = 0;
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROCRET,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        const auto* m = reinterpret_cast<CWPRETSTRUCT*>(l);
+        if (code == HC_ACTION && m->hwnd == watched && m->message == WM_WINDOWPOSCHANGED) ++moves;
+        return CallNextHookEx(nullptr, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  frame->SetBounds(0, 0, 700, 500);
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(moves, 1);
+  RECT frameClient, placed;
+  GetClientRect(frame->Handle(), &frameClient);
+  GetWindowRect(client, &placed);
+  MapWindowPoints(nullptr, frame->Handle(), reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.top, 30);
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.right, frameClient.right);
+  EXPECT_EQ(placed.bottom, frameClient.bottom);
+}
+
 // With no child there is nothing to scroll to: the frame's first showing,
 // before the client's own layout has run, has no scroll bars to draw.
 TEST(Form, AnMdiFrameIsShownWithoutScrollBarsBeforeItHasChildren) {

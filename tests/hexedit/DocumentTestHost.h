@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "document/DocumentOpen.h"
+#include "document/TempFolder.h"
 #include "foundation/XmTabControl.h"
 #include "gui/ActnList.h"
 #include "gui/GuiTestUtil.h"
-#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 #include "hexedit/DocumentWindowRoles.h"
 
@@ -97,7 +98,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   }
   TDocumentList& DocumentList() override { return OpenDocuments; }
   // Wires the window's events as the main window does.
-  void RegisterDocument(TFormHexView* view) override {
+  void RegisterDocumentWindow(TFormHexView* view) override {
     if (!WireEvents) return;
     view->OnSaveAsked = [this](TFormHexView* v) {
       Saves.push_back(v);
@@ -108,24 +109,23 @@ class TTestMainWindow : public TDocumentWindowHost {
       MenuPoints.push_back(screenPos);
     };
   }
-  void UnregisterDocument(TFormHexView* doc) override {
-    if (Active == doc) Active = nullptr;
-    if (Previous == doc) Previous = nullptr;
-    Flash->Stop(doc);
+  void UnregisterDocumentWindow(TFormHexView* view) override {
+    if (Active == view) Active = nullptr;
+    if (Previous == view) Previous = nullptr;
+    Flash->Stop(view);
   }
-  void DocumentActivated(TFormHexView* doc) override {
+  void DocumentActivated(TFormHexView* view) override {
     Previous = Active;
-    Active = doc;
+    Active = view;
   }
-  TFormHexView* ActiveDocument() override { return Active; }
+  TFormHexView* ActiveDocumentWindow() override { return Active; }
   void FlashReadOnlyPanel() override { ++ReadOnlyFlashes; }
   void UpdateDataInspector(bool encodingChanged) override {
     ++InspectorUpdates;
     if (encodingChanged) ++EncodingUpdates;
   }
   int DataInspectorMaxTypeSize() override { return 16; }
-  void DocumentStateChanged() override { ++StateChanges; }
-  void SearchResultsChanged(TFormHexView* doc) override { ++SearchRefills; }
+  void SearchResultsChanged(TFormHexView* view) override { ++SearchRefills; }
   void ShowErrorMessage(const String& text) override { Errors.push_back(text); }
   const THexViewSettings& ViewSettings() override { return Settings; }
   TDocumentWindowSettings& WindowSettings() override { return Shared; }
@@ -133,8 +133,6 @@ class TTestMainWindow : public TDocumentWindowHost {
   void ShowDriveToolbar(bool visible) override { DriveToolbar = visible; }
   void ShowSectorNumber(int64_t sector) override { SectorNumber = sector; }
   void ShowSectorCount(int64_t count) override { SectorCount = count; }
-  void ShowBytesPerRow(int bytesPerRow) override { BytesPerRow = bytesPerRow; }
-  void ShowFitRows(bool fitRows) override { FitRows = fitRows; }
 
   TForm* Frame;
   TPanel* TabPanel;
@@ -150,7 +148,7 @@ class TTestMainWindow : public TDocumentWindowHost {
   // The open documents, as the application keeps them.
   TDocumentList OpenDocuments;
   // Their windows, and the documents of those windows, in the list's order.
-  std::vector<TFormHexView*> Documents() { return DocumentWindows(*Frame, OpenDocuments); }
+  std::vector<TFormHexView*> DocumentWindows() { return ::DocumentWindows(*Frame, OpenDocuments); }
   std::vector<TDocument*> ShownDocuments() { return ::ShownDocuments(*Frame, OpenDocuments); }
   // Opens as the application does: the document into the list, then into
   // a new window.
@@ -175,90 +173,18 @@ class TTestMainWindow : public TDocumentWindowHost {
   // Off: the windows registered from now on are left with no handlers.
   bool WireEvents = true;
   std::vector<POINT> MenuPoints;
-  int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, StateChanges = 0, SearchRefills = 0,
+  int ReadOnlyFlashes = 0, InspectorUpdates = 0, EncodingUpdates = 0, SearchRefills = 0,
       Popups = 0;
   int64_t SectorNumber = -1, SectorCount = -1;
-  int BytesPerRow = -1;
-  bool FitRows = false, DriveToolbar = false;
+  bool DriveToolbar = false;
 
  private:
   TCustomForm* oldMain_;
 };
 
-// A fresh folder under the temporary path, removed with what it holds.
-class TTempFolder {
- public:
-  TTempFolder() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    for (unsigned i = GetTickCount();; ++i) {
-      Path = String(base) + L"kovdoc" + IntToStr(i % 1000000) + L"\\";
-      if (CreateDirectoryW(Path.c_str(), nullptr)) break;
-    }
-  }
-  ~TTempFolder() {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((Path + L"*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        String name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        SetFileAttributesW((Path + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW((Path + name).c_str());
-      } while (FindNextFileW(h, &fd));
-      FindClose(h);
-    }
-    RemoveDirectoryW(Path.c_str());
-  }
-  String File(const String& name) const { return Path + name; }
-  String Write(const String& name, const std::vector<uint8_t>& bytes) const {
-    String f = File(name);
-    HANDLE h = CreateFileW(f.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE) << f;
-    DWORD written = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    return f;
-  }
-  static std::vector<uint8_t> Read(const String& f) {
-    std::vector<uint8_t> bytes;
-    HANDLE h = CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(h);
-    return bytes;
-  }
-  // Names in the folder.
-  std::vector<String> Names() const {
-    std::vector<String> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((Path + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      String name = fd.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  String Path;
-};
-
-inline std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(first + i);
-  return v;
-}
-
 // The document's data as the control shows it.
-inline std::vector<uint8_t> DocumentData(TFormHexView* doc) {
-  TEditStream* s = doc->HexEdit->DataStream();
+inline std::vector<uint8_t> DocumentData(TFormHexView* view) {
+  TEditStream* s = view->HexEdit->DataStream();
   std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
   TStreamLock lock(s, false, 0);
   s->SetPosition(0);
@@ -298,17 +224,17 @@ class DocumentWindows : public ::testing::Test {
     Settle();
   }
   TFormHexView* Open(const String& fileName, bool readOnly = false) {
-    TFormHexView* doc = Main->OpenFile(fileName, readOnly);
+    TFormHexView* view = Main->OpenFile(fileName, readOnly);
     Settle();
-    return doc;
+    return view;
   }
   // Closes through the close query and waits until the window is gone.
-  bool CloseAndWait(TFormHexView* doc) {
+  bool CloseAndWait(TFormHexView* view) {
     bool destroyed = false;
-    doc->OnDestroy = [&](TObject*) { destroyed = true; };
-    doc->Close();
+    view->OnDestroy = [&](TObject*) { destroyed = true; };
+    view->Close();
     if (WaitFor([&] { return destroyed; }, 1000)) return true;
-    doc->OnDestroy = nullptr;
+    view->OnDestroy = nullptr;
     return false;
   }
   std::unique_ptr<TTestMainWindow> Main;

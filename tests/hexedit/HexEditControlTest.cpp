@@ -483,7 +483,7 @@ TEST_F(HexEditControl, WheelScrollsByTheSystemLineCount) {
   Open(Sequence(100000), eaRead | eaWrite | eaResize);
   UINT lines = 3;
   SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * 2), 0);
+  SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 2)), 0);
   EXPECT_EQ(edit_->TopRow(), 2 * static_cast<int64_t>(lines));
   SendMessageW(W(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   EXPECT_EQ(edit_->TopRow(), static_cast<int64_t>(lines));
@@ -903,7 +903,8 @@ TEST_F(HexEditControl, PasteInAnotherProcessGetsTheBytesCopiedHere) {
   GetTempPathW(MAX_PATH, temp);
   String out = String(temp) + L"kov_paste_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
   String cmd = L"\"" + String(exe) + L"\" " + kPasteHelperSwitch + out;
-  STARTUPINFOW si{sizeof(si)};
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   // The helper talks to this process's store window: keep serving messages.

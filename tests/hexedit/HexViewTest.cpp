@@ -26,9 +26,9 @@ struct TExclusiveOpen {
   }
 };
 
-void TypeHex(TFormHexView* doc, const wchar_t* digits) {
-  doc->HexEdit->SetFocus();
-  SendChars(doc->HexEdit->Handle(), digits);
+void TypeHex(TFormHexView* view, const wchar_t* digits) {
+  view->HexEdit->SetFocus();
+  SendChars(view->HexEdit->Handle(), digits);
 }
 
 TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
@@ -37,7 +37,7 @@ TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
   EXPECT_THROW(Main->OpenFile(f, false), EAbort);
   ASSERT_EQ(Main->Errors.size(), 1u);
   EXPECT_NE(Main->Errors[0].find(L"locked.bin"), String::npos) << Main->Errors[0];
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
   EXPECT_EQ(Main->Tabs->Tabs().Count(), 0);
 }
@@ -53,7 +53,7 @@ TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
   EXPECT_EQ(a->HexEdit->DataSize(), 0);
   EXPECT_FALSE(a->HexEdit->ReadOnly());
   EXPECT_EQ(Main->Active, b);
-  EXPECT_EQ(Main->Documents(), (std::vector<TFormHexView*>{a, b}));
+  EXPECT_EQ(Main->DocumentWindows(), (std::vector<TFormHexView*>{a, b}));
 }
 
 TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
@@ -65,27 +65,26 @@ TEST_F(HexView, AFileDocumentTakesTheViewSettingsAndNamesItsTabByTheFile) {
   Main->Settings.Font = {L"Courier New", 12, 0, 0, 1};
   Main->Settings.ModifiedForeColor = 0x00FF00;
   String f = Folder.Write(L"data.bin", Bytes(100));
-  TFormHexView* doc = Open(f, true);
-  EXPECT_EQ(doc->Document->FileName, f);
-  EXPECT_EQ(doc->Caption(), f);
-  EXPECT_EQ(doc->GetTabCaption(), L"data.bin");
-  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"data.bin");
-  EXPECT_EQ(doc->Document->Kind, dkFile);
-  EXPECT_EQ(doc->HexEdit->BytesPerRow(), 8);
-  EXPECT_EQ(doc->HexEdit->ByteGroupSize(), 2);
-  EXPECT_EQ(doc->HexEdit->OffsetBase(), obOct);
-  EXPECT_TRUE(doc->HexEdit->LowerCaseHexLetters());
-  EXPECT_EQ(doc->HexEdit->OffsetForeColor, 0x112233);
-  EXPECT_EQ(doc->HexEdit->Font()->Size(), 12);
-  EXPECT_EQ(doc->HexEdit->Font()->Style(), static_cast<TFontStyles>(fsBold));
-  EXPECT_EQ(doc->HexEdit->ModifiedAttributes.ForeColor(), 0x00FF00);
-  EXPECT_TRUE(doc->HexEdit->ReadOnly());
-  EXPECT_EQ(DocumentData(doc), Bytes(100));
-  EXPECT_EQ(Main->BytesPerRow, 8);
+  TFormHexView* view = Open(f, true);
+  EXPECT_EQ(view->Document->FileName, f);
+  EXPECT_EQ(view->Caption(), f);
+  EXPECT_EQ(view->GetTabCaption(), L"data.bin");
+  EXPECT_EQ(Main->Tabs->Tabs()[view->TabIndex()], L"data.bin");
+  EXPECT_EQ(view->Document->Kind, dkFile);
+  EXPECT_EQ(view->HexEdit->BytesPerRow(), 8);
+  EXPECT_EQ(view->HexEdit->ByteGroupSize(), 2);
+  EXPECT_EQ(view->HexEdit->OffsetBase(), obOct);
+  EXPECT_TRUE(view->HexEdit->LowerCaseHexLetters());
+  EXPECT_EQ(view->HexEdit->OffsetForeColor, 0x112233);
+  EXPECT_EQ(view->HexEdit->Font()->Size(), 12);
+  EXPECT_EQ(view->HexEdit->Font()->Style(), static_cast<TFontStyles>(fsBold));
+  EXPECT_EQ(view->HexEdit->ModifiedAttributes.ForeColor(), 0x00FF00);
+  EXPECT_TRUE(view->HexEdit->ReadOnly());
+  EXPECT_EQ(DocumentData(view), Bytes(100));
   EXPECT_FALSE(Main->DriveToolbar);
-  EXPECT_EQ(doc->RefreshToolButton->CurrentHint(), L"Refresh|Reads the data again");
-  EXPECT_EQ(doc->CloseToolButton->CurrentImageIndex(), 1);
-  EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), 0);
+  EXPECT_EQ(view->RefreshToolButton->CurrentHint(), L"Refresh|Reads the data again");
+  EXPECT_EQ(view->CloseToolButton->CurrentImageIndex(), 1);
+  EXPECT_EQ(view->RefreshToolButton->CurrentImageIndex(), 0);
 }
 
 // The user's filter of a character set: new documents take it, a change of
@@ -129,28 +128,28 @@ TEST_F(HexView, DocumentsShowTheUsersCharacterFilterOfTheirSet) {
 }
 
 TEST_F(HexView, TheStatusBarShowsCaretSelectionStateAndMode) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(100)));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(100)));
   EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 0");
   EXPECT_EQ(Main->Status[spInsertMode], L"Overwrite");
   EXPECT_EQ(Main->Status[spReadOnly], L"");
-  doc->HexEdit->SetSelStart(26);
+  view->HexEdit->SetSelStart(26);
   EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 1A");
-  doc->HexEdit->SetOffsetBase(obDec);
+  view->HexEdit->SetOffsetBase(obDec);
   EXPECT_EQ(Main->Status[spOffset], L"Offset(d): 26");
-  doc->HexEdit->SetSelLength(10);
+  view->HexEdit->SetSelLength(10);
   EXPECT_EQ(Main->Status[spBlock], L"Block(d): 26-35");
   EXPECT_EQ(Main->Status[spLength], L"Length(d): 10");
-  doc->HexEdit->SetSelLength(0);
+  view->HexEdit->SetSelLength(0);
   EXPECT_EQ(Main->Status[spBlock], L"");
   EXPECT_EQ(Main->Status[spLength], L"");
-  TypeHex(doc, L"41");
+  TypeHex(view, L"41");
   EXPECT_EQ(Main->Status[spReadOnly], L"* Modified *");
-  doc->HexEdit->SetInsertMode(true);
+  view->HexEdit->SetInsertMode(true);
   EXPECT_EQ(Main->Status[spInsertMode], L"Insert");
-  doc->HexEdit->SetReadOnly(true);
+  view->HexEdit->SetReadOnly(true);
   EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
   // A key that would change a read-only document flashes the panel.
-  TypeHex(doc, L"4");
+  TypeHex(view, L"4");
   EXPECT_EQ(Main->ReadOnlyFlashes, 1);
 }
 
@@ -161,7 +160,7 @@ TEST_F(HexView, OnlyTheActiveDocumentSpeaksInTheStatusBarAndTheDriveToolbar) {
   TFormHexView* back = Main->OpenDiskImage(image, false, 512);
   Settle();
   TFormHexView* front = Open(Folder.Write(L"a.bin", Bytes(100)));
-  ASSERT_EQ(Main->ActiveDocument(), front);
+  ASSERT_EQ(Main->ActiveDocumentWindow(), front);
   ASSERT_TRUE(IsWindowVisible(back->Handle()));
   front->HexEdit->SetSelStart(5);
   EXPECT_EQ(Main->Status[spOffset], L"Offset(h): 5");
@@ -180,7 +179,7 @@ TEST_F(HexView, OnlyTheActiveDocumentSpeaksInTheStatusBarAndTheDriveToolbar) {
   // Brought to the front, it shows all of its state.
   back->BringToFront();
   Settle();
-  ASSERT_EQ(Main->ActiveDocument(), back);
+  ASSERT_EQ(Main->ActiveDocumentWindow(), back);
   EXPECT_EQ(Main->Status[spInsertMode], L"Insert");
   EXPECT_EQ(Main->Status[spReadOnly], L"* Modified *");
   EXPECT_EQ(Main->SectorNumber, back->HexEdit->SelStart() / 512);
@@ -188,39 +187,39 @@ TEST_F(HexView, OnlyTheActiveDocumentSpeaksInTheStatusBarAndTheDriveToolbar) {
 }
 
 TEST_F(HexView, TheInspectorHearsOfCaretMovesAndOfLengthChangesBelowItsLargestType) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(100)));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(100)));
   int before = Main->InspectorUpdates;
-  doc->HexEdit->SetSelStart(5);
+  view->HexEdit->SetSelStart(5);
   EXPECT_EQ(Main->InspectorUpdates, before + 1);
-  doc->HexEdit->SetSelLength(4);
+  view->HexEdit->SetSelLength(4);
   EXPECT_EQ(Main->InspectorUpdates, before + 2);
-  doc->HexEdit->SetSelLength(40);
+  view->HexEdit->SetSelLength(40);
   EXPECT_EQ(Main->InspectorUpdates, before + 3);
   // Both lengths at or above the inspector's 16 bytes: nothing new to show.
-  doc->HexEdit->SetSelLength(50);
+  view->HexEdit->SetSelLength(50);
   EXPECT_EQ(Main->InspectorUpdates, before + 3);
 }
 
 TEST_F(HexView, ADiskImageCountsItsSectorsAndShowsTheCaretsSector) {
   String f = Folder.Write(L"disk.img", std::vector<uint8_t>(1000000));
-  TFormHexView* doc = Main->OpenDiskImage(f, false, 512);
+  TFormHexView* view = Main->OpenDiskImage(f, false, 512);
   Settle();
-  EXPECT_EQ(doc->Document->Kind, dkDiskImage);
-  EXPECT_EQ(doc->Document->SectorSize, 512);
-  EXPECT_EQ(doc->HexEdit->SectorSize(), 512);
-  EXPECT_TRUE(doc->HexEdit->SectorSeparatorsVisible());
+  EXPECT_EQ(view->Document->Kind, dkDiskImage);
+  EXPECT_EQ(view->Document->SectorSize, 512);
+  EXPECT_EQ(view->HexEdit->SectorSize(), 512);
+  EXPECT_TRUE(view->HexEdit->SectorSeparatorsVisible());
   EXPECT_EQ(Main->SectorCount, 1954);
   EXPECT_TRUE(Main->DriveToolbar);
-  doc->HexEdit->SetSelStart(1024);
+  view->HexEdit->SetSelStart(1024);
   EXPECT_EQ(Main->SectorNumber, 2);
-  EXPECT_EQ(doc->GetTabCaption(), L"disk.img");
+  EXPECT_EQ(view->GetTabCaption(), L"disk.img");
 }
 
 TEST_F(HexView, ADiskImageWithoutASectorSizeIsRefused) {
   String f = Folder.Write(L"disk.img", Bytes(512));
   for (int size : {0, -512}) EXPECT_THROW(Main->OpenDiskImage(f, false, size), ERangeError);
   EXPECT_EQ(Main->Frame->MDIChildCount(), 0);
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
 }
 
 TEST_F(HexView, ClosingAModifiedDocumentAsks) {
@@ -243,24 +242,24 @@ TEST_F(HexView, ClosingAModifiedDocumentAsks) {
   };
   for (const Case& c : cases) {
     String f = Folder.Write(L"close.bin", Bytes(16));
-    TFormHexView* doc = Open(f);
-    TypeHex(doc, L"41");
-    ASSERT_TRUE(doc->HexEdit->Modified());
+    TFormHexView* view = Open(f);
+    TypeHex(view, L"41");
+    ASSERT_TRUE(view->HexEdit->Modified());
     Main->OnSave = c.Save;
     Main->Saves.clear();
     TBoxAnswer answer(c.Answer);
-    EXPECT_EQ(CloseAndWait(doc), c.Closes) << c.Name;
+    EXPECT_EQ(CloseAndWait(view), c.Closes) << c.Name;
     answer.Timer.SetEnabled(false);
     EXPECT_EQ(answer.Boxes, 1) << c.Name;
     EXPECT_EQ(answer.Text, Format(LoadStr(SSaveChangesQuestion), {f})) << c.Name;
     // Yes asks the main window once to save this very window.
-    EXPECT_EQ(Main->Saves, c.Answer == IDYES ? std::vector<TFormHexView*>{doc} : std::vector<TFormHexView*>{})
+    EXPECT_EQ(Main->Saves, c.Answer == IDYES ? std::vector<TFormHexView*>{view} : std::vector<TFormHexView*>{})
         << c.Name;
     if (!c.Closes) {
-      EXPECT_TRUE(doc->HexEdit->Modified()) << c.Name;
-      const std::vector<TFormHexView*> open = Main->Documents();
-      EXPECT_NE(std::find(open.begin(), open.end(), doc), open.end()) << c.Name;
-      doc->Free();
+      EXPECT_TRUE(view->HexEdit->Modified()) << c.Name;
+      const std::vector<TFormHexView*> open = Main->DocumentWindows();
+      EXPECT_NE(std::find(open.begin(), open.end(), view), open.end()) << c.Name;
+      view->Free();
       Settle();
     }
     EXPECT_EQ(TTempFolder::Read(f), c.OnDisk) << c.Name;
@@ -273,102 +272,102 @@ TEST_F(HexView, ClosingAModifiedDocumentAsks) {
 TEST_F(HexView, ClosingAModifiedDocumentWithNobodyToSaveItKeepsIt) {
   Main->WireEvents = false;
   String f = Folder.Write(L"a.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
-  ASSERT_FALSE(doc->OnSaveAsked);
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(f);
+  ASSERT_FALSE(view->OnSaveAsked);
+  TypeHex(view, L"41");
   {
     TBoxAnswer answer(IDYES);
-    EXPECT_FALSE(CloseAndWait(doc));
+    EXPECT_FALSE(CloseAndWait(view));
     answer.Timer.SetEnabled(false);
     EXPECT_EQ(answer.Boxes, 1);
   }
-  EXPECT_TRUE(doc->Document->Modified());
-  EXPECT_FALSE(doc->Document->CloseSaveFailed);
-  EXPECT_EQ(Main->Documents(), std::vector<TFormHexView*>{doc});
+  EXPECT_TRUE(view->Document->Modified());
+  EXPECT_FALSE(view->Document->CloseSaveFailed);
+  EXPECT_EQ(Main->DocumentWindows(), std::vector<TFormHexView*>{view});
   EXPECT_EQ(TTempFolder::Read(f), Bytes(16));
   TBoxAnswer answer(IDNO);
-  EXPECT_TRUE(CloseAndWait(doc));
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(CloseAndWait(view));
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   EXPECT_EQ(TTempFolder::Read(f), Bytes(16));
 }
 
 TEST_F(HexView, AFailingSaveKeepsTheDocumentOpenAndTheErrorGoesOn) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  TypeHex(doc, L"41");
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TypeHex(view, L"41");
   Main->OnSave = [](TFormHexView*) { throw Exception(L"disk full"); };
   TBoxAnswer answer(IDYES);
-  EXPECT_THROW(doc->Close(), Exception);
+  EXPECT_THROW(view->Close(), Exception);
   answer.Timer.SetEnabled(false);
   Settle();
-  EXPECT_TRUE(doc->HexEdit->Modified());
-  EXPECT_EQ(Main->Documents().size(), 1u);
+  EXPECT_TRUE(view->HexEdit->Modified());
+  EXPECT_EQ(Main->DocumentWindows().size(), 1u);
 }
 
 TEST_F(HexView, AnUnmodifiedDocumentClosesWithoutAQuestion) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
   TBoxAnswer answer(IDCANCEL);
-  EXPECT_TRUE(CloseAndWait(doc));
+  EXPECT_TRUE(CloseAndWait(view));
   EXPECT_EQ(answer.Boxes, 0);
-  EXPECT_TRUE(Main->Documents().empty());
+  EXPECT_TRUE(Main->DocumentWindows().empty());
   EXPECT_EQ(Main->SearchRefills > 0, true);
 }
 
 TEST_F(HexView, AFileChangedOutsideIsReadAgainAtOnceWhileTheProgramIsActive) {
   String f = Folder.Write(L"watched.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
+  TFormHexView* view = Open(f);
   Folder.Write(L"watched.bin", Bytes(20, 100));
-  ASSERT_TRUE(WaitFor([&] { return DocumentData(doc) == Bytes(20, 100); }, 5000));
-  EXPECT_FALSE(doc->Document->RefreshPending);
+  ASSERT_TRUE(WaitFor([&] { return DocumentData(view) == Bytes(20, 100); }, 5000));
+  EXPECT_FALSE(view->Document->RefreshPending);
 }
 
 TEST_F(HexView, WhileTheProgramIsInactiveTheChangeWaitsForTheRefresh) {
   String f = Folder.Write(L"watched.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
+  TFormHexView* view = Open(f);
   Application->SetActive(false);
   Folder.Write(L"watched.bin", Bytes(20, 100));
-  bool marked = WaitFor([&] { return doc->Document->RefreshPending; }, 5000);
+  bool marked = WaitFor([&] { return view->Document->RefreshPending; }, 5000);
   Application->SetActive(true);
   ASSERT_TRUE(marked);
-  EXPECT_EQ(DocumentData(doc), Bytes(16));
-  doc->RefreshData();
-  EXPECT_FALSE(doc->Document->RefreshPending);
-  EXPECT_EQ(DocumentData(doc), Bytes(20, 100));
+  EXPECT_EQ(DocumentData(view), Bytes(16));
+  view->RefreshData();
+  EXPECT_FALSE(view->Document->RefreshPending);
+  EXPECT_EQ(DocumentData(view), Bytes(20, 100));
 }
 
 TEST_F(HexView, ARefreshKeepsTheEditsOfAModifiedDocument) {
   String f = Folder.Write(L"a.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
-  TypeHex(doc, L"4142");
-  doc->RefreshData();
-  EXPECT_TRUE(doc->HexEdit->Modified());
-  EXPECT_EQ(DocumentData(doc)[0], 0x41);
-  EXPECT_EQ(DocumentData(doc)[1], 0x42);
+  TFormHexView* view = Open(f);
+  TypeHex(view, L"4142");
+  view->RefreshData();
+  EXPECT_TRUE(view->HexEdit->Modified());
+  EXPECT_EQ(DocumentData(view)[0], 0x41);
+  EXPECT_EQ(DocumentData(view)[1], 0x42);
 }
 
 TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
   String f = Folder.Write(L"a.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  TFormHexView* view = Open(f);
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
   TExclusiveOpen other(f);
-  doc->RefreshData();
-  ASSERT_TRUE(WaitFor([&] { return doc->MessageBarPanel->Visible(); }));
-  EXPECT_NE(doc->MessageBarMessageLabel->Caption().find(L"a.bin"), String::npos);
+  view->RefreshData();
+  ASSERT_TRUE(WaitFor([&] { return view->MessageBarPanel->Visible(); }));
+  EXPECT_NE(view->MessageBarMessageLabel->Caption().find(L"a.bin"), String::npos);
   EXPECT_TRUE(Main->Errors.empty());
   // The bar sits below the data, as wide as the window.
-  EXPECT_EQ(doc->MessageBarPanel->Top() + doc->MessageBarPanel->Height(), doc->PanelBackground->ClientHeight());
-  EXPECT_EQ(doc->HexEdit->Top() + doc->HexEdit->Height(), doc->MessageBarPanel->Top());
+  EXPECT_EQ(view->MessageBarPanel->Top() + view->MessageBarPanel->Height(), view->PanelBackground->ClientHeight());
+  EXPECT_EQ(view->HexEdit->Top() + view->HexEdit->Height(), view->MessageBarPanel->Top());
   // A message of one line keeps the room up to the buttons: a label as wide
   // as its text measured cut the last character off when drawn.
-  doc->ShowMessageBar(L"short.");
-  TLabel* label = doc->MessageBarMessageLabel;
-  EXPECT_EQ(label->Left() + label->Width(), doc->MessageBarToolBarPanel->Left() + 1);
+  view->ShowMessageBar(L"short.");
+  TLabel* label = view->MessageBarMessageLabel;
+  EXPECT_EQ(label->Left() + label->Width(), view->MessageBarToolBarPanel->Left() + 1);
   other.Close();
   // The bar's refresh button runs the main window's refresh.
-  doc->RefreshToolButton->Click();
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
-  doc->ShowMessageBar(L"again");
-  doc->CloseToolButton->Click();
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  view->RefreshToolButton->Click();
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
+  view->ShowMessageBar(L"again");
+  view->CloseToolButton->Click();
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
 }
 
 // Another program writing the file keeps everyone out meanwhile: the
@@ -377,23 +376,23 @@ TEST_F(HexView, ARefusedRefreshShowsTheMessageBarAndASuccessfulOneHidesIt) {
 // notice of its own).
 TEST_F(HexView, ARefreshThatCouldNotReadTheFileIsTriedAgainOnceItCan) {
   String f = Folder.Write(L"a.bin", Bytes(16));
-  TFormHexView* doc = Open(f);
+  TFormHexView* view = Open(f);
   Application->SetActive(true);
   TExclusiveOpen other(f);
   DWORD put = 0;
   SetFilePointer(other.Handle, 0, nullptr, FILE_END);
   WriteFile(other.Handle, "more", 4, &put, nullptr);
-  doc->RefreshData();
-  EXPECT_TRUE(doc->Document->RefreshPending);
-  ASSERT_TRUE(WaitFor([&] { return doc->MessageBarPanel->Visible(); }));
+  view->RefreshData();
+  EXPECT_TRUE(view->Document->RefreshPending);
+  ASSERT_TRUE(WaitFor([&] { return view->MessageBarPanel->Visible(); }));
   // Not read while it is held.
-  EXPECT_FALSE(WaitFor([&] { return !doc->Document->RefreshPending; }, 1500));
+  EXPECT_FALSE(WaitFor([&] { return !view->Document->RefreshPending; }, 1500));
   other.Close();
-  EXPECT_TRUE(WaitFor([&] { return !doc->Document->RefreshPending; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return !view->Document->RefreshPending; }, 5000));
   std::vector<uint8_t> now = Bytes(16);
   now.insert(now.end(), {'m', 'o', 'r', 'e'});
-  EXPECT_EQ(DocumentData(doc), now);
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  EXPECT_EQ(DocumentData(view), now);
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
 }
 
 // A file the system will not let this program write (made immutable: no
@@ -409,42 +408,42 @@ TEST_F(HexView, AFileTheSystemWillNotLetUsWriteOpensReadOnlyAndSaysWhy) {
   const String expected = Format(LoadStr(SOpenedReadOnlyRefused), {reason});
   for (bool image : {false, true}) {
     SCOPED_TRACE(image ? "disk image" : "file");
-    TFormHexView* doc = image ? Main->OpenDiskImage(f, false, 512) : Open(f);
+    TFormHexView* view = image ? Main->OpenDiskImage(f, false, 512) : Open(f);
     Settle();
-    EXPECT_TRUE(doc->HexEdit->ReadOnly());
+    EXPECT_TRUE(view->HexEdit->ReadOnly());
     EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
-    EXPECT_TRUE(doc->MessageBarPanel->Visible());
-    EXPECT_EQ(doc->MessageBarMessageLabel->Caption(), expected);
-    doc->CloseToolButton->Click();
+    EXPECT_TRUE(view->MessageBarPanel->Visible());
+    EXPECT_EQ(view->MessageBarMessageLabel->Caption(), expected);
+    view->CloseToolButton->Click();
     const int flashes = Main->ReadOnlyFlashes;
-    TypeHex(doc, L"41");
+    TypeHex(view, L"41");
     EXPECT_GT(Main->ReadOnlyFlashes, flashes);
-    EXPECT_TRUE(doc->MessageBarPanel->Visible());
-    EXPECT_EQ(DocumentData(doc), Bytes(16));
-    EXPECT_TRUE(CloseAndWait(doc));
+    EXPECT_TRUE(view->MessageBarPanel->Visible());
+    EXPECT_EQ(DocumentData(view), Bytes(16));
+    EXPECT_TRUE(CloseAndWait(view));
   }
   // Asked for read-only, it says nothing.
-  TFormHexView* doc = Open(f, true);
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
+  TFormHexView* view = Open(f, true);
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
 }
 
 TEST_F(HexView, ReloadingSwitchesToTheNewFileAndLeavesTheOldOneAlone) {
   String a = Folder.Write(L"a.bin", Bytes(16));
   String b = Folder.Write(L"b.bin", Bytes(8, 50));
-  TFormHexView* doc = Open(a);
-  TypeHex(doc, L"41");
-  doc->Document->ReloadFromFile(b);
-  EXPECT_EQ(doc->Document->FileName, b);
-  EXPECT_EQ(doc->Caption(), b);
-  EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"b.bin");
-  EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
-  EXPECT_FALSE(doc->HexEdit->Modified());
+  TFormHexView* view = Open(a);
+  TypeHex(view, L"41");
+  view->Document->ReloadFromFile(b);
+  EXPECT_EQ(view->Document->FileName, b);
+  EXPECT_EQ(view->Caption(), b);
+  EXPECT_EQ(Main->Tabs->Tabs()[view->TabIndex()], L"b.bin");
+  EXPECT_EQ(DocumentData(view), Bytes(8, 50));
+  EXPECT_FALSE(view->HexEdit->Modified());
   EXPECT_EQ(TTempFolder::Read(a), Bytes(16));
   // A file that cannot be opened leaves the document on its file.
   TExclusiveOpen other(a);
-  EXPECT_THROW(doc->Document->ReloadFromFile(a), EAbort);
-  EXPECT_EQ(doc->Document->FileName, b);
-  EXPECT_EQ(DocumentData(doc), Bytes(8, 50));
+  EXPECT_THROW(view->Document->ReloadFromFile(a), EAbort);
+  EXPECT_EQ(view->Document->FileName, b);
+  EXPECT_EQ(DocumentData(view), Bytes(8, 50));
   EXPECT_EQ(Main->Errors.size(), 1u);
 }
 
@@ -455,9 +454,9 @@ TEST_F(HexView, SwitchedToTheFileItWasSavedAsTheWindowShowsADocumentOfThatFile) 
   const String saved = Folder.Write(L"saved.bin", Bytes(1024, 9));
   const String disk = Folder.Write(L"disk.bin", Bytes(2048));
   // The tab's image as drawn: each kind's image is a colour of its own here.
-  auto tabColour = [&](TFormHexView* doc) {
+  auto tabColour = [&](TFormHexView* view) {
     TBitmap b(16, 16, pf32bit);
-    ImageList_Draw(Main->TabImages.Handle(), doc->TabIndex(), b.Canvas()->Handle(), 0, 0, ILD_NORMAL);
+    ImageList_Draw(Main->TabImages.Handle(), view->TabIndex(), b.Canvas()->Handle(), 0, 0, ILD_NORMAL);
     return PixelOf(&b, 8, 8);
   };
   const struct {
@@ -481,22 +480,22 @@ TEST_F(HexView, SwitchedToTheFileItWasSavedAsTheWindowShowsADocumentOfThatFile) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TFormHexView* doc = Main->Show(c.Open());
+    TFormHexView* view = Main->Show(c.Open());
     Settle();
-    ASSERT_EQ(tabColour(doc), ColorToRGB(c.Icon));
-    doc->Document->ReloadFromFile(saved);
+    ASSERT_EQ(tabColour(view), ColorToRGB(c.Icon));
+    view->Document->ReloadFromFile(saved);
     Settle();
-    EXPECT_EQ(tabColour(doc), ColorToRGB(clBlue));
-    EXPECT_EQ(doc->Caption(), saved);
-    EXPECT_EQ(Main->Tabs->Tabs()[doc->TabIndex()], L"saved.bin");
-    EXPECT_FALSE(doc->HexEdit->ReadOnly());
-    EXPECT_TRUE(doc->HexEdit->AllowStreamResize());
+    EXPECT_EQ(tabColour(view), ColorToRGB(clBlue));
+    EXPECT_EQ(view->Caption(), saved);
+    EXPECT_EQ(Main->Tabs->Tabs()[view->TabIndex()], L"saved.bin");
+    EXPECT_FALSE(view->HexEdit->ReadOnly());
+    EXPECT_TRUE(view->HexEdit->AllowStreamResize());
     EXPECT_EQ(Main->Status[spReadOnly], L"");
-    EXPECT_EQ(doc->HexEdit->SectorSize() == 512, c.SectorSize == 512);
+    EXPECT_EQ(view->HexEdit->SectorSize() == 512, c.SectorSize == 512);
     EXPECT_EQ(Main->DriveToolbar, c.SectorSize > 0);
-    EXPECT_EQ(DocumentData(doc), Bytes(1024, 9));
+    EXPECT_EQ(DocumentData(view), Bytes(1024, 9));
     EXPECT_TRUE(Main->Errors.empty());
-    EXPECT_TRUE(CloseAndWait(doc));
+    EXPECT_TRUE(CloseAndWait(view));
   }
 }
 
@@ -509,20 +508,20 @@ TEST_F(HexView, SwitchedToAFileItMayNotWriteItSaysWhyAndToOneItMayItIsWritable) 
   if (!immutable.Made()) GTEST_SKIP() << "no immutable file can be made here (chattr +i under Wine)";
   String reason = SysErrorMessage(ERROR_ACCESS_DENIED);
   if (reason.back() != L'.') reason += L'.';
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(8)));
-  doc->Document->ReloadFromFile(fixed);
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(8)));
+  view->Document->ReloadFromFile(fixed);
   Settle();
-  EXPECT_TRUE(doc->HexEdit->ReadOnly());
+  EXPECT_TRUE(view->HexEdit->ReadOnly());
   EXPECT_EQ(Main->Status[spReadOnly], L"Readonly");
-  EXPECT_TRUE(doc->MessageBarPanel->Visible());
-  EXPECT_EQ(doc->MessageBarMessageLabel->Caption(), Format(LoadStr(SOpenedReadOnlyRefused), {reason}));
-  doc->Document->ReloadFromFile(Folder.Write(L"b.bin", Bytes(8, 1)));
+  EXPECT_TRUE(view->MessageBarPanel->Visible());
+  EXPECT_EQ(view->MessageBarMessageLabel->Caption(), Format(LoadStr(SOpenedReadOnlyRefused), {reason}));
+  view->Document->ReloadFromFile(Folder.Write(L"b.bin", Bytes(8, 1)));
   Settle();
-  EXPECT_FALSE(doc->HexEdit->ReadOnly());
+  EXPECT_FALSE(view->HexEdit->ReadOnly());
   EXPECT_EQ(Main->Status[spReadOnly], L"");
-  EXPECT_FALSE(doc->MessageBarPanel->Visible());
-  TypeHex(doc, L"41");
-  EXPECT_TRUE(doc->HexEdit->Modified());
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
+  TypeHex(view, L"41");
+  EXPECT_TRUE(view->HexEdit->Modified());
 }
 
 TEST_F(HexView, ADocumentOpenedWhileAnotherWindowIsInFrontStaysBehind) {
@@ -539,8 +538,8 @@ TEST_F(HexView, ADocumentOpenedWhileAnotherWindowIsInFrontStaysBehind) {
 }
 
 TEST_F(HexView, TheContextMenuIsTheMainWindows) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  SendMessageW(doc->HexEdit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(doc->HexEdit->Handle()),
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  SendMessageW(view->HexEdit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->HexEdit->Handle()),
                MAKELPARAM(50, 50));
   EXPECT_EQ(Main->Popups, 1);
 }
@@ -548,9 +547,9 @@ TEST_F(HexView, TheContextMenuIsTheMainWindows) {
 // A right click asks for the menu where it was; the context key (no point)
 // at the middle of the control.
 TEST_F(HexView, TheContextMenuIsAskedForAtTheClickOrTheControlsMiddle) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  HWND edit = doc->HexEdit->Handle();
-  const POINT middle = doc->HexEdit->ClientToScreen({doc->HexEdit->Width() / 2, doc->HexEdit->Height() / 2});
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  HWND edit = view->HexEdit->Handle();
+  const POINT middle = view->HexEdit->ClientToScreen({view->HexEdit->Width() / 2, view->HexEdit->Height() / 2});
   struct Case {
     LPARAM At;
     POINT Expected;
@@ -567,11 +566,11 @@ TEST_F(HexView, TheContextMenuIsAskedForAtTheClickOrTheControlsMiddle) {
 
 TEST_F(HexView, AContextMenuNobodyWiredShowsNothing) {
   Main->WireEvents = false;
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  HWND edit = doc->HexEdit->Handle();
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  HWND edit = view->HexEdit->Handle();
   EXPECT_EQ(SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(50, 50)), 0);
   EXPECT_EQ(Main->Popups, 0);
-  EXPECT_TRUE(IsWindow(doc->Handle()));
+  EXPECT_TRUE(IsWindow(view->Handle()));
 }
 
 }  // namespace
@@ -579,13 +578,13 @@ TEST_F(HexView, AContextMenuNobodyWiredShowsNothing) {
 namespace {
 
 TEST_F(HexView, TheMessageBarLetsGoOfARefreshActionFreedBeforeIt) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(16)));
-  ASSERT_EQ(doc->RefreshToolButton->Action(), Main->Refresh);
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(16)));
+  ASSERT_EQ(view->RefreshToolButton->Action(), Main->Refresh);
   Main->Refresh->Free();
   Main->Refresh = nullptr;
-  EXPECT_EQ(doc->RefreshToolButton->Action(), nullptr);
-  EXPECT_EQ(doc->RefreshToolButton->CurrentImageIndex(), -1);
-  EXPECT_TRUE(CloseAndWait(doc));
+  EXPECT_EQ(view->RefreshToolButton->Action(), nullptr);
+  EXPECT_EQ(view->RefreshToolButton->CurrentImageIndex(), -1);
+  EXPECT_TRUE(CloseAndWait(view));
 }
 
 }  // namespace
@@ -612,17 +611,17 @@ class TFaultCounter {
 };
 
 TEST_F(HexView, MakingADocumentWindowSizesItWithoutFaulting) {
-  TFormHexView* doc = nullptr;
+  TFormHexView* view = nullptr;
   {
     TFaultCounter counter;
-    doc = Open(Folder.Write(L"sized.bin", Bytes(16)));
+    view = Open(Folder.Write(L"sized.bin", Bytes(16)));
     EXPECT_EQ(counter.Faults(), 0);
   }
-  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(view, nullptr);
   // The bar still lays itself out once shown.
-  doc->ShowMessageBar(L"Shown");
-  EXPECT_GT(doc->MessageBarPanel->Height(), 0);
-  EXPECT_TRUE(CloseAndWait(doc));
+  view->ShowMessageBar(L"Shown");
+  EXPECT_GT(view->MessageBarPanel->Height(), 0);
+  EXPECT_TRUE(CloseAndWait(view));
 }
 
 }  // namespace
@@ -650,7 +649,7 @@ void ExpectAFailedWindowToLeaveNoDocumentListed() {
   TTempFolder folder;
   EXPECT_THROW(main->OpenFile(folder.Write(L"a.bin", Bytes(16)), false), Exception);
   EXPECT_EQ(main->OpenDocuments.Count(), 0);
-  EXPECT_TRUE(main->Documents().empty());
+  EXPECT_TRUE(main->DocumentWindows().empty());
   EXPECT_EQ(main->Frame->MDIChildCount(), 0);
   // A document left listed would be freed here, into its freed control.
   main.reset();

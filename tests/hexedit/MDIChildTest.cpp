@@ -30,21 +30,21 @@ class MDIChild : public DocumentWindows {
 };
 
 TEST_F(MDIChild, TheFirstDocumentOpensMaximisedAndIsPaintedOnlyAtThatSize) {
-  TFormHexView* doc = Main->OpenFile(Folder.Write(L"a.bin", Bytes(300)), false);
+  TFormHexView* view = Main->OpenFile(Folder.Write(L"a.bin", Bytes(300)), false);
   // Every paint of the document's control happens at its final size.
   std::vector<SIZE> paints;
-  auto old = doc->HexEdit->WindowProc;
-  doc->HexEdit->WindowProc = [&](TMessage& m) {
+  auto old = view->HexEdit->WindowProc;
+  view->HexEdit->WindowProc = [&](TMessage& m) {
     if (m.Msg == WM_PAINT) {
-      RECT r = ClientArea(doc->HexEdit->Handle());
+      RECT r = ClientArea(view->HexEdit->Handle());
       paints.push_back({r.right, r.bottom});
     }
     old(m);
   };
   Settle();
-  ASSERT_TRUE(IsZoomed(doc->Handle()));
+  ASSERT_TRUE(IsZoomed(view->Handle()));
   RECT client = ClientArea(Main->Frame->ClientHandle());
-  RECT final = ClientArea(doc->HexEdit->Handle());
+  RECT final = ClientArea(view->HexEdit->Handle());
   ASSERT_FALSE(paints.empty());
   for (SIZE s : paints) {
     EXPECT_EQ(s.cx, final.right);
@@ -56,21 +56,21 @@ TEST_F(MDIChild, TheFirstDocumentOpensMaximisedAndIsPaintedOnlyAtThatSize) {
   // A maximised document covers the client: no background, no edge.
   EXPECT_EQ(Main->ClientBackground, clNone);
   EXPECT_FALSE(HasClientEdge(*Main));
-  doc->HexEdit->WindowProc = old;
+  view->HexEdit->WindowProc = old;
 }
 
 TEST_F(MDIChild, AFirstDocumentOpenedBeforeTheMainWindowShowsComesMaximised) {
   Main->Frame->Hide();
-  TFormHexView* doc = Main->OpenFile(Folder.Write(L"a.bin", Bytes(30)), false);
+  TFormHexView* view = Main->OpenFile(Folder.Write(L"a.bin", Bytes(30)), false);
   Main->Show();
-  EXPECT_TRUE(IsZoomed(doc->Handle()));
+  EXPECT_TRUE(IsZoomed(view->Handle()));
 }
 
 TEST_F(MDIChild, WithoutTheSettingTheFirstDocumentOpensInItsNormalSize) {
   Main->Settings.FirstHexViewMaximized = false;
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(30)));
-  EXPECT_FALSE(IsZoomed(doc->Handle()));
-  EXPECT_TRUE(IsWindowVisible(doc->Handle()));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(30)));
+  EXPECT_FALSE(IsZoomed(view->Handle()));
+  EXPECT_TRUE(IsWindowVisible(view->Handle()));
   EXPECT_TRUE(HasClientEdge(*Main));
 }
 
@@ -94,17 +94,17 @@ TEST_F(MDIChild, SwitchingMaximisedDocumentsKeepsTheSecondMaximisedWithItsTab) {
 }
 
 TEST_F(MDIChild, RestoringGivesTheClientItsBackgroundAndEdgeAndMaximisingTakesThem) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(30)));
-  ASSERT_TRUE(IsZoomed(doc->Handle()));
-  doc->SetWindowState(wsNormal);
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(30)));
+  ASSERT_TRUE(IsZoomed(view->Handle()));
+  view->SetWindowState(wsNormal);
   Settle();
-  EXPECT_FALSE(IsZoomed(doc->Handle()));
+  EXPECT_FALSE(IsZoomed(view->Handle()));
   EXPECT_EQ(Main->ClientBackground, clAppWorkSpace);
   EXPECT_TRUE(HasClientEdge(*Main));
   ASSERT_FALSE(Main->TabHeightUpdates.empty());
-  doc->SetWindowState(wsMaximized);
+  view->SetWindowState(wsMaximized);
   Settle();
-  EXPECT_TRUE(IsZoomed(doc->Handle()));
+  EXPECT_TRUE(IsZoomed(view->Handle()));
   EXPECT_EQ(Main->ClientBackground, clNone);
   EXPECT_FALSE(HasClientEdge(*Main));
   EXPECT_FALSE(MDIClientRedrawSuspended());
@@ -133,12 +133,12 @@ TEST_F(MDIChild, ClosingAnInactiveDocumentLeavesTheActiveOne) {
 }
 
 TEST_F(MDIChild, ClosingTheLastDocumentHidesTheTabStripAndClearsTheStatusBar) {
-  TFormHexView* doc = Open(Folder.Write(L"a.bin", Bytes(30)));
+  TFormHexView* view = Open(Folder.Write(L"a.bin", Bytes(30)));
   EXPECT_TRUE(Main->TabPanel->Visible());
   EXPECT_EQ(Main->Tabs->Tabs()[0], L"a.bin");
   EXPECT_FALSE(Main->Status[spOffset].empty());
   EXPECT_FALSE(Main->Status[spInsertMode].empty());
-  ASSERT_TRUE(CloseAndWait(doc));
+  ASSERT_TRUE(CloseAndWait(view));
   EXPECT_FALSE(Main->TabPanel->Visible());
   EXPECT_EQ(Main->Tabs->Tabs().Count(), 0);
   for (const String& s : Main->Status) EXPECT_EQ(s, L"");

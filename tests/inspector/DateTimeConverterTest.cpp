@@ -95,7 +95,7 @@ TEST_F(DateConverters, OleTextToBytes) {
                           L"12/31/099", L"2/29/0024 11:59 PM"};
   for (const wchar_t* text : bad)
     EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(c, text); }),
-              "\"" + Narrow(text) + "\" is not a valid \"OLETIME\"-value");
+              InvalidValueMessage(text, L"OLETIME"));
 }
 
 TEST_F(DateConverters, FileTimes) {

@@ -79,7 +79,7 @@ TEST(GuidConverter, TextToBytes) {
   };
   for (const wchar_t* text : bad)
     EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(c, text); }),
-              "\"" + Narrow(text) + "\" is not a valid \"GUID\"-value")
+              InvalidValueMessage(text, L"GUID"))
         << Narrow(text);
 }
 

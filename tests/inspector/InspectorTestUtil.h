@@ -37,6 +37,17 @@ inline std::string ToHex(const TBytes& b) {
 
 inline std::string Narrow(const String& s) { return StringToUtf8(s); }
 
+// The message of a text a row refuses. Appended piece by piece: GCC 12 at
+// -O3 takes `"..." + std::string` for an out-of-bounds copy.
+inline std::string InvalidValueMessage(const String& text, const String& type) {
+  std::string message = "\"";
+  message += Narrow(text);
+  message += "\" is not a valid \"";
+  message += Narrow(type);
+  message += "\"-value";
+  return message;
+}
+
 // ISO 8859-1: every byte is the character of the same number.
 class TLatin1Encoding : public TSingleByteEncoding {
  public:

@@ -161,7 +161,7 @@ TEST(IntegerConverters, TextToBytes) {
                                                                                   << Narrow(t.text);
     } else {
       EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*c, t.text, boLittleEndian, t.display); }),
-                "\"" + Narrow(t.text) + "\" is not a valid \"" + Narrow(t.type) + "\"-value")
+                InvalidValueMessage(t.text, t.type))
           << Narrow(t.text);
     }
   }
@@ -247,7 +247,7 @@ TEST(IntegerConverters, LimitsOfEveryRowInBothDisplays) {
         EXPECT_EQ(ToHex(Store(*conv, c.text, boLittleEndian, c.display)), ToHex(expected)) << where;
       } else {
         EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*conv, c.text, boLittleEndian, c.display); }),
-                  "\"" + Narrow(c.text) + "\" is not a valid \"" + Narrow(row.type) + "\"-value")
+                  InvalidValueMessage(c.text, row.type))
             << where;
       }
     }
@@ -271,7 +271,7 @@ TEST(IntegerConverters, NegatedHexadecimalBeyondTheParserFails) {
     for (const wchar_t* type : c.types) {
       auto conv = ByName(type);
       EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*conv, c.text); }),
-                "\"" + Narrow(c.text) + "\" is not a valid \"" + Narrow(type) + "\"-value")
+                InvalidValueMessage(c.text, type))
           << Narrow(type) << " " << Narrow(c.text);
     }
   }
@@ -393,7 +393,7 @@ TEST(FloatConverters, TextToBytes) {
       EXPECT_EQ(ToHex(Store(*c, t.text)), t.expected) << Narrow(t.text);
     } else {
       EXPECT_EQ(MessageOf<EDTCInvalidConversion>([&] { Store(*c, t.text); }),
-                "\"" + Narrow(t.text) + "\" is not a valid \"" + Narrow(t.type) + "\"-value")
+                InvalidValueMessage(t.text, t.type))
           << Narrow(t.text);
     }
   }

@@ -31,7 +31,8 @@ class TZipSource : public TCountedSource {
     const int64_t entry = pos / kEntry, off = pos % kEntry;
     if (off >= 30 + kName) return static_cast<uint8_t>(off * 31);
     if (off >= 30) {
-      char name[16];
+      // Room for any entry number, which the compiler cannot bound.
+      char name[24];
       std::snprintf(name, sizeof name, "f%06lld.bin", static_cast<long long>(entry));
       return static_cast<uint8_t>(name[off - 30]);
     }

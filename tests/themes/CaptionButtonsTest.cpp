@@ -235,7 +235,9 @@ TEST_F(CaptionButtons, WithoutTheSystemsSymbolFontTheGlyphsStillShow) {
         ++lettered;
         EXPECT_FALSE(SameGlyph(pictures[i + 1], want, inactive));
       }
-      if (s.Type == DFC_CAPTION) EXPECT_NE(pictures[i + 1].Pixels, want.Pixels);
+      if (s.Type == DFC_CAPTION) {
+        EXPECT_NE(pictures[i + 1].Pixels, want.Pixels);
+      }
       i += 2;
     }
   EXPECT_EQ(i, pictures.size());

@@ -365,11 +365,13 @@ TEST_F(ComboItems, TheListsEventsReachTheOwnerThroughTheComboBox) {
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(shot.ScanLine(y))[shot.Width() / 2] & 0xFFFFFF, 0x00FF00u);
   }
   // Each shown entry the list drew itself asked with its text and index.
-  for (int i = 0; i < v->VisibleItems(); ++i)
-    if (i != 1)
+  for (int i = 0; i < v->VisibleItems(); ++i) {
+    if (i != 1) {
       EXPECT_NE(std::find(adjusted.begin(), adjusted.end(), std::make_pair(Combo->Strings()->Get(i), i)),
                 adjusted.end())
           << i;
+    }
+  }
   Bar->View->CloseChildPopups();
   // The box asks with its text and -1, once until the text changes.
   adjusted.clear();

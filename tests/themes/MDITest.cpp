@@ -200,8 +200,12 @@ TEST_F(MDIHandler, TheSystemMenuItemMirrorsTheChildsSystemMenu) {
       EXPECT_EQ(item->ImageIndex(), 3);
       EXPECT_TRUE(item->Enabled());  // even before the system ever showed the menu
     }
-    if ((id & 0xFFF0) == SC_MAXIMIZE) EXPECT_FALSE(item->Enabled());
-    if ((id & 0xFFF0) == SC_MINIMIZE) EXPECT_EQ(item->ImageIndex(), 2);
+    if ((id & 0xFFF0) == SC_MAXIMIZE) {
+      EXPECT_FALSE(item->Enabled());
+    }
+    if ((id & 0xFFF0) == SC_MINIMIZE) {
+      EXPECT_EQ(item->ImageIndex(), 2);
+    }
   }
   EXPECT_TRUE(sawClose);
   EXPECT_TRUE(sawGreyed);  // a maximised child cannot be maximised

@@ -237,8 +237,9 @@ TEST_F(ThemedToolbars, AThemedDockWithoutBackgroundDrawsItsPlainColour) {
   RECT cr;
   GetClientRect(Right->Handle(), &cr);
   // Below the tool window the dock shows.
-  if (Tools->Height() < cr.bottom - 2)
+  if (Tools->Height() < cr.bottom - 2) {
     EXPECT_EQ(guitest::PixelOf(shot.get(), 1, cr.bottom - 2), Rgb(EffectiveColorOf(Right)));
+  }
 }
 
 TEST_F(ThemedToolbars, TheFloatingFrameTakesItsBorderFromTheTheme) {

@@ -52,7 +52,7 @@ TEST(Hooks, TwoUsersOfOneProcedureInstallEachHookOnce) {
     return true;
   };
   reg.RemoveHook = [&](TTBHookType h) { log.push_back({false, h}); };
-  int user1, user2;
+  int user1 = 0, user2 = 0;
   reg.Install(&user1, ProcA, hkActivate | hkPreDestroy);
   reg.Install(&user2, ProcA, hkActivate | hkPreDestroy);
   reg.Install(&user1, ProcA, hkActivate);  // nothing new for it
@@ -72,7 +72,7 @@ TEST(Hooks, TwoUsersOfOneProcedureInstallEachHookOnce) {
 
 TEST(Hooks, DispatchReachesTheKindsAsked) {
   TTBHookRegistry reg;
-  int u;
+  int u = 0;
   reg.Install(&u, ProcA, hkActivateApp | hkGetMessage);
   reg.Install(&u, ProcB, hkActivateApp);
   g_calls.clear();

@@ -226,8 +226,12 @@ TEST(TBCaptionGlyphs, GlyphsKeepTheirShapesInsideTheButtonsEdges) {
     EXPECT_LE(std::abs((c.Left + c.Right + 1) - w), 1);  // centred across
     // It grows with the button's smaller side.
     const int side = std::min(w, h);
-    if (side > lastSide) EXPECT_GT(c.Right - c.Left, lastCloseWidth);
-    if (side == lastSide) EXPECT_EQ(c.Right - c.Left, lastCloseWidth);
+    if (side > lastSide) {
+      EXPECT_GT(c.Right - c.Left, lastCloseWidth);
+    }
+    if (side == lastSide) {
+      EXPECT_EQ(c.Right - c.Left, lastCloseWidth);
+    }
     lastSide = side;
     lastCloseWidth = c.Right - c.Left;
     // The bar: low, flat and towards the left.

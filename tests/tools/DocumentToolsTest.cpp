@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hexedit/TestDocuments.h"
+#include "document/TestDocuments.h"
 #include "tools/DocumentTools.h"
 #include "tools/ToolsDialogsStrings.h"
 

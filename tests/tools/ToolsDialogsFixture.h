@@ -24,9 +24,10 @@
 #include "gui/ScreenCopy.h"
 #include "gui/ScriptedSteps.h"
 #include "rtl/FileBytes.h"
-#include "hexedit/Document.h"
+#include "document/Document.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
+#include "tools/ExportCommands.h"
 #include "tools/ToolsHost.h"
 #include "tools/WinXmToolFileSystem.h"
 
@@ -53,31 +54,33 @@ class TTestHost : public TToolsHost {
   }
   ~TTestHost() override {
     SetToolsHost(previous_);
-    for (TCustomForm* d : std::vector<TCustomForm*>(Docs)) Close(d);
+    for (TDocument* d : std::vector<TDocument*>(Docs)) Close(d);
     Application->SetMainForm(nullptr);
     delete Frame;
   }
 
   // A document over bytes in memory (an untitled document unless a file
   // name is given).
-  TCustomForm* AddDocument(const String& caption, const std::string& bytes,
-                           TToolDocumentKind kind = TToolDocumentKind::File, const String& fileName = String()) {
+  TDocument* AddDocument(const String& caption, const std::string& bytes, TDocumentKind kind = dkFile,
+                         const String& fileName = String()) {
     auto* m = new TMemoryStream();
     if (!bytes.empty()) m->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     m->SetPosition(0);
     return AddWithStream(caption, m, kind, fileName);
   }
   // A document over a file on disk, as opening it would make one.
-  TCustomForm* AddFileDocument(const String& fileName) {
-    return AddWithStream(ExtractName(fileName), new TLockableFileStream(fileName), TToolDocumentKind::File, fileName);
+  TDocument* AddFileDocument(const String& fileName) {
+    return AddWithStream(ExtractName(fileName), new TLockableFileStream(fileName), dkFile, fileName);
   }
-  void Activate(TCustomForm* doc) {
+  void Activate(TDocument* doc) {
     if (doc == Active) return;
     Previous = Active;
     Active = doc;
   }
-  TXmHexEdit* Edit(TCustomForm* doc) { return info_.at(doc).Edit; }
-  std::vector<uint8_t> Data(TCustomForm* doc) {
+  TXmHexEdit* Edit(TDocument* doc) { return info_.at(doc).Edit; }
+  // The window that shows the document.
+  TCustomForm* WindowOf(TDocument* doc) { return info_.at(doc).Window; }
+  std::vector<uint8_t> Data(TDocument* doc) {
     TEditStream* s = Edit(doc)->DataStream();
     std::vector<uint8_t> v(static_cast<size_t>(s->GetSize()));
     TStreamLock lock(s, false, 0);
@@ -87,61 +90,44 @@ class TTestHost : public TToolsHost {
   }
   // The document goes with its window, before the control that shows its
   // edit layer, as a document window gives it back.
-  void Close(TCustomForm* doc) {
+  void Close(TDocument* doc) {
     Docs.erase(std::find(Docs.begin(), Docs.end(), doc));
+    TCustomForm* window = info_.at(doc).Window;
     info_.at(doc).Document.reset();
     info_.erase(doc);
     if (Active == doc) Active = nullptr;
     if (Previous == doc) Previous = nullptr;
-    delete doc;
+    delete window;
   }
 
   // ----- TToolsHost -----
-  std::vector<TCustomForm*> Documents() override { return Docs; }
-  TCustomForm* ActiveDocument() override { return Active; }
-  TCustomForm* PreviousDocument() override { return Previous; }
-  TXmHexEdit* DocumentHexEdit(TCustomForm* doc) override {
-    auto it = info_.find(doc);
-    return it == info_.end() ? nullptr : it->second.Edit;
-  }
-  TDocument* DocumentOf(TCustomForm* window) override {
-    auto it = info_.find(window);
-    return it == info_.end() ? nullptr : it->second.Document.get();
-  }
-  // The window that shows the document, or nullptr.
-  TCustomForm* WindowOf(TDocument* doc) {
-    for (auto& [window, info] : info_)
-      if (info.Document.get() == doc) return window;
-    return nullptr;
-  }
-  String DocumentFileName(TCustomForm* doc) override {
-    auto it = info_.find(doc);
-    return it == info_.end() ? String() : it->second.FileName;
-  }
-  TToolDocumentKind DocumentKind(TCustomForm* doc) override { return info_.at(doc).Kind; }
-  TCustomForm* OpenFileDocument(const String& fileName) override {
+  std::vector<TDocument*> Documents() override { return Docs; }
+  TDocument* ActiveDocument() override { return Active; }
+  TDocument* PreviousDocument() override { return Previous; }
+  String DocumentCaption(TDocument* doc) override { return WindowOf(doc)->Caption(); }
+  TDocument* OpenFileDocument(const String& fileName) override {
     ++OpenedFiles;
-    for (TCustomForm* d : Docs)
+    for (TDocument* d : Docs)
       if (IsSameToolFile(DocumentFileName(d), fileName)) return d;
     if (!IsExistingFile(fileName))
       throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
-    TCustomForm* d = AddFileDocument(fileName);
+    TDocument* d = AddFileDocument(fileName);
     Activate(d);
     return d;
   }
-  TCustomForm* NewUntitledDocument() override {
-    TCustomForm* d = AddDocument(L"Untitled" + IntToStr(++untitled_), "");
+  TDocument* NewUntitledDocument() override {
+    TDocument* d = AddDocument(L"Untitled" + IntToStr(++untitled_), "");
     Activate(d);
     return d;
   }
   void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
-    TCustomForm* a = WindowOf(first);
-    TCustomForm* b = WindowOf(second);
+    TCustomForm* a = Shows(first) ? WindowOf(first) : nullptr;
+    TCustomForm* b = Shows(second) ? WindowOf(second) : nullptr;
     Tiled.push_back({a, b, horizontally});
     if (a && b) TileTwoMDIChildren(Frame, a, b, horizontally);
   }
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
-    for (TCustomForm* d : std::vector<TCustomForm*>(Docs))
+    for (TDocument* d : std::vector<TDocument*>(Docs))
       for (const String& f : files)
         if (!DocumentFileName(d).empty() && IsSameToolFile(DocumentFileName(d), f)) {
           if (RefuseClose) break;
@@ -152,6 +138,20 @@ class TTestHost : public TToolsHost {
   void RemoveFromRecentFiles(const String& fileName) override {
     Recent.erase(std::remove_if(Recent.begin(), Recent.end(), [&](const String& r) { return SameText(r, fileName); }),
                  Recent.end());
+  }
+  TViewSelection SelectionOf(TDocument* doc) override {
+    TXmHexEdit* edit = Edit(doc);
+    return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
+  }
+  TSelectionView* SelectionViewOf(TDocument* doc) override { return Shows(doc) ? Edit(doc) : nullptr; }
+  std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
+    return std::make_unique<THexEditExportView>(Edit(doc));
+  }
+  std::unique_ptr<TLockableToolSource> ImportTargetOf(TDocument* doc) override {
+    return std::make_unique<THexEditImportTarget>(Edit(doc));
+  }
+  String DisplayedChars(TDocument* doc, const uint8_t* data, int count, bool* hidden) override {
+    return Edit(doc)->BytesToChars(data, count, TXmHexTextFormats::cmDisplay, hidden);
   }
   TCustomForm* MainForm() override { return Frame; }
   void SetStatusText(int panel, const String& text) override {
@@ -173,9 +173,9 @@ class TTestHost : public TToolsHost {
   };
   TForm* Frame;
   TStatusBar* StatusBar;
-  std::vector<TCustomForm*> Docs;
-  TCustomForm* Active = nullptr;
-  TCustomForm* Previous = nullptr;
+  std::vector<TDocument*> Docs;
+  TDocument* Active = nullptr;
+  TDocument* Previous = nullptr;
   std::vector<TTiling> Tiled;
   std::vector<String> Recent;
   std::vector<String> Status = std::vector<String>(5);
@@ -187,9 +187,8 @@ class TTestHost : public TToolsHost {
 
  private:
   struct TInfo {
+    TCustomForm* Window;
     TXmHexEdit* Edit;
-    String FileName;
-    TToolDocumentKind Kind;
     std::unique_ptr<TDocument> Document;
   };
   static String ExtractName(const String& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
@@ -198,27 +197,31 @@ class TTestHost : public TToolsHost {
     SetToolsHost(host);
     return old;
   }
-  TCustomForm* AddWithStream(const String& caption, TStream* stream, TToolDocumentKind kind, const String& fileName) {
-    auto* doc = new TForm(Application);
-    doc->SetFormStyle(fsMDIChild);
-    doc->SetCaption(caption);
-    doc->SetBounds(10 + 20 * static_cast<int>(Docs.size()), 10, 500, 300);
-    auto* edit = new TXmHexEdit(doc);
-    edit->SetParent(doc);
+  bool Shows(TDocument* doc) const { return info_.count(doc) != 0; }
+  TDocument* AddWithStream(const String& caption, TStream* stream, TDocumentKind kind, const String& fileName) {
+    auto* window = new TForm(Application);
+    window->SetFormStyle(fsMDIChild);
+    window->SetCaption(caption);
+    window->SetBounds(10 + 20 * static_cast<int>(Docs.size()), 10, 500, 300);
+    auto* edit = new TXmHexEdit(window);
+    edit->SetParent(window);
     edit->SetAlign(alClient);
     // The document owns the data and shows it in the control, as a
     // document window's does.
     auto document = std::make_unique<TDocument>();
     document->SourceStream = stream;
     document->AttachSource(eaRead | eaWrite | eaResize);
+    document->Kind = kind;
+    document->FileName = fileName;
     edit->ShowData(document.get());
-    doc->Show();
+    window->Show();
+    TDocument* doc = document.get();
     Docs.push_back(doc);
-    info_[doc] = TInfo{edit, fileName, kind, std::move(document)};
+    info_[doc] = TInfo{window, edit, std::move(document)};
     if (!Active) Active = doc;
     return doc;
   }
-  std::map<TCustomForm*, TInfo> info_;
+  std::map<TDocument*, TInfo> info_;
   TToolsHost* previous_ = nullptr;
   int untitled_ = 0;
 };

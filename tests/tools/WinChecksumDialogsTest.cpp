@@ -117,7 +117,7 @@ TEST_F(ChecksumDialogs, TheDialogListsSixteenAlgorithmsAndCollectsTheSelectedInO
 }
 
 TEST_F(ChecksumDialogs, ScopeFollowsTheSelectionAndBlanksClearTheComparison) {
-  TCustomForm* doc = host_.AddDocument(L"doc", Digits(100));
+  TDocument* doc = host_.AddDocument(L"doc", Digits(100));
   host_.Activate(doc);
   TFormChecksumGen* f = GetFormChecksumGen();
   f->HandleNeeded();
@@ -181,7 +181,7 @@ TEST_F(ChecksumDialogs, ConfirmingTheCustomCRCRenamesItsItemAndCancelChangesNoth
 
 TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
   const std::string data = Digits(5 * 1000 * 1000);
-  TCustomForm* doc = host_.AddDocument(L"five.bin", data);
+  TDocument* doc = host_.AddDocument(L"five.bin", data);
   host_.Activate(doc);
   auto* form = new TForm(Application);
   form->SetBounds(100, 100, 640, 260);
@@ -237,7 +237,7 @@ TEST_F(ChecksumDialogs, ThePanelListsResultsWithMatchImagesAndCopiesThem) {
 }
 
 TEST_F(ChecksumDialogs, SelectedDataWithoutASelectionCoversTheWholeDocumentInTheDocumentsLetterCase) {
-  TCustomForm* doc = host_.AddDocument(L"nine", "123456789");
+  TDocument* doc = host_.AddDocument(L"nine", "123456789");
   host_.Activate(doc);
   TForm form(nullptr);
   TChecksumPanel panel(nullptr, &form);
@@ -263,7 +263,7 @@ TEST_F(ChecksumDialogs, SelectedDataWithoutASelectionCoversTheWholeDocumentInThe
 }
 
 TEST_F(ChecksumDialogs, ACancelledRunListsNothing) {
-  TCustomForm* doc = host_.AddDocument(L"big", std::string(1 << 20, 'z'));
+  TDocument* doc = host_.AddDocument(L"big", std::string(1 << 20, 'z'));
   host_.Activate(doc);
   TForm form(nullptr);
   TChecksumPanel panel(nullptr, &form);

@@ -52,7 +52,7 @@ TEST_F(CompareDialog, IdenticalFilesAreReportedWithBothCaretsAtTheEnd) {
   EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"b.bin", &message), mrOk);
   EXPECT_EQ(message, L"The chosen files are identical.");
   ASSERT_EQ(host_.Docs.size(), 2u);
-  for (TCustomForm* d : host_.Docs) {
+  for (TDocument* d : host_.Docs) {
     EXPECT_EQ(host_.Edit(d)->SelStart(), 5000000);
     EXPECT_EQ(host_.Edit(d)->SelLength(), 0);
   }
@@ -71,7 +71,7 @@ TEST_F(CompareDialog, ADifferenceIsSelectedInBothAndTheNextSearchFindsNoMore) {
   WriteAll(dir_ / L"copy.bin", changed);
   host_.Arrangement = 1;
   EXPECT_EQ(Run(dir_ / L"a.bin", dir_ / L"copy.bin"), mrOk);
-  for (TCustomForm* d : host_.Docs) {
+  for (TDocument* d : host_.Docs) {
     EXPECT_EQ(host_.Edit(d)->SelStart(), 3000000);
     EXPECT_EQ(host_.Edit(d)->SelLength(), 1);
   }
@@ -81,8 +81,8 @@ TEST_F(CompareDialog, ADifferenceIsSelectedInBothAndTheNextSearchFindsNoMore) {
   SaveScreenshot(host_.Frame->Handle(), L"CompareTiled");
   // The documents lie one above the other, the first on top.
   RECT a, b;
-  GetWindowRect(host_.Docs[0]->Handle(), &a);
-  GetWindowRect(host_.Docs[1]->Handle(), &b);
+  GetWindowRect(host_.WindowOf(host_.Docs[0])->Handle(), &a);
+  GetWindowRect(host_.WindowOf(host_.Docs[1])->Handle(), &b);
   EXPECT_EQ(a.bottom, b.top);
   String message;
   TScript answer;
@@ -109,7 +109,7 @@ TEST_F(CompareDialog, APrefixReportsTheSizesAndThenThatMoreDataFollows) {
 
 TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
   WriteAll(dir_ / L"same.bin", "0123456789");
-  TCustomForm* doc = host_.AddFileDocument(dir_ / L"same.bin");
+  TDocument* doc = host_.AddFileDocument(dir_ / L"same.bin");
   wchar_t saved[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, saved);
   SetCurrentDirectoryW(dir_.Path.c_str());
@@ -126,15 +126,15 @@ TEST_F(CompareDialog, TheSameFileTwiceIsRefusedBeforeAnythingIsTiled) {
   ASSERT_EQ(catcher_.Messages.size(), 1u);
   EXPECT_EQ(catcher_.Messages[0], L"Source- and target-filename are identical, choose different file names");
   EXPECT_TRUE(host_.Tiled.empty());
-  EXPECT_EQ(host_.Docs, std::vector<TCustomForm*>{doc});
+  EXPECT_EQ(host_.Docs, std::vector<TDocument*>{doc});
 }
 
 TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRefused) {
-  TCustomForm* untitled = host_.AddDocument(L"Untitled1", "abcdef");
-  TCustomForm* other = host_.AddDocument(L"Untitled2", "abcxef");
-  EXPECT_EQ(f_->ResolveSource(L"untitled1").Document, host_.DocumentOf(untitled));
-  EXPECT_EQ(f_->ResolveSource(L"untitled1").View, host_.DocumentHexEdit(untitled));
-  EXPECT_EQ(f_->ResolveSource(L" Untitled2 ").Document, host_.DocumentOf(other));
+  TDocument* untitled = host_.AddDocument(L"Untitled1", "abcdef");
+  TDocument* other = host_.AddDocument(L"Untitled2", "abcxef");
+  EXPECT_EQ(f_->ResolveSource(L"untitled1").Document, untitled);
+  EXPECT_EQ(f_->ResolveSource(L"untitled1").View, static_cast<TSelectionView*>(host_.Edit(untitled)));
+  EXPECT_EQ(f_->ResolveSource(L" Untitled2 ").Document, other);
   try {
     f_->ResolveSource(L"nothing.bin");
     FAIL();
@@ -154,14 +154,14 @@ TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRe
 }
 
 TEST_F(CompareDialog, AClosedDocumentIsForgotten) {
-  TCustomForm* a = host_.AddDocument(L"A", "abcdef");
-  TCustomForm* b = host_.AddDocument(L"B", "abcxef");
+  TDocument* a = host_.AddDocument(L"A", "abcdef");
+  TDocument* b = host_.AddDocument(L"B", "abcxef");
   Run(L"A", L"B");
   EXPECT_TRUE(f_->CanFindDifference());
   host_.Close(b);  // the document is freed: the dialog hears of it
   EXPECT_FALSE(f_->CanFindDifference());
   EXPECT_EQ(f_->SecondDocument(), nullptr);
-  EXPECT_EQ(f_->FirstDocument(), host_.DocumentOf(a));
+  EXPECT_EQ(f_->FirstDocument(), a);
   EXPECT_FALSE(f_->GotoDifference(false));
   host_.Close(a);
   EXPECT_EQ(f_->FirstDocument(), nullptr);
@@ -170,8 +170,8 @@ TEST_F(CompareDialog, AClosedDocumentIsForgotten) {
 TEST_F(CompareDialog, ADocumentWhoseDataIsReplacedIsComparedAsItIsNow) {
   // The edit control frees its stream when it takes a new one (a refresh or
   // a reload); the comparison reads the new one.
-  TCustomForm* a = host_.AddDocument(L"A", "abcdefghij");
-  TCustomForm* b = host_.AddDocument(L"B", "abcdefghij");
+  TDocument* a = host_.AddDocument(L"A", "abcdefghij");
+  TDocument* b = host_.AddDocument(L"B", "abcdefghij");
   String message;
   Run(L"A", L"B", &message);
   EXPECT_EQ(message, L"The chosen files are identical.");
@@ -191,8 +191,8 @@ TEST_F(CompareDialog, ADocumentWhoseDataIsReplacedIsComparedAsItIsNow) {
     auto* m = new TMemoryStream();
     if (!c.NewBytes.empty()) m->WriteBuffer(c.NewBytes.data(), static_cast<int64_t>(c.NewBytes.size()));
     // The document takes new data, as a reload gives it.
-    host_.DocumentOf(a)->SourceStream = m;
-    host_.DocumentOf(a)->AttachSource(eaRead | eaWrite | eaResize);
+    a->SourceStream = m;
+    a->AttachSource(eaRead | eaWrite | eaResize);
     host_.Edit(a)->SetSelStart(0);
     host_.Edit(b)->SetSelStart(0);
     ASSERT_EQ(f_->CanFindDifference(), !c.NewBytes.empty());
@@ -204,8 +204,8 @@ TEST_F(CompareDialog, ADocumentWhoseDataIsReplacedIsComparedAsItIsNow) {
 }
 
 TEST_F(CompareDialog, TilingGivesTheOddPixelToTheSecondWindow) {
-  TCustomForm* a = host_.AddDocument(L"A", "a");
-  TCustomForm* b = host_.AddDocument(L"B", "b");
+  TCustomForm* a = host_.WindowOf(host_.AddDocument(L"A", "a"));
+  TCustomForm* b = host_.WindowOf(host_.AddDocument(L"B", "b"));
   RECT client;
   host_.Frame->SetClientSize(800, 601);
   GetClientRect(host_.Frame->ClientHandle(), &client);

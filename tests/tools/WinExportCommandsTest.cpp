@@ -56,7 +56,7 @@ TEST_F(ExportCommands, RecordExportProposesTheNameOffersOptionsAndWritesTheRecor
 }
 
 TEST_F(ExportCommands, SourceCodeExportHasNoOptionsButtonAndAnUntitledDocumentProposesItsCaption) {
-  TCustomForm* doc = host_.AddDocument(L"Untitled1", "AB");
+  TDocument* doc = host_.AddDocument(L"Untitled1", "AB");
   host_.Activate(doc);
   String proposed;
   bool options = true;
@@ -79,7 +79,7 @@ TEST_F(ExportCommands, SourceCodeExportHasNoOptionsButtonAndAnUntitledDocumentPr
 TEST_F(ExportCommands, TheDocumentsOwnFileIsRefusedUnderAnyName) {
   const std::string hex = ":0400000001020304F2\r\n:00000001FF\r\n";
   WriteAll(dir_ / L"firmware-image.hex", hex);
-  TCustomForm* doc = host_.AddFileDocument(dir_ / L"firmware-image.hex");
+  TDocument* doc = host_.AddFileDocument(dir_ / L"firmware-image.hex");
   host_.Activate(doc);
   // Through the save dialog: the document's own name, proposed as it is.
   TScript script;
@@ -126,13 +126,13 @@ TEST_F(ExportCommands, ACancelledExportLeavesNoFile) {
 
 TEST_F(ExportCommands, AnImportOpensANewDocumentWithTheRecordsBytes) {
   WriteAll(dir_ / L"in.hex", ":0400100001020304E2\r\n:00000001FF\r\n");
-  TCustomForm* before = host_.AddDocument(L"empty", "");
+  TDocument* before = host_.AddDocument(L"empty", "");
   host_.Activate(before);
   TScript script;
   script.Then(ChooseInFileDialog(dir_ / L"in.hex"));
   ASSERT_TRUE(commands_.Import(2));
   ASSERT_EQ(host_.Docs.size(), 2u);
-  TCustomForm* doc = host_.Docs[1];
+  TDocument* doc = host_.Docs[1];
   EXPECT_EQ(host_.Active, doc);
   std::vector<uint8_t> expected(16, 0);
   for (uint8_t b : {1, 2, 3, 4}) expected.push_back(b);
@@ -141,7 +141,7 @@ TEST_F(ExportCommands, AnImportOpensANewDocumentWithTheRecordsBytes) {
 }
 
 TEST_F(ExportCommands, CopyCommandsPutTheSelectionAndTheOffsetOnTheClipboard) {
-  TCustomForm* doc = host_.AddDocument(L"doc", "ABCDEFGH");
+  TDocument* doc = host_.AddDocument(L"doc", "ABCDEFGH");
   host_.Activate(doc);
   TXmHexEdit* edit = host_.Edit(doc);
   edit->SetSelStart(2);

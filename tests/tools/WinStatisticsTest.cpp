@@ -4,8 +4,8 @@
 // (tab, maximised look, closing).
 #include "ToolsDialogsFixture.h"
 
+#include "document/Document.h"
 #include "foundation/XmTabControl.h"
-#include "hexedit/Document.h"
 #include "hexedit/DocumentWindowRoles.h"
 #include "hexedit/MDIChild.h"
 #include "toolbar/TBItem.h"
@@ -47,7 +47,6 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   void FlashReadOnlyPanel() override {}
   void UpdateDataInspector(bool) override {}
   int DataInspectorMaxTypeSize() override { return 16; }
-  void DocumentStateChanged() override {}
   void SearchResultsChanged(TFormHexView*) override {}
   void ShowErrorMessage(const String&) override {}
   const THexViewSettings& ViewSettings() override { return settings_; }
@@ -56,8 +55,6 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
   void ShowDriveToolbar(bool) override {}
   void ShowSectorNumber(int64_t) override {}
   void ShowSectorCount(int64_t) override {}
-  void ShowBytesPerRow(int) override {}
-  void ShowFitRows(bool) override {}
 
   std::vector<String> TabCaptions() {
     std::vector<String> captions;
@@ -78,7 +75,7 @@ class TStatisticsMainWindow : public TDocumentTabs, public TDocumentStatus, publ
 
 class StatisticsWindow : public ::testing::Test {
  protected:
-  TFormStatistics* Open(TCustomForm* doc) {
+  TFormStatistics* Open(TDocument* doc) {
     host_.Activate(doc);
     TFormStatistics* f = ShowStatistics(main_.Roles());
     Settle();
@@ -96,7 +93,7 @@ class StatisticsWindow : public ::testing::Test {
 TEST_F(StatisticsWindow, CountsTheDocumentOrItsSelection) {
   std::string data(1000, 'x');
   for (int i = 200; i < 300; ++i) data[static_cast<size_t>(i)] = static_cast<char>(i % 4);
-  TCustomForm* doc = host_.AddDocument(L"data.bin", data);
+  TDocument* doc = host_.AddDocument(L"data.bin", data);
   TFormStatistics* whole = Open(doc);
   EXPECT_EQ(whole->GetSelectedDocument(), doc);
   EXPECT_EQ(whole->Chart().Statistics.Total, 1000);
@@ -113,7 +110,7 @@ TEST_F(StatisticsWindow, CountsTheDocumentOrItsSelection) {
 }
 
 TEST_F(StatisticsWindow, OneRepeatedByteIsOneFullBarThatHidingTheMaximumRemoves) {
-  TCustomForm* doc = host_.AddDocument(L"same.bin", std::string(5000, '\x40'));
+  TDocument* doc = host_.AddDocument(L"same.bin", std::string(5000, '\x40'));
   TFormStatistics* f = Open(doc);
   const TBarRect bar = f->Chart().Bar(0x40);
   auto shot = Chart(f);
@@ -134,7 +131,7 @@ TEST_F(StatisticsWindow, OneRepeatedByteIsOneFullBarThatHidingTheMaximumRemoves)
 }
 
 TEST_F(StatisticsWindow, TheMouseShowsTheValueInTheStatusBarAndHighlightsItsBar) {
-  TCustomForm* doc = host_.AddDocument(L"text.bin", "AAAbcdefghij");
+  TDocument* doc = host_.AddDocument(L"text.bin", "AAAbcdefghij");
   TFormStatistics* f = Open(doc);
   ASSERT_EQ(host_.Frame->ActiveMDIChild(), f);
   const TBarRect a = f->Chart().Bar('A');
@@ -172,7 +169,7 @@ TEST_F(StatisticsWindow, TheMouseShowsTheValueInTheStatusBarAndHighlightsItsBar)
 }
 
 TEST_F(StatisticsWindow, AChartWithoutWidthIgnoresTheMouse) {
-  TCustomForm* doc = host_.AddDocument(L"text.bin", "abc");
+  TDocument* doc = host_.AddDocument(L"text.bin", "abc");
   TFormStatistics* f = Open(doc);
   f->PaintBox->SetAlign(alNone);
   f->PaintBox->SetWidth(0);
@@ -184,7 +181,7 @@ TEST_F(StatisticsWindow, AChartWithoutWidthIgnoresTheMouse) {
 }
 
 TEST_F(StatisticsWindow, ACancelledAnalysisChoosesNoDocumentAndClearsTheChart) {
-  TCustomForm* doc = host_.AddDocument(L"big.bin", std::string(600000, 'q'));
+  TDocument* doc = host_.AddDocument(L"big.bin", std::string(600000, 'q'));
   TScriptedProgress progress;
   progress.CancelAt = 2;
   TProgressScope scope(&progress);
@@ -204,7 +201,7 @@ TEST_F(StatisticsWindow, ACancelledAnalysisChoosesNoDocumentAndClearsTheChart) {
 }
 
 TEST_F(StatisticsWindow, ADocumentThatGoesIsNoLongerChosen) {
-  TCustomForm* doc = host_.AddDocument(L"gone.bin", "abc");
+  TDocument* doc = host_.AddDocument(L"gone.bin", "abc");
   TFormStatistics* f = Open(doc);
   EXPECT_EQ(f->GetSelectedDocument(), doc);
   host_.Close(doc);
@@ -215,7 +212,7 @@ TEST_F(StatisticsWindow, ADocumentThatGoesIsNoLongerChosen) {
 }
 
 TEST_F(StatisticsWindow, ComesOnTopOfAMaximisedDocumentWindowWithATabAndGoesWithIt) {
-  TCustomForm* doc = host_.AddDocument(L"data.bin", "AAAbcd");
+  TDocument* doc = host_.AddDocument(L"data.bin", "AAAbcd");
   auto* maximised = new TFormMDIChild(Application, main_.Roles());
   maximised->SetCaption(L"maximised");
   maximised->AfterConstruction();

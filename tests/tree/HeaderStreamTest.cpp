@@ -29,7 +29,7 @@ Bytes Utf16(const std::u16string& s) {
 }
 Bytes Utf8(const std::string& s) {
   Bytes b = I32(static_cast<int64_t>(s.size()));
-  b.insert(b.end(), s.begin(), s.end());
+  for (char c : s) b.push_back(uint8_t(c));
   return b;
 }
 

@@ -31,7 +31,10 @@ class Small : public ::testing::Test {
   template <class Step>
   std::string Walk(PLazyNode start, Step step) {
     std::string out;
-    for (PLazyNode n = start; n; n = step(n)) out += (out.empty() ? "" : " ") + Name(n);
+    for (PLazyNode n = start; n; n = step(n)) {
+      if (!out.empty()) out += ' ';
+      out += Name(n);
+    }
     return out;
   }
   void MakeAll() {
@@ -134,7 +137,10 @@ TEST_F(Small, SortedSelection) {
   tree.SetSelected(Find("2.0"), true);
   auto names = [&](const TNodeArray& a) {
     std::string out;
-    for (PLazyNode n : a) out += (out.empty() ? "" : " ") + Name(n);
+    for (PLazyNode n : a) {
+      if (!out.empty()) out += ' ';
+      out += Name(n);
+    }
     return out;
   };
   EXPECT_EQ(names(tree.GetSortedSelection(false)), "0 0.1 2.0");

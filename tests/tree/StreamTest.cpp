@@ -271,7 +271,9 @@ TEST_F(Streams, ErrorsWithTheirTexts) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     message.clear();
     EXPECT_EQ(Load(c.bytes), c.code);
-    if (c.text) EXPECT_EQ(message, c.text);
+    if (c.text) {
+      EXPECT_EQ(message, c.text);
+    }
     EXPECT_EQ(CheckTreeInvariants(other), "");
     EXPECT_EQ(other.UpdateCount(), 0u);
   }

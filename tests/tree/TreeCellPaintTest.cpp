@@ -467,7 +467,7 @@ TEST_F(CellPaint, ARightToLeftTreeShowsTheRightEndOfWideContentFirst) {
   ASSERT_GT(tree_->RangeX(), tree_->ClientWidth());
   EXPECT_EQ(tree_->OffsetX(), 0);
   EXPECT_EQ(tree_->EffectiveOffsetX(), tree_->RangeX() - tree_->ClientWidth());
-  SCROLLINFO si{sizeof si, SIF_POS};
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
   GetScrollInfo(W(), SB_HORZ, &si);
   EXPECT_EQ(si.nPos, tree_->EffectiveOffsetX());
   // A step to the left shows more of the left part.

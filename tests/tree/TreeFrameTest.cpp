@@ -104,7 +104,7 @@ TEST_F(TreeFrame, ClearScrollsBackAndTheRangeFollowsTheRowsShownNow) {
   EXPECT_EQ(tree_->OffsetX(), 0);
   EXPECT_EQ(tree_->OffsetY(), 0);
   EXPECT_LE(tree_->RangeX(), Client().right);
-  SCROLLINFO si{sizeof si, SIF_ALL};
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   EXPECT_FALSE(GetScrollInfo(W(), SB_HORZ, &si) && si.nMax > static_cast<int>(si.nPage));
 }
 

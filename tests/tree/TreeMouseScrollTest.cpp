@@ -290,7 +290,7 @@ TEST_F(TreeMouse, TheBottomNodeAndTheRoomBelowTheLastNode) {
   const int64_t range = tree_->RangeY();
   tree_->SetBottomSpace(40);
   EXPECT_EQ(tree_->RangeY(), range + 40);
-  SCROLLINFO si{sizeof si, SIF_RANGE};
+  SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
   GetScrollInfo(W(), SB_VERT, &si);
   EXPECT_EQ(si.nMax, range + 40);
 }
@@ -307,7 +307,7 @@ TEST_F(TreeMouse, HorizontalBarStepsAndThumbTracking) {
   EXPECT_EQ(tree_->OffsetX(), -7 - (tree_->ClientWidth() - 60));
   SendMessageW(W(), WM_HSCROLL, SB_LEFT, 0);
   EXPECT_EQ(tree_->OffsetX(), 0);
-  SCROLLINFO si{sizeof si, SIF_POS | SIF_TRACKPOS};
+  SCROLLINFO si{sizeof si, SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
   SetScrollPos(W(), SB_HORZ, 100, FALSE);
   SendMessageW(W(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
   EXPECT_TRUE(Core().HasState(tsThumbTracking));
@@ -407,7 +407,9 @@ TEST_F(TreeMouse, ScrollingReportsItsDeltasAndTracksTheNodeUnderTheMouse) {
   tree_->BeginUpdate();
   tree_->SetOffsetY(-6 * Row());
   EXPECT_EQ(deltas.size(), 2u);
-  if (deltas.size() == 2) EXPECT_EQ(deltas[1], (std::pair<int64_t, int64_t>{0, -3 * Row()}));
+  if (deltas.size() == 2) {
+    EXPECT_EQ(deltas[1], (std::pair<int64_t, int64_t>{0, -3 * Row()}));
+  }
   EXPECT_EQ(Core().CurrentHotNode()->Index, 8u);
   EXPECT_FALSE(Invalidated());
   tree_->EndUpdate();

@@ -239,7 +239,7 @@ std::vector<std::string> RegistersOf(const std::string& text) {
       s.insert(g);
     for (int i = 8; i < 16; ++i)
       for (const char* suf : {"", "d", "w", "b"})
-        s.insert("r" + std::to_string(i) + suf);
+        s.insert(std::string("r").append(std::to_string(i)).append(suf));
     for (int i = 0; i < 16; ++i) {
       s.insert("xmm" + std::to_string(i));
       s.insert("ymm" + std::to_string(i));

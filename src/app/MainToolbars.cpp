@@ -6,9 +6,10 @@
 #include "app/CustomizeToolbars.h"
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
-#include "app/MainFormToolbarsStrings.h"
+#include "app/MainToolbarsStrings.h"
 #include "app/MainToolbars.h"
 #include "app/SectorNavigator.h"
+#include "app/StartTrace.h"
 #include "themes/TBTComboItems.h"
 #include "themes/TBTItems.h"
 #include "themes/TBTMDI.h"
@@ -71,6 +72,7 @@ void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTT
   // Wine): the toolbars are laid out once they are whole, the dock once
   // they all are.
   TBTDockTop->BeginUpdate();
+  StartTraceStage(L"    docks");
 
   auto bar = [this, form](const wchar_t* name, int caption, int row) {
     auto* t = new TTBTToolbar(form);
@@ -90,11 +92,15 @@ void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTT
   MDIHandler = new TTBTMDIHandler(this);
   MDIHandler->SetToolbar(MainMenuBar);
   MainMenuBar->EndUpdate();
+  StartTraceStage(L"    menu bar");
 
   StandardToolbar = bar(L"StandardToolbar", SToolbarStandard, 1);
   StandardToolbar->SetShowHint(true);
-  SetStandardToolbarItems(DefaultStandardToolbarItems());
+  // Made once, as the settings keep them: made again after the toolbar is
+  // whole, each button laid the toolbar out anew.
+  SetStandardToolbarItems(StoredStandardToolbarItems(store));
   StandardToolbar->EndUpdate();
+  StartTraceStage(L"    Standard toolbar");
   // View follows the Standard toolbar on its row. The Navigator (shown with
   // disks) gets the row below: a dock row does not wrap, and after the View
   // toolbar's boxes an 800-pixel window would push its sector box out.
@@ -102,10 +108,12 @@ void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTT
   ViewToolbar->SetShowHint(true);
   CreateViewToolbarItems();
   ViewToolbar->EndUpdate();
+  StartTraceStage(L"    View toolbar");
   NavigatorToolbar = bar(L"NavigatorToolbar", SToolbarNavigator, 2);
   NavigatorToolbar->SetShowHint(true);
   fillNavigator(*NavigatorToolbar);
   NavigatorToolbar->EndUpdate();
+  StartTraceStage(L"    Navigator toolbar");
   // A toolbar with nothing to show is not made at all.
   for (TTBTToolbar** t : {&ViewToolbar, &NavigatorToolbar})
     if ((*t)->Items()->Count() == 0) {
@@ -122,6 +130,7 @@ void TMainToolbars::Create(TSettingsStore& store, const std::function<void(TTBTT
     pos += t->Width();
   }
   TBTDockTop->EndUpdate();
+  StartTraceStage(L"    toolbars docked");
 
   LoadLayout(store);
 }
@@ -217,8 +226,8 @@ void TMainToolbars::LoadLayout(TSettingsStore& store, const std::function<bool(c
   SetToolbarsLocked(false);
   // The buttons first: they make the toolbar's width, which its place needs.
   if (StandardToolbar && (!wanted || wanted(StandardToolbar->Name())))
-    SetStandardToolbarItems(ToolbarItemsFromText(ReadToolbarString(
-        store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(DefaultStandardToolbarItems()))));
+    if (const TToolbarItems items = StoredStandardToolbarItems(store); items != standardItems_)
+      SetStandardToolbarItems(items);
   LoadToolbarPositions(
       &main_,
       [&store, &wanted](const String& name, const String& value, int def, void*) {
@@ -252,6 +261,13 @@ void TMainToolbars::SaveLayout(TSettingsStore& store) {
     throw;
   }
   SetToolbarsLocked(locked);
+}
+
+TToolbarItems TMainToolbars::StoredStandardToolbarItems(TSettingsStore& store) const {
+  const TToolbarItems defaults = DefaultStandardToolbarItems();
+  if (!main_.SettingsLoaded || !StandardToolbar) return defaults;
+  return ToolbarItemsFromText(
+      ReadToolbarString(store, StandardToolbar->Name(), kItemsValue, ToolbarItemsToText(defaults)));
 }
 
 void TMainToolbars::SetStandardToolbarItems(const TToolbarItems& items) {
@@ -288,6 +304,7 @@ void TMainToolbars::ShowDriveToolbar(bool visible) {
 
 void TFormMain::CreateToolbars() {
   AddCommandImages();
+  StartTraceStage(L"    command images");
   toolbars_->Create(*store_, [this](TTBTToolbar& navigator) {
     sectorNavigator_ = new TSectorNavigator(this, [this] { return ActiveHexView(); });
     sectorNavigator_->CreateItems(navigator, Action(TCommand::DriveSetSectorPosition1),

@@ -1,4 +1,4 @@
-#include "hexedit/SearchResults.h"
+#include "document/SearchResults.h"
 
 #include "rtl/RtlStrings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Ids of the texts of the main window's toolbars.
-enum MainFormToolbarsStringId : int {
+enum MainToolbarsStringId : int {
 #define KOV_STR(name, id, text) name = id,
-#include "app/MainFormToolbarsStrings.def"
+#include "app/MainToolbarsStrings.def"
 #undef KOV_STR
 };

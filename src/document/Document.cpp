@@ -1,9 +1,9 @@
-#include "hexedit/Document.h"
+#include "document/Document.h"
 
 #include <algorithm>
 
 #include "data/XmDriveStreams.h"
-#include "hexedit/HexEditStrings.h"
+#include "document/DocumentStrings.h"
 #include "rtl/ScopeExit.h"
 
 namespace {
@@ -265,8 +265,8 @@ TByteRange TDocument::ReplaceDataKeepingSelection(TByteRange selection) {
 
 void TDocument::ReloadFromFile(const String& newName) {
   if (IsFileBacked() && SourceStream && !dynamic_cast<TLockableStream*>(SourceStream))
-    throw EHexViewError(LoadStr(SSourceNotLockable));
-  if (!openFile_) throw EHexViewError(LoadStr(SSourceNotLockable));
+    throw EDocumentError(LoadStr(SSourceNotLockable));
+  if (!openFile_) throw EDocumentError(LoadStr(SSourceNotLockable));
   if (IsFileBacked() && SameText(newName, FileName)) {
     // Its own file: nothing the user selected there waits to be put back.
     clamped_.reset();

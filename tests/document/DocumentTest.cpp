@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hexedit/Document.h"
-#include "hexedit/TestDocuments.h"
+#include "document/Document.h"
+#include "document/TestDocuments.h"
 
 namespace {
 
@@ -364,7 +364,7 @@ TEST(LoneDocument, AFileItCannotOpenLeavesItOnItsOwnSource) {
   // Without an opener nothing is switched.
   TDocument untitled;
   untitled.FileName = L"u";
-  EXPECT_THROW(untitled.ReloadFromFile(L"a.bin"), EHexViewError);
+  EXPECT_THROW(untitled.ReloadFromFile(L"a.bin"), EDocumentError);
 }
 
 TEST(LoneDocument, AtItsEndItsUnsavedEditsGoAndItsFileIsLetGoOf) {

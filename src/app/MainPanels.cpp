@@ -5,8 +5,9 @@
 // its name, and the toolbar menu shows and hides it.
 #include "app/MainForm.h"
 #include "app/MainPanels.h"
-#include "app/MainFormPanelsStrings.h"
+#include "app/MainPanelsStrings.h"
 #include "app/SearchResultsSheet.h"
+#include "app/StartTrace.h"
 #include "app/StructurePanel.h"
 #include "foundation/XmTabControl.h"
 #include "gui/ComCtrls.h"
@@ -105,12 +106,15 @@ void TMainPanels::Create(TTBDock& right, TTBDock& bottom, TSettingsStore& store)
       MakePanel(right, L"SpecialEditorsPanel", LoadStr(SSpecialEditorsPanel), SpecialEditorsPanelFirstResize);
   SpecialEditorsPanel->SetDockedWidth(kSpecialEditorsWidth);
   CreateDataInspectorPanel(store);
+  StartTraceStage(L"    inspector panel");
 
   ResultsPanel = MakePanel(bottom, L"ResultsPanel", LoadStr(SResultsPanelCaption), ResultsPanelFirstResize);
   ResultsPanel->SetDockedHeight(kResultsHeight);
   // Hidden until a checksum run or "Search all" shows it.
   ResultsPanel->SetVisible(false);
+  StartTraceStage(L"    results panel");
   CreateStructurePanel(right);
+  StartTraceStage(L"    structure panel");
   // The contents took the panels' Color (clNone: the theme's); they are
   // given the colour the panels show.
   SpecialEditorsPanel->UpdateChildColors();
@@ -162,6 +166,7 @@ void TFormMain::CreatePanels() {
   // The toolbars' layout was read before the panels existed: only the
   // panels' values are read here (another window finds no layout).
   toolbars_->LoadLayout(*store_, IsPanelName);
+  StartTraceStage(L"    panels' layout read");
   // The results' pages are made when something first shows them (their
   // list, tree and columns are a good part of the window's start); a
   // layout that shows the panel needs them now.
@@ -174,62 +179,4 @@ void TFormMain::CreatePanels() {
       MakeResultsPanel();
       panels_->FillMenu(menu, toolbars_->MenuIndexAfterToolbarItems(menu));
     };
-}
-
-// ----- The tab strip's look -------------------------------------------------
-
-void TFormMain::SetUpTabStrip() {
-  // Behind the tabs the strip continues the top dock's themed background.
-  TabPanel->WindowProc = [this, old = TabPanel->WindowProc](TMessage& m) {
-    // The docks go before the panel when the window is freed.
-    TTBTDock* top = toolbars_->TBTDockTop;
-    const bool themed = !destroying_ && top && top->ThemedBackground();
-    switch (themed ? m.Msg : 0) {
-      case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-      case WM_PRINTCLIENT:
-        PaintTabPanel(reinterpret_cast<HDC>(m.WParam));
-        m.Result = 0;
-        return;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(TabPanel->Handle(), &ps);
-        PaintTabPanel(dc);
-        EndPaint(TabPanel->Handle(), &ps);
-        m.Result = 0;
-        return;
-      }
-      default: break;
-    }
-    old(m);
-  };
-  // A visual-style or system-setting change: a new close glyph and the tab
-  // row's new height.
-  WindowProc = [this, old = WindowProc](TMessage& m) {
-    old(m);
-    if ((m.Msg == WM_THEMECHANGED || m.Msg == WM_SETTINGCHANGE) && !destroying_) TabStripSystemChanged();
-  };
-  // A theme switch repaints the strip in the new theme's colours.
-  auto* switcher = new TTBTSwitcher(this);
-  switcher->OnThemeChange = [this](TObject*) {
-    if (!destroying_ && TabPanel->HandleAllocated())
-      RedrawWindow(TabPanel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  };
-}
-
-void TFormMain::PaintTabPanel(HDC dc) {
-  if (!ActiveTheme) return;
-  RECT r = TabPanel->ClientRect();
-  // One pixel more downwards: the strip joins the document below it.
-  ++r.bottom;
-  TCanvas canvas;
-  canvas.SetHandle(dc);
-  ActiveTheme->PaintDock(&canvas, r, r, 1);  // as the top dock
-  canvas.SetHandle(nullptr);
-}
-
-void TFormMain::TabStripSystemChanged() {
-  BuildCloseGlyph();
-  UpdateTabPanelHeight(ActiveMDIChild(), false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Ids of the texts of the main window's dockable panels.
-enum MainFormPanelsStringId : int {
+enum MainPanelsStringId : int {
 #define KOV_STR(name, id, text) name = id,
-#include "app/MainFormPanelsStrings.def"
+#include "app/MainPanelsStrings.def"
 #undef KOV_STR
 };

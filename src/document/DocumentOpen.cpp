@@ -1,9 +1,9 @@
-#include "hexedit/DocumentOpen.h"
+#include "document/DocumentOpen.h"
 
 #include "data/XmDriveStreams.h"
 #include "data/XmFileStreams.h"
 #include "data/XmProcessMemory.h"
-#include "hexedit/HexEditStrings.h"
+#include "document/DocumentStrings.h"
 
 namespace {
 

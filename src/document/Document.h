@@ -29,11 +29,13 @@
 #include "data/XmProcessMemory.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
-#include "hexedit/SearchResults.h"
+#include "document/SearchResults.h"
 
 enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
 
-KOV_DECLARE_EXCEPTION(EHexViewError, Exception);
+// A document asked for what it cannot do with the source it has. The
+// window raised these when it held the document; it now raises none.
+KOV_DECLARE_EXCEPTION(EDocumentError, Exception);
 
 // Bytes as a view selects them; Length 0 is the caret at Start.
 struct TByteRange {

@@ -8,9 +8,9 @@
 #include "app/RAMOpen.h"
 #include "app/SectorSize.h"
 #include "data/DataStrings.h"
+#include "document/DocumentOpen.h"
 #include "foundation/XmMessageBoxes.h"
 #include "gui/Dialogs.h"
-#include "hexedit/DocumentOpen.h"
 #include "hexedit/HexView.h"
 #include "tools/ToolsDialogsStrings.h"
 

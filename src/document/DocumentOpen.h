@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hexedit/Document.h"
+#include "document/Document.h"
 
 // Opens files as lockable file streams, for TDocument::ReloadFromFile.
 TSourceOpener FileSourceOpener();

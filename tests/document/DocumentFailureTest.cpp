@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/CountingAllocator.h"
-#include "hexedit/Document.h"
-#include "hexedit/TestDocuments.h"
+#include "document/Document.h"
+#include "document/TestDocuments.h"
 
 namespace {
 
@@ -78,8 +78,12 @@ TCall ReadAgainByRefresh(TAttempt& a, const TFault& fault) {
   a.Handed = a.Files.Shared(L"a.bin");
   // Rewritten by another program: the refresh reads it again.
   a.Files.Write(L"a.bin", TBytes(20, 0x33));
-  FailLayerSizeRead(*a.Stream, fault);
-  return [](TAttempt& t) { t.Doc->Refresh({}); };
+  // Armed in the call: reading what the document shows before it reads
+  // the size too, which would move the fault onto the refresh's own lock.
+  return [fault](TAttempt& t) {
+    FailLayerSizeRead(*t.Stream, fault);
+    t.Doc->Refresh({});
+  };
 }
 
 TCall SwitchFile(TAttempt& a, const TFault& fault) {

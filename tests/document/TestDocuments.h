@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/TestStreams.h"
+#include "document/Document.h"
 #include "foundation/XmProgress.h"
-#include "hexedit/Document.h"
 
 namespace testdocs {
 
