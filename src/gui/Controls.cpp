@@ -60,32 +60,6 @@ void HandleExceptionsIn(const std::function<void()>& fn) {
   }
 }
 
-bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount() - start >= timeoutMs) return done();
-    MSG msg;
-    bool any = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      any = true;
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return done();
-      }
-      if (Application)
-        Application->DispatchOne(msg);
-      else {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      if (done()) return true;
-    }
-    CheckSynchronize();
-    if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 // ---------------------------------------------------------------------------
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   WindowProc = [this](TMessage& m) { WndProc(m); };

@@ -594,6 +594,3 @@ void RemoveWindowPosWatch(TWindowPosWatch watch);
 // Runs `fn` and hands any exception to the application; for code that
 // Windows calls back.
 void HandleExceptionsIn(const std::function<void()>& fn);
-
-// Pumps messages until `done` returns true or `timeoutMs` passes; true when done.
-bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs);

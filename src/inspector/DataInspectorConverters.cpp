@@ -12,6 +12,7 @@
 #include "inspector/X86AssemblyConverter.h"
 #include "inspector/XmUnicodeMisc.h"
 #include "rtl/NumberText.h"
+#include "rtl/Utf8.h"
 
 using namespace DataTypeConversion;
 
@@ -245,11 +246,9 @@ void TUTF8CodePointConverter::StrToBytes(TBytes& bytes, const String& str, TInte
   // message tells the user why.
   if (c >= 0xD800 && c <= 0xDFFF)
     throw EEncodingError(Format(LoadStr(c <= 0xDBFF ? SHighSurrogateAlone : SLowSurrogateAlone), {0}));
-  if (c < 0x80) bytes = {static_cast<uint8_t>(c)};
-  else if (c < 0x800) bytes = {static_cast<uint8_t>(0xC0 | c >> 6), static_cast<uint8_t>(0x80 | (c & 0x3F))};
-  else
-    bytes = {static_cast<uint8_t>(0xE0 | c >> 12), static_cast<uint8_t>(0x80 | (c >> 6 & 0x3F)),
-             static_cast<uint8_t>(0x80 | (c & 0x3F))};
+  std::string utf8;
+  AppendUtf8(utf8, c);
+  bytes.assign(utf8.begin(), utf8.end());
 }
 
 bool TUTF8CodePointConverter::GetPreviousItemOffset(const TBytes& data, int32_t position, int64_t caretOffset,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rtl/Utf8.h"
+
 namespace {
 
 enum class TKsyEnc { Unknown, Utf8, Ascii, Latin1, Cp1252, Utf16Le, Utf16Be, Cp437 };
@@ -42,24 +44,6 @@ constexpr std::array<uint16_t, 128> kCp437High = {
     0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-void PutUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Code points of UTF-8 text. A malformed sequence gives one U+FFFD for its
 // longest start that could have begun a character (E2 82 then "A": one,
@@ -116,22 +100,22 @@ std::string KsyDecode(const std::string& bytes, const std::string& encoding) {
   switch (EncodingOf(encoding)) {
     case TKsyEnc::Utf8:
     case TKsyEnc::Unknown:
-      for (uint32_t cp : CodePoints(bytes)) PutUtf8(out, cp);
+      for (uint32_t cp : CodePoints(bytes)) AppendUtf8(out, cp);
       return out;
     case TKsyEnc::Ascii:
     case TKsyEnc::Latin1:
-      for (char c : bytes) PutUtf8(out, static_cast<uint8_t>(c));
+      for (char c : bytes) AppendUtf8(out, static_cast<uint8_t>(c));
       return out;
     case TKsyEnc::Cp1252:
       for (char c : bytes) {
         const uint8_t b = static_cast<uint8_t>(c);
-        PutUtf8(out, b >= 0x80 && b < 0xA0 ? (kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b) : b);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? (kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : b) : b);
       }
       return out;
     case TKsyEnc::Cp437:
       for (char c : bytes) {
         const uint8_t b = static_cast<uint8_t>(c);
-        PutUtf8(out, b >= 0x80 ? kCp437High[b - 0x80] : b);
+        AppendUtf8(out, b >= 0x80 ? kCp437High[b - 0x80] : b);
       }
       return out;
     case TKsyEnc::Utf16Le:
@@ -145,13 +129,13 @@ std::string KsyDecode(const std::string& bytes, const std::string& encoding) {
       for (size_t i = 0; i < units.size(); ++i) {
         uint32_t u = units[i];
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-          PutUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+          AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
           ++i;
         } else {
-          PutUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+          AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
         }
       }
-      if (bytes.size() % 2) PutUtf8(out, 0xFFFD);
+      if (bytes.size() % 2) AppendUtf8(out, 0xFFFD);
       return out;
     }
   }
@@ -165,7 +149,7 @@ bool KsyEncode(const std::string& utf8, const std::string& encoding, std::string
     switch (enc) {
       case TKsyEnc::Utf8:
       case TKsyEnc::Unknown:
-        PutUtf8(out, cp);
+        AppendUtf8(out, cp);
         break;
       case TKsyEnc::Ascii:
         if (cp >= 0x80) return false;

@@ -12,7 +12,7 @@
 #include "DriveSeam.h"
 #include "MemoryTargetProcess.h"
 #include "data/XmProcessMemory.h"
-#include "gui/Controls.h"
+#include "gui/PumpUntil.h"
 #include "rtl/WinClasses.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST(ProcessMemoryOnATarget, AfterTheTargetEndsNothingReadsAndASaveFails) {
   doc.SetPosition(rw + 10);
   doc.Write(&b, 1);
   EXPECT_EQ(t->Exit(), 0u);
-  ASSERT_TRUE(PumpMessagesUntil([&] { return exits == 1; }, 5000));
+  ASSERT_TRUE(guitest::PumpUntil([&] { return exits == 1; }, 5000));
   EXPECT_TRUE(s->ProcessExited());
   EXPECT_THROW(doc.SaveInPlace(), EStreamError);
   EXPECT_TRUE(doc.Modified());

@@ -24,14 +24,6 @@
 
 namespace e2e {
 
-inline constexpr DWORD kTimeout = 20000;
-
-inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(20))
-    if (done()) return true;
-  return done();
-}
-
 // Waits until the program has finished what it was doing: no modal loop
 // holds its main window, and its thread has served a message sent now
 // (a sent message is served only between handlers or inside a modal loop).
@@ -192,19 +184,6 @@ inline void LookAt(const wchar_t* name, std::initializer_list<HWND> windows) {
   for (HWND w : windows) WaitUntilIdle(w);
   WaitUntilTheScreenSettles();
   SaveScreenshot(name);
-}
-
-// With KOV_SCREENSHOTS naming a folder: leaves "<name>.request" there and
-// waits (a while at most) until a watcher that photographs the display from
-// outside has removed it; for windows Wine has not yet handed to the screen
-// that SaveScreenshot reads. Nothing without.
-inline void ScreenshotFromOutside(const String& name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
-  const String request = String(folder) + L"\\" + name + L".request";
-  WriteAll(request, "");
-  WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
-  DeleteFileW(request.c_str());
 }
 
 // A key with Alt held, as the system sends it.

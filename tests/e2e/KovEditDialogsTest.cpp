@@ -95,7 +95,6 @@ class KovEditDialogs : public KovSession {
   bool WaitHidden(HWND form) {
     return WaitUntil([&] { return !IsWindow(form) || !IsWindowVisible(form); });
   }
-  void Screenshot(const String& name) { ScreenshotFromOutside(name); }
 };
 
 TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
@@ -108,7 +107,7 @@ TEST_F(KovEditDialogs, GoToMovesTheCaretAndAnOffsetPastTheEndIsRefused) {
   std::vector<HWND> edits = Children(dialog, L"TXmNumEdit");
   ASSERT_EQ(edits.size(), 1u);
   SetText(edits[0], L"a5");
-  Screenshot(L"goto");
+  LookAt(L"goto", {dialog});
   Click(ChildWithText(dialog, L"TButton", L"OK"));
   ASSERT_TRUE(WaitHidden(dialog));
   EXPECT_TRUE(StatusBecomes(main, L"Offset(h): A5"));
@@ -200,7 +199,7 @@ TEST_F(KovEditDialogs, SelectBlockThenFillWritesThePatternAndInsertGrowsTheFile)
   ASSERT_NE(dialog, nullptr);
   HWND pattern = Children(dialog, L"TEdit").at(0);
   SetText(pattern, L"AB CD 0E");
-  Screenshot(L"fill");
+  LookAt(L"fill", {dialog});
   Click(ChildWithText(dialog, L"TButton", L"OK"));
   ASSERT_TRUE(WaitHidden(dialog));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
@@ -300,7 +299,7 @@ TEST_F(KovEditDialogs, BytesPerRowAndOffsetBaseChangeTheView) {
   EXPECT_TRUE(StatusBecomes(main, L"Offset(o): 30"));
   Command(main, TCommand::ViewHex1);
   Command(main, TCommand::SetByteGroupSizeTo4);
-  Screenshot(L"view");
+  LookAt(L"view", {main});
   CloseAndExpectExitCode0(main);
 }
 
@@ -311,7 +310,7 @@ TEST_F(KovEditDialogs, OptionsOkAppliesAtOnceAndSurvivesARestart) {
   Command(main, TCommand::ExtrasOptions1);
   HWND dialog = WaitForForm(L"Options");
   ASSERT_NE(dialog, nullptr);
-  Screenshot(L"options");
+  LookAt(L"options", {dialog});
   // The bytes-per-row box is the combo box that lists 4096.
   HWND bytesPerRow = FirstChild(dialog, [](HWND w) {
     return ClassOf(w) == L"TComboBox" && SendMessageW(w, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"4096")) >= 0;

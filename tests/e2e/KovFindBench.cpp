@@ -95,11 +95,8 @@ double GrepMs(const char* options, const char* needle, int64_t& count) {
   return (b - a) * 1000;
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(1))
-    if (done()) return true;
-  return false;
-}
+// Asked every millisecond: the wait is part of what is timed.
+bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) { return e2e::WaitUntil(done, timeout, 1); }
 
 // The box's text (asked of its window, which lives in Kov.exe) is `text`.
 bool BoxShows(HWND box, const char* text) {

@@ -116,9 +116,9 @@ TEST_F(KovGerman, ChosenAtTheFirstStartTheProgramSpeaksGerman) {
   })) << "no options dialog titled in German";
   HWND cancel = nullptr;
   EXPECT_TRUE(WaitUntil([&] { return (cancel = ChildWindow(options, L"", L"Abbrechen")) != nullptr; }));
-  // The dialog's pages are drawn late under Wine: the picture is taken from
-  // outside (a "<name>.request" file in KOV_SCREENSHOTS, removed once taken).
-  ScreenshotFromOutside(L"german-options");
+  // The dialog's pages are drawn late under Wine: the picture waits until
+  // the screen settles.
+  LookAt(L"german-options", {options});
   PostMessageW(options, WM_CLOSE, 0, 0);
   WaitUntil([&] { return !IsWindowVisible(options); });
 
@@ -131,7 +131,7 @@ TEST_F(KovGerman, ChosenAtTheFirstStartTheProgramSpeaksGerman) {
     return customize != nullptr;
   })) << "no customize dialog titled in German";
   EXPECT_NE(ChildWindow(customize, L"", L"&Trennlinie einf\u00FCgen"), nullptr);
-  ScreenshotFromOutside(L"german-customize");
+  LookAt(L"german-customize", {customize});
   PostMessageW(customize, WM_CLOSE, 0, 0);
   WaitUntil([&] { return !IsWindowVisible(customize); });
   CloseAndExpectExitCode0(main);

@@ -111,11 +111,8 @@ std::string LoadAverage() {
   return text;
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) {
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(1))
-    if (done()) return true;
-  return false;
-}
+// Asked every millisecond: the wait is part of what is timed.
+bool WaitFor(const std::function<bool()>& done, DWORD timeout = kTimeout) { return e2e::WaitUntil(done, timeout, 1); }
 
 void SaveWithBackupOfADenseGiB(kovbench::TRun& run) {
   if (!DataReady()) return run.Fail("the 1 GiB data file could not be written in " + StringToUtf8(Folder()));

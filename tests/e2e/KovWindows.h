@@ -1,6 +1,6 @@
 #pragma once
-// Finding and reading Kov.exe's windows from another process; shared by the
-// end-to-end tests and the start benchmark.
+// Finding and reading Kov.exe's windows from another process, and waiting
+// for them; shared by the end-to-end tests and benchmarks.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,6 +13,17 @@
 #include "rtl/SysUtils.h"
 
 namespace e2e {
+
+inline constexpr DWORD kTimeout = 20000;
+
+// True once `done`, asked every `poll` milliseconds (a benchmark asks more
+// often, so that the wait adds little to what it times) and once more at
+// the deadline.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kTimeout, DWORD poll = 20) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < timeout; Sleep(poll))
+    if (done()) return true;
+  return done();
+}
 
 // The largest tab-stop control among the children of `parent`.
 inline HWND LargestTabStop(HWND parent) {

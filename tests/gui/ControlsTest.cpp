@@ -81,6 +81,14 @@ class TRedBox : public TCustomControl {
   }
 };
 
+// A control of the form's, put on `parent`.
+template <class T>
+T* PutOn(TTestForm<>& f, TWinControl* parent) {
+  auto* c = new T(f.get());
+  c->SetParent(parent);
+  return c;
+}
+
 }  // namespace
 
 TEST(Control, PaintsIntoAMemoryBitmapThroughItsCanvas) {
@@ -165,70 +173,79 @@ TEST(Control, FontAndColourChangesReachChildrenThatFollowTheirParent) {
   EXPECT_EQ(follower->Color(), clYellow);
 }
 
+// A reading order set on the form or on a panel reaches every control that
+// follows its parent, however deep, and the windows' styles; a control with
+// an order of its own keeps it until it follows its parent again.
 TEST(Control, AReadingOrderReachesTheControlsThatFollowTheirParent) {
-  TTestForm<> f;
-  auto* panel = new TPanel(f.get());
-  panel->SetParent(f.get());
-  auto* follower = new TRedBox(f.get());
-  follower->SetParent(panel);
-  auto* own = new TRedBox(f.get());
-  own->SetParent(panel);
-  own->SetBiDiMode(bdLeftToRight);
-  EXPECT_FALSE(own->ParentBiDiMode());
-  follower->Notes.clear();
-  f->SetBiDiMode(bdRightToLeft);
-  EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
-  EXPECT_TRUE(panel->ParentBiDiMode());
-  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
-  EXPECT_TRUE(follower->UseRightToLeftAlignment());
-  EXPECT_TRUE(follower->UseRightToLeftReading());
-  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
-  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
-  // A control put on a right-to-left parent takes its order at once.
-  auto* late = new TRedBox(f.get());
-  late->SetParent(panel);
-  EXPECT_EQ(late->BiDiMode(), bdRightToLeft);
-  f->SetBiDiMode(bdRightToLeftReadingOnly);
-  EXPECT_FALSE(follower->UseRightToLeftAlignment());
-  EXPECT_TRUE(follower->UseRightToLeftReading());
-  own->SetParentBiDiMode(true);
-  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
-}
+  const struct {
+    const char* source;
+    bool form;
+  } rows[] = {{"set on the form", true}, {"set on a panel", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    TTestForm<> f;
+    auto* panel = PutOn<TPanel>(f, f.get());
+    TWinControl* source = row.form ? static_cast<TWinControl*>(f.get()) : panel;
+    auto* follower = PutOn<TRedBox>(f, panel);
+    auto* inner = PutOn<TPanel>(f, panel);
+    auto* deep = PutOn<TRedBox>(f, inner);
+    auto* windowed = PutOn<TPanel>(f, panel);
+    // Own orders: `own` follows its parent again in right to left, `ownLater`
+    // in reading only; `ownWindowed` keeps its own.
+    auto* own = PutOn<TRedBox>(f, panel);
+    auto* ownLater = PutOn<TRedBox>(f, panel);
+    auto* ownWindowed = PutOn<TPanel>(f, panel);
+    for (TControl* c : std::initializer_list<TControl*>{own, ownLater, ownWindowed}) {
+      c->SetBiDiMode(bdLeftToRight);
+      EXPECT_FALSE(c->ParentBiDiMode());
+    }
+    windowed->HandleNeeded();
+    const HWND before = windowed->Handle();
+    follower->Notes.clear();
 
-TEST(Control, TheBidirectionalModeReachesChildrenThatFollowTheirParent) {
-  TTestForm<> f;
-  auto* panel = new TPanel(f.get());
-  panel->SetParent(f.get());
-  auto* follower = new TRedBox(f.get());
-  follower->SetParent(panel);
-  auto* inner = new TPanel(f.get());
-  inner->SetParent(panel);
-  auto* deep = new TRedBox(f.get());
-  deep->SetParent(inner);
-  auto* own = new TRedBox(f.get());
-  own->SetParent(panel);
-  own->SetBiDiMode(bdLeftToRight);
-  EXPECT_FALSE(own->ParentBiDiMode());
-  follower->Notes.clear();
-  panel->SetBiDiMode(bdRightToLeft);
-  for (TControl* c : std::initializer_list<TControl*>{follower, inner, deep}) {
-    EXPECT_EQ(c->BiDiMode(), bdRightToLeft);
-    EXPECT_TRUE(c->UseRightToLeftAlignment() && c->UseRightToLeftReading());
+    source->SetBiDiMode(bdRightToLeft);
+    if (row.form) {
+      EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
+      EXPECT_TRUE(panel->ParentBiDiMode());
+    }
+    for (TControl* c : std::initializer_list<TControl*>{follower, inner, deep, windowed}) {
+      EXPECT_EQ(c->BiDiMode(), bdRightToLeft);
+      EXPECT_TRUE(c->UseRightToLeftAlignment());
+      EXPECT_TRUE(c->UseRightToLeftReading());
+    }
+    EXPECT_TRUE(windowed->ParentBiDiMode());
+    EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
+    for (TControl* c : std::initializer_list<TControl*>{own, ownLater, ownWindowed})
+      EXPECT_EQ(c->BiDiMode(), bdLeftToRight);
+    EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), 0u);
+    // The styles live in the window, which is made again.
+    EXPECT_NE(windowed->Handle(), before);
+    const LONG ex = GetWindowLongW(windowed->Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_RTLREADING);
+    EXPECT_TRUE(ex & WS_EX_LEFTSCROLLBAR);
+    EXPECT_TRUE(ex & WS_EX_RIGHT);
+    EXPECT_FALSE(GetWindowLongW(ownWindowed->Handle(), GWL_EXSTYLE) & (WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR));
+    // A control put on a right-to-left parent takes its order at once.
+    EXPECT_EQ(PutOn<TRedBox>(f, panel)->BiDiMode(), bdRightToLeft);
+    own->SetParentBiDiMode(true);
+    EXPECT_EQ(own->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), static_cast<UINT>(DT_RTLREADING));
+
+    // Reading only: right to left reading, left alignment, no scroll bar on
+    // the left.
+    source->SetBiDiMode(bdRightToLeftReadingOnly);
+    for (TControl* c : std::initializer_list<TControl*>{follower, deep, windowed}) {
+      EXPECT_TRUE(c->UseRightToLeftReading());
+      EXPECT_FALSE(c->UseRightToLeftAlignment());
+    }
+    const LONG reading = GetWindowLongW(windowed->Handle(), GWL_EXSTYLE);
+    EXPECT_TRUE(reading & WS_EX_RTLREADING);
+    EXPECT_FALSE(reading & (WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT));
+    EXPECT_EQ(PutOn<TRedBox>(f, inner)->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_EQ(PutOn<TPanel>(f, panel)->BiDiMode(), bdRightToLeftReadingOnly);
+    ownLater->SetParentBiDiMode(true);
+    EXPECT_EQ(ownLater->BiDiMode(), bdRightToLeftReadingOnly);
   }
-  EXPECT_NE(std::find(follower->Notes.begin(), follower->Notes.end(), CM_BIDIMODECHANGED), follower->Notes.end());
-  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
-  EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), 0u);
-  own->SetParentBiDiMode(true);
-  EXPECT_EQ(own->BiDiMode(), bdRightToLeft);
-  EXPECT_EQ(own->DrawTextBiDiModeFlagsReadingOnly(), static_cast<UINT>(DT_RTLREADING));
-  // Reading only: right to left reading, left alignment.
-  panel->SetBiDiMode(bdRightToLeftReadingOnly);
-  EXPECT_TRUE(deep->UseRightToLeftReading());
-  EXPECT_FALSE(deep->UseRightToLeftAlignment());
-  // A control put into a parent takes its mode.
-  auto* late = new TRedBox(f.get());
-  late->SetParent(inner);
-  EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
 }
 
 // A change of scale moves and sizes controls by m/d (their far edges
@@ -266,42 +283,6 @@ TEST(Control, ChangeScaleScalesPlacesSizesAndOwnFonts) {
   EXPECT_EQ(own->ScalingFlags, 0);
   own->ChangeScale(2, 1);  // flags cleared: nothing more happens
   EXPECT_EQ(own->Left(), 5);
-}
-
-TEST(Control, BiDiModeGivesTheWindowItsReadingOrderStylesAndChildrenFollow) {
-  TTestForm<> f;
-  auto* panel = new TPanel(f.get());
-  panel->SetParent(f.get());
-  auto* follower = new TPanel(f.get());
-  follower->SetParent(panel);
-  auto* own = new TPanel(f.get());
-  own->SetParent(panel);
-  own->SetBiDiMode(bdLeftToRight);
-  EXPECT_FALSE(own->ParentBiDiMode());
-  follower->HandleNeeded();
-  const HWND before = follower->Handle();
-  panel->SetBiDiMode(bdRightToLeft);
-  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
-  EXPECT_TRUE(follower->ParentBiDiMode());
-  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
-  // The styles live in the window, which is made again.
-  EXPECT_NE(follower->Handle(), before);
-  const LONG ex = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
-  EXPECT_TRUE(ex & WS_EX_RTLREADING);
-  EXPECT_TRUE(ex & WS_EX_LEFTSCROLLBAR);
-  EXPECT_TRUE(ex & WS_EX_RIGHT);
-  EXPECT_FALSE(GetWindowLongW(own->Handle(), GWL_EXSTYLE) & (WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR));
-  // Reading order only: no scroll bar on the left, no right alignment.
-  panel->SetBiDiMode(bdRightToLeftReadingOnly);
-  const LONG reading = GetWindowLongW(follower->Handle(), GWL_EXSTYLE);
-  EXPECT_TRUE(reading & WS_EX_RTLREADING);
-  EXPECT_FALSE(reading & (WS_EX_LEFTSCROLLBAR | WS_EX_RIGHT));
-  EXPECT_TRUE(follower->UseRightToLeftReading());
-  EXPECT_FALSE(follower->UseRightToLeftAlignment());
-  // A control put on a right-to-left parent takes its mode.
-  auto* late = new TPanel(f.get());
-  late->SetParent(panel);
-  EXPECT_EQ(late->BiDiMode(), bdRightToLeftReadingOnly);
 }
 
 // An alignment hold defers the parent's layout of its aligned children to

@@ -10,8 +10,19 @@
 #include "gui/Controls.h"
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
+#include "gui/PumpUntil.h"
 
 namespace guitest {
+
+// Pumps until `done` or `ms`, handing each message through the application
+// when there is one (its key handling: controls' own keys, the frame's
+// document switching), as its loop would.
+inline bool PumpMessagesUntil(const std::function<bool()>& done, unsigned ms) {
+  return PumpUntil(done, ms, [](MSG& msg) {
+    if (Application) Application->DispatchOne(msg);
+    else DispatchToWindow(msg);
+  });
+}
 
 // Pumps until `done` or 3 s; true when done.
 inline bool WaitFor(const std::function<bool()>& done, unsigned ms = 3000) { return PumpMessagesUntil(done, ms); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the screen shows: a rectangle's pixels copied once (a GetPixel each
 // is slow under Wine), and screenshots for looking at, saved as BMP files
-// only where KOV_SCREENSHOTS names a folder.
+// only where KOV_SCREENSHOTS names a folder; the tests' one BMP writer.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +11,24 @@
 #include <vector>
 
 namespace guitest {
+
+// Pixels of 32 bits, top row first, as a 24-bit BMP file (viewers read a
+// 32-bit one's empty fourth byte as full transparency); false when the file
+// could not be written.
+inline bool SaveBmp(const std::wstring& file, const uint32_t* bits, int w, int h) {
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  std::vector<char> rows(static_cast<size_t>(stride) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) std::memcpy(&rows[y * stride + x * 3], &bits[y * w + x], 3);
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  const BITMAPFILEHEADER fh{0x4D42, offset + static_cast<DWORD>(rows.size()), 0, 0, offset};
+  std::ofstream f(file.c_str(), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&header), sizeof header);
+  f.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+  return f.good();
+}
 
 // A copy of a rectangle of the screen's pixels, 32 bits each.
 class TScreenCopy {
@@ -37,22 +55,7 @@ class TScreenCopy {
     return w_ == other.w_ && h_ == other.h_ &&
            std::memcmp(bits_, other.bits_, static_cast<size_t>(w_) * h_ * sizeof(uint32_t)) == 0;
   }
-  // As a 24-bit BMP file (viewers read a 32-bit one's empty fourth byte as
-  // full transparency).
-  void Save(const std::wstring& file) const {
-    const DWORD stride = (static_cast<DWORD>(w_) * 3 + 3) & ~3u;
-    std::vector<char> rows(static_cast<size_t>(stride) * h_);
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) std::memcpy(&rows[y * stride + x * 3], &Bits()[y * w_ + x], 3);
-    BITMAPINFOHEADER header = bi_.bmiHeader;
-    header.biBitCount = 24;
-    const DWORD offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    BITMAPFILEHEADER fh{0x4D42, offset + static_cast<DWORD>(rows.size()), 0, 0, offset};
-    std::ofstream f(file.c_str(), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-    f.write(reinterpret_cast<const char*>(&header), sizeof header);
-    f.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-  }
+  void Save(const std::wstring& file) const { SaveBmp(file, Bits(), w_, h_); }
 
  private:
   const uint32_t* Bits() const { return static_cast<const uint32_t*>(bits_); }

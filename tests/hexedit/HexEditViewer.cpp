@@ -3,32 +3,12 @@
 // the window into a 24-bit BMP file and exits.
 #include <windows.h>
 
-#include <cstdio>
-#include <vector>
 
 #include "gui/Forms.h"
+#include "gui/GuiTestUtil.h"
+#include "gui/ScreenCopy.h"
 #include "hexedit/XmHexEdit.h"
 #include "rtl/WinClasses.h"
-
-namespace {
-
-bool SaveBmp(HDC dc, HBITMAP bmp, int w, int h, const std::wstring& path) {
-  BITMAPINFOHEADER bi{sizeof(bi), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> bits(static_cast<size_t>(stride) * h);
-  if (!GetDIBits(dc, bmp, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS)) return false;
-  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof(fh) + sizeof(bi) + bits.size()), 0, 0,
-                      sizeof(fh) + sizeof(bi)};
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  fwrite(&fh, sizeof(fh), 1, f);
-  fwrite(&bi, sizeof(bi), 1, f);
-  fwrite(bits.data(), 1, bits.size(), f);
-  fclose(f);
-  return true;
-}
-
-}  // namespace
 
 int main() {
   String line = GetCommandLineW();
@@ -57,12 +37,15 @@ int main() {
     form->Show();
     edit->SetFocus();
     if (!shot.empty()) {
-      PumpMessagesUntil([] { return false; }, 200);
+      guitest::PumpMessagesUntil([] { return false; }, 200);
       RECT r;
       GetClientRect(edit->Handle(), &r);
       HDC screen = GetDC(nullptr);
       HDC mem = CreateCompatibleDC(screen);
-      HBITMAP bmp = CreateCompatibleBitmap(screen, r.right, r.bottom);
+      BITMAPINFO bi{};
+      bi.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      void* bits = nullptr;
+      HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
       HGDIOBJ old = SelectObject(mem, bmp);
       RECT wr;
       GetWindowRect(edit->Handle(), &wr);
@@ -70,7 +53,8 @@ int main() {
       ClientToScreen(edit->Handle(), &o);
       edit->PaintTo(mem, wr.left - o.x, wr.top - o.y);
       SelectObject(mem, old);
-      bool ok = SaveBmp(mem, bmp, r.right, r.bottom, shot);
+      GdiFlush();
+      const bool ok = bmp && guitest::SaveBmp(shot, static_cast<const uint32_t*>(bits), r.right, r.bottom);
       DeleteObject(bmp);
       DeleteDC(mem);
       ReleaseDC(nullptr, screen);

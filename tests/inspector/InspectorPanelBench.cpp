@@ -76,7 +76,7 @@ class TScene {
     SendMessageW(h, WM_KEYUP, VK_RIGHT, 0xC14D0001);
     UpdateWindow(h);
     if (!frame_) return;
-    PumpMessagesUntil([&] { return refreshes_ > before; }, 2000);
+    guitest::PumpMessagesUntil([&] { return refreshes_ > before; }, 2000);
     UpdateWindow(frame_->DataInspectorGrid->Handle());
   }
   void CaretHome() { edit_->SetSelStart(0); guitest::Settle(); }
@@ -159,7 +159,7 @@ void HeldArrowKey(kovbench::TRun& run) {
       ++keys;
       next += std::chrono::milliseconds(33);
     }
-    PumpMessagesUntil([&] { return Clock::now() >= next; }, 40);
+    guitest::PumpMessagesUntil([&] { return Clock::now() >= next; }, 40);
   }
   guitest::Settle();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
 #include <limits>
 
 #include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 
 namespace {
 
@@ -122,6 +124,24 @@ TEST(Utf8, RoundTripAndInvalidInput) {
   EXPECT_EQ(Utf8ToString("\xED\xA0\x80"), String(1, wchar_t(0xFFFD)));
   String lone(1, wchar_t(0xD800));
   EXPECT_EQ(StringToUtf8(lone), "\xEF\xBF\xBD");
+}
+
+// Each length's first and last code point, and what UTF-8 cannot carry.
+TEST(Utf8, OneCodePointAtEachLengthsEdges) {
+  struct {
+    uint32_t cp;
+    std::string utf8;
+  } cases[] = {
+      {0x00, std::string(1, '\0')}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"}, {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"},
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, "x" + c.utf8) << std::hex << c.cp;
+  }
 }
 
 }  // namespace

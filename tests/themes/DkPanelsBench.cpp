@@ -12,27 +12,18 @@
 #include "bench/KovBench.h"
 #include "gui/GuiTestUtil.h"
 #include "themes/DkPanelsScene.h"
-#include "themes/TBTMenuAnimation.h"
-#include "themes/TBTStartup.h"
 #include "themes/TBTThemes.h"
+#include "themes/ThemesBench.h"
 #include "toolbar/TBGalleryForm.h"
 #include "toolbar/TBSettings.h"
 
 namespace {
 
-struct TLayer {
-  TLayer() {
-    TBTStartup();
-    ThemeManager->SetEnableVisualStyles(false);
-    MenuAnimation->SetAnimationMode(amNone);
-  }
-};
-
 // The layer started once, the theme active and the screen's settings in
 // force without system animations, for one benchmark.
 struct TScope {
   explicit TScope(const wchar_t* theme) {
-    static TLayer layer;
+    themesbench::StartLayer();
     SetActiveTheme(theme);
     tbtest::TakeScreen(Settings);
   }
@@ -74,20 +65,7 @@ void OpenPopup(kovbench::TRun& run, const wchar_t* theme) {
       item->SetEnabled(false);
     }
   }
-  TTBPopupWindow* popup = nullptr;
-  run.Measure(
-      [&] {
-        popup = menu->CreatePopup(nullptr, nullptr, false, false, false, MakePoint(100, 40), tbpaLeft);
-        RedrawWindow(popup->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        TTBView* v = popup->View();
-        v->SetSelected(v->NextSelectable(nullptr, true));
-        RedrawWindow(popup->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-      },
-      [&] {
-        delete popup;
-        popup = nullptr;
-      });
-  delete popup;
+  themesbench::MeasurePopupOpen(run, menu);
   run.Note("300 themed items (50 disabled with images, 100 with shortcuts): create, lay out, place, show, "
            "paint, then select the first item and repaint");
 }

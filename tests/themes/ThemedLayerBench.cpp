@@ -12,23 +12,12 @@
 #include "gui/Forms.h"
 #include "gui/GuiTestUtil.h"
 #include "themes/TBTItems.h"
-#include "themes/TBTMenuAnimation.h"
-#include "themes/TBTStartup.h"
 #include "themes/ThemedToolbarHost.h"
+#include "themes/ThemesBench.h"
 #include "toolbar/TBGalleryForm.h"
 #include "toolbar/TBSettings.h"
 
 namespace {
-
-struct TLayer {
-  TLayer() {
-    TBTStartup();
-    ThemeManager->SetEnableVisualStyles(false);
-    MenuAnimation->SetAnimationMode(amNone);
-  }
-};
-
-void Layer() { static TLayer layer; }
 
 // A 300-item menu: every sixth item disabled with an image, every third with
 // a shortcut.
@@ -51,27 +40,14 @@ TTBCustomItem* MakeMenu(TComponent* owner, TImageList* images) {
 
 template <class TItem, class TSubmenu>
 void OpenPopup(kovbench::TRun& run, const char* what) {
-  Layer();
+  themesbench::StartLayer();
   TTBFixedSettings settings;  // no system animation either
   tbtest::TakeScreen(settings);
   TTBSettingsScope scope(&settings);
   TForm form(nullptr);
   TTBCustomImageList* images = tbtest::MakeGalleryImages(&form);
   std::unique_ptr<TTBCustomItem> menu(MakeMenu<TItem, TSubmenu>(&form, images));
-  TTBPopupWindow* popup = nullptr;
-  run.Measure(
-      [&] {
-        popup = menu->CreatePopup(nullptr, nullptr, false, false, false, MakePoint(100, 40), tbpaLeft);
-        RedrawWindow(popup->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        TTBView* v = popup->View();
-        v->SetSelected(v->NextSelectable(nullptr, true));
-        RedrawWindow(popup->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-      },
-      [&] {
-        delete popup;
-        popup = nullptr;
-      });
-  delete popup;
+  themesbench::MeasurePopupOpen(run, menu.get());
   run.Note(std::string(what) + ": 300 items (50 disabled with images, 100 with shortcuts): create, lay out, "
            "place, show, paint, then select the first item and repaint");
 }
@@ -89,7 +65,7 @@ KOV_BENCHMARK(PopupOpen300Themed);
 // (erase and paint) until the paint is done.
 template <class TItem, class TBar>
 void RepaintToolbar(kovbench::TRun& run, const char* what) {
-  Layer();
+  themesbench::StartLayer();
   TTBFixedSettings settings;
   tbtest::TakeScreen(settings);
   TTBSettingsScope scope(&settings);
