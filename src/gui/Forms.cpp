@@ -1055,6 +1055,7 @@ TScreen::TScreen(TComponent* owner) : TComponent(owner) {
 TScreen::~TScreen() { Destroying(); }
 
 void TScreen::UpdateFonts() {
+  SystemFontsChanged();
   LOGFONTW lf{};
   if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0)) {
     iconFont_.SetHandle(TOwnedFont(CreateFontIndirectW(&lf)));

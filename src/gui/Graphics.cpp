@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "gui/GdiGuards.h"
 #include "gui/GuiStrings.h"
@@ -27,12 +28,48 @@ void TGraphicsObject::Changed() {
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// The system's message font, which every new font starts from. Asking the
+// system for it costs about 0.1 ms under Wine, and the start makes some 170
+// fonts: it is read once and again only after the system's fonts change.
+struct TMessageFontDefault {
+  std::mutex Lock;
+  bool Known = false;
+  String Name;
+  int Height = 0;
+};
+
+TMessageFontDefault& MessageFontDefault() {
+  static TMessageFontDefault d;
+  return d;
+}
+
+}  // namespace
+
+void SystemFontsChanged() {
+  TMessageFontDefault& d = MessageFontDefault();
+  const std::lock_guard<std::mutex> hold(d.Lock);
+  d.Known = false;
+}
+
 TFont::TFont() {
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof ncm;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) && ncm.lfMessageFont.lfFaceName[0]) {
-    name_ = ncm.lfMessageFont.lfFaceName;
-    height_ = ncm.lfMessageFont.lfHeight < 0 ? ncm.lfMessageFont.lfHeight : -ncm.lfMessageFont.lfHeight;
+  TMessageFontDefault& d = MessageFontDefault();
+  {
+    const std::lock_guard<std::mutex> hold(d.Lock);
+    if (!d.Known) {
+      NONCLIENTMETRICSW ncm{};
+      ncm.cbSize = sizeof ncm;
+      if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) && ncm.lfMessageFont.lfFaceName[0]) {
+        d.Name = ncm.lfMessageFont.lfFaceName;
+        d.Height = ncm.lfMessageFont.lfHeight < 0 ? ncm.lfMessageFont.lfHeight : -ncm.lfMessageFont.lfHeight;
+        d.Known = true;
+      }
+    }
+    if (d.Known) {
+      name_ = d.Name;
+      height_ = d.Height;
+    }
   }
   PixelsPerInch = ScreenPixelsPerInch();
 }

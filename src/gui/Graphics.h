@@ -44,6 +44,9 @@ COLORREF ColorToRGB(TColor color);
 // The screen's pixels per inch, as a screen DC reports them: fixed while the
 // program runs, read once.
 int ScreenPixelsPerInch();
+// Tells new fonts that the system's message font may have changed (they
+// start from it, read once until then).
+void SystemFontsChanged();
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint32_t;

@@ -55,7 +55,6 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles,
 
   HexEdit = new TXmHexEdit(this);
   HexEdit->SetName(L"HexEdit");
-  HexEdit->SetParent(PanelBackground);
   HexEdit->SetAlign(alClient);
   HexEdit->SetAllowStreamResize(true);
   HexEdit->SetBorderStyle(TBorderStyle::bsNone);
@@ -64,6 +63,9 @@ TFormHexView::TFormHexView(TComponent* owner, const TDocumentWindowRoles& roles,
   HexEdit->Font()->SetCharset(ANSI_CHARSET);
   HexEdit->Font()->SetColor(clWindowText);
   HexEdit->SetLowerCaseHexLetters(false);
+  // Parented last: its window is made there, with its border and font
+  // already chosen (a border chosen later makes the window again).
+  HexEdit->SetParent(PanelBackground);
   HexEdit->OnStatusChange = [this](TObject* s, TStatusChanges c) { HexEditStatusChange(s, c); };
   EnableStreamResizeConfirmation(true);
   HexEdit->OnFilteredCopiedTextToClipboard = [this](TObject* s, const String& m) {

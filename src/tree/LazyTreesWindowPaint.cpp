@@ -153,6 +153,8 @@ struct TBaseLazyTree::TRowPaint {
   bool EditingRow;
   int Levels, VAlign = 0, ButtonTop = 0;
   bool TreeLines;
+  // The row's brush origin as painting set it, before any paint event.
+  POINT BrushOrigin;
 };
 
 TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode node, int width, int rowLeft,
@@ -161,6 +163,7 @@ TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode no
   TRowPaint r{};
   r.Canvas = canvas;
   r.DC = canvas->Handle();
+  GetBrushOrgEx(r.DC, &r.BrushOrigin);
   r.Node = node;
   r.Width = width;
   r.RowLeft = rowLeft;
@@ -260,6 +263,7 @@ TLTPaintInfo TBaseLazyTree::CellPaintInfo(const TRowPaint& r, TColumnIndex colum
   info.Node = r.Node;
   info.Column = column;
   info.Position = static_cast<TColumnPosition>(position);
+  info.BrushOrigin = r.BrushOrigin;
   int64_t left, right;
   if (r.UseColumns) {
     Header().Columns().GetColumnBounds(column, left, right);
@@ -359,6 +363,9 @@ void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
     PaintCheckSlot(r.DC, node, info.Column, r.Selected, info.ContentRect.right - slot, r.VAlign);
     info.ContentRect.right -= slot;
   } else {
+    // The dots go on from the rows above, whatever a paint event did to
+    // the origin.
+    SetBrushOrgEx(r.DC, info.BrushOrigin.x, info.BrushOrigin.y, nullptr);
     if (r.TreeLines) DrawTreeLines(r.DC, node, r.LineImage, info.CellRect.left, r.Height, r.VAlign);
     if (button) DrawExpandButton(r.DC, node, info.CellRect.left + ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
     info.ContentRect.left += indentWidth;

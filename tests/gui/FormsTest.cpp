@@ -612,3 +612,34 @@ TEST(Form, OnDestroyRunsWhileTheFormIsWholeWhenItsOwnerFreesIt) {
   g->Free();
   EXPECT_EQ(saved, std::vector<String>{L"settings"});
 }
+
+TEST(Font, ANewFontStartsFromTheMessageFontAndFollowsItWhenTheSystemsFontsChange) {
+  NONCLIENTMETRICSW original{};
+  original.cbSize = sizeof original;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof original, &original, 0));
+  struct TRestore {
+    NONCLIENTMETRICSW Metrics;
+    ~TRestore() {
+      SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0);
+      SystemFontsChanged();
+    }
+  } restore{original};
+  EXPECT_EQ(TFont().Name(), String(original.lfMessageFont.lfFaceName));
+  // The user picks another message font; the system tells every top-level
+  // window, and fonts made from then on take it.
+  NONCLIENTMETRICSW changed = original;
+  wcscpy_s(changed.lfMessageFont.lfFaceName, L"Courier New");
+  changed.lfMessageFont.lfHeight = -17;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof changed, &changed, 0));
+  TForm* form = new TForm(Application);
+  SendMessageW(form->Handle(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  delete form;
+  // As the system keeps it (it may name the face it stands for).
+  NONCLIENTMETRICSW now{};
+  now.cbSize = sizeof now;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof now, &now, 0));
+  ASSERT_EQ(now.lfMessageFont.lfHeight, -17);
+  TFont after;
+  EXPECT_EQ(after.Name(), String(now.lfMessageFont.lfFaceName));
+  EXPECT_EQ(after.Height(), -17);
+}

@@ -165,6 +165,23 @@ TEST_F(CellPaint, TreeLinesHideUnderThemesWhenAsked) {
   EXPECT_EQ(Count(themed.get(), indent, Red), 0);
 }
 
+// The dots of the tree lines follow from row to row whatever a cell's paint
+// event did to the brush origin before them.
+TEST_F(CellPaint, TreeLineDotsKeepTheirPlaceWhenAPaintEventMovesTheBrushOrigin) {
+  tree_->TreeOptions().SetPaintOptions({toShowTreeLines, toShowRoot, toShowButtons});
+  tree_->SetRootNodeCount(4);
+  const RECT indent{0, 0, Core().Indent(), 4 * Row()};
+  auto plain = Painted();
+  ASSERT_GT(Count(plain.get(), indent, Red), 0);
+  tree_->OnBeforeCellPaint = [](TBaseLazyTree*, TCanvas* canvas, PLazyNode, TColumnIndex, TLTCellPaintMode,
+                                const RECT&, RECT&) { SetBrushOrgEx(canvas->Handle(), 1, 0, nullptr); };
+  auto moved = Painted();
+  tree_->OnBeforeCellPaint = nullptr;
+  for (int y = indent.top; y < indent.bottom; ++y)
+    for (int x = indent.left; x < indent.right; ++x)
+      ASSERT_EQ(PixelOf(moved.get(), x, y), PixelOf(plain.get(), x, y)) << "at " << x << "," << y;
+}
+
 TEST_F(CellPaint, VerticalGridLinesStopAtTheWindowsEdgeAndSkipTheAutoResizedLastColumn) {
   AddColumns({100, 100, 100});
   tree_->TreeOptions().SetPaintOptions({toShowVertGridLines});
