@@ -78,11 +78,11 @@ inline bool CaretCell(HWND main, POINT& at) {
 // any key that follows.
 inline void BringToFront(HWND main) {
   SetForegroundWindow(main);
-  WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  WaitUntil([&] { return GetForegroundWindow() == main; });
   POINT pointer{};
   GetCursorPos(&pointer);
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &ignored);
 }
 // A click into the hex edit on its caret's cell: the control takes the focus
 // and the caret stays. The main window comes to the front first, so that
@@ -230,12 +230,15 @@ inline bool MouseAtAndWait(POINT p) {
   return WaitUntil([&] {
     POINT now{};
     return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
-  }, 2000);
+  });
 }
-inline void LeftClickAt(POINT p) {
-  MouseAtAndWait(p);
+// A click where the pointer has arrived; none where it has not (the press
+// would land wherever it still is).
+[[nodiscard]] inline ::testing::AssertionResult LeftClickAt(POINT p) {
+  if (!MouseAtAndWait(p)) return ::testing::AssertionFailure() << "the pointer did not arrive at " << p.x << "," << p.y;
   LeftButton(true);
   LeftButton(false);
+  return ::testing::AssertionSuccess();
 }
 
 // The popup menu a program shows (themed like its menu bar; the class gains
