@@ -370,7 +370,10 @@ class KovSession : public PortableCopy {
   }
   HWND Main() {
     HWND main = WaitForMainWindow();
-    EXPECT_NE(main, nullptr);
+    DWORD code = STILL_ACTIVE;
+    if (!main && process_) GetExitCodeProcess(process_, &code);
+    EXPECT_NE(main, nullptr) << (code == STILL_ACTIVE ? "no main window" : "the program ended with exit code ")
+                             << (code == STILL_ACTIVE ? "" : std::to_string(code));
     return main;
   }
   // The program's progress window, once shown.

@@ -132,7 +132,9 @@ TEST_F(KovRestart, AToolbarDraggedToTheBottomDockIsThereAfterARestart) {
   Front(main);
   ASSERT_TRUE(MouseAtAndWait(grip));
   LeftButton(true);
-  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) != nullptr; })) << "the drag did not begin";
+  // Not fatal yet: the button is let go below whatever happens, or the
+  // tests after this one would start with it held.
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) != nullptr; })) << "the drag did not begin";
   const POINT target{bottomRect.left + 80, bottomRect.top + 2};
   for (int i = 1; i <= 10; ++i)
     MouseAt({grip.x + (target.x - grip.x) * i / 10, grip.y + (target.y - grip.y) * i / 10});

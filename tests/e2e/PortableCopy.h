@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "gui/RetriedStart.h"
 #include "rtl/FileBytes.h"
 #include "rtl/SysUtils.h"
@@ -50,8 +52,13 @@ inline bool EndLeftoverPrograms() {
     return false;
   bool ended = true;
   for (ULONG i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                           static_cast<DWORD>(ids.list.ProcessIdList[i]));
     if (!p) continue;  // ended meanwhile
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    QueryFullProcessImageNameW(p, 0, image, &length);
+    std::fprintf(stderr, "ending %s, still running at a test's end\n", StringToUtf8(image).c_str());
     TerminateProcess(p, 1);
     // Ending is asynchronous: until it is done, its windows still answer.
     ended = WaitForSingleObject(p, 30000) == WAIT_OBJECT_0 && ended;
