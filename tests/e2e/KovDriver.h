@@ -222,15 +222,19 @@ inline void LeftButton(bool down) {
   in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &in, sizeof in);
 }
+// Whether the system has the pointer at `p`, waited for.
+inline bool WaitForPointerAt(POINT p) {
+  return WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  });
+}
 // Moves the pointer and waits until it is there: under Wine the display's
 // echo of an earlier move can come later and put it back where it was, and
 // a button pressed or let go then acts there.
 inline bool MouseAtAndWait(POINT p) {
   MouseAt(p);
-  return WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
-  });
+  return WaitForPointerAt(p);
 }
 // A click where the pointer has arrived; none where it has not (the press
 // would land wherever it still is).

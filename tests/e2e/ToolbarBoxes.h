@@ -78,11 +78,7 @@ inline bool ClickToolbarAt(HWND toolbar, int x) {
   SetCursorPos(at.x, at.y);
   // The pointer moves on its own time: wait for it, so that the loop does
   // not start over whatever it was left over (a spin button, say).
-  if (!WaitUntil([&] {
-        POINT now{};
-        return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-      }))
-    return false;
+  if (!WaitForPointerAt(at)) return false;
   PostMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONUP, 0, MAKELPARAM(x, r.bottom / 2));
