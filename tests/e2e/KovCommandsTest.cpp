@@ -189,7 +189,9 @@ TEST_F(KovCommands, CloseAllAsksAgainAboutADocumentWhoseSaveDidNotComplete) {
   int untitledAsked = 0, fileAsked = 0;
   for (int step = 0; step < 6; ++step) {
     HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr; }, 3000)) break;
+    // The next question, or none once both documents have gone.
+    if (!WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr || TitleOf(main) == L"Kov"; }) || !box)
+      break;
     const String text = BoxText(box);
     if (text.find(L"Untitled1") != String::npos) {
       if (++untitledAsked == 1) {
@@ -286,7 +288,7 @@ TEST_F(KovCommands, TheOptionsRefuseALineLengthTheIntelHexExportWouldRefuse) {
   auto typeValue = [&](const char* digits) {
     RECT box{};
     GetWindowRect(bytesPerLine, &box);
-    LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
     ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
     PressKey(VK_END);
     PressKeys(VK_BACK, 4);
@@ -465,7 +467,7 @@ TEST_F(KovCommands, FitRowsFillsTheWindowWidthAndFollowsItsSize) {
   // last byte.
   auto rowLength = [&](int& length) {
     PressKey(VK_HOME, {VK_CONTROL});
-    if (!WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); }, 3000)) return false;
+    if (!WaitUntil([&] { return StatusShows(main, L"Offset(h): 0"); })) return false;
     PressKey(VK_END);
     return WaitUntil([&] {
       for (const String& t : StatusTexts(main))
@@ -536,7 +538,7 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   remote.Get(0, &first, sizeof first);
   POINT at{first.left + 150, (first.top + first.bottom) / 2};
   ClientToScreen(list, &at);
-  LeftClickAt(at);
+  ASSERT_TRUE(LeftClickAt(at));
   LookAt(L"commands-checksums", {main});
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }))
       << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " at " << at.x << "," << at.y;
@@ -590,7 +592,7 @@ TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
   ASSERT_NE(bytesPerLine, nullptr);
   RECT box{};
   GetWindowRect(bytesPerLine, &box);
-  LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
   ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
   PressKey(VK_END);
   PressKeys(VK_BACK, 4);
@@ -621,11 +623,7 @@ TEST_F(KovCommands, TheInspectorsOptionsOpenTheOptionsOnTheDataInspectorPage) {
   GetClientRect(grid, &r);
   POINT at{r.right / 2, r.bottom / 2};
   ClientToScreen(grid, &at);
-  MouseAt(at);
-  ASSERT_TRUE(WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-  }, 2000));
+  ASSERT_TRUE(MouseAtAndWait(at));
   guitest::PressPointerButtons(MOUSEEVENTF_RIGHTDOWN);
   guitest::PressPointerButtons(MOUSEEVENTF_RIGHTUP);
   ASSERT_TRUE(WaitUntil([&] {

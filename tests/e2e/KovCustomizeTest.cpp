@@ -66,11 +66,11 @@ class KovCustomize : public KovAccessibleSession {
   static void Drag(HWND list, POINT from, POINT to) {
     EXPECT_TRUE(MouseAtAndWait(from));
     LeftButton(true);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == list; }, 5000)) << "the press did not reach the list";
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == list; })) << "the press did not reach the list";
     for (int step = 1; step <= 6; ++step)
       EXPECT_TRUE(MouseAtAndWait({from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}));
     LeftButton(false);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == nullptr; }, 5000)) << "the list kept the mouse";
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == nullptr; })) << "the list kept the mouse";
   }
   static HWND Button(HWND dialog, const wchar_t* caption) { return FindWindowExW(dialog, nullptr, nullptr, caption); }
   std::vector<TAccItem> StandardItems(HWND main) {
@@ -146,14 +146,14 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
 
   // A separator after the first button, by the button.
   SendMessageW(items, LB_SETTOPINDEX, 0, 0);
-  LeftClickAt(ItemPoint(items, 0));
+  ASSERT_TRUE(LeftClickAt(ItemPoint(items, 0)));
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LB_GETCURSEL, 0, 0) == 0; }));
-  LeftClickAt(Centre(Button(dialog, L"Add &separator")));
+  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"Add &separator"))));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 17u; }));
   EXPECT_EQ(Texts(items)[1], kSeparator);
   SaveScreenshot(L"customize-dialog");
 
-  LeftClickAt(Centre(Button(dialog, L"OK")));
+  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"OK"))));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); })) << "OK did not close the dialog";
   const auto after = StandardItems(main);
   ASSERT_EQ(after.size(), 17u) << Dump(after);
@@ -177,9 +177,9 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
   ASSERT_NE(dialog, nullptr);
   ASSERT_NO_FATAL_FAILURE(Lists(dialog, commands, items));
   ASSERT_EQ(Texts(items).size(), 17u);
-  LeftClickAt(Centre(Button(dialog, L"R&eset")));
+  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"R&eset"))));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 16u; }));
-  LeftClickAt(Centre(Button(dialog, L"OK")));
+  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"OK"))));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
   EXPECT_EQ(NamesOf(StandardItems(main)), NamesOf(before)) << Dump(StandardItems(main));
   CloseAndExpectExitCode0(main);

@@ -218,8 +218,12 @@ TEST_F(KovDocuments, TypeSaveUndoAndSaveAsThroughTheDialog) {
   String upper = copy;
   for (wchar_t& c : upper) c = towupper(c);
   ChooseFileName(dialog, upper);
-  if (WaitUntil([&] { return (box = FindWindowOfProgram(true)) != nullptr && box != dialog; }, 3000))
-    Answer(box, IDYES);
+  // Whether the file dialog asks to replace the file is its own affair.
+  ASSERT_TRUE(WaitUntil([&] {
+    box = FindWindowOfProgram(true);
+    return (box && box != dialog) || !StatusShows(main, L"* Modified *");
+  }));
+  if (box && box != dialog) Answer(box, IDYES);
   ASSERT_TRUE(WaitUntil([&] { return !StatusShows(main, L"* Modified *"); }));
   EXPECT_EQ(FileBytes(copy + L".bak"), saved);
   EXPECT_NE(FileBytes(copy), saved);

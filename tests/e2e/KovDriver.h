@@ -78,11 +78,11 @@ inline bool CaretCell(HWND main, POINT& at) {
 // any key that follows.
 inline void BringToFront(HWND main) {
   SetForegroundWindow(main);
-  WaitUntil([&] { return GetForegroundWindow() == main; }, 3000);
+  WaitUntil([&] { return GetForegroundWindow() == main; });
   POINT pointer{};
   GetCursorPos(&pointer);
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kTimeout, &ignored);
 }
 // A click into the hex edit on its caret's cell: the control takes the focus
 // and the caret stays. The main window comes to the front first, so that
@@ -222,20 +222,27 @@ inline void LeftButton(bool down) {
   in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &in, sizeof in);
 }
+// Whether the system has the pointer at `p`, waited for.
+inline bool WaitForPointerAt(POINT p) {
+  return WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  });
+}
 // Moves the pointer and waits until it is there: under Wine the display's
 // echo of an earlier move can come later and put it back where it was, and
 // a button pressed or let go then acts there.
 inline bool MouseAtAndWait(POINT p) {
   MouseAt(p);
-  return WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
-  }, 2000);
+  return WaitForPointerAt(p);
 }
-inline void LeftClickAt(POINT p) {
-  MouseAtAndWait(p);
+// A click where the pointer has arrived; none where it has not (the press
+// would land wherever it still is).
+[[nodiscard]] inline ::testing::AssertionResult LeftClickAt(POINT p) {
+  if (!MouseAtAndWait(p)) return ::testing::AssertionFailure() << "the pointer did not arrive at " << p.x << "," << p.y;
   LeftButton(true);
   LeftButton(false);
+  return ::testing::AssertionSuccess();
 }
 
 // The popup menu a program shows (themed like its menu bar; the class gains
@@ -367,7 +374,10 @@ class KovSession : public PortableCopy {
   }
   HWND Main() {
     HWND main = WaitForMainWindow();
-    EXPECT_NE(main, nullptr);
+    DWORD code = STILL_ACTIVE;
+    if (!main && process_) GetExitCodeProcess(process_, &code);
+    EXPECT_NE(main, nullptr) << (code == STILL_ACTIVE ? "no main window" : "the program ended with exit code ")
+                             << (code == STILL_ACTIVE ? "" : std::to_string(code));
     return main;
   }
   // The program's progress window, once shown.

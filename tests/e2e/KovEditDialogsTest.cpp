@@ -28,7 +28,7 @@ String ClassOf(HWND w) {
 String TextOf(HWND w) {
   wchar_t text[512] = {};
   DWORD_PTR r = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &r);
+  SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &r);
   return text;
 }
 

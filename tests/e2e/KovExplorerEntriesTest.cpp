@@ -35,6 +35,7 @@ class KovExplorerEntries : public KovSession {
     line.replace(at, 2, file);
     DWORD error = 0;
     process_ = guitest::StartRetried(line, &error);
+    if (process_) AssignProcessToJobObject(EndsWithThisProcess(), process_);
     ASSERT_NE(process_, nullptr) << StringToUtf8(line) << ": error " << error << ": " << StringToUtf8(SysErrorMessage(error));
     pid_ = GetProcessId(process_);
   }

@@ -247,7 +247,7 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   ASSERT_GT(r.right, r.left);
   POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(tabs, &p);
-  LeftClickAt(p);
+  ASSERT_TRUE(LeftClickAt(p));
   ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, L"a.bin"); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   TypeLowerCase("77");
@@ -283,7 +283,7 @@ TEST_F(KovFocus, CtrlTabTurnsThePagesOfTheFindAndOptionsDialogs) {
     ASSERT_GE(count, 3);
     const int first = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
     auto shows = [&](int page) {
-      return WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == (page + count) % count; }, 5000);
+      return WaitUntil([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == (page + count) % count; });
     };
     PressChord({VK_CONTROL, VK_TAB});
     EXPECT_TRUE(shows(first + 1));

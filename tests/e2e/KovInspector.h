@@ -15,10 +15,10 @@ namespace e2e {
 inline std::vector<std::pair<String, String>> InspectorRows(HWND grid) {
   std::vector<std::pair<String, String>> rows;
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(grid, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length)) return rows;
+  if (!SendMessageTimeoutW(grid, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeout, &length)) return rows;
   std::vector<wchar_t> text(length + 1);
   DWORD_PTR copied = 0;
-  SendMessageTimeoutW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000,
+  SendMessageTimeoutW(grid, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, kTimeout,
                       &copied);
   String all(text.data());
   size_t start = 0;
@@ -147,18 +147,18 @@ class KovInspector : public KovSession {
     RECT r{};
     GetClientRect(grid, &r);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, 5000, &result);
-    SendMessageTimeoutW(grid, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, kTimeout, &result);
+    SendMessageTimeoutW(grid, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 20, 4), SMTO_NORMAL, kTimeout, &result);
     HWND editor = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (editor = ChildWindow(grid, L"TXmInplaceEdit")) != nullptr; }));
     for (int i = 0; i < index; ++i) {
-      SendMessageTimeoutW(editor, WM_KEYDOWN, VK_DOWN, 1, SMTO_NORMAL, 5000, &result);
-      SendMessageTimeoutW(editor, WM_KEYUP, VK_DOWN, 0xC0000001, SMTO_NORMAL, 5000, &result);
+      SendMessageTimeoutW(editor, WM_KEYDOWN, VK_DOWN, 1, SMTO_NORMAL, kTimeout, &result);
+      SendMessageTimeoutW(editor, WM_KEYUP, VK_DOWN, 0xC0000001, SMTO_NORMAL, kTimeout, &result);
     }
     wchar_t text[256] = {};
-    SendMessageTimeoutW(editor, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(editor, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &result);
     ASSERT_EQ(String(text), RowValue(grid, row)) << StringToUtf8(row);
-    SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), SMTO_NORMAL, kTimeout, &result);
     // Posted: a refused value shows a modal box.
     PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 1);
     PostMessageW(editor, WM_KEYUP, VK_RETURN, 0xC0000001);

@@ -52,8 +52,8 @@ TEST_F(KovInspector, GoToLinksMoveTheCaretOrReportATargetOutsideTheFile) {
     SCOPED_TRACE(StringToUtf8(c.row));
     ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, c.row) == c.value; })) << DumpRows(grid);
     POINT link{};
-    ASSERT_TRUE(WaitUntil([&] { return FindInspectorLink(grid, RowIndex(grid, c.row), link); }, 5000));
-    LeftClickAt(link);
+    ASSERT_TRUE(WaitUntil([&] { return FindInspectorLink(grid, RowIndex(grid, c.row), link); }));
+    ASSERT_TRUE(LeftClickAt(link));
     if (c.box) {
       HWND box = WaitForBox();
       ASSERT_NE(box, nullptr);

@@ -291,7 +291,7 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
     EmptyClipboard();
     CloseClipboard();
   }
-  LeftClickAt(CentreOf(copyOffset->Bounds));
+  ASSERT_TRUE(LeftClickAt(CentreOf(copyOffset->Bounds)));
   String clip;
   EXPECT_TRUE(WaitUntil([&] { return (clip = guitest::ReadClipboardText()) == L"1A"; })) << StringToUtf8(clip);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
@@ -305,7 +305,7 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
   const TAccMenuLine* fill = LineNamed(lines, L"Fill selection...");
   ASSERT_NE(fill, nullptr);
   EXPECT_TRUE(fill->Available);
-  LeftClickAt(CentreOf(fill->Bounds));
+  ASSERT_TRUE(LeftClickAt(CentreOf(fill->Bounds)));
   HWND dialog = WaitForForm(L"Fill selection");
   ASSERT_NE(dialog, nullptr) << "no Fill selection dialog";
   PostMessageW(dialog, WM_CLOSE, 0, 0);

@@ -67,7 +67,7 @@ bool FindHit(HWND panel, LRESULT code, POINT& at) {
 // answers its test message (WM_APP + 11).
 LRESULT LockLevel(HWND main) {
   DWORD_PTR level = 0;
-  SendMessageTimeoutW(main, WM_APP + 11, 0, 0, SMTO_NORMAL, 5000, &level);
+  SendMessageTimeoutW(main, WM_APP + 11, 0, 0, SMTO_NORMAL, kTimeout, &level);
   return static_cast<LRESULT>(level);
 }
 
@@ -83,14 +83,14 @@ class KovPanels : public KovSession {
   // holds (the program follows the mouse at its own pace).
   HWND main_ = nullptr;
   void Drag(POINT from, POINT to, const std::function<bool()>& arrived) {
-    MouseAt(from);
+    EXPECT_TRUE(MouseAtAndWait(from));
     LeftButton(true);
     // The drag measures from where the mouse is when it begins.
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) != nullptr; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) != nullptr; }));
     for (int i = 1; i <= 8; ++i) MouseAt({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
-    EXPECT_TRUE(WaitUntil(arrived, 5000));
+    EXPECT_TRUE(WaitUntil(arrived));
     LeftButton(false);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) == nullptr; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) == nullptr; }));
   }
   // The toolbar menu (View, Toolbars), its entry chosen by its first letter.
   void ToolbarMenuEntry(HWND main, WORD letter) {
@@ -147,24 +147,17 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   EXPECT_TRUE(WaitUntil([&] {
     wchar_t text[4096] = {};
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(grid, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    SendMessageTimeoutW(grid, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &copied);
     return String(text).find(L"Int32\t50462976") != String::npos;
   }));
   LookAt(L"kov-panels-docked", {main});
 
   // The caption's close button hides it; the documents take the room.
   POINT close{};
-  ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }, 5000));
-  // Pressed once the pointer is there (a press sent before the pointer
-  // arrives lands where it still was). Under heavy load a click can still be
-  // lost before the caption tracks it, as with the toolbar boxes: a second
-  // click is what a user does.
-  for (int attempt = 0; attempt < 2 && IsWindowVisible(panel); ++attempt) {
-    Front(main);
-    LeftClickAt(close);
-    WaitUntil([&] { return !IsWindowVisible(panel); }, attempt == 0 ? 5000 : kTimeout);
-  }
-  ASSERT_FALSE(IsWindowVisible(panel));
+  ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }));
+  Front(main);
+  ASSERT_TRUE(LeftClickAt(close));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }));
   EXPECT_TRUE(WaitUntil([&] {
     RECT r{};
     GetWindowRect(client, &r);
@@ -206,7 +199,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   LookAt(L"kov-panels-both-docked", {main});
   // Its frame is laid out once it shows.
   POINT caption{};
-  ASSERT_TRUE(WaitUntil([&] { return FindHit(results, kHitCaption, caption); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return FindHit(results, kHitCaption, caption); }));
   RECT m{};
   GetWindowRect(main, &m);
   const POINT target{(m.left + m.right) / 2 - 100, m.top + 200};

@@ -159,7 +159,7 @@ TEST_F(KovPlacement, TheFirstStartTakesTheSystemsDefaultPlacement) {
   ASSERT_NE(edit, nullptr);
   if (work.right - work.left >= 1600 && work.bottom - work.top >= 1000) {
     // All 16 columns and the text column: nothing to scroll to sideways.
-    EXPECT_TRUE(WaitUntil([&] { return !(GetWindowLongW(edit, GWL_STYLE) & WS_HSCROLL); }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return !(GetWindowLongW(edit, GWL_STYLE) & WS_HSCROLL); }))
         << "the document's rows do not fit its window: it scrolls sideways";
   }
   LookAt(L"placement-first-start", {main});

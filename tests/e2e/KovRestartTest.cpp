@@ -130,20 +130,18 @@ TEST_F(KovRestart, AToolbarDraggedToTheBottomDockIsThereAfterARestart) {
 
   // Dragged with the mouse down to the bottom dock.
   Front(main);
-  MouseAt(grip);
-  WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == grip.x && now.y == grip.y;
-  }, 2000);
+  ASSERT_TRUE(MouseAtAndWait(grip));
   LeftButton(true);
-  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) != nullptr; }, 5000)) << "the drag did not begin";
+  // Not fatal yet: the button is let go below whatever happens, or the
+  // tests after this one would start with it held.
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) != nullptr; })) << "the drag did not begin";
   const POINT target{bottomRect.left + 80, bottomRect.top + 2};
   for (int i = 1; i <= 10; ++i)
     MouseAt({grip.x + (target.x - grip.x) * i / 10, grip.y + (target.y - grip.y) * i / 10});
   // The toolbar follows the mouse at its own pace: let go once it is there.
-  EXPECT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) && GetParent(view) == bottom; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) && GetParent(view) == bottom; }));
   LeftButton(false);
-  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }));
   ASSERT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) && GetParent(view) == bottom; }))
       << "the View toolbar did not move to the bottom dock";
   RECT moved{};

@@ -1,6 +1,7 @@
 // Kov.exe with its settings in a portable "Settings" folder beside a copy of
 // the program in a temporary folder, so the user's own settings are never
 // read or written.
+#include "KovWindows.h"
 #include "PortableCopy.h"
 
 namespace {
@@ -14,10 +15,10 @@ TEST_F(PortableCopy, TheMainWindowComesBackWhereItWasLeft) {
   EXPECT_EQ(TitleOf(main), L"Kov");
   SetWindowPos(main, nullptr, 123, 77, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
   RECT r{};
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20)) {
+  WaitUntil([&] {
     GetWindowRect(main, &r);
-    if (r.left == 123 && r.right - r.left == 640) break;
-  }
+    return r.left == 123 && r.right - r.left == 640;
+  });
   ASSERT_EQ(r.left, 123);
   CloseAndExpectExitCode0(main);
 

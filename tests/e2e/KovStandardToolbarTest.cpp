@@ -107,15 +107,6 @@ bool ShowsHot(HWND toolbar, const TToolbarImage& image) {
   return left && right;
 }
 
-// The real pointer moved as a user's hand moves it, once it has arrived.
-bool MoveMouse(POINT p) {
-  guitest::MovePointerTo(p);
-  return WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
-  }, 2000);
-}
-
 class KovStandardToolbar : public KovSession {
  protected:
   HWND StartOn(const wchar_t* name, const std::vector<uint8_t>& bytes) {
@@ -140,13 +131,13 @@ class KovStandardToolbar : public KovSession {
     if (!toolbar) return ::testing::AssertionFailure() << "no Standard toolbar";
     RECT r{};
     GetWindowRect(main, &r);
-    MoveMouse({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    MouseAtAndWait({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     std::vector<TToolbarImage> images;
     WaitUntil([&] {
       PostMessageW(main, WM_NULL, 0, 0);
       images = ToolbarImages(toolbar);
       return images.size() == sbCount && images[index].Coloured;
-    }, 5000);
+    });
     if (images.size() != sbCount) return ::testing::AssertionFailure() << images.size() << " images on the toolbar";
     if (!images[index].Coloured) return ::testing::AssertionFailure() << "button " << index << " stays disabled";
     const TToolbarImage image = images[index];
@@ -159,13 +150,13 @@ class KovStandardToolbar : public KovSession {
     // reach it). A hand on the mouse moves on by a pixel, and so does this.
     bool hot = false;
     for (int moves = 0; moves < 6 && !hot; ++moves) {
-      if (!MoveMouse({at.x + moves % 2, at.y})) return ::testing::AssertionFailure() << "the pointer did not arrive";
-      hot = WaitUntil([&] { return ShowsHot(toolbar, image); }, 1000);
+      if (!MouseAtAndWait({at.x + moves % 2, at.y})) return ::testing::AssertionFailure() << "the pointer did not arrive";
+      hot = WaitUntil([&] { return ShowsHot(toolbar, image); });
     }
     if (!hot) return ::testing::AssertionFailure() << "button " << index << " never showed hot under the pointer";
     const std::vector<uint32_t> hotLook = ButtonLook(toolbar, image);
     guitest::PressPointerButtons(MOUSEEVENTF_LEFTDOWN);
-    const bool pressed = WaitUntil([&] { return ButtonLook(toolbar, image) != hotLook; }, 5000);
+    const bool pressed = WaitUntil([&] { return ButtonLook(toolbar, image) != hotLook; });
     guitest::PressPointerButtons(MOUSEEVENTF_LEFTUP);
     if (!pressed) return ::testing::AssertionFailure() << "button " << index << " never showed pressed";
     return ::testing::AssertionSuccess();

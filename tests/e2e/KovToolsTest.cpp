@@ -179,7 +179,7 @@ TEST_F(KovTools, ExportAs32BitIntelHexWritesTheRecords) {
     wchar_t text[MAX_PATH] = {};
     DWORD_PTR copied = 0;
     if (HWND edit = ChildWindow(dialog, L"Edit"))
-      SendMessageTimeoutW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+      SendMessageTimeoutW(edit, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &copied);
     proposed = text;
     return proposed == L"x.hex";
   })) << StringToUtf8(proposed);
@@ -232,7 +232,7 @@ TEST_F(KovTools, FilterCharactersShapesTheDecodedTextExportAndSurvivesARestart) 
   ASSERT_NE(values, nullptr);
   EXPECT_TRUE(WaitUntil([&] {
     wchar_t shown[256] = {};
-    SendMessageTimeoutW(values, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(shown), SMTO_NORMAL, 5000, nullptr);
+    SendMessageTimeoutW(values, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(shown), SMTO_NORMAL, kTimeout, nullptr);
     return String(shown) == L"00-1F, 7F-FF";
   }));
   SaveScreenshot(L"filter-dialog-printable");

@@ -16,7 +16,7 @@ using httptest::TinyHttpServer;
 String WindowText(HWND w) {
   wchar_t text[4096] = {};
   DWORD_PTR r = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &r);
+  SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &r);
   return text;
 }
 

@@ -67,7 +67,7 @@ inline std::vector<String> StatusTexts(HWND main, DWORD pid) {
   for (int i = 0; remote && i < count; ++i) {
     wchar_t text[1024] = {};
     DWORD_PTR r = 0;
-    SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &r);
+    SendMessageTimeoutW(bar, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, kTimeout, &r);
     SIZE_T read = 0;
     ReadProcessMemory(process, remote, text, sizeof text - 2, &read);
     texts.push_back(text);
@@ -230,7 +230,7 @@ inline std::vector<HWND> EditsFromTheTop(HWND dialog) {
 // The hit-test code of `w` at a point of the screen (WM_NCHITTEST).
 inline LRESULT HitTest(HWND w, POINT screen) {
   DWORD_PTR code = 0;
-  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, 5000, &code);
+  SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_NORMAL, kTimeout, &code);
   return static_cast<LRESULT>(code);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "gui/RetriedStart.h"
 #include "rtl/FileBytes.h"
 #include "rtl/SysUtils.h"
@@ -36,11 +38,41 @@ inline HANDLE EndsWithThisProcess() {
   return job;
 }
 
+// Ends every program of the job above that still runs and waits for each
+// end; false when one stayed. A Kov left running by an earlier test (a
+// failure before its close, a second copy the test lost track of) would
+// take the next test's command line through the single-instance hand-over,
+// and the new copy would end at once, test after test.
+inline bool EndLeftoverPrograms() {
+  struct {
+    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+    ULONG_PTR more[255];
+  } ids{};
+  if (!QueryInformationJobObject(EndsWithThisProcess(), JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr))
+    return false;
+  bool ended = true;
+  for (ULONG i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                           static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    if (!p) continue;  // ended meanwhile
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    QueryFullProcessImageNameW(p, 0, image, &length);
+    std::fprintf(stderr, "ending %s, still running at a test's end\n", StringToUtf8(image).c_str());
+    TerminateProcess(p, 1);
+    // Ending is asynchronous: until it is done, its windows still answer.
+    ended = WaitForSingleObject(p, 30000) == WAIT_OBJECT_0 && ended;
+    CloseHandle(p);
+  }
+  return ended;
+}
+
 // A copy of Kov.exe in a fresh temporary folder with an empty "Settings"
 // folder beside it; removed again at the end.
 class PortableCopy : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(EndLeftoverPrograms()) << "a program an earlier test started does not end";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     // This process's count of copies makes the name unique among its tests;
@@ -60,10 +92,9 @@ class PortableCopy : public ::testing::Test {
     SetEnvironmentVariableW(L"Zezuzezir_Locale_Override", L"");
   }
   void TearDown() override {
-    if (process_) {
-      if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
-      CloseHandle(process_);
-    }
+    if (process_) CloseHandle(process_);
+    process_ = nullptr;
+    EXPECT_TRUE(EndLeftoverPrograms()) << "a program the test started does not end";
     DeleteFileW(IniFile().c_str());
     DeleteFileW(Program().c_str());
     RemoveDirectoryW(SettingsFolder().c_str());

@@ -69,7 +69,8 @@ inline TToolbarBoxes WaitForBoxes(HWND main, const wchar_t* caption, size_t coun
 // A click into the toolbar at x, on its middle row. The pointer goes there
 // too, as a user's would: the press acts where it was made, but the menu loop
 // it starts follows the pointer from then on.
-inline void ClickToolbarAt(HWND toolbar, int x) {
+// False, with no click, when the pointer did not get there.
+inline bool ClickToolbarAt(HWND toolbar, int x) {
   RECT r{};
   GetClientRect(toolbar, &r);
   POINT at{x, r.bottom / 2};
@@ -77,21 +78,18 @@ inline void ClickToolbarAt(HWND toolbar, int x) {
   SetCursorPos(at.x, at.y);
   // The pointer moves on its own time: wait for it, so that the loop does
   // not start over whatever it was left over (a spin button, say).
-  WaitUntil([&] {
-    POINT now{};
-    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-  }, 2000);
+  if (!WaitForPointerAt(at)) return false;
   PostMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, r.bottom / 2));
   PostMessageW(toolbar, WM_LBUTTONUP, 0, MAKELPARAM(x, r.bottom / 2));
+  return true;
 }
 
 // A click into box `index` of the `count` boxes on the toolbar; for an edit
 // box this starts editing: its in-place control.
 inline HWND ClickToolbarBox(HWND main, const wchar_t* caption, size_t index, size_t count) {
   const TToolbarBoxes boxes = WaitForBoxes(main, caption, count);
-  if (boxes.Lefts.size() != count) return nullptr;
-  ClickToolbarAt(boxes.Toolbar, boxes.Lefts[index] + 6);
+  if (boxes.Lefts.size() != count || !ClickToolbarAt(boxes.Toolbar, boxes.Lefts[index] + 6)) return nullptr;
   return boxes.Toolbar;
 }
 inline HWND EditToolbarBox(HWND main, const wchar_t* caption, size_t index, size_t count) {
@@ -116,7 +114,7 @@ inline HWND OpenDropDownBox(HWND main, const wchar_t* caption, size_t index, siz
   HWND list = nullptr;
   for (int attempt = 0; attempt < 2 && !list; ++attempt) {
     if (!ClickToolbarBox(main, caption, index, count)) return nullptr;
-    WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; }, 5000);
+    WaitUntil([&] { return (list = DroppedListOf(main)) != nullptr; });
   }
   return list;
 }

@@ -222,11 +222,11 @@ TEST_F(Docks, AFloatingToolbarHidesWithItsMinimisedFormAndReturnsOnRestore) {
   TTBFloatingWindowParent* frame = Form->Palette->FloatingWindowParent();
   ASSERT_TRUE(IsWindowVisible(frame->Handle()));
   ShowWindow(Form->Handle(), SW_MINIMIZE);
-  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }, kPatience));
   EXPECT_FALSE(Form->Palette->ShouldBeVisible());
   ShowWindow(Form->Handle(), SW_RESTORE);
   SetForegroundWindow(Form->Handle());
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }, kPatience));
   EXPECT_TRUE(Form->Palette->Visible());
 }
 
@@ -238,13 +238,13 @@ TEST_F(Docks, AFloatingToolbarHidesWhileAnotherApplicationIsActive) {
   ASSERT_TRUE(IsWindowVisible(frame->Handle()));
   TOtherApplication other;
   other.Activate();
-  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }, kPatience));
   EXPECT_TRUE(Form->Palette->Visible());
   SetForegroundWindow(Form->Handle());
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }, kPatience));
   Form->Palette->SetHideWhenInactive(false);
   other.Activate();
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other.Window() && !GetActiveWindow(); }));
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other.Window() && !GetActiveWindow(); }, kPatience));
   Settle();
   EXPECT_TRUE(IsWindowVisible(frame->Handle()));
   SetForegroundWindow(Form->Handle());

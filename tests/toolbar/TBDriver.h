@@ -21,6 +21,10 @@
 
 namespace tbtest {
 
+// How long a wait for what the program does may take at most: a loaded
+// machine gives a main thread, and the display, their turns seconds apart.
+inline constexpr DWORD kPatience = 30000;
+
 // Registers a window class of the tests' own, once.
 inline void RegisterTestWindowClass(const wchar_t* name, WNDPROC proc) {
   HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -165,7 +169,6 @@ class TDriver {
   std::vector<std::string> Problems;
 
  private:
-  static constexpr DWORD kPatience = 30000;
   HWND probe_;
 };
 
