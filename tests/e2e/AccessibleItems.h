@@ -108,12 +108,15 @@ inline std::vector<RECT> AccessibleItemRects(HWND toolbar) {
 }
 
 // The default action of child `index` (0-based) of the view in `window`:
-// a submenu item opens or closes its submenu.
-inline void AccessibleDefaultAction(HWND window, size_t index) {
+// a submenu item opens or closes its submenu. The item's answer: a view
+// whose window is not the active one refuses (E_FAIL) and does nothing.
+inline HRESULT AccessibleDefaultAction(HWND window, size_t index) {
   size_t i = 0;
+  HRESULT result = E_INVALIDARG;  // no such child
   ForEachAccessibleChild(window, [&](IAccessible* item, VARIANT self) {
-    if (i++ == index) item->accDoDefaultAction(self);
+    if (i++ == index) result = item->accDoDefaultAction(self);
   });
+  return result;
 }
 
 // A session whose test thread reads the program's items through COM.

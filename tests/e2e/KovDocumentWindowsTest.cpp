@@ -83,6 +83,10 @@ TEST_F(KovDocumentWindows, TheButtonsOfAMaximisedDocumentRestoreMinimiseAndClose
 
   PostMessageW(doc, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(WaitUntil([&] { return IsZoomed(doc) != FALSE; }));
+  // The style says maximised before the program has done with the change;
+  // a held button stops tracking when the active window changes under it.
+  ASSERT_TRUE(WaitUntilIdle(main));
+  Front(main);
   ASSERT_TRUE(WindowButtons(bar, minimise, restore, close));
   ASSERT_NO_FATAL_FAILURE(ClickButton(minimise, 300));
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(doc) != FALSE; })) << "minimise left the document as it was";
@@ -91,6 +95,8 @@ TEST_F(KovDocumentWindows, TheButtonsOfAMaximisedDocumentRestoreMinimiseAndClose
 
   PostMessageW(doc, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(WaitUntil([&] { return IsZoomed(doc) != FALSE; }));
+  ASSERT_TRUE(WaitUntilIdle(main));
+  Front(main);
   ASSERT_TRUE(WindowButtons(bar, minimise, restore, close));
   ASSERT_NO_FATAL_FAILURE(ClickButton(close, 0));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(doc); })) << "close left the document open";

@@ -219,12 +219,15 @@ class KovMenus : public KovAccessibleSession {
     for (size_t i = 0; i < menus.size(); ++i) {
       if (!menus[i].Submenu()) continue;
       std::set<HWND> known;
-      AccessibleDefaultAction(bar, i);
+      // The menu bar takes the action only while its window is the active
+      // one, and a closed menu gives the activation back later.
+      Front(main);
+      ASSERT_EQ(AccessibleDefaultAction(bar, i), S_OK) << "menu " << StringToUtf8(menus[i].Name) << " refused to open";
       HWND popup = NewPopupMenu(pid_, known);
       ASSERT_NE(popup, nullptr) << "menu " << StringToUtf8(menus[i].Name) << " did not open";
       if (menus[i].Name == L"View") SaveScreenshot(Format(L"menus-view-%s", {String(theme.begin(), theme.end())}).c_str());
       WalkPopup(pid_, popup, menus[i].Name, known, shown);
-      AccessibleDefaultAction(bar, i);
+      EXPECT_EQ(AccessibleDefaultAction(bar, i), S_OK) << "menu " << StringToUtf8(menus[i].Name) << " refused to close";
       WaitUntil([&] { return !IsWindowVisible(popup); });
     }
     Press(VK_F10, VK_SHIFT);
@@ -336,7 +339,8 @@ TEST_F(KovMenus, RedoByItsKeysAndTheEditMenu) {
     EXPECT_LT(edit, menus.size()) << "no Edit menu";
     if (edit == menus.size()) return false;
     std::set<HWND> known;
-    AccessibleDefaultAction(bar, edit);
+    Front(main);
+    EXPECT_EQ(AccessibleDefaultAction(bar, edit), S_OK) << "the Edit menu refused to open";
     HWND popup = NewPopupMenu(pid_, known);
     EXPECT_NE(popup, nullptr) << "the Edit menu did not open";
     if (!popup) return false;
@@ -345,7 +349,7 @@ TEST_F(KovMenus, RedoByItsKeysAndTheEditMenu) {
     const TAccMenuLine* redo = LineNamed(lines, L"Redo\tShift+Ctrl+Z");
     EXPECT_NE(redo, nullptr) << "no Redo line";
     if (screenshot) SaveScreenshot(screenshot);
-    AccessibleDefaultAction(bar, edit);
+    EXPECT_EQ(AccessibleDefaultAction(bar, edit), S_OK) << "the Edit menu refused to close";
     WaitUntil([&] { return !IsWindowVisible(popup); });
     return redo && redo->Available;
   };
