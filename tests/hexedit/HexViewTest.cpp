@@ -42,6 +42,28 @@ TEST_F(HexView, AFileHeldByAnotherProgramShowsTheErrorAndOpensNoWindow) {
   EXPECT_EQ(Main->Tabs->Tabs().Count(), 0);
 }
 
+// Each window of a new document window is made once: one made, shown and
+// made again (a style chosen after it exists) costs the start its
+// window-server round trips twice.
+TEST_F(HexView, OpeningADocumentMakesEachOfItsWindowsOnce) {
+  String f = Folder.Write(L"once.bin", Bytes(1024));
+  static int destroyed;
+  destroyed = 0;
+  HHOOK hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (code == HCBT_DESTROYWND) ++destroyed;
+        return CallNextHookEx(nullptr, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  TFormHexView* view = Main->OpenFile(f);
+  UnhookWindowsHookEx(hook);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->HexEdit->HandleAllocated());
+  EXPECT_EQ(destroyed, 0);
+}
+
 TEST_F(HexView, NewDocumentsCountUntitledFromOne) {
   TFormHexView* a = Open(L"");
   TFormHexView* b = Open(L"");
