@@ -330,6 +330,9 @@ function(kov_delay_import dll)
   file(WRITE ${dir}/${dll}.def "LIBRARY ${arg_FILE}\nEXPORTS\n${exports}\n")
   execute_process(COMMAND ${KOV_DLLTOOL} --input-def ${dir}/${dll}.def --dllname ${arg_FILE}
                           --output-delaylib ${dir}/lib${dll}_delay.a
+                  # dlltool makes its temporary objects in the working folder:
+                  # here, not in the checkout a build was started from.
+                  WORKING_DIRECTORY ${dir}
                   COMMAND_ERROR_IS_FATAL ANY)
   add_library(${target} STATIC IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${dir}/lib${dll}_delay.a)
