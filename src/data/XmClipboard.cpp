@@ -29,16 +29,10 @@ int64_t Join(uint32_t high, uint32_t low) {
 // The low 32 bits of a message parameter as a signed count.
 int32_t Count32(WPARAM w) { return static_cast<int32_t>(static_cast<uint32_t>(w)); }
 
-// Holds the Windows clipboard open for a scope. Other programs keep it open
-// only briefly, so a few quick retries ride over a short overlap.
+// Holds the Windows clipboard open for a scope.
 class TClipboardOpen {
  public:
-  explicit TClipboardOpen(HWND owner) {
-    for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
-      open_ = OpenClipboard(owner) != FALSE;
-      if (!open_) Sleep(10);
-    }
-  }
+  TClipboardOpen(HWND owner, DWORD patience) : open_(OpenClipboardWithin(owner, patience)) {}
   ~TClipboardOpen() {
     if (open_) CloseClipboard();
   }
@@ -268,7 +262,7 @@ int32_t TXmClipboard::GetBufferSize() const {
 
 String TXmClipboard::GetText() {
   CheckOpen();
-  TClipboardOpen clipboard(nullptr);
+  TClipboardOpen clipboard(nullptr, ClipboardCommandPatience);
   if (!clipboard.IsOpen()) return String();
   if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
     TGlobalView view(GetClipboardData(CF_UNICODETEXT));
@@ -301,7 +295,7 @@ void TXmClipboard::SetText(const String& text) {
   CheckOpen();
   bool placed = false;
   {
-    TClipboardOpen clipboard(storeWnd_);
+    TClipboardOpen clipboard(storeWnd_, ClipboardCommandPatience);
     if (clipboard.IsOpen()) {
       settingText_ = true;
       placed = EmptyClipboard() != FALSE;
@@ -336,7 +330,7 @@ bool TXmClipboard::IsSpecialBinaryDataAvailable() {
   // open it.
   const DWORD sequence = GetClipboardSequenceNumber();
   if (sequence != 0 && sequence == specialSequence_) return specialAvailable_;
-  TClipboardOpen clipboard(nullptr);
+  TClipboardOpen clipboard(nullptr, ClipboardIdlePatience);
   if (!clipboard.IsOpen()) return false;
   const bool found = std::any_of(std::begin(SpecialBinaryDataFormats), std::end(SpecialBinaryDataFormats),
                                  [](const wchar_t* name) { return FindClipboardFormat(name) != 0; });
@@ -348,7 +342,7 @@ bool TXmClipboard::IsSpecialBinaryDataAvailable() {
 std::vector<uint8_t> TXmClipboard::GetSpecialBinaryData() {
   CheckOpen();
   std::vector<uint8_t> result;
-  TClipboardOpen clipboard(nullptr);
+  TClipboardOpen clipboard(nullptr, ClipboardCommandPatience);
   if (!clipboard.IsOpen()) return result;
   if (UINT format = FindClipboardFormat(SpecialBinaryDataFormats[0])) {
     TGlobalView view(GetClipboardData(format));
@@ -495,4 +489,12 @@ void TXmClipboard::UnmapOwnerView() {
 TXmClipboard* GetXmClipboard() {
   static std::unique_ptr<TXmClipboard> instance = std::make_unique<TXmClipboard>();
   return instance.get();
+}
+
+bool OpenClipboardWithin(HWND owner, DWORD patience) {
+  for (const DWORD start = GetTickCount();;) {
+    if (OpenClipboard(owner)) return true;
+    if (GetTickCount() - start >= patience) return false;
+    Sleep(10);
+  }
 }

@@ -136,3 +136,14 @@ TXmClipboard* GetXmClipboard();
 // The first format on the open Windows clipboard whose registered name equals
 // name, or name without white space, in any letter case; 0 when none.
 UINT FindClipboardFormat(const String& name);
+
+// How long a copy or paste waits for the Windows clipboard that another
+// program holds open: a loaded machine gives that program its turns far
+// apart, and a user's command should not fail on a hold that ends. The idle
+// look-ups wait only briefly: they run many times a second.
+constexpr DWORD ClipboardCommandPatience = 3000;
+constexpr DWORD ClipboardIdlePatience = 100;
+
+// Opens the Windows clipboard for owner, trying again while another program
+// holds it, for up to patience milliseconds; false when it stayed held.
+bool OpenClipboardWithin(HWND owner, DWORD patience);

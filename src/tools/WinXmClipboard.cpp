@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/XmClipboard.h"
 #include "rtl/RtlStrings.h"
 #include "tools/ToolsStrings.h"
 #include "tools/XmHexExporter.h"
@@ -92,11 +93,7 @@ HGLOBAL TGlobalShareMemoryStream::ReleaseMemory() {
 }
 
 TClipboardSession::TClipboardSession() {
-  // Another program may hold the clipboard for a moment.
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-    if (attempt == 20) throw EHexExporterError(LoadStr(SClipboardOpenError));
-    Sleep(10);
-  }
+  if (!OpenClipboardWithin(nullptr, ClipboardCommandPatience)) throw EHexExporterError(LoadStr(SClipboardOpenError));
   EmptyClipboard();
 }
 

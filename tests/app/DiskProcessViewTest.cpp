@@ -97,7 +97,7 @@ TEST_F(DiskView, TheThumbDragReadsAtMostFourSectorsOtherScrollsTheWholeWindow) {
 
 TEST_F(DiskView, TheMemoryOfARunningProcessWithUnreadableRegionsFolded) {
   TMemoryTarget target;
-  ASSERT_TRUE(target.Started());
+  ASSERT_TRUE(target.Started()) << target.Why();
   auto* stream = new TForeignMemoryStream(target.Pid, 1);
   edit_->SetDataStream(stream, eaRead);
   MarkRegions(edit_, stream, true);

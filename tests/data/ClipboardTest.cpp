@@ -16,6 +16,7 @@
 
 #include "data/XmClipboard.h"
 #include "foundation/XmStartupTools.h"
+#include "gui/ClipboardText.h"
 #include "gui/PumpUntil.h"
 #include "gui/RetriedStart.h"
 
@@ -536,6 +537,25 @@ TEST_F(ClipboardStoreTest, ClipboardHeldByAnotherProgramEndsTheCopyWithAnError) 
   EXPECT_EQ(other->GetSize(), 0);
   SetEvent(signals.quit);
   EXPECT_EQ(helper.Finish(), 0u);
+}
+
+// A hold that ends within the patience of a command is waited out: the text
+// goes on the clipboard and is read back.
+TEST_F(ClipboardStoreTest, ClipboardHeldByAnotherProgramForAMomentTakesTheTextAfterwards) {
+  clip->Open(4096, true);
+  clip->SetSize(10);
+  {
+    guitest::TClipboardHeldFor held(700);
+    ASSERT_TRUE(held.Held());
+    EXPECT_NO_THROW(clip->SetText(L"copied"));
+  }
+  EXPECT_EQ(clip->GetSize(), 10);
+  {
+    guitest::TClipboardHeldFor held(700);
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(clip->GetText(), L"copied");
+  }
+  clip->Close();
 }
 
 TEST_F(ClipboardStoreTest, StoreEndsWhenAnotherProgramPutsSomethingOnTheClipboard) {

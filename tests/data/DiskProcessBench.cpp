@@ -143,7 +143,8 @@ void DriveStreamBesideReadFile(kovbench::TRun& run) {
 
 void ProcessOfManyRegions(kovbench::TRun& run) {
   TMemoryTarget target(L"many 20000");
-  if (!target.Started() || !target.Regions.count("many")) return run.Fail("the target program did not start");
+  if (!target.Started() || !target.Regions.count("many"))
+    return run.Fail("the target program did not start: " + target.Why());
   std::unique_ptr<TForeignMemoryStream> stream;
   run.Measure([&] { stream = std::make_unique<TForeignMemoryStream>(target.Pid, 1); });
   char line[200];
@@ -154,7 +155,8 @@ void ProcessOfManyRegions(kovbench::TRun& run) {
 
 void SearchProcessMemory(kovbench::TRun& run) {
   TMemoryTarget target(L"many 20000");
-  if (!target.Started() || !target.Regions.count("many")) return run.Fail("the target program did not start");
+  if (!target.Started() || !target.Regions.count("many"))
+    return run.Fail("the target program did not start: " + target.Why());
   auto* stream = new TForeignMemoryStream(target.Pid, 1);
   int64_t readable = 0;
   for (const TMemoryRegion& r : stream->MemoryRegions())

@@ -15,6 +15,7 @@
 //                              in decimal (made at run time: the program
 //                              file does not hold it)
 //   ready
+// or, when a step fails, "error <step> <Windows error code>" and exit code 2.
 // Then reads commands, one a line:
 //   peek <address>   prints "byte <hh>", the byte at a read-write address
 //   exit             ends the process (so does the end of stdin)
@@ -29,19 +30,19 @@ namespace {
 
 uint8_t TargetByte(size_t i) { return static_cast<uint8_t>(i * 7 + 1); }
 
+// Says which step failed and with what error, and ends.
+[[noreturn]] void Fail(const char* name) {
+  std::printf("error %s %lu\n", name, GetLastError());
+  std::exit(2);
+}
+
 void* Region(size_t size, DWORD protection, const char* name) {
   void* p = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (!p) {
-    std::printf("error %s %lu\n", name, GetLastError());
-    std::exit(2);
-  }
+  if (!p) Fail(name);
   auto* b = static_cast<uint8_t*>(p);
   for (size_t i = 0; i < size; ++i) b[i] = TargetByte(i);
   DWORD old = 0;
-  if (protection != PAGE_READWRITE && !VirtualProtect(p, size, protection, &old)) {
-    std::printf("error %s %lu\n", name, GetLastError());
-    std::exit(2);
-  }
+  if (protection != PAGE_READWRITE && !VirtualProtect(p, size, protection, &old)) Fail(name);
   std::printf("%s %llx %llx\n", name, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)),
               static_cast<unsigned long long>(size));
   return p;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   Region(4096, PAGE_READWRITE | PAGE_GUARD, "guard");
   {
     auto* m = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!m) return 2;
+    if (!m) Fail("marker");
     const char shifted[] = "LpwNbslfs";  // each letter one above the marker's
     for (size_t i = 0; i + 1 < sizeof shifted; ++i) m[i] = static_cast<char>(shifted[i] - 1);
     std::snprintf(m + sizeof shifted - 1, 32, "%lu", GetCurrentProcessId());
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "many") == 0) {
     size_t n = std::strtoul(argv[2], nullptr, 10);
     auto* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, n * 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!base) return 2;
+    if (!base) Fail("many");
     for (size_t i = 0; i < n * 4096; ++i) base[i] = TargetByte(i);
     DWORD old = 0;
     for (size_t i = 1; i < n; i += 2) VirtualProtect(base + i * 4096, 4096, PAGE_READONLY, &old);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "gui/RetriedStart.h"
+
 class TMemoryTarget {
  public:
   struct TRegion {
@@ -27,32 +29,41 @@ class TMemoryTarget {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring exe = self;
     exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"data_memory_target.exe";
-    std::wstring cmd = L"\"" + exe + L"\" " + args;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = childIn;
     si.hStdOutput = childOut;
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi{};
-    BOOL ok = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                             &si, &pi);
+    DWORD error = 0;
+    process_ = guitest::StartRetried(L"\"" + exe + L"\" " + args, &error, nullptr, &si, CREATE_NO_WINDOW);
     CloseHandle(childIn);
     CloseHandle(childOut);
-    if (!ok) return;
-    process_ = pi.hProcess;
-    CloseHandle(pi.hThread);
+    if (!process_) {
+      why_ = "data_memory_target.exe did not start: error " + std::to_string(error) + ": " + guitest::ErrorText(error);
+      return;
+    }
     for (std::string line; ReadLine(line) && line != "ready";) {
       std::istringstream s(line);
       std::string name;
       s >> name;
       if (name == "pid") {
         s >> Pid;
+      } else if (name == "error") {
+        why_ = "the target failed: " + line;
       } else {
         TRegion r;
         s >> std::hex >> r.Address >> r.Size;
         Regions[name] = r;
       }
+    }
+    if (!Started() && why_.empty()) {
+      DWORD code = STILL_ACTIVE;
+      WaitForSingleObject(process_, 10000);
+      GetExitCodeProcess(process_, &code);
+      std::ostringstream text;
+      text << "the target stopped before it gave its addresses (exit code 0x" << std::hex << code << ")";
+      why_ = text.str();
     }
   }
   ~TMemoryTarget() {
@@ -67,6 +78,8 @@ class TMemoryTarget {
   TMemoryTarget& operator=(const TMemoryTarget&) = delete;
 
   bool Started() const { return process_ && Pid != 0 && Regions.count("guard"); }
+  // Why the target did not start; empty when it did.
+  const std::string& Why() const { return why_; }
   int64_t Address(const std::string& region) const { return static_cast<int64_t>(Regions.at(region).Address); }
   // The byte the target sees at a read-write address; -1 when it does not answer.
   int Peek(int64_t address) {
@@ -112,4 +125,5 @@ class TMemoryTarget {
   HANDLE in_ = nullptr;
   HANDLE out_ = nullptr;
   bool exited_ = false;
+  std::string why_;
 };

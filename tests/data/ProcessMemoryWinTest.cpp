@@ -32,7 +32,7 @@ std::vector<uint8_t> ReadAt(TStream& s, int64_t a, int32_t n) {
 
 TEST(ProcessMemoryOnATarget, KnownBytesAtTheirAddressesAndProtectionsInTheTable) {
   TMemoryTarget t;
-  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.Started()) << t.Why();
   TForeignMemoryStream s(t.Pid, 3);
   EXPECT_EQ(s.Bitness(), pb64);
   auto region = [&](const char* name) { return s.GetMemoryRegions(static_cast<int>(s.RegionIndexOf(t.Address(name)))); };
@@ -63,7 +63,7 @@ TEST(ProcessMemoryOnATarget, KnownBytesAtTheirAddressesAndProtectionsInTheTable)
 
 TEST(ProcessMemoryOnATarget, ASavedEditIsReadByTheTargetAndReadOnlyMemoryIsRefused) {
   TMemoryTarget t;
-  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.Started()) << t.Why();
   auto* s = new TForeignMemoryStream(t.Pid, 3);
   TEditStream doc(s, eaRead | eaWrite);
   const uint8_t b = 0x5C;
@@ -81,7 +81,7 @@ TEST(ProcessMemoryOnATarget, ASavedEditIsReadByTheTargetAndReadOnlyMemoryIsRefus
 
 TEST(ProcessMemoryOnATarget, AfterTheTargetEndsNothingReadsAndASaveFails) {
   auto t = std::make_unique<TMemoryTarget>();
-  ASSERT_TRUE(t->Started());
+  ASSERT_TRUE(t->Started()) << t->Why();
   const int64_t rw = t->Address("rw");
   auto* s = new TForeignMemoryStream(t->Pid, 3);
   int exits = 0;

@@ -340,7 +340,7 @@ TEST_F(KovDisks, OpenDiskListsWhatWineGivesAndOpensAPhysicalDiskReadOnly) {
 
 TEST_F(KovDisks, TheMemoryOfAProcessIsEditedSavedAndReadBackAndAfterItsEndASaveFails) {
   TMemoryTarget target;
-  ASSERT_TRUE(target.Started());
+  ASSERT_TRUE(target.Started()) << target.Why();
   ASSERT_TRUE(target.Regions.count("marker"));
   const int64_t marker = target.Address("marker");
   HWND main = nullptr;
@@ -385,7 +385,7 @@ TEST_F(KovDisks, TheMemoryOfAProcessIsEditedSavedAndReadBackAndAfterItsEndASaveF
 // kept its own bytes (the edit went into the file only).
 TEST_F(KovDisks, TheMemoryOfAProcessSavedAsAFileIsThatFileFromThenOn) {
   TMemoryTarget target;
-  ASSERT_TRUE(target.Started());
+  ASSERT_TRUE(target.Started()) << target.Why();
   const int64_t marker = target.Address("marker");
   TMemoryFolder memory(File(L"memory"), File(L"shell-done"));
   if (!memory.Made()) GTEST_SKIP() << "needs Wine and /dev/shm: a folder in memory to take the file";

@@ -176,7 +176,7 @@ TEST_F(KovSearch, ReplaceAllIsOneUndoStepAndTheSavedFileHoldsEveryReplacement) {
 
 TEST_F(KovSearch, AReplacementOfAnotherSizeIsRefusedInAProcesssMemory) {
   TMemoryTarget target;
-  ASSERT_TRUE(target.Started());
+  ASSERT_TRUE(target.Started()) << target.Why();
   const int64_t marker = target.Address("marker");
   Start();
   HWND main = Main();

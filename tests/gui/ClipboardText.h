@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace guitest {
 
@@ -36,5 +37,35 @@ inline std::wstring ReadClipboardText() {
   CloseClipboard();
   return text;
 }
+
+// The clipboard held open by another program for a moment: a thread of its
+// own opens it for a window (the system tells openers apart by their window)
+// and closes it `ms` later. Made once the clipboard is held.
+class TClipboardHeldFor {
+ public:
+  explicit TClipboardHeldFor(DWORD ms) {
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, ms, opened] {
+      HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      held_ = owner && OpenClipboard(owner) != FALSE;
+      SetEvent(opened);
+      if (held_) {
+        Sleep(ms);
+        CloseClipboard();
+      }
+      if (owner) DestroyWindow(owner);
+    });
+    WaitForSingleObject(opened, INFINITE);
+    CloseHandle(opened);
+  }
+  ~TClipboardHeldFor() { thread_.join(); }
+  TClipboardHeldFor(const TClipboardHeldFor&) = delete;
+  TClipboardHeldFor& operator=(const TClipboardHeldFor&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::thread thread_;
+  bool held_ = false;
+};
 
 }  // namespace guitest

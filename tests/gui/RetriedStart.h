@@ -22,16 +22,21 @@ inline std::string ErrorText(DWORD error) {
 
 // The started process (its thread handle closed), or null with the last
 // error in `error` when every try failed. `folder`: its working folder
-// (null: this one's). Each refused try is told on stderr with its error.
-inline HANDLE StartRetried(std::wstring commandLine, DWORD* error = nullptr, const wchar_t* folder = nullptr) {
+// (null: this one's); `startup`: its start-up information (null: none; with
+// STARTF_USESTDHANDLES the handles it names are inherited); `flags`: its
+// creation flags. Each refused try is told on stderr with its error.
+inline HANDLE StartRetried(std::wstring commandLine, DWORD* error = nullptr, const wchar_t* folder = nullptr,
+                           const STARTUPINFOW* startup = nullptr, DWORD flags = 0) {
+  const bool inherit = startup && (startup->dwFlags & STARTF_USESTDHANDLES);
   constexpr int kTries = 5;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     // Growing waits: a loaded machine may need a few seconds.
     if (attempt) Sleep(300 * attempt);
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    if (startup) si = *startup;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &si, &pi)) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, inherit, flags, nullptr, folder, &si, &pi)) {
       CloseHandle(pi.hThread);
       return pi.hProcess;
     }

@@ -388,11 +388,20 @@ TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {
   Expect(Drive([&](TDriver& d) {
     const POINT from = d.OnMainPoint(rightEdge);
     d.MoveTo(from);
+    // The press goes where the system finds the frame's edge: nothing else
+    // in front of it there (a hint, the form) and the frame's own answer.
+    d.WaitFor([&] {
+      return GetAncestor(WindowFromPoint(from), GA_ROOT) == frame &&
+             SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(from.x, from.y)) == kTBHitRight;
+    }, "the frame's right edge under the pointer");
     d.LeftDown();
+    d.WaitFor([&] { return GetCapture() == frame; }, "sizing started");
     // Within the dead zone: nothing changes.
     d.MoveTo({from.x + 5, from.y});
     d.Check(d.OnMain([&] { return static_cast<intptr_t>(pal->Width()); }) == widthBefore, "dead zone");
     d.Glide(from, {from.x + 200, from.y}, 4);
+    // Released once the frame has followed the pointer.
+    d.WaitFor([&] { return pal->Width() > widthBefore; }, "the frame wider");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr; }, "sizing ended");
   }));

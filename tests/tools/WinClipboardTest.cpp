@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "ToolsTestSupport.h"
+#include "gui/ClipboardText.h"
 #include "tools/WinXmClipboard.h"
 #include "tools/XmAnsiCodec.h"
 #include "tools/XmHexExporter.h"
@@ -45,6 +46,17 @@ void SetClipboardText(const String& s) {
 }
 
 std::string Utf16ToBytes(const String& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+
+// A clipboard viewer or a loaded machine may keep the clipboard busy for a
+// moment longer than a few quick retries cover: the text still arrives.
+TEST(Clipboard, ATextWaitsForTheClipboardAnotherProgramHoldsForAMoment) {
+  {
+    guitest::TClipboardHeldFor held(700);
+    ASSERT_TRUE(held.Held());
+    PutClipboardText(L"1A");
+  }
+  EXPECT_EQ(ClipboardText(), L"1A");
+}
 
 TEST(Clipboard, SourceCodeAsUnicodeTextEndingWithOneNul) {
   TTestView view(std::string("\x01\x02\x03", 3));
