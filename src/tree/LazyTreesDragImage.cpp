@@ -240,12 +240,13 @@ void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visi
     OffsetRgn(clip, -position_.x, -position_.y);
   }
   if (IntersectRect(&part, &r, &image)) {
-    // Rows are painted whole: the clip keeps the last one off the frame below.
-    const TOwnedRegion partClip =
-        RectRegion(part.left - image.left, part.top - image.top, part.right - image.left, part.bottom - image.top);
-    if (clip) CombineRgn(partClip, partClip, clip, RGN_AND);
-    const TClipRegion clipped(back, partClip);
-    tree->PaintUnderDragImage(canvas, part, {part.left - image.left, part.top - image.top});
+    // The picture's corner at the bitmap's; rows are painted whole: the clip
+    // keeps the last one off the frame below.
+    const TClipRegion clipped(back);
+    SetCanvasWindowOrigin(canvas, image.left, image.top);
+    ClipCanvasToRect(canvas, part, clip);
+    tree->PaintUnderDragImage(canvas, part, {part.left, part.top});
+    SetWindowOrgEx(back, 0, 0, nullptr);
   }
   if (captureNCArea) {
     // The frame and the header, from the window's own printing, outside the client area.
