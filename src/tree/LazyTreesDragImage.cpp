@@ -240,13 +240,12 @@ void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visi
     OffsetRgn(clip, -position_.x, -position_.y);
   }
   if (IntersectRect(&part, &r, &image)) {
-    // The picture's corner at the bitmap's; rows are painted whole: the clip
-    // keeps the last one off the frame below.
+    // Rows are painted whole: the clip keeps the last one off the frame below.
+    const RECT inPicture{part.left - image.left, part.top - image.top, part.right - image.left,
+                         part.bottom - image.top};
     const TClipRegion clipped(back);
-    SetCanvasWindowOrigin(canvas, image.left, image.top);
-    ClipCanvasToRect(canvas, part, clip);
-    tree->PaintUnderDragImage(canvas, part, {part.left, part.top});
-    SetWindowOrgEx(back, 0, 0, nullptr);
+    ClipCanvasToRect(canvas, inPicture, clip);
+    tree->PaintUnderDragImage(canvas, part, {inPicture.left, inPicture.top});
   }
   if (captureNCArea) {
     // The frame and the header, from the window's own printing, outside the client area.
