@@ -166,7 +166,9 @@ class TClipRegion {
  public:
   explicit TClipRegion(HDC DC) : dc_(DC), saved_(EmptyRegion()) { had_ = GetClipRgn(DC, saved_) == 1; }
   TClipRegion(HDC DC, HRGN Select) : TClipRegion(DC) { SelectClipRgn(DC, Select); }
-  ~TClipRegion() { SelectClipRgn(dc_, had_ ? saved_.Handle() : nullptr); }
+  ~TClipRegion() { SelectClipRgn(dc_, Previous()); }
+  // The clip region the scope began with (device units), null for none.
+  HRGN Previous() const { return had_ ? saved_.Handle() : nullptr; }
   TClipRegion(const TClipRegion&) = delete;
   TClipRegion& operator=(const TClipRegion&) = delete;
 

@@ -85,6 +85,7 @@ TDibPixels DibOf(HDC dc) {
     uint32_t savedFirst = *first, savedLast = *lastRow;
     POINT origin{0, 0};
     DPtoLP(dc, &origin, 1);
+    const TClipRegion unclipped(dc, nullptr);  // the probe must reach the pixel, wherever the DC clips
     GdiFlush();
     SetPixelV(dc, origin.x, origin.y, RGB(1, 2, 3));
     GdiFlush();

@@ -241,11 +241,11 @@ void TLTDragImage::RecaptureBackground(TLTDragImageHost* tree, RECT r, HRGN visi
   }
   if (IntersectRect(&part, &r, &image)) {
     // Rows are painted whole: the clip keeps the last one off the frame below.
-    const TOwnedRegion partClip =
-        RectRegion(part.left - image.left, part.top - image.top, part.right - image.left, part.bottom - image.top);
-    if (clip) CombineRgn(partClip, partClip, clip, RGN_AND);
-    const TClipRegion clipped(back, partClip);
-    tree->PaintUnderDragImage(canvas, part, {part.left - image.left, part.top - image.top});
+    const RECT inPicture{part.left - image.left, part.top - image.top, part.right - image.left,
+                         part.bottom - image.top};
+    const TClipRegion clipped(back);
+    ClipCanvasToRect(canvas, inPicture, clip);
+    tree->PaintUnderDragImage(canvas, part, {inPicture.left, inPicture.top});
   }
   if (captureNCArea) {
     // The frame and the header, from the window's own printing, outside the client area.

@@ -7,6 +7,19 @@
 #include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
 
+namespace {
+// Blends over the part of `r` (logical units) inside `limit` and the DC's
+// clip box: the bitmap's pixels are addressed in device units, wherever the
+// DC's origins put them and whatever the clip would let through.
+void BlendInto(HDC dc, RECT r, const RECT& limit, int alpha, TColor color) {
+  RECT box;
+  if (!IntersectRect(&r, &r, &limit) || GetClipBox(dc, &box) == ERROR || !IntersectRect(&r, &r, &box)) return;
+  LPtoDP(dc, reinterpret_cast<POINT*>(&r), 2);
+  AlphaBlendRect(nullptr, dc, r, {}, abkConstantAlphaAndColor, std::clamp(alpha, 0, 255),
+                 static_cast<int>(ColorToRGB(color)));
+}
+}  // namespace
+
 void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowOrgX, int maxWidth, TColor border) {
   if (!(BlendingAvailable && core_->PaintOptions().Contains(toUseBlendedSelection))) {
     const bool focusedLook = Focused() || core_->PaintOptions().Contains(toPopupMode);
@@ -23,12 +36,7 @@ void TBaseLazyTree::PaintSelectionRect(HDC dc, RECT r, TColor color, int windowO
     SelectObject(dc, oldPen);
     return;
   }
-  // The row bitmap's pixels: the rectangle moved by the window origin.
-  OffsetRect(&r, -windowOrgX, 0);
-  r.left = std::max<LONG>(r.left, 0);
-  r.right = std::min<LONG>(r.right, maxWidth);
-  AlphaBlendRect(nullptr, dc, r, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
-                 static_cast<int>(ColorToRGB(color)));
+  BlendInto(dc, r, {windowOrgX, r.top, windowOrgX + maxWidth, r.bottom}, SelectionBlendFactor, color);
 }
 
 bool TBaseLazyTree::SelectionBandBlended() {
@@ -42,12 +50,7 @@ void TBaseLazyTree::DrawSelectionBand(HDC dc, int windowOrgX, int width, int hei
   const RECT r{static_cast<LONG>(band.Left + offsetX_), static_cast<LONG>(band.Top + offsetY_ - paintRowTop_),
                static_cast<LONG>(band.Right + offsetX_), static_cast<LONG>(band.Bottom + offsetY_ - paintRowTop_)};
   if (IsRectEmpty(&r)) return;
-  const RECT target{windowOrgX, 0, windowOrgX + width, height};
-  RECT part;
-  if (IntersectRect(&part, &r, &target)) {
-    OffsetRect(&part, -windowOrgX, 0);
-    AlphaBlendRect(nullptr, dc, part, {}, abkConstantAlphaAndColor, std::clamp(SelectionBlendFactor, 0, 255),
-                   static_cast<int>(ColorToRGB(Colors.SelectionRectangleBlendColor)));
-  }
+  BlendInto(dc, r, {windowOrgX, 0, windowOrgX + width, height}, SelectionBlendFactor,
+            Colors.SelectionRectangleBlendColor);
   FrameRect(dc, &r, SolidBrush(ColorToRGB(Colors.SelectionRectangleBorderColor)));
 }

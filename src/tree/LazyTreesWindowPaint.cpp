@@ -1,6 +1,6 @@
-// Painting of the tree window: rows through a one-row bitmap into any
-// canvas, tree lines, buttons, images, selection and focus, the rubber
-// band, and the header's column buttons.
+// Painting of the tree window: rows through a one-row bitmap (or straight,
+// unbuffered) into any canvas, tree lines, buttons, images, selection and
+// focus, the rubber band, and the header's column buttons.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -63,6 +63,47 @@ void DottedHorizontal(HDC dc, int left, int right, int y, int64_t phaseY, COLORR
   for (int x = left; x < right; ++x)
     if (((x + phaseY) & 1) == 0) SetPixelV(dc, x, y, color);
 }
+
+// A target painted straight into, unbuffered: its state saved while rows
+// are placed in it, the row's logical (window left, 0) put at the device
+// point the row bitmap would have been copied to, clipped to the row and to
+// the clip the target came with.
+class TDirectTarget {
+ public:
+  TDirectTarget(TCanvas* canvas, POINT targetPos) : canvas_(canvas), dc_(canvas->Handle()), origin_(targetPos) {
+    LPtoDP(dc_, &origin_, 1);
+    if (GetClipRgn(dc_, clip_) != 1) clip_.Reset();
+    font_.Assign(*canvas->Font());
+  }
+  ~TDirectTarget() { Restore(); }
+  TDirectTarget(const TDirectTarget&) = delete;
+  TDirectTarget& operator=(const TDirectTarget&) = delete;
+  // `top`: the row's distance from the target point.
+  void Place(int windowLeft, int64_t top, int width, int height) {
+    if (!saved_) {
+      canvas_->Refresh();  // the DC's own objects saved, not the canvas's, which change meanwhile
+      saved_ = SaveDC(dc_);
+    }
+    SetCanvasWindowOrigin(canvas_, windowLeft - origin_.x, static_cast<int>(-(origin_.y + top)));
+    ClipCanvasToRect(canvas_, {windowLeft, 0, windowLeft + width, height}, clip_);
+  }
+  // The target's origins, clip and font as they came.
+  void Restore() {
+    if (!saved_) return;
+    canvas_->Refresh();
+    RestoreDC(dc_, saved_);
+    saved_ = 0;
+    canvas_->Font()->Assign(font_);
+  }
+
+ private:
+  TCanvas* canvas_;
+  HDC dc_;
+  POINT origin_;  // the target point in device units
+  TOwnedRegion clip_ = EmptyRegion();
+  TFont font_;
+  int saved_ = 0;
+};
 
 TAlignment MirroredAlignment(TAlignment a) {
   return a == taLeftJustify ? taRightJustify : a == taRightJustify ? taLeftJustify : a;
@@ -294,9 +335,9 @@ void TBaseLazyTree::PaintCell(const TRowPaint& r, TLTPaintInfo& info) {
     const TLazyTreeColumn& c = Header().Columns()[column];
     if (r.Options.Contains(poColumnColor) && !c.Options().Contains(coParentColor) && !(cellSelection && r.FullRow))
       FillSolid(dc, info.CellRect, c.Color());
-    POINT org;
-    GetWindowOrgEx(dc, &org);
-    cellClip.emplace(dc, RectRegion(info.CellRect.left - org.x, 0, info.CellRect.right - org.x, r.Height));
+    // Inside the row's own clip when the row has one (painted unbuffered).
+    cellClip.emplace(dc);
+    ClipCanvasToRect(r.Canvas, {info.CellRect.left, 0, info.CellRect.right, r.Height}, cellClip->Previous());
   }
   info.ContentRect = info.CellRect;
   PaintCellGridLines(r, info);
@@ -452,6 +493,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   const int targetBottom = targetPos.y + window.bottom - window.top;
   TRowBuffer buffer(targetDc);
   TCanvas rowCanvas;
+  std::optional<TDirectTarget> direct;
+  if (options.Contains(poUnbuffered)) direct.emplace(target, targetPos);
   int64_t nodeTop = 0;
   // Tree coordinates of the window's top.
   PLazyNode node = tree.GetNodeAt(0, window.top - offsetY_, false, nodeTop);
@@ -462,25 +505,35 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       tree.MeasureItemHeight(&rowCanvas, node);
     const int height = static_cast<int>(node->NodeHeight);
     if (height > 0) {
-      HDC dc = buffer.Ensure(width, height);
-      rowCanvas.SetHandle(dc);
-      rowCanvas.Font()->Assign(*TControl::Font());
-      SetWindowOrgEx(dc, window.left, 0, nullptr);
+      TCanvas* canvas = target;
+      if (direct) {
+        direct->Place(window.left, y - targetPos.y, width,
+                      static_cast<int>(std::min<int64_t>(height, targetBottom - y)));
+      } else {
+        canvas = &rowCanvas;
+        rowCanvas.SetHandle(buffer.Ensure(width, height));
+        SetWindowOrgEx(rowCanvas.Handle(), window.left, 0, nullptr);
+      }
+      HDC dc = canvas->Handle();
+      canvas->Font()->Assign(*TControl::Font());
       // Line brush and background: dots continue from row to row, the
       // picture knows the row's place.
       paintRowTop_ = y - targetPos.y + window.top;
-      SetBrushOrgEx(dc, window.left & 1, static_cast<int>((paintRowTop_ - offsetY_) & 1), nullptr);
-      const bool painted = PaintRow(&rowCanvas, node, width, window.left, options);
+      SetBrushOriginDevice(canvas, window.left + (window.left & 1), static_cast<int>((paintRowTop_ - offsetY_) & 1));
+      const bool painted = PaintRow(canvas, node, width, window.left, options);
       // Blended rubber band.
       if (painted && SelectionBandBlended()) DrawSelectionBand(dc, window.left, width, height);
-      rowCanvas.Refresh();
-      SetWindowOrgEx(dc, 0, 0, nullptr);
-      if (painted) BitBlt(targetDc, targetPos.x, static_cast<int>(y), width, height, dc, 0, 0, SRCCOPY);
-      rowCanvas.SetHandle(nullptr);
+      if (!direct) {
+        rowCanvas.Refresh();
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        if (painted) BitBlt(targetDc, targetPos.x, static_cast<int>(y), width, height, dc, 0, 0, SRCCOPY);
+        rowCanvas.SetHandle(nullptr);
+      }
     }
     y += height;
     node = tree.GetNextVisible(node);
   }
+  if (direct) direct->Restore();
   // Below the last row: the tree's colour, the columns' own colours.
   const RECT below{targetPos.x, static_cast<LONG>(std::max<int64_t>(y, targetPos.y)), targetPos.x + width, targetBottom};
   if (y < targetBottom && !DoPaintBackground(target, below)) {  // paint events
@@ -491,12 +544,18 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
       // the client's left edge shows the picture where the client has it.
       const int h = rest.bottom - rest.top;
       RECT picture{window.left, 0, window.left + width, h};
-      TRowBuffer below(targetDc);
-      HDC dc = below.Ensure(width, h);
-      SetWindowOrgEx(dc, window.left, 0, nullptr);
-      PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
-      SetWindowOrgEx(dc, 0, 0, nullptr);
-      BitBlt(targetDc, rest.left, rest.top, width, h, dc, 0, 0, SRCCOPY);
+      if (direct) {
+        direct->Place(window.left, rest.top - targetPos.y, width, h);
+        PaintBackgroundPicture(targetDc, picture, rest.top - targetPos.y + window.top);
+        direct->Restore();
+      } else {
+        TRowBuffer below(targetDc);
+        HDC dc = below.Ensure(width, h);
+        SetWindowOrgEx(dc, window.left, 0, nullptr);
+        PaintBackgroundPicture(dc, picture, rest.top - targetPos.y + window.top);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        BitBlt(targetDc, rest.left, rest.top, width, h, dc, 0, 0, SRCCOPY);
+      }
     } else {
       FillSolid(targetDc, rest, Colors.BackGroundColor());
     }
@@ -808,6 +867,8 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
   }
   TLazyTreeColumns& columns = header.Columns();
   const int shift = HeaderColumnsShift(handle_, headerRect_);
+  TCanvas canvas;  // the buffer's, for its clip
+  canvas.SetHandle(dc);
   // Scrolling columns first, the fixed ones over them.
   for (int pass = 0; pass < 2; ++pass)
     for (TColumnIndex c : columns.GetVisibleColumns()) {
@@ -820,6 +881,10 @@ void TBaseLazyTree::PaintHeader(HDC target, int x, int y) {
       const bool hot = c == columns.HoverIndex && header.Options().Contains(hoHotTrack) &&
                        columns[c].Options().Contains(coEnabled);
       const bool pressed = c == columns.DownIndex && !header.States.Contains(hsDragging);
+      // A button draws inside its own bounds, whatever it is asked to draw.
+      const TClipRegion clipped(dc);
+      ClipCanvasToRect(&canvas, {static_cast<LONG>(std::max<int64_t>(l, 0)), 0,
+                                 static_cast<LONG>(std::min<int64_t>(r, width)), height});
       DrawHeaderCell(dc, c, {static_cast<LONG>(l), 0, static_cast<LONG>(r), height}, hot, pressed);
     }
   BitBlt(target, x, y, width, height, dc, 0, 0, SRCCOPY);

@@ -2,6 +2,7 @@
 // the expected text drawn with DrawTextW in the same font.
 #include <gtest/gtest.h>
 
+#include "gui/GdiGuards.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesStringPaint.h"
 
@@ -190,6 +191,15 @@ TEST(UtilsWin, AlphaBlendRectOnDibSections) {
   EXPECT_EQ(pixel(5, 3), expected);
   EXPECT_EQ(pixel(3, 3), 0u);
   EXPECT_EQ(pixel(5, 1), 0u);
+  // A clipped target is blended where asked, the clip notwithstanding.
+  {
+    const TClipRegion clipped(target.Canvas()->Handle(), RectRegion(6, 0, 8, 1));
+    AlphaBlendRect(nullptr, target.Canvas()->Handle(), {0, 0, 1, 1}, {}, abkConstantAlphaAndColor, 255, 0x0000FF);
+  }
+  uint32_t red = 0;
+  BlendLineConstantColor(&red, 1, 0x0000FF, 255);
+  EXPECT_EQ(pixel(0, 0), red & 0xFFFFFF);
+  EXPECT_EQ(pixel(0, 3), 0u);
   // A rectangle beyond the bitmaps writes nothing outside them.
   AlphaBlendRect(source.Canvas()->Handle(), target.Canvas()->Handle(), {-5, -5, 50, 50}, {6, 3}, abkConstantAlpha,
                  255, 0);
@@ -205,6 +215,61 @@ TEST(UtilsWin, AlphaBlendRectOnDibSections) {
     EXPECT_EQ(e.Message.rfind(L"Alpha blending DC error: no bitmap available.", 0), 0u);
   }
   DeleteDC(empty);
+}
+
+// The canvas set-up routines take their points and rectangles in the DC's
+// logical units and leave device units behind: a brush origin, a window
+// origin that cancels the viewport's, a clip region (cut to a given one).
+TEST(UtilsWin, CanvasOriginsAndClipInDeviceUnits) {
+  struct Case {
+    POINT viewport, window;
+    int scale;  // device pixels per logical unit
+    bool region;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, 1, false}, {{7, 3}, {0, 0}, 1, false}, {{7, 3}, {-20, 11}, 1, true},
+      {{0, 0}, {5, -4}, 1, true}, {{-6, 9}, {2, 1}, 2, false},
+  };
+  TBitmap bmp(64, 64);
+  TCanvas* canvas = bmp.Canvas();
+  HDC dc = canvas->Handle();
+  const TOwnedRegion given = RectRegion(10, 0, 30, 40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewport.x) + "," + std::to_string(c.viewport.y) + " window " +
+                 std::to_string(c.window.x) + "," + std::to_string(c.window.y) + " x" + std::to_string(c.scale));
+    const TSavedDC saved(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, c.scale, c.scale, nullptr);
+    SetViewportOrgEx(dc, c.viewport.x, c.viewport.y, nullptr);
+    SetWindowOrgEx(dc, c.window.x, c.window.y, nullptr);
+    auto device = [&](int x, int y) {
+      return POINT{(x - c.window.x) * c.scale + c.viewport.x, (y - c.window.y) * c.scale + c.viewport.y};
+    };
+    POINT p;
+    SetBrushOriginDevice(canvas, 3, 5);
+    GetBrushOrgEx(dc, &p);
+    EXPECT_EQ(p.x, device(3, 5).x);
+    EXPECT_EQ(p.y, device(3, 5).y);
+
+    const RECT r{2, 4, 12, 9};
+    const POINT topLeft = device(r.left, r.top), bottomRight = device(r.right, r.bottom);
+    ClipCanvasToRect(canvas, r, c.region ? given.Handle() : nullptr);
+    const TOwnedRegion clip = EmptyRegion(), expected = RectRegion(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    if (c.region) CombineRgn(expected, expected, given, RGN_AND);
+    ASSERT_EQ(GetClipRgn(dc, clip), 1);
+    EXPECT_TRUE(EqualRgn(clip, expected));
+    EXPECT_TRUE(EqualRgn(given, RectRegion(10, 0, 30, 40)));  // the caller's region stays as it was
+
+    // The window origin: the point in device units, whatever origin the window had.
+    SetCanvasWindowOrigin(canvas, 3, -5);
+    GetWindowOrgEx(dc, &p);
+    EXPECT_EQ(p.x, 3 * c.scale + c.viewport.x);
+    EXPECT_EQ(p.y, -5 * c.scale + c.viewport.y);
+    GetViewportOrgEx(dc, &p);
+    EXPECT_EQ(p.x, c.viewport.x);
+    EXPECT_EQ(p.y, c.viewport.y);
+  }
 }
 
 TEST(UtilsWin, TextFittingOnADeviceContext) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "gui/GdiGuards.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/StdCtrls.h"
 #include "rtl/WinClasses.h"
@@ -695,3 +696,117 @@ TEST(DrawTreeMargins, ContentMarginsComeFromTheEventByTheirKind) {
 }
 
 }  // namespace
+
+// Painted unbuffered, straight into the target, the tree gives the pixels
+// of its row bitmap, and leaves the target's clip and origins as they were:
+// dotted tree lines on odd and even places, selections plain and blended,
+// column colours and grid lines, a picture behind the rows, an empty tree's
+// message; partial windows, target points, a target with its own origins
+// and clip.
+TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsItWas) {
+  tree_->Background.SetSize(13, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 13; ++x) SetPixelV(tree_->Background.Canvas()->Handle(), x, y, RGB(x * 19, y * 36, 90));
+  const TLTPaintOptions lines{toShowTreeLines, toShowRoot, toShowButtons};
+  struct Case {
+    const char* name;
+    uint32_t rows;  // each with two children, all expanded; 0: the empty tree's message
+    bool columns;
+    TLTPaintOptions paint;
+    TLTSelectionOptions selection;
+    RECT window;
+    POINT target, viewport;
+    bool clip;  // the target clipped to a band before the call
+  };
+  const int row = Row();
+  RECT client;
+  GetClientRect(W(), &client);
+  const Case cases[] = {
+      {"lines, whole window", 4, false, lines, {}, client, {0, 0}, {0, 0}, false},
+      {"lines, odd window", 4, false, lines, {}, {37, 5, 211, 5 * row + 4}, {37, 5}, {0, 0}, false},
+      {"lines, odd window moved", 4, false, lines, {}, {37, 5, 211, 5 * row + 4}, {4, 9}, {0, 0}, false},
+      {"selection, viewport", 4, false, lines, {toFullRowSelect}, {3, 1, 300, 200}, {10, 20}, {7, 3}, false},
+      {"blended selection, viewport", 4, false, lines + toUseBlendedSelection, {}, {1, 2, 300, 200}, {10, 21},
+       {5, 4}, false},
+      {"columns, grid lines", 3, true, lines + toShowHorzGridLines + toShowVertGridLines + toFullVertGridLines, {},
+       {41, 3, 333, 300}, {2, 7}, {3, 1}, false},
+      {"picture below the rows, clipped", 2, false, lines + toShowBackground, {}, {5, 3, 400, 300}, {1, 1}, {2, 2},
+       true},
+      {"empty tree", 0, false, {}, {}, {9, 7, 400, 300}, {3, 5}, {1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->Header().Columns().Clear();
+    if (c.columns) {
+      AddColumns({90, 120, 100});
+      tree_->Header().Columns()[1].SetColor(clYellow);
+      tree_->Header().Columns()[1].SetOptions(tree_->Header().Columns()[1].Options() - coParentColor);
+      tree_->Header().SetOptions(tree_->Header().Options() + hoVisible);
+    }
+    tree_->TreeOptions().SetPaintOptions(c.paint);
+    tree_->TreeOptions().SetSelectionOptions(c.selection);
+    tree_->SetRootNodeCount(0);
+    tree_->SetRootNodeCount(c.rows);
+    tree_->SetEmptyListMessage(c.rows ? L"" : L"Nothing is listed here yet: the list fills as the search finds it.");
+    for (PLazyNode n = Core().GetFirst(); n; n = Core().GetNextSibling(n)) {
+      Core().SetChildCount(n, 2);
+      if (!Core().GetExpanded(n)) Core().ToggleNode(n);
+    }
+    if (c.rows) tree_->SetSelected(Core().GetNextSibling(Core().GetFirst()), true);
+    Settle();
+    // The canvas every cell's paint events got.
+    HDC cellCanvas = nullptr;
+    tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode, TColumnIndex, TLTCellPaintMode,
+                                   const RECT&, RECT&) { cellCanvas = canvas->Handle(); };
+    const RECT band{0, 30, 500, 140};
+    auto paint = [&](TLTInternalPaintOptions options) {
+      auto bmp = std::make_unique<TBitmap>(client.right + 20, client.bottom + 20, pf32bit);
+      bmp->Canvas()->Brush()->SetColor(clFuchsia);
+      bmp->Canvas()->FillRect({0, 0, client.right + 20, client.bottom + 20});
+      HDC dc = bmp->Canvas()->Handle();
+      SetViewportOrgEx(dc, c.viewport.x, c.viewport.y, nullptr);
+      SetBrushOrgEx(dc, 3, 5, nullptr);
+      if (c.clip) SelectClipRgn(dc, RectRegion(band));
+      tree_->PaintTree(bmp->Canvas(), c.window, c.target, options);
+      return bmp;
+    };
+    TLTInternalPaintOptions options{poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark,
+                                    poGridLines};
+    auto buffered = paint(options);
+    ASSERT_TRUE(c.rows == 0 || cellCanvas != nullptr);
+    EXPECT_NE(cellCanvas, buffered->Canvas()->Handle());
+    auto unbuffered = paint(options + poUnbuffered);
+    HDC dc = unbuffered->Canvas()->Handle();
+    if (c.rows) {
+      EXPECT_EQ(cellCanvas, dc);
+    }
+    tree_->OnBeforeCellPaint = nullptr;
+    // The target as it was.
+    POINT p;
+    GetViewportOrgEx(dc, &p);
+    EXPECT_EQ(p.x, c.viewport.x);
+    EXPECT_EQ(p.y, c.viewport.y);
+    GetWindowOrgEx(dc, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    GetBrushOrgEx(dc, &p);
+    EXPECT_EQ(p.x, 3);
+    EXPECT_EQ(p.y, 5);
+    const TOwnedRegion clip(EmptyRegion());
+    ASSERT_EQ(GetClipRgn(dc, clip), c.clip ? 1 : 0);
+    if (c.clip) {
+      EXPECT_TRUE(EqualRgn(clip, RectRegion(band)));
+    }
+    // The same pixels wherever the target receives the window.
+    const int left = c.target.x + c.viewport.x, top = c.target.y + c.viewport.y;
+    int differing = 0, other = 0;
+    for (int y = top; y < top + c.window.bottom - c.window.top; ++y)
+      for (int x = left; x < left + c.window.right - c.window.left; ++x) {
+        const COLORREF b = PixelOf(buffered.get(), x, y);
+        differing += PixelOf(unbuffered.get(), x, y) != b;
+        other += b != RGB(255, 0, 255);
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(other, 0);
+  }
+}
