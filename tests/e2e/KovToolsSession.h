@@ -112,6 +112,12 @@ class KovToolsSession : public KovSession {
     HWND open = WaitForBox();
     ASSERT_NE(open, nullptr);
     ChooseFileName(open, file);
+    // A dialog that stays says what its file name box held.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(open); })) << [&] {
+      wchar_t held[MAX_PATH] = {};
+      SendMessageW(guitest::FileNameBox(open), WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(held));
+      return "the file dialog stayed, its name box holding \"" + StringToUtf8(held) + "\"";
+    }();
     const String name = file.substr(file.find_last_of(L'\\') + 1);
     ASSERT_TRUE(WaitUntil([&] { return TitleOf(main).find(name) != String::npos; })) << StringToUtf8(TitleOf(main));
   }
