@@ -42,8 +42,9 @@ inline HANDLE EndsWithThisProcess() {
 // end; false when one stayed. A Kov left running by an earlier test (a
 // failure before its close, a second copy the test lost track of) would
 // take the next test's command line through the single-instance hand-over,
-// and the new copy would end at once, test after test.
-inline bool EndLeftoverPrograms() {
+// and the new copy would end at once, test after test. `when` says, in the
+// log, when each was found still running.
+inline bool EndLeftoverPrograms(const char* when) {
   struct {
     JOBOBJECT_BASIC_PROCESS_ID_LIST list;
     ULONG_PTR more[255];
@@ -58,7 +59,7 @@ inline bool EndLeftoverPrograms() {
     wchar_t image[MAX_PATH] = {};
     DWORD length = MAX_PATH;
     QueryFullProcessImageNameW(p, 0, image, &length);
-    std::fprintf(stderr, "ending %s, still running at a test's end\n", StringToUtf8(image).c_str());
+    std::fprintf(stderr, "ending %s, still running %s\n", StringToUtf8(image).c_str(), when);
     TerminateProcess(p, 1);
     // Ending is asynchronous: until it is done, its windows still answer.
     ended = WaitForSingleObject(p, 30000) == WAIT_OBJECT_0 && ended;
@@ -72,7 +73,7 @@ inline bool EndLeftoverPrograms() {
 class PortableCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(EndLeftoverPrograms()) << "a program an earlier test started does not end";
+    ASSERT_TRUE(EndLeftoverPrograms("before a test")) << "a program an earlier test started does not end";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     // This process's count of copies makes the name unique among its tests;
@@ -94,7 +95,7 @@ class PortableCopy : public ::testing::Test {
   void TearDown() override {
     if (process_) CloseHandle(process_);
     process_ = nullptr;
-    EXPECT_TRUE(EndLeftoverPrograms()) << "a program the test started does not end";
+    EXPECT_TRUE(EndLeftoverPrograms("at a test's end")) << "a program the test started does not end";
     DeleteFileW(IniFile().c_str());
     DeleteFileW(Program().c_str());
     RemoveDirectoryW(SettingsFolder().c_str());

@@ -695,8 +695,6 @@ TEST(DrawTreeMargins, ContentMarginsComeFromTheEventByTheirKind) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), ccmtBottomRightOnly), asked.end());
 }
 
-}  // namespace
-
 // Painted unbuffered, straight into the target, the tree gives the pixels
 // of its row bitmap, and leaves the target's clip and origins as they were:
 // dotted tree lines on odd and even places, selections plain and blended,
@@ -810,3 +808,5 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
     EXPECT_GT(other, 0);
   }
 }
+
+}  // namespace
