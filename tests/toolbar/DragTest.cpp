@@ -99,6 +99,33 @@ class Drag : public TDocksFormTest {
     d.WaitFor([&] { return GetActiveWindow() == Form->Handle(); }, "the form in front");
     d.Key(vk);
   }
+  // Presses the left button at `at`, where `hit` is the answer of the
+  // window to drag (its floating frame when it floats) to a hit test, and
+  // waits until the drag has begun. The press waits until that window is
+  // under the pointer and answers so: on a loaded machine a press that came
+  // sooner could land on something else, and a press on a button or the
+  // close button tracks it, ignoring Escape while the button is held.
+  void PressToDrag(TDriver& d, TTBCustomDockableWindow* w, POINT at, int hit) {
+    d.MoveTo(at);
+    auto target = [w] { return w->Floating() ? w->FloatingWindowParent()->Handle() : w->Handle(); };
+    d.WaitFor([&] {
+      const HWND h = target();
+      return WindowFromPoint(at) == h &&
+             SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y))) == hit;
+    }, "the drag handle under the pointer");
+    d.LeftDown();
+    d.WaitFor([&] { return w->DragMode(); }, "the drag begun");
+  }
+  POINT PressOnGrip(TDriver& d, TTBCustomDockableWindow* w) {
+    const POINT at = d.OnMainPoint([&] { return Grip(w); });
+    PressToDrag(d, w, at, kTBHitDragHandle);
+    return at;
+  }
+  POINT PressOnCaption(TDriver& d, TTBCustomDockableWindow* w) {
+    const POINT at = d.OnMainPoint([&] { return Caption(w); });
+    PressToDrag(d, w, at, kTBHitFloatingCaption);
+    return at;
+  }
   void Expect(const std::vector<std::string>& problems) {
     for (auto& p : problems) ADD_FAILURE() << p;
   }
@@ -111,9 +138,7 @@ TEST_F(Drag, TheGripTakesAToolbarFromTheTopDockToTheLeftOne) {
   const HWND h = nav->Handle();
   const int topBefore = Form->TopDock->Height();
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Grip(nav); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnGrip(d, nav);
     d.Glide(from, d.OnMainPoint([&] { return LeftDockSpot(); }));
     d.WaitFor([&] { return nav->CurrentDock() == Form->LeftDock; }, "docked left while dragging");
     d.LeftUp();
@@ -133,9 +158,7 @@ TEST_F(Drag, DraggedToTheMiddleItFloatsAndADoubleClickOnTheCaptionBringsItBack) 
   TTBToolbar* nav = Form->Navigator;
   const int row = nav->EffectiveDockRow(), pos = nav->EffectiveDockPos();
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Grip(nav); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnGrip(d, nav);
     d.Glide(from, d.OnMainPoint([&] { return FormCentre(); }));
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr && nav->Floating(); }, "floating");
@@ -158,9 +181,7 @@ TEST_F(Drag, DraggedToTheMiddleItFloatsAndADoubleClickOnTheCaptionBringsItBack) 
 TEST_F(Drag, WithControlHeldNothingDocksAndReleasingItDocksAtOnce) {
   TTBToolbar* nav = Form->Navigator;
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Grip(nav); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnGrip(d, nav);
     d.Key(VK_CONTROL, false);
     d.Glide(from, d.OnMainPoint([&] { return LeftDockSpot(); }));
     d.Check(d.OnMain([&] { return static_cast<intptr_t>(nav->Floating()); }) != 0, "floating over the dock");
@@ -177,9 +198,7 @@ TEST_F(Drag, EscapePutsEverythingBackWhereTheDragStartedDocked) {
   const HWND h = bar->Handle();
   auto before = Places();
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Grip(bar); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnGrip(d, bar);
     const POINT left = d.OnMainPoint([&] { return LeftDockSpot(); });
     d.Glide(from, left);
     d.WaitFor([&] { return bar->CurrentDock() == Form->LeftDock; }, "docked left on the way");
@@ -203,9 +222,7 @@ TEST_F(Drag, EscapePutsAFloatingToolbarBackOnItsPlace) {
   TTBDock* lastBefore = pal->LastDock();
   auto before = Places();
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Caption(pal); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnCaption(d, pal);
     d.Glide(from, d.OnMainPoint([&] { return LeftDockSpot(); }));
     d.WaitFor([&] { return pal->CurrentDock() == Form->LeftDock; }, "docked on the way");
     KeyToForm(d, VK_ESCAPE);
@@ -224,9 +241,7 @@ TEST_F(Drag, AWindowThatMayNotFloatStaysWhereItWasWhenDroppedOutsideTheDocks) {
   nav->SetDockMode(dmCannotFloat);
   auto before = Places();
   Expect(Drive([&](TDriver& d) {
-    const POINT from = d.OnMainPoint([&] { return Grip(nav); });
-    d.MoveTo(from);
-    d.LeftDown();
+    const POINT from = PressOnGrip(d, nav);
     d.Glide(from, d.OnMainPoint([&] { return FormCentre(); }));
     d.Check(d.OnMain([&] { return static_cast<intptr_t>(GetCursor() == LoadCursorW(nullptr, IDC_NO)); }) != 0,
             "the no-entry cursor over the form");

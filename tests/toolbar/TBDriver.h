@@ -88,8 +88,30 @@ class TDriver {
       if (OnMain([&] { return static_cast<intptr_t>(cond()); })) return true;
       SwitchToThread();
     }
-    Problem(std::string("timed out waiting for: ") + what);
+    Problem(std::string("timed out waiting for: ") + what + " (" + State() + ")");
     return false;
+  }
+  // What the main thread's input state is, for a wait that timed out: the
+  // capture, the active and foreground windows and what is under the pointer.
+  std::string State() {
+    std::string s;
+    OnMain([&] {
+      auto name = [](HWND w) {
+        if (!w) return std::string("none");
+        wchar_t cls[64] = L"", text[64] = L"";
+        GetClassNameW(w, cls, 64);
+        GetWindowTextW(w, text, 64);
+        return StringToUtf8(cls) + " \"" + StringToUtf8(text) + "\"" + (GetWindowThreadProcessId(w, nullptr) ==
+                                                                        GetCurrentThreadId() ? "" : " (other thread)");
+      };
+      POINT p{};
+      GetCursorPos(&p);
+      s = "capture " + name(GetCapture()) + ", active " + name(GetActiveWindow()) + ", foreground " +
+          name(GetForegroundWindow()) + ", pointer " + std::to_string(p.x) + "," + std::to_string(p.y) + " over " +
+          name(WindowFromPoint(p)) + ", left button " + (GetKeyState(VK_LBUTTON) < 0 ? "down" : "up");
+      return 0;
+    });
+    return s;
   }
   // Waits until the main thread has taken every input message.
   void Settle() {
