@@ -181,6 +181,7 @@ TEST_F(KovCommands, CloseAllAsksAgainAboutADocumentWhoseSaveDidNotComplete) {
   ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(main) == FocusOf(main); }));
   PressKey(VK_INSERT);
   TypeKeys("42");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
 
   Command(main, TCommand::FileCloseAll1);

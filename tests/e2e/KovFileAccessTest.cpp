@@ -139,7 +139,10 @@ TEST_F(KovFileAccess, SaveAllNamesTheFileThatRefusedItsBytesAndSaysNothingWasWri
   WriteBytes(b, Counting(16));
   HWND main = StartOn(a);
   ASSERT_NE(main, nullptr);
+  // The caret past the byte tells that both keys arrived: the open command
+  // is posted, comes before keys still queued, and its dialog took them.
   TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   ASSERT_NO_FATAL_FAILURE(OpenAnother(main, b));
   ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 0"));
