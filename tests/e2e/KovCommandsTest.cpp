@@ -31,11 +31,6 @@ void PressKey(WORD vk, std::initializer_list<WORD> held = {}) {
 void PressKeys(WORD vk, int times, std::initializer_list<WORD> held = {}) {
   for (int i = 0; i < times; ++i) PressKey(vk, held);
 }
-// Digits and capital letters typed on the keyboard (their key codes are
-// their characters).
-void TypeKeys(const char* text) {
-  for (const char* p = text; *p; ++p) PressKey(static_cast<WORD>(*p));
-}
 
 std::vector<uint8_t> Text(const char* s) { return {s, s + std::strlen(s)}; }
 std::string Shown(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }

@@ -208,6 +208,11 @@ inline void Press(WORD vk, WORD modifier = 0) {
   KeyInput(vk, false);
   if (modifier) KeyInput(modifier, false);
 }
+// Digits and letters typed with real keys, each its own key without Shift
+// (the hex edit takes either case; a text box gets lower case).
+inline void TypeKeys(const char* text) {
+  for (const char* p = text; *p; ++p) Press(LOBYTE(VkKeyScanW(static_cast<wchar_t>(*p))));
+}
 inline void Chord(std::initializer_list<WORD> keys) {
   for (WORD k : keys) KeyInput(k, true);
   for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) KeyInput(*k, false);

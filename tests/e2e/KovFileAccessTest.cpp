@@ -9,11 +9,6 @@ namespace {
 
 using namespace e2e;
 
-// Digits and capital letters on the keyboard (their key codes are their
-// characters).
-void TypeKeys(const char* text) {
-  for (const char* p = text; *p; ++p) Press(static_cast<WORD>(*p));
-}
 
 std::vector<uint8_t> Counting(size_t n) {
   std::vector<uint8_t> v(n);

@@ -18,10 +18,6 @@ class KovFindCancel : public KovSession {
       if (t.rfind(label, 0) == 0) return StrToInt64Def(L"$" + t.substr(label.size()), -1);
     return -1;
   }
-  // Lower-case letters typed with real keys into the window in front.
-  static void TypeKeys(const char* text) {
-    for (const char* p = text; *p; ++p) Press(LOBYTE(VkKeyScanW(static_cast<wchar_t>(*p))));
-  }
   // The find or replace dialog opened with its shortcut, in front.
   HWND OpenDialog(WORD key, const wchar_t* caption) {
     Chord({VK_CONTROL, key});
