@@ -75,7 +75,9 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
   ASSERT_NE(main, nullptr);
   EXPECT_FALSE(StatusShows(main, L"Readonly"));
   EXPECT_FALSE(MessageBarShown(main));
-  TypeKeys("41");
+  // One key: nothing shows that a second one was taken, and one still
+  // queued when the other program lets go would change the byte.
+  TypeKeys("4");
   EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); })) << "the key was lost without a word";
   LookAt(L"file-access-held", {main});
   EXPECT_FALSE(StatusShows(main, L"* Modified *"));
@@ -207,6 +209,7 @@ TEST_F(KovFileAccess, SavingOverAChangeKovNeverReadAsksFirst) {
   HWND main = StartOn(data);
   ASSERT_NE(main, nullptr);
   TypeKeys("41");
+  ASSERT_TRUE(StatusBecomes(main, L"Offset(h): 1"));
   ASSERT_TRUE(StatusBecomes(main, L"* Modified *"));
   const std::string unixName = guitest::UnixFileName(data);
   if (unixName.empty()) GTEST_SKIP() << "needs Wine: a Unix program writing the file";
