@@ -9,7 +9,6 @@ namespace {
 
 using namespace e2e;
 
-
 std::vector<uint8_t> Counting(size_t n) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);

@@ -107,12 +107,8 @@ class Drag : public TDocksFormTest {
   // close button tracks it, ignoring Escape while the button is held.
   void PressToDrag(TDriver& d, TTBCustomDockableWindow* w, POINT at, int hit) {
     d.MoveTo(at);
-    auto target = [w] { return w->Floating() ? w->FloatingWindowParent()->Handle() : w->Handle(); };
-    d.WaitFor([&] {
-      const HWND h = target();
-      return WindowFromPoint(at) == h &&
-             SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y))) == hit;
-    }, "the drag handle under the pointer");
+    d.WaitForHit([w] { return w->Floating() ? w->FloatingWindowParent()->Handle() : w->Handle(); }, at, hit,
+                 "the drag handle under the pointer");
     d.LeftDown();
     d.WaitFor([&] { return w->DragMode(); }, "the drag begun");
   }

@@ -91,6 +91,16 @@ class TDriver {
     Problem(std::string("timed out waiting for: ") + what + " (" + State() + ")");
     return false;
   }
+  // Waits until the system finds `window` at the screen point `at`, with
+  // nothing in front of it there, and its own hit test answers `hit`: a
+  // press that came sooner could land on something else.
+  bool WaitForHit(const std::function<HWND()>& window, POINT at, int hit, const char* what) {
+    return WaitFor([&] {
+      const HWND w = window();
+      return WindowFromPoint(at) == w &&
+             SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y))) == hit;
+    }, what);
+  }
   // What the main thread's input state is, for a wait that timed out: the
   // capture, the active and foreground windows and what is under the pointer.
   std::string State() {

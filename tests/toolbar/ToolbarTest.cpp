@@ -390,10 +390,7 @@ TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {
     d.MoveTo(from);
     // The press goes where the system finds the frame's edge: nothing else
     // in front of it there (a hint, the form) and the frame's own answer.
-    d.WaitFor([&] {
-      return GetAncestor(WindowFromPoint(from), GA_ROOT) == frame &&
-             SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(from.x, from.y)) == kTBHitRight;
-    }, "the frame's right edge under the pointer");
+    d.WaitForHit([&] { return frame; }, from, kTBHitRight, "the frame's right edge under the pointer");
     d.LeftDown();
     d.WaitFor([&] { return GetCapture() == frame; }, "sizing started");
     // Within the dead zone: nothing changes.
