@@ -1189,6 +1189,7 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TColor SelectionTextColor() override { return Colors.SelectionTextColor; }
   bool Enabled() override { return TControl::Enabled(); }
   bool Focused() override { return TBaseLazyTree::Focused(); }
+  bool DropModeOnNode() override { return LastDropMode() == dmOnNode; }
 
   // Clipboard text formats (LazyTreesOle.cpp).
   HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard) override;
