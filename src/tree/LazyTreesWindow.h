@@ -250,6 +250,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool TreeHasWindow() override { return TWinControl::HandleAllocated(); }
   TLTColor TreeColor() override { return color_; }
   void TreeInvalidate() override { Invalidate(); }
+  void TreeUpdateWindow() override {
+    if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+  }
   void TreeDoColumnResize(TColumnIndex column) override;
   TTreeRect TreeHeaderRect() override {
     return {headerRect_.left, headerRect_.top, headerRect_.right, headerRect_.bottom};
