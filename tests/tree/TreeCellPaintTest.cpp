@@ -700,7 +700,7 @@ TEST(DrawTreeMargins, ContentMarginsComeFromTheEventByTheirKind) {
 // dotted tree lines on odd and even places, selections plain and blended,
 // column colours and grid lines, a picture behind the rows, an empty tree's
 // message; partial windows, target points, a target with its own origins
-// and clip.
+// and clip, which shows what a target without them shows at the same place.
 TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsItWas) {
   tree_->Background.SetSize(13, 7);
   for (int y = 0; y < 7; ++y)
@@ -728,6 +728,11 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
        {5, 4}, false},
       {"columns, grid lines", 3, true, lines + toShowHorzGridLines + toShowVertGridLines + toFullVertGridLines, {},
        {41, 3, 333, 300}, {2, 7}, {3, 1}, false},
+      // As a parent's print chain hands it on: the dots below the rows keep
+      // the rows' phase.
+      {"columns, grid lines, odd origin", 3, true,
+       lines + toShowHorzGridLines + toShowVertGridLines + toFullVertGridLines, {}, {41, 3, 333, 300}, {2, 7}, {2, 1},
+       false},
       {"picture below the rows, clipped", 2, false, lines + toShowBackground, {}, {5, 3, 400, 300}, {1, 1}, {2, 2},
        true},
       {"empty tree", 0, false, {}, {}, {9, 7, 400, 300}, {3, 5}, {1, 1}, false},
@@ -757,17 +762,18 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
     tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode, TColumnIndex, TLTCellPaintMode,
                                    const RECT&, RECT&) { cellCanvas = canvas->Handle(); };
     const RECT band{0, 30, 500, 140};
-    auto paint = [&](TLTInternalPaintOptions options) {
+    auto paintAt = [&](TLTInternalPaintOptions options, POINT target, POINT viewport) {
       auto bmp = std::make_unique<TBitmap>(client.right + 20, client.bottom + 20, pf32bit);
       bmp->Canvas()->Brush()->SetColor(clFuchsia);
       bmp->Canvas()->FillRect({0, 0, client.right + 20, client.bottom + 20});
       HDC dc = bmp->Canvas()->Handle();
-      SetViewportOrgEx(dc, c.viewport.x, c.viewport.y, nullptr);
+      SetViewportOrgEx(dc, viewport.x, viewport.y, nullptr);
       SetBrushOrgEx(dc, 3, 5, nullptr);
       if (c.clip) SelectClipRgn(dc, RectRegion(band));
-      tree_->PaintTree(bmp->Canvas(), c.window, c.target, options);
+      tree_->PaintTree(bmp->Canvas(), c.window, target, options);
       return bmp;
     };
+    auto paint = [&](TLTInternalPaintOptions options) { return paintAt(options, c.target, c.viewport); };
     TLTInternalPaintOptions options{poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark,
                                     poGridLines};
     auto buffered = paint(options);
@@ -779,6 +785,8 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
       EXPECT_EQ(cellCanvas, dc);
     }
     tree_->OnBeforeCellPaint = nullptr;
+    // The same window at the same device place of a target without origins.
+    auto plain = paintAt(options, {c.target.x + c.viewport.x, c.target.y + c.viewport.y}, {0, 0});
     // The target as it was.
     POINT p;
     GetViewportOrgEx(dc, &p);
@@ -797,14 +805,16 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
     }
     // The same pixels wherever the target receives the window.
     const int left = c.target.x + c.viewport.x, top = c.target.y + c.viewport.y;
-    int differing = 0, other = 0;
+    int differing = 0, differingFromPlain = 0, other = 0;
     for (int y = top; y < top + c.window.bottom - c.window.top; ++y)
       for (int x = left; x < left + c.window.right - c.window.left; ++x) {
         const COLORREF b = PixelOf(buffered.get(), x, y);
         differing += PixelOf(unbuffered.get(), x, y) != b;
+        differingFromPlain += PixelOf(plain.get(), x, y) != b;
         other += b != RGB(255, 0, 255);
       }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingFromPlain, 0);
     EXPECT_GT(other, 0);
   }
 }
