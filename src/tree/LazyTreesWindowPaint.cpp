@@ -127,6 +127,15 @@ class TMirroredArea {
   TMirroredArea(const TMirroredArea&) = delete;
   TMirroredArea& operator=(const TMirroredArea&) = delete;
   HDC Dc() const { return dc_; }
+  // Patterns drawn here in the phase the target's brush origin (device
+  // units) gives them there: exactly in y, in x their parity, all a mirror
+  // can keep. So dotted lines go on from the rows above and below.
+  void TakeBrushOrigin(POINT targetOrigin) {
+    POINT zero{0, 0};
+    LPtoDP(target_, &zero, 1);
+    const auto wrap = [](int v) { return ((v % 8) + 8) % 8; };
+    SetBrushOrgEx(dc_, wrap(targetOrigin.x - zero.x - (left_ + width_ - 1)), wrap(targetOrigin.y - zero.y), nullptr);
+  }
 
  private:
   void Copy(HDC to, int toLeft, HDC from, int fromLeft) {
@@ -395,6 +404,7 @@ void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
       // The indentation lies at the right: lines and buttons drawn as
       // left-to-right, mirrored into place.
       TMirroredArea area(r.DC, info.CellRect.right - indentWidth, r.Height, indentWidth);
+      area.TakeBrushOrigin(info.BrushOrigin);
       if (r.TreeLines) DrawTreeLines(area.Dc(), node, r.LineImage, 0, r.Height, r.VAlign);
       if (button) DrawExpandButton(area.Dc(), node, ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
     }

@@ -443,6 +443,37 @@ TEST_F(CellPaint, APaintStartedWhilePaintingDoesNothing) {
 // ---------------------------------------------------------------------------
 // Right to left
 
+// The dots of a tree line go on from row to row over rows of odd height,
+// left to right and mirrored alike.
+TEST_F(CellPaint, TreeLineDotsRunOnAcrossRowsOfOddHeightInBothDirections) {
+  tree_->TreeOptions().SetPaintOptions({toShowTreeLines, toShowRoot});
+  Core().SetDefaultNodeHeight(17);
+  tree_->SetRootNodeCount(4);
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+    tree_->SetBiDiMode(mode);
+    Settle();
+    // A new window takes the system's look again: back to the classic one.
+    Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+    auto bmp = Painted();
+    // The top-level nodes' line: the column of the indentation with the
+    // most line pixels.
+    const int indent = static_cast<int>(Core().Indent());
+    const int from = mode == bdLeftToRight ? 0 : tree_->ClientWidth() - indent;
+    int lineX = -1, most = 0;
+    for (int x = from; x < from + indent; ++x) {
+      const int n = Count(bmp.get(), {x, 0, x + 1, 4 * Row()}, Red);
+      if (n > most) most = n, lineX = x;
+    }
+    ASSERT_GE(lineX, 0);
+    // From the first node's middle down to the last one's: every other pixel.
+    int breaks = 0;
+    for (int y = RowY(0) + 1; y < RowY(3); ++y)
+      breaks += (PixelOf(bmp.get(), lineX, y) == Red) == (PixelOf(bmp.get(), lineX, y - 1) == Red);
+    EXPECT_EQ(breaks, 0) << "line at x " << lineX;
+  }
+}
+
 TEST_F(CellPaint, ARightToLeftTreeIndentsAndAlignsFromTheRight) {
   tree_->TreeOptions().SetPaintOptions({toShowButtons, toShowRoot});
   tree_->SetRootNodeCount(2);
