@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "gui/GdiGuards.h"
+#include "rtl/ScopeExit.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesResources.h"
@@ -489,6 +490,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   TLazyTreeCore& tree = *core_;
   if (tree.HasState(tsPainting)) return;
   tree.DoStateChange({tsPainting});
+  // Left on every way out: a paint event that raises ends this paint, not all later ones.
+  const TScopeExit leave{[&tree] { tree.DoStateChange({}, {tsPainting}); }};
   // Paint events.
   if (OnBeforePaint) OnBeforePaint(this, target);
   if (tree.PaintOptions().Contains(toAlwaysHideSelection) ||
@@ -628,7 +631,6 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   }
   // Paint events.
   if (OnAfterPaint) OnAfterPaint(this, target);
-  tree.DoStateChange({}, {tsPainting});
 }
 
 // ---------------------------------------------------------------------------

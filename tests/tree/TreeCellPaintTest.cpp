@@ -10,7 +10,10 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "gui/Forms.h"
 #include "gui/GdiGuards.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/StdCtrls.h"
@@ -437,6 +440,28 @@ TEST_F(CellPaint, APaintStartedWhilePaintingDoesNothing) {
   EXPECT_EQ(before, 1);
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(Count(&inner, client, RGB(255, 0, 255)), client.right * client.bottom);
+  EXPECT_FALSE(Core().HasState(tsPainting));
+}
+
+// A paint event that raises ends that paint only: the next one paints.
+TEST_F(CellPaint, APaintAfterAFailedOnePaints) {
+  tree_->SetRootNodeCount(3);
+  int rows = 0;
+  bool fail = true;
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode, const RECT&) {
+    if (std::exchange(fail, false)) throw Exception(L"paint failed");
+    ++rows;
+  };
+  std::vector<String> reported;
+  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message); };
+  for (int i = 0; i < 2; ++i) {
+    InvalidateRect(W(), nullptr, FALSE);
+    UpdateWindow(W());
+  }
+  Application->OnException = nullptr;
+  tree_->OnAfterItemPaint = nullptr;
+  EXPECT_EQ(reported, std::vector<String>{L"paint failed"});
+  EXPECT_EQ(rows, 3);
   EXPECT_FALSE(Core().HasState(tsPainting));
 }
 
