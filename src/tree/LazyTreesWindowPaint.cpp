@@ -246,8 +246,10 @@ TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode no
   r.EditingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
   r.Levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(r.LineImage.size());
   ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, r.VAlign, r.ButtonTop);
+  // Bands are grid lines: only in a paint that draws those.
   r.TreeLines = tree.PaintOptions().Contains(toShowTreeLines) &&
-                !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes));
+                !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes)) &&
+                (LineMode != lmBands || options.Contains(poGridLines));
   return r;
 }
 
