@@ -243,6 +243,13 @@ TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode no
                r.UseColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + r.Origin)
                             : std::max(r.ContentRight, clientWidth_),
                r.Height};
+  // The horizontal grid line keeps the row's bottom line: a full-row
+  // selection (the explorer look's row with it) ends above it; a plain one
+  // even where the line is not drawn.
+  const bool plainSelection =
+      !r.Explorer && !(BlendingAvailable && tree.PaintOptions().Contains(toUseBlendedSelection));
+  if (tree.PaintOptions().Contains(toShowHorzGridLines) && (options.Contains(poGridLines) || plainSelection))
+    --r.RowRect.bottom;
   r.EditingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
   r.Levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(r.LineImage.size());
   ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, r.VAlign, r.ButtonTop);

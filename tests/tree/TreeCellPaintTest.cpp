@@ -107,6 +107,28 @@ TEST_F(CellPaint, TheSelectionHugsTheContentByItsAlignmentUnlessTheGridExtendsIt
   }
 }
 
+// A full-row selection ends above the row's bottom line, which the
+// horizontal grid line keeps: dots on the tree's colour, as in every row.
+TEST_F(CellPaint, AFullRowSelectionLeavesTheBottomLineToTheHorizontalGridLine) {
+  tree_->TreeOptions().SetPaintOptions({toShowHorzGridLines});
+  tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
+  tree_->SetRootNodeCount(3);
+  tree_->SetSelected(Core().GetNext(Core().GetFirst()), true);
+  const int w = tree_->ClientWidth();
+  // Above the line: the selection (a line further up, clear of the focus
+  // rectangle's dots along its edge).
+  const RECT above{0, 2 * Row() - 3, w, 2 * Row() - 2}, line{0, 2 * Row() - 1, w, 2 * Row()};
+  auto bmp = Painted();
+  EXPECT_GT(Count(bmp.get(), above, Blue), w / 2);
+  EXPECT_EQ(Count(bmp.get(), line, Blue), 0);
+  EXPECT_GE(Count(bmp.get(), line, Red), w / 2 - 1);
+  EXPECT_GE(Count(bmp.get(), line, White), w / 2 - 1);
+  // Painted without grid lines, the plain selection still leaves it.
+  auto noLines = Painted({poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark});
+  EXPECT_GT(Count(noLines.get(), above, Blue), w / 2);
+  EXPECT_EQ(Count(noLines.get(), line, Blue), 0);
+}
+
 TEST_F(CellPaint, TheCellBeingEditedShowsNeitherSelectionNorContent) {
   tree_->TreeOptions().SetMiscOptions({toEditable});
   tree_->SetRootNodeCount(2);
