@@ -4,12 +4,13 @@
 
 #include "gui/GdiGuards.h"
 
-void SetBrushOriginDevice(TCanvas* canvas, int x, int y) {
-  HDC dc = canvas->Handle();
+void SetBrushOriginDevice(HDC dc, int x, int y) {
   POINT p{x, y};
   LPtoDP(dc, &p, 1);
   SetBrushOrgEx(dc, p.x, p.y, nullptr);
 }
+
+void SetBrushOriginDevice(TCanvas* canvas, int x, int y) { SetBrushOriginDevice(canvas->Handle(), x, y); }
 
 void SetCanvasWindowOrigin(TCanvas* canvas, int x, int y) {
   HDC dc = canvas->Handle();

@@ -15,6 +15,9 @@ inline RECT ToRect(const TTreeRect& r, int64_t dx = 0, int64_t dy = 0) {
 }
 inline TTreeRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// The brush origin at logical (x, y): patterns keep their phase whatever
+// window and viewport origins the context has.
+void SetBrushOriginDevice(HDC dc, int x, int y);
 void SetBrushOriginDevice(TCanvas* canvas, int x, int y);
 void SetCanvasWindowOrigin(TCanvas* canvas, int x, int y);
 // Clips to `r` (logical units), intersected with `region` when given.

@@ -616,7 +616,9 @@ void TLTHeader::SetHeight(int value) {
   if (h == height_) return;
   height_ = h;
   if (!owner_->TreeLoading() && !States.Contains(hsScaling)) owner_->HeaderFrameChanged();
+  // The rows move with the header's edge: shown at their new place at once.
   owner_->TreeInvalidate();
+  owner_->TreeUpdateWindow();
 }
 
 void TLTHeader::ApplyScale(int m, int d) {

@@ -86,6 +86,8 @@ class TLTHeaderOwner {
   virtual int64_t TreeRangeY() { return 0; }
   virtual void TreeCancelEditNode() {}
   virtual void TreeInvalidate() {}
+  // Paints what is invalid now, before the next message is taken.
+  virtual void TreeUpdateWindow() {}
   virtual void TreeUpdateHorizontalScrollBar(bool doRepaint) {}
   virtual void TreeDoColumnResize(TColumnIndex column) {}
   virtual void TreeSortTree(TColumnIndex column, TSortDirection direction) {}

@@ -2,6 +2,7 @@
 // so that a short list still looks like a table down to the bottom.
 #include <windows.h>
 
+#include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesWindow.h"
 
 void TBaseLazyTree::PaintFullVertGridLines(HDC dc, const RECT& rest, int originX, int64_t rowsEnd,
@@ -25,8 +26,9 @@ void TBaseLazyTree::PaintFullVertGridLines(HDC dc, const RECT& rest, int originX
     if (x < rest.left || x >= rest.right) continue;
     // A dot where the rows end, as each row starts its own lines with one,
     // so that the dots run on from rows of even height; and the same dots
-    // whatever part of the window is painted.
-    SetBrushOrgEx(dc, 0, static_cast<int>((x + rowsEnd) & 1), nullptr);
+    // whatever part of the window is painted, and whatever origins the
+    // target has.
+    SetBrushOriginDevice(dc, 0, static_cast<int>((x + rowsEnd) & 1));
     DrawDottedVerticalLine(dc, rest.top, rest.bottom - 1, static_cast<int>(x), false);
   }
   SetBrushOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);

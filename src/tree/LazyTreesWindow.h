@@ -250,6 +250,9 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   bool TreeHasWindow() override { return TWinControl::HandleAllocated(); }
   TLTColor TreeColor() override { return color_; }
   void TreeInvalidate() override { Invalidate(); }
+  void TreeUpdateWindow() override {
+    if (TWinControl::HandleAllocated()) UpdateWindow(handle_);
+  }
   void TreeDoColumnResize(TColumnIndex column) override;
   TTreeRect TreeHeaderRect() override {
     return {headerRect_.left, headerRect_.top, headerRect_.right, headerRect_.bottom};
@@ -1189,6 +1192,7 @@ class TCustomLazyStringTree : public TBaseLazyTree, public TStringTreePaintHost 
   TColor SelectionTextColor() override { return Colors.SelectionTextColor; }
   bool Enabled() override { return TControl::Enabled(); }
   bool Focused() override { return TBaseLazyTree::Focused(); }
+  bool DropModeOnNode() override { return LastDropMode() == dmOnNode; }
 
   // Clipboard text formats (LazyTreesOle.cpp).
   HRESULT RenderOLEData(const FORMATETC& formatEtcIn, STGMEDIUM& medium, bool forClipboard) override;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "gui/GdiGuards.h"
+#include "rtl/ScopeExit.h"
 #include "tree/LazyTrees.UtilsWin.h"
 #include "tree/LazyTreesHeaderShift.h"
 #include "tree/LazyTreesResources.h"
@@ -127,6 +128,15 @@ class TMirroredArea {
   TMirroredArea(const TMirroredArea&) = delete;
   TMirroredArea& operator=(const TMirroredArea&) = delete;
   HDC Dc() const { return dc_; }
+  // Patterns drawn here in the phase the target's brush origin (device
+  // units) gives them there: exactly in y, in x their parity, all a mirror
+  // can keep. So dotted lines go on from the rows above and below.
+  void TakeBrushOrigin(POINT targetOrigin) {
+    POINT zero{0, 0};
+    LPtoDP(target_, &zero, 1);
+    const auto wrap = [](int v) { return ((v % 8) + 8) % 8; };
+    SetBrushOrgEx(dc_, wrap(targetOrigin.x - zero.x - (left_ + width_ - 1)), wrap(targetOrigin.y - zero.y), nullptr);
+  }
 
  private:
   void Copy(HDC to, int toLeft, HDC from, int fromLeft) {
@@ -233,11 +243,20 @@ TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode no
                r.UseColumns ? static_cast<LONG>(Header().Columns().TotalWidth() + r.Origin)
                             : std::max(r.ContentRight, clientWidth_),
                r.Height};
+  // The horizontal grid line keeps the row's bottom line: a full-row
+  // selection (the explorer look's row with it) ends above it; a plain one
+  // even where the line is not drawn.
+  const bool plainSelection =
+      !r.Explorer && !(BlendingAvailable && tree.PaintOptions().Contains(toUseBlendedSelection));
+  if (tree.PaintOptions().Contains(toShowHorzGridLines) && (options.Contains(poGridLines) || plainSelection))
+    --r.RowRect.bottom;
   r.EditingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
   r.Levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(r.LineImage.size());
   ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, r.VAlign, r.ButtonTop);
+  // Bands are grid lines: only in a paint that draws those.
   r.TreeLines = tree.PaintOptions().Contains(toShowTreeLines) &&
-                !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes));
+                !(tree.PaintOptions().Contains(toHideTreeLinesIfThemed) && tree.HasState(tsUseThemes)) &&
+                (LineMode != lmBands || options.Contains(poGridLines));
   return r;
 }
 
@@ -395,6 +414,7 @@ void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
       // The indentation lies at the right: lines and buttons drawn as
       // left-to-right, mirrored into place.
       TMirroredArea area(r.DC, info.CellRect.right - indentWidth, r.Height, indentWidth);
+      area.TakeBrushOrigin(info.BrushOrigin);
       if (r.TreeLines) DrawTreeLines(area.Dc(), node, r.LineImage, 0, r.Height, r.VAlign);
       if (button) DrawExpandButton(area.Dc(), node, ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
     }
@@ -479,6 +499,8 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   TLazyTreeCore& tree = *core_;
   if (tree.HasState(tsPainting)) return;
   tree.DoStateChange({tsPainting});
+  // Left on every way out: a paint event that raises ends this paint, not all later ones.
+  const TScopeExit leave{[&tree] { tree.DoStateChange({}, {tsPainting}); }};
   // Paint events.
   if (OnBeforePaint) OnBeforePaint(this, target);
   if (tree.PaintOptions().Contains(toAlwaysHideSelection) ||
@@ -618,7 +640,6 @@ void TBaseLazyTree::PaintTree(TCanvas* target, RECT window, POINT targetPos, TLT
   }
   // Paint events.
   if (OnAfterPaint) OnAfterPaint(this, target);
-  tree.DoStateChange({}, {tsPainting});
 }
 
 // ---------------------------------------------------------------------------

@@ -44,12 +44,12 @@ class TreeButtonsLines : public TreeOnForm {
   TLazyTreeCore& T() { return tree_->Tree(); }
   int RowHeight() { return static_cast<int>(T().DefaultNodeHeight()); }
   // The rows, painted straight into a bitmap.
-  std::unique_ptr<TBitmap> PaintRows() {
+  std::unique_ptr<TBitmap> PaintRows(TLTInternalPaintOptions options = {poBackground, poColumnColor, poDrawSelection,
+                                                                        poDrawDropMark, poGridLines}) {
     RECT client;
     GetClientRect(tree_->Handle(), &client);
     auto bmp = std::make_unique<TBitmap>(client.right, client.bottom, pf32bit);
-    tree_->PaintTree(bmp->Canvas(), client, {0, 0},
-                     {poBackground, poColumnColor, poDrawSelection, poDrawDropMark, poGridLines});
+    tree_->PaintTree(bmp->Canvas(), client, {0, 0}, options);
     return bmp;
   }
   // One top-level node with three children.
@@ -253,6 +253,10 @@ TEST_F(TreeButtonsLines, BandsDrawALeftEdgeAndABottomInTheGridColour) {
   EXPECT_EQ(CountColor(bmp.get(), {indent, top + h - 1, 2 * indent, top + h}, Lime), indent);
   // No tree-line colour in the children's rows.
   EXPECT_EQ(CountColor(bmp.get(), {0, h, 3 * indent, 4 * h}, Red), 0);
+  // Bands are grid lines: a paint without those (a drag picture) leaves
+  // the bands out too.
+  auto withoutGridLines = PaintRows({poBackground, poColumnColor, poDrawSelection, poDrawDropMark});
+  EXPECT_EQ(CountColor(withoutGridLines.get(), {0, 0, 3 * indent, 4 * h}, Lime), 0);
 }
 
 TEST_F(TreeButtonsLines, ATiledPictureFollowsItsOffsetThroughRowsAndTheRoomBelow) {

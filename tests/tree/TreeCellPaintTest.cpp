@@ -10,7 +10,10 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "gui/Forms.h"
 #include "gui/GdiGuards.h"
 #include "gui/GuiTestUtil.h"
 #include "gui/StdCtrls.h"
@@ -102,6 +105,28 @@ TEST_F(CellPaint, TheSelectionHugsTheContentByItsAlignmentUnlessTheGridExtendsIt
     EXPECT_EQ(span.first, c.left) << static_cast<int>(c.alignment) << c.grid;
     EXPECT_EQ(span.second, c.right) << static_cast<int>(c.alignment) << c.grid;
   }
+}
+
+// A full-row selection ends above the row's bottom line, which the
+// horizontal grid line keeps: dots on the tree's colour, as in every row.
+TEST_F(CellPaint, AFullRowSelectionLeavesTheBottomLineToTheHorizontalGridLine) {
+  tree_->TreeOptions().SetPaintOptions({toShowHorzGridLines});
+  tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
+  tree_->SetRootNodeCount(3);
+  tree_->SetSelected(Core().GetNext(Core().GetFirst()), true);
+  const int w = tree_->ClientWidth();
+  // Above the line: the selection (a line further up, clear of the focus
+  // rectangle's dots along its edge).
+  const RECT above{0, 2 * Row() - 3, w, 2 * Row() - 2}, line{0, 2 * Row() - 1, w, 2 * Row()};
+  auto bmp = Painted();
+  EXPECT_GT(Count(bmp.get(), above, Blue), w / 2);
+  EXPECT_EQ(Count(bmp.get(), line, Blue), 0);
+  EXPECT_GE(Count(bmp.get(), line, Red), w / 2 - 1);
+  EXPECT_GE(Count(bmp.get(), line, White), w / 2 - 1);
+  // Painted without grid lines, the plain selection still leaves it.
+  auto noLines = Painted({poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark});
+  EXPECT_GT(Count(noLines.get(), above, Blue), w / 2);
+  EXPECT_EQ(Count(noLines.get(), line, Blue), 0);
 }
 
 TEST_F(CellPaint, TheCellBeingEditedShowsNeitherSelectionNorContent) {
@@ -440,8 +465,61 @@ TEST_F(CellPaint, APaintStartedWhilePaintingDoesNothing) {
   EXPECT_FALSE(Core().HasState(tsPainting));
 }
 
+// A paint event that raises ends that paint only: the next one paints.
+TEST_F(CellPaint, APaintAfterAFailedOnePaints) {
+  tree_->SetRootNodeCount(3);
+  int rows = 0;
+  bool fail = true;
+  tree_->OnAfterItemPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode, const RECT&) {
+    if (std::exchange(fail, false)) throw Exception(L"paint failed");
+    ++rows;
+  };
+  std::vector<String> reported;
+  Application->OnException = [&](TObject*, const Exception& e) { reported.push_back(e.Message); };
+  for (int i = 0; i < 2; ++i) {
+    InvalidateRect(W(), nullptr, FALSE);
+    UpdateWindow(W());
+  }
+  Application->OnException = nullptr;
+  tree_->OnAfterItemPaint = nullptr;
+  EXPECT_EQ(reported, std::vector<String>{L"paint failed"});
+  EXPECT_EQ(rows, 3);
+  EXPECT_FALSE(Core().HasState(tsPainting));
+}
+
 // ---------------------------------------------------------------------------
 // Right to left
+
+// The dots of a tree line go on from row to row over rows of odd height,
+// left to right and mirrored alike.
+TEST_F(CellPaint, TreeLineDotsRunOnAcrossRowsOfOddHeightInBothDirections) {
+  tree_->TreeOptions().SetPaintOptions({toShowTreeLines, toShowRoot});
+  Core().SetDefaultNodeHeight(17);
+  tree_->SetRootNodeCount(4);
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+    tree_->SetBiDiMode(mode);
+    Settle();
+    // A new window takes the system's look again: back to the classic one.
+    Core().DoStateChange({}, {tsUseThemes, tsUseExplorerTheme});
+    auto bmp = Painted();
+    // The top-level nodes' line: the column of the indentation with the
+    // most line pixels.
+    const int indent = static_cast<int>(Core().Indent());
+    const int from = mode == bdLeftToRight ? 0 : tree_->ClientWidth() - indent;
+    int lineX = -1, most = 0;
+    for (int x = from; x < from + indent; ++x) {
+      const int n = Count(bmp.get(), {x, 0, x + 1, 4 * Row()}, Red);
+      if (n > most) most = n, lineX = x;
+    }
+    ASSERT_GE(lineX, 0);
+    // From the first node's middle down to the last one's: every other pixel.
+    int breaks = 0;
+    for (int y = RowY(0) + 1; y < RowY(3); ++y)
+      breaks += (PixelOf(bmp.get(), lineX, y) == Red) == (PixelOf(bmp.get(), lineX, y - 1) == Red);
+    EXPECT_EQ(breaks, 0) << "line at x " << lineX;
+  }
+}
 
 TEST_F(CellPaint, ARightToLeftTreeIndentsAndAlignsFromTheRight) {
   tree_->TreeOptions().SetPaintOptions({toShowButtons, toShowRoot});
@@ -700,7 +778,7 @@ TEST(DrawTreeMargins, ContentMarginsComeFromTheEventByTheirKind) {
 // dotted tree lines on odd and even places, selections plain and blended,
 // column colours and grid lines, a picture behind the rows, an empty tree's
 // message; partial windows, target points, a target with its own origins
-// and clip.
+// and clip, which shows what a target without them shows at the same place.
 TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsItWas) {
   tree_->Background.SetSize(13, 7);
   for (int y = 0; y < 7; ++y)
@@ -728,6 +806,11 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
        {5, 4}, false},
       {"columns, grid lines", 3, true, lines + toShowHorzGridLines + toShowVertGridLines + toFullVertGridLines, {},
        {41, 3, 333, 300}, {2, 7}, {3, 1}, false},
+      // As a parent's print chain hands it on: the dots below the rows keep
+      // the rows' phase.
+      {"columns, grid lines, odd origin", 3, true,
+       lines + toShowHorzGridLines + toShowVertGridLines + toFullVertGridLines, {}, {41, 3, 333, 300}, {2, 7}, {2, 1},
+       false},
       {"picture below the rows, clipped", 2, false, lines + toShowBackground, {}, {5, 3, 400, 300}, {1, 1}, {2, 2},
        true},
       {"empty tree", 0, false, {}, {}, {9, 7, 400, 300}, {3, 5}, {1, 1}, false},
@@ -757,17 +840,18 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
     tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas* canvas, PLazyNode, TColumnIndex, TLTCellPaintMode,
                                    const RECT&, RECT&) { cellCanvas = canvas->Handle(); };
     const RECT band{0, 30, 500, 140};
-    auto paint = [&](TLTInternalPaintOptions options) {
+    auto paintAt = [&](TLTInternalPaintOptions options, POINT target, POINT viewport) {
       auto bmp = std::make_unique<TBitmap>(client.right + 20, client.bottom + 20, pf32bit);
       bmp->Canvas()->Brush()->SetColor(clFuchsia);
       bmp->Canvas()->FillRect({0, 0, client.right + 20, client.bottom + 20});
       HDC dc = bmp->Canvas()->Handle();
-      SetViewportOrgEx(dc, c.viewport.x, c.viewport.y, nullptr);
+      SetViewportOrgEx(dc, viewport.x, viewport.y, nullptr);
       SetBrushOrgEx(dc, 3, 5, nullptr);
       if (c.clip) SelectClipRgn(dc, RectRegion(band));
-      tree_->PaintTree(bmp->Canvas(), c.window, c.target, options);
+      tree_->PaintTree(bmp->Canvas(), c.window, target, options);
       return bmp;
     };
+    auto paint = [&](TLTInternalPaintOptions options) { return paintAt(options, c.target, c.viewport); };
     TLTInternalPaintOptions options{poBackground, poColumnColor, poDrawFocusRect, poDrawSelection, poDrawDropMark,
                                     poGridLines};
     auto buffered = paint(options);
@@ -779,6 +863,8 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
       EXPECT_EQ(cellCanvas, dc);
     }
     tree_->OnBeforeCellPaint = nullptr;
+    // The same window at the same device place of a target without origins.
+    auto plain = paintAt(options, {c.target.x + c.viewport.x, c.target.y + c.viewport.y}, {0, 0});
     // The target as it was.
     POINT p;
     GetViewportOrgEx(dc, &p);
@@ -797,14 +883,16 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
     }
     // The same pixels wherever the target receives the window.
     const int left = c.target.x + c.viewport.x, top = c.target.y + c.viewport.y;
-    int differing = 0, other = 0;
+    int differing = 0, differingFromPlain = 0, other = 0;
     for (int y = top; y < top + c.window.bottom - c.window.top; ++y)
       for (int x = left; x < left + c.window.right - c.window.left; ++x) {
         const COLORREF b = PixelOf(buffered.get(), x, y);
         differing += PixelOf(unbuffered.get(), x, y) != b;
+        differingFromPlain += PixelOf(plain.get(), x, y) != b;
         other += b != RGB(255, 0, 255);
       }
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingFromPlain, 0);
     EXPECT_GT(other, 0);
   }
 }

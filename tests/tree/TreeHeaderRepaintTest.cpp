@@ -174,6 +174,26 @@ TEST_F(TreeHeaderRepaint, ALiveTreeShrinksItsFixedColumnsToTheLimit) {
   EXPECT_LE(std::abs(Columns()[0].Width() - Columns()[1].Width()), 1);
 }
 
+// A new height is on the screen before the next message is taken: the rows
+// painted below the header, the header in its new band, nothing left over.
+TEST_F(TreeHeaderRepaint, ANewHeightIsPaintedBeforeTheNextMessage) {
+  RedrawWindow(W(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Settle();
+  SetRectRgn(g_painted, 0, 0, 0, 0);
+  std::vector<int> paintedWith;  // the header's height at each paint of the rows
+  tree_->OnAfterPaint = [&](TBaseLazyTree* t, TCanvas*) { paintedWith.push_back(t->Header().Height()); };
+  tree_->Header().SetHeight(40);
+  const bool pending = GetUpdateRect(W(), nullptr, FALSE) != 0;
+  tree_->OnAfterPaint = nullptr;
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(paintedWith, std::vector<int>{40});
+  RECT band = HeaderBand();
+  band.top = band.bottom - 40;
+  HRGN missing = CreateRectRgnIndirect(&band);
+  EXPECT_EQ(CombineRgn(missing, missing, g_painted, RGN_DIFF), NULLREGION);
+  DeleteObject(missing);
+}
+
 TEST_F(TreeHeaderRepaint, ANewStyleOrBackgroundRepaintsTheWholeHeader) {
   const RECT header = HeaderBand();
   EXPECT_EQ(Repainted([&] { tree_->Header().SetStyle(hsFlatButtons); }), header);

@@ -695,6 +695,8 @@ TEST_F(TreeDrop, TheDropTargetRowShowsInTheDropTargetColours) {
   b_->Colors.DropTargetColor = clLime;
   b_->Colors.DropTargetBorderColor = clLime;
   b_->Colors.DropMarkColor = clRed;
+  b_->Colors.SelectionTextColor = clBlue;
+  b_->Font()->SetColor(clBlack);
   PLazyNode target = b_->Tree().GetFirst();
   const TTreeRect r = b_->Tree().GetDisplayRect(target, ColumnNone, true);
   const RECT label{static_cast<LONG>(r.Left), static_cast<LONG>(r.Top), static_cast<LONG>(r.Right),
@@ -727,10 +729,18 @@ TEST_F(TreeDrop, TheDropTargetRowShowsInTheDropTargetColours) {
     TBitmap bmp(client.right, client.bottom, pf32bit);
     b_->PaintTree(bmp.Canvas(), client, {0, 0}, {poBackground, poColumnColor, poDrawSelection, poDrawDropMark});
     const int lime = CountColor(&bmp, {0, 0, client.right, h}, RGB(0, 255, 0));
-    if (c.coloured)
+    // The text: the selection text colour on the drop target colour, else
+    // the tree's own.
+    const int blue = CountColor(&bmp, label, RGB(0, 0, 255)), black = CountColor(&bmp, label, RGB(0, 0, 0));
+    if (c.coloured) {
       EXPECT_GT(lime, (label.right - label.left) * h / 2);
-    else
+      EXPECT_GT(blue, 0);
+      EXPECT_EQ(black, 0);
+    } else {
       EXPECT_EQ(lime, 0);
+      EXPECT_EQ(blue, 0);
+      EXPECT_GT(black, 0);
+    }
     EXPECT_EQ(CountColor(&bmp, {0, h, client.right, client.bottom}, RGB(0, 255, 0)), 0);
     ASSERT_EQ(Target()->DragLeave(), S_OK);
   }
