@@ -236,15 +236,18 @@ TKsyStruct::TKsyStruct(TKsyInterpreter* interp, const TKsyType* type, TKsyStruct
   seqState_.Pos = start;
 }
 
-// A switch's case key against the value switched on. Bytes may not be read
-// yet (a sized field is read when first needed), so they are compared
+// A switch's case key against the value switched on, as `==` compares them
+// (a u8 above the signed range is not a negative key). Bytes may not be
+// read yet (a sized field is read when first needed), so they are compared
 // through the interpreter.
 static bool KsyCaseMatches(TKsyInterpreter& in, TKsyValue& on, TKsyValue key) {
   if (on.Kind == TKsyValue::Str || key.Kind == TKsyValue::Str) return on.Kind == key.Kind && on.Text == key.Text;
   if (on.Kind == TKsyValue::Bytes || key.Kind == TKsyValue::Bytes)
     return on.Kind == key.Kind && in.Bytes(on) == in.Bytes(key);
   if (on.Kind == TKsyValue::Float || key.Kind == TKsyValue::Float) return AsDouble(on) == AsDouble(key);
-  return on.IntVal == key.IntVal && on.Kind != TKsyValue::None && key.Kind != TKsyValue::None;
+  if (on.Kind == TKsyValue::None || key.Kind == TKsyValue::None) return false;
+  if (on.Kind == TKsyValue::Int && key.Kind == TKsyValue::Int) return Wide(on) == Wide(key);
+  return on.IntVal == key.IntVal;
 }
 
 bool TKsyStruct::LittleEndian() {
@@ -1098,7 +1101,8 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
   }
   if (n == "to_i") {
     if (base.Kind == TKsyValue::Int) return base;
-    if (base.Kind == TKsyValue::Enum || base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
+    if (base.Kind == TKsyValue::Enum) return TKsyValue::MakeInt(base.IntVal, base.Unsigned);
+    if (base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
     if (base.Kind == TKsyValue::Float) {
       if (!std::isfinite(base.FloatVal) || std::fabs(base.FloatVal) >= 9.2e18) FieldFail(L"the float is out of range");
       return TKsyValue::MakeInt(static_cast<int64_t>(base.FloatVal));

@@ -834,15 +834,20 @@ seq:
 }
 
 TEST(KsyInterpreter, UnsignedSixtyFourBitValuesStayUnsignedThroughArithmetic) {
-  // acc = 0xF000000000000006 = 17293822569102704646, above the signed range.
+  // acc = 0xF000000000000006 = 17293822569102704646, above the signed range;
+  // e = 0xFFFFFFFFFFFFFFFE = 18446744073709551614, an enum's value none names.
   const std::string head = R"(
 meta: {id: t, endian: le}
 seq:
   - {id: acc, type: u8}
+  - {id: e, type: u8, enum: small}
+enums:
+  small:
+    1: one
 instances:
   v:
     value: ")";
-  const std::string bytes = B({0x06, 0, 0, 0, 0, 0, 0, 0xf0});
+  const std::string bytes = B({0x06, 0, 0, 0, 0, 0, 0, 0xf0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
   const struct {
     const char* Expr;
     const char* Value;
@@ -861,6 +866,9 @@ instances:
       {"0x8000_0000_0000_0000 > 0x7fff_ffff_ffff_ffff", "true"},
       {"acc.to_s", "17293822569102704646"},
       {"0xffff_ffff_ffff_ffff + 2", "1"},  // past the greatest u8 it wraps
+      {"e.to_i", "18446744073709551614"},
+      {"e.to_i > 0", "true"},
+      {"e.to_i - acc", "1152921504606846968"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expr);
@@ -1044,6 +1052,45 @@ types:
   ASSERT_TRUE(r.Has("later"));
   EXPECT_TRUE(r.Fields.at("later").Failed);
   EXPECT_FALSE(r.Has("after"));
+}
+
+TEST(KsyInterpreter, ASwitchOnSixtyFourBitsComparesAsExpressionsDo) {
+  // 0xFFFF_FFFF_FFFF_FFFF is not -1 (acc == -1 is false), 2^63 is not the
+  // least s8; each takes its own case.
+  const std::string ksy = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: acc, type: u8}
+  - id: body
+    type:
+      switch-on: acc
+      cases:
+        -1: minus_one
+        -0x8000_0000_0000_0000: least
+        0xffff_ffff_ffff_ffff: all_ones
+        0x8000_0000_0000_0000: top_bit
+instances:
+  minus: {value: acc == -1}
+types:
+  minus_one: {seq: [{id: x, type: u1}]}
+  least: {seq: [{id: y, type: u1}]}
+  all_ones: {seq: [{id: z, type: u1}]}
+  top_bit: {seq: [{id: w, type: u1}]}
+)";
+  const struct {
+    std::string Bytes;
+    const char* Field;
+  } cases[] = {
+      {B({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 7}), "body.z"},
+      {B({0, 0, 0, 0, 0, 0, 0, 0x80, 7}), "body.w"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    const auto r = KsyTestParse(ksy, c.Bytes);
+    EXPECT_EQ("", r.RootError);
+    EXPECT_EQ("7", r[c.Field]);
+    EXPECT_EQ("false", r["minus"]);
+  }
 }
 
 TEST(KsyWalk, DataLeadingRoundInACircleOrDownWithoutEndStopsWithANote) {
