@@ -291,11 +291,7 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
   const auto& attrs = Type->Seq;
   while (seqNext_ <= index && seqNext_ < attrs.size()) {
     // A trailing array left open must end before the next field starts.
-    if (!seq_.empty() && seq_.back()->IsArray() && !seq_.back()->Value.ArrayRef->Done) {
-      TKsyArray& arr = *seq_.back()->Value.ArrayRef;
-      arr.ParseAll();
-      seqState_ = arr.state_;
-    }
+    if (!seq_.empty() && seq_.back()->IsArray() && !seq_.back()->Value.ArrayRef->Done) EndTrailingArray();
     const TKsyAttr& a = attrs[seqNext_];
     seq_.push_back(std::make_unique<TKsyField>());
     TKsyField& f = *seq_.back();
@@ -310,6 +306,8 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
       if (f.Error.empty()) f.Error = e.Message;
       MarkFailed(e.Message);
       seqError_ = std::make_shared<EKsyParseError>(e);
+      // Where the failing read stopped: the stream rests there.
+      seqState_ = Io->State();
       throw;
     }
     seqState_ = Io->State();
@@ -345,7 +343,7 @@ void TKsyStruct::OwnIo() {
 }
 
 void TKsyStruct::MarkFailed(const String& error) {
-  for (TKsyStruct* s = this; s; s = s->Holder ? s->Holder->Owner : nullptr)
+  for (TKsyStruct* s = this; s; s = s->Holder && !s->Holder->Attr->IsInstance ? s->Holder->Owner : nullptr)
     if (!s->Failed) s->Failed = true, s->Error = error;
 }
 
@@ -356,11 +354,20 @@ void TKsyStruct::ParseSeqInner(bool complete) {
   }
   ParseUpToIndex(Type->Seq.size() - 1);
   if (complete && !seqDone_) {
-    TKsyArray& arr = *seq_.back()->Value.ArrayRef;
-    arr.ParseAll();
-    seqState_ = arr.state_;
+    EndTrailingArray();
     seqDone_ = true;
   }
+}
+
+void TKsyStruct::EndTrailingArray() {
+  TKsyArray& arr = *seq_.back()->Value.ArrayRef;
+  try {
+    arr.ParseAll();
+  } catch (const EKsyParseError&) {
+    seqState_ = arr.state_;
+    throw;
+  }
+  seqState_ = arr.state_;
 }
 
 int64_t TKsyStruct::End() {
@@ -371,7 +378,9 @@ int64_t TKsyStruct::End() {
 TKsyField* TKsyStruct::Instance(size_t i) {
   if (i >= inst_.size()) return nullptr;
   if (instState_[i] == 2) {
-    if (inst_[i]->Failed) throw EKsyParseError(inst_[i]->Path(), inst_[i]->AbsoluteStart(), inst_[i]->Error);
+    // An array that failed gives its good elements, as a seq field does.
+    if (inst_[i]->Failed && !inst_[i]->IsArray())
+      throw EKsyParseError(inst_[i]->Path(), inst_[i]->AbsoluteStart(), inst_[i]->Error);
     return inst_[i].get();
   }
   if (instState_[i] == 1) {
@@ -419,10 +428,10 @@ TKsyField* TKsyStruct::Instance(size_t i) {
       throw EKsyParseError(f.Path(), -1, e.Message);
     }
   } catch (const EKsyParseError& e) {
+    // The instance failed, not the struct holding it: its fields read well.
     f.Failed = true;
     if (f.Error.empty()) f.Error = e.Message;
     instState_[i] = 2;
-    MarkFailed(e.Message);
     throw;
   }
   instState_[i] = 2;
@@ -497,7 +506,21 @@ TKsyField* TKsyStruct::MemberField(const std::string& name) {
 
 TKsyField* TKsyArray::At(size_t i) {
   ParseUpTo(i + 1);
-  return i < Items.size() ? Items[i].get() : nullptr;
+  return i < GoodCount() ? Items[i].get() : nullptr;
+}
+
+size_t TKsyArray::GoodCount() const {
+  return Items.size() - (!Items.empty() && Items.back()->Failed ? 1 : 0);
+}
+
+void TKsyArray::Fail(const String& error) {
+  Failed = true;
+  if (Error.empty()) Error = error;
+  Done = true;
+  if (Holder && !Holder->Failed) Holder->Failed = true, Holder->Error = error;
+  // An array of the seq failing fails the parse of the structs above it;
+  // an instance's array is read on demand, and its failure is its own.
+  if (owner_ && !attr_->IsInstance) owner_->MarkFailed(error);
 }
 
 void TKsyArray::ParseUpTo(size_t n) {
@@ -505,7 +528,7 @@ void TKsyArray::ParseUpTo(size_t n) {
     ParseUpToInner(n);
   } catch (const EKsyFieldError& e) {
     EKsyParseError error(Holder ? Holder->Path() : std::string(), io_ ? io_->Absolute(state_.Pos) : -1, e.Message);
-    if (owner_) owner_->MarkFailed(error.Message);
+    if (owner_ && !attr_->IsInstance) owner_->MarkFailed(error.Message);
     throw error;
   }
 }
@@ -550,10 +573,9 @@ void TKsyArray::ParseUpToInner(size_t n) {
     } catch (const EKsyParseError& err) {
       e.Failed = true;
       if (e.Error.empty()) e.Error = err.Message;
-      Failed = true;
-      if (Error.empty()) Error = err.Message;
-      Done = true;
-      owner_->MarkFailed(err.Message);
+      // The stream rests where the failing read stopped, as the reference's does.
+      state_ = io_->State();
+      Fail(err.Message);
       throw;
     }
     const TKsyIo::TState after = io_->State();
@@ -561,11 +583,9 @@ void TKsyArray::ParseUpToInner(size_t n) {
     if (attr_->Repeat == TKsyAttr::RepeatEos && after.Pos == state_.Pos && after.BitsLeft == state_.BitsLeft &&
         Items.size() > 1) {
       state_ = after;
-      Failed = true;
       Error = Utf8ToString(e.Path() + ": an element reads no bytes; repeat: eos stops");
-      Done = true;
       EKsyParseError error(e.Path(), io_->Absolute(after.Pos), L"an element reads no bytes");
-      owner_->MarkFailed(error.Message);
+      Fail(error.Message);
       throw error;
     }
     state_ = after;
@@ -633,7 +653,12 @@ void TKsyInterpreter::ParseAttr(TKsyField& f, const TKsyAttr& a, const std::shar
       f.Value.Kind = TKsyValue::Array;
       f.Value.ArrayRef = arr;
       if (!allowLazyArray) {
-        arr->ParseAll();
+        try {
+          arr->ParseAll();
+        } catch (const EKsyParseError&) {
+          io->SetState(arr->state_);  // where its failing read stopped
+          throw;
+        }
         io->SetState(arr->state_);
       }
   });
@@ -698,7 +723,12 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
         v.Kind = TKsyValue::Struct;
         v.StructRef = child;
         f.Value = v;
-        child->ParseSeq(true);
+        try {
+          child->ParseSeq(true);
+        } catch (const EKsyParseError&) {
+          io->SetState(child->seqState_);  // where its failing read stopped
+          throw;
+        }
         io->SetState(child->seqState_);
         f.End = io->Pos();
         break;
@@ -1152,11 +1182,12 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
       return f->Value;
     }
     if (n == "last" || n == "min" || n == "max") {
-      if (arr.Size() == 0) FieldFail(L"the array is empty");
-      if (n == "last") return arr.Items.back()->Value;
+      const size_t size = arr.Size();
+      if (size == 0) FieldFail(L"the array is empty");
+      if (n == "last") return arr.Items[size - 1]->Value;
       TKsyValue best = arr.Items.front()->Value;
-      for (auto& item : arr.Items) {
-        TKsyValue v = item->Value;
+      for (size_t i = 1; i < size; ++i) {
+        TKsyValue v = arr.Items[i]->Value;
         const int c = Compare3(*this, v, best);
         if ((n == "min" && c < 0) || (n == "max" && c > 0)) best = v;
       }
