@@ -1400,4 +1400,58 @@ types:
   EXPECT_EQ(0, notes);
 }
 
+TEST(KsyWalk, APointerDagEndsAtTheSameBoundInTheSameMemoryWhateverTheFilesSize) {
+  // Node k (at 4k, holding k) points four times at node k / 2: about 4^14
+  // paths down a file of 64 KiB, 4^18 down one of 1 MiB. The walk ends after
+  // the same number of fields in both, and holds about as much memory at
+  // its end (the larger file's bytes aside).
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("dag", R"(
+meta: {id: dag, endian: le}
+instances:
+  top: {pos: _io.size - 4, type: node}
+types:
+  node:
+    seq:
+      - {id: here, type: u4}
+    instances:
+      a: {pos: here / 2 * 4, type: node, if: here > 0}
+      b: {pos: here / 2 * 4, type: node, if: here > 0}
+      c: {pos: here / 2 * 4, type: node, if: here > 0}
+      d: {pos: here / 2 * 4, type: node, if: here > 0}
+)");
+  const int64_t bound = TKsyWalkOptions{}.MaxFields;
+  int64_t grown[2] = {};
+  const uint32_t sizes[2] = {64 << 10, 1 << 20};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(sizes[i]);
+    std::string bytes;
+    for (uint32_t k = 0; k < sizes[i] / 4; ++k) bytes += B({int(k & 255), int(k >> 8 & 255), int(k >> 16), 0});
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(std::move(bytes)));
+    const int64_t before = KsyTestHeapInUse();
+    int64_t fields = 0, notes = 0;
+    std::string note;
+    KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
+      ++fields;
+      if (!item.Note.empty()) ++notes, note = item.Note;
+    });
+    grown[i] = KsyTestHeapInUse() - before;
+    ASSERT_EQ(bound, fields);
+    EXPECT_EQ(1, notes);
+    EXPECT_EQ("the walk ends here: " + std::to_string(bound) + " fields visited", note);
+  }
+  if (KsyTestHeapInUse() >= 0) {
+    EXPECT_LT(grown[1], grown[0] + grown[0] / 4) << grown[0] << " bytes, then " << grown[1];
+  }
+
+  // Nor does a long array: of a million elements, the walk reads those it
+  // can visit.
+  TKsyInterpreter bytes(*files.Loader.LoadText("bytes", "meta: {id: bytes}\nseq:\n  - {id: b, type: u1, repeat: eos}\n"),
+                        std::make_shared<TKsyMemorySource>(std::string(1 << 20, 'x')));
+  int64_t fields = 0;
+  KsyWalkStruct(*bytes.Root(), [&](const TKsyWalkItem&) { ++fields; });
+  EXPECT_EQ(bound, fields);
+  EXPECT_LE(bytes.Root()->SeqFields()[0]->Value.ArrayRef->Items.size(), static_cast<size_t>(bound));
+}
+
 }  // namespace
