@@ -236,15 +236,18 @@ TKsyStruct::TKsyStruct(TKsyInterpreter* interp, const TKsyType* type, TKsyStruct
   seqState_.Pos = start;
 }
 
-// A switch's case key against the value switched on. Bytes may not be read
-// yet (a sized field is read when first needed), so they are compared
+// A switch's case key against the value switched on, as `==` compares them
+// (a u8 above the signed range is not a negative key). Bytes may not be
+// read yet (a sized field is read when first needed), so they are compared
 // through the interpreter.
 static bool KsyCaseMatches(TKsyInterpreter& in, TKsyValue& on, TKsyValue key) {
   if (on.Kind == TKsyValue::Str || key.Kind == TKsyValue::Str) return on.Kind == key.Kind && on.Text == key.Text;
   if (on.Kind == TKsyValue::Bytes || key.Kind == TKsyValue::Bytes)
     return on.Kind == key.Kind && in.Bytes(on) == in.Bytes(key);
   if (on.Kind == TKsyValue::Float || key.Kind == TKsyValue::Float) return AsDouble(on) == AsDouble(key);
-  return on.IntVal == key.IntVal && on.Kind != TKsyValue::None && key.Kind != TKsyValue::None;
+  if (on.Kind == TKsyValue::None || key.Kind == TKsyValue::None) return false;
+  if (on.Kind == TKsyValue::Int && key.Kind == TKsyValue::Int) return Wide(on) == Wide(key);
+  return on.IntVal == key.IntVal;
 }
 
 bool TKsyStruct::LittleEndian() {
@@ -288,11 +291,7 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
   const auto& attrs = Type->Seq;
   while (seqNext_ <= index && seqNext_ < attrs.size()) {
     // A trailing array left open must end before the next field starts.
-    if (!seq_.empty() && seq_.back()->IsArray() && !seq_.back()->Value.ArrayRef->Done) {
-      TKsyArray& arr = *seq_.back()->Value.ArrayRef;
-      arr.ParseAll();
-      seqState_ = arr.state_;
-    }
+    if (!seq_.empty() && seq_.back()->IsArray() && !seq_.back()->Value.ArrayRef->Done) EndTrailingArray();
     const TKsyAttr& a = attrs[seqNext_];
     seq_.push_back(std::make_unique<TKsyField>());
     TKsyField& f = *seq_.back();
@@ -307,6 +306,8 @@ void TKsyStruct::ParseUpToIndex(size_t index) {
       if (f.Error.empty()) f.Error = e.Message;
       MarkFailed(e.Message);
       seqError_ = std::make_shared<EKsyParseError>(e);
+      // Where the failing read stopped: the stream rests there.
+      seqState_ = Io->State();
       throw;
     }
     seqState_ = Io->State();
@@ -342,7 +343,7 @@ void TKsyStruct::OwnIo() {
 }
 
 void TKsyStruct::MarkFailed(const String& error) {
-  for (TKsyStruct* s = this; s; s = s->Holder ? s->Holder->Owner : nullptr)
+  for (TKsyStruct* s = this; s; s = s->Holder && !s->Holder->Attr->IsInstance ? s->Holder->Owner : nullptr)
     if (!s->Failed) s->Failed = true, s->Error = error;
 }
 
@@ -353,11 +354,20 @@ void TKsyStruct::ParseSeqInner(bool complete) {
   }
   ParseUpToIndex(Type->Seq.size() - 1);
   if (complete && !seqDone_) {
-    TKsyArray& arr = *seq_.back()->Value.ArrayRef;
-    arr.ParseAll();
-    seqState_ = arr.state_;
+    EndTrailingArray();
     seqDone_ = true;
   }
+}
+
+void TKsyStruct::EndTrailingArray() {
+  TKsyArray& arr = *seq_.back()->Value.ArrayRef;
+  try {
+    arr.ParseAll();
+  } catch (const EKsyParseError&) {
+    seqState_ = arr.state_;
+    throw;
+  }
+  seqState_ = arr.state_;
 }
 
 int64_t TKsyStruct::End() {
@@ -368,7 +378,9 @@ int64_t TKsyStruct::End() {
 TKsyField* TKsyStruct::Instance(size_t i) {
   if (i >= inst_.size()) return nullptr;
   if (instState_[i] == 2) {
-    if (inst_[i]->Failed) throw EKsyParseError(inst_[i]->Path(), inst_[i]->AbsoluteStart(), inst_[i]->Error);
+    // An array that failed gives its good elements, as a seq field does.
+    if (inst_[i]->Failed && !inst_[i]->IsArray())
+      throw EKsyParseError(inst_[i]->Path(), inst_[i]->AbsoluteStart(), inst_[i]->Error);
     return inst_[i].get();
   }
   if (instState_[i] == 1) {
@@ -416,10 +428,10 @@ TKsyField* TKsyStruct::Instance(size_t i) {
       throw EKsyParseError(f.Path(), -1, e.Message);
     }
   } catch (const EKsyParseError& e) {
+    // The instance failed, not the struct holding it: its fields read well.
     f.Failed = true;
     if (f.Error.empty()) f.Error = e.Message;
     instState_[i] = 2;
-    MarkFailed(e.Message);
     throw;
   }
   instState_[i] = 2;
@@ -494,7 +506,21 @@ TKsyField* TKsyStruct::MemberField(const std::string& name) {
 
 TKsyField* TKsyArray::At(size_t i) {
   ParseUpTo(i + 1);
-  return i < Items.size() ? Items[i].get() : nullptr;
+  return i < GoodCount() ? Items[i].get() : nullptr;
+}
+
+size_t TKsyArray::GoodCount() const {
+  return Items.size() - (!Items.empty() && Items.back()->Failed ? 1 : 0);
+}
+
+void TKsyArray::Fail(const String& error) {
+  Failed = true;
+  if (Error.empty()) Error = error;
+  Done = true;
+  if (Holder && !Holder->Failed) Holder->Failed = true, Holder->Error = error;
+  // An array of the seq failing fails the parse of the structs above it;
+  // an instance's array is read on demand, and its failure is its own.
+  if (owner_ && !attr_->IsInstance) owner_->MarkFailed(error);
 }
 
 void TKsyArray::ParseUpTo(size_t n) {
@@ -502,7 +528,7 @@ void TKsyArray::ParseUpTo(size_t n) {
     ParseUpToInner(n);
   } catch (const EKsyFieldError& e) {
     EKsyParseError error(Holder ? Holder->Path() : std::string(), io_ ? io_->Absolute(state_.Pos) : -1, e.Message);
-    if (owner_) owner_->MarkFailed(error.Message);
+    if (owner_ && !attr_->IsInstance) owner_->MarkFailed(error.Message);
     throw error;
   }
 }
@@ -547,10 +573,9 @@ void TKsyArray::ParseUpToInner(size_t n) {
     } catch (const EKsyParseError& err) {
       e.Failed = true;
       if (e.Error.empty()) e.Error = err.Message;
-      Failed = true;
-      if (Error.empty()) Error = err.Message;
-      Done = true;
-      owner_->MarkFailed(err.Message);
+      // The stream rests where the failing read stopped, as the reference's does.
+      state_ = io_->State();
+      Fail(err.Message);
       throw;
     }
     const TKsyIo::TState after = io_->State();
@@ -558,11 +583,9 @@ void TKsyArray::ParseUpToInner(size_t n) {
     if (attr_->Repeat == TKsyAttr::RepeatEos && after.Pos == state_.Pos && after.BitsLeft == state_.BitsLeft &&
         Items.size() > 1) {
       state_ = after;
-      Failed = true;
       Error = Utf8ToString(e.Path() + ": an element reads no bytes; repeat: eos stops");
-      Done = true;
       EKsyParseError error(e.Path(), io_->Absolute(after.Pos), L"an element reads no bytes");
-      owner_->MarkFailed(error.Message);
+      Fail(error.Message);
       throw error;
     }
     state_ = after;
@@ -630,7 +653,12 @@ void TKsyInterpreter::ParseAttr(TKsyField& f, const TKsyAttr& a, const std::shar
       f.Value.Kind = TKsyValue::Array;
       f.Value.ArrayRef = arr;
       if (!allowLazyArray) {
-        arr->ParseAll();
+        try {
+          arr->ParseAll();
+        } catch (const EKsyParseError&) {
+          io->SetState(arr->state_);  // where its failing read stopped
+          throw;
+        }
         io->SetState(arr->state_);
       }
   });
@@ -695,7 +723,12 @@ void TKsyInterpreter::ParseElement(TKsyField& f, const TKsyAttr& a, const std::s
         v.Kind = TKsyValue::Struct;
         v.StructRef = child;
         f.Value = v;
-        child->ParseSeq(true);
+        try {
+          child->ParseSeq(true);
+        } catch (const EKsyParseError&) {
+          io->SetState(child->seqState_);  // where its failing read stopped
+          throw;
+        }
         io->SetState(child->seqState_);
         f.End = io->Pos();
         break;
@@ -1098,7 +1131,8 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
   }
   if (n == "to_i") {
     if (base.Kind == TKsyValue::Int) return base;
-    if (base.Kind == TKsyValue::Enum || base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
+    if (base.Kind == TKsyValue::Enum) return TKsyValue::MakeInt(base.IntVal, base.Unsigned);
+    if (base.Kind == TKsyValue::Bool) return TKsyValue::MakeInt(base.IntVal);
     if (base.Kind == TKsyValue::Float) {
       if (!std::isfinite(base.FloatVal) || std::fabs(base.FloatVal) >= 9.2e18) FieldFail(L"the float is out of range");
       return TKsyValue::MakeInt(static_cast<int64_t>(base.FloatVal));
@@ -1148,11 +1182,12 @@ TKsyValue TKsyInterpreter::EvalMember(const TKsyExpr& e, const TScope& scope) {
       return f->Value;
     }
     if (n == "last" || n == "min" || n == "max") {
-      if (arr.Size() == 0) FieldFail(L"the array is empty");
-      if (n == "last") return arr.Items.back()->Value;
+      const size_t size = arr.Size();
+      if (size == 0) FieldFail(L"the array is empty");
+      if (n == "last") return arr.Items[size - 1]->Value;
       TKsyValue best = arr.Items.front()->Value;
-      for (auto& item : arr.Items) {
-        TKsyValue v = item->Value;
+      for (size_t i = 1; i < size; ++i) {
+        TKsyValue v = arr.Items[i]->Value;
         const int c = Compare3(*this, v, best);
         if ((n == "min" && c < 0) || (n == "max" && c > 0)) best = v;
       }

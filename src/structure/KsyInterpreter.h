@@ -4,9 +4,10 @@
 // whose size the description gives is a window of its own, read when it is
 // opened; an array at the end of a struct grows as its elements are asked
 // for. Errors never leave a partial tree behind in an inconsistent state:
-// the fields read before an error stay, the field that failed and every
-// struct from its own up to the root keep the error (field path and
-// offset), and the call that hit it raises EKsyParseError.
+// the fields read before an error stay, the field that failed keeps the
+// error (field path and offset), and the call that hit it raises
+// EKsyParseError. A failure of the seq also marks every struct from its own
+// up to the root; an instance's failure stays with the instance.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -107,13 +108,17 @@ class TKsyArray {
   String Error;
 
   // Parses elements until there are n (or the array ends); raises on error.
+  // Items keeps the element that failed, with its error.
   void ParseUpTo(size_t n);
   void ParseAll() { ParseUpTo(SIZE_MAX); }
+  // The array as expressions see it: its good elements (a failed
+  // element is not one, as the reference has no such element).
   size_t Size() {
     ParseAll();
-    return Items.size();
+    return GoodCount();
   }
-  TKsyField* At(size_t i);
+  TKsyField* At(size_t i);  // null past the good elements
+  size_t GoodCount() const;
 
  private:
   friend class TKsyInterpreter;
@@ -122,10 +127,12 @@ class TKsyArray {
   TKsyStruct* owner_ = nullptr;
   const TKsyAttr* attr_ = nullptr;
   std::shared_ptr<TKsyIo> io_;
-  TKsyIo::TState state_;
-  int64_t count_ = -1;  // repeat-expr
+  TKsyIo::TState state_;  // the next element's start; after a failure, where its read stopped
+  int64_t count_ = -1;    // repeat-expr
   bool parsing_ = false;
   void ParseUpToInner(size_t n);
+  // The array, its field and, for a seq field, the structs above it failed.
+  void Fail(const String& error);
 };
 
 class TKsyStruct {
@@ -187,14 +194,19 @@ class TKsyStruct {
   int depth_ = 0;
   void ParseUpToIndex(size_t index);
   void ParseSeqInner(bool complete);
+  // Reads the last seq field's array to its end; the stream rests after it,
+  // or where its failing element's read stopped.
+  void EndTrailingArray();
   // Seq field i while its own read asks for it (an array's elements for the
   // earlier ones, `valid` for the value just read); null otherwise.
   TKsyField* FieldBeingRead(size_t i) const;
   // Seq field i as an expression reads it (read up to it); null when it is
   // not read.
   TKsyField* SeqFieldForExpression(size_t i);
-  // Marks this struct and every struct holding it failed (the first error
-  // each meets); what they read stays readable.
+  // Marks this struct and every struct holding it up to the nearest
+  // instance failed (the first error each meets): the parse of the seq
+  // failed. An instance is read on demand, and its failure stays its own.
+  // What they read stays readable.
   void MarkFailed(const String& error);
   // The struct is the one its stream was made for: the stream rests at the
   // end of its fields.

@@ -834,15 +834,20 @@ seq:
 }
 
 TEST(KsyInterpreter, UnsignedSixtyFourBitValuesStayUnsignedThroughArithmetic) {
-  // acc = 0xF000000000000006 = 17293822569102704646, above the signed range.
+  // acc = 0xF000000000000006 = 17293822569102704646, above the signed range;
+  // e = 0xFFFFFFFFFFFFFFFE = 18446744073709551614, an enum's value none names.
   const std::string head = R"(
 meta: {id: t, endian: le}
 seq:
   - {id: acc, type: u8}
+  - {id: e, type: u8, enum: small}
+enums:
+  small:
+    1: one
 instances:
   v:
     value: ")";
-  const std::string bytes = B({0x06, 0, 0, 0, 0, 0, 0, 0xf0});
+  const std::string bytes = B({0x06, 0, 0, 0, 0, 0, 0, 0xf0, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
   const struct {
     const char* Expr;
     const char* Value;
@@ -861,6 +866,9 @@ instances:
       {"0x8000_0000_0000_0000 > 0x7fff_ffff_ffff_ffff", "true"},
       {"acc.to_s", "17293822569102704646"},
       {"0xffff_ffff_ffff_ffff + 2", "1"},  // past the greatest u8 it wraps
+      {"e.to_i", "18446744073709551614"},
+      {"e.to_i > 0", "true"},
+      {"e.to_i - acc", "1152921504606846968"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expr);
@@ -984,17 +992,22 @@ types:
     EXPECT_EQ(L"513 (0x201)", tree.Texts(items[0], false).Value);
   }
   {
-    // The instance's struct fails when its row is shown: the root is marked.
+    // The instance's struct fails when its row is shown: that is the
+    // instance's failure, read on demand, not the parse's; the root is not
+    // marked.
     TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({7, 1, 2, 3})));
     TKsyFieldTree tree(interp);
     std::vector<TKsyRow> top = tree.Children(nullptr);
     ASSERT_EQ(3u, top.size());
     EXPECT_TRUE(tree.Texts(top[2], false).Failed);
-    EXPECT_TRUE(interp.Root()->Failed);
-    EXPECT_NE(String::npos, interp.Root()->Error.find(L"tail.b")) << StringToUtf8(interp.Root()->Error);
+    ASSERT_TRUE(top[2].Field && top[2].Field->IsStruct());
+    const TKsyStruct& tail = *top[2].Field->Value.StructRef;
+    EXPECT_TRUE(tail.Failed);
+    EXPECT_NE(String::npos, tail.Error.find(L"tail.b")) << StringToUtf8(tail.Error);
+    EXPECT_FALSE(interp.Root()->Failed);
     EXPECT_FALSE(top[1].Field->Value.StructRef->Failed);  // box is not on its path
   }
-  // The walk of the whole file: both failures, and the root failed.
+  // The walk of the whole file: both failures, and the root failed by box's.
   const auto r = KsyTestParse(ksy, B({7, 1, 2, 3}));
   EXPECT_NE("", r.RootError);
   EXPECT_EQ("7", r["head"]);
@@ -1003,8 +1016,9 @@ types:
 }
 
 TEST(KsyInterpreter, AFailedArraysGoodElementsAreReadAfterwards) {
-  // Three items of a u1 and a u2: the third finds only its u1 (12); `after`
-  // is never reached.
+  // Three items of a u1 and a u2: the third finds only its u1 (12) and is
+  // not one of the array's elements, as the reference has no such element;
+  // `after` is never reached.
   const auto r = KsyTestParse(R"(
 meta: {id: t, endian: le}
 seq:
@@ -1031,8 +1045,7 @@ types:
   } cases[] = {
       {"first_v", "10"},
       {"second_w", "2"},
-      {"third_v", "12"},
-      {"how_many", "3"},
+      {"how_many", "2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -1040,10 +1053,235 @@ types:
     EXPECT_FALSE(r.Fields.at(c.Path).Failed);
     EXPECT_EQ(c.Value, r[c.Path]);
   }
+  ASSERT_TRUE(r.Has("third_v"));
+  EXPECT_TRUE(r.Fields.at("third_v").Failed);
   // What comes after the failed array is still not read.
   ASSERT_TRUE(r.Has("later"));
   EXPECT_TRUE(r.Fields.at("later").Failed);
   EXPECT_FALSE(r.Has("after"));
+}
+
+TEST(KsyInterpreter, AFailingInstanceIsItsOwnFailureNotTheStructsHoldingIt) {
+  // Symbols in an instance array of hdr, each naming a section by number:
+  // 1 is sections[0], 0 and 3 name none. tail, at 4, wants 6 bytes and
+  // finds 3. Every seq field reads well, so no struct is failed: the
+  // instances that fail and those that read them are.
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("test", R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: hdr, type: header}
+  - {id: sections, type: u1, repeat: expr, repeat-expr: 2}
+types:
+  header:
+    seq:
+      - {id: count, type: u1}
+      - {id: ofs, type: u1}
+    instances:
+      symbols: {pos: ofs, type: symbol, repeat: expr, repeat-expr: count}
+      tail: {pos: ofs, type: wide}
+  symbol:
+    seq:
+      - {id: number, type: u1}
+    instances:
+      section: {value: '_root.sections[number - 1]'}
+      uses: {value: section + 1}
+  wide:
+    seq:
+      - {id: a, type: u2}
+      - {id: b, type: u4}
+)");
+  TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(B({3, 4, 10, 20, 1, 0, 3})));
+  const auto r = KsyTestFlatten(interp);
+  EXPECT_EQ("", r.RootError);
+  EXPECT_FALSE(interp.Root()->Failed);
+  const struct {
+    const char* Path;
+    const char* Value;  // null: failed
+  } cases[] = {
+      {"hdr.count", "3"},
+      {"hdr.symbols[0].section", "10"},
+      {"hdr.symbols[0].uses", "11"},
+      {"hdr.symbols[1].number", "0"},
+      {"hdr.symbols[1].section", nullptr},  // negative index
+      {"hdr.symbols[1].uses", nullptr},     // reads it
+      {"hdr.symbols[2].section", nullptr},  // index out of range
+      {"hdr.tail.a", "1"},
+      {"hdr.tail", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_TRUE(r.Has(c.Path));
+    EXPECT_EQ(c.Value == nullptr, r.Fields.at(c.Path).Failed);
+    if (c.Value) {
+      EXPECT_EQ(c.Value, r[c.Path]);
+    }
+  }
+  for (const char* holder : {"hdr", "hdr.symbols", "hdr.symbols[1]", "hdr.symbols[2]"}) {
+    SCOPED_TRACE(holder);
+    EXPECT_FALSE(r.Fields.at(holder).Failed);
+  }
+  // The panel's rows: hdr and the symbols' structs are not marked.
+  TKsyField* hdr = interp.Root()->SeqFields()[0].get();
+  EXPECT_FALSE(hdr->Value.StructRef->Failed);
+  TKsyArray& symbols = *hdr->Value.StructRef->Instance(0)->Value.ArrayRef;
+  for (const auto& symbol : symbols.Items) EXPECT_FALSE(symbol->Value.StructRef->Failed);
+  TKsyFieldTree tree(interp);
+  std::vector<TKsyRow> top = tree.Children(nullptr);
+  ASSERT_EQ(2u, top.size());
+  EXPECT_FALSE(tree.Texts(top[0], false).Failed);
+  std::vector<TKsyRow> inHdr = tree.Children(&top[0]);
+  ASSERT_EQ(4u, inHdr.size());  // count, ofs, symbols, tail
+  EXPECT_FALSE(tree.Texts(inHdr[2], false).Failed);
+  EXPECT_TRUE(tree.Texts(inHdr[3], false).Failed);
+}
+
+TEST(KsyInterpreter, AFailingArrayMarksItsHolderAlikeWhereverItStands) {
+  // box reads three u2 items from 5 bytes: the third finds one byte. As
+  // box's last seq field, with a field after it, or as an instance, the
+  // array's field carries the error; the structs above it are failed when
+  // it is a seq field (the parse itself failed), not when it is an instance.
+  const std::string head = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: box, type: box}
+types:
+  box:
+)";
+  const struct {
+    const char* Name;
+    const char* Box;
+    bool SeqFailed;
+  } cases[] = {
+      {"last", "    seq:\n      - {id: items, type: u2, repeat: expr, repeat-expr: 3}\n", true},
+      {"followed", "    seq:\n      - {id: items, type: u2, repeat: expr, repeat-expr: 3}\n"
+                   "      - {id: after, type: u1}\n", true},
+      {"instance", "    seq:\n      - {id: first, type: u1}\n"
+                   "    instances:\n      items: {pos: 0, type: u2, repeat: expr, repeat-expr: 3}\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKsyTestFiles files;
+    TKsyInterpreter interp(*files.Loader.LoadText("test", head + c.Box),
+                           std::make_shared<TKsyMemorySource>(B({1, 0, 2, 0, 3})));
+    const auto r = KsyTestFlatten(interp);
+    ASSERT_TRUE(r.Has("box.items"));
+    const TKsyTestField& items = r.Fields.at("box.items");
+    EXPECT_TRUE(items.Failed);
+    EXPECT_EQ(-1, items.End);
+    const TKsyField& field = *interp.Root()->SeqFields()[0]->Value.StructRef->MemberField("items");
+    EXPECT_NE(String::npos, field.Error.find(L"box.items[2] at offset 4")) << StringToUtf8(field.Error);
+    EXPECT_EQ("2", r["box.items[1]"]);
+    EXPECT_EQ(c.SeqFailed, interp.Root()->SeqFields()[0]->Value.StructRef->Failed);
+    EXPECT_EQ(c.SeqFailed, !r.RootError.empty()) << r.RootError;
+  }
+}
+
+TEST(KsyInterpreter, AFailedArraysAggregatesReadItsGoodElementsAlone) {
+  // items reads 1 and 0x41, then finds no third byte; after is not reached.
+  const struct {
+    const char* Repeat;
+  } repeats[] = {{"repeat: expr, repeat-expr: 4"}, {"repeat: until, repeat-until: _ == 255"}};
+  const struct {
+    const char* Expr;
+    const char* Value;  // null: fails
+  } cases[] = {
+      {"items.size", "2"}, {"items.first", "1"}, {"items.last", "65"}, {"items.min", "1"},
+      {"items.max", "65"}, {"items[1]", "65"},   {"items[2]", nullptr},
+  };
+  for (const auto& rep : repeats) {
+    SCOPED_TRACE(rep.Repeat);
+    std::string ksy = std::string("meta: {id: t}\nseq:\n  - {id: items, type: u1, ") + rep.Repeat +
+                      "}\n  - {id: after, type: u1}\ninstances:\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+      ksy += "  v" + std::to_string(i) + ": {value: '" + cases[i].Expr + "'}\n";
+    const auto r = KsyTestParse(ksy, B({1, 0x41}));
+    EXPECT_NE("", r.RootError);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Expr);
+      const std::string v = "v" + std::to_string(i);
+      ASSERT_TRUE(r.Has(v));
+      EXPECT_EQ(cases[i].Value == nullptr, r.Fields.at(v).Failed);
+      EXPECT_EQ(cases[i].Value ? cases[i].Value : "", r[v]);
+    }
+  }
+}
+
+TEST(KsyInterpreter, AStreamsPositionAfterAFailedParseIsWhereTheFailingReadStopped) {
+  // Items of a u1 and a u2: on 4 bytes the second item's u1 reads the
+  // fourth byte and its u2 finds nothing, so the parse stops at 4; on 6
+  // bytes it ends there.
+  const std::string item = R"(
+types:
+  item:
+    seq:
+      - {id: a, type: u1}
+      - {id: b, type: u2le}
+    instances:
+      p: {value: _io.pos}
+)";
+  const std::string last = "meta: {id: t}\nseq:\n  - {id: items, type: item, repeat: eos}\n" + item;
+  const std::string followed = "meta: {id: t}\nseq:\n  - {id: items, type: item, repeat: expr, repeat-expr: 2}\n"
+                               "  - {id: after, type: u1}\ninstances:\n  q: {value: _io.pos}\n" + item;
+  const struct {
+    const char* Name;
+    std::string Ksy;
+    std::string Bytes;
+    const char* Pos;
+  } cases[] = {
+      {"last, cut", last, B({1, 2, 3, 4}), "4"},
+      {"last, whole", last, B({1, 2, 3, 4, 5, 6}), "6"},
+      {"followed, cut", followed, B({1, 2, 3, 4}), "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto r = KsyTestParse(c.Ksy, c.Bytes);
+    EXPECT_EQ(c.Bytes.size() != 6, !r.RootError.empty());
+    EXPECT_EQ(c.Pos, r["items[0].p"]);
+    EXPECT_EQ(c.Pos, r["items[1].p"]);
+    if (r.Has("q")) {
+      EXPECT_EQ(c.Pos, r["q"]);
+    }
+  }
+}
+
+TEST(KsyInterpreter, ASwitchOnSixtyFourBitsComparesAsExpressionsDo) {
+  // 0xFFFF_FFFF_FFFF_FFFF is not -1 (acc == -1 is false), 2^63 is not the
+  // least s8; each takes its own case.
+  const std::string ksy = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: acc, type: u8}
+  - id: body
+    type:
+      switch-on: acc
+      cases:
+        -1: minus_one
+        -0x8000_0000_0000_0000: least
+        0xffff_ffff_ffff_ffff: all_ones
+        0x8000_0000_0000_0000: top_bit
+instances:
+  minus: {value: acc == -1}
+types:
+  minus_one: {seq: [{id: x, type: u1}]}
+  least: {seq: [{id: y, type: u1}]}
+  all_ones: {seq: [{id: z, type: u1}]}
+  top_bit: {seq: [{id: w, type: u1}]}
+)";
+  const struct {
+    std::string Bytes;
+    const char* Field;
+  } cases[] = {
+      {B({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 7}), "body.z"},
+      {B({0, 0, 0, 0, 0, 0, 0, 0x80, 7}), "body.w"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Field);
+    const auto r = KsyTestParse(ksy, c.Bytes);
+    EXPECT_EQ("", r.RootError);
+    EXPECT_EQ("7", r[c.Field]);
+    EXPECT_EQ("false", r["minus"]);
+  }
 }
 
 TEST(KsyWalk, DataLeadingRoundInACircleOrDownWithoutEndStopsWithANote) {
@@ -1160,6 +1398,60 @@ types:
   }, options);
   EXPECT_EQ(30, fields);
   EXPECT_EQ(0, notes);
+}
+
+TEST(KsyWalk, APointerDagEndsAtTheSameBoundInTheSameMemoryWhateverTheFilesSize) {
+  // Node k (at 4k, holding k) points four times at node k / 2: about 4^14
+  // paths down a file of 64 KiB, 4^18 down one of 1 MiB. The walk ends after
+  // the same number of fields in both, and holds about as much memory at
+  // its end (the larger file's bytes aside).
+  TKsyTestFiles files;
+  const TKsyDescription* d = files.Loader.LoadText("dag", R"(
+meta: {id: dag, endian: le}
+instances:
+  top: {pos: _io.size - 4, type: node}
+types:
+  node:
+    seq:
+      - {id: here, type: u4}
+    instances:
+      a: {pos: here / 2 * 4, type: node, if: here > 0}
+      b: {pos: here / 2 * 4, type: node, if: here > 0}
+      c: {pos: here / 2 * 4, type: node, if: here > 0}
+      d: {pos: here / 2 * 4, type: node, if: here > 0}
+)");
+  const int64_t bound = TKsyWalkOptions{}.MaxFields;
+  int64_t grown[2] = {};
+  const uint32_t sizes[2] = {64 << 10, 1 << 20};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(sizes[i]);
+    std::string bytes;
+    for (uint32_t k = 0; k < sizes[i] / 4; ++k) bytes += B({int(k & 255), int(k >> 8 & 255), int(k >> 16), 0});
+    TKsyInterpreter interp(*d, std::make_shared<TKsyMemorySource>(std::move(bytes)));
+    const int64_t before = KsyTestHeapInUse();
+    int64_t fields = 0, notes = 0;
+    std::string note;
+    KsyWalkStruct(*interp.Root(), [&](const TKsyWalkItem& item) {
+      ++fields;
+      if (!item.Note.empty()) ++notes, note = item.Note;
+    });
+    grown[i] = KsyTestHeapInUse() - before;
+    ASSERT_EQ(bound, fields);
+    EXPECT_EQ(1, notes);
+    EXPECT_EQ("the walk ends here: " + std::to_string(bound) + " fields visited", note);
+  }
+  if (KsyTestHeapInUse() >= 0) {
+    EXPECT_LT(grown[1], grown[0] + grown[0] / 4) << grown[0] << " bytes, then " << grown[1];
+  }
+
+  // Nor does a long array: of a million elements, the walk reads those it
+  // can visit.
+  TKsyInterpreter bytes(*files.Loader.LoadText("bytes", "meta: {id: bytes}\nseq:\n  - {id: b, type: u1, repeat: eos}\n"),
+                        std::make_shared<TKsyMemorySource>(std::string(1 << 20, 'x')));
+  int64_t fields = 0;
+  KsyWalkStruct(*bytes.Root(), [&](const TKsyWalkItem&) { ++fields; });
+  EXPECT_EQ(bound, fields);
+  EXPECT_LE(bytes.Root()->SeqFields()[0]->Value.ArrayRef->Items.size(), static_cast<size_t>(bound));
 }
 
 }  // namespace

@@ -10,6 +10,28 @@
 
 #include "structure/KsyWalk.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOV_KSY_TEST_HEAP_KNOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOV_KSY_TEST_HEAP_KNOWN 1
+#endif
+#endif
+#ifdef KOV_KSY_TEST_HEAP_KNOWN
+// The sanitizer's public interface (GCC ships no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The bytes the program holds on the heap, where its allocator says
+// (AddressSanitizer's); -1 elsewhere.
+inline int64_t KsyTestHeapInUse() {
+#ifdef KOV_KSY_TEST_HEAP_KNOWN
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  return -1;
+#endif
+}
+
 struct TKsyTestField {
   std::string Value;
   int64_t Start = -1, End = -1;  // in the field's own stream

@@ -10,7 +10,9 @@
 // earlier ones doubles the paths at every level). The walk does not go into
 // a struct that lies where one of the structs it is inside lies (the same
 // type over the same bytes), nor deeper than a bound, and it ends after a
-// number of fields; the last field visited has a note that says which.
+// fixed number of fields, whatever the file's size, reading no array
+// further than it can still visit: its work and the parse it leaves behind
+// are bounded. The last field visited has a note that says which.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -26,9 +28,9 @@ struct TKsyWalkItem {
 
 struct TKsyWalkOptions {
   int MaxDepth = 200;  // structs and arrays inside each other
-  // Fields visited in all; -1: 100,000 and 16 for each byte of the file:
-  // more than the fields a file of bits holds, and a moment's work.
-  int64_t MaxFields = -1;
+  // Fields visited in all, whatever the file's size: the walk's work and
+  // the parse it leaves stay bounded. A larger file is walked as far as that.
+  int64_t MaxFields = 100'000;
   // Instances left out, not even evaluated (the benchmark's symbol table).
   std::function<bool(const TKsyAttr& instance)> SkipInstance;
 };
@@ -39,7 +41,6 @@ class TKsyWalker {
       : visit_(std::move(visit)), options_(std::move(options)) {}
 
   void Root(TKsyStruct& root) {
-    if (options_.MaxFields < 0) options_.MaxFields = 100'000 + 16 * (root.Io ? root.Io->Size() : 0);
     places_.push_back({PlaceOf(root), ""});
     Struct(root, "", 0);
     places_.pop_back();
@@ -48,7 +49,8 @@ class TKsyWalker {
  private:
   void Struct(TKsyStruct& s, const std::string& prefix, int depth) {
     try {
-      s.ParseSeq(true);
+      // A trailing array is read as far as it is walked (Field).
+      s.ParseSeq(false);
     } catch (const EKsyParseError&) {
     }
     // The seq vector does not change below: nothing here reads more seq fields.
@@ -102,7 +104,8 @@ class TKsyWalker {
   void Field(TKsyField& f, const std::string& path, int depth) {
     if (f.IsArray()) {
       try {
-        f.Value.ArrayRef->ParseAll();
+        // The elements the walk may still visit, and no more.
+        f.Value.ArrayRef->ParseUpTo(static_cast<size_t>(std::max<int64_t>(0, options_.MaxFields - visited_)));
       } catch (const EKsyParseError&) {
       }
     }

@@ -82,7 +82,9 @@ def compare(mine, ref, ref_error):
         m, r = mine.get(p), ref.get(p)
         if m is None:
             stop = next((q for q in walk_stopped if under(q, p)), walk_ended)
-            failed_at = next((q for q in mine_failed if under(q, p)), None)
+            # Only when the walk did not stop there: a large file's walk ends
+            # before most of its fields, and many of them may have failed.
+            failed_at = None if stop else next((q for q in mine_failed if under(q, p)), None)
             if stop:
                 notes.append(f'{p}: not walked ({mine[stop]["note"]})')
             elif failed_at and (ref_error is not None or ref_failed):
