@@ -119,7 +119,7 @@ String KsyValueText(TKsyInterpreter& interp, TKsyValue& v, bool hexFirst) {
   switch (v.Kind) {
     case TKsyValue::Int: return IntText(v, hexFirst);
     case TKsyValue::Enum: {
-      String number = Utf8ToString(std::to_string(v.IntVal));
+      String number = Utf8ToString(v.Unsigned ? std::to_string(static_cast<uint64_t>(v.IntVal)) : std::to_string(v.IntVal));
       if (v.EnumType) {
         auto it = v.EnumType->Names.find(v.IntVal);
         if (it != v.EnumType->Names.end()) return Utf8ToString(it->second) + L" (" + number + L")";

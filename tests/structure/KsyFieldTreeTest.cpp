@@ -130,6 +130,23 @@ TEST(KsyFieldTree, ColumnTextsOfEachKindOfField) {
   EXPECT_TRUE(p.tree->FirstError().empty());
 }
 
+// A u8 above the signed range is shown as the number it is, named or not.
+TEST(KsyFieldTree, AnEnumOverALargeU8ShowsItUnsigned) {
+  const char* ksy = R"(
+meta: {id: t, endian: le}
+seq:
+  - {id: named, type: u8, enum: big}
+  - {id: unnamed, type: u8, enum: big}
+enums:
+  big: {0xfffffffffffffffe: top}
+)";
+  std::string bytes = std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) + std::string("\xFD\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+  TParsed p(ksy, bytes);
+  std::vector<TKsyRow> rows = p.tree->Children(nullptr);
+  EXPECT_EQ(L"top (18446744073709551614)", p.tree->Texts(*Row(rows, "named"), true).Value);
+  EXPECT_EQ(L"18446744073709551613", p.tree->Texts(*Row(rows, "unnamed"), false).Value);
+}
+
 TEST(KsyFieldTree, AStructWhoseTypeHasATextFormShowsIt) {
   const char* ksy = R"(
 meta: {id: net}
