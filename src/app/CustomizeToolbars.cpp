@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/DragStateMessage.h"
 #include "app/MainToolbarsStrings.h"
 #include "gui/Graphics.h"
 
@@ -185,6 +186,7 @@ void TFormCustomizeToolbars::MouseDown(TListBox* list, int x, int y) {
   dragFrom_ = list;
   dragIndex_ = list->ItemAtPos({x, y}, true);
   dragStart_ = {x, y};
+  dragLast_ = list->ClientToScreen({x, y});
   dragging_ = false;
 }
 
@@ -195,6 +197,7 @@ void TFormCustomizeToolbars::MouseMove(TListBox* list, TShiftState shift, int x,
     dragging_ = true;
     ::SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
   }
+  dragLast_ = list->ClientToScreen({x, y});
   // The list box tracks its own selection while the button is down.
 }
 
@@ -227,6 +230,14 @@ void TFormCustomizeToolbars::MouseUp(TListBox* list, int x, int y) {
   } else if (list == ListBoxItems && over(ListBoxCommands, in)) {
     RemoveItem(from);
   }
+}
+
+void TFormCustomizeToolbars::WndProc(TMessage& m) {
+  if (m.Msg == WM_KOV_DRAGSTATE) {
+    m.Result = dragFrom_ && dragIndex_ >= 0 ? DragStateResult(dragging_, dragLast_) : -1;
+    return;
+  }
+  TXmForm::WndProc(m);
 }
 
 TFormCustomizeToolbars* GetFormCustomizeToolbars() { return GetDialog<TFormCustomizeToolbars>(); }

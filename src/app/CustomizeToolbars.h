@@ -58,6 +58,7 @@ class TFormCustomizeToolbars : public TXmForm {
 
  protected:
   void DoShow() override;
+  void WndProc(TMessage& m) override;
 
  private:
   TToolbarItems& Items() { return Toolbars.at(static_cast<size_t>(current_)).Items; }
@@ -70,10 +71,12 @@ class TFormCustomizeToolbars : public TXmForm {
 
   std::vector<TCommand> commands_;
   int current_ = 0;
-  // A drag: the list it began in, the item and the press point.
+  // A drag: the list it began in, the item and the press point, and the
+  // point of the screen it last followed (the test hook's answer).
   TListBox* dragFrom_ = nullptr;
   int dragIndex_ = -1;
   POINT dragStart_{};
+  POINT dragLast_{};
   bool dragging_ = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
+#include "app/DragStateMessage.h"
 #include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
@@ -23,6 +24,7 @@
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmStatusBar.h"
 #include "foundation/XmTabControl.h"
+#include "gui/CaptureLoop.h"
 #include "gui/GdiGuards.h"
 #include "gui/Hints.h"
 #include "hexedit/HexView.h"
@@ -588,6 +590,12 @@ void TFormMain::WndProc(TMessage& m) {
     case WM_KOV_LOCKLEVEL: {
       TXmHexEdit* edit = ActiveHexEdit();
       m.Result = edit && edit->DataStream() ? edit->DataStream()->LockCount() : -1;
+      return;
+    }
+    case WM_KOV_DRAGSTATE: {
+      // Answered from inside the loop, between the moves it follows.
+      const TDragCaptureState drag = CurrentDragCapture();
+      m.Result = drag.Running ? DragStateResult(true, drag.Followed) : -1;
       return;
     }
     case WM_COMMAND:

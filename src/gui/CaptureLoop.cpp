@@ -4,6 +4,26 @@ namespace {
 
 enum class TNext { Taken, Empty, Quit, Failed };
 
+// The innermost drag loop of the thread; an outer one is put back when it
+// ends, however it ends.
+thread_local TDragCaptureState* currentDrag = nullptr;
+class TCurrentDrag {
+ public:
+  explicit TCurrentDrag(POINT start) : outer_(currentDrag) {
+    state_.Running = true;
+    state_.Followed = start;
+    currentDrag = &state_;
+  }
+  ~TCurrentDrag() { currentDrag = outer_; }
+  TCurrentDrag(const TCurrentDrag&) = delete;
+  TCurrentDrag& operator=(const TCurrentDrag&) = delete;
+  void Followed(POINT p) { state_.Followed = p; }
+
+ private:
+  TDragCaptureState state_;
+  TDragCaptureState* outer_;
+};
+
 // Takes the next message (with Look, peeks it first). A WM_QUIT is taken
 // and posted again.
 TNext NextMessage(MSG& msg, const TCaptureLoopPolicy& policy) {
@@ -61,6 +81,7 @@ TCaptureLoopEnd RunCaptureLoop(HWND Wnd, const std::function<TCaptureStep(const 
 TDragCaptureResult RunDragCapture(HWND Wnd, POINT Start, const TDragCapture& Drag) {
   TDragCaptureResult result;
   POINT last = Start;
+  TCurrentDrag current(Start);
   RunCaptureLoop(
       Wnd,
       [&](const MSG& msg) {
@@ -71,6 +92,7 @@ TDragCaptureResult RunDragCapture(HWND Wnd, POINT Start, const TDragCapture& Dra
             if (Drag.EveryMove || p.x != last.x || p.y != last.y) {
               last = p;
               if (Drag.Moved) Drag.Moved(p);
+              current.Followed(p);
             }
             return TCaptureStep::Skip;
           }
@@ -92,3 +114,5 @@ TDragCaptureResult RunDragCapture(HWND Wnd, POINT Start, const TDragCapture& Dra
       Drag.Policy);
   return result;
 }
+
+TDragCaptureState CurrentDragCapture() { return currentDrag ? *currentDrag : TDragCaptureState{}; }

@@ -55,3 +55,12 @@ struct TDragCaptureResult {
 };
 // Runs the loop of a drag; Start is the position moves are compared with.
 TDragCaptureResult RunDragCapture(HWND Wnd, POINT Start, const TDragCapture& Drag);
+
+// Whether a drag loop runs on the calling thread, and the point the
+// innermost one last followed (Start until a move has been handled), so
+// that a window can tell another program how far a drag has come.
+struct TDragCaptureState {
+  bool Running = false;
+  POINT Followed{};
+};
+TDragCaptureState CurrentDragCapture();

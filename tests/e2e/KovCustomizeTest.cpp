@@ -61,16 +61,16 @@ class KovCustomize : public KovAccessibleSession {
     GetWindowRect(w, &r);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  // A press, a move in steps and a release, as a hand drags; each step
-  // once the last is done, so that the release is where the drag ends.
-  static void Drag(HWND list, POINT from, POINT to) {
-    EXPECT_TRUE(MouseAtAndWait(from));
-    LeftButton(true);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == list; })) << "the press did not reach the list";
-    for (int step = 1; step <= 6; ++step)
-      EXPECT_TRUE(MouseAtAndWait({from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}));
-    LeftButton(false);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(list) == nullptr; })) << "the list kept the mouse";
+  // A press on an item, a move in steps and a release, as a hand drags:
+  // each step once the dialog has followed the last one (the press taken
+  // on the item, the drag begun and standing where the pointer is), so
+  // that the release is where the drag ends. A failure lists the buttons.
+  static ::testing::AssertionResult Drag(HWND dialog, HWND list, HWND items, POINT from, POINT to) {
+    return DragWithTheMouse(dialog, list, from, to, 6, nullptr, [&] {
+      std::string shown = "buttons:";
+      for (const String& t : Texts(items)) shown += " [" + StringToUtf8(t) + "]";
+      return shown;
+    });
   }
   static HWND Button(HWND dialog, const wchar_t* caption) { return FindWindowExW(dialog, nullptr, nullptr, caption); }
   std::vector<TAccItem> StandardItems(HWND main) {
@@ -129,18 +129,18 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
   const int goTo = static_cast<int>(std::find(names.begin(), names.end(), L"Go to") - names.begin());
   ASSERT_LT(goTo, static_cast<int>(names.size()));
   SendMessageW(commands, LB_SETTOPINDEX, goTo, 0);
-  Drag(commands, ItemPoint(commands, goTo), ItemPoint(items, 1));
+  ASSERT_TRUE(Drag(dialog, commands, items, ItemPoint(commands, goTo), ItemPoint(items, 1)));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 17u; })) << "the drop added nothing";
   EXPECT_EQ(Texts(items)[1], L"Go to");
 
   // The new button dragged down onto the fifth item takes its place.
-  Drag(items, ItemPoint(items, 1), ItemPoint(items, 4));
+  ASSERT_TRUE(Drag(dialog, items, items, ItemPoint(items, 1), ItemPoint(items, 4)));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items)[4] == L"Go to"; })) << StringToUtf8(Texts(items)[1]);
   EXPECT_EQ(Texts(items)[1], L"Open");
 
   // The last button ("Replace") dragged back onto the commands is removed.
   SendMessageW(items, LB_SETTOPINDEX, 16, 0);
-  Drag(items, ItemPoint(items, 16), Centre(commands));
+  ASSERT_TRUE(Drag(dialog, items, items, ItemPoint(items, 16), Centre(commands)));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 16u; })) << "the drag back removed nothing";
   EXPECT_EQ(Texts(items).back(), L"Find");
 

@@ -21,6 +21,7 @@
 #include "PortableCopy.h"
 
 #include "app/CommandTable.h"
+#include "app/DragStateMessage.h"
 
 namespace e2e {
 
@@ -247,6 +248,116 @@ inline bool MouseAtAndWait(POINT p) {
   if (!MouseAtAndWait(p)) return ::testing::AssertionFailure() << "the pointer did not arrive at " << p.x << "," << p.y;
   LeftButton(true);
   LeftButton(false);
+  return ::testing::AssertionSuccess();
+}
+
+// A window's class and title, for a message.
+inline std::string WindowName(HWND w) {
+  if (!w) return "none";
+  wchar_t cls[64] = L"", text[64] = L"";
+  GetClassNameW(w, cls, 64);
+  GetWindowTextW(w, text, 64);
+  return StringToUtf8(cls) + " \"" + StringToUtf8(text) + "\"";
+}
+// How the input of the program that owns `w` stands, for a wait that timed
+// out: the pointer and what is under it, the button, the program's
+// capture, active and focused windows, and the window in front.
+inline std::string InputState(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info);
+  POINT p{};
+  GetCursorPos(&p);
+  return "pointer " + std::to_string(p.x) + "," + std::to_string(p.y) + " over " + WindowName(WindowFromPoint(p)) +
+         ", left button " + (GetAsyncKeyState(VK_LBUTTON) < 0 ? "down" : "up") + ", capture " +
+         WindowName(info.hwndCapture) + ", active " + WindowName(info.hwndActive) + ", focus " +
+         WindowName(info.hwndFocus) + ", foreground " + WindowName(GetForegroundWindow());
+}
+
+// Where a drag with the mouse stands in the program, as `w` answers it (the
+// main window for its drag and sizing loops, the toolbar dialog for its
+// lists): a press that may become a drag, whether it has, and the point of
+// the screen it last followed.
+struct TDragState {
+  bool Pressed = false, Begun = false;
+  POINT At{};
+  bool IsAt(POINT p) const { return Pressed && At.x == p.x && At.y == p.y; }
+  std::string Text() const {
+    if (!Pressed) return "no drag";
+    return std::string(Begun ? "drag" : "press") + " at " + std::to_string(At.x) + "," + std::to_string(At.y);
+  }
+};
+inline TDragState DragStateOf(HWND w) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(w, WM_KOV_DRAGSTATE, 0, 0, SMTO_NORMAL, kTimeout, &answer)) return {};
+  const auto v = static_cast<uint64_t>(answer);
+  if (static_cast<LRESULT>(answer) == -1) return {};
+  return {true, ((v >> 32) & 1) != 0,
+          {static_cast<int16_t>(static_cast<uint16_t>(v)), static_cast<int16_t>(static_cast<uint16_t>(v >> 16))}};
+}
+
+// Moves the pointer to `p` and waits until the system has it there and the
+// program has followed it there (`followed`: its own acknowledgement).
+// Under Wine the display's echo of an earlier move can put the pointer back
+// where it was: it is moved to `p` again then.
+inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
+  auto there = [&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+  };
+  MouseAt(p);
+  return WaitUntil([&] {
+    if (!there()) {
+      MouseAt(p);
+      return false;
+    }
+    return followed() && there();
+  });
+}
+
+// A drag with the real mouse as a hand makes it, each step once the program
+// has followed the last one. The pointer is put at `from` and the button
+// pressed there once `under` (when given) is the window there: a press that
+// came sooner would land on whatever was there before. The press is waited
+// for until the drag stands at `from` (the window `state` answers where it
+// stands; a drag that measured from elsewhere would never reach the steps'
+// points). Then `steps` moves along the line to `to`, each waited for until
+// the drag has followed it there and `follows(p)` holds (a further
+// acknowledgement: a size that follows the mouse); the button is let go once
+// the drag has begun and stands at `to`, and the drag is waited for until it
+// has ended. The button is let go whatever happens, so that what follows
+// does not start with it held. A failure says at which step, where the drag
+// stood, how the program's input stood, and what `describe` adds.
+[[nodiscard]] inline ::testing::AssertionResult DragWithTheMouse(
+    HWND state, HWND under, POINT from, POINT to, int steps, const std::function<bool(POINT)>& follows = nullptr,
+    const std::function<std::string()>& describe = nullptr) {
+  auto failure = [&](const std::string& what) {
+    const std::string shown = what + "; " + DragStateOf(state).Text() + "; " + InputState(state) +
+                              (describe ? "; " + describe() : std::string());
+    LeftButton(false);
+    WaitUntil([&] { return !DragStateOf(state).Pressed; });
+    return ::testing::AssertionFailure() << shown;
+  };
+  auto at = [](POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+  if (under && !MouseAtAndFollowed(from, [&] { return WindowFromPoint(from) == under; }))
+    return failure("the pointer did not come to " + at(from) + " over " + WindowName(under));
+  if (!under && !MouseAtAndWait(from)) return failure("the pointer did not come to " + at(from));
+  LeftButton(true);
+  if (!WaitUntil([&] { return DragStateOf(state).IsAt(from); }))
+    return failure("the press at " + at(from) + " began no drag there");
+  for (int i = 1; i <= steps; ++i) {
+    const POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    const bool last = i == steps;
+    if (!MouseAtAndFollowed(p, [&] {
+          const TDragState d = DragStateOf(state);
+          return d.IsAt(p) && (!last || d.Begun) && (!follows || follows(p));
+        }))
+      return failure("step " + std::to_string(i) + " of " + std::to_string(steps) + " to " + at(p) +
+                     " was not followed");
+  }
+  LeftButton(false);
+  if (!WaitUntil([&] { return !DragStateOf(state).Pressed && CaptureOf(state) == nullptr; }))
+    return failure("the release at " + at(to) + " did not end the drag");
   return ::testing::AssertionSuccess();
 }
 
