@@ -79,18 +79,17 @@ int ClientWidth(HWND w) {
 
 class KovPanels : public KovSession {
  protected:
-  // Presses at `from`, moves to `to` in steps, and lets go once `arrived`
-  // holds (the program follows the mouse at its own pace).
-  HWND main_ = nullptr;
-  void Drag(POINT from, POINT to, const std::function<bool()>& arrived) {
-    EXPECT_TRUE(MouseAtAndWait(from));
-    LeftButton(true);
-    // The drag measures from where the mouse is when it begins.
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) != nullptr; }));
-    for (int i = 1; i <= 8; ++i) MouseAt({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
-    EXPECT_TRUE(WaitUntil(arrived));
-    LeftButton(false);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main_) == nullptr; }));
+  // A drag with the mouse in one of the program's own loops (its main
+  // window says where the loop stands), each step once the program has
+  // followed the last one; see DragWithTheMouse.
+  static ::testing::AssertionResult Drag(HWND main, HWND panel, POINT from, POINT to,
+                                         const std::function<bool(POINT)>& follows = nullptr) {
+    return DragWithTheMouse(main, panel, from, to, 8, follows, [=] {
+      RECT r{};
+      GetWindowRect(panel, &r);
+      return "the panel is " + std::to_string(ClientWidth(panel)) + " wide at " + std::to_string(r.left) + "," +
+             std::to_string(r.top) + (GetAncestor(panel, GA_ROOT) == main ? ", docked" : ", floating");
+    });
   }
   // The toolbar menu (View, Toolbars), its entry chosen by its first letter.
   void ToolbarMenuEntry(HWND main, WORD letter) {
@@ -186,8 +185,9 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   const POINT edge{r.left + 1, (r.top + r.bottom) / 2};
   ASSERT_EQ(HitTest(editors, edge), HTLEFT);
   Front(main);
-  main_ = main;
-  Drag(edge, {edge.x - 60, edge.y}, [&] { return ClientWidth(editors) == 375 + 60; });
+  // The width follows the mouse as it moves: each step is seen so.
+  ASSERT_TRUE(Drag(main, editors, edge, {edge.x - 60, edge.y},
+                   [&](POINT p) { return ClientWidth(editors) == 375 + (edge.x - p.x); }));
   EXPECT_EQ(ClientWidth(editors), 435);
 
   // "Results", shown from the toolbar menu, dragged by its caption out of
@@ -203,7 +203,7 @@ TEST_F(KovPanels, APanelResizedAndOneFloatedComeBackSoAfterARestart) {
   RECT m{};
   GetWindowRect(main, &m);
   const POINT target{(m.left + m.right) / 2 - 100, m.top + 200};
-  Drag(caption, target, [&] { return GetAncestor(results, GA_ROOT) != main; });
+  ASSERT_TRUE(Drag(main, results, caption, target));
   ASSERT_NE(GetAncestor(results, GA_ROOT), main);
   RECT floated{};
   ASSERT_TRUE(WaitUntil([&] {

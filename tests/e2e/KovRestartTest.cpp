@@ -128,20 +128,15 @@ TEST_F(KovRestart, AToolbarDraggedToTheBottomDockIsThereAfterARestart) {
     }
   ASSERT_TRUE(found) << "no grip on the View toolbar";
 
-  // Dragged with the mouse down to the bottom dock.
+  // Dragged with the mouse down to the bottom dock, each step once the
+  // program's drag has followed the last one.
   Front(main);
-  ASSERT_TRUE(MouseAtAndWait(grip));
-  LeftButton(true);
-  // Not fatal yet: the button is let go below whatever happens, or the
-  // tests after this one would start with it held.
-  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) != nullptr; })) << "the drag did not begin";
   const POINT target{bottomRect.left + 80, bottomRect.top + 2};
-  for (int i = 1; i <= 10; ++i)
-    MouseAt({grip.x + (target.x - grip.x) * i / 10, grip.y + (target.y - grip.y) * i / 10});
-  // The toolbar follows the mouse at its own pace: let go once it is there.
-  EXPECT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) && GetParent(view) == bottom; }));
-  LeftButton(false);
-  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }));
+  ASSERT_TRUE(DragWithTheMouse(main, view, grip, target, 10, nullptr, [&] {
+    HWND now = Toolbar(main, L"View");
+    return "the View toolbar is in " + WindowName(now ? GetParent(now) : nullptr) +
+           (now && GetParent(now) == bottom ? " (the bottom dock)" : "");
+  }));
   ASSERT_TRUE(WaitUntil([&] { return (view = Toolbar(main, L"View")) && GetParent(view) == bottom; }))
       << "the View toolbar did not move to the bottom dock";
   RECT moved{};
