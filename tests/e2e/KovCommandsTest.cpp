@@ -284,7 +284,7 @@ TEST_F(KovCommands, TheOptionsRefuseALineLengthTheIntelHexExportWouldRefuse) {
   auto typeValue = [&](const char* digits) {
     RECT box{};
     GetWindowRect(bytesPerLine, &box);
-    ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+    ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}, bytesPerLine));
     ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
     PressKey(VK_END);
     PressKeys(VK_BACK, 4);
@@ -534,7 +534,7 @@ TEST_F(KovCommands, TheChecksumListCopiesTheSelectedResultsAndDeletesRowsForGood
   remote.Get(0, &first, sizeof first);
   POINT at{first.left + 150, (first.top + first.bottom) / 2};
   ClientToScreen(list, &at);
-  ASSERT_TRUE(LeftClickAt(at));
+  ASSERT_TRUE(LeftClickAt(at, list));
   LookAt(L"commands-checksums", {main});
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }))
       << SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) << " at " << at.x << "," << at.y;
@@ -588,7 +588,7 @@ TEST_F(KovCommands, ExportOptionsOpensTheExportPageAndItsValueShapesTheExport) {
   ASSERT_NE(bytesPerLine, nullptr);
   RECT box{};
   GetWindowRect(bytesPerLine, &box);
-  ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+  ASSERT_TRUE(LeftClickAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}, bytesPerLine));
   ASSERT_TRUE(WaitUntil([&] { return GetGUIThreadInfoFocus(bytesPerLine) == bytesPerLine; }));
   PressKey(VK_END);
   PressKeys(VK_BACK, 4);

@@ -73,6 +73,12 @@ class KovCustomize : public KovAccessibleSession {
     });
   }
   static HWND Button(HWND dialog, const wchar_t* caption) { return FindWindowExW(dialog, nullptr, nullptr, caption); }
+  // A click with the mouse on the dialog's button, once it is under the
+  // pointer.
+  static ::testing::AssertionResult ClickButton(HWND dialog, const wchar_t* caption) {
+    HWND button = Button(dialog, caption);
+    return LeftClickAt(Centre(button), button);
+  }
   std::vector<TAccItem> StandardItems(HWND main) {
     std::vector<TAccItem> items;
     WaitUntil([&] {
@@ -146,14 +152,14 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
 
   // A separator after the first button, by the button.
   SendMessageW(items, LB_SETTOPINDEX, 0, 0);
-  ASSERT_TRUE(LeftClickAt(ItemPoint(items, 0)));
+  ASSERT_TRUE(LeftClickAt(ItemPoint(items, 0), items));
   ASSERT_TRUE(WaitUntil([&] { return SendMessageW(items, LB_GETCURSEL, 0, 0) == 0; }));
-  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"Add &separator"))));
+  ASSERT_TRUE(ClickButton(dialog, L"Add &separator"));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 17u; }));
   EXPECT_EQ(Texts(items)[1], kSeparator);
   SaveScreenshot(L"customize-dialog");
 
-  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"OK"))));
+  ASSERT_TRUE(ClickButton(dialog, L"OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); })) << "OK did not close the dialog";
   const auto after = StandardItems(main);
   ASSERT_EQ(after.size(), 17u) << Dump(after);
@@ -177,9 +183,9 @@ TEST_F(KovCustomize, TheDialogRearrangesTheToolbarWithTheMouseAndTheLayoutIsKept
   ASSERT_NE(dialog, nullptr);
   ASSERT_NO_FATAL_FAILURE(Lists(dialog, commands, items));
   ASSERT_EQ(Texts(items).size(), 17u);
-  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"R&eset"))));
+  ASSERT_TRUE(ClickButton(dialog, L"R&eset"));
   ASSERT_TRUE(WaitUntil([&] { return Texts(items).size() == 16u; }));
-  ASSERT_TRUE(LeftClickAt(Centre(Button(dialog, L"OK"))));
+  ASSERT_TRUE(ClickButton(dialog, L"OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }));
   EXPECT_EQ(NamesOf(StandardItems(main)), NamesOf(before)) << Dump(StandardItems(main));
   CloseAndExpectExitCode0(main);

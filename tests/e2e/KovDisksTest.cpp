@@ -170,19 +170,28 @@ String TabText(HWND tabs, DWORD pid, int index) {
 }
 
 // The pixels of a selected tab's icon (the left end of the tab) on the
-// screen, once the program has painted.
+// screen, once the program has painted it: read until two reads, each once
+// the program is idle, agree (a tab strip is laid out again after an
+// activation, and Wine hands the pixels to the screen on its own time).
 std::vector<uint32_t> SelectedTabIcon(HWND tabs, int index) {
-  // The strip lays its tabs out again after an activation: their places
-  // are read once the program is idle.
-  WaitUntilIdle(GetAncestor(tabs, GA_ROOT));
-  WaitUntilTheScreenSettles();
-  RECT r = RectFromControl(tabs, TCM_GETITEMRECT, index);
-  MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  const TScreenCopy copy(r.left, r.top + 2, 24, r.bottom - r.top - 4);
-  std::vector<uint32_t> pixels;
-  for (int y = 0; y < r.bottom - r.top - 4; ++y)
-    for (int x = 0; x < 24; ++x) pixels.push_back(copy.Pixel(x, y));
-  return pixels;
+  auto read = [&] {
+    WaitUntilIdle(GetAncestor(tabs, GA_ROOT));
+    RECT r = RectFromControl(tabs, TCM_GETITEMRECT, index);
+    MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const TScreenCopy copy(r.left, r.top + 2, 24, r.bottom - r.top - 4);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < r.bottom - r.top - 4; ++y)
+      for (int x = 0; x < 24; ++x) pixels.push_back(copy.Pixel(x, y));
+    return pixels;
+  };
+  std::vector<uint32_t> last = read(), now;
+  WaitUntil([&] {
+    now = read();
+    const bool settled = now == last;
+    last = now;
+    return settled;
+  });
+  return now;
 }
 
 // The value of `name` in a section of the settings file.
@@ -435,7 +444,8 @@ TEST_F(KovDisks, TheMemoryOfAProcessSavedAsAFileIsThatFileFromThenOn) {
   const std::vector<uint32_t> fileIcon = SelectedTabIcon(tabs, 1);
   Command(main, TCommand::ActivateMDIChild1);
   ASSERT_TRUE(WaitUntil([&] { return TitleOf(main) == L"Kov - [" + file + L"]"; })) << StringToUtf8(TitleOf(main));
-  EXPECT_EQ(SelectedTabIcon(tabs, 0), fileIcon);
+  // The tab shows it once it has been painted as the selected one.
+  EXPECT_TRUE(WaitUntil([&] { return SelectedTabIcon(tabs, 0) == fileIcon; })) << "the tabs' icons differ";
   LookAt(L"process-saved-as-file-beside-a-file", {main});
 
   // Writable, as a newly saved file is: a key changes it (closing without

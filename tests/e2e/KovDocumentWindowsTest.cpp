@@ -45,10 +45,12 @@ class KovDocumentWindows : public KovAccessibleSession {
     minimise = buttons[buttons.size() - 3];
     return true;
   }
-  // A press and a release at the button's centre, the button held `hold`
-  // milliseconds between them (as a slow hand holds it).
-  void ClickButton(const RECT& button, DWORD hold) {
-    ASSERT_TRUE(MouseAtAndWait(CentreOf(button)));
+  // A press and a release at the button's centre, once the menu bar is
+  // under the pointer there, the button held `hold` milliseconds between
+  // them (as a slow hand holds it).
+  void ClickButton(HWND bar, const RECT& button, DWORD hold) {
+    const POINT at = CentreOf(button);
+    ASSERT_TRUE(MouseAtAndFollowed(at, [&] { return WindowFromPoint(at) == bar; })) << InputState(bar);
     LeftButton(true);
     if (hold) Sleep(hold);
     LeftButton(false);
@@ -74,7 +76,7 @@ TEST_F(KovDocumentWindows, TheButtonsOfAMaximisedDocumentRestoreMinimiseAndClose
 
   ASSERT_TRUE(WindowButtons(bar, minimise, restore, close)) << "no window buttons in the menu bar";
   SaveScreenshot(L"maximised-buttons-shown");
-  ASSERT_NO_FATAL_FAILURE(ClickButton(restore, 0));
+  ASSERT_NO_FATAL_FAILURE(ClickButton(bar, restore, 0));
   EXPECT_TRUE(WaitUntil([&] { return !IsZoomed(doc); })) << "restore left the document maximised";
   // The frame's title no longer names the document it showed maximised.
   EXPECT_TRUE(WaitUntil([&] { return TitleOf(main).find(L"buttons.bin") == String::npos; })) << StringToUtf8(TitleOf(main));
@@ -88,7 +90,7 @@ TEST_F(KovDocumentWindows, TheButtonsOfAMaximisedDocumentRestoreMinimiseAndClose
   ASSERT_TRUE(WaitUntilIdle(main));
   Front(main);
   ASSERT_TRUE(WindowButtons(bar, minimise, restore, close));
-  ASSERT_NO_FATAL_FAILURE(ClickButton(minimise, 300));
+  ASSERT_NO_FATAL_FAILURE(ClickButton(bar, minimise, 300));
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(doc) != FALSE; })) << "minimise left the document as it was";
   ASSERT_TRUE(WaitUntilIdle(main));
   SaveScreenshot(L"maximised-buttons-after-minimise");
@@ -98,7 +100,7 @@ TEST_F(KovDocumentWindows, TheButtonsOfAMaximisedDocumentRestoreMinimiseAndClose
   ASSERT_TRUE(WaitUntilIdle(main));
   Front(main);
   ASSERT_TRUE(WindowButtons(bar, minimise, restore, close));
-  ASSERT_NO_FATAL_FAILURE(ClickButton(close, 0));
+  ASSERT_NO_FATAL_FAILURE(ClickButton(bar, close, 0));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(doc); })) << "close left the document open";
   ASSERT_TRUE(WaitUntilIdle(main));
   SaveScreenshot(L"maximised-buttons-after-close");

@@ -154,7 +154,6 @@ inline LPARAM CentreParam(const RECT& r) { return MAKELPARAM((r.left + r.right) 
 // A command chosen in the menu: its id from the command table.
 inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, CommandId(c), 0); }
 
-using guitest::SaveScreenshot;
 using guitest::ScreenshotFolder;
 using guitest::TScreenCopy;
 
@@ -184,7 +183,14 @@ inline void LookAt(const wchar_t* name, std::initializer_list<HWND> windows) {
   for (HWND w : windows) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   for (HWND w : windows) WaitUntilIdle(w);
   WaitUntilTheScreenSettles();
-  SaveScreenshot(name);
+  guitest::SaveScreenshot(name);
+}
+// The whole screen as the user sees it once it has settled, in that
+// folder; nothing, and no waiting, without it.
+inline void SaveScreenshot(const wchar_t* name) {
+  if (ScreenshotFolder().empty()) return;
+  WaitUntilTheScreenSettles();
+  guitest::SaveScreenshot(name);
 }
 
 // A key with Alt held, as the system sends it.
@@ -242,15 +248,6 @@ inline bool MouseAtAndWait(POINT p) {
   MouseAt(p);
   return WaitForPointerAt(p);
 }
-// A click where the pointer has arrived; none where it has not (the press
-// would land wherever it still is).
-[[nodiscard]] inline ::testing::AssertionResult LeftClickAt(POINT p) {
-  if (!MouseAtAndWait(p)) return ::testing::AssertionFailure() << "the pointer did not arrive at " << p.x << "," << p.y;
-  LeftButton(true);
-  LeftButton(false);
-  return ::testing::AssertionSuccess();
-}
-
 // A window's class and title, for a message.
 inline std::string WindowName(HWND w) {
   if (!w) return "none";
@@ -358,6 +355,25 @@ inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
   LeftButton(false);
   if (!WaitUntil([&] { return !DragStateOf(state).Pressed && CaptureOf(state) == nullptr; }))
     return failure("the release at " + at(to) + " did not end the drag");
+  return ::testing::AssertionSuccess();
+}
+
+// A click where the pointer has arrived, over `under` or a window inside
+// it when given (the window the click is meant for: one that opens or
+// moves late is not there yet); none where it has not (the press would land wherever it
+// still is). Under Wine the display's echo of an earlier move can put the
+// pointer back: it is moved there again then.
+[[nodiscard]] inline ::testing::AssertionResult LeftClickAt(POINT p, HWND under = nullptr) {
+  auto over = [&] {
+    const HWND w = WindowFromPoint(p);
+    return !under || w == under || IsChild(under, w);
+  };
+  if (!MouseAtAndFollowed(p, over))
+    return ::testing::AssertionFailure() << "the pointer did not arrive at " << p.x << "," << p.y
+                                         << (under ? " over " + WindowName(under) : std::string()) << "; "
+                                         << InputState(under ? under : WindowFromPoint(p));
+  LeftButton(true);
+  LeftButton(false);
   return ::testing::AssertionSuccess();
 }
 

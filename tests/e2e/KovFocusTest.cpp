@@ -247,7 +247,7 @@ TEST_F(KovFocus, AClickedTabGivesItsDocumentTheKeys) {
   ASSERT_GT(r.right, r.left);
   POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(tabs, &p);
-  ASSERT_TRUE(LeftClickAt(p));
+  ASSERT_TRUE(LeftClickAt(p, tabs));
   ASSERT_TRUE(WaitUntil([&] { return ActiveIs(main, L"a.bin"); }));
   ASSERT_TRUE(WaitUntil([&] { return Idle(main); }));
   TypeLowerCase("77");

@@ -53,7 +53,7 @@ TEST_F(KovInspector, GoToLinksMoveTheCaretOrReportATargetOutsideTheFile) {
     ASSERT_TRUE(WaitUntil([&] { return RowValue(grid, c.row) == c.value; })) << DumpRows(grid);
     POINT link{};
     ASSERT_TRUE(WaitUntil([&] { return FindInspectorLink(grid, RowIndex(grid, c.row), link); }));
-    ASSERT_TRUE(LeftClickAt(link));
+    ASSERT_TRUE(LeftClickAt(link, grid));
     if (c.box) {
       HWND box = WaitForBox();
       ASSERT_NE(box, nullptr);

@@ -294,7 +294,7 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
     EmptyClipboard();
     CloseClipboard();
   }
-  ASSERT_TRUE(LeftClickAt(CentreOf(copyOffset->Bounds)));
+  ASSERT_TRUE(LeftClickAt(CentreOf(copyOffset->Bounds), popup));
   String clip;
   EXPECT_TRUE(WaitUntil([&] { return (clip = guitest::ReadClipboardText()) == L"1A"; })) << StringToUtf8(clip);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
@@ -308,7 +308,7 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
   const TAccMenuLine* fill = LineNamed(lines, L"Fill selection...");
   ASSERT_NE(fill, nullptr);
   EXPECT_TRUE(fill->Available);
-  ASSERT_TRUE(LeftClickAt(CentreOf(fill->Bounds)));
+  ASSERT_TRUE(LeftClickAt(CentreOf(fill->Bounds), popup));
   HWND dialog = WaitForForm(L"Fill selection");
   ASSERT_NE(dialog, nullptr) << "no Fill selection dialog";
   PostMessageW(dialog, WM_CLOSE, 0, 0);

@@ -155,7 +155,7 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
   POINT close{};
   ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }));
   Front(main);
-  ASSERT_TRUE(LeftClickAt(close));
+  ASSERT_TRUE(LeftClickAt(close, panel));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }));
   EXPECT_TRUE(WaitUntil([&] {
     RECT r{};

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "KovWindows.h"
+#include "gui/RealPointer.h"
 #include "gui/RetriedStart.h"
 #include "rtl/FileBytes.h"
 #include "rtl/SysUtils.h"
@@ -68,12 +70,43 @@ inline bool EndLeftoverPrograms(const char* when) {
   return ended;
 }
 
+// Input as an earlier test or program left it is no test's starting point:
+// mouse buttons and modifier keys still held are let go, and the pointer is
+// put in the screen's bottom right corner, away from the controls tests
+// click (a window that opens under the pointer shows a hot button, or takes
+// a move meant for elsewhere). Waited for: the pointer moves on its own time.
+inline bool StartFromRestingInput() {
+  const struct {
+    int key;
+    DWORD up;
+  } buttons[] = {{VK_LBUTTON, MOUSEEVENTF_LEFTUP}, {VK_RBUTTON, MOUSEEVENTF_RIGHTUP}, {VK_MBUTTON, MOUSEEVENTF_MIDDLEUP}};
+  for (const auto& b : buttons)
+    if (GetAsyncKeyState(b.key) < 0) guitest::PressPointerButtons(b.up);
+  for (WORD key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN})
+    if (GetAsyncKeyState(key) < 0) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = key;
+      in.ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(1, &in, sizeof in);
+    }
+  const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  guitest::MovePointerTo(corner);
+  return WaitUntil([&] {
+    POINT now{};
+    if (GetCursorPos(&now) && now.x == corner.x && now.y == corner.y) return true;
+    guitest::MovePointerTo(corner);  // put back by the echo of an earlier move
+    return false;
+  });
+}
+
 // A copy of Kov.exe in a fresh temporary folder with an empty "Settings"
 // folder beside it; removed again at the end.
 class PortableCopy : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(EndLeftoverPrograms("before a test")) << "a program an earlier test started does not end";
+    ASSERT_TRUE(StartFromRestingInput()) << "the pointer did not come to rest in the screen's corner";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     // This process's count of copies makes the name unique among its tests;
