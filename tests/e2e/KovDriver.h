@@ -157,10 +157,14 @@ inline void Command(HWND main, TCommand c) { PostMessageW(main, WM_COMMAND, Comm
 using guitest::ScreenshotFolder;
 using guitest::TScreenCopy;
 
-// Waits (a while at most) until the screen has shown the same pixels for
-// half a second: Wine hands a window's pixels to the screen on its own time.
-inline bool WaitUntilTheScreenSettles() {
-  auto copy = [] { return std::make_unique<TScreenCopy>(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); };
+// Waits (a while at most) until the screen has shown the same pixels in
+// `area` (the whole screen when null) for `still` milliseconds: Wine hands a
+// window's pixels to the screen on its own time, and an animation (a popup
+// menu's) ends when it ends.
+inline bool WaitUntilTheScreenSettles(const RECT* area = nullptr, DWORD still = 500) {
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const RECT r = area ? *area : screen;
+  auto copy = [&] { return std::make_unique<TScreenCopy>(r); };
   std::unique_ptr<TScreenCopy> last = copy();
   DWORD since = GetTickCount();
   return WaitUntil(
@@ -170,7 +174,7 @@ inline bool WaitUntilTheScreenSettles() {
           last = std::move(now);
           since = GetTickCount();
         }
-        return GetTickCount() - since >= 500;
+        return GetTickCount() - since >= still;
       },
       5000);
 }

@@ -115,17 +115,7 @@ struct TShownCaption {
 void WaitUntilPainted(HWND popup) {
   RECT r{};
   GetWindowRect(popup, &r);
-  std::vector<uint32_t> before;
-  WaitUntil([&] {
-    Sleep(100);
-    TScreenCopy shot(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    std::vector<uint32_t> now;
-    for (int y = 0; y < r.bottom - r.top; y += 2)
-      for (int x = 0; x < r.right - r.left; x += 2) now.push_back(shot.Pixel(x, y));
-    const bool same = now == before;
-    before = std::move(now);
-    return same;
-  }, 5000);
+  WaitUntilTheScreenSettles(&r, 100);
 }
 
 HWND NewPopupMenu(DWORD pid, const std::set<HWND>& known) {
