@@ -184,6 +184,7 @@ void TBaseLazyTree::BuildButtonAndLineImages(bool needButtons, bool needLines) {
   if (needLines) {
     TLTLineStyleBits bits = LineStyle == lsSolid ? SolidLineBits() : DottedLineBits();
     if (LineStyle == lsCustomStyle && OnGetLineStyle) OnGetLineStyle(this, bits);
+    lineBits_ = bits;
     // Monochrome rows are word-aligned: one word per row, the low byte the pixels.
     const TOwnedBitmap pattern(CreateBitmap(8, 8, 1, 1, bits.data()));
     dottedBrush_.Reset(CreatePatternBrush(pattern));

@@ -97,9 +97,13 @@ void TBaseLazyTree::DrawImageDisabled(HDC dc, TImageList* list, int index, int x
   canvas.SetHandle(nullptr);
 }
 
-void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign,
-                                    RECT& content, bool rightToLeft) {
+TBaseLazyTree::TCellImages TBaseLazyTree::LayoutCellImages(PLazyNode node, TColumnIndex column, bool selected,
+                                                            RECT& content, bool rightToLeft) {
   // Images start one pixel before the content and leave two after it.
+  // Right to left a cell is its left-to-right self mirrored (the hit test
+  // reads it so): the image's last pixel one pixel past the content's last,
+  // at right - width + 1, not right - width, which would stand a pixel
+  // further in than the mirror of the left-to-right place.
   auto place = [&](TImageList* list) {
     const int w = list->Width();
     int x = content.left - 1;
@@ -111,26 +115,31 @@ void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column,
     }
     return x;
   };
-  bool ghosted = false;
-  int index = -1;
+  TCellImages c;
   if (stateImages_) {
-    TImageList* list = DoGetImageIndex(node, ikState, column, ghosted, index);
-    if (!list) list = stateImages_;
-    if (index >= 0) PaintImage(dc, node, list, index, ghosted, nullptr, -1, place(list), vAlign - list->Height() / 2);
+    c.StateList = DoGetImageIndex(node, ikState, column, c.StateGhosted, c.State);
+    if (!c.StateList) c.StateList = stateImages_;
+    if (c.State >= 0) c.StateX = place(c.StateList);
   }
-  if (!images_) return;
-  ghosted = false;
-  index = -1;
-  TImageList* list = DoGetImageIndex(node, selected ? ikSelected : ikNormal, column, ghosted, index);
-  if (!list) list = images_;
-  if (index < 0) return;
+  if (!images_) return c;
+  c.List = DoGetImageIndex(node, selected ? ikSelected : ikNormal, column, c.Ghosted, c.Index);
+  if (!c.List) c.List = images_;
+  if (c.Index < 0) return c;
   bool overlayGhosted = false;
-  int overlay = -1;
-  TImageList* overlayList = DoGetImageIndex(node, ikOverlay, column, overlayGhosted, overlay);
-  if (!overlayList) overlayList = images_;
+  c.OverlayList = DoGetImageIndex(node, ikOverlay, column, overlayGhosted, c.Overlay);
+  if (!c.OverlayList) c.OverlayList = images_;
   // An overlay that is the image itself is no overlay.
-  if (overlay == index && overlayList == list) overlay = -1;
-  PaintImage(dc, node, list, index, ghosted, overlayList, overlay, place(list), vAlign - list->Height() / 2);
+  if (c.Overlay == c.Index && c.OverlayList == c.List) c.Overlay = -1;
+  c.X = place(c.List);
+  return c;
+}
+
+void TBaseLazyTree::PaintCellImages(HDC dc, PLazyNode node, const TCellImages& c, int vAlign) {
+  if (c.State >= 0)
+    PaintImage(dc, node, c.StateList, c.State, c.StateGhosted, nullptr, -1, c.StateX,
+               vAlign - c.StateList->Height() / 2);
+  if (c.Index >= 0)
+    PaintImage(dc, node, c.List, c.Index, c.Ghosted, c.OverlayList, c.Overlay, c.X, vAlign - c.List->Height() / 2);
 }
 
 // ---------------------------------------------------------------------------

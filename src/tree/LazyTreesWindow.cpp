@@ -223,12 +223,21 @@ void TBaseLazyTree::RepaintNode(PLazyNode node) {
 
 void TBaseLazyTree::InvalidateToBottom(PLazyNode node) {
   if (!TWinControl::HandleAllocated() || core_->UpdateCount() > 0) return;
-  if (!node || node == core_->RootNode() || !core_->GetFullyVisible(node)) {
+  if (!node || node == core_->RootNode()) {
+    Invalidate();
+    return;
+  }
+  // A node never initialised was never painted, and a hidden one shows
+  // nothing: an invalidation neither initialises them nor repaints for them.
+  if (!node->States.Contains(vsInitialized) || !core_->GetEffectivelyVisible(node)) return;
+  if (!core_->GetFullyVisible(node)) {
     Invalidate();
     return;
   }
   TTreeRect r = core_->GetDisplayRect(node, ColumnNone, false, true);
-  // Children shown above their parent: the area starts above them.
+  // Children shown above their parent: the area starts above them, and is
+  // repainted when they reach into the window even with the node's own row
+  // below it.
   if (core_->PaintOptions().Contains(toChildrenAbove) && node->States.Contains(vsExpanded))
     r.Top -= static_cast<int64_t>(node->TotalHeight) - node->NodeHeight;
   if (r.Top >= clientHeight_) return;

@@ -713,9 +713,20 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
  private:
   void EnsureButtonAndLineImages();
   void FillButtonBitmap(TBitmap& bitmap);
-  // Right to left the images are placed from the content's right edge.
-  void PaintCellImages(HDC dc, PLazyNode node, TColumnIndex column, bool selected, int vAlign, RECT& content,
-                       bool rightToLeft = false);
+  // The state and normal images of a cell, where they go and what they show.
+  struct TCellImages {
+    TImageList* StateList = nullptr;
+    int State = -1, StateX = 0;
+    bool StateGhosted = false;
+    TImageList* List = nullptr;
+    TImageList* OverlayList = nullptr;
+    int Index = -1, Overlay = -1, X = 0;
+    bool Ghosted = false;
+  };
+  // Places the images in `content`, which gives up their room; right to
+  // left they are placed from the content's right edge.
+  TCellImages LayoutCellImages(PLazyNode node, TColumnIndex column, bool selected, RECT& content, bool rightToLeft);
+  void PaintCellImages(HDC dc, PLazyNode node, const TCellImages& images, int vAlign);
   // One image of a cell: blended half towards the selection or tree colour
   // when ghosted, cut or selected (toUseBlendedImages), greyed when disabled.
   void PaintImage(HDC dc, PLazyNode node, TImageList* list, int index, bool ghosted, TImageList* overlayList,
@@ -726,6 +737,8 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   void PaintBackgroundPicture(HDC dc, const RECT& r, int64_t clientTop);
   std::unique_ptr<TBitmap> plusBM_, minusBM_, hotPlusBM_, hotMinusBM_, selectedHotPlusBM_, selectedHotMinusBM_;
   TOwnedBrush dottedBrush_;
+  // The brush's pattern, which the rows' grid lines follow too.
+  TLTLineStyleBits lineBits_{};
   // What the bitmaps and the brush were built from.
   std::vector<int64_t> buttonKey_, lineKey_;
   // Of the paint running: whether rows show the picture, the client y of
@@ -1027,8 +1040,16 @@ class TBaseLazyTree : public TCustomControl, public TLazyTreeView,
   TLTPaintInfo CellPaintInfo(const TRowPaint& r, TColumnIndex column, size_t position);
   void PaintCell(const TRowPaint& r, TLTPaintInfo& info);
   void PaintCellGridLines(const TRowPaint& r, TLTPaintInfo& info);
+  // Where a cell's pieces go: the main column's indentation and check box,
+  // then the images; the content rectangle gives up their room.
+  struct TCellLayout {
+    int IndentEdge = 0;  // the indentation's far edge from the cell's start: its right (its left right to left)
+    int CheckX = 0;
+    TCellImages Images;
+  };
+  TCellLayout LayoutCell(const TRowPaint& r, TLTPaintInfo& info);
   // Tree lines, the expand button and the check box of the main column.
-  void PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info);
+  void PaintCellIndent(const TRowPaint& r, const TLTPaintInfo& info, const TCellLayout& layout);
   // The cell's selection; the rectangle it hugs, which the focus takes.
   RECT PaintCellSelection(const TRowPaint& r, const TLTPaintInfo& info, bool cellSelection);
   bool CellShowsSelection(const TRowPaint& r, TColumnIndex column) const;

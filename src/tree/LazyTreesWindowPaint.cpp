@@ -19,7 +19,11 @@
 #include "tree/LazyTreesWindow.h"
 
 namespace {
-// A 32-bit top-down DIB section in a memory DC, grown on demand.
+// A 32-bit top-down DIB section in a memory DC, grown on demand. Always 32
+// bits, whatever the target's format: blended selections and the rubber
+// band need them, and one format keeps the rows alike on every target. Its
+// map mode stays the memory DC's own (pixels): the rows are laid out in
+// pixels and the copy to the target scales them into the target's units.
 class TRowBuffer {
  public:
   explicit TRowBuffer(HDC reference) : dc_(reference) {}
@@ -53,16 +57,25 @@ class TRowBuffer {
   int width_ = 0, height_ = 0;
 };
 
-// Dotted lines: every other pixel, the phase fixed by the absolute position
-// so that lines stay continuous across rows of any height.
-void DottedVertical(HDC dc, int x, int top, int bottom, int64_t phaseTop, COLORREF color) {
-  for (int y = top; y < bottom; ++y)
-    if (((phaseTop + y) & 1) == 0) SetPixelV(dc, x, y, color);
+// The rows' grid lines in the line style's pattern (a 0 bit is the line):
+// a vertical line takes the pattern's first column from the row's top, so
+// that each row starts its line alike; a horizontal one the first row by
+// x. Gaps get `gaps`, or keep what is under them without one.
+bool LineBit(const TLTLineStyleBits& bits, int row, int column) {
+  return ((bits[static_cast<size_t>(row & 7)] >> (7 - (column & 7))) & 1) == 0;
 }
 
-void DottedHorizontal(HDC dc, int left, int right, int y, int64_t phaseY, COLORREF color) {
-  for (int x = left; x < right; ++x)
-    if (((x + phaseY) & 1) == 0) SetPixelV(dc, x, y, color);
+void PatternVertical(HDC dc, int x, int top, int bottom, const TLTLineStyleBits& bits, COLORREF line,
+                     std::optional<COLORREF> gaps) {
+  for (int y = top; y < bottom; ++y) {
+    if (LineBit(bits, y - top, 0)) SetPixelV(dc, x, y, line);
+    else if (gaps) SetPixelV(dc, x, y, *gaps);
+  }
+}
+
+void PatternHorizontal(HDC dc, int left, int right, int y, const TLTLineStyleBits& bits, COLORREF line,
+                       COLORREF gaps) {
+  for (int x = left; x < right; ++x) SetPixelV(dc, x, y, LineBit(bits, 0, x) ? line : gaps);
 }
 
 // A target painted straight into, unbuffered: its state saved while rows
@@ -195,6 +208,10 @@ struct TBaseLazyTree::TRowPaint {
   TColor SelectionColor, SelectionBorder;
   // Hot tracking in the explorer look: the row (full-row) or the hot cell.
   bool HotRow;
+  // What the full row shows under the cells' grid lines: a plain selection
+  // (the vertical lines' gaps take its colour), or a blended or themed one
+  // (they keep it).
+  bool PlainRowSelection, ShadedRow;
   int64_t Origin;
   int ContentRight;
   TLineImage LineImage;
@@ -250,7 +267,13 @@ TBaseLazyTree::TRowPaint TBaseLazyTree::MeasureRow(TCanvas* canvas, PLazyNode no
       !r.Explorer && !(BlendingAvailable && tree.PaintOptions().Contains(toUseBlendedSelection));
   if (tree.PaintOptions().Contains(toShowHorzGridLines) && (options.Contains(poGridLines) || plainSelection))
     --r.RowRect.bottom;
+  // The explorer look's row leaves the last vertical grid line beside it.
+  if (r.Explorer && tree.PaintOptions().Contains(toShowVertGridLines)) --r.RowRect.right;
   r.EditingRow = tree.HasState(tsEditing) && node == tree.FocusedNode();
+  const bool rowSelection = r.FullRow && !(r.EditingRow && !r.UseColumns) && options.Contains(poDrawSelection) &&
+                            (r.DropTarget ? r.DropHighlight : r.Selected);
+  r.PlainRowSelection = rowSelection && plainSelection;
+  r.ShadedRow = r.FullRow && !(r.EditingRow && !r.UseColumns) && (rowSelection || r.HotRow) && !plainSelection;
   r.Levels = tree.PaintOptions().Contains(toFixedIndent) ? 1 : static_cast<int>(r.LineImage.size());
   ComputeVerticalAlignment(node, images_ != nullptr, stateImages_ != nullptr, r.VAlign, r.ButtonTop);
   // Bands are grid lines: only in a paint that draws those.
@@ -349,6 +372,13 @@ void TBaseLazyTree::PaintCell(const TRowPaint& r, TLTPaintInfo& info) {
   if (editing) info.PaintOptions.Exclude(poDrawSelection);
   const bool cellSelection =
       info.PaintOptions.Contains(poDrawSelection) && (r.DropTarget ? r.DropHighlight : r.Selected);
+  info.NodeWidth = tree.DoGetNodeWidth(r.Node, column, r.Canvas);
+  // The content: what the margin, the indentation, the check box and the
+  // images leave, as the cell's paint event sees it (and its measuring pass).
+  info.ContentRect = info.CellRect;
+  if (info.BidiMode != bdLeftToRight) info.ContentRect.right -= tree.Margin();
+  else info.ContentRect.left += tree.Margin();
+  const TCellLayout layout = LayoutCell(r, info);
   std::optional<TClipRegion> cellClip;
   if (r.UseColumns) {
     const TLazyTreeColumn& c = Header().Columns()[column];
@@ -358,32 +388,53 @@ void TBaseLazyTree::PaintCell(const TRowPaint& r, TLTPaintInfo& info) {
     cellClip.emplace(dc);
     ClipCanvasToRect(r.Canvas, {info.CellRect.left, 0, info.CellRect.right, r.Height}, cellClip->Previous());
   }
-  info.ContentRect = info.CellRect;
   PaintCellGridLines(r, info);
-  DoBeforeCellPaint(r.Canvas, r.Node, column, info.CellRect, info.ContentRect);  // paint events
-  if (info.BidiMode != bdLeftToRight) info.ContentRect.right -= tree.Margin();
-  else info.ContentRect.left += tree.Margin();
-  if (column == r.MainColumn) PaintCellIndent(r, info);
-  // State and normal images, from the owner's lists too.
-  PaintCellImages(dc, r.Node, column, r.Selected, r.VAlign, info.ContentRect, info.BidiMode != bdLeftToRight);
-  info.NodeWidth = tree.DoGetNodeWidth(r.Node, column, r.Canvas);
+  // Paint events: the owner may paint behind the content, and move it.
+  DoBeforeCellPaint(r.Canvas, r.Node, column, info.CellRect, info.ContentRect);
   const RECT selection = PaintCellSelection(r, info, cellSelection);
+  // Lines, buttons and images over the selection, where the layout put them.
+  if (column == r.MainColumn) PaintCellIndent(r, info, layout);
+  // State and normal images, from the owner's lists too.
+  PaintCellImages(dc, r.Node, layout.Images, r.VAlign);
   if (!editing) DoPaintNode(info);
   PaintCellFocus(r, info, selection);
   if (OnAfterCellPaint) OnAfterCellPaint(this, r.Canvas, r.Node, column, info.CellRect);
 }
 
+TBaseLazyTree::TCellLayout TBaseLazyTree::LayoutCell(const TRowPaint& r, TLTPaintInfo& info) {
+  TCellLayout layout;
+  const bool rightToLeft = info.BidiMode != bdLeftToRight;
+  if (info.Column == r.MainColumn) {
+    const int indentWidth = r.Levels * core_->Indent();
+    // Check boxes.
+    const int slot = HasCheckImage(r.Node, info.Column) ? CheckImageSize().cx + 2 : 0;
+    if (rightToLeft) {
+      layout.IndentEdge = info.CellRect.right - indentWidth;
+      info.ContentRect.right -= indentWidth + slot;
+      layout.CheckX = info.ContentRect.right;
+    } else {
+      layout.IndentEdge = info.CellRect.left + indentWidth;
+      info.ContentRect.left += indentWidth;
+      layout.CheckX = info.ContentRect.left;
+      info.ContentRect.left += slot;
+    }
+  }
+  layout.Images = LayoutCellImages(r.Node, info.Column, r.Selected, info.ContentRect, rightToLeft);
+  return layout;
+}
+
 void TBaseLazyTree::PaintCellGridLines(const TRowPaint& r, TLTPaintInfo& info) {
   TLazyTreeCore& tree = *core_;
   const bool rightToLeft = info.BidiMode != bdLeftToRight;
+  const COLORREF line = ColorToRGB(Colors.GridLineColor), background = ColorToRGB(Colors.BackGroundColor());
   if (r.Options.Contains(poGridLines) && tree.PaintOptions().Contains(toShowHorzGridLines)) {
     // Bands leave the indentation to the bands.
-    RECT line = info.CellRect;
+    RECT bottom = info.CellRect;
     if (info.Column == r.MainColumn && LineMode == lmBands) {
-      if (rightToLeft) line.right -= r.Levels * tree.Indent();
-      else line.left += r.Levels * tree.Indent();
+      if (rightToLeft) bottom.right -= r.Levels * tree.Indent();
+      else bottom.left += r.Levels * tree.Indent();
     }
-    DottedHorizontal(r.DC, line.left, line.right, r.Height - 1, 0, ColorToRGB(Colors.GridLineColor));
+    PatternHorizontal(r.DC, bottom.left, bottom.right, r.Height - 1, lineBits_, line, background);
     --info.CellRect.bottom;
     --info.ContentRect.bottom;
   }
@@ -393,17 +444,21 @@ void TBaseLazyTree::PaintCellGridLines(const TRowPaint& r, TLTPaintInfo& info) {
     const bool skip = (Header().Options().Contains(hoAutoResize) && info.Column == r.LastColumn) ||
                       (info.CellRect.right == clientWidth_ && !Header().Columns()[info.Column].Fixed());
     if (!skip) {
-      // A right-to-left empty cell has no line; the gaps show what lies
-      // under them (a full-row selection among it).
+      // A right-to-left empty cell has no line. The gaps are the tree's
+      // colour, the selection's under a plain full-row selection; a blended
+      // or themed row, painted before the cells, keeps its own there.
+      std::optional<COLORREF> gaps = background;
+      if (r.PlainRowSelection) gaps = ColorToRGB(r.SelectionColor);
+      else if (r.ShadedRow) gaps.reset();
       if (!(rightToLeft && core_->IsCellEmpty(r.Node, info.Column)))
-        DottedVertical(r.DC, info.CellRect.right - 1, 0, r.Height, 0, ColorToRGB(Colors.GridLineColor));
+        PatternVertical(r.DC, info.CellRect.right - 1, 0, r.Height, lineBits_, line, gaps);
       --info.CellRect.right;
       --info.ContentRect.right;
     }
   }
 }
 
-void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
+void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, const TLTPaintInfo& info, const TCellLayout& layout) {
   TLazyTreeCore& tree = *core_;
   const PLazyNode node = r.Node;
   const int indentWidth = r.Levels * tree.Indent();
@@ -413,25 +468,22 @@ void TBaseLazyTree::PaintCellIndent(const TRowPaint& r, TLTPaintInfo& info) {
     {
       // The indentation lies at the right: lines and buttons drawn as
       // left-to-right, mirrored into place.
-      TMirroredArea area(r.DC, info.CellRect.right - indentWidth, r.Height, indentWidth);
+      TMirroredArea area(r.DC, layout.IndentEdge, r.Height, indentWidth);
       area.TakeBrushOrigin(info.BrushOrigin);
       if (r.TreeLines) DrawTreeLines(area.Dc(), node, r.LineImage, 0, r.Height, r.VAlign);
       if (button) DrawExpandButton(area.Dc(), node, ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
     }
-    info.ContentRect.right -= indentWidth;
     // Check boxes.
-    const int slot = HasCheckImage(node, info.Column) ? CheckImageSize().cx + 2 : 0;
-    PaintCheckSlot(r.DC, node, info.Column, r.Selected, info.ContentRect.right - slot, r.VAlign);
-    info.ContentRect.right -= slot;
+    PaintCheckSlot(r.DC, node, info.Column, r.Selected, layout.CheckX, r.VAlign);
   } else {
     // The dots go on from the rows above, whatever a paint event did to
     // the origin.
     SetBrushOrgEx(r.DC, info.BrushOrigin.x, info.BrushOrigin.y, nullptr);
-    if (r.TreeLines) DrawTreeLines(r.DC, node, r.LineImage, info.CellRect.left, r.Height, r.VAlign);
-    if (button) DrawExpandButton(r.DC, node, info.CellRect.left + ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
-    info.ContentRect.left += indentWidth;
+    const int cellLeft = layout.IndentEdge - indentWidth;
+    if (r.TreeLines) DrawTreeLines(r.DC, node, r.LineImage, cellLeft, r.Height, r.VAlign);
+    if (button) DrawExpandButton(r.DC, node, cellLeft + ButtonX(std::max(r.Levels, 1)), r.ButtonTop);
     // Check boxes.
-    info.ContentRect.left += PaintCheckSlot(r.DC, node, info.Column, r.Selected, info.ContentRect.left, r.VAlign);
+    PaintCheckSlot(r.DC, node, info.Column, r.Selected, layout.CheckX, r.VAlign);
   }
 }
 

@@ -897,4 +897,148 @@ TEST_F(CellPaint, UnbufferedPaintingGivesTheBufferedPixelsAndLeavesTheTargetAsIt
   }
 }
 
+// ---------------------------------------------------------------------------
+// Cell paint events, grid line styles, the explorer row, invalidation
+
+// The cell paint event gets the content rectangle left after the margin,
+// the indentation and the images, the rectangle its measuring pass gets;
+// what it does to that rectangle moves the text and the selection, not the
+// images.
+TEST_F(CellPaint, TheCellPaintEventGetsTheContentAfterMarginIndentAndImages) {
+  tree_->TreeOptions().SetPaintOptions({toShowRoot});
+  TImageList images(16, 16);
+  TBitmap square(16, 16, pf24bit);
+  square.Canvas()->Brush()->SetColor(clLime);
+  square.Canvas()->FillRect({0, 0, 16, 16});
+  images.AddMasked(&square, clFuchsia);
+  tree_->SetImages(&images);
+  tree_->OnGetImageIndex = [](TBaseLazyTree*, PLazyNode, TLTImageKind kind, TColumnIndex, bool&, int& index) {
+    if (kind == ikNormal || kind == ikSelected) index = 0;
+  };
+  tree_->SetRootNodeCount(2);
+  PLazyNode first = Core().GetFirst();
+  const TTreeRect text = Core().GetDisplayRect(first, ColumnNone, true);
+  auto plain = Painted();
+  RECT content{};
+  int shift = 0;
+  tree_->OnBeforeCellPaint = [&](TBaseLazyTree*, TCanvas*, PLazyNode n, TColumnIndex, TLTCellPaintMode mode,
+                                 const RECT&, RECT& r) {
+    if (mode != cpmPaint || n != first) return;
+    content = r;
+    r.left += shift;
+  };
+  Painted();
+  EXPECT_EQ(content.left, text.Left);
+  EXPECT_EQ(content.right, tree_->ClientWidth());
+  EXPECT_EQ(content.top, 0);
+  EXPECT_EQ(content.bottom, Row());
+  // Moving the content along moves the text, and leaves the image where it was.
+  shift = 30;
+  auto moved = Painted();
+  tree_->OnBeforeCellPaint = nullptr;
+  tree_->SetImages(nullptr);
+  const RECT image{0, 0, static_cast<LONG>(text.Left), Row()};
+  EXPECT_EQ(Count(moved.get(), image, RGB(0, 255, 0)), Count(plain.get(), image, RGB(0, 255, 0)));
+  EXPECT_GT(Count(plain.get(), image, RGB(0, 255, 0)), 0);
+  const auto plainText = Span(plain.get(), RowRect(0), Black), movedText = Span(moved.get(), RowRect(0), Black);
+  ASSERT_GE(plainText.first, 0);
+  EXPECT_EQ(movedText.first, plainText.first + 30);
+}
+
+// Grid lines in the rows are drawn in the line style, as below the rows:
+// solid lines run unbroken, dotted ones leave their gaps in the tree's
+// colour over a coloured column too.
+TEST_F(CellPaint, GridLinesInTheRowsFollowTheLineStyleAndLeaveGapsInTheTreesColour) {
+  AddColumns({100, 100});
+  tree_->Header().Columns()[0].SetColor(clYellow);
+  tree_->Header().Columns()[0].SetOptions(tree_->Header().Columns()[0].Options() - coParentColor);
+  tree_->TreeOptions().SetPaintOptions({toShowHorzGridLines, toShowVertGridLines, toFullVertGridLines});
+  tree_->SetRootNodeCount(4);
+  const int rows = 4 * Row();
+  struct Case {
+    const char* name;
+    TLTLineStyle style;
+    bool solid;
+  };
+  const Case cases[] = {{"solid", lsSolid, true}, {"dotted", lsDotted, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->LineStyle = c.style;
+    auto bmp = Painted({poBackground, poColumnColor, poGridLines});
+    // Column 0's vertical line, each row's bottom pixel left to the horizontal line.
+    int dots = 0, gaps = 0, other = 0;
+    for (int row = 0; row < 4; ++row)
+      for (int y = row * Row(); y < (row + 1) * Row() - 1; ++y) {
+        const COLORREF p = PixelOf(bmp.get(), 99, y);
+        dots += p == Red;
+        gaps += p == White;
+        other += p != Red && p != White;
+      }
+    EXPECT_EQ(dots + gaps, rows - 4);
+    if (c.solid) {
+      EXPECT_EQ(gaps, 0);
+    } else {
+      // Every other pixel, each row starting with a dot.
+      EXPECT_EQ(dots - gaps, 4 * (Row() % 2 == 0 ? 1 : 0));
+    }
+    EXPECT_EQ(other, 0);
+    // The horizontal line under the first row, across the coloured column.
+    int hDots = 0, hOther = 0;
+    for (int x = 0; x < 98; ++x) {
+      const COLORREF p = PixelOf(bmp.get(), x, Row() - 1);
+      hDots += p == Red;
+      hOther += p != Red && p != White;
+    }
+    EXPECT_EQ(hDots, c.solid ? 98 : 49);
+    EXPECT_EQ(hOther, 0);
+  }
+  tree_->LineStyle = lsDotted;
+}
+
+// The explorer look's full row ends a pixel before the columns' end under
+// vertical grid lines: the last line stands beside it, on the tree's colour.
+TEST_F(CellPaint, TheExplorerRowStopsBeforeTheLastVerticalGridLine) {
+  AddColumns({100, 100});
+  tree_->TreeOptions().SetPaintOptions({toShowVertGridLines});
+  tree_->TreeOptions().SetSelectionOptions({toFullRowSelect});
+  tree_->SetRootNodeCount(2);
+  tree_->SetSelected(Core().GetFirst(), true);
+  Core().DoStateChange({tsUseExplorerTheme});
+  auto bmp = Painted({poBackground, poColumnColor, poDrawSelection, poGridLines});
+  Core().DoStateChange({}, {tsUseExplorerTheme});
+  // Inside the row, clear of its rounded corners.
+  int selected = 0, other = 0;
+  for (int y = 3; y < Row() - 3; ++y) {
+    selected += PixelOf(bmp.get(), 150, y) != White;
+    const COLORREF p = PixelOf(bmp.get(), 199, y);
+    other += p != Red && p != White;
+  }
+  EXPECT_EQ(selected, Row() - 6);
+  EXPECT_EQ(other, 0);
+}
+
+// Invalidating from a node down leaves a node that was never initialised
+// as it is: no initialisation, and nothing to repaint for it.
+TEST_F(CellPaint, InvalidatingBelowANodeNeverInitialisesIt) {
+  // Far below the window: not painted, so not initialised.
+  tree_->SetRootNodeCount(1000);
+  int initialised = 0;
+  Core().OnInitNode = [&](TLazyTreeCore*, PLazyNode, PLazyNode, TLazyNodeInitStates&) { ++initialised; };
+  PLazyNode last = Core().GetLastNoInit();
+  ASSERT_FALSE(last->States.Contains(vsInitialized));
+  ValidateRect(W(), nullptr);
+  tree_->InvalidateToBottom(last);
+  EXPECT_EQ(initialised, 0);
+  EXPECT_FALSE(last->States.Contains(vsInitialized));
+  EXPECT_FALSE(Invalidated());
+  // An initialised node in the window invalidates from its row down.
+  PLazyNode first = Core().GetFirst();
+  ASSERT_TRUE(first->States.Contains(vsInitialized));
+  ValidateRect(W(), nullptr);
+  tree_->InvalidateToBottom(first);
+  EXPECT_TRUE(Invalidated());
+  Core().OnInitNode = nullptr;
+}
+
+
 }  // namespace
