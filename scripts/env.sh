@@ -194,14 +194,58 @@ kov_ensure_display() {
   return 1
 }
 
-# True when a wineserver already serves our prefix: its working directory is
-# named after the prefix's device and inode.
-kov_wineserver_running() {
+# The living wineserver processes of our prefix: their working directory is
+# named after the prefix's device and inode (a `wineserver -k` or `-w` that
+# waits for the server is one too).
+kov_wineserver_pids() {
   local id p
-  id=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null)) || return 1
+  id=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null)) || return 0
   for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
-    [[ "$(readlink "/proc/$p/cwd" 2>/dev/null)" == */"$id" ]] && return 0
+    [[ "$(readlink "/proc/$p/cwd" 2>/dev/null)" == */"$id" ]] && echo "$p"
   done
+  return 0
+}
+
+# True when process $1 listens on a Unix socket (a server's master socket:
+# one that is ending has closed it, and takes no new program).
+kov_pid_listens() {
+  local f link inodes=" "
+  for f in /proc/"$1"/fd/*; do
+    link=$(readlink "$f" 2>/dev/null) || continue
+    [[ $link == socket:\[*\] ]] && link=${link#socket:[} && inodes+="${link%]} "
+  done
+  [ "$inodes" != " " ] || return 1
+  # /proc/net/unix: the flags (4th column, 8 hex digits) of a listening
+  # socket hold __SO_ACCEPTCON (0x10000, the 4th digit's low bit); the 7th
+  # column is the inode.
+  awk -v inodes="$inodes" 'index(inodes, " " $7 " ") && substr($4, 4, 1) ~ /[13579bdfBDF]/ { found = 1 }
+    END { exit !found }' /proc/net/unix
+}
+
+# True when a wineserver serves our prefix and takes programs.
+kov_wineserver_running() {
+  local p
+  for p in $(kov_wineserver_pids); do
+    kov_pid_listens "$p" && return 0
+  done
+  return 1
+}
+
+# Waits until no wineserver of our prefix is ending: one that closed its
+# socket and waits out its persistence, or exits. Taken for running, it
+# made us start no server of our own; the programs of the next step then
+# started one, and Wine's helpers with it, inside ctest, where they held a
+# test's output pipe and ctest never ended. Bounded: false after a minute.
+kov_wait_ending_wineserver() {
+  local i pids
+  for i in $(seq 1 600); do
+    pids=$(kov_wineserver_pids)
+    [ -z "$pids" ] && return 0
+    kov_wineserver_running && return 0
+    [ "$i" = 1 ] && kov_log "waiting for the ending wineserver of $WINEPREFIX (pid $(echo $pids)) to exit"
+    sleep 0.1
+  done
+  kov_log "the wineserver of $WINEPREFIX (pid $(echo $pids)) did not end in 60 s"
   return 1
 }
 
@@ -210,6 +254,7 @@ kov_wineserver_running() {
 # from inside ctest they keep its output pipe open and it hangs).
 kov_prepare_wine() {
   mkdir -p "$KOV_BUILD_ROOT"
+  kov_wait_ending_wineserver || return 1
   kov_wineserver_running || KOV_OWN_WINESERVER=1
   if [ ! -f "$WINEPREFIX/.kov-ready-2" ]; then
     kov_log "creating the Wine prefix in $WINEPREFIX"
@@ -227,8 +272,19 @@ kov_prepare_wine() {
   [ -f "$fonts/marlett.ttf" ] || cp /usr/share/wine/fonts/marlett.ttf "$fonts/" 2>/dev/null || true
   kov_wine_window_mode
   kov_mark_prefix_user
-  wineserver -p
-  wine cmd /c exit >/dev/null 2>&1 || true
+  # A server that began to end after the check above (a `wineserver -k`
+  # elsewhere) is waited for once more: what serves afterwards must be a
+  # server that stays.
+  local attempt
+  for attempt in 1 2; do
+    wineserver -p
+    wine cmd /c exit >/dev/null 2>&1 || true
+    kov_wineserver_running && return 0
+    kov_wait_ending_wineserver || return 1
+    kov_wineserver_running || KOV_OWN_WINESERVER=1
+  done
+  kov_log "no wineserver serves $WINEPREFIX"
+  return 1
 }
 
 # On our private Xvfb there is no window manager: Wine then draws captions
@@ -262,13 +318,16 @@ kov_prepare_wine_lane() {
   export KOV_LANE0_DISPLAY=$display KOV_LANE0_WINEPREFIX=$prefix
   unset DISPLAY
   export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix-lane$n
-  if [ ! -f "$WINEPREFIX/.kov-ready-2" ] && [ -f "$prefix/.kov-ready-2" ] && ! kov_wineserver_running; then
+  # An ending server of the lane would take the copy for its own prefix.
+  if ! kov_wait_ending_wineserver; then
+    rc=1
+  elif [ ! -f "$WINEPREFIX/.kov-ready-2" ] && [ -f "$prefix/.kov-ready-2" ] && ! kov_wineserver_running; then
     rm -rf "$WINEPREFIX"
     cp -a "$prefix" "$WINEPREFIX"
     rm -rf "$WINEPREFIX/.kov-users"
   fi
   KOV_OWN_WINESERVER=0
-  if kov_ensure_display && kov_prepare_wine; then
+  if [ $rc = 0 ] && kov_ensure_display && kov_prepare_wine; then
     export "KOV_LANE${n}_DISPLAY=$DISPLAY" "KOV_LANE${n}_WINEPREFIX=$WINEPREFIX"
   else
     rc=1

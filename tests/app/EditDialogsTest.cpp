@@ -12,6 +12,7 @@
 #include "app/SectorSize.h"
 #include "app/SelectBlock.h"
 #include "gui/ActnList.h"
+#include "rtl/FreshProcess.h"
 #include "document/DocumentStrings.h"
 #include "foundation/FormsStrings.h"
 
@@ -129,6 +130,38 @@ TEST_F(EditDialogs, SelectBlockProposesTheSelectionInTheOffsetBase) {
   EXPECT_TRUE(endChosen);
   EXPECT_EQ(edit_->SelStart(), 0x20);
   EXPECT_EQ(edit_->SelLength(), 0x10);
+}
+
+// What a fresh dialog proposes, in a process of its own: the program keeps
+// one select-block dialog for its life, with the choice of the last time,
+// so an earlier test's choice would stay.
+TEST_F(EditDialogs, SelectBlockFirstProposesTheEndThenKeepsTheLastChoice) {
+  rtltest::InAProcessOfItsOwn([&] {
+    edit_->SetSelStart(0);
+    TFormSelectBlock* f = GetFormSelectBlock();
+    bool endProposed = false, lengthKept = false;
+    {
+      TScript script;
+      script.Do([&] {
+              endProposed = f->RadioButtonEndOffset->Checked() && !f->RadioButtonLength->Checked() &&
+                            !f->NumEditEndOffset->ReadOnly() && f->NumEditLength->ReadOnly();
+              TypeText(f->NumEditLength, L"4");  // entering the length chooses it
+            })
+          .Do([&] { ClickButton(f->ButtonCancel); });
+      EXPECT_FALSE(ExecuteSelectBlock(edit_));
+      EXPECT_FALSE(script.TimedOut());
+    }
+    TScript script;
+    script.Do([&] {
+      lengthKept = f->RadioButtonLength->Checked() && !f->RadioButtonEndOffset->Checked() &&
+                   !f->NumEditLength->ReadOnly() && f->NumEditEndOffset->ReadOnly();
+      ClickButton(f->ButtonCancel);
+    });
+    EXPECT_FALSE(ExecuteSelectBlock(edit_));
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(endProposed);
+    EXPECT_TRUE(lengthKept);
+  });
 }
 
 TEST_F(EditDialogs, SelectBlockTakesATypedLengthWhenEnterIsPressedInIt) {
