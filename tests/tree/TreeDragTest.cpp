@@ -54,6 +54,16 @@ POINT ClientCentre(HWND w) {
   return {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
 }
 
+// Pumps until the window's timer `id` has fired `n` times; true when it did.
+bool TimerTicks(HWND w, UINT_PTR id, int n, unsigned ms = 3000) {
+  int ticks = 0;
+  return PumpUntil([&] { return ticks >= n; }, ms, [&](MSG& msg) {
+    if (msg.message == WM_TIMER && msg.hwnd == w && msg.wParam == id) ++ticks;
+    if (Application) Application->DispatchOne(msg);
+    else DispatchToWindow(msg);
+  });
+}
+
 COLORREF ScreenPixel(int x, int y) {
   RECT r{x, y, x + 1, y + 1};
   return PixelOf(GrabScreen(r).get(), 0, 0);
@@ -90,7 +100,8 @@ class TreeDrag : public ::testing::Test {
   // (40, 40), and the colour the screen shows there.
   POINT OverEmptyB(COLORREF& back) {
     b_->Clear();
-    Settle();
+    // The image reads its background from the screen: the emptied tree first.
+    EXPECT_TRUE(WaitForScreenToShow(b_)) << "the screen never showed the emptied tree";
     const POINT at = ScreenOf(b_, 40, 40);
     back = ScreenPixel(at.x + 5, at.y + 5);
     return at;
@@ -128,7 +139,7 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   RECT area{at.x - 30, at.y - 30, at.x + 120, at.y + 100};
   b_->SetBounds(280, 0, 260, 280);
   b_->Clear();
-  Settle();
+  ASSERT_TRUE(WaitForScreenToShow(b_)) << "the screen never showed the emptied tree";
   auto before = GrabScreen(area);
   const COLORREF back = ScreenPixel(at.x + 20, at.y + 15);
   TLTDragImage image(b_);
@@ -444,9 +455,14 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
 // true when every step ran and the drag ended.
 bool RunRealDrag(TDragScript& s, DragTree* source, POINT press) {
   MouseTo(press);
-  Settle();
   LeftButton(true);
-  Settle();
+  // The tree took the press as the start of a drag, then the move past the
+  // threshold started the drag loop: only then do the script's steps move on.
+  if (!WaitFor([&] { return source->Core().TreeStates().Intersects({tsOLEDragPending, tsOLEDragging}); })) {
+    LeftButton(false);
+    return false;
+  }
+  s.steps.insert(s.steps.begin(), [source] { return source->Core().HasState(tsOLEDragging); });
   script = &s;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
   MouseTo({press.x + 12, press.y + 6});
@@ -671,9 +687,10 @@ TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
   // In the dead zone it stops.
   SetCursorPos(centre.x, centre.y + 5);
   SendMessageW(w, WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(origin.x, origin.y + 5));
-  Settle();
+  // A tick reads the pointer in the dead zone; the ticks after it move nothing.
+  ASSERT_TRUE(TimerTicks(w, TBaseLazyTree::AutoScrollTimer, 1));
   const int64_t stopped = b_->OffsetY();
-  WaitFor([] { return false; }, 120);
+  ASSERT_TRUE(TimerTicks(w, TBaseLazyTree::AutoScrollTimer, 3));
   EXPECT_EQ(b_->OffsetY(), stopped);
   EXPECT_STREQ(b_->PanningCursorName(), L"LT_MOVENS");
   SendMessageW(w, WM_MBUTTONUP, 0, MAKELPARAM(origin.x, origin.y + 5));
@@ -804,7 +821,9 @@ class ToggleAnimationTest : public ::testing::Test {
     for (DragTree* t : trees_) {
       RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
     }
-    Settle();
+    // Both trees' painting on the screen (what an animation left unpainted
+    // never gets there, and the two screens below differ).
+    WaitFor([&] { return ScreenShows(trees_[0]) && ScreenShows(trees_[1]); }, 5000);
     EXPECT_EQ(trees_[0]->OffsetY(), trees_[1]->OffsetY()) << what;
     EXPECT_EQ(DifferentPixels(GrabClient(trees_[0]->Handle()).get(), GrabClient(trees_[1]->Handle()).get()), 0)
         << what;
