@@ -30,23 +30,6 @@ class DragTree : public NumberTree {
   }
 };
 
-// What the screen shows of a window's client area.
-std::unique_ptr<TBitmap> GrabClient(HWND w) {
-  RECT c;
-  GetClientRect(w, &c);
-  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
-  return GrabScreen(c);
-}
-
-int DifferentPixels(TBitmap* a, TBitmap* b) {
-  if (a->Width() != b->Width() || a->Height() != b->Height()) return -1;
-  int n = 0;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (PixelOf(a, x, y) != PixelOf(b, x, y)) ++n;
-  return n;
-}
-
 // The middle of a window's client area, in its client coordinates.
 POINT ClientCentre(HWND w) {
   RECT c;
@@ -177,15 +160,15 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   EXPECT_TRUE(image.DragTo({at.x + 23, at.y + 13}, false));
   image.HideDragImage();
   EXPECT_FALSE(image.Visible());
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
   // Hidden, it draws nothing but still follows the mouse, so it comes back under it.
   EXPECT_TRUE(image.DragTo({at.x + 33, at.y + 13}, false));
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
   image.ShowDragImage();
   EXPECT_EQ(image.GetDragImageRect().left, at.x + 3 + 10);
   image.EndDrag();
   EXPECT_TRUE(image.States().Empty());
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
 }
 
 TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
@@ -825,7 +808,7 @@ class ToggleAnimationTest : public ::testing::Test {
     // never gets there, and the two screens below differ).
     WaitFor([&] { return ScreenShows(trees_[0]) && ScreenShows(trees_[1]); }, 5000);
     EXPECT_EQ(trees_[0]->OffsetY(), trees_[1]->OffsetY()) << what;
-    EXPECT_EQ(DifferentPixels(GrabClient(trees_[0]->Handle()).get(), GrabClient(trees_[1]->Handle()).get()), 0)
+    EXPECT_EQ(PixelsApart(GrabClientOf(trees_[0]).get(), GrabClientOf(trees_[1]).get()), 0)
         << what;
   }
   TForm* form_ = nullptr;
