@@ -87,13 +87,16 @@ class HexEditInput : public HexEditControl {
     edit_->SetSelStart(start);
     edit_->SetSelLength(length);
   }
-  // Places the system cursor over a client point of the control.
+  // Places the system cursor over a client point of the control; true once
+  // the system has it there.
   bool CursorAt(POINT client) {
     POINT s = client;
     ClientToScreen(W(), &s);
     if (!SetCursorPos(s.x, s.y)) return false;
-    POINT now{};
-    return GetCursorPos(&now) && now.x == s.x && now.y == s.y;
+    return WaitFor([&] {
+      POINT now{};
+      return GetCursorPos(&now) && now.x == s.x && now.y == s.y;
+    });
   }
 };
 

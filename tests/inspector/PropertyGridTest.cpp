@@ -46,6 +46,8 @@ class PropertyGrid : public ::testing::Test {
     form_->Show();
     SetForegroundWindow(form_->Handle());
     grid_->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == form_->Handle() && GetFocus() == G(); }))
+        << "the grid's form never came to the front";
     Settle();
   }
   void TearDown() override {
@@ -182,7 +184,12 @@ TEST_F(PropertyGrid, AutoScrollsBelowTheRowsOnATimer) {
   POINT below{20, grid_->GridClientHeight() + 3 * grid_->RowHeight()};
   POINT screen = below;
   ClientToScreen(G(), &screen);
+  // The timer reads the pointer where the system has it.
   SetCursorPos(screen.x, screen.y);
+  ASSERT_TRUE(WaitFor([&] {
+    POINT c;
+    return GetCursorPos(&c) && c.x == screen.x && c.y == screen.y;
+  }));
   Move(below.x, below.y);
   EXPECT_TRUE(grid_->AutoScrolling());
   EXPECT_EQ(grid_->TopRow(), 0);

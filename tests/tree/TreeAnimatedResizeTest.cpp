@@ -20,13 +20,19 @@ class TreeAnimatedResize : public TreeOwnerEventsFixture {
     tree_->SetRootNodeCount(5);
     Settle();
   }
-  // What the screen shows once the pending paints are done (nothing is
+  // What the screen shows over the window, header included (nothing is
   // invalidated here: what the resize left unpainted stays visible).
   std::unique_ptr<TBitmap> Window() {
-    Settle();
     RECT r;
     GetWindowRect(W(), &r);
     return GrabScreen(r);
+  }
+  // The window on the screen once the screen shows the unanimated resize's
+  // painting: its rows as the tree paints them (its header is painted before
+  // them and reaches the screen with them).
+  std::unique_ptr<TBitmap> PlainWindow() {
+    EXPECT_TRUE(WaitForScreenToShow(tree_)) << "the screen never showed the tree";
+    return Window();
   }
   static bool Same(TBitmap& a, TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -66,13 +72,16 @@ TEST_F(TreeAnimatedResize, TheWindowShowsWhatAnUnanimatedResizeLeaves) {
     SCOPED_TRACE(c.name);
     tree_->Header().SetOptions(tree_->Header().Options() + hoDisableAnimatedResize);
     Columns().AnimatedResize(0, c.width);
-    auto plain = Window();
+    auto plain = PlainWindow();
     Columns()[0].SetWidth(100);
     Settle();
     tree_->Header().SetOptions(tree_->Header().Options() - hoDisableAnimatedResize);
     Columns().AnimatedResize(0, c.width);
     EXPECT_EQ(Columns()[0].Width(), c.width);
-    EXPECT_TRUE(Same(*Window(), *plain));
+    // Pixels the animation left unpainted stay apart until the deadline.
+    bool same = false;
+    WaitFor([&] { return same = Same(*Window(), *plain); }, 5000);
+    EXPECT_TRUE(same);
     // Restoring slides back to where it was.
     Columns()[0].RestoreLastWidth();
     EXPECT_EQ(Columns()[0].Width(), 100);

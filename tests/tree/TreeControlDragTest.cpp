@@ -116,7 +116,7 @@ TEST_F(ControlDrag, EscapeCancelsTheDragAndTheReleaseDropsNothing) {
   SendInput(2, key, sizeof(INPUT));
   ASSERT_TRUE(WaitFor([&] { return log_.back().starts_with("a end"); })) << log_.back();
   LeftButton(false);
-  Settle();
+  ASSERT_TRUE(ReleaseHandled());
   EXPECT_EQ(log_, (std::vector<std::string>{"a start", "b enter from a", "b move from a", "b leave from a", "a end none"}));
   EXPECT_EQ(b_->Core().DropTargetNode(), nullptr);
   EXPECT_TRUE(VCLStatesClear(a_));
@@ -126,7 +126,7 @@ TEST_F(ControlDrag, EscapeCancelsTheDragAndTheReleaseDropsNothing) {
 TEST_F(ControlDrag, AReleaseBeforeTheThresholdIsAClickOnTheNode) {
   Record(b_, true);
   MouseTo(RowPoint(a_, 2));
-  Settle();
+  ASSERT_TRUE(PointerAt(RowPoint(a_, 2)));
   LeftButton(true);
   ASSERT_TRUE(WaitFor([&] { return !log_.empty(); }));
   EXPECT_TRUE(a_->Core().HasState(tsVCLDragPending));
@@ -209,8 +209,9 @@ TEST_F(ControlDrag, AnOLEDragAsksTheApplicationsManagerAndEndsThroughTheEndEvent
   a_->DragType = dtOLE;
   a_->Core().AddToSelection(a_->Core().GetFirst());
   // No button is down: the system's loop ends at once, over no target.
-  SetCursorPos(1200, 1000);
-  Settle();
+  const POINT nowhere{1200, 1000};
+  SetCursorPos(nowhere.x, nowhere.y);
+  ASSERT_TRUE(PointerAt(nowhere));
   a_->BeginDrag(true);
   EXPECT_EQ(log_, (std::vector<std::string>{"a start", "a end a"}));
   EXPECT_EQ(created, 1);

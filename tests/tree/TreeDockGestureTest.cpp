@@ -56,11 +56,11 @@ class TreeDock : public TwoTrees {
   // Releases over a screen point; the end's point in the target's (or a's) client coordinates.
   POINT ReleaseOver(POINT over, TWinControl* target) {
     MouseTo(over);
-    WaitFor([&] {
+    // The drag has taken the move before the button goes up there.
+    EXPECT_TRUE(WaitFor([&] {
       TDragObject* o = ControlDragObject();
       return o && o->DragPos.x == over.x && o->DragPos.y == over.y;
-    });
-    Settle();
+    })) << "the drag never reached the release point";
     LeftButton(false);
     EXPECT_TRUE(WaitFor([&] { return log_.back().starts_with("a end dock"); })) << log_.back();
     POINT expected = over;

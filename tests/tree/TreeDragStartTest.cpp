@@ -339,9 +339,9 @@ TEST_F(TreeDragStart, APictureReachingPastTheScreensEdgeGivesTheScreenBackUnderI
   // The form at the top of the screen: its caption and frames are what no
   // window repaints when a drag leaves stale pixels there.
   form_->SetBounds(20, 0, 560, 320);
-  Settle();
+  // The moved form on the screen (its tree painted there comes after its frame).
+  ASSERT_TRUE(WaitForScreenToShow(a_)) << "the screen never showed the moved form";
   const RECT onScreen{20, 0, 220, 120};
-  WaitFor([] { return false; }, 300);
   auto before = GrabScreen(onScreen);
   TBitmap picture(100, 80, pf32bit);
   picture.Canvas()->Brush()->SetColor(clRed);
@@ -367,9 +367,11 @@ TEST_F(TreeDragStart, APictureReachingPastTheScreensEdgeGivesTheScreenBackUnderI
     if (c.moveBy.x || c.moveBy.y) image->DragTo({hot.x + c.moveBy.x, hot.y + c.moveBy.y}, false);
     image->HideDragImage();
     image->EndDrag();
-    WaitFor([] { return false; }, 100);
-    auto after = GrabScreen(onScreen);
-    EXPECT_EQ(DifferentPixels(before.get(), after.get()), 0);
+    // Given back: the screen shows what it did before (pixels left behind
+    // are never repainted, so this stays apart until the deadline).
+    int apart = -1;
+    WaitFor([&] { return (apart = DifferentPixels(before.get(), GrabScreen(onScreen).get())) == 0; });
+    EXPECT_EQ(apart, 0);
   }
 }
 

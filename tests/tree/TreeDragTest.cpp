@@ -30,28 +30,21 @@ class DragTree : public NumberTree {
   }
 };
 
-// What the screen shows of a window's client area.
-std::unique_ptr<TBitmap> GrabClient(HWND w) {
-  RECT c;
-  GetClientRect(w, &c);
-  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&c), 2);
-  return GrabScreen(c);
-}
-
-int DifferentPixels(TBitmap* a, TBitmap* b) {
-  if (a->Width() != b->Width() || a->Height() != b->Height()) return -1;
-  int n = 0;
-  for (int y = 0; y < a->Height(); ++y)
-    for (int x = 0; x < a->Width(); ++x)
-      if (PixelOf(a, x, y) != PixelOf(b, x, y)) ++n;
-  return n;
-}
-
 // The middle of a window's client area, in its client coordinates.
 POINT ClientCentre(HWND w) {
   RECT c;
   GetClientRect(w, &c);
   return {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+}
+
+// Pumps until the window's timer `id` has fired `n` times; true when it did.
+bool TimerTicks(HWND w, UINT_PTR id, int n, unsigned ms = 3000) {
+  int ticks = 0;
+  return PumpUntil([&] { return ticks >= n; }, ms, [&](MSG& msg) {
+    if (msg.message == WM_TIMER && msg.hwnd == w && msg.wParam == id) ++ticks;
+    if (Application) Application->DispatchOne(msg);
+    else DispatchToWindow(msg);
+  });
 }
 
 COLORREF ScreenPixel(int x, int y) {
@@ -90,7 +83,8 @@ class TreeDrag : public ::testing::Test {
   // (40, 40), and the colour the screen shows there.
   POINT OverEmptyB(COLORREF& back) {
     b_->Clear();
-    Settle();
+    // The image reads its background from the screen: the emptied tree first.
+    EXPECT_TRUE(WaitForScreenToShow(b_)) << "the screen never showed the emptied tree";
     const POINT at = ScreenOf(b_, 40, 40);
     back = ScreenPixel(at.x + 5, at.y + 5);
     return at;
@@ -128,7 +122,7 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   RECT area{at.x - 30, at.y - 30, at.x + 120, at.y + 100};
   b_->SetBounds(280, 0, 260, 280);
   b_->Clear();
-  Settle();
+  ASSERT_TRUE(WaitForScreenToShow(b_)) << "the screen never showed the emptied tree";
   auto before = GrabScreen(area);
   const COLORREF back = ScreenPixel(at.x + 20, at.y + 15);
   TLTDragImage image(b_);
@@ -166,15 +160,15 @@ TEST_F(TreeDrag, TheImageBlendsOverTheScreenAndGivesItBackWhenItMovesAndEnds) {
   EXPECT_TRUE(image.DragTo({at.x + 23, at.y + 13}, false));
   image.HideDragImage();
   EXPECT_FALSE(image.Visible());
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
   // Hidden, it draws nothing but still follows the mouse, so it comes back under it.
   EXPECT_TRUE(image.DragTo({at.x + 33, at.y + 13}, false));
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
   image.ShowDragImage();
   EXPECT_EQ(image.GetDragImageRect().left, at.x + 3 + 10);
   image.EndDrag();
   EXPECT_TRUE(image.States().Empty());
-  EXPECT_EQ(DifferentPixels(before.get(), GrabScreen(area).get()), 0);
+  EXPECT_EQ(PixelsApart(before.get(), GrabScreen(area).get()), 0);
 }
 
 TEST_F(TreeDrag, KeyColouredPixelsAreTransparentAndTheFadeLeavesTheEdgesFaint) {
@@ -444,9 +438,14 @@ void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
 // true when every step ran and the drag ended.
 bool RunRealDrag(TDragScript& s, DragTree* source, POINT press) {
   MouseTo(press);
-  Settle();
   LeftButton(true);
-  Settle();
+  // The tree took the press as the start of a drag, then the move past the
+  // threshold started the drag loop: only then do the script's steps move on.
+  if (!WaitFor([&] { return source->Core().TreeStates().Intersects({tsOLEDragPending, tsOLEDragging}); })) {
+    LeftButton(false);
+    return false;
+  }
+  s.steps.insert(s.steps.begin(), [source] { return source->Core().HasState(tsOLEDragging); });
   script = &s;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ScriptTick);
   MouseTo({press.x + 12, press.y + 6});
@@ -671,9 +670,10 @@ TEST_F(TreeDrag, AMiddleDragPansTowardsTheMouseAndEndsAtRelease) {
   // In the dead zone it stops.
   SetCursorPos(centre.x, centre.y + 5);
   SendMessageW(w, WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(origin.x, origin.y + 5));
-  Settle();
+  // A tick reads the pointer in the dead zone; the ticks after it move nothing.
+  ASSERT_TRUE(TimerTicks(w, TBaseLazyTree::AutoScrollTimer, 1));
   const int64_t stopped = b_->OffsetY();
-  WaitFor([] { return false; }, 120);
+  ASSERT_TRUE(TimerTicks(w, TBaseLazyTree::AutoScrollTimer, 3));
   EXPECT_EQ(b_->OffsetY(), stopped);
   EXPECT_STREQ(b_->PanningCursorName(), L"LT_MOVENS");
   SendMessageW(w, WM_MBUTTONUP, 0, MAKELPARAM(origin.x, origin.y + 5));
@@ -804,9 +804,11 @@ class ToggleAnimationTest : public ::testing::Test {
     for (DragTree* t : trees_) {
       RedrawWindow(t->Handle(), nullptr, nullptr, RDW_UPDATENOW);
     }
-    Settle();
+    // Both trees' painting on the screen (what an animation left unpainted
+    // never gets there, and the two screens below differ).
+    WaitFor([&] { return ScreenShows(trees_[0]) && ScreenShows(trees_[1]); }, 5000);
     EXPECT_EQ(trees_[0]->OffsetY(), trees_[1]->OffsetY()) << what;
-    EXPECT_EQ(DifferentPixels(GrabClient(trees_[0]->Handle()).get(), GrabClient(trees_[1]->Handle()).get()), 0)
+    EXPECT_EQ(PixelsApart(GrabClientOf(trees_[0]).get(), GrabClientOf(trees_[1]).get()), 0)
         << what;
   }
   TForm* form_ = nullptr;

@@ -23,7 +23,9 @@ class TreeHintMessages : public TreeOwnerEventsFixture {
       s = L"A node's hint";
     };
     form_->SetBounds(100, 100, 420, 300);
+    // A hint shows only for a window of the foreground process.
     SetForegroundWindow(form_->Handle());
+    ASSERT_TRUE(guitest::WaitFor([&] { return GetForegroundWindow() == form_->Handle(); })) << "never in front";
     Settle();
   }
   void TearDown() override {
@@ -41,6 +43,10 @@ class TreeHintMessages : public TreeOwnerEventsFixture {
     const int x = static_cast<int>(text.Left) + 6, y = RowHeight() / 2;
     const POINT s = tree_->ClientToScreen({x, y});
     SetCursorPos(s.x, s.y);
+    EXPECT_TRUE(WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+    })) << "the pointer never got there";  // the hint reads it from the system
     SendMessageW(W(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     return WaitFor([] { return ShownHint() != nullptr; });
   }

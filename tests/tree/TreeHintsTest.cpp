@@ -36,7 +36,9 @@ class TreeHints : public ::testing::Test {
     tree_->Header().SetOptions(tree_->Header().Options() + hoVisible + hoShowHint);
     tree_->SetRootNodeCount(3);
     form_->Show();
+    // A hint shows only for a window of the foreground process.
     SetForegroundWindow(form_->Handle());
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == form_->Handle(); })) << "never in front";
     Settle();
   }
   void TearDown() override {
@@ -54,6 +56,10 @@ class TreeHints : public ::testing::Test {
   void MoveTo(int x, int y) {
     const POINT s = tree_->ClientToScreen({x, y});
     SetCursorPos(s.x, s.y);
+    EXPECT_TRUE(WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == s.x && c.y == s.y;
+    })) << "the pointer never got there";  // the hint reads it from the system
     if (y >= 0) {
       SendMessageW(tree_->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     } else {
@@ -254,14 +260,19 @@ TEST_F(TreeHints, ASlidingHintEndsWhollyDrawnAndLeavesTheAnimationState) {
   MoveTo(p.x, p.y);
   ASSERT_TRUE(WaitForHint());
   EXPECT_FALSE(T().HasState(tsInAnimation));
-  Settle();
-  // What the window shows at rest is the whole hint.
+  // What the window shows at rest is the whole hint, once its last paint
+  // is done.
   HWND h = ShownHint();
   ASSERT_NE(h, nullptr);
   TBitmap* image = HintWindow()->DrawBuffer();
-  HDC dc = GetDC(h);
-  const COLORREF top = GetPixel(dc, image->Width() / 2, 0), bottomRow = GetPixel(dc, 5, image->Height() - 1);
-  ReleaseDC(h, dc);
+  COLORREF top = CLR_INVALID, bottomRow = CLR_INVALID;
+  WaitFor([&] {
+    HDC dc = GetDC(h);
+    top = GetPixel(dc, image->Width() / 2, 0);
+    bottomRow = GetPixel(dc, 5, image->Height() - 1);
+    ReleaseDC(h, dc);
+    return top == PixelOf(image, image->Width() / 2, 0) && bottomRow == PixelOf(image, 5, image->Height() - 1);
+  });
   EXPECT_EQ(top, PixelOf(image, image->Width() / 2, 0));
   EXPECT_EQ(bottomRow, PixelOf(image, 5, image->Height() - 1));
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "gui/Graphics.h"
+#include "gui/GuiTestUtil.h"
 #include "tree/LazyTreesWindow.h"
 
 inline POINT ScreenOf(TBaseLazyTree* t, int x, int y) {
@@ -27,4 +27,31 @@ inline std::unique_ptr<TBitmap> GrabScreen(RECT r) {
   ReleaseDC(nullptr, screen);
   GdiFlush();
   return b;
+}
+
+// The screen over a control's client area, in its client coordinates.
+inline std::unique_ptr<TBitmap> GrabClientOf(TWinControl* c) {
+  RECT r{0, 0, c->ClientWidth(), c->ClientHeight()};
+  MapWindowPoints(c->Handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return GrabScreen(r);
+}
+
+// Pixels that differ between two pictures of one size (-1: sizes differ).
+inline int PixelsApart(TBitmap* a, TBitmap* b) {
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return -1;
+  int n = 0;
+  for (int y = 0; y < a->Height(); ++y)
+    for (int x = 0; x < a->Width(); ++x) n += guitest::PixelOf(a, x, y) != guitest::PixelOf(b, x, y);
+  return n;
+}
+
+// Whether the screen over the control's client area is exactly what the
+// control paints.
+inline bool ScreenShows(TWinControl* c) { return PixelsApart(GrabClientOf(c).get(), guitest::Paint(c).get()) == 0; }
+
+// Pumps until the screen shows the control's painting (a window's pixels
+// reach the screen some time after its painting, later still on a busy
+// machine); true when it does.
+inline bool WaitForScreenToShow(TWinControl* c, unsigned ms = 5000) {
+  return guitest::WaitFor([&] { return ScreenShows(c); }, ms);
 }

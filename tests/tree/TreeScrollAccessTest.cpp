@@ -30,6 +30,14 @@ class TreeScrollWindow : public TreeOnForm {
     GetClientRect(W(), &r);
     return r.bottom;
   }
+  // The pointer at a screen point, as the scrolling timer reads it.
+  static bool PointerTo(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    return guitest::WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == screen.x && c.y == screen.y;
+    });
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -206,7 +214,7 @@ TEST_F(TreeScrollWindow, ARubberBandBelowTheClientScrollsOnEachTimerTick) {
   // Over the labels, two pixels below the client area.
   POINT below{20, h + 1};
   ClientToScreen(W(), &below);
-  SetCursorPos(below.x, below.y);
+  ASSERT_TRUE(PointerTo(below));
   SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, h + 1));
   EXPECT_EQ(tree_->ScrollDirections(), TScrollDirections{sdDown});
   EXPECT_TRUE(tree_->Core().HasState(tsScrollPending));
@@ -240,7 +248,7 @@ TEST_F(TreeScrollWindow, AutomaticScrollingStopsAtTheEnd) {
   SendMessageW(W(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 5));
   POINT below{300, h + 30};
   ClientToScreen(W(), &below);
-  SetCursorPos(below.x, below.y);
+  ASSERT_TRUE(PointerTo(below));
   SendMessageW(W(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, h + 30));
   for (int i = 0; i < 20 && tree_->Core().HasState(tsScrolling) + tree_->Core().HasState(tsScrollPending); ++i)
     SendMessageW(W(), WM_TIMER, TBaseLazyTree::AutoScrollTimer, 0);

@@ -84,6 +84,10 @@ TEST_F(TreeWindowEvents, TheOwnerChoosesTheCursorOverTheRows) {
   POINT overRows{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
   ClientToScreen(W(), &overRows);
   SetCursorPos(overRows.x, overRows.y);
+  ASSERT_TRUE(WaitFor([&] {
+    POINT c;
+    return GetCursorPos(&c) && c.x == overRows.x && c.y == overRows.y;
+  }));
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   EXPECT_EQ(SendMessageW(W(), WM_SETCURSOR, reinterpret_cast<WPARAM>(W()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
   EXPECT_EQ(GetCursor(), Screen->Cursors(crCross));

@@ -7,9 +7,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/ScreenCopy.h"
 #include "tree/LazyTreesWindow.h"
 
 using namespace guitest;
@@ -494,7 +496,9 @@ struct TShownMenu {
   // row first); none: empty.
   std::vector<SIZE> pictureSizes;
   std::vector<std::vector<uint32_t>> pictures;
-  // Pixels of the menu window on the screen, by colour, once it was painted.
+  // Pixels of the menu window on the screen, by colour, read until
+  // `painted` holds for them (read only when it is given).
+  std::function<bool(const std::vector<COLORREF>&)> painted;
   std::vector<COLORREF> screen;
   bool grabbed = false;
 };
@@ -515,11 +519,13 @@ std::vector<uint32_t> PixelsOf(HBITMAP b, SIZE& size) {
 std::vector<COLORREF> ScreenOfWindow(HWND w) {
   RECT r;
   GetWindowRect(w, &r);
+  const guitest::TScreenCopy copy(r);
   std::vector<COLORREF> out;
-  HDC screen = GetDC(nullptr);
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(screen, x, y));
-  ReleaseDC(nullptr, screen);
+  for (int y = 0; y < r.bottom - r.top; ++y)
+    for (int x = 0; x < r.right - r.left; ++x) {
+      const uint32_t p = copy.Pixel(x, y);  // 0x00RRGGBB
+      out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
   return out;
 }
 TShownMenu* shownMenu = nullptr;
@@ -551,9 +557,12 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
     s.openedAt = GetTickCount();
     return;  // painted by the next tick
   }
-  if (!s.grabbed) {
-    s.grabbed = true;
+  // The menu's pixels reach the screen some ticks after it opened; it stays
+  // open until they do (or the ticks run out and the checks see the last read).
+  if (s.painted && !s.grabbed) {
     s.screen = ScreenOfWindow(w);
+    s.grabbed = s.painted(s.screen) || ++s.ticks > 250;
+    if (!s.grabbed) return;
   }
   // Held open for a screenshot when asked.
   const char* hold = getenv("KOV_TREE_MENU_HOLD_MS");
@@ -572,9 +581,11 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
 
 // A right click on the header at screen point `s`; returns what its menu
 // showed (the keys posted to it pick an item).
-TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {}) {
+TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {},
+                          std::function<bool(const std::vector<COLORREF>&)> painted = nullptr) {
   TShownMenu shown;
   shown.keys = std::move(keys);
+  shown.painted = std::move(painted);
   shownMenu = &shown;
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
   SendMessageW(w, WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
@@ -659,7 +670,11 @@ TEST_F(TreeWindow, TheColumnMenuShowsEachColumnsImageFromTheHeaderList) {
   tree_->Header().Columns()[0].SetImageIndex(0);
   tree_->Header().Columns()[1].SetImageIndex(1);
   const POINT s = HeaderScreen(50);
-  TShownMenu shown = ShowHeaderMenu(W(), s);
+  auto showsBoth = [](const std::vector<COLORREF>& screen) {
+    return std::count(screen.begin(), screen.end(), RGB(0, 255, 0)) >= 200 &&
+           std::count(screen.begin(), screen.end(), RGB(255, 0, 0)) >= 200;
+  };
+  TShownMenu shown = ShowHeaderMenu(W(), s, {}, showsBoth);
   ASSERT_EQ(shown.count, 3);
   // Column 0: all lime; column 1: red, its clear corner in the menu's
   // colour; column 2 has no image and no picture.

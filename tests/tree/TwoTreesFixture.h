@@ -31,7 +31,12 @@ class TwoTrees : public ::testing::Test {
     a_ = trees_[0];
     b_ = trees_[1];
     form_->Show();
+    // Keys typed during a drag (Escape) go to the foreground window: this
+    // form, whatever an earlier test left in front.
+    SetForegroundWindow(form_->Handle());
     SetFocus(form_->Handle());
+    ASSERT_TRUE(guitest::WaitFor([&] { return GetForegroundWindow() == form_->Handle(); }))
+        << "the form never came to the front";
     guitest::Settle();
   }
   void TearDown() override {
@@ -53,11 +58,23 @@ class TwoTrees : public ::testing::Test {
   void PressAndDrag(int row, const std::function<bool()>& pressSeen) {
     const POINT press = RowPoint(a_, row);
     MouseTo(press);
-    guitest::Settle();
+    ASSERT_TRUE(PointerAt(press));
     LeftButton(true);
     ASSERT_TRUE(guitest::WaitFor(pressSeen));
     MouseTo({press.x + 12, press.y + 8});
     ASSERT_TRUE(guitest::WaitFor([] { return ControlDragging(); }));
+  }
+  // Pumps until the system has the pointer at `p`.
+  static bool PointerAt(POINT p) {
+    return guitest::WaitFor([&] {
+      POINT c;
+      return GetCursorPos(&c) && c.x == p.x && c.y == p.y;
+    });
+  }
+  // Pumps until this thread has taken the left button's release from its
+  // queue (its key state follows the messages it took) and handled it.
+  static bool ReleaseHandled() {
+    return guitest::WaitFor([] { return !(GetKeyState(VK_LBUTTON) & 0x8000); });
   }
   PLazyNode Row(TLazyStringTree* t, int row) {
     PLazyNode n = t->Core().GetFirst();
