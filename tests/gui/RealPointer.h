@@ -34,14 +34,24 @@ inline bool PointerArrivedAt(POINT p, DWORD ms = 30000) {
 // The pointer moved to `p`, the program under it always seeing a move: a
 // move to where the pointer already is (left there by an earlier test)
 // sends no mouse message at all, so the pointer steps a pixel aside first.
-inline void MovePointerTo(POINT p) {
+// `stepTaken` waits until the thread of the window under the pointer has
+// taken that step: the display reports each move of the pointer to that
+// thread later, and a report of the step read after the move on would put
+// the pointer back aside. (A thread that moves the pointer over its own
+// windows has its own reports of earlier moves ignored.)
+template <class T>
+void MovePointerTo(POINT p, T stepTaken) {
   POINT now{};
   if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) {
     const POINT aside{p.x + 1 < GetSystemMetrics(SM_CXSCREEN) ? p.x + 1 : p.x - 1, p.y};
     SendPointerMove(aside);
     PointerArrivedAt(aside);
+    stepTaken();
   }
   SendPointerMove(p);
+}
+inline void MovePointerTo(POINT p) {
+  MovePointerTo(p, [] {});
 }
 
 // Mouse buttons pressed or released where the pointer is
