@@ -12,6 +12,7 @@
 #include "gui/GuiTestUtil.h"
 #include "gui/TestDockSite.h"
 #include "gui/RealPointer.h"
+#include "gui/ScreenCopy.h"
 
 using namespace guitest;
 
@@ -30,7 +31,9 @@ class TDockingBox : public TCustomControl, public IControlDragSource {
     for (wchar_t ch : c->Name()) name += static_cast<char>(ch);
     return name;
   }
+  POINT LastMove{-1, -1};  // where the last mouse move over the box was, in its client coordinates
   void WndProc(TMessage& m) override {
+    if (m.Msg == WM_MOUSEMOVE) LastMove = {static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
     if (ControlDragMessage(this, m)) return;
     if (m.Msg == WM_LBUTTONDOWN) {
       BeginControlDrag(this, this, false, -1, dkDock);
@@ -81,11 +84,17 @@ class ControlDock : public ::testing::Test {
     form_ = nullptr;
   }
   POINT OnScreen(TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
+  // Moves the pointer over the box and waits until the box has the move
+  // there: a press sent sooner lands wherever the pointer was.
+  void PointAtBox(int x, int y) {
+    box_->LastMove = {-1, -1};
+    press_ = OnScreen(box_, x, y);
+    MovePointerTo(press_);
+    ASSERT_TRUE(WaitFor([&] { return box_->LastMove.x == x && box_->LastMove.y == y; }));
+  }
   // Presses on the box and moves past the drag threshold.
   void StartDock() {
-    press_ = OnScreen(box_, 20, 20);
-    MovePointerTo(press_);
-    Settle();
+    PointAtBox(20, 20);
     PressPointerButtons(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(WaitFor([&] { return !log_.empty(); }));
     MovePointerTo({press_.x + 15, press_.y + 10});
@@ -181,7 +190,7 @@ TEST_F(ControlDock, ASiteFreedUnderTheDragIsForgotten) {
   site_ = nullptr;
   const size_t before = log_.size();
   MovePointerTo(away);
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return ControlDragObject()->DragPos.x == away.x && ControlDragObject()->DragPos.y == away.y; }));
   PressPointerButtons(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(WaitFor([&] { return Ended(); }));
   ASSERT_EQ(log_.size(), before + 1);
@@ -192,9 +201,7 @@ TEST_F(ControlDock, ASiteFreedUnderTheDragIsForgotten) {
 // A release before the threshold ends the dock at once: no site was asked,
 // and the box has its own dock object, which follows nothing.
 TEST_F(ControlDock, AReleaseBeforeTheThresholdEndsWithoutATarget) {
-  press_ = OnScreen(box_, 20, 20);
-  MovePointerTo(press_);
-  Settle();
+  PointAtBox(20, 20);
   PressPointerButtons(MOUSEEVENTF_LEFTDOWN);
   ASSERT_TRUE(WaitFor([&] { return !log_.empty(); }));
   auto* object = dynamic_cast<TDragDockObject*>(ControlDragObject());
@@ -221,6 +228,24 @@ std::vector<COLORREF> TopBand(const RECT& r) {
   return pixels;
 }
 
+// Waits, pumping messages, until the screen shows that band of `r` in the
+// colour of the control painted there: read sooner, it may still show what
+// was there before the form.
+bool TopBandShows(const RECT& r, TControl* c) {
+  const COLORREF colour = ColorToRGB(c->Color());
+  const uint32_t pixel = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+  const RECT band{r.left + 4, r.top, r.left + 12, r.top + 4};
+  return PumpUntilScreenShows(
+      band,
+      [&](const TScreenCopy& shot) {
+        for (int y = 0; y < 4; ++y)
+          for (int x = 0; x < 8; ++x)
+            if (shot.Pixel(x, y) != pixel) return false;
+        return true;
+      },
+      30000, [](MSG& msg) { Application->DispatchOne(msg); });
+}
+
 // Per row of the band, how many pixels show inverted against `before`; -1
 // for a pixel that is neither as before nor inverted.
 std::vector<int> InvertedPerRow(const std::vector<COLORREF>& before, const std::vector<COLORREF>& now) {
@@ -245,7 +270,8 @@ TEST_F(ControlDock, TheDockRectangleShowsThickWhileFloatingThinOverASite) {
   OffsetRect(&floatRect, floating.x - press.x, floating.y - press.y);
   RECT siteRect{0, 0, site_->ClientWidth(), site_->ClientHeight()};
   MapWindowPoints(site_->Handle(), nullptr, reinterpret_cast<POINT*>(&siteRect), 2);
-  Settle();
+  ASSERT_TRUE(TopBandShows(floatRect, form_));
+  ASSERT_TRUE(TopBandShows(siteRect, site_));
   const auto floatBefore = TopBand(floatRect), siteBefore = TopBand(siteRect);
   StartDock();
   auto moveTo = [&](POINT p) {

@@ -134,16 +134,27 @@ TEST(Control, ADoubleBufferedControlRepaintsOnlyItsInvalidatedPartInItsPlace) {
   box->DoubleBuffered = true;
   f->Show();
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(box->Handle()) && !GetUpdateRect(box->Handle(), nullptr, FALSE); }));
+  POINT origin{0, 0};
+  ClientToScreen(box->Handle(), &origin);
+  const RECT onScreen{origin.x, origin.y, origin.x + 80, origin.y + 40};
+  constexpr uint32_t red = 0xFF0000, white = 0xFFFFFF;
+  // The first paint on the screen, all white, before the repaint.
+  ASSERT_TRUE(PumpUntilScreenShows(onScreen, [&](const TScreenCopy& shot) {
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (shot.Pixel(x, y) != white) return false;
+    return true;
+  }));
   box->Ink = clRed;
   const RECT part{50, 5, 75, 30};
   InvalidateRect(box->Handle(), &part, FALSE);
   UpdateWindow(box->Handle());
   EXPECT_TRUE(EqualRect(&box->Given, &part)) << box->Given.left << "," << box->Given.top << " - " << box->Given.right
                                               << "," << box->Given.bottom;
-  POINT origin{0, 0};
-  ClientToScreen(box->Handle(), &origin);
-  const TScreenCopy shot(origin.x, origin.y, 80, 40);
-  constexpr uint32_t red = 0xFF0000, white = 0xFFFFFF;
+  // The repaint on the screen: red where the part begins, then all of it as
+  // it shows.
+  PumpUntilScreenShows(onScreen, [&](const TScreenCopy& shot) { return shot.Pixel(50, 5) == red; });
+  const TScreenCopy shot(onScreen);
   EXPECT_EQ(shot.Pixel(50, 5), red);
   EXPECT_EQ(shot.Pixel(74, 29), red);
   EXPECT_EQ(shot.Pixel(49, 15), white);

@@ -27,6 +27,21 @@ inline bool PumpMessagesUntil(const std::function<bool()>& done, unsigned ms) {
 // Pumps until `done` or 3 s; true when done.
 inline bool WaitFor(const std::function<bool()>& done, unsigned ms = 3000) { return PumpMessagesUntil(done, ms); }
 
+// Pumps until this thread has retrieved a message sent with the pointer at
+// `p` (the place GetMessagePos gives, which a view reads for a press); true
+// when it did before `ms`. Messages to `w` that do nothing are posted while
+// none waits, so that one comes.
+inline bool MessageRetrievedAt(HWND w, POINT p, unsigned ms = 30000) {
+  return PumpMessagesUntil(
+      [&] {
+        const DWORD pos = GetMessagePos();
+        if (static_cast<short>(LOWORD(pos)) == p.x && static_cast<short>(HIWORD(pos)) == p.y) return true;
+        if (!HIWORD(GetQueueStatus(QS_POSTMESSAGE))) PostMessageW(w, WM_NULL, 0, 0);
+        return false;
+      },
+      ms);
+}
+
 // Lets everything queued now be handled.
 inline void Settle() {
   PumpMessagesUntil([] { return false; }, 50);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/PumpUntil.h"
+
 namespace guitest {
 
 // Pixels of 32 bits, top row first, as a 24-bit BMP file (viewers read a
@@ -65,6 +67,21 @@ class TScreenCopy {
   HBITMAP bmp_;
   void* bits_ = nullptr;
 };
+
+// Pumps messages until the screen's rectangle `r` shows what `shows` looks
+// for in a fresh copy of it; true when it did before `ms`. A window's
+// picture reaches the screen only when its thread has waited for messages
+// (Wine's display driver delivers it then), so a copy taken straight after a
+// paint may still show what was there before.
+template <class F, class D = void (*)(MSG&)>
+bool PumpUntilScreenShows(const RECT& r, F shows, DWORD ms = 30000, D dispatch = &DispatchToWindow) {
+  return PumpUntil(
+      [&] {
+        const TScreenCopy shot(r);
+        return shows(shot);
+      },
+      ms, dispatch);
+}
 
 // The folder KOV_SCREENSHOTS names; empty without it.
 inline std::wstring ScreenshotFolder() {

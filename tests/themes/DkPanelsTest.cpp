@@ -49,6 +49,10 @@ class DkPanels : public TThemedDocksTest {
     Results = AddPanel(Bottom, L"Results");
     Results->SetName(L"Results");
     Form->Show();
+    // The keys the tests type go to the foreground window, whichever window
+    // an earlier test left there.
+    SetForegroundWindow(Form->Handle());
+    ASSERT_TRUE(guitest::WaitFor([&] { return GetForegroundWindow() == Form->Handle(); }));
     Settle();
   }
   TTBTDockablePanel* AddPanel(TTBDock* dock, const wchar_t* caption) {
@@ -153,12 +157,14 @@ TEST_F(DkPanels, AFortyPixelEdgeDragWidensAndTheWayBackRestores) {
     const RECT er = WindowRect(Editors);
     const POINT from{er.left + 1, (er.top + er.bottom) / 2};
     d.MoveTo(from);
+    d.WaitForHit([&] { return Editors->Handle(); }, from, HTLEFT, "the left edge under the pointer");
     d.LeftDown();
+    d.WaitFor([&] { return Editors->IsResizing(); }, "the edge drag begun");
     d.Glide(from, {from.x - 40, from.y});
-    d.Check(d.OnMain([&] { return static_cast<intptr_t>(Editors->Width()); }) == width + 40, "40 pixels wider");
+    d.WaitFor([&] { return Editors->Width() == width + 40; }, "40 pixels wider");
     d.Check(d.OnMain([&] { return static_cast<intptr_t>(Editors->IsResizing()); }) != 0, "resizing");
     d.Glide({from.x - 40, from.y}, from);
-    d.Check(d.OnMain([&] { return static_cast<intptr_t>(Editors->Width()); }) == width, "back to the start");
+    d.WaitFor([&] { return Editors->Width() == width; }, "back to the start");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the drag ended");
   }));
@@ -171,13 +177,16 @@ TEST_F(DkPanels, AFortyPixelEdgeDragWidensAndTheWayBackRestores) {
 }
 
 TEST_F(DkPanels, EscapeEndsTheEdgeDragLikeARelease) {
-  const int docked = Editors->DockedWidth();
+  const int docked = Editors->DockedWidth(), width = Editors->Width();
   Expect(Drive([&](TDriver& d) {
     const RECT er = WindowRect(Editors);
     const POINT from{er.left + 1, (er.top + er.bottom) / 2};
     d.MoveTo(from);
+    d.WaitForHit([&] { return Editors->Handle(); }, from, HTLEFT, "the left edge under the pointer");
     d.LeftDown();
+    d.WaitFor([&] { return Editors->IsResizing(); }, "the edge drag begun");
     d.Glide(from, {from.x - 40, from.y});
+    d.WaitFor([&] { return Editors->Width() == width + 40; }, "the last step arrived");
     d.Key(VK_ESCAPE);
     d.WaitFor([&] { return !Editors->IsResizing(); }, "the drag ended");
     d.LeftUp();
@@ -193,10 +202,12 @@ TEST_F(DkPanels, TheEdgeDragStopsAtTheLimits) {
     const RECT er = WindowRect(Editors);
     const POINT from{er.left + 1, (er.top + er.bottom) / 2};
     d.MoveTo(from);
+    d.WaitForHit([&] { return Editors->Handle(); }, from, HTLEFT, "the left edge under the pointer");
     d.LeftDown();
+    d.WaitFor([&] { return Editors->IsResizing(); }, "the edge drag begun");
     d.Glide(from, {from.x - 100, from.y}, 4);
     d.Glide({from.x - 100, from.y}, {from.x + 500, from.y}, 4);
-    d.Check(d.OnMain([&] { return static_cast<intptr_t>(Editors->DockedWidth()); }) == 32, "the minimum");
+    d.WaitFor([&] { return Editors->DockedWidth() == 32; }, "the minimum");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the drag ended");
   }));
@@ -317,8 +328,11 @@ TEST_F(DkPanels, TheMultiDockSharesItsLengthAndRefusesOtherWindows) {
   Expect(Drive([&](TDriver& d) {
     const POINT from{(m.left + m.right) / 2, m.top + 1};
     d.MoveTo(from);
+    d.WaitForHit([&] { return panels[1]->Handle(); }, from, 88, "the split line under the pointer");
     d.LeftDown();
+    d.WaitFor([&] { return panels[1]->IsSplitting(); }, "the split drag begun");
     d.Glide(from, {from.x, from.y + 30});
+    d.WaitFor([&] { return panels[0]->Height() == h0 + 30; }, "the last step arrived");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the split drag ended");
   }));

@@ -33,7 +33,7 @@ class SpinEditItem : public TThemedEditTest<TTBTSpinEditItem> {
     POINT screen{r.left + x, r.top + y};
     ClientToScreen(Bar->Handle(), &screen);
     SetCursorPos(screen.x, screen.y);
-    guitest::Settle();  // the view reads the position of the last message
+    ASSERT_TRUE(guitest::MessageRetrievedAt(Bar->Handle(), screen));
     Bar->View->Select(v, true);
     bool onMenu = false;
     v->MouseDown(0, x, y, onMenu);
@@ -283,8 +283,7 @@ TEST_F(SpinEditItem, APressOnTheTextEditsItWhereverThePointerIsByNow) {
   POINT button{r.right - 3, r.bottom - 3};
   ClientToScreen(bar->Handle(), &button);
   SetCursorPos(button.x, button.y);
-  PostMessageW(bar->Handle(), WM_NULL, 0, 0);
-  guitest::Settle();  // a message retrieved with the pointer there
+  ASSERT_TRUE(guitest::MessageRetrievedAt(bar->Handle(), button));
   // The release waits in the queue: a press taken as one on a button ends
   // with it instead of holding the button down.
   const LPARAM text = MAKELPARAM(r.left + 6, (r.top + r.bottom) / 2);

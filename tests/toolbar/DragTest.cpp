@@ -156,6 +156,7 @@ TEST_F(Drag, DraggedToTheMiddleItFloatsAndADoubleClickOnTheCaptionBringsItBack) 
   Expect(Drive([&](TDriver& d) {
     const POINT from = PressOnGrip(d, nav);
     d.Glide(from, d.OnMainPoint([&] { return FormCentre(); }));
+    d.WaitFor([&] { return nav->Floating(); }, "floating while dragged over the form");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr && nav->Floating(); }, "floating");
   }));
@@ -239,8 +240,7 @@ TEST_F(Drag, AWindowThatMayNotFloatStaysWhereItWasWhenDroppedOutsideTheDocks) {
   Expect(Drive([&](TDriver& d) {
     const POINT from = PressOnGrip(d, nav);
     d.Glide(from, d.OnMainPoint([&] { return FormCentre(); }));
-    d.Check(d.OnMain([&] { return static_cast<intptr_t>(GetCursor() == LoadCursorW(nullptr, IDC_NO)); }) != 0,
-            "the no-entry cursor over the form");
+    d.WaitFor([&] { return GetCursor() == LoadCursorW(nullptr, IDC_NO); }, "the no-entry cursor over the form");
     d.LeftUp();
     d.WaitFor([&] { return GetCapture() == nullptr; }, "the drag ended");
   }));

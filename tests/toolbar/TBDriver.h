@@ -131,7 +131,7 @@ class TDriver {
   // Moves the pointer and waits until the system has it there: a drag
   // that reads the pointer before then works on where it was.
   void MoveTo(POINT p) {
-    guitest::MovePointerTo(p);
+    guitest::MovePointerTo(p, [this] { Settle(); });
     WaitFor([&] {
       POINT now{};
       return GetCursorPos(&now) && now.x == p.x && now.y == p.y;

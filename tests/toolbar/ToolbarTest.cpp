@@ -502,7 +502,9 @@ TEST_F(Toolbars, APressThatMovesTheToolbarClicksNothingAtItsNewPlace) {
   ASSERT_EQ(bar->View()->ViewerFromPoint(MakePoint(p.x, p.y)), nullptr) << "the spot must be empty while docked";
   ASSERT_TRUE(bar->DblClickUndock());
   // The pointer far away: nothing is selected by hovering.
-  guitest::MovePointerTo({GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
+  const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  guitest::MovePointerTo(corner);
+  ASSERT_TRUE(guitest::PointerArrivedAt(corner));
   Settle();
   selected = 0;
   // The release follows the double click, as the mouse gives it.
