@@ -194,6 +194,10 @@ void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
     throw EDocumentNotSwitched(saved);
   } catch (const Exception& e) {
     throw EDocumentNotSwitched(saved + L"\r\n\r\n" + e.Message);
+  } catch (const std::bad_alloc&) {
+    throw EDocumentNotSwitched(saved + L"\r\n\r\n" + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+  } catch (const std::exception& e) {
+    throw EDocumentNotSwitched(saved + L"\r\n\r\n" + Utf8ToString(e.what()));
   }
 }
 

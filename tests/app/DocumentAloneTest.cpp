@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 
 #include "app/AppStrings.h"
 #include "app/DocumentFiles.h"
@@ -108,25 +110,41 @@ TEST_F(DocumentAlone, SaveAsANewFileSwitchesTheDocumentThereAndTellsItsWindow) {
 }
 
 TEST_F(DocumentAlone, SaveAsThatCannotSwitchTheDocumentToItsFileSaysEverythingWasSaved) {
-  const String a = Folder.Write(L"a.bin", Bytes(64));
-  const String b = Folder.File(L"b.bin");
-  // The new file cannot be opened again once it is written (a device gone).
-  TLoneDocument lone(a, [](const String&) -> std::unique_ptr<TLockableStream> {
-    throw EFOpenError(L"The device is not ready.");
-  });
-  lone.Write(1, {0x77});
-  try {
-    SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
-    ADD_FAILURE() << "no word of the document left on its old file";
-  } catch (const EDocumentNotSwitched& e) {
-    EXPECT_NE(e.Message.find(L"Everything was saved in \"" + b + L"\""), String::npos) << StringToUtf8(e.Message);
-    EXPECT_NE(e.Message.find(L"The device is not ready."), String::npos) << StringToUtf8(e.Message);
+  // The new file cannot be opened again once it is written: a device gone,
+  // or no memory left for its stream.
+  const struct {
+    const char* What;
+    std::function<void()> Fail;
+    String Told;
+  } cases[] = {
+      {"a device gone", [] { throw EFOpenError(L"The device is not ready."); }, L"The device is not ready."},
+      {"no memory left", [] { throw std::bad_alloc(); }, SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const String a = Folder.Write(L"a.bin", Bytes(64));
+    const String b = Folder.File(L"b.bin");
+    DeleteFileW(b.c_str());
+    TLoneDocument lone(a, [&c](const String&) -> std::unique_ptr<TLockableStream> {
+      c.Fail();
+      return nullptr;
+    });
+    lone.Write(1, {0x77});
+    try {
+      SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
+      ADD_FAILURE() << "no word of the document left on its old file";
+    } catch (const EDocumentNotSwitched& e) {
+      EXPECT_NE(e.Message.find(L"Everything was saved in \"" + b + L"\""), String::npos) << StringToUtf8(e.Message);
+      EXPECT_NE(e.Message.find(c.Told), String::npos) << StringToUtf8(e.Message);
+    } catch (...) {
+      ADD_FAILURE() << "not told that every byte was saved";
+    }
+    EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
+    // The document is on its old file, its edit unsaved there.
+    EXPECT_EQ(lone.Doc->FileName, a);
+    EXPECT_TRUE(lone.Doc->Modified());
+    EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
   }
-  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
-  // The document is on its old file, its edit unsaved there.
-  EXPECT_EQ(lone.Doc->FileName, a);
-  EXPECT_TRUE(lone.Doc->Modified());
-  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
 }
 
 TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThatFileThen) {
