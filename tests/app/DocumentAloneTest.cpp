@@ -173,8 +173,16 @@ TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThat
   testdocs::WriteAt(doc, 512, {0xAB});
 
   const String f = Folder.File(L"disk.img");
-  // Done, not failed: every byte was written.
-  SaveDocumentAs(&doc, f, true, {&doc});
+  {
+    // Done, not failed: every byte was written, and the sector that could
+    // not be read is named in a warning afterwards.
+    TBoxAnswer answer(IDOK);
+    SaveDocumentAs(&doc, f, true, {&doc});
+    EXPECT_EQ(answer.Boxes, 1);
+    EXPECT_NE(answer.Text.find(L"\"" + ExpandFileName(f) + L"\""), String::npos) << StringToUtf8(answer.Text);
+    EXPECT_NE(answer.Text.find(L" 512 bytes "), String::npos) << StringToUtf8(answer.Text);
+    EXPECT_NE(answer.Text.find(L"0x25800"), String::npos) << StringToUtf8(answer.Text);
+  }
   EXPECT_EQ(TTempFolder::Read(f), With(sectors, 512, {0xAB}));
   EXPECT_EQ(doc.Kind, dkDiskImage);
   EXPECT_EQ(doc.SectorSize, 512);
@@ -191,6 +199,66 @@ TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThat
   EXPECT_EQ(TTempFolder::Read(f), grown);
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), With(sectors, 512, {0xAB}));
   EXPECT_EQ(disk.DeviceWrites, 0);
+}
+
+// A source that cannot read two runs of its bytes (a disk's bad sectors):
+// what could not be read is zeros in the file, and a disk, a disk image or
+// a file says how many bytes and where the first is; a process's memory,
+// mostly unreadable by nature, says nothing.
+TEST_F(DocumentAlone, BytesThatCouldNotBeReadAreCountedInAWarningAfterTheSave) {
+  constexpr int64_t kSize = 200000;
+  std::vector<uint8_t> bytes(kSize);
+  for (int64_t i = 0; i < kSize; ++i) bytes[i] = static_cast<uint8_t>(i % 251 + 1);
+  const std::vector<TSection> holes = {{1000, 3000}, {150000, 5}};
+  std::vector<uint8_t> readable = bytes;
+  for (const TSection& h : holes) std::fill_n(readable.begin() + h.Start, h.Length, uint8_t{0});
+  const struct {
+    const char* What;
+    TDocumentKind Kind;
+    TByteRange Selection;  // Length 0: Save as
+    const wchar_t* Count;  // in the warning; null: no warning
+    const wchar_t* First;
+  } cases[] = {
+      {"a disk image", dkDiskImage, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a disk", dkDisk, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a file", dkFile, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a process's memory", dkProcessMemory, {}, nullptr, nullptr},
+      {"a selection from within a run", dkDiskImage, {2000, 160000}, L"2,005 bytes (1.96 KiB)", L"0x7D0"},
+      {"a selection of readable bytes", dkDisk, {5000, 100000}, nullptr, nullptr},
+      {"a selection from a process's memory", dkProcessMemory, {2000, 160000}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocument doc(FileSourceOpener());
+    auto* stream = new TTestBase(bytes, false);
+    stream->Holes = holes;
+    ASSERT_EQ(stream->LockAll(false, 0), lrGranted);
+    doc.Kind = c.Kind;
+    doc.SectorSize = c.Kind == dkDisk || c.Kind == dkDiskImage ? 512 : 0;
+    doc.Title = L"source";
+    doc.SourceStream = stream;
+    doc.AttachSource(eaRead);
+    stream->Unlock();
+    const String f = Folder.File(L"saved.bin");
+    DeleteFileW(f.c_str());
+    TBoxAnswer answer(IDOK);
+    std::vector<uint8_t> expected = readable;
+    if (c.Selection.Length > 0) {
+      SaveSelectionToFile(&doc, c.Selection, f, {&doc});
+      expected = std::vector<uint8_t>(readable.begin() + c.Selection.Start,
+                                      readable.begin() + c.Selection.Start + c.Selection.Length);
+    } else {
+      SaveDocumentAs(&doc, f, false, {&doc});
+    }
+    EXPECT_EQ(TTempFolder::Read(f), expected);
+    if (!c.Count) {
+      EXPECT_EQ(answer.Boxes, 0) << StringToUtf8(answer.Text);
+      continue;
+    }
+    EXPECT_EQ(answer.Boxes, 1);
+    for (const String& part : {L"\"" + ExpandFileName(f) + L"\"", String(c.Count), String(L"offset ") + c.First + L"."})
+      EXPECT_NE(answer.Text.find(part), String::npos) << StringToUtf8(part) << " not in: " << StringToUtf8(answer.Text);
+  }
 }
 
 TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) {
