@@ -206,7 +206,13 @@ TUnreadBytes WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_
       THandleStream out(guard.Handle);
       TStreamLock lock(stream, false, loReportInDialog);
       lock.RequireGranted();
-      out.SetSize(count);
+      try {
+        out.SetSize(count);
+      } catch (const Exception& e) {
+        // A process's whole address space (128 TiB) is more than most file
+        // systems hold in one file: the user learns what was asked of it.
+        throw EDocumentFileError(Format(LoadStr(SFileSizeRefused), {target, ByteCountText(count), e.Message}));
+      }
       TProgressRun progress(caption, String(), progressBase, progressBase + count, true);
       unread = CopyReadableRange(stream, start, count, out, [&](int64_t copied) {
         if (UpdateProgress(caption, String(), progressBase + copied, true) == prCancelled) Abort();

@@ -56,7 +56,9 @@ struct TUnreadBytes {
 // stream cannot read are zeros in the file, and the answer counts them. The
 // bytes go to a temporary file beside the target, which replaces the
 // target only when all was written; a cancel (the silent abort), a refused
-// lock or a failure deletes it and leaves an existing target as it was.
+// lock or a failure deletes it and leaves an existing target as it was. A
+// size the file system refuses is told with the file and the size
+// (EDocumentFileError).
 TUnreadBytes WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
                                   const String& caption, int64_t progressBase);
 

@@ -261,6 +261,57 @@ TEST_F(DocumentAlone, BytesThatCouldNotBeReadAreCountedInAWarningAfterTheSave) {
   }
 }
 
+// A source that claims a size and fails any read: reached only when the
+// target took the size.
+class TVastStream : public TStream {
+ public:
+  explicit TVastStream(int64_t size) : size_(size) {}
+  int32_t Read(void*, int32_t) override { throw EReadError(L"read from a target that took the size"); }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : size_ + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t size_, position_ = 0;
+};
+
+// A 64-bit process's whole address space: more than the file system under
+// the tests holds in one file.
+TEST_F(DocumentAlone, ASizeTheFileSystemRefusesNamesTheFileAndTheSizeAndLeavesNothing) {
+  constexpr int64_t kAddressSpace = int64_t(1) << 47;
+  {
+    // A file system that takes it has nothing to refuse.
+    const String probe = Folder.File(L"probe.bin");
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = kAddressSpace;
+    const bool taken = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    DeleteFileW(probe.c_str());
+    if (taken) GTEST_SKIP() << "this file system holds a file of 128 TiB";
+  }
+  std::unique_ptr<TDocument> doc = TDocument::OverStream(new TVastStream(kAddressSpace), eaRead);
+  doc->Kind = dkProcessMemory;
+  doc->Title = L"notepad.exe (244)";
+  const String f = Folder.File(L"notepad.bin");
+  try {
+    SaveDocumentAs(doc.get(), f, false, {doc.get()});
+    ADD_FAILURE() << "saved";
+  } catch (const Exception& e) {
+    for (const String& part : {L"\"" + ExpandFileName(f) + L"\"", String(L"140,737,488,355,328 bytes (128.00 TiB)"),
+                               String(L"file system refused")})
+      EXPECT_NE(e.Message.find(part), String::npos) << StringToUtf8(part) << " not in: " << StringToUtf8(e.Message);
+  }
+  // Nothing is left behind, and the document is as it was.
+  EXPECT_TRUE(Folder.Names().empty());
+  EXPECT_EQ(doc->Kind, dkProcessMemory);
+  EXPECT_EQ(doc->DisplayName(), L"notepad.exe (244)");
+}
+
 TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) {
   const String a = Folder.Write(L"a.bin", Bytes(32));
   const String b = Folder.Write(L"b.bin", Bytes(32, 100));
