@@ -11,6 +11,7 @@
 #include "data/XmFileCopy.h"
 #include "data/XmFileStreams.h"
 #include "document/Document.h"
+#include "foundation/XmFormatting.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
 #include "foundation/XmSystem.h"
@@ -115,23 +116,42 @@ String CreateTemporaryFile(const String& target, HANDLE& handle) {
 // read (a bad sector, a process's memory without access) stays zero instead
 // of taking what the buffer held before, and a run of it is passed over
 // whole (most of a process's address space is such a run). `onProgress`
-// gets the bytes done after each block.
-void CopyReadableRange(TLockableStream* stream, int64_t start, int64_t count, TStream& out,
-                       const std::function<void(int64_t done)>& onProgress) {
+// gets the bytes done after each block. The answer counts what stayed zero.
+TUnreadBytes CopyReadableRange(TLockableStream* stream, int64_t start, int64_t count, TStream& out,
+                               const std::function<void(int64_t done)>& onProgress) {
   constexpr int64_t kBlock = 131072;
+  TUnreadBytes unread;
+  auto note = [&unread](int64_t at, int64_t n) {
+    if (n <= 0) return;
+    if (unread.Count == 0) unread.First = at;
+    unread.Count += n;
+  };
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kBlock)));
+  std::vector<TSection> holes;
   for (int64_t done = 0; done < count;) {
     stream->SetPosition(start + done);
-    done = std::min(count, done + stream->SkipUnAccessibleForward(true, false));
+    const int64_t skipped = std::min(count - done, stream->SkipUnAccessibleForward(true, false));
+    note(start + done, skipped);
+    done += skipped;
     if (done < count) {
       const int64_t at = start + done, n = std::min(kBlock, count - done);
       stream->SetPosition(at);
       stream->ReadBuffer(buffer.data(), n);
-      // Unreadable further on in the block.
+      // Unreadable further on in the block, each byte counted once however
+      // the stream reported it.
+      holes.clear();
       for (int i = 0; i < stream->GetUnAccessibleSectionCount(); ++i) {
         const TSection s = stream->GetUnAccessibleSections(i);
         const int64_t from = std::max(s.Start, at), to = std::min(s.Start + s.Length, at + n);
-        if (from < to) std::fill(buffer.begin() + (from - at), buffer.begin() + (to - at), uint8_t{0});
+        if (from < to) holes.push_back({from, to - from});
+      }
+      std::sort(holes.begin(), holes.end(), [](const TSection& a, const TSection& b) { return a.Start < b.Start; });
+      int64_t counted = at;
+      for (const TSection& h : holes) {
+        std::fill(buffer.begin() + (h.Start - at), buffer.begin() + (h.Start + h.Length - at), uint8_t{0});
+        const int64_t from = std::max(h.Start, counted);
+        note(from, h.Start + h.Length - from);
+        counted = std::max(counted, h.Start + h.Length);
       }
       out.SetPosition(done);
       out.WriteBuffer(buffer.data(), n);
@@ -139,12 +159,34 @@ void CopyReadableRange(TLockableStream* stream, int64_t start, int64_t count, TS
     }
     onProgress(done);
   }
+  return unread;
+}
+
+// "512 bytes", "1,536 bytes (1.50 KiB)": the exact count, and the readable
+// size where it says more.
+String ByteCountText(int64_t count) {
+  if (count < 1024) return FormatWithThousands(LoadStr(SByteCount), {count});
+  return FormatWithThousands(LoadStr(SByteCountAndSize), {count, FormatByteSize(count, 2)});
+}
+
+// What a save wrote as zeros, told as a warning once it is done. A
+// process's memory is left untold: most of its address space has no memory
+// behind it, and a dump shows that as zeros, as the user expects. A disk,
+// a disk image or a file with bytes that could not be read is told how
+// many were, and where the first of them is.
+String UnreadNote(const TDocument* doc, const String& fileName, const TUnreadBytes& unread) {
+  if (unread.Count == 0 || doc->Kind == dkProcessMemory) return String();
+  return Format(LoadStr(SUnreadWrittenAsZeros), {ExpandFileName(fileName), ByteCountText(unread.Count), unread.First});
+}
+
+void WarnOfUnreadBytes(const String& note) {
+  if (!note.empty()) ShowMessageBox(note, String(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
 
-void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
-                          const String& caption, int64_t progressBase) {
+TUnreadBytes WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
+                                  const String& caption, int64_t progressBase) {
   const String target = ExpandFileName(fileName);
   // An existing target that cannot be written is refused before anything is copied.
   DWORD oldAttributes = GetFileAttributesW(target.c_str());
@@ -156,6 +198,7 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   const String temporary = CreateTemporaryFile(target, handle);
+  TUnreadBytes unread;
   try {
     {
       THandleGuard guard(handle);
@@ -163,9 +206,15 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
       THandleStream out(guard.Handle);
       TStreamLock lock(stream, false, loReportInDialog);
       lock.RequireGranted();
-      out.SetSize(count);
+      try {
+        out.SetSize(count);
+      } catch (const Exception& e) {
+        // A process's whole address space (128 TiB) is more than most file
+        // systems hold in one file: the user learns what was asked of it.
+        throw EDocumentFileError(Format(LoadStr(SFileSizeRefused), {target, ByteCountText(count), e.Message}));
+      }
       TProgressRun progress(caption, String(), progressBase, progressBase + count, true);
-      CopyReadableRange(stream, start, count, out, [&](int64_t copied) {
+      unread = CopyReadableRange(stream, start, count, out, [&](int64_t copied) {
         if (UpdateProgress(caption, String(), progressBase + copied, true) == prCancelled) Abort();
       });
       if (!FlushFileBuffers(guard.Handle)) RaiseCreateError(target, GetLastError());
@@ -178,15 +227,18 @@ void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count,
   }
   // The file written over keeps its attributes (hidden, system, archive).
   if (oldAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), oldAttributes);
+  return unread;
 }
 
 void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
   const String target = ExpandFileName(fileName);
   TEditStream* data = doc->Data();
-  WriteStreamToNewFile(data, 0, data->GetSize(), target, LoadStr(SSaving), 0);
+  const String unread = UnreadNote(doc, target, WriteStreamToNewFile(data, 0, data->GetSize(), target,
+                                                                      LoadStr(SSaving), 0));
   // Every byte is in the file from here: what keeps the document from
   // showing it is told as that, not as a failed save.
   String saved = Format(LoadStr(SSavedNotSwitched), {target});
+  if (!unread.empty()) saved += L"\r\n\r\n" + unread;
   try {
     doc->ReloadFromFile(target);
   } catch (const EAbort&) {
@@ -194,7 +246,12 @@ void SaveDocumentToNewFile(TDocument* doc, const String& fileName) {
     throw EDocumentNotSwitched(saved);
   } catch (const Exception& e) {
     throw EDocumentNotSwitched(saved + L"\r\n\r\n" + e.Message);
+  } catch (const std::bad_alloc&) {
+    throw EDocumentNotSwitched(saved + L"\r\n\r\n" + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+  } catch (const std::exception& e) {
+    throw EDocumentNotSwitched(saved + L"\r\n\r\n" + Utf8ToString(e.what()));
   }
+  WarnOfUnreadBytes(unread);
 }
 
 void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,
@@ -203,8 +260,9 @@ void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fil
   if (FindDocumentByFileName(documents, fileName))
     throw EDocumentFileError(Format(LoadStr(SFileOpenInDocument), {ExpandFileName(fileName)}));
   // The selection is the view's; the bytes are the document's.
-  WriteStreamToNewFile(doc->Data(), selection.Start, selection.Length, fileName, LoadStr(SSavingSelection),
-                       selection.Start);
+  WarnOfUnreadBytes(UnreadNote(doc, fileName,
+                               WriteStreamToNewFile(doc->Data(), selection.Start, selection.Length, fileName,
+                                                    LoadStr(SSavingSelection), selection.Start)));
 }
 
 // ---------------------------------------------------------------------------

@@ -44,14 +44,23 @@ enum class TSaveAsTarget : uint8_t {
 TSaveAsTarget ClassifySaveAsTarget(TDocument* doc, const String& fileName,
                                    const std::vector<TDocument*>& documents);
 
+// The bytes a copy could not read from its source and wrote as zeros: how
+// many, and the stream offset of the first of them (-1 for none).
+struct TUnreadBytes {
+  int64_t Count = 0;
+  int64_t First = -1;
+};
+
 // Copies `count` bytes of the stream from `start` into the file under the
 // progress window (`caption`, positions from `progressBase`); bytes the
-// stream cannot read are zeros in the file. The bytes go
-// to a temporary file beside the target, which replaces the target only
-// when all was written; a cancel (the silent abort), a refused lock or a
-// failure deletes it and leaves an existing target as it was.
-void WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
-                          const String& caption, int64_t progressBase);
+// stream cannot read are zeros in the file, and the answer counts them. The
+// bytes go to a temporary file beside the target, which replaces the
+// target only when all was written; a cancel (the silent abort), a refused
+// lock or a failure deletes it and leaves an existing target as it was. A
+// size the file system refuses is told with the file and the size
+// (EDocumentFileError).
+TUnreadBytes WriteStreamToNewFile(TLockableStream* stream, int64_t start, int64_t count, const String& fileName,
+                                  const String& caption, int64_t progressBase);
 
 // The main window's Save: disk and process documents after the warning that
 // there is no backup (No saves nothing), named files after their backup,
@@ -69,11 +78,14 @@ void SaveDocumentAs(TDocument* doc, const String& fileName, bool makeBackupFiles
 // switches the document to it (TDocument::ReloadFromFile: a disk or a
 // process's memory becomes a document of that file). The old file, disk or
 // process stays as it is. A switch that fails once everything is written
-// raises EDocumentNotSwitched, the document left as it was.
+// raises EDocumentNotSwitched, the document left as it was. Bytes of a disk,
+// a disk image or a file that could not be read and were written as zeros
+// are told in a warning once the save is done (a process's memory, mostly
+// without memory behind it, is not).
 void SaveDocumentToNewFile(TDocument* doc, const String& fileName);
 // Save selection: the selected bytes (the selection of the window that shows
 // the document) into a file no open document shows (EDocumentFileError for
-// one that does).
+// one that does); unread bytes are told as by Save as.
 void SaveSelectionToFile(TDocument* doc, TByteRange selection, const String& fileName,
                          const std::vector<TDocument*>& documents);
 

@@ -49,14 +49,21 @@ TDocument::TNewLayer TDocument::MakeLayer(std::unique_ptr<TEditStream> data) {
 }
 
 void TDocument::InstallData(TNewLayer layer) {
-  // Freed when this returns, once the views let go of them: the undo stack
-  // first, since it reads its stream.
-  std::unique_ptr<TEditStream> oldData = std::move(data_);
-  std::unique_ptr<TUndoStack> oldUndo = std::move(undo_);
+  // Freed when this returns, once the views let go of it.
+  TNewLayer old = ExchangeLayer(std::move(layer));
+  if (old.Data) TellLayerReplaced();
+}
+
+TDocument::TNewLayer TDocument::ExchangeLayer(TNewLayer layer) {
+  // The undo stack before its stream, since it reads it.
+  TNewLayer old{std::move(data_), std::move(undo_)};
   data_ = std::move(layer.Data);
   undo_ = std::move(layer.Undo);
   data_->OnChange = [this](TObject*) { DataChanged(); };
-  if (!oldData) return;
+  return old;
+}
+
+void TDocument::TellLayerReplaced() {
   // One report of the new data, after the views took the new layer (their
   // own reports of it are held until then).
   BeginUpdate();
@@ -298,22 +305,52 @@ void TDocument::ReloadFromFile(const String& newName) {
     if (fresh) fresh->Unlock();
     throw;
   }
+  // On every way out, before the layer could go: the layer holds the
+  // stream, and it is freed when this returns unless the document keeps it.
+  TScopeExit unlock{[stream] { stream->Unlock(); }};
   // Copied while a failure still changes nothing.
   String fileName = newName;
+  TOrigin before{SourceStream, Kind, SectorSize, FileName, Title, WriteRefusal, RefreshPending, clamped_};
   // A stream freed with the layer takes these with it.
   HookSourceEvents(stream);
-  // On every way out, before the layer could go: the layer holds the
-  // stream, and from InstallData on the document holds the layer.
-  TScopeExit unlock{[stream] { stream->Unlock(); }};
   // Nothing fails from here until the views are told.
   RefreshPending = false;
   // Another file: a selection kept for the old one's rewrite means nothing here.
   clamped_.reset();
   SourceStream = stream;
   BecomeFileDocument(std::move(fileName), std::move(refusal));
-  // The old layer frees the old source.
-  InstallData(std::move(layer));
+  // Freed when this returns (and the old source with it), once the views
+  // let go of it.
+  TNewLayer old = ExchangeLayer(std::move(layer));
+  try {
+    TellLayerReplaced();
+  } catch (...) {
+    // A view could not take the new layer: the document is put back as it
+    // was, on its old source with its edits and undo, and the views that
+    // took the new layer take the old one again. The new layer goes, with
+    // the file's stream, once they have let go of it.
+    layer = ExchangeLayer(std::move(old));
+    RestoreOrigin(std::move(before));
+    try {
+      TellLayerReplaced();
+    } catch (...) {
+      // A view that fails again has shown data of its own instead; the
+      // first failure is the one to report.
+    }
+    throw;
+  }
   if (OnFileNameChanged) OnFileNameChanged(nullptr);
+}
+
+void TDocument::RestoreOrigin(TOrigin origin) noexcept {
+  SourceStream = origin.Source;
+  Kind = origin.Kind;
+  SectorSize = origin.SectorSize;
+  FileName = std::move(origin.FileName);
+  Title = std::move(origin.Title);
+  WriteRefusal = std::move(origin.WriteRefusal);
+  RefreshPending = origin.RefreshPending;
+  clamped_ = origin.Clamped;
 }
 
 void TDocument::BecomeFileDocument(String fileName, String writeRefusal) noexcept {

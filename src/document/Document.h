@@ -231,6 +231,11 @@ class TDocument {
   void RemoveFreeListener(int token);
 
  private:
+  // The selection a refresh had to shrink, and what it left.
+  struct TClampedSelection {
+    TByteRange Wanted, Left;
+  };
+
   void HookSourceEvents(TLockableStream* stream);
   void DataChanged();
   void Notify(TDocumentNotice notice);
@@ -242,8 +247,24 @@ class TDocument {
   };
   static TNewLayer MakeLayer(std::unique_ptr<TEditStream> data);
   // Makes `layer` the document's and tells the views; the old layer is
-  // freed after they let go of it. Fails only in what the views do.
+  // freed after they let go of it. Fails only in what the views do; the
+  // document keeps the new layer then.
   void InstallData(TNewLayer layer);
+  // Makes `layer` the document's and gives back the old one, which the
+  // views still show until they are told (TellLayerReplaced).
+  TNewLayer ExchangeLayer(TNewLayer layer);
+  void TellLayerReplaced();
+  // Where the document came from, kept while it is switched to another
+  // file, so that a switch its views cannot take puts it all back.
+  struct TOrigin {
+    TStream* Source;
+    TDocumentKind Kind;
+    int32_t SectorSize;
+    String FileName, Title, WriteRefusal;
+    bool RefreshPending;
+    std::optional<TClampedSelection> Clamped;
+  };
+  void RestoreOrigin(TOrigin origin) noexcept;
   // A new layer over the same source (a refresh); the document keeps the
   // old one when the source cannot be read.
   void ReadSourceAgain();
@@ -255,10 +276,6 @@ class TDocument {
   TForeignMemoryStream* ProcessSource() const;
 
   TSourceOpener openFile_;
-  // The selection a refresh had to shrink, and what it left.
-  struct TClampedSelection {
-    TByteRange Wanted, Left;
-  };
   std::optional<TClampedSelection> clamped_;
   // The undo stack reads the stream: declared after it, so it goes first.
   std::unique_ptr<TEditStream> data_;

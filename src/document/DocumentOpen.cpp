@@ -51,6 +51,11 @@ std::unique_ptr<TDocument> NewUntitledDocument(int& untitledCount) {
 
 std::unique_ptr<TDocument> OpenFileAsDocument(const String& fileName, bool readOnly,
                                               const TErrorMessageHandler& lockErrors, const TSourceOpener& openFile) {
+  // The system answers the opening of a folder with "Access is denied.",
+  // which sends the user after permissions that are fine.
+  const DWORD attributes = GetFileAttributesW(fileName.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw EFOpenError(Format(LoadStr(SFolderNotFile), {ExpandFileName(fileName)}));
   std::unique_ptr<TLockableStream> stream = openFile(fileName);
   LockToOpen(*stream, lockErrors);
   String refusal;

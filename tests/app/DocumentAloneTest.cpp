@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 
 #include "app/AppStrings.h"
 #include "app/DocumentFiles.h"
@@ -108,25 +110,41 @@ TEST_F(DocumentAlone, SaveAsANewFileSwitchesTheDocumentThereAndTellsItsWindow) {
 }
 
 TEST_F(DocumentAlone, SaveAsThatCannotSwitchTheDocumentToItsFileSaysEverythingWasSaved) {
-  const String a = Folder.Write(L"a.bin", Bytes(64));
-  const String b = Folder.File(L"b.bin");
-  // The new file cannot be opened again once it is written (a device gone).
-  TLoneDocument lone(a, [](const String&) -> std::unique_ptr<TLockableStream> {
-    throw EFOpenError(L"The device is not ready.");
-  });
-  lone.Write(1, {0x77});
-  try {
-    SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
-    ADD_FAILURE() << "no word of the document left on its old file";
-  } catch (const EDocumentNotSwitched& e) {
-    EXPECT_NE(e.Message.find(L"Everything was saved in \"" + b + L"\""), String::npos) << StringToUtf8(e.Message);
-    EXPECT_NE(e.Message.find(L"The device is not ready."), String::npos) << StringToUtf8(e.Message);
+  // The new file cannot be opened again once it is written: a device gone,
+  // or no memory left for its stream.
+  const struct {
+    const char* What;
+    std::function<void()> Fail;
+    String Told;
+  } cases[] = {
+      {"a device gone", [] { throw EFOpenError(L"The device is not ready."); }, L"The device is not ready."},
+      {"no memory left", [] { throw std::bad_alloc(); }, SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const String a = Folder.Write(L"a.bin", Bytes(64));
+    const String b = Folder.File(L"b.bin");
+    DeleteFileW(b.c_str());
+    TLoneDocument lone(a, [&c](const String&) -> std::unique_ptr<TLockableStream> {
+      c.Fail();
+      return nullptr;
+    });
+    lone.Write(1, {0x77});
+    try {
+      SaveDocumentAs(lone.Doc.get(), b, true, {lone.Doc.get()});
+      ADD_FAILURE() << "no word of the document left on its old file";
+    } catch (const EDocumentNotSwitched& e) {
+      EXPECT_NE(e.Message.find(L"Everything was saved in \"" + b + L"\""), String::npos) << StringToUtf8(e.Message);
+      EXPECT_NE(e.Message.find(c.Told), String::npos) << StringToUtf8(e.Message);
+    } catch (...) {
+      ADD_FAILURE() << "not told that every byte was saved";
+    }
+    EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
+    // The document is on its old file, its edit unsaved there.
+    EXPECT_EQ(lone.Doc->FileName, a);
+    EXPECT_TRUE(lone.Doc->Modified());
+    EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
   }
-  EXPECT_EQ(TTempFolder::Read(b), With(Bytes(64), 1, {0x77}));
-  // The document is on its old file, its edit unsaved there.
-  EXPECT_EQ(lone.Doc->FileName, a);
-  EXPECT_TRUE(lone.Doc->Modified());
-  EXPECT_EQ(TTempFolder::Read(a), Bytes(64));
 }
 
 TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThatFileThen) {
@@ -155,8 +173,16 @@ TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThat
   testdocs::WriteAt(doc, 512, {0xAB});
 
   const String f = Folder.File(L"disk.img");
-  // Done, not failed: every byte was written.
-  SaveDocumentAs(&doc, f, true, {&doc});
+  {
+    // Done, not failed: every byte was written, and the sector that could
+    // not be read is named in a warning afterwards.
+    TBoxAnswer answer(IDOK);
+    SaveDocumentAs(&doc, f, true, {&doc});
+    EXPECT_EQ(answer.Boxes, 1);
+    EXPECT_NE(answer.Text.find(L"\"" + ExpandFileName(f) + L"\""), String::npos) << StringToUtf8(answer.Text);
+    EXPECT_NE(answer.Text.find(L" 512 bytes "), String::npos) << StringToUtf8(answer.Text);
+    EXPECT_NE(answer.Text.find(L"0x25800"), String::npos) << StringToUtf8(answer.Text);
+  }
   EXPECT_EQ(TTempFolder::Read(f), With(sectors, 512, {0xAB}));
   EXPECT_EQ(doc.Kind, dkDiskImage);
   EXPECT_EQ(doc.SectorSize, 512);
@@ -173,6 +199,117 @@ TEST_F(DocumentAlone, SaveAsOfADiskWritesItWholeAndTheDocumentIsADiskImageOfThat
   EXPECT_EQ(TTempFolder::Read(f), grown);
   EXPECT_EQ(TTempFolder::Read(f + L".bak"), With(sectors, 512, {0xAB}));
   EXPECT_EQ(disk.DeviceWrites, 0);
+}
+
+// A source that cannot read two runs of its bytes (a disk's bad sectors):
+// what could not be read is zeros in the file, and a disk, a disk image or
+// a file says how many bytes and where the first is; a process's memory,
+// mostly unreadable by nature, says nothing.
+TEST_F(DocumentAlone, BytesThatCouldNotBeReadAreCountedInAWarningAfterTheSave) {
+  constexpr int64_t kSize = 200000;
+  std::vector<uint8_t> bytes(kSize);
+  for (int64_t i = 0; i < kSize; ++i) bytes[i] = static_cast<uint8_t>(i % 251 + 1);
+  const std::vector<TSection> holes = {{1000, 3000}, {150000, 5}};
+  std::vector<uint8_t> readable = bytes;
+  for (const TSection& h : holes) std::fill_n(readable.begin() + h.Start, h.Length, uint8_t{0});
+  const struct {
+    const char* What;
+    TDocumentKind Kind;
+    TByteRange Selection;  // Length 0: Save as
+    const wchar_t* Count;  // in the warning; null: no warning
+    const wchar_t* First;
+  } cases[] = {
+      {"a disk image", dkDiskImage, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a disk", dkDisk, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a file", dkFile, {}, L"3,005 bytes (2.93 KiB)", L"0x3E8"},
+      {"a process's memory", dkProcessMemory, {}, nullptr, nullptr},
+      {"a selection from within a run", dkDiskImage, {2000, 160000}, L"2,005 bytes (1.96 KiB)", L"0x7D0"},
+      {"a selection of readable bytes", dkDisk, {5000, 100000}, nullptr, nullptr},
+      {"a selection from a process's memory", dkProcessMemory, {2000, 160000}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TDocument doc(FileSourceOpener());
+    auto* stream = new TTestBase(bytes, false);
+    stream->Holes = holes;
+    ASSERT_EQ(stream->LockAll(false, 0), lrGranted);
+    doc.Kind = c.Kind;
+    doc.SectorSize = c.Kind == dkDisk || c.Kind == dkDiskImage ? 512 : 0;
+    doc.Title = L"source";
+    doc.SourceStream = stream;
+    doc.AttachSource(eaRead);
+    stream->Unlock();
+    const String f = Folder.File(L"saved.bin");
+    DeleteFileW(f.c_str());
+    TBoxAnswer answer(IDOK);
+    std::vector<uint8_t> expected = readable;
+    if (c.Selection.Length > 0) {
+      SaveSelectionToFile(&doc, c.Selection, f, {&doc});
+      expected = std::vector<uint8_t>(readable.begin() + c.Selection.Start,
+                                      readable.begin() + c.Selection.Start + c.Selection.Length);
+    } else {
+      SaveDocumentAs(&doc, f, false, {&doc});
+    }
+    EXPECT_EQ(TTempFolder::Read(f), expected);
+    if (!c.Count) {
+      EXPECT_EQ(answer.Boxes, 0) << StringToUtf8(answer.Text);
+      continue;
+    }
+    EXPECT_EQ(answer.Boxes, 1);
+    for (const String& part : {L"\"" + ExpandFileName(f) + L"\"", String(c.Count), String(L"offset ") + c.First + L"."})
+      EXPECT_NE(answer.Text.find(part), String::npos) << StringToUtf8(part) << " not in: " << StringToUtf8(answer.Text);
+  }
+}
+
+// A source that claims a size and fails any read: reached only when the
+// target took the size.
+class TVastStream : public TStream {
+ public:
+  explicit TVastStream(int64_t size) : size_(size) {}
+  int32_t Read(void*, int32_t) override { throw EReadError(L"read from a target that took the size"); }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : size_ + offset;
+    return position_;
+  }
+  int64_t GetSize() override { return size_; }
+
+ private:
+  int64_t size_, position_ = 0;
+};
+
+// A 64-bit process's whole address space: more than the file system under
+// the tests holds in one file.
+TEST_F(DocumentAlone, ASizeTheFileSystemRefusesNamesTheFileAndTheSizeAndLeavesNothing) {
+  constexpr int64_t kAddressSpace = int64_t(1) << 47;
+  {
+    // A file system that takes it has nothing to refuse.
+    const String probe = Folder.File(L"probe.bin");
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = kAddressSpace;
+    const bool taken = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    DeleteFileW(probe.c_str());
+    if (taken) GTEST_SKIP() << "this file system holds a file of 128 TiB";
+  }
+  std::unique_ptr<TDocument> doc = TDocument::OverStream(new TVastStream(kAddressSpace), eaRead);
+  doc->Kind = dkProcessMemory;
+  doc->Title = L"notepad.exe (244)";
+  const String f = Folder.File(L"notepad.bin");
+  try {
+    SaveDocumentAs(doc.get(), f, false, {doc.get()});
+    ADD_FAILURE() << "saved";
+  } catch (const Exception& e) {
+    for (const String& part : {L"\"" + ExpandFileName(f) + L"\"", String(L"140,737,488,355,328 bytes (128.00 TiB)"),
+                               String(L"file system refused")})
+      EXPECT_NE(e.Message.find(part), String::npos) << StringToUtf8(part) << " not in: " << StringToUtf8(e.Message);
+  }
+  // Nothing is left behind, and the document is as it was.
+  EXPECT_TRUE(Folder.Names().empty());
+  EXPECT_EQ(doc->Kind, dkProcessMemory);
+  EXPECT_EQ(doc->DisplayName(), L"notepad.exe (244)");
 }
 
 TEST_F(DocumentAlone, SaveAsOverAnotherDocumentsFileIsRefusedAndNothingChanges) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class TRecordingView {
   }
   ~TRecordingView() { doc_.RemoveViewListener(token_); }
   int Count(TDocumentNotice notice) const { return static_cast<int>(std::count(Notices.begin(), Notices.end(), notice)); }
+  // The layer it shows now.
+  TEditStream* Shown() const { return shown_; }
   std::vector<TDocumentNotice> Notices;
   std::vector<int64_t> OldSizes;
 
@@ -487,6 +490,99 @@ TEST(LoneDocument, AProcessDocumentOffersItsRegionsAndTakesThemAgainOnARefresh) 
 }
 
 // ----- Saved as another file -----
+
+// A view that cannot show the next `failures` layers it is told of (the hex
+// edit control fails so when it cannot make what it lays over the data): it
+// lets go of the layer and raises.
+class TFailingView {
+ public:
+  TFailingView(TDocument& doc, int failures) : doc_(doc), shown_(doc.Data()), failures_(failures) {
+    token_ = doc.AddViewListener([this](TDocumentNotice notice) {
+      if (notice != TDocumentNotice::LayerReplaced) return;
+      shown_ = nullptr;
+      if (failures_ > 0) {
+        --failures_;
+        throw std::bad_alloc();
+      }
+      shown_ = doc_.Data();
+    });
+  }
+  ~TFailingView() { doc_.RemoveViewListener(token_); }
+  TEditStream* Shown() const { return shown_; }
+
+ private:
+  TDocument& doc_;
+  TEditStream* shown_;
+  int failures_;
+  int token_ = 0;
+};
+
+TEST(LoneDocument, ASwitchAViewCannotShowLeavesTheDocumentAndItsViewsAsTheyWere) {
+  struct TCase {
+    const char* What;
+    TDocumentKind Kind;
+    int32_t SectorSize;
+    const wchar_t* Title;
+  } cases[] = {
+      {"a file", dkFile, 0, L""},
+      {"a disk image", dkDiskImage, 512, L""},
+      {"a disk", dkDisk, 2048, L"Hard disk 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTestFiles files;
+    files.Write(L"old.bin", Counting(16));
+    files.Write(L"new.bin", Counting(24, 50));
+    auto doc = files.Open(L"old.bin");
+    doc->Kind = c.Kind;
+    doc->SectorSize = c.SectorSize;
+    doc->Title = c.Title;
+    if (c.Kind == dkDisk) doc->FileName.clear();
+    doc->WriteRefusal = L"kept";
+    // An edit the user has not saved anywhere yet.
+    Overwrite(*doc, 2, {0xEE});
+    const String shownName = doc->DisplayName();
+    TStream* const source = doc->SourceStream;
+    TEditStream* const data = doc->Data();
+    TUndoStack* const undo = doc->Undo();
+    // One view takes the new layer, the one after it cannot.
+    TRecordingView taking(*doc);
+    TFailingView failing(*doc, 1);
+    int told = 0;
+    doc->OnFileNameChanged = [&](TObject*) { ++told; };
+    std::weak_ptr<TBytes> newFile = files.Shared(L"new.bin");
+
+    EXPECT_THROW(doc->ReloadFromFile(L"new.bin"), std::bad_alloc);
+    // Nothing of it changed: what its window shows of it (caption, tab,
+    // icon) is still true, and its edit is still there to be saved.
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(doc->Kind, c.Kind);
+    EXPECT_EQ(doc->SectorSize, c.SectorSize);
+    EXPECT_EQ(doc->DisplayName(), shownName);
+    EXPECT_EQ(doc->Title, c.Title);
+    EXPECT_EQ(doc->WriteRefusal, L"kept");
+    EXPECT_EQ(doc->SourceStream, source);
+    EXPECT_EQ(doc->Data(), data);
+    EXPECT_EQ(doc->Undo(), undo);
+    EXPECT_EQ(doc->Undo()->Count(), 1);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(DataOf(*doc), With(Counting(16), 2, {0xEE}));
+    // The views show it again, and the new file is let go of.
+    EXPECT_EQ(taking.Shown(), doc->Data());
+    EXPECT_EQ(failing.Shown(), doc->Data());
+    EXPECT_EQ(newFile.use_count(), 1);
+    // The edit is saved where it belongs.
+    doc->Save();
+    EXPECT_EQ(files.Read(L"old.bin"), With(Counting(16), 2, {0xEE}));
+    EXPECT_EQ(files.Read(L"new.bin"), Counting(24, 50));
+    // The views can take it now: the switch goes through.
+    doc->ReloadFromFile(L"new.bin");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(doc->FileName, L"new.bin");
+    EXPECT_EQ(failing.Shown(), doc->Data());
+    EXPECT_EQ(DataOf(*doc), Counting(24, 50));
+  }
+}
 
 TEST(LoneDocument, SwitchedToTheFileItWasSavedAsADocumentOfAnyKindBecomesADocumentOfThatFile) {
   constexpr TEditAccess kFull = eaRead | eaWrite | eaResize;
