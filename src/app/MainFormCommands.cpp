@@ -58,7 +58,7 @@ TCommandState TFormMain::CommandState() {
   s.ArrayNavigation = panels_->DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
-  s.Kind = static_cast<TCommandDocumentKind>(view->Document->Kind);
+  s.Kind = view->Document->Kind;
   s.SelLength = edit->SelLength();
   s.ReadOnly = edit->ReadOnly();
   s.Resizable = edit->AllowStreamResize();

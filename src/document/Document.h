@@ -29,9 +29,8 @@
 #include "data/XmProcessMemory.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
+#include "document/DocumentKind.h"
 #include "document/SearchResults.h"
-
-enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
 
 // A document asked for what it cannot do with the source it has. The
 // window raised these when it held the document; it now raises none.

@@ -20,8 +20,9 @@ class TLockableToolSource;
 
 // A set of document kinds, one bit per TDocumentKind.
 using TDocumentKindSet = uint8_t;
+static_assert(DocumentKindCount <= 8, "a TDocumentKindSet has a bit for each kind");
 constexpr TDocumentKindSet KindBit(TDocumentKind k) { return static_cast<TDocumentKindSet>(1u << static_cast<int>(k)); }
-constexpr TDocumentKindSet AllKindsSet = 15;
+constexpr TDocumentKindSet AllKindsSet = static_cast<TDocumentKindSet>((1u << DocumentKindCount) - 1);
 // The kinds whose documents have a file.
 constexpr TDocumentKindSet FileBackedKindsSet = KindBit(dkFile) | KindBit(dkDiskImage);
 
