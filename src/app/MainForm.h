@@ -255,8 +255,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
-  // The options dialog's view of this window (set while the window lives).
-  TOptionsHost* OptionsHostOfMain() const { return optionsHost_.get(); }
+  // The host handed to each use of the options dialog (made with the
+  // window; its dialog is freed in the window's destroy handler).
+  TOptionsHost& OptionsHost() { return *optionsHost_; }
   // OK in the options dialog: the settings are kept and every open document
   // takes the view values.
   void ApplyOptions(const TMainSettings& settings);

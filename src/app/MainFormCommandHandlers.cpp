@@ -218,7 +218,7 @@ struct TFormMain::TCommandBindings {
       {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.Disks.OpenDisk(); }},
       {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
-      {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
+      {{ExtrasOptions1}, [](M& m, TCommand) { ExecuteOptions(m.OptionsHost(), TFormOptions::pgGeneral); }},
       {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles(), m.Tools()); }},
       {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
@@ -262,7 +262,7 @@ struct TFormMain::TCommandBindings {
   static consteval void PanelsAndToolbars(THandlerTable& t) {
     using enum TCommand;
     Bind(t, {
-      {{DataInspectorOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgDataInspector); }},
+      {{DataInspectorOptions1}, [](M& m, TCommand) { ExecuteOptions(m.OptionsHost(), TFormOptions::pgDataInspector); }},
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
        [](M& m, TCommand c) { m.Panels().StepInspectorArray(c); }},

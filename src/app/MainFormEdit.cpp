@@ -57,13 +57,12 @@ class TMainOptionsHost : public TOptionsHost {
 
 void TFormMain::CreateEditParts() {
   optionsHost_ = std::make_shared<TMainOptionsHost>(this, *store_);
-  SetOptionsHost(optionsHost_.get());
 }
 
 void TFormMain::DestroyEditParts() {
   // The dialog goes with its host and writes its data-type list while the
   // store is still there.
-  if (OptionsHost() == optionsHost_.get()) SetOptionsHost(nullptr);
+  ReleaseOptionsDialog(*optionsHost_);
 }
 
 void TFormMain::ApplyOptions(const TMainSettings& settings) {

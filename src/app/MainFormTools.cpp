@@ -117,7 +117,9 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   bool DecodedTextLineBreaks() override { return main_->Settings.DecodedTextLineBreaks; }
   // Over the export's file dialog: a window of its own, as at a
   // configuration run.
-  void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport, true); }
+  void ShowExportOptions() override {
+    ExecuteOptions(main_->OptionsHost(), TFormOptions::pgExport, true);
+  }
 
   // ----- The "Results" panel's pages: "Checksum" and "Search" -----
   // Made once, inside the dockable panel the main window made before.
