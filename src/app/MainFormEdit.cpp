@@ -83,7 +83,7 @@ void TFormMain::ApplyCharFilterSettings() {
 }
 
 void TFormMain::FilterCharacters() {
-  TFormHexView* view = ActiveHexView();
+  TFormHexView* view = FrontDocumentWindow();
   std::array<TControlChars, CharFilterSets> hidden;
   for (int i = 0; i < CharFilterSets; ++i) {
     TCharMap map;
@@ -98,7 +98,7 @@ void TFormMain::FilterCharacters() {
 }
 
 void TFormMain::CopyOffset() {
-  TXmHexEdit* edit = ActiveHexEdit();
+  TXmHexEdit* edit = FrontHexEdit();
   if (!edit) return;
   PutClipboardText(CopyOffsetText(edit->SelStart(), edit->OffsetBase(), edit->LowerCaseHexLetters()));
 }

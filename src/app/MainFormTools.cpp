@@ -57,7 +57,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
   TDocument* ActiveDocument() override {
     // A statistics window in front leaves the document before it active.
-    return DocumentOf(main_->ActiveDocumentWindow() ? main_->ActiveDocumentWindow() : main_->ActiveHexView());
+    return DocumentOf(main_->ActiveDocumentWindow());
   }
   TDocument* PreviousDocument() override { return DocumentOf(main_->PreviousDocumentWindow); }
   String DocumentCaption(TDocument* doc) override {
@@ -65,9 +65,9 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     return view ? view->Caption() : String();
   }
   TDocument* OpenFileDocument(const String& fileName) override {
-    return DocumentOf(main_->OpenFileDocument(fileName, false, -1));
+    return DocumentOf(main_->OpenFileDocumentWindow(fileName, false, -1));
   }
-  TDocument* NewUntitledDocument() override { return DocumentOf(main_->OpenFileDocument(L"", false, -1)); }
+  TDocument* NewUntitledDocument() override { return DocumentOf(main_->OpenFileDocumentWindow(L"", false, -1)); }
   void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
     TFormHexView* a = main_->WindowOf(first);
     TFormHexView* b = main_->WindowOf(second);
@@ -87,12 +87,12 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     }
   }
   void RemoveFromRecentFiles(const String& fileName) override { main_->RecentDocuments.RemoveFile(fileName); }
-  TViewSelection SelectionOf(TDocument* doc) override {
+  TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) override {
     TXmHexEdit* edit = EditOf(doc);
     if (!edit) return {};
     return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
   }
-  TSelectionView* SelectionViewOf(TDocument* doc) override { return EditOf(doc); }
+  TSelectableView* SelectableViewOf(TDocument* doc) override { return EditOf(doc); }
   std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
     TXmHexEdit* edit = EditOf(doc);
     return edit ? std::make_unique<THexEditExportView>(edit) : nullptr;

@@ -128,7 +128,7 @@ TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   TDocument* doc = FindDocumentByFileName(host, name);
   if (!doc && !ExtractFolderPart(name).empty()) doc = host.OpenFileDocument(name);
   if (!doc) doc = FindDocumentByCaption(host, name, KindBit(dkFile));
-  TSelectionView* view = doc ? host.SelectionViewOf(doc) : nullptr;
+  TSelectableView* view = doc ? host.SelectableViewOf(doc) : nullptr;
   if (!view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
   return {doc, view};
 }

@@ -26,8 +26,10 @@ constexpr TDocumentKindSet AllKindsSet = static_cast<TDocumentKindSet>((1u << Do
 // The kinds whose documents have a file.
 constexpr TDocumentKindSet FileBackedKindsSet = KindBit(dkFile) | KindBit(dkDiskImage);
 
-// What the tools read of the view that shows a document, as it is now.
-struct TViewSelection {
+// What the tools read of the view that shows a document, copied as it is
+// now: later moves of the view leave it as it was (the view itself, which
+// reads and moves them live, is its TSelectableView).
+struct TSelectionSnapshot {
   // Start is the caret's offset when nothing is selected (Length 0).
   TByteRange Range;
   // How the view writes hex digits and offsets.
@@ -63,10 +65,10 @@ class TToolsHost {
   virtual void RemoveFromRecentFiles(const String& fileName) = 0;
 
   // ----- The views that show the documents -----
-  virtual TViewSelection SelectionOf(TDocument* doc) = 0;
+  virtual TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) = 0;
   // The view's caret and selection, which a comparison moves; it goes with
   // the document's window, after the document.
-  virtual TSelectionView* SelectionViewOf(TDocument* doc) = 0;
+  virtual TSelectableView* SelectableViewOf(TDocument* doc) = 0;
   // The view's look as the exporters draw it.
   virtual std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) = 0;
   // The document's data as importers write it: the view repaints once after.

@@ -137,11 +137,11 @@ class TTestHost : public TToolsHost {
     Recent.erase(std::remove_if(Recent.begin(), Recent.end(), [&](const String& r) { return SameText(r, fileName); }),
                  Recent.end());
   }
-  TViewSelection SelectionOf(TDocument* doc) override {
+  TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) override {
     TXmHexEdit* edit = Edit(doc);
     return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
   }
-  TSelectionView* SelectionViewOf(TDocument* doc) override { return Shows(doc) ? Edit(doc) : nullptr; }
+  TSelectableView* SelectableViewOf(TDocument* doc) override { return Shows(doc) ? Edit(doc) : nullptr; }
   std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
     return std::make_unique<THexEditExportView>(Edit(doc));
   }
