@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/Options.h"
+#include "data/XmFileIdentity.h"
 #include "gui/ComCtrls.h"
 #include "gui/PopupMenus.h"
 #include "gui/ShortCuts.h"
@@ -20,7 +21,6 @@
 #include "tools/Statistics.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
-#include "tools/WinXmToolFileSystem.h"
 #include "themes/TBTDkPanels.h"
 
 // A context menu of main-window commands (None: a separator), enabled as
@@ -78,7 +78,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
       if (!main_->HasDocumentWindow(view)) continue;
       const String file = view->Document ? DocumentFileName(view->Document) : String();
       if (file.empty() ||
-          std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))
+          std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameFile(file, f); }))
         continue;
       // A document goes once its posted release is handled: the next one
       // is asked only after that.

@@ -1,5 +1,6 @@
 #include "tools/Compare.h"
 
+#include "document/DocumentOpen.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmSystem.h"
 #include "tools/ToolsDialogsStrings.h"
@@ -125,7 +126,7 @@ TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
   // Documents are found by their files and their windows' captions.
   TToolsHost& host = Host();
-  TDocument* doc = FindDocumentByFileName(host, name);
+  TDocument* doc = FindDocumentByFileName(host.Documents(), name);
   if (!doc && !ExtractFolderPart(name).empty()) doc = host.OpenFileDocument(name);
   if (!doc) doc = FindDocumentByCaption(host, name, KindBit(dkFile));
   TSelectableView* view = doc ? host.SelectableViewOf(doc) : nullptr;

@@ -122,12 +122,11 @@ class TToolsHostUse {
 String DocumentFileName(const TDocument* doc);
 // The document's file name, else its window's caption.
 String DocumentName(TToolsHost& host, TDocument* doc);
-// The document showing the file, whatever the spelling of its name (file
-// identity; names of missing files compare as full names), or nullptr.
-TDocument* FindDocumentByFileName(TToolsHost& host, const String& fileName);
 // The first document of one of the kinds whose caption is the text, letter
 // case aside.
 TDocument* FindDocumentByCaption(TToolsHost& host, const String& caption, TDocumentKindSet kinds);
+// A document shows the file (FindDocumentByFileName over the host's
+// documents, document/DocumentOpen.h).
 bool IsFileOpen(TToolsHost& host, const String& fileName);
 bool HasDocumentsOfFiles(TToolsHost& host, const std::vector<String>& files);
 // The files of the open documents that have one.
