@@ -24,7 +24,7 @@ bool CommandEnabled(TCommand c, const TCommandState& s) {
   const bool selection = focused && s.SelLength > 0;
   const bool writable = doc && !s.ReadOnly;
   const bool resizable = doc && s.Resizable;
-  const bool drive = doc && (s.Kind == TCommandDocumentKind::Disk || s.Kind == TCommandDocumentKind::DiskImage);
+  const bool drive = doc && (s.Kind == dkDisk || s.Kind == dkDiskImage);
   const bool checksumList = s.Focus == TCommandFocus::ChecksumList;
   const bool anyChild = s.MDIChildCount > 0;
   const bool anyDocument = s.DocumentCount > 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/DocumentKind.h"
 #include "hexedit/XmHexEditTypes.h"
 #include "rtl/SysUtils.h"
 
@@ -226,8 +227,6 @@ enum class TCommandFocus : uint8_t {
   ChecksumList,  // the list of the checksum panel
 };
 
-enum class TCommandDocumentKind : uint8_t { File, Process, Disk, DiskImage };
-
 // Bits of TCommandState::ArrayNavigation: what the data inspector's selected
 // row can step to.
 constexpr uint8_t anFirst = 1, anPrevious = 2, anNext = 4, anLast = 8;
@@ -240,7 +239,7 @@ struct TCommandState {
   bool DocumentActive = false;  // the active MDI child is a document window
   TCommandFocus Focus = TCommandFocus::Other;
 
-  TCommandDocumentKind Kind = TCommandDocumentKind::File;
+  TDocumentKind Kind = dkFile;
   int64_t SelLength = 0;
   bool ReadOnly = false;
   bool Resizable = true;  // the hex edit's AllowStreamResize

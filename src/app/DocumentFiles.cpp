@@ -9,8 +9,10 @@
 #include "app/AppStrings.h"
 #include "data/DataStrings.h"
 #include "data/XmFileCopy.h"
+#include "data/XmFileIdentity.h"
 #include "data/XmFileStreams.h"
 #include "document/Document.h"
+#include "document/DocumentOpen.h"
 #include "foundation/XmFormatting.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmProgress.h"
@@ -51,41 +53,6 @@ bool IsUnsupported(DWORD error) {
 }
 
 }  // namespace
-
-std::optional<TFileIdentity> GetFileIdentity(const String& fileName) {
-  HANDLE h = CreateFileW(fileName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  THandleGuard guard(h);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return std::nullopt;
-  return TFileIdentity{info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-bool IsSameFile(const String& a, const String& b) {
-  auto ia = GetFileIdentity(a), ib = GetFileIdentity(b);
-  if (ia && ib) return *ia == *ib;
-  if (ia || ib) return false;
-  return SameText(ExpandFileName(a), ExpandFileName(b));
-}
-
-TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName) {
-  auto id = GetFileIdentity(fileName);
-  String fullName;
-  for (TDocument* doc : documents) {
-    if (doc->FileName.empty()) continue;
-    auto docId = GetFileIdentity(doc->FileName);
-    if (id && docId) {
-      if (*id == *docId) return doc;
-    } else if (!id && !docId) {
-      // Files gone: their full names still tell.
-      if (fullName.empty()) fullName = ExpandFileName(fileName);
-      if (SameText(ExpandFileName(doc->FileName), fullName)) return doc;
-    }
-  }
-  return nullptr;
-}
 
 TSaveAsTarget ClassifySaveAsTarget(TDocument* doc, const String& fileName,
                                    const std::vector<TDocument*>& documents) {

@@ -1,6 +1,6 @@
 #pragma once
 // Writing documents to files for the main window's Save, Save as and Save
-// selection: which file a name really is, the backup before a file is saved
+// selection: what a name would write over, the backup before a file is saved
 // in place, and writing data to a new file so that a cancel or a failure
 // leaves no half-written file and loses no old one.
 #include <windows.h>
@@ -18,22 +18,6 @@ KOV_DECLARE_EXCEPTION(EDocumentFileError, Exception);
 // Save as wrote every byte, and the document could not be switched to the
 // new file: no failed save, and not to be told as one.
 KOV_DECLARE_EXCEPTION(EDocumentNotSwitched, Exception);
-
-// A file as the system knows it, whatever name reaches it (letter case,
-// short names, links, "..").
-struct TFileIdentity {
-  DWORD VolumeSerial = 0;
-  uint64_t FileIndex = 0;
-  bool operator==(const TFileIdentity&) const = default;
-};
-// Nothing for a name that names no file (missing, a folder, unreadable path).
-std::optional<TFileIdentity> GetFileIdentity(const String& fileName);
-// Both names reach one file; names of missing files compare as full paths
-// without regard to letter case.
-bool IsSameFile(const String& a, const String& b);
-
-// The first document whose file is that file.
-TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName);
 
 // What saving a document under a name would overwrite.
 enum class TSaveAsTarget : uint8_t {

@@ -127,7 +127,8 @@ int RunProgram() {
     // Without a settings store the window has said so and ends the program:
     // no configuration run, no command line.
     if (main->StorageError.empty()) {
-      if (ProcessConfigCreationSwitches(params, ApplyConfigCreationSwitch)) {
+      if (ProcessConfigCreationSwitches(
+              params, [main](const TConfigCreationSwitch& o) { ApplyConfigCreationSwitch(main->OptionsHost(), o); })) {
         Application->ShowMainForm = false;
         PostQuitMessage(0);
       } else {

@@ -103,14 +103,16 @@ void DrawRefreshIcon(HDC dc, const RECT&) {
 TFormMain::TFormMain(TComponent* owner)
     : TXmForm(owner),
       OpenMessages(*this, SettingsLoaded,
-                   {[this](const String& name, bool readOnly, int64_t offset) { OpenFileDocument(name, readOnly, offset); },
+                   {[this](const String& name, bool readOnly, int64_t offset) {
+                      OpenFileDocumentWindow(name, readOnly, offset);
+                    },
                     [this](const String& name, int32_t sectorSize, bool readOnly) {
-                      OpenDiskImageDocument(name, sectorSize, readOnly);
+                      OpenDiskImageDocumentWindow(name, sectorSize, readOnly);
                     }}),
       RecentDocuments(Settings.RecentFiles, Settings.RecentDiskImages,
-                      {[this](const String& name) { OpenFileDocument(name, false, -1); },
+                      {[this](const String& name) { OpenFileDocumentWindow(name, false, -1); },
                        [this](const String& name, int32_t sectorSize) {
-                         OpenDiskImageDocument(name, sectorSize, false);
+                         OpenDiskImageDocumentWindow(name, sectorSize, false);
                        }}),
       Disks(Settings, {[this](uint32_t pid, const String& name, bool fold) { OpenProcessDocument(pid, name, fold); },
                        [this](const String& devicePath, bool readOnly, const String& caption) {
@@ -285,7 +287,7 @@ void TFormMain::CreateComponents() {
   DropFiles->OnDropFiles = [this](TObject*, const std::vector<String>& files, int, int) {
     for (const String& f : files) {
       try {
-        OpenFileDocument(f, false, -1);
+        OpenFileDocumentWindow(f, false, -1);
       } catch (const Exception& e) {
         Application->HandleException(&e);
       }
@@ -412,12 +414,12 @@ void TFormMain::DocumentActivated(TFormHexView* view) {
   SearchDocumentActivated(view);
 }
 
-TFormHexView* TFormMain::ActiveHexView() {
+TFormHexView* TFormMain::FrontDocumentWindow() {
   return activeDocumentWindow_ && ActiveMDIChild() == activeDocumentWindow_ ? activeDocumentWindow_ : nullptr;
 }
 
-TXmHexEdit* TFormMain::ActiveHexEdit() {
-  TFormHexView* v = ActiveHexView();
+TXmHexEdit* TFormMain::FrontHexEdit() {
+  TFormHexView* v = FrontDocumentWindow();
   return v ? v->HexEdit : nullptr;
 }
 
@@ -469,7 +471,7 @@ void TFormMain::StatusBarDrawPanel(DRAWITEMSTRUCT* draw) {
 
 void TFormMain::StatusBarDoubleClick(int panel) {
   if (StatusPanelCommand(panel)) return;
-  TXmHexEdit* edit = ActiveHexEdit();
+  TXmHexEdit* edit = FrontHexEdit();
   if (!edit) return;
   if (panel == spInsertMode) edit->SetInsertMode(!edit->InsertMode());
 }
@@ -582,13 +584,13 @@ void TFormMain::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_KOV_DOCUMENTOPENED:
       StartTraceStage(L"document in its place");
-      if (TFormHexView* v = ActiveHexView()) {
+      if (TFormHexView* v = FrontDocumentWindow()) {
         if (GetForegroundWindow() == Handle() && v->HexEdit->CanFocus()) v->HexEdit->SetFocus();
         v->UpdateStatus(scAll, true);
       }
       return;
     case WM_KOV_LOCKLEVEL: {
-      TXmHexEdit* edit = ActiveHexEdit();
+      TXmHexEdit* edit = FrontHexEdit();
       m.Result = edit && edit->DataStream() ? edit->DataStream()->LockCount() : -1;
       return;
     }

@@ -74,15 +74,18 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
   TFormHexView* ShowNewDocument(std::unique_ptr<TDocument> document, bool foldInaccessible = false);
   // The document window activated before the active one (null once it closed).
   TFormHexView* PreviousDocumentWindow = nullptr;
-  // The active document window while it is the front MDI child: null while
-  // a statistics window is in front (the panels still follow the document
-  // window behind it, ActiveDocumentWindow).
-  TFormHexView* ActiveHexView();
-  TXmHexEdit* ActiveHexEdit();
-  // An open document of the file comes to the front and flashes; otherwise
-  // a new document is opened (an empty name: untitled). Errors pass on.
-  TFormHexView* OpenFileDocument(const String& fileName, bool readOnly, int64_t offset);
-  TFormHexView* OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly);
+  // The active document window while it is the front MDI child, which the
+  // commands act on: null while a statistics window is in front (the panels
+  // and the tools still follow the document window behind it, the last
+  // activated: ActiveDocumentWindow).
+  TFormHexView* FrontDocumentWindow();
+  // Its hex edit.
+  TXmHexEdit* FrontHexEdit();
+  // The window of the file's document: an open document of the file comes
+  // to the front and flashes; otherwise a new document is opened in a new
+  // window (an empty name: untitled). Errors pass on.
+  TFormHexView* OpenFileDocumentWindow(const String& fileName, bool readOnly, int64_t offset);
+  TFormHexView* OpenDiskImageDocumentWindow(const String& fileName, int32_t sectorSize, bool readOnly);
   // Process memory and disks, chosen in their dialogs (DiskOpening.cpp);
   // a writable disk only after the disk warning.
   void OpenProcessDocument(uint32_t processId, const String& name, bool foldInaccessible);
@@ -255,8 +258,9 @@ class TFormMain : public TXmForm, public TDocumentWindowHost {
 
   // ----- Edit and view commands, status-panel clicks, options (MainFormEdit.cpp) -----
  public:
-  // The options dialog's view of this window (set while the window lives).
-  TOptionsHost* OptionsHostOfMain() const { return optionsHost_.get(); }
+  // The host handed to each use of the options dialog (made with the
+  // window; its dialog is freed in the window's destroy handler).
+  TOptionsHost& OptionsHost() { return *optionsHost_; }
   // OK in the options dialog: the settings are kept and every open document
   // takes the view values.
   void ApplyOptions(const TMainSettings& settings);

@@ -132,36 +132,36 @@ struct TFormMain::TCommandBindings {
     using enum TCommand;
     Bind(t, {
       {{EditUndo1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->Undo();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->Undo();
        }},
       {{EditRedo1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->Redo();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->Redo();
        }},
       {{EditCut1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->CutToClipboard();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->CutToClipboard();
        }},
       {{EditCopy1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->CopyToClipboard();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->CopyToClipboard();
        }},
       {{EditPasteInsert1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->PasteFromClipboard(false);
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->PasteFromClipboard(false);
        }},
       {{EditPasteWrite1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->PasteFromClipboard(true);
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->PasteFromClipboard(true);
        }},
       {{EditDelete1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->DeleteSelection();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->DeleteSelection();
        }},
       {{EditSelectAll1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->SelectAll();
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->SelectAll();
        }},
       {kCopyAsSourceCode, [](M& m, TCommand c) { m.RunCopyAs(TExportGroup::SourceCode, PlaceIn(kCopyAsSourceCode, c)); }},
       {kCopyAsView, [](M& m, TCommand c) { m.RunCopyAs(TExportGroup::View, PlaceIn(kCopyAsView, c)); }},
       // The dialogs act on the active document's hex edit; without one they
       // show nothing.
-      {{EditSelectBlock1}, [](M& m, TCommand) { ExecuteSelectBlock(m.ActiveHexEdit()); }},
-      {{EditFillSelection1}, [](M& m, TCommand) { ExecuteFillSelection(m.ActiveHexEdit()); }},
-      {{EditInsertBytes1}, [](M& m, TCommand) { ExecuteInsertBytes(m.ActiveHexEdit()); }},
+      {{EditSelectBlock1}, [](M& m, TCommand) { ExecuteSelectBlock(m.FrontHexEdit()); }},
+      {{EditFillSelection1}, [](M& m, TCommand) { ExecuteFillSelection(m.FrontHexEdit()); }},
+      {{EditInsertBytes1}, [](M& m, TCommand) { ExecuteInsertBytes(m.FrontHexEdit()); }},
       {{EditCopyOffset1}, [](M& m, TCommand) { m.CopyOffset(); }},
     });
   }
@@ -170,7 +170,7 @@ struct TFormMain::TCommandBindings {
   static consteval void Search(THandlerTable& t) {
     using enum TCommand;
     Bind(t, {
-      {{SearchGoto1}, [](M& m, TCommand) { ExecuteGotoOffset(m.ActiveHexEdit()); }},
+      {{SearchGoto1}, [](M& m, TCommand) { ExecuteGotoOffset(m.FrontHexEdit()); }},
       {{SearchFind1}, RunSearch<ExecuteSearchFind>},
       {{SearchFindAgain1}, RunSearch<ExecuteSearchFindAgain, false>},
       {{SearchFindAgainReversed1}, RunSearch<ExecuteSearchFindAgain, true>},
@@ -187,25 +187,27 @@ struct TFormMain::TCommandBindings {
     Bind(t, {
       {{ViewActionCharFilter}, [](M& m, TCommand) { m.FilterCharacters(); }},
       {{EncodingWindowsAnsi1, EncodingOEM, EncodingMacintosh1, EncodingEBCDIC1}, [](M& m, TCommand c) {
-         if (TFormHexView* v = m.ActiveHexView()) v->SetEncoding(static_cast<uint8_t>(CommandTag(c)));
+         if (TFormHexView* v = m.FrontDocumentWindow()) v->SetEncoding(static_cast<uint8_t>(CommandTag(c)));
        }},
       {{ViewFitRows1}, [](M& m, TCommand) {
-         if (TXmHexEdit* e = m.ActiveHexEdit()) e->SetFitRows(!e->FitRows());
+         if (TXmHexEdit* e = m.FrontHexEdit()) e->SetFitRows(!e->FitRows());
        }},
       {{ViewSetBytesPerRow1, ViewSetOffsetBase1, ViewSetEncoding1}, ActsThroughItsItem},
-      {{ViewSetBytesPerRow2}, [](M& m, TCommand) { ExecuteBytesPerRow(m.ActiveHexEdit()); }},
+      {{ViewSetBytesPerRow2}, [](M& m, TCommand) { ExecuteBytesPerRow(m.FrontHexEdit()); }},
       {{ViewRefresh1}, [](M& m, TCommand) {
-         if (TFormHexView* v = m.ActiveHexView()) v->RefreshData();
+         if (TFormHexView* v = m.FrontDocumentWindow()) v->RefreshData();
        }},
       {{OffsetBaseHexadecimal1, OffsetBaseDecimal1, OffsetBaseOctal1}, [](M& m, TCommand c) {
-         if (TFormHexView* v = m.ActiveHexView()) v->HexEdit->SetOffsetBase(static_cast<TOffsetBase>(CommandTag(c)));
+         if (TFormHexView* v = m.FrontDocumentWindow())
+           v->HexEdit->SetOffsetBase(static_cast<TOffsetBase>(CommandTag(c)));
        }},
       {{ViewHexAndText1, ViewText1, ViewHex1}, [](M& m, TCommand c) {
-         if (TFormHexView* v = m.ActiveHexView()) v->HexEdit->SetVisibleColumns(static_cast<TVisibleColumns>(CommandTag(c)));
+         if (TFormHexView* v = m.FrontDocumentWindow())
+           v->HexEdit->SetVisibleColumns(static_cast<TVisibleColumns>(CommandTag(c)));
        }},
       {{SetByteGroupSizeTo1, SetByteGroupSizeTo2, SetByteGroupSizeTo4, SetByteGroupSizeTo8, SetByteGroupSizeTo16},
        [](M& m, TCommand c) {
-         if (TFormHexView* v = m.ActiveHexView()) v->HexEdit->SetByteGroupSize(CommandTag(c));
+         if (TFormHexView* v = m.FrontDocumentWindow()) v->HexEdit->SetByteGroupSize(CommandTag(c));
        }},
     });
   }
@@ -218,7 +220,7 @@ struct TFormMain::TCommandBindings {
       {{ExtrasOpenDisk1}, [](M& m, TCommand) { m.Disks.OpenDisk(); }},
       {{ExtrasOpenDiskImage1}, [](M& m, TCommand) { m.Disks.OpenDiskImage(m.Handle()); }},
       {{CloneDisk1}, [](M&, TCommand) { ExecuteCloneDisk(); }},
-      {{ExtrasOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgGeneral); }},
+      {{ExtrasOptions1}, [](M& m, TCommand) { ExecuteOptions(m.OptionsHost(), TFormOptions::pgGeneral); }},
       {{AnalyseStatistics1}, [](M& m, TCommand) { ShowStatistics(m.Roles(), m.Tools()); }},
       {{AnalyseDataStructure1}, [](M& m, TCommand) { m.Panels().ShowStructurePanel(); }},
       {{AnalyseChecksum1}, [](M& m, TCommand) { m.RunAnalyseChecksum(); }},
@@ -262,7 +264,7 @@ struct TFormMain::TCommandBindings {
   static consteval void PanelsAndToolbars(THandlerTable& t) {
     using enum TCommand;
     Bind(t, {
-      {{DataInspectorOptions1}, [](M&, TCommand) { ExecuteOptions(TFormOptions::pgDataInspector); }},
+      {{DataInspectorOptions1}, [](M& m, TCommand) { ExecuteOptions(m.OptionsHost(), TFormOptions::pgDataInspector); }},
       {{DataInspectorFirstArrayItem1, DataInspectorPrevArrayItem1, DataInspectorNextArrayItem1,
         DataInspectorLastArrayItem1},
        [](M& m, TCommand c) { m.Panels().StepInspectorArray(c); }},

@@ -51,14 +51,14 @@ TCommandState TFormMain::CommandState() {
   s.DocumentCount = static_cast<int>(DocumentWindows().size());
   s.ToolbarsLocked = Settings.ToolbarsLocked;
   ToolsCommandState(s);
-  TFormHexView* view = ActiveHexView();
+  TFormHexView* view = FrontDocumentWindow();
   if (!view) return s;
   TXmHexEdit* edit = view->HexEdit;
   s.DocumentActive = true;
   s.ArrayNavigation = panels_->DataInspectorArrayNavigation();
   HWND focus = GetFocus();
   if (edit->HandleAllocated() && focus == edit->Handle()) s.Focus = TCommandFocus::HexEdit;
-  s.Kind = static_cast<TCommandDocumentKind>(view->Document->Kind);
+  s.Kind = view->Document->Kind;
   s.SelLength = edit->SelLength();
   s.ReadOnly = edit->ReadOnly();
   s.Resizable = edit->AllowStreamResize();
@@ -134,7 +134,7 @@ void TFormMain::PopupCommandMenu(std::span<const TCommand> commands, POINT scree
 
 // ----- File commands -----------------------------------------------------------
 
-void TFormMain::FileNew() { OpenFileDocument(L"", false, -1); }
+void TFormMain::FileNew() { OpenFileDocumentWindow(L"", false, -1); }
 
 void TFormMain::FileOpen() {
   OpenDialog1->FileName.clear();
@@ -148,7 +148,7 @@ void TFormMain::FileOpen() {
 }
 
 void TFormMain::FileSave() {
-  if (TFormHexView* v = ActiveHexView()) RunFileSave(v);
+  if (TFormHexView* v = FrontDocumentWindow()) RunFileSave(v);
 }
 
 namespace {
@@ -197,7 +197,7 @@ void TFormMain::SaveDocumentAs(TFormHexView* view, const String& fileName) {
 }
 
 void TFormMain::FileSaveAs() {
-  TFormHexView* v = ActiveHexView();
+  TFormHexView* v = FrontDocumentWindow();
   if (!v) return;
   String name = AskSaveFileName(v->Document);
   if (!name.empty()) SaveDocumentAs(v, name);
@@ -222,7 +222,7 @@ void TFormMain::FileSaveAll() {
 }
 
 void TFormMain::FileSaveSelection() {
-  TFormHexView* v = ActiveHexView();
+  TFormHexView* v = FrontDocumentWindow();
   if (!v || v->HexEdit->SelLength() <= 0) return;
   String base = MakeValidFileName(v->Document->FileName.empty() ? v->Caption() : v->Document->FileName, false);
   // "data.bin" proposes "data - Selection.bin".
@@ -264,7 +264,7 @@ class TChosenPrinter : public TPrinter {
 }  // namespace
 
 void TFormMain::FilePrint() {
-  TXmHexEdit* edit = ActiveHexEdit();
+  TXmHexEdit* edit = FrontHexEdit();
   if (!edit) return;
   PRINTDLGW pd{};
   pd.lStructSize = sizeof pd;

@@ -29,7 +29,7 @@ bool MainWindowInFront(TFormMain* main) {
 
 }  // namespace
 
-TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly, int64_t offset) {
+TFormHexView* TFormMain::OpenFileDocumentWindow(const String& fileName, bool readOnly, int64_t offset) {
   if (!fileName.empty()) {
     if (TFormHexView* open = WindowOf(::FindDocumentByFileName(ShownDocuments(), fileName))) {
       if (MainWindowInFront(this)) open->BringToFront();
@@ -53,7 +53,7 @@ TFormHexView* TFormMain::OpenFileDocument(const String& fileName, bool readOnly,
   return view;
 }
 
-TFormHexView* TFormMain::OpenDiskImageDocument(const String& fileName, int32_t sectorSize, bool readOnly) {
+TFormHexView* TFormMain::OpenDiskImageDocumentWindow(const String& fileName, int32_t sectorSize, bool readOnly) {
   if (TFormHexView* open = WindowOf(::FindDocumentByFileName(ShownDocuments(), fileName))) {
     if (MainWindowInFront(this)) open->BringToFront();
     FlashDocument(open);

@@ -57,13 +57,12 @@ class TMainOptionsHost : public TOptionsHost {
 
 void TFormMain::CreateEditParts() {
   optionsHost_ = std::make_shared<TMainOptionsHost>(this, *store_);
-  SetOptionsHost(optionsHost_.get());
 }
 
 void TFormMain::DestroyEditParts() {
   // The dialog goes with its host and writes its data-type list while the
   // store is still there.
-  if (OptionsHost() == optionsHost_.get()) SetOptionsHost(nullptr);
+  ReleaseOptionsDialog(*optionsHost_);
 }
 
 void TFormMain::ApplyOptions(const TMainSettings& settings) {
@@ -84,7 +83,7 @@ void TFormMain::ApplyCharFilterSettings() {
 }
 
 void TFormMain::FilterCharacters() {
-  TFormHexView* view = ActiveHexView();
+  TFormHexView* view = FrontDocumentWindow();
   std::array<TControlChars, CharFilterSets> hidden;
   for (int i = 0; i < CharFilterSets; ++i) {
     TCharMap map;
@@ -99,7 +98,7 @@ void TFormMain::FilterCharacters() {
 }
 
 void TFormMain::CopyOffset() {
-  TXmHexEdit* edit = ActiveHexEdit();
+  TXmHexEdit* edit = FrontHexEdit();
   if (!edit) return;
   PutClipboardText(CopyOffsetText(edit->SelStart(), edit->OffsetBase(), edit->LowerCaseHexLetters()));
 }

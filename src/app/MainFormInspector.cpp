@@ -187,7 +187,7 @@ void TMainPanels::DataInspectorActivationChanged(bool active) {
   // background it would only hide the bytes under it.
   if (active)
     DataInspectorFrame->GridActiveRowChange();
-  else if (TXmHexEdit* edit = main_.ActiveHexEdit())
+  else if (TXmHexEdit* edit = main_.FrontHexEdit())
     edit->SetHighlightLength(0);
 }
 

@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormMenu.h"
 #include "app/Options.h"
+#include "data/XmFileIdentity.h"
 #include "gui/ComCtrls.h"
 #include "gui/PopupMenus.h"
 #include "gui/ShortCuts.h"
@@ -20,7 +21,6 @@
 #include "tools/Statistics.h"
 #include "tools/ToolsDialogsStrings.h"
 #include "tools/ToolsHost.h"
-#include "tools/WinXmToolFileSystem.h"
 #include "themes/TBTDkPanels.h"
 
 // A context menu of main-window commands (None: a separator), enabled as
@@ -57,7 +57,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   }
   TDocument* ActiveDocument() override {
     // A statistics window in front leaves the document before it active.
-    return DocumentOf(main_->ActiveDocumentWindow() ? main_->ActiveDocumentWindow() : main_->ActiveHexView());
+    return DocumentOf(main_->ActiveDocumentWindow());
   }
   TDocument* PreviousDocument() override { return DocumentOf(main_->PreviousDocumentWindow); }
   String DocumentCaption(TDocument* doc) override {
@@ -65,9 +65,9 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     return view ? view->Caption() : String();
   }
   TDocument* OpenFileDocument(const String& fileName) override {
-    return DocumentOf(main_->OpenFileDocument(fileName, false, -1));
+    return DocumentOf(main_->OpenFileDocumentWindow(fileName, false, -1));
   }
-  TDocument* NewUntitledDocument() override { return DocumentOf(main_->OpenFileDocument(L"", false, -1)); }
+  TDocument* NewUntitledDocument() override { return DocumentOf(main_->OpenFileDocumentWindow(L"", false, -1)); }
   void TileTwoDocuments(TDocument* first, TDocument* second, bool horizontally) override {
     TFormHexView* a = main_->WindowOf(first);
     TFormHexView* b = main_->WindowOf(second);
@@ -78,7 +78,7 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
       if (!main_->HasDocumentWindow(view)) continue;
       const String file = view->Document ? DocumentFileName(view->Document) : String();
       if (file.empty() ||
-          std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameToolFile(file, f); }))
+          std::none_of(files.begin(), files.end(), [&](const String& f) { return IsSameFile(file, f); }))
         continue;
       // A document goes once its posted release is handled: the next one
       // is asked only after that.
@@ -87,12 +87,12 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
     }
   }
   void RemoveFromRecentFiles(const String& fileName) override { main_->RecentDocuments.RemoveFile(fileName); }
-  TViewSelection SelectionOf(TDocument* doc) override {
+  TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) override {
     TXmHexEdit* edit = EditOf(doc);
     if (!edit) return {};
     return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
   }
-  TSelectionView* SelectionViewOf(TDocument* doc) override { return EditOf(doc); }
+  TSelectableView* SelectableViewOf(TDocument* doc) override { return EditOf(doc); }
   std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
     TXmHexEdit* edit = EditOf(doc);
     return edit ? std::make_unique<THexEditExportView>(edit) : nullptr;
@@ -117,7 +117,9 @@ class TFormMain::TMainWindowTools : public TComponent, public TToolsHost {
   bool DecodedTextLineBreaks() override { return main_->Settings.DecodedTextLineBreaks; }
   // Over the export's file dialog: a window of its own, as at a
   // configuration run.
-  void ShowExportOptions() override { ExecuteOptions(TFormOptions::pgExport, true); }
+  void ShowExportOptions() override {
+    ExecuteOptions(main_->OptionsHost(), TFormOptions::pgExport, true);
+  }
 
   // ----- The "Results" panel's pages: "Checksum" and "Search" -----
   // Made once, inside the dockable panel the main window made before.

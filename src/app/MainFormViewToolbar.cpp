@@ -64,11 +64,11 @@ void TMainToolbars::CreateViewToolbarItems() {
       return;
     }
     text = IntToStr(value);
-    if (TXmHexEdit* edit = form->ActiveHexEdit()) edit->SetBytesPerRow(value);
+    if (TXmHexEdit* edit = form->FrontHexEdit()) edit->SetBytesPerRow(value);
   });
   TBTComboBoxBytesPerRow->OnItemClick = [form, box = TBTComboBoxBytesPerRow](TObject*) {
     int value = 0;
-    TXmHexEdit* edit = form->ActiveHexEdit();
+    TXmHexEdit* edit = form->FrontHexEdit();
     if (edit && ParseBytesPerRowText(box->Text(), value)) edit->SetBytesPerRow(value);
   };
 
@@ -83,7 +83,7 @@ void TMainToolbars::CreateViewToolbarItems() {
   for (int i = 0; !GetCharsetName(i).empty(); ++i) TBTComboBoxCharset->Strings()->Add(GetCharsetName(i));
   TBTComboBoxCharset->OnItemClick = [form, box = TBTComboBoxCharset](TObject*) {
     const int i = box->ItemIndex();
-    if (TFormHexView* v = form->ActiveHexView(); v && i >= 0) v->SetEncoding(static_cast<uint8_t>(i));
+    if (TFormHexView* v = form->FrontDocumentWindow(); v && i >= 0) v->SetEncoding(static_cast<uint8_t>(i));
   };
   ViewToolbar->Items()->Add(new TTBTSeparatorItem(this));
 
@@ -92,14 +92,14 @@ void TMainToolbars::CreateViewToolbarItems() {
     TBTComboBoxOffsetBase->Strings()->Add(LoadStr(id));
   TBTComboBoxOffsetBase->OnItemClick = [form, box = TBTComboBoxOffsetBase](TObject*) {
     const int i = box->ItemIndex();
-    if (TXmHexEdit* edit = form->ActiveHexEdit(); edit && i >= obHex && i <= obOct)
+    if (TXmHexEdit* edit = form->FrontHexEdit(); edit && i >= obHex && i <= obOct)
       edit->SetOffsetBase(static_cast<TOffsetBase>(i));
   };
 }
 
 void TMainToolbars::UpdateViewToolbar() {
   if (!ViewToolbar || !TBTComboBoxBytesPerRow || !TBTComboBoxCharset || !TBTComboBoxOffsetBase) return;
-  TFormHexView* view = main_.ActiveHexView();
+  TFormHexView* view = main_.FrontDocumentWindow();
   if (view) {
     // With fitted rows the box shows the width the hex edit worked out.
     ShowText(TBTComboBoxBytesPerRow, IntToStr(view->HexEdit->BytesPerRow()));

@@ -10,7 +10,7 @@
 
 #include "app/RecentLists.h"
 #include "data/XmStreams.h"
-#include "document/DocumentWindowSettings.h"
+#include "hexedit/DocumentWindowSettings.h"
 #include "hexedit/HexViewSettings.h"
 #include "rtl/SysUtils.h"
 

@@ -306,7 +306,7 @@ void TFormMain::CreateToolbars() {
   AddCommandImages();
   StartTraceStage(L"    command images");
   toolbars_->Create(*store_, [this](TTBTToolbar& navigator) {
-    sectorNavigator_ = new TSectorNavigator(this, [this] { return ActiveHexView(); });
+    sectorNavigator_ = new TSectorNavigator(this, [this] { return FrontDocumentWindow(); });
     sectorNavigator_->CreateItems(navigator, Action(TCommand::DriveSetSectorPosition1),
                                   Action(TCommand::DriveSetSectorSize1));
   });

@@ -8,7 +8,6 @@
 #include "app/ExplorerAboutStrings.h"
 #include "app/ExplorerEntries.h"
 #include "app/OptionsStrings.h"
-#include "foundation/XmAppOptions.h"
 #include "foundation/XmAdmin.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmStartupTools.h"
@@ -19,8 +18,6 @@
 #include "themes/TBTThemes.h"
 
 namespace {
-
-TOptionsHost* g_host = nullptr;
 
 constexpr const wchar_t* kDefaultTheme = L"Default";
 constexpr int kPreviewRow = 8;
@@ -112,16 +109,8 @@ bool InputQuery(const String& caption, const String& prompt, String& value) {
 
 }  // namespace
 
-void SetOptionsHost(TOptionsHost* host) {
-  // The dialog goes with its host, writing its list into the host's store.
-  if (g_host && host != g_host)
-    if (TFormOptions* f = DialogInstance<TFormOptions>()) f->Free();
-  g_host = host;
-}
-TOptionsHost* OptionsHost() { return g_host; }
-
 // ---------------------------------------------------------------------------
-TFormOptions::TFormOptions(TComponent* owner) : TXmForm(owner) {
+TFormOptions::TFormOptions(TComponent* owner, TOptionsHost* host) : TXmForm(owner), host_(host) {
   SetName(L"FormOptions");
   SetCaption(LoadStr(SOptionsCaption));
   SetBorderStyle(bsDialog);
@@ -147,9 +136,9 @@ TFormOptions::TFormOptions(TComponent* owner) : TXmForm(owner) {
 
 TFormOptions::~TFormOptions() {
   // The list as last accepted goes to the settings.
-  if (g_host) {
+  if (host_) {
     try {
-      WriteStoredDataTypes(g_host->Store(), snapshot_);
+      WriteStoredDataTypes(host_->Store(), snapshot_);
     } catch (const Exception&) {
       // A store that refuses writes keeps its list.
     }
@@ -353,19 +342,19 @@ bool TFormOptions::Execute(int page, bool standAlone) {
   // otherwise it belongs to the main window.
   LONG_PTR ex = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
   SetWindowLongPtrW(Handle(), GWL_EXSTYLE, standAlone ? ex | WS_EX_APPWINDOW : ex & ~WS_EX_APPWINDOW);
-  TCustomForm* owner = g_host && !standAlone ? g_host->OptionsOwner() : nullptr;
+  TCustomForm* owner = host_ && !standAlone ? host_->OptionsOwner() : nullptr;
   SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT,
                     reinterpret_cast<LONG_PTR>(owner && owner->HandleAllocated() ? owner->Handle() : nullptr));
   return ShowModal() == mrOk;
 }
 
 void TFormOptions::DoShow() {
-  if (g_host) {
-    const TMainSettings& s = g_host->Settings();
+  if (host_) {
+    const TMainSettings& s = host_->Settings();
     const THexViewSettings& v = s.View;
-    RadioGroupPersistence->SetItemIndex(static_cast<int>(g_host->PersistenceType()));
+    RadioGroupPersistence->SetItemIndex(static_cast<int>(host_->PersistenceType()));
     GroupBoxExplorer->SetCaption(LoadStr(SOptionsExplorer) +
-                                 (g_host->PortableSettings() ? String() : L" " + LoadStr(SOptionsNotPortable)));
+                                 (host_->PortableSettings() ? String() : L" " + LoadStr(SOptionsNotPortable)));
 
     shownTheme_ = ActiveThemeName();
     TStringList themes;
@@ -391,7 +380,7 @@ void TFormOptions::DoShow() {
     CheckBoxDiskReadOnly->SetChecked(s.DiskReadOnlyByDefault);
     CheckBoxMakeBackups->SetChecked(s.MakeBackupFiles);
     CheckBoxFirstMaximized->SetChecked(v.FirstHexViewMaximized);
-    CheckBoxMultipleInstances->SetChecked(g_host->MultipleInstances());
+    CheckBoxMultipleInstances->SetChecked(host_->MultipleInstances());
 
     ComboBoxBytesPerRow->SetText(IntToStr(v.BytesPerRow));
     CheckBoxFitRows->SetChecked(v.FitRows);
@@ -408,8 +397,8 @@ void TFormOptions::DoShow() {
       e->SetMaxValue(l.Max);
       e->SetIntValue(value);
     };
-    limits(EditSRecordBytesPerLine, g_host->SRecordLimits(), s.SRecordBytesPerLine);
-    limits(EditIntelHexBytesPerLine, g_host->IntelHexLimits(), s.IntelHexBytesPerLine);
+    limits(EditSRecordBytesPerLine, host_->SRecordLimits(), s.SRecordBytesPerLine);
+    limits(EditIntelHexBytesPerLine, host_->IntelHexLimits(), s.IntelHexBytesPerLine);
     CheckBoxHexValuesOffsets->SetChecked(s.HexValuesWithOffsets);
     CheckBoxDecodedTextLineBreaks->SetChecked(s.DecodedTextLineBreaks);
   }
@@ -575,9 +564,9 @@ void TFormOptions::ShowFontSample() {
 
 void TFormOptions::LoadDataTypes(bool reset) {
   std::vector<TStoredDataType> stored;
-  if (!reset && g_host) stored = ReadStoredDataTypes(g_host->Store());
+  if (!reset && host_) stored = ReadStoredDataTypes(host_->Store());
   auto onError = [](const Exception& e) { Application->HandleException(&e); };
-  rows_ = MergeDataTypes(CreateDefaultConverters(g_host ? g_host->Plugins() : nullptr, onError), stored);
+  rows_ = MergeDataTypes(CreateDefaultConverters(host_ ? host_->Plugins() : nullptr, onError), stored);
   FillDataTypeList(0);
   if (!reset) TakeSnapshot();
 }
@@ -618,16 +607,16 @@ void TFormOptions::RenameDataType(const String& name) {
 void TFormOptions::ResetDataTypes() { LoadDataTypes(true); }
 
 void TFormOptions::ApplyDataInspectorConverters() {
-  if (!g_host) return;
+  if (!host_) return;
   std::vector<std::unique_ptr<TDataTypeConverter>> shown;
   for (const TDataTypeConverter* c : CheckedConverters(snapshot_)) shown.push_back(c->Clone());
-  g_host->SetDataInspectorConverters(shown);
+  host_->SetDataInspectorConverters(shown);
 }
 
 // ----- OK --------------------------------------------------------------------
 
 void TFormOptions::ButtonOKClick() {
-  if (!g_host) {
+  if (!host_) {
     SetModalResult(mrOk);
     return;
   }
@@ -640,7 +629,7 @@ void TFormOptions::ButtonOKClick() {
     throw EConvertError(Format(LoadStr(SOptionsBadBytesPerRow), {MinBytesPerRow, MaxBytesPerRow}));
   }
   int lineLengths[2] = {};
-  const TLineLengthLimits limits[2] = {g_host->SRecordLimits(), g_host->IntelHexLimits()};
+  const TLineLengthLimits limits[2] = {host_->SRecordLimits(), host_->IntelHexLimits()};
   TXmNumEdit* const lineEdits[2] = {EditSRecordBytesPerLine, EditIntelHexBytesPerLine};
   for (int i = 0; i < 2; ++i) {
     int32_t n;
@@ -652,7 +641,7 @@ void TFormOptions::ButtonOKClick() {
     lineLengths[i] = n;
   }
 
-  TMainSettings s = g_host->Settings();
+  TMainSettings s = host_->Settings();
   THexViewSettings& v = s.View;
   ReadHexViewFont(*HexEdit1->Font(), v.Font);
   v.OffsetBackColor = HexEdit1->OffsetBackColor;
@@ -685,9 +674,9 @@ void TFormOptions::ButtonOKClick() {
   s.DecodedTextLineBreaks = CheckBoxDecodedTextLineBreaks->Checked();
   s.Theme = ActiveThemeName();
 
-  g_host->SetPersistenceType(static_cast<TXmPersistenceType>(std::max(RadioGroupPersistence->ItemIndex(), 0)));
-  g_host->SetMultipleInstances(CheckBoxMultipleInstances->Checked());
-  g_host->ApplySettings(s);
+  host_->SetPersistenceType(static_cast<TXmPersistenceType>(std::max(RadioGroupPersistence->ItemIndex(), 0)));
+  host_->SetMultipleInstances(CheckBoxMultipleInstances->Checked());
+  host_->ApplySettings(s);
   shownTheme_ = s.Theme;
   TakeSnapshot();
   ApplyDataInspectorConverters();
@@ -695,14 +684,24 @@ void TFormOptions::ButtonOKClick() {
 }
 
 // ---------------------------------------------------------------------------
-TFormOptions* GetFormOptions() { return GetDialog<TFormOptions>(); }
+TFormOptions* GetFormOptions(TOptionsHost* host) {
+  TFormOptions*& instance = DialogInstance<TFormOptions>();
+  // Its destructor forgets it.
+  if (instance && instance->Host() != host) instance->Free();
+  if (!instance) instance = new TFormOptions(Application, host);
+  return instance;
+}
 
-bool ExecuteOptions(int page, bool standAlone) { return GetFormOptions()->Execute(page, standAlone); }
+bool ExecuteOptions(TOptionsHost& host, int page, bool standAlone) {
+  return GetFormOptions(&host)->Execute(page, standAlone);
+}
 
-void ApplyConfigCreationSwitch(const TConfigCreationSwitch& option) {
-  if (g_host)
-    g_host->SetPersistenceType(option.PersistenceType);
-  else
-    GetAppOptions().SetPersistenceType(option.PersistenceType);
-  if (option.ShowOptions) GetFormOptions()->Execute(TFormOptions::pgGeneral, true);
+void ReleaseOptionsDialog(TOptionsHost& host) {
+  TFormOptions* f = DialogInstance<TFormOptions>();
+  if (f && f->Host() == &host) f->Free();
+}
+
+void ApplyConfigCreationSwitch(TOptionsHost& host, const TConfigCreationSwitch& option) {
+  host.SetPersistenceType(option.PersistenceType);
+  if (option.ShowOptions) ExecuteOptions(host, TFormOptions::pgGeneral, true);
 }

@@ -47,16 +47,14 @@ class TOptionsHost {
   virtual bool PortableSettings() { return false; }
 };
 
-// The main window sets itself before it first shows the dialog or applies
-// its converters, and nullptr in its destroy handler before it writes its
-// settings: the dialog is freed then and writes its data-type list.
-void SetOptionsHost(TOptionsHost* host);
-TOptionsHost* OptionsHost();
-
 class TFormOptions : public TXmForm {
  public:
-  explicit TFormOptions(TComponent* owner);
+  // The dialog of one host, which reads its data-type list from the host's
+  // store now and writes it back there at its end; nullptr: no main window
+  // (the dialog shows its defaults and OK only closes it).
+  TFormOptions(TComponent* owner, TOptionsHost* host);
   ~TFormOptions() override;
+  TOptionsHost* Host() const { return host_; }
 
   enum TPage { pgGeneral = 0, pgFormat = 1, pgView = 2, pgDataInspector = 3, pgExport = 4 };
   // Shows the page; stand-alone: its own task-bar button, no owner. True
@@ -158,6 +156,8 @@ class TFormOptions : public TXmForm {
   void UpdateFitRows();
   int64_t PreviewSelectionLength() const;
 
+  // Not owned: a host ends only after freeing its dialog (ReleaseOptionsDialog).
+  TOptionsHost* host_;
   TDataTypeRows rows_;
   // Per row at the last OK or load: its converter and check.
   TDataTypeRows snapshot_;
@@ -166,12 +166,18 @@ class TFormOptions : public TXmForm {
   bool showingElement_ = false;
 };
 
-TFormOptions* GetFormOptions();
-// The main window's "Options" actions: the dialog on a page, owned by it
-// (stand-alone: a window of its own).
-bool ExecuteOptions(int page, bool standAlone = false);
+// The main window hands its host to each use, as it hands the tools theirs.
+// The one dialog, of this host: a dialog of another host is freed first
+// (writing its list into that host's store).
+TFormOptions* GetFormOptions(TOptionsHost* host);
+// The main window's "Options" actions: the dialog on a page, owned by the
+// host's window (stand-alone: a window of its own).
+bool ExecuteOptions(TOptionsHost& host, int page, bool standAlone = false);
+// A host's end, before its store goes: its dialog is freed and writes its
+// data-type list. Nothing when the dialog is another host's or not made.
+void ReleaseOptionsDialog(TOptionsHost& host);
 
 // What the start's configuration switches do (the callback of
-// ProcessConfigCreationSwitches): the persistence type into the store, and
-// for "/createconfig:" the dialog on its first page, stand-alone.
-void ApplyConfigCreationSwitch(const TConfigCreationSwitch& option);
+// ProcessConfigCreationSwitches): the persistence type into the host's
+// store, and for "/createconfig:" the dialog on its first page, stand-alone.
+void ApplyConfigCreationSwitch(TOptionsHost& host, const TConfigCreationSwitch& option);

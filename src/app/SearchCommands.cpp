@@ -8,7 +8,7 @@
 namespace {
 
 // The control of the window in front, where a run starts and selects its hit.
-TSelectionView* ActiveViewOf(TDocumentRegistry& documents) {
+TSelectableView* ActiveViewOf(TDocumentRegistry& documents) {
   TFormHexView* window = documents.ActiveDocumentWindow();
   return window ? window->HexEdit : nullptr;
 }
@@ -27,7 +27,7 @@ void ExecuteSearchFind(TSearchSession& session, TDocumentRegistry& documents) {
 
 void ExecuteSearchFindAgain(TSearchSession& session, TDocumentRegistry& documents, bool reversed) {
   TDocument* doc = ActiveDocumentOf(documents);
-  TSelectionView* view = ActiveViewOf(documents);
+  TSelectableView* view = ActiveViewOf(documents);
   const bool ran =
       reversed ? session.FindAgain(doc, view, TSearchSession::Reversed) : session.FindAgain(doc, view);
   if (!ran && doc) ExecuteSearchFind(session, documents);

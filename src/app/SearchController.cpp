@@ -45,7 +45,7 @@ void TSearchController::ReverseDirection(TDocument* doc) {
   positionFromSelection_ = true;
 }
 
-void TSearchController::Run(TDocument* doc, TSelectionView* view, bool all) {
+void TSearchController::Run(TDocument* doc, TSelectableView* view, bool all) {
   if (busy_) return;
   TBusyScope busy(busy_);
   const TStreamSearchResult result = Search(doc, view, all);
@@ -60,7 +60,7 @@ void TSearchController::Run(TDocument* doc, TSelectionView* view, bool all) {
   }
 }
 
-TStreamSearchResult TSearchController::Search(TDocument* doc, TSelectionView* view, bool all) {
+TStreamSearchResult TSearchController::Search(TDocument* doc, TSelectableView* view, bool all) {
   TStreamSearchResult result;
   result.Status = ssNotFound;
   hitCapReached_ = false;

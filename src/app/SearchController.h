@@ -47,9 +47,9 @@ class TSearchController {
   // after Cancel) and a reached hit cap are reported. The view shows the
   // document (both null: nothing is searched).
   // Ignored while a run is going on.
-  void Run(TDocument* doc, TSelectionView* view, bool all);
+  void Run(TDocument* doc, TSelectableView* view, bool all);
   // The run itself, reporting nothing.
-  TStreamSearchResult Search(TDocument* doc, TSelectionView* view, bool all);
+  TStreamSearchResult Search(TDocument* doc, TSelectableView* view, bool all);
   // A run from where a replace begins at the selection (see ReplaceStart)
   // with the caller's callbacks on the searcher; nothing is selected or
   // reported.

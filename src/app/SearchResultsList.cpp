@@ -62,7 +62,7 @@ TExcerptSplit SearchResultCellRuns(TDocument* doc, const TXmHexEdit& view, int i
 
 String SearchResultsSheetCaption(int count) { return Format(LoadStr(SSearchResultsSheet), {count}); }
 
-void SelectSearchResult(TDocument* doc, TSelectionView& view, int index) {
+void SelectSearchResult(TDocument* doc, TSelectableView& view, int index) {
   if (!ValidHit(doc, index)) return;
   const TSearchResult hit = doc->SearchResults->Items(index);
   if (hit.Offset > doc->Data()->GetSize()) return;

@@ -8,7 +8,7 @@
 #include "app/SearchGeometry.h"
 
 class TDocument;
-class TSelectionView;
+class TSelectableView;
 class TXmHexEdit;
 
 // Columns of the list.
@@ -36,4 +36,4 @@ TExcerptSplit SearchResultCellRuns(TDocument* doc, const TXmHexEdit& view, int i
 // "Search (%d hits)".
 String SearchResultsSheetCaption(int count);
 // Selects the hit in the view of the document and scrolls it into the middle.
-void SelectSearchResult(TDocument* doc, TSelectionView& view, int index);
+void SelectSearchResult(TDocument* doc, TSelectableView& view, int index);

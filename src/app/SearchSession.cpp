@@ -4,7 +4,7 @@
 #include "document/Document.h"
 #include "rtl/ScopeExit.h"
 
-void TSearchSession::Find(TDocument* doc, TSelectionView* view, const TSearchSettings& settings, bool all) {
+void TSearchSession::Find(TDocument* doc, TSelectableView* view, const TSearchSettings& settings, bool all) {
   Adopt(settings);
   if (!doc) return;
   FindRuns.Prepare(doc, settings);
@@ -16,9 +16,9 @@ void TSearchSession::Adopt(const TSearchSettings& settings) {
   started_ = true;
 }
 
-bool TSearchSession::FindAgain(TDocument* doc, TSelectionView* view) { return Again(doc, view, false); }
+bool TSearchSession::FindAgain(TDocument* doc, TSelectableView* view) { return Again(doc, view, false); }
 
-bool TSearchSession::FindAgain(TDocument* doc, TSelectionView* view, TReversed) { return Again(doc, view, true); }
+bool TSearchSession::FindAgain(TDocument* doc, TSelectableView* view, TReversed) { return Again(doc, view, true); }
 
 TSearchSettings TSearchSession::SettingsFor(TDocument* doc) const {
   TSearchSettings settings = *settings_;
@@ -26,7 +26,7 @@ TSearchSettings TSearchSession::SettingsFor(TDocument* doc) const {
   return settings;
 }
 
-bool TSearchSession::Again(TDocument* doc, TSelectionView* view, bool reversed) {
+bool TSearchSession::Again(TDocument* doc, TSelectableView* view, bool reversed) {
   if (!settings_) return false;
   if (!doc) return true;
   // A document whose searcher is not set up for the settings (one never

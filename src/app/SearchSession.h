@@ -9,7 +9,7 @@
 #include "app/SearchController.h"
 
 class TDocument;
-class TSelectionView;
+class TSelectableView;
 
 class TSearchSession {
  public:
@@ -20,14 +20,14 @@ class TSearchSession {
   // A search the find dialog returned: its settings become the session's,
   // the document's searcher is prepared for them and run once, selecting
   // the next hit or (all) listing every hit.
-  void Find(TDocument* doc, TSelectionView* view, const TSearchSettings& settings, bool all);
+  void Find(TDocument* doc, TSelectableView* view, const TSearchSettings& settings, bool all);
   // F3: the session's settings in the document, continuing its last search,
   // or a new search when its searcher was changed since it was prepared
   // (a document never searched). False, doing nothing, before any search
   // (the caller shows the find dialog then).
-  bool FindAgain(TDocument* doc, TSelectionView* view);
+  bool FindAgain(TDocument* doc, TSelectableView* view);
   // Shift+F3: as F3 against the searcher's direction, for this run only.
-  bool FindAgain(TDocument* doc, TSelectionView* view, TReversed);
+  bool FindAgain(TDocument* doc, TSelectableView* view, TReversed);
   // The settings of the last search the find dialog returned.
   const std::optional<TSearchSettings>& Settings() const { return settings_; }
 
@@ -49,7 +49,7 @@ class TSearchSession {
   TSearchController ReplaceRuns;
 
  private:
-  bool Again(TDocument* doc, TSelectionView* view, bool reversed);
+  bool Again(TDocument* doc, TSelectableView* view, bool reversed);
   // The settings as they apply to the document (a text in its encoding).
   TSearchSettings SettingsFor(TDocument* doc) const;
 

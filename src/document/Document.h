@@ -29,9 +29,8 @@
 #include "data/XmProcessMemory.h"
 #include "data/XmSearch.h"
 #include "data/XmStreams.h"
+#include "document/DocumentKind.h"
 #include "document/SearchResults.h"
-
-enum TDocumentKind : uint8_t { dkFile = 0, dkProcessMemory = 1, dkDisk = 2, dkDiskImage = 3 };
 
 // A document asked for what it cannot do with the source it has. The
 // window raised these when it held the document; it now raises none.
@@ -49,13 +48,13 @@ TByteRange ClampToData(TByteRange range, int64_t size);
 
 class TDocument;
 
-// The caret and selection of a view that shows a document (the hex edit
-// control of its window), for the operations that read them and show what
-// they find there: a search selects its hit, a compare steps through both
-// documents' selections.
-class TSelectionView {
+// A view that shows a document (the hex edit control of its window), as
+// the operations see it that read its caret and selection live and move
+// them to show what they find there: a search selects its hit, a compare
+// steps through both documents' selections.
+class TSelectableView {
  public:
-  virtual ~TSelectionView() = default;
+  virtual ~TSelectableView() = default;
   virtual TByteRange Selection() const = 0;
   // The caret to range.Start, then range.Length bytes selected from there.
   virtual void Select(TByteRange range) = 0;

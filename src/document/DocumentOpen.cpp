@@ -1,6 +1,7 @@
 #include "document/DocumentOpen.h"
 
 #include "data/XmDriveStreams.h"
+#include "data/XmFileIdentity.h"
 #include "data/XmFileStreams.h"
 #include "data/XmProcessMemory.h"
 #include "document/DocumentStrings.h"
@@ -111,4 +112,23 @@ std::unique_ptr<TDocument> OpenDiskAsDocument(const String& diskName, bool readO
   doc->SectorSize = sectorSize;
   doc->Title = caption.empty() ? diskName : caption;
   return doc;
+}
+
+TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName) {
+  if (fileName.empty()) return nullptr;
+  // The sought file's identity is taken once, each document's as it comes.
+  const auto id = GetFileIdentity(fileName);
+  String fullName;
+  for (TDocument* doc : documents) {
+    if (!doc->IsFileBacked() || doc->FileName.empty()) continue;
+    const auto docId = GetFileIdentity(doc->FileName);
+    if (id && docId) {
+      if (*id == *docId) return doc;
+    } else if (!id && !docId) {
+      // Files gone: their full names still tell.
+      if (fullName.empty()) fullName = ExpandFileName(fileName);
+      if (SameText(ExpandFileName(doc->FileName), fullName)) return doc;
+    }
+  }
+  return nullptr;
 }

@@ -7,6 +7,7 @@
 // document (the application's TDocumentList) and hands it to a window.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/Document.h"
 
@@ -35,3 +36,9 @@ std::unique_ptr<TDocument> OpenProcessAsDocument(uint32_t processId, bool readOn
 // when empty), in its own sector size. The caller has warned of writing.
 std::unique_ptr<TDocument> OpenDiskAsDocument(const String& diskName, bool readOnly, const String& caption,
                                               const TErrorMessageHandler& lockErrors);
+
+// ----- The open document of a file -----
+// The first of the documents that shows the file (file and disk-image
+// documents), whatever the spelling of its name (IsSameFile: names of
+// missing files compare as full paths); nullptr for an empty name or none.
+TDocument* FindDocumentByFileName(const std::vector<TDocument*>& documents, const String& fileName);

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "document/DocumentWindowSettings.h"
 #include "gui/Forms.h"
+#include "hexedit/DocumentWindowSettings.h"
 #include "hexedit/HexViewSettings.h"
 
 class TFormHexView;

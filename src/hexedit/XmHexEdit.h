@@ -37,7 +37,7 @@ using TStatusChangeEvent = std::function<void(TObject* sender, TStatusChanges ch
 using TStreamResizeEvent = std::function<void(TObject* sender, bool& allow)>;
 using TCharFilteredEvent = std::function<void(TObject* sender, const String& message)>;
 
-class TXmHexEdit : public TCustomControl, public TSectionHost, public TSelectionView {
+class TXmHexEdit : public TCustomControl, public TSectionHost, public TSelectableView {
  public:
   explicit TXmHexEdit(TComponent* owner);
   ~TXmHexEdit() override;
@@ -222,7 +222,7 @@ class TXmHexEdit : public TCustomControl, public TSectionHost, public TSelection
   int64_t SelAnchor() const { return selAnchor_; }
   void SetSelStart(int64_t value);
   void SetSelLength(int64_t value);
-  // TSelectionView: SelStart and SelLength; SetSelStart, then SetSelLength.
+  // TSelectableView: SelStart and SelLength; SetSelStart, then SetSelLength.
   TByteRange Selection() const override { return {selStart_, selLength_}; }
   void Select(TByteRange range) override;
   void CollapseSelectionToEnd();

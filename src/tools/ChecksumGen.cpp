@@ -100,7 +100,7 @@ bool TFormChecksumGen::DeselectAlgorithm(const String& name) {
 
 void TFormChecksumGen::DoShow() {
   TDocument* doc = Host().ActiveDocument();
-  const bool selection = doc && Host().SelectionOf(doc).Range.Length > 0;
+  const bool selection = doc && Host().SelectionSnapshotOf(doc).Range.Length > 0;
   RadioGroupScope->SetItemIndex(selection ? 1 : 0);
   RadioGroupScope->SetEnabled(selection);
   ActionOK->Update();

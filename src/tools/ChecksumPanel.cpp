@@ -128,7 +128,7 @@ void TChecksumPanel::Refresh() {
   }
   TFormChecksumGen* dialog = GetFormChecksumGen(host_);
   dialog->CollectSelectedGenerators();
-  const TViewSelection view = host_.SelectionOf(doc);
+  const TSelectionSnapshot view = host_.SelectionSnapshotOf(doc);
   bool finished = true;
   if (dialog->Generators().GetCount() > 0)
     finished = CalculateDocumentChecksums(doc, dialog->Generators(),

@@ -1,5 +1,6 @@
 #include "tools/Compare.h"
 
+#include "document/DocumentOpen.h"
 #include "foundation/XmMessageBoxes.h"
 #include "foundation/XmSystem.h"
 #include "tools/ToolsDialogsStrings.h"
@@ -125,10 +126,10 @@ TFormCompare::TSource TFormCompare::ResolveSource(const String& text) {
   if (name.empty()) throw ECompareError(LoadStr(SCompareNameEmpty));
   // Documents are found by their files and their windows' captions.
   TToolsHost& host = Host();
-  TDocument* doc = FindDocumentByFileName(host, name);
+  TDocument* doc = FindDocumentByFileName(host.Documents(), name);
   if (!doc && !ExtractFolderPart(name).empty()) doc = host.OpenFileDocument(name);
   if (!doc) doc = FindDocumentByCaption(host, name, KindBit(dkFile));
-  TSelectionView* view = doc ? host.SelectionViewOf(doc) : nullptr;
+  TSelectableView* view = doc ? host.SelectableViewOf(doc) : nullptr;
   if (!view) throw EFOpenError(Format(LoadStr(SCompareNoFileNamed), {name}));
   return {doc, view};
 }

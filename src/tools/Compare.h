@@ -41,7 +41,7 @@ class TFormCompare : public TXmForm, public TToolsHostUse {
   // The document a source names and the view that shows it.
   struct TSource {
     TDocument* Document;
-    TSelectionView* View;
+    TSelectableView* View;
   };
   TSource ResolveSource(const String& text);
 

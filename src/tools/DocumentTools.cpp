@@ -20,8 +20,8 @@ void TDocumentCompareSide::ScrollToCaretCentered() { view_->ScrollToCaretCentere
 // ---------------------------------------------------------------------------
 TDocumentComparison::~TDocumentComparison() { SetDocuments(nullptr, nullptr, nullptr, nullptr); }
 
-void TDocumentComparison::SetDocuments(TDocument* first, TSelectionView* firstView, TDocument* second,
-                                       TSelectionView* secondView) {
+void TDocumentComparison::SetDocuments(TDocument* first, TSelectableView* firstView, TDocument* second,
+                                       TSelectableView* secondView) {
   // Sides first: none may outlive the document it reads.
   session_.First = session_.Second = nullptr;
   firstSide_.reset();

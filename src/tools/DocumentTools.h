@@ -15,7 +15,7 @@
 // each use, never kept; the selection is the view's that shows it.
 class TDocumentCompareSide : public TCompareSide {
  public:
-  TDocumentCompareSide(TDocument* doc, TSelectionView* view) : doc_(doc), view_(view) {}
+  TDocumentCompareSide(TDocument* doc, TSelectableView* view) : doc_(doc), view_(view) {}
   TToolDataSource* Source() override;
   int64_t SelStart() override;
   int64_t SelLength() override;
@@ -26,7 +26,7 @@ class TDocumentCompareSide : public TCompareSide {
   // The comparison that made the side forgets it before the document goes,
   // and the view with it.
   TDocument* doc_;
-  TSelectionView* view_;
+  TSelectableView* view_;
   std::unique_ptr<TLockableToolSource> source_;
 };
 
@@ -46,7 +46,7 @@ class TDocumentComparison {
   // The two documents and their views (either document may be null, its
   // view then too); the next search is the first of a new comparison only
   // after Restart.
-  void SetDocuments(TDocument* first, TSelectionView* firstView, TDocument* second, TSelectionView* secondView);
+  void SetDocuments(TDocument* first, TSelectableView* firstView, TDocument* second, TSelectableView* secondView);
   TDocument* First() const { return first_; }
   TDocument* Second() const { return second_; }
   // The next search starts at offset 0 of both documents.
@@ -62,8 +62,8 @@ class TDocumentComparison {
   void Forget(TDocument* doc);
   TDocument* first_ = nullptr;
   TDocument* second_ = nullptr;
-  TSelectionView* firstView_ = nullptr;
-  TSelectionView* secondView_ = nullptr;
+  TSelectableView* firstView_ = nullptr;
+  TSelectableView* secondView_ = nullptr;
   int firstToken_ = 0, secondToken_ = 0;
   std::unique_ptr<TDocumentCompareSide> firstSide_, secondSide_;
   TCompareSession session_;

@@ -115,7 +115,7 @@ bool TExportCommands::ExportWith(
   std::unique_ptr<TExportHexView> view = host_.ExportViewOf(doc);
   if (!view) return false;
   exporter->HexEdit = view.get();
-  const TByteRange selection = host_.SelectionOf(doc).Range;
+  const TByteRange selection = host_.SelectionSnapshotOf(doc).Range;
   ExportRange(selection.Start, selection.Length, doc->Data()->GetSize(), exporter->StartOffset,
               exporter->EndOffset);
   return RunFileExport(*exporter, SaveDialogFileExport->FileName,
@@ -138,7 +138,7 @@ bool TExportCommands::Import(int tag) {
 
 void TExportCommands::CopyAsSourceCode(int tag) {
   TDocument* doc = host_.ActiveDocument();
-  const TByteRange selection = doc ? host_.SelectionOf(doc).Range : TByteRange{};
+  const TByteRange selection = doc ? host_.SelectionSnapshotOf(doc).Range : TByteRange{};
   if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::SourceCode, tag);
   PrepareExporter(exporter.get(), TExportGroup::SourceCode, DocumentName(host_, doc), host_.DocumentCaption(doc), 0,
@@ -153,7 +153,7 @@ void TExportCommands::CopyAsSourceCode(int tag) {
 
 void TExportCommands::CopyAsView(int tag) {
   TDocument* doc = host_.ActiveDocument();
-  const TByteRange selection = doc ? host_.SelectionOf(doc).Range : TByteRange{};
+  const TByteRange selection = doc ? host_.SelectionSnapshotOf(doc).Range : TByteRange{};
   if (selection.Length <= 0) return;
   std::unique_ptr<TXmCustomHexExporter> exporter = NewExporter(TExportGroup::View, tag);
   auto* view = static_cast<TXmHexViewExporter*>(exporter.get());
@@ -169,5 +169,5 @@ void TExportCommands::CopyAsView(int tag) {
 }
 
 void TExportCommands::CopyOffset() {
-  if (TDocument* doc = host_.ActiveDocument()) PutClipboardText(host_.SelectionOf(doc).CaretOffsetText);
+  if (TDocument* doc = host_.ActiveDocument()) PutClipboardText(host_.SelectionSnapshotOf(doc).CaretOffsetText);
 }

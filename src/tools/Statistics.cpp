@@ -97,7 +97,7 @@ void TFormStatistics::ComboBoxHexViewListSelect() {
     PaintBox->Invalidate();
     return;
   }
-  const TByteRange selection = host_.SelectionOf(doc).Range;
+  const TByteRange selection = host_.SelectionSnapshotOf(doc).Range;
   const int64_t start = selection.Length > 0 ? selection.Start : 0;
   const int64_t end = selection.Length > 0 ? selection.Start + selection.Length : doc->Data()->GetSize();
   TLockableToolSource source(doc->Data());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "document/DocumentOpen.h"
 #include "foundation/XmSystem.h"
-#include "tools/WinXmToolFileSystem.h"
 
 namespace {
 // A list item's object names its document: never used as an object, only
@@ -19,22 +19,15 @@ String DocumentName(TToolsHost& host, TDocument* doc) {
   return file.empty() ? host.DocumentCaption(doc) : file;
 }
 
-TDocument* FindDocumentByFileName(TToolsHost& host, const String& fileName) {
-  if (fileName.empty()) return nullptr;
-  for (TDocument* doc : host.Documents()) {
-    const String file = DocumentFileName(doc);
-    if (!file.empty() && IsSameToolFile(file, fileName)) return doc;
-  }
-  return nullptr;
-}
-
 TDocument* FindDocumentByCaption(TToolsHost& host, const String& caption, TDocumentKindSet kinds) {
   for (TDocument* doc : host.Documents())
     if ((KindBit(doc->Kind) & kinds) && SameText(host.DocumentCaption(doc), caption)) return doc;
   return nullptr;
 }
 
-bool IsFileOpen(TToolsHost& host, const String& fileName) { return FindDocumentByFileName(host, fileName) != nullptr; }
+bool IsFileOpen(TToolsHost& host, const String& fileName) {
+  return FindDocumentByFileName(host.Documents(), fileName) != nullptr;
+}
 
 bool HasDocumentsOfFiles(TToolsHost& host, const std::vector<String>& files) {
   return std::any_of(files.begin(), files.end(), [&host](const String& f) { return IsFileOpen(host, f); });

@@ -20,13 +20,16 @@ class TLockableToolSource;
 
 // A set of document kinds, one bit per TDocumentKind.
 using TDocumentKindSet = uint8_t;
+static_assert(DocumentKindCount <= 8, "a TDocumentKindSet has a bit for each kind");
 constexpr TDocumentKindSet KindBit(TDocumentKind k) { return static_cast<TDocumentKindSet>(1u << static_cast<int>(k)); }
-constexpr TDocumentKindSet AllKindsSet = 15;
+constexpr TDocumentKindSet AllKindsSet = static_cast<TDocumentKindSet>((1u << DocumentKindCount) - 1);
 // The kinds whose documents have a file.
 constexpr TDocumentKindSet FileBackedKindsSet = KindBit(dkFile) | KindBit(dkDiskImage);
 
-// What the tools read of the view that shows a document, as it is now.
-struct TViewSelection {
+// What the tools read of the view that shows a document, copied as it is
+// now: later moves of the view leave it as it was (the view itself, which
+// reads and moves them live, is its TSelectableView).
+struct TSelectionSnapshot {
   // Start is the caret's offset when nothing is selected (Length 0).
   TByteRange Range;
   // How the view writes hex digits and offsets.
@@ -62,10 +65,10 @@ class TToolsHost {
   virtual void RemoveFromRecentFiles(const String& fileName) = 0;
 
   // ----- The views that show the documents -----
-  virtual TViewSelection SelectionOf(TDocument* doc) = 0;
+  virtual TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) = 0;
   // The view's caret and selection, which a comparison moves; it goes with
   // the document's window, after the document.
-  virtual TSelectionView* SelectionViewOf(TDocument* doc) = 0;
+  virtual TSelectableView* SelectableViewOf(TDocument* doc) = 0;
   // The view's look as the exporters draw it.
   virtual std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) = 0;
   // The document's data as importers write it: the view repaints once after.
@@ -119,12 +122,11 @@ class TToolsHostUse {
 String DocumentFileName(const TDocument* doc);
 // The document's file name, else its window's caption.
 String DocumentName(TToolsHost& host, TDocument* doc);
-// The document showing the file, whatever the spelling of its name (file
-// identity; names of missing files compare as full names), or nullptr.
-TDocument* FindDocumentByFileName(TToolsHost& host, const String& fileName);
 // The first document of one of the kinds whose caption is the text, letter
 // case aside.
 TDocument* FindDocumentByCaption(TToolsHost& host, const String& caption, TDocumentKindSet kinds);
+// A document shows the file (FindDocumentByFileName over the host's
+// documents, document/DocumentOpen.h).
 bool IsFileOpen(TToolsHost& host, const String& fileName);
 bool HasDocumentsOfFiles(TToolsHost& host, const std::vector<String>& files);
 // The files of the open documents that have one.

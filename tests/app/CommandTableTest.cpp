@@ -49,7 +49,7 @@ TCommandState StateOf(Column c) {
       selection.CanPasteInsert = false;
       return selection;
     case cModified: focused.Modified = true; return focused;
-    case cDiskImage: focused.Kind = TCommandDocumentKind::DiskImage; return focused;
+    case cDiskImage: focused.Kind = dkDiskImage; return focused;
     case cOtherChild:
       // A statistics window is active: what is known of the document behind it counts for nothing.
       selection.DocumentActive = false;
@@ -257,10 +257,10 @@ TEST(CommandTable, PanelStatesDriveTheirCommands) {
   EXPECT_FALSE(CommandEnabled(ChecksumDelete1, list));
   EXPECT_TRUE(CommandEnabled(ChecksumCopyDetailed1, list));
   // Process memory and files have no sectors to step through.
-  for (auto kind : {TCommandDocumentKind::File, TCommandDocumentKind::Process, TCommandDocumentKind::Disk}) {
+  for (auto kind : {dkFile, dkProcessMemory, dkDisk}) {
     TCommandState d = StateOf(cFocused);
     d.Kind = kind;
-    EXPECT_EQ(CommandEnabled(DriveNextSector1, d), kind == TCommandDocumentKind::Disk);
+    EXPECT_EQ(CommandEnabled(DriveNextSector1, d), kind == dkDisk);
   }
 }
 

@@ -5,7 +5,9 @@
 #include "app/AppStrings.h"
 #include "app/PrintCommand.h"
 #include "data/XmFileCopy.h"
+#include "data/XmFileIdentity.h"
 #include "data/XmFileStreams.h"
+#include "document/DocumentOpen.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/DocumentTestHost.h"
 

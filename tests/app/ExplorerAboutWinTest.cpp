@@ -410,7 +410,7 @@ TEST_F(ExplorerEntries, OptionsBoxesShowTheRegistryAndCustomizeChangesIt) {
   SetEnvironmentVariableW(kClassesVariable, root_.c_str());
   SetExplorerContextMenu(false, true);
   TBTStartup();
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(nullptr);  // no main window
   bool shownOpen = true, shownReadOnly = false, afterOpen = false, afterReadOnly = true;
   String failure;
   TScript script;

@@ -430,7 +430,7 @@ TEST_F(MainWindow, EscapeInTheSectorSizeDialogOpensNoDiskImage) {
 TEST_F(MainWindow, SaveFollowsTheDocumentsModifiedStateThroughUndoAndRedo) {
   TXmHexEdit* edit = StartOn(L"save.bin", "ABCDEFGH");
   ASSERT_NE(edit, nullptr);
-  TDocument* document = Main->ActiveHexView()->Document;
+  TDocument* document = Main->FrontDocumentWindow()->Document;
   edit->SetSelStart(2);
   edit->SetSelLength(2);
   edit->SetFocus();

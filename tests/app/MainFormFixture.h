@@ -105,7 +105,7 @@ class MainWindow : public ::testing::Test {
   TFormHexView* Open(const wchar_t* name, const std::string& bytes, bool readOnly = false) {
     const String file = Folder + name;
     WriteFileBytes(file, bytes);
-    TFormHexView* view = Main->OpenFileDocument(file, readOnly, -1);
+    TFormHexView* view = Main->OpenFileDocumentWindow(file, readOnly, -1);
     Settle();
     return view;
   }

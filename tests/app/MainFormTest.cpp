@@ -174,15 +174,15 @@ TEST_F(MainWindow, ChecksAndTheViewBoxesFollowTheActiveTab) {
   };
 
   Idle();
-  ASSERT_EQ(Main->ActiveHexView(), changed);
+  ASSERT_EQ(Main->FrontDocumentWindow(), changed);
   expectTab(true);
   ShowTab(0);
-  ASSERT_EQ(Main->ActiveHexView(), plain);
+  ASSERT_EQ(Main->FrontDocumentWindow(), plain);
   plain->HexEdit->SetFocus();
   Idle();
   expectTab(false);
   ShowTab(1);
-  ASSERT_EQ(Main->ActiveHexView(), changed);
+  ASSERT_EQ(Main->FrontDocumentWindow(), changed);
   changed->HexEdit->SetFocus();
   Idle();
   expectTab(true);
@@ -238,9 +238,9 @@ TEST_F(MainWindow, WithoutADocumentTheViewBoxesShowTheStoredValuesAndAreDisabled
   // A new document takes them too.
   Main->RunCommand(TCommand::FileNew1);
   Idle();
-  ASSERT_NE(Main->ActiveHexView(), nullptr);
-  EXPECT_EQ(Main->ActiveHexView()->HexEdit->BytesPerRow(), 24);
-  EXPECT_EQ(Main->ActiveHexView()->HexEdit->OffsetBase(), obDec);
+  ASSERT_NE(Main->FrontDocumentWindow(), nullptr);
+  EXPECT_EQ(Main->FrontDocumentWindow()->HexEdit->BytesPerRow(), 24);
+  EXPECT_EQ(Main->FrontDocumentWindow()->HexEdit->OffsetBase(), obDec);
   EXPECT_TRUE(Main->Action(TCommand::EncodingEBCDIC1)->Checked());
   EXPECT_TRUE(Main->Toolbars().TBTComboBoxBytesPerRow->Enabled());
 }
@@ -537,7 +537,7 @@ TEST_F(MainWindow, TheFirstDocumentPlacesTheDockedPanelsOnceAsItIsMadeAndShown) 
   int placings = -1;
   {
     TWindowPlacings seen;
-    view = Main->OpenFileDocument(file, false, -1);
+    view = Main->OpenFileDocumentWindow(file, false, -1);
     placings = seen.Of(Main->Toolbars().TBTDockRight->Handle());
   }
   ASSERT_NE(view, nullptr);
@@ -671,26 +671,26 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   TFormHexView* other = Open(L"other.bin", "xyz");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(other, nullptr);
-  ASSERT_EQ(Main->ActiveHexView(), other);
+  ASSERT_EQ(Main->FrontDocumentWindow(), other);
   // Read-only asked this time: ignored, the open document is taken.
-  EXPECT_EQ(Main->OpenFileDocument(Folder + L"again.bin", true, 16), first);
+  EXPECT_EQ(Main->OpenFileDocumentWindow(Folder + L"again.bin", true, 16), first);
   // The flash is over in 1.5 s, which a slow pump can outlast: read at once.
   EXPECT_EQ(Main->DocumentFlash->Document(), first);
   EXPECT_TRUE(Main->DocumentFlash->Flashing());
   Settle();
   EXPECT_EQ(Main->DocumentWindows().size(), 2u);
-  EXPECT_EQ(Main->ActiveHexView(), first);
+  EXPECT_EQ(Main->FrontDocumentWindow(), first);
   EXPECT_EQ(first->HexEdit->SelStart(), 16);
   EXPECT_FALSE(first->HexEdit->ReadOnly());
   // Past the end: the caret at the end.
-  Main->OpenFileDocument(Folder + L"again.bin", false, 1000);
+  Main->OpenFileDocumentWindow(Folder + L"again.bin", false, 1000);
   EXPECT_EQ(first->HexEdit->SelStart(), 64);
 
   // Under a modal dialog the document does not come to the front, but
   // still flashes and its caret moves.
   other->BringToFront();
   Settle();
-  ASSERT_EQ(Main->ActiveHexView(), other);
+  ASSERT_EQ(Main->FrontDocumentWindow(), other);
   Main->DocumentFlash->Stop();
   TFormHexView* active = nullptr;
   bool flashing = false;
@@ -699,8 +699,8 @@ TEST_F(MainWindow, OpeningAnOpenFileAgainMovesItsCaretAndFlashesItWithoutASecond
   script.Then([&] {
     HWND box = FindThreadDialog();
     if (!box) return false;
-    Main->OpenFileDocument(Folder + L"again.bin", false, 8);
-    active = Main->ActiveHexView();
+    Main->OpenFileDocumentWindow(Folder + L"again.bin", false, 8);
+    active = Main->FrontDocumentWindow();
     flashing = Main->DocumentFlash->Flashing() && Main->DocumentFlash->Document() == first;
     caret = first->HexEdit->SelStart();
     PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -728,7 +728,7 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   // An open file's item fronts it and moves the entry to the head.
   Main->RecentDocuments.OpenFile(1);
   Settle();
-  EXPECT_EQ(Main->ActiveHexView(), a);
+  EXPECT_EQ(Main->FrontDocumentWindow(), a);
   EXPECT_EQ(Main->DocumentWindows().size(), 2u);
   EXPECT_EQ(Main->Settings.RecentFiles.Items().at(0), Folder + L"r1.bin");
   // A closed file's item opens it again. The window goes when the message
@@ -739,7 +739,7 @@ TEST_F(MainWindow, TheRecentFilesMenuNumbersTheNewestFirstAndAnItemOpensOrFronts
   Main->RecentDocuments.OpenFile(0);
   Settle();
   ASSERT_EQ(Main->DocumentWindows().size(), 2u);
-  EXPECT_EQ(Main->ActiveHexView()->Document->FileName, Folder + L"r1.bin");
+  EXPECT_EQ(Main->FrontDocumentWindow()->Document->FileName, Folder + L"r1.bin");
 }
 
 // ----- The open-file message ---------------------------------------------------
@@ -825,11 +825,11 @@ TEST_F(MainWindow, AltNumbersFrontTheirTabsAndAltFiveWithFourTabsDoesNothing) {
   std::vector<TFormHexView*> docs;
   for (const wchar_t* name : {L"t1.bin", L"t2.bin", L"t3.bin", L"t4.bin"}) docs.push_back(Open(name, "x"));
   ShowTab(1);
-  ASSERT_EQ(Main->ActiveHexView(), docs[1]);
+  ASSERT_EQ(Main->FrontDocumentWindow(), docs[1]);
   ShowTab(4);  // Alt+5
-  EXPECT_EQ(Main->ActiveHexView(), docs[1]);
+  EXPECT_EQ(Main->FrontDocumentWindow(), docs[1]);
   ShowTab(3);
-  EXPECT_EQ(Main->ActiveHexView(), docs[3]);
+  EXPECT_EQ(Main->FrontDocumentWindow(), docs[3]);
 }
 
 // ----- The read-only panel's flash ---------------------------------------------

@@ -55,12 +55,10 @@ class OptionsDialog : public EditDialogs {
     second_->SetBounds(0, 200, 600, 150);
     host_.Owner = form_;
     host_.Documents = {edit_, second_};
-    SetOptionsHost(&host_);
   }
   void TearDown() override {
     // The dialog writes its list into the host's store as it goes.
-    if (DialogInstance<TFormOptions>()) GetFormOptions()->Free();
-    SetOptionsHost(nullptr);
+    ReleaseOptionsDialog(host_);
     SetActiveTheme(L"Default");
     TBTShutdown();
     EditDialogs::TearDown();
@@ -68,7 +66,7 @@ class OptionsDialog : public EditDialogs {
   // Runs the dialog on a page with the script's steps, then Cancel unless a
   // step closed it.
   bool Run(int page, TScript& script) {
-    TFormOptions* f = GetFormOptions();
+    TFormOptions* f = GetFormOptions(&host_);
     script.Then([f] {
       if (f->Showing()) ClickButton(f->ButtonCancel);
       return true;
@@ -82,7 +80,7 @@ class OptionsDialog : public EditDialogs {
 TEST_F(OptionsDialog, BadBytesPerRowIsRefusedBeforeAnythingChanges) {
   for (const wchar_t* bad : {L"0", L"5000", L"abc"}) {
     catcher_.Messages.clear();
-    TFormOptions* f = GetFormOptions();
+    TFormOptions* f = GetFormOptions(&host_);
     TScript script;
     script.Do([&] {
       f->RadioGroupPersistence->SetItemIndex(2);
@@ -100,7 +98,7 @@ TEST_F(OptionsDialog, BadBytesPerRowIsRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(OptionsDialog, OkAppliesToTheMainWindowAndEveryOpenDocument) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   TScript script;
   script.Do([&] {
     SetWindowTextW(f->ComboBoxBytesPerRow->Handle(), L"4096");
@@ -144,13 +142,13 @@ TEST_F(OptionsDialog, OkAppliesToTheMainWindowAndEveryOpenDocument) {
   // The data inspector got the whole default list.
   EXPECT_EQ(host_.Inspector.GetDataTypeConverterCount(), 27);
   // The main window's end frees the dialog, which writes its list.
-  SetOptionsHost(nullptr);
+  ReleaseOptionsDialog(host_);
   EXPECT_EQ(DialogInstance<TFormOptions>(), nullptr);
   EXPECT_EQ(ReadStoredDataTypes(host_.StoreInMemory).size(), 27u);
 }
 
 TEST_F(OptionsDialog, AnUncheckedDataTypeLeavesTheInspectorAndCancelForgetsListChanges) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   const String int8 = f->DataTypeRows()[1].Converter->TypeName;
   {
     TScript script;
@@ -207,7 +205,7 @@ TEST_F(OptionsDialog, AnUncheckedDataTypeLeavesTheInspectorAndCancelForgetsListC
 }
 
 TEST_F(OptionsDialog, CancelRestoresATriedTheme) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   TScript script;
   script.Do([&] {
     int second = -1;
@@ -232,7 +230,7 @@ TEST_F(OptionsDialog, AnInstalledCopyMarksTheExplorerEntriesNotPortableInACaptio
   for (bool portable : {false, true}) {
     SCOPED_TRACE(portable ? "portable" : "installed");
     host_.Portable = portable;
-    TFormOptions* f = GetFormOptions();
+    TFormOptions* f = GetFormOptions(&host_);
     String caption;
     int textWidth = 0, boxWidth = 0, buttonRight = 0;
     TScript script;
@@ -260,7 +258,7 @@ TEST_F(OptionsDialog, AnInstalledCopyMarksTheExplorerEntriesNotPortableInACaptio
 }
 
 TEST_F(OptionsDialog, AClickIntoThePreviewSelectsTheElementUnderTheMouse) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   TScript script;
   script.Do([&] {
     TXmHexEdit* p = f->HexEdit1;
@@ -302,7 +300,7 @@ TEST_F(OptionsDialog, AClickIntoThePreviewSelectsTheElementUnderTheMouse) {
 }
 
 TEST_F(OptionsDialog, FitRowsDisablesTheBytesPerRowBox) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   TScript script;
   script.Do([&] {
     EXPECT_TRUE(f->ComboBoxBytesPerRow->Enabled());
@@ -320,8 +318,25 @@ TEST_F(OptionsDialog, FitRowsDisablesTheBytesPerRowBox) {
   EXPECT_FALSE(Run(TFormOptions::pgView, script));
 }
 
+// The dialog is its host's: another host's get frees it (it writes its list
+// into its own host's store), and a host's end frees only its own dialog.
+TEST_F(OptionsDialog, TheDialogGoesWithItsHost) {
+  TFormOptions* first = GetFormOptions(&host_);
+  EXPECT_EQ(GetFormOptions(&host_), first);
+  TTestOptionsHost other;
+  EXPECT_EQ(GetFormOptions(&other)->Host(), &other);
+  EXPECT_EQ(ReadStoredDataTypes(host_.StoreInMemory).size(), 27u);
+  EXPECT_TRUE(ReadStoredDataTypes(other.StoreInMemory).empty());
+  ReleaseOptionsDialog(host_);
+  ASSERT_NE(DialogInstance<TFormOptions>(), nullptr);
+  EXPECT_EQ(DialogInstance<TFormOptions>()->Host(), &other);
+  ReleaseOptionsDialog(other);
+  EXPECT_EQ(DialogInstance<TFormOptions>(), nullptr);
+  EXPECT_EQ(ReadStoredDataTypes(other.StoreInMemory).size(), 27u);
+}
+
 TEST_F(OptionsDialog, TheCreateConfigSwitchSetsThePersistenceAndShowsTheDialogStandAlone) {
-  TFormOptions* f = GetFormOptions();
+  TFormOptions* f = GetFormOptions(&host_);
   bool appWindow = false;
   HWND owner = form_->Handle();
   TScript script;
@@ -331,14 +346,14 @@ TEST_F(OptionsDialog, TheCreateConfigSwitchSetsThePersistenceAndShowsTheDialogSt
     EXPECT_EQ(f->PageControlOptions->ActivePageIndex(), TFormOptions::pgGeneral);
     ClickButton(f->ButtonOK);
   });
-  ApplyConfigCreationSwitch({true, ptPreserveThenReadOnly});
+  ApplyConfigCreationSwitch(host_, {true, ptPreserveThenReadOnly});
   EXPECT_TRUE(script.Finished());
   EXPECT_TRUE(appWindow);
   EXPECT_EQ(owner, nullptr);
   EXPECT_EQ(host_.Persistence, ptPreserveThenReadOnly);
   EXPECT_EQ(host_.Applied, 1);
   // "/createdefaultconfig:" shows nothing.
-  ApplyConfigCreationSwitch({false, ptDiscard});
+  ApplyConfigCreationSwitch(host_, {false, ptDiscard});
   EXPECT_EQ(host_.Persistence, ptDiscard);
   EXPECT_EQ(host_.Applied, 1);
 }

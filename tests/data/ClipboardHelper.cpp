@@ -20,22 +20,13 @@
 #include <vector>
 
 #include "data/XmClipboard.h"
+#include "rtl/ServeUntil.h"
 
 namespace {
 
 uint8_t Pattern(int64_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
 HANDLE Event(const wchar_t* name) { return CreateEventW(nullptr, TRUE, FALSE, name); }
-
-// Serves sent messages until the event is set.
-void ServeUntil(HANDLE quit) {
-  for (;;) {
-    DWORD r = MsgWaitForMultipleObjects(1, &quit, FALSE, 30000, QS_ALLINPUT);
-    if (r != WAIT_OBJECT_0 + 1) return;  // quit, or nobody asked us to end
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-}
 
 int Copy(int64_t n, const wchar_t* ready, const wchar_t* quit, bool hang) {
   TXmClipboard* clip = GetXmClipboard();
@@ -55,7 +46,7 @@ int Copy(int64_t n, const wchar_t* ready, const wchar_t* quit, bool hang) {
   if (hang)
     WaitForSingleObject(quitEvent, 30000);
   else
-    ServeUntil(quitEvent);
+    rtltest::ServeUntil(quitEvent);
   return 0;
 }
 

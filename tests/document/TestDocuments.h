@@ -85,7 +85,7 @@ inline void WriteAt(TDocument& doc, int64_t offset, const TBytes& bytes) {
 
 // The selection of a window that shows the document, as its hex edit control
 // keeps it: within the data. Refresh is View > Refresh as the window does it.
-class TTestView : public TSelectionView {
+class TTestView : public TSelectableView {
  public:
   explicit TTestView(TDocument& doc) : doc_(doc) {}
   TByteRange Selection() const override { return range_; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/ScreenCopy.h"
 #include "themes/GlyphScenes.h"
 #include "themes/ThemesTestFixture.h"
 #include "toolbar/TBCaptionGlyphs.h"
@@ -161,8 +162,8 @@ bool RunPeer(const std::vector<SIZE>& sizes, bool& fontFound, std::vector<TPictu
 // With KOV_SCREENSHOTS naming a folder, the pictures row by row (each row's
 // pictures side by side, 4 pixels apart) as a BMP there, to look at.
 void SaveForLooking(const std::vector<std::vector<const TPicture*>>& rows, const wchar_t* name) {
-  wchar_t folder[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"KOV_SCREENSHOTS", folder, MAX_PATH)) return;
+  const std::wstring folder = guitest::ScreenshotFolder();
+  if (folder.empty()) return;
   int w = 0, h = 0;
   for (const auto& row : rows) {
     int rw = 0, rh = 0;
@@ -182,16 +183,7 @@ void SaveForLooking(const std::vector<std::vector<const TPicture*>>& rows, const
     }
     top += rh + 4;
   }
-  BITMAPINFOHEADER info{sizeof info, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  const DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info + bytes), 0, 0,
-                        static_cast<DWORD>(sizeof file + sizeof info)};
-  FILE* f = _wfopen((std::wstring(folder) + L"\\" + name).c_str(), L"wb");
-  if (!f) return;
-  fwrite(&file, sizeof file, 1, f);
-  fwrite(&info, sizeof info, 1, f);
-  fwrite(pixels.data(), 1, bytes, f);
-  fclose(f);
+  guitest::SaveBmp(folder + L"\\" + name, pixels.data(), w, h);
 }
 
 class CaptionButtons : public TDefaultThemeTest {};

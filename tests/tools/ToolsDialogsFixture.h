@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "ToolsTestSupport.h"
+#include "data/XmFileIdentity.h"
 #include "data/XmFileStreams.h"
 #include "foundation/XmSystem.h"
 #include "gui/ComCtrls.h"
@@ -25,6 +26,7 @@
 #include "gui/ScriptedSteps.h"
 #include "rtl/FileBytes.h"
 #include "document/Document.h"
+#include "document/DocumentOpen.h"
 #include "hexedit/XmHexEdit.h"
 #include "tools/Compare.h"
 #include "tools/ExportCommands.h"
@@ -105,8 +107,7 @@ class TTestHost : public TToolsHost {
   String DocumentCaption(TDocument* doc) override { return WindowOf(doc)->Caption(); }
   TDocument* OpenFileDocument(const String& fileName) override {
     ++OpenedFiles;
-    for (TDocument* d : Docs)
-      if (IsSameToolFile(DocumentFileName(d), fileName)) return d;
+    if (TDocument* d = FindDocumentByFileName(Docs, fileName)) return d;
     if (!IsExistingFile(fileName))
       throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
     TDocument* d = AddFileDocument(fileName);
@@ -127,7 +128,7 @@ class TTestHost : public TToolsHost {
   void CloseDocumentsOfFiles(const std::vector<String>& files) override {
     for (TDocument* d : std::vector<TDocument*>(Docs))
       for (const String& f : files)
-        if (!DocumentFileName(d).empty() && IsSameToolFile(DocumentFileName(d), f)) {
+        if (!DocumentFileName(d).empty() && IsSameFile(DocumentFileName(d), f)) {
           if (RefuseClose) break;
           Close(d);
           break;
@@ -137,11 +138,11 @@ class TTestHost : public TToolsHost {
     Recent.erase(std::remove_if(Recent.begin(), Recent.end(), [&](const String& r) { return SameText(r, fileName); }),
                  Recent.end());
   }
-  TViewSelection SelectionOf(TDocument* doc) override {
+  TSelectionSnapshot SelectionSnapshotOf(TDocument* doc) override {
     TXmHexEdit* edit = Edit(doc);
     return {edit->Selection(), edit->LowerCaseHexLetters(), edit->FormatOffset(edit->SelStart(), 0)};
   }
-  TSelectionView* SelectionViewOf(TDocument* doc) override { return Shows(doc) ? Edit(doc) : nullptr; }
+  TSelectableView* SelectableViewOf(TDocument* doc) override { return Shows(doc) ? Edit(doc) : nullptr; }
   std::unique_ptr<TExportHexView> ExportViewOf(TDocument* doc) override {
     return std::make_unique<THexEditExportView>(Edit(doc));
   }

@@ -160,7 +160,7 @@ TEST_F(CompareDialog, BareNamesPickDocumentsByCaptionAndEmptyOrUnknownNamesAreRe
   TDocument* untitled = host_.AddDocument(L"Untitled1", "abcdef");
   TDocument* other = host_.AddDocument(L"Untitled2", "abcxef");
   EXPECT_EQ(f_->ResolveSource(L"untitled1").Document, untitled);
-  EXPECT_EQ(f_->ResolveSource(L"untitled1").View, static_cast<TSelectionView*>(host_.Edit(untitled)));
+  EXPECT_EQ(f_->ResolveSource(L"untitled1").View, static_cast<TSelectableView*>(host_.Edit(untitled)));
   EXPECT_EQ(f_->ResolveSource(L" Untitled2 ").Document, other);
   try {
     f_->ResolveSource(L"nothing.bin");

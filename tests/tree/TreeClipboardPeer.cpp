@@ -21,6 +21,7 @@
 #include "BlockDataObject.h"
 #include "CaptionTree.h"
 #include "gui/Forms.h"
+#include "rtl/ServeUntil.h"
 
 namespace {
 
@@ -106,15 +107,7 @@ int Run(int argc, wchar_t** argv) {
   }
   SetEvent(ready);
   // Serves the other process's calls on the clipboard object until told to go.
-  for (;;) {
-    const DWORD r = MsgWaitForMultipleObjects(1, &quit, FALSE, 30000, QS_ALLINPUT);
-    if (r != WAIT_OBJECT_0 + 1) break;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  rtltest::ServeUntil(quit);
   OleFlushClipboard();
   return 0;
 }
