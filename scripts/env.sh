@@ -279,12 +279,30 @@ kov_prepare_wine() {
   for attempt in 1 2; do
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1 || true
-    kov_wineserver_running && return 0
+    if kov_wineserver_running; then
+      [ "${KOV_OWN_WINESERVER:-0}" = 1 ] && kov_keep_wine_desktop
+      return 0
+    fi
     kov_wait_ending_wineserver || return 1
     kov_wineserver_running || KOV_OWN_WINESERVER=1
   done
   kov_log "no wineserver serves $WINEPREFIX"
   return 1
+}
+
+# Wine closes a desktop a second after its last program ends, and the next
+# program's first window starts it again (explorer.exe) and gives it 10 s:
+# on a busy machine that start can take longer, and every window of that
+# program then fails ("Class does not exist"). A console program waiting on
+# a pipe nobody writes keeps the desktop of the prefix open while the server
+# lives; the server's end ends it too. A first window makes the desktop now,
+# before any test waits for it.
+kov_keep_wine_desktop() {
+  local pipe=$WINEPREFIX/.kov-desktop-keeper
+  [ -p "$pipe" ] || { rm -f "$pipe"; mkfifo "$pipe"; } || return 0
+  wine cmd /c pause <>"$pipe" >/dev/null 2>&1 &
+  KOV_STARTED_PIDS+=("$!")
+  wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 || true
 }
 
 # On our private Xvfb there is no window manager: Wine then draws captions
