@@ -18,6 +18,7 @@
 #include "document/DocumentOpen.h"
 #include "hexedit/DocumentTestHost.h"
 #include "hexedit/XmHexEdit.h"
+#include "FailingStream.h"
 #include "LoneDocument.h"
 #include "rtl/ScopeExit.h"
 
@@ -261,23 +262,6 @@ TEST_F(DocumentAlone, BytesThatCouldNotBeReadAreCountedInAWarningAfterTheSave) {
   }
 }
 
-// A source that claims a size and fails any read: reached only when the
-// target took the size.
-class TVastStream : public TStream {
- public:
-  explicit TVastStream(int64_t size) : size_(size) {}
-  int32_t Read(void*, int32_t) override { throw EReadError(L"read from a target that took the size"); }
-  int32_t Write(const void*, int32_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : size_ + offset;
-    return position_;
-  }
-  int64_t GetSize() override { return size_; }
-
- private:
-  int64_t size_, position_ = 0;
-};
-
 // A 64-bit process's whole address space: more than the file system under
 // the tests holds in one file.
 TEST_F(DocumentAlone, ASizeTheFileSystemRefusesNamesTheFileAndTheSizeAndLeavesNothing) {
@@ -294,7 +278,7 @@ TEST_F(DocumentAlone, ASizeTheFileSystemRefusesNamesTheFileAndTheSizeAndLeavesNo
     DeleteFileW(probe.c_str());
     if (taken) GTEST_SKIP() << "this file system holds a file of 128 TiB";
   }
-  std::unique_ptr<TDocument> doc = TDocument::OverStream(new TVastStream(kAddressSpace), eaRead);
+  std::unique_ptr<TDocument> doc = TDocument::OverStream(new TFailingStream(kAddressSpace, 0), eaRead);
   doc->Kind = dkProcessMemory;
   doc->Title = L"notepad.exe (244)";
   const String f = Folder.File(L"notepad.bin");

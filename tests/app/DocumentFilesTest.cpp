@@ -10,6 +10,7 @@
 #include "document/DocumentOpen.h"
 #include "foundation/XmProgress.h"
 #include "hexedit/DocumentTestHost.h"
+#include "FailingStream.h"
 
 namespace {
 
@@ -42,27 +43,6 @@ class TCancellingProgress : public TProgressHandler {
   }
   int cancelAt_;
   TProgressHandler* previous_;
-};
-
-// Reads up to a point, then fails.
-class TFailingStream : public TStream {
- public:
-  TFailingStream(int64_t size, int64_t failAt) : size_(size), failAt_(failAt) {}
-  int32_t Read(void* buffer, int32_t count) override {
-    if (position_ + count > failAt_) throw EReadError(L"the device is gone");
-    memset(buffer, 7, count);
-    position_ += count;
-    return count;
-  }
-  int32_t Write(const void*, int32_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : size_ + offset;
-    return position_;
-  }
-  int64_t GetSize() override { return size_; }
-
- private:
-  int64_t size_, failAt_, position_ = 0;
 };
 
 FILETIME LastWrite(const String& f) {
