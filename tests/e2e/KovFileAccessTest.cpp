@@ -90,6 +90,25 @@ TEST_F(KovFileAccess, AFileThatCannotBeWrittenSaysSoBeforeAnyKeyIsLost) {
   CloseAndExpectExitCode0(main);
 }
 
+// A folder named on the command line is told as a folder, by its full
+// name (the system's own answer would be "Access denied."), and opens
+// nothing: the program goes on without a document.
+TEST_F(KovFileAccess, AFolderOnTheCommandLineIsToldAsAFolderAndOpensNothing) {
+  const String folder = Folder(L"a folder");
+  Start(L"\"" + folder + L"\"");
+  HWND main = Main();
+  ASSERT_NE(main, nullptr);
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  const String text = BoxText(box);
+  LookAt(L"file-access-folder", {main, box});
+  EXPECT_NE(text.find(L"\"" + folder + L"\" is a folder."), String::npos) << StringToUtf8(text);
+  EXPECT_EQ(text.find(L"Access denied"), String::npos) << StringToUtf8(text);
+  Answer(box, IDOK);
+  EXPECT_EQ(TitleOf(main), L"Kov");
+  CloseAndExpectExitCode0(main);
+}
+
 // Saved under a new name, a file the system would not let Kov write is
 // written there as any newly saved file is: nothing says it is read-only
 // any more, a key changes it and Save writes the new file; the old one is
