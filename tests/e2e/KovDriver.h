@@ -344,7 +344,16 @@ inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
     return failure("the pointer did not come to " + at(from) + " over " + WindowName(under));
   if (!under && !MouseAtAndWait(from)) return failure("the pointer did not come to " + at(from));
   LeftButton(true);
-  if (!WaitUntil([&] { return DragStateOf(state).IsAt(from); }))
+  // The pointer is held at `from` until the loop has taken the press there:
+  // an echo of an earlier move arriving now would take the loop elsewhere.
+  if (!WaitUntil([&] {
+        POINT now{};
+        if (!GetCursorPos(&now) || now.x != from.x || now.y != from.y) {
+          guitest::SendPointerMove(from);
+          return false;
+        }
+        return DragStateOf(state).IsAt(from);
+      }))
     return failure("the press at " + at(from) + " began no drag there");
   for (int i = 1; i <= steps; ++i) {
     const POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
@@ -360,6 +369,16 @@ inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
   if (!WaitUntil([&] { return !DragStateOf(state).Pressed && CaptureOf(state) == nullptr; }))
     return failure("the release at " + at(to) + " did not end the drag");
   return ::testing::AssertionSuccess();
+}
+
+// A click on a part of `under` that follows the press in a loop of its own
+// until the release (a caption's close button, which acts only when let go
+// over itself): the button is let go once the loop, as `state` answers it,
+// has taken the press with the pointer at `p`, and the click is done once
+// the loop has ended. A failure says where the press went instead.
+[[nodiscard]] inline ::testing::AssertionResult ClickInItsLoop(HWND state, HWND under, POINT p,
+                                                              const std::function<std::string()>& describe = nullptr) {
+  return DragWithTheMouse(state, under, p, p, 0, nullptr, describe);
 }
 
 // A click where the pointer has arrived, over `under` or a window inside

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "KovDriver.h"
 
 namespace {
@@ -49,18 +51,30 @@ HWND Panel(HWND main, const String& caption) {
 }
 
 // A point of the panel's frame that answers `code`, searched in its top
-// corners (where caption bands and buttons lie).
-bool FindHit(HWND panel, LRESULT code, POINT& at) {
+// corners (where caption bands and buttons lie); with `centre`, the middle
+// of the points there that answer it (the middle of a button, as a hand
+// aims: the part that answers a button is wider than the button drawn, and
+// a release outside the drawn one is no click). The panel is placed anew
+// while its docks are laid out: a search during a move would mix two
+// places, so one is found only while the panel stays where it was.
+bool FindHit(HWND panel, LRESULT code, POINT& at, bool centre = false) {
   RECT r{};
   GetWindowRect(panel, &r);
-  for (int y = r.top; y < std::min<LONG>(r.bottom, r.top + 40); y += 2)
-    for (int dx = 0; dx < 40; dx += 2)
+  std::optional<POINT> first;
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = r.top; y < std::min<LONG>(r.bottom, r.top + 40) && (centre || !first); y += 2)
+    for (int dx = 0; dx < 40 && (centre || !first); dx += 2)
       for (int x : {r.right - 1 - dx, r.left + dx})
         if (HitTest(panel, {x, y}) == code) {
-          at = {x, y};
-          return true;
+          if (!first) first = POINT{x, y};
+          found = {std::min<LONG>(found.left, x), std::min<LONG>(found.top, y), std::max<LONG>(found.right, x),
+                   std::max<LONG>(found.bottom, y)};
         }
-  return false;
+  RECT after{};
+  GetWindowRect(panel, &after);
+  if (!first || !EqualRect(&r, &after)) return false;
+  at = centre ? POINT{(found.left + found.right) / 2, (found.top + found.bottom) / 2} : *first;
+  return true;
 }
 
 // The lock level of the active document's data, as Kov's main window
@@ -153,10 +167,23 @@ TEST_F(KovPanels, TheInspectorIsDockedAtTheRightAndItsPanelClosesAndComesBack) {
 
   // The caption's close button hides it; the documents take the room.
   POINT close{};
-  ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close); }));
+  ASSERT_TRUE(WaitUntil([&] { return FindHit(panel, kHitCloseButton, close, true); }));
+  RECT aimed{};
+  GetWindowRect(panel, &aimed);
   Front(main);
-  ASSERT_TRUE(LeftClickAt(close, panel));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }));
+  auto where = [&] {
+    RECT r{};
+    GetWindowRect(panel, &r);
+    auto text = [](const RECT& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+             std::to_string(r.bottom);
+    };
+    return "the panel at " + text(r) + " (at " + text(aimed) + " when aimed at), the button aimed at at " +
+           std::to_string(close.x) + "," + std::to_string(close.y) + " answering " +
+           std::to_string(HitTest(panel, close));
+  };
+  ASSERT_TRUE(ClickInItsLoop(main, panel, close, where));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); })) << where() << "; " << InputState(main);
   EXPECT_TRUE(WaitUntil([&] {
     RECT r{};
     GetWindowRect(client, &r);
