@@ -206,7 +206,7 @@ TEST_F(KovFileAccess, AFileAnotherProgramHeldWhileWritingItIsReadOnceItLetsGo) {
   EXPECT_TRUE(WaitUntil([&] { return MessageBarShown(main); }));
   LookAt(L"file-access-held-while-written", {main});
   CloseHandle(other);
-  EXPECT_TRUE(WaitUntil([&] { return !MessageBarShown(main); }));
+  EXPECT_TRUE(WaitUntil([&] { return !MessageBarShown(main); })) << InputState(main);
   Press('A', VK_CONTROL);
   EXPECT_TRUE(StatusBecomes(main, L"Length(h): 464"));
   LookAt(L"file-access-read-again", {main});
