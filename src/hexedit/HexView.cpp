@@ -22,6 +22,7 @@ struct TLockErrorRecord {
   String Msg;
   bool ForWrite;
   TLockOptions Options;
+  uint64_t ReadsGranted;  // the window's count when the lock failed
 };
 
 // Document icons by kind: file, process, disk, disk image.
@@ -126,7 +127,10 @@ void TFormHexView::HookDocumentEvents() {
     StreamMessage(msg, forWrite, options);
   };
   Document->OnRefreshed = [this](bool granted) {
-    if (granted) HideMessageBar();
+    if (granted) {
+      ++readsGranted_;
+      HideMessageBar();
+    }
     // Another program holding the file (writing it, most likely) sends no
     // notice when it lets go: the file is read once it can be.
     if (Document->RefreshPending && dynamic_cast<TLockableFileStream*>(Document->SourceStream) && HandleAllocated())
@@ -325,7 +329,7 @@ void TFormHexView::RetryRefresh() {
 }
 
 void TFormHexView::StreamMessage(const String& msg, bool forWrite, TLockOptions options) {
-  auto* record = new TLockErrorRecord{msg, forWrite, options};
+  auto* record = new TLockErrorRecord{msg, forWrite, options, readsGranted_.load()};
   if (options & loReportAsync) {
     if (!HandleAllocated() || !PostMessageW(Handle(), WM_LOCKERROR, reinterpret_cast<WPARAM>(record), 0))
       delete record;
@@ -338,6 +342,13 @@ void TFormHexView::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_LOCKERROR: {
       std::unique_ptr<TLockErrorRecord> record(reinterpret_cast<TLockErrorRecord*>(m.WParam));
+      // A read that failed while another program held the file, reported
+      // after a refresh has read it whole since, is no longer true: shown
+      // now, the bar would stay with nothing left to take it away.
+      if (!record->ForWrite && record->ReadsGranted != readsGranted_.load()) {
+        m.Result = 0;
+        return;
+      }
       if (record->Options & loReportInDialog)
         Status().ShowErrorMessage(record->Msg);
       else

@@ -7,6 +7,7 @@
 // It shows a document the application opened and keeps in its document
 // list, and gives it back to that list when it goes. Each is given the
 // roles of the window that holds it (all five), which outlive it.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,9 @@ class TFormHexView : public TFormMDIChild {
   bool registered_ = false;
   int64_t LastSelStart = -1;
   int64_t LastSelLength = -1;
+  // Refreshes that read the source, counted: a read error reported later
+  // than it happened is dropped when the source was read since.
+  std::atomic<uint64_t> readsGranted_{0};
 };
 
 // The window among `frame`'s document windows that shows `doc`, made and

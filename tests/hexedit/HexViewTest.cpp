@@ -417,6 +417,33 @@ TEST_F(HexView, ARefreshThatCouldNotReadTheFileIsTriedAgainOnceItCan) {
   EXPECT_FALSE(view->MessageBarPanel->Visible());
 }
 
+// A read of the data that failed while another program held the file is
+// told later, through the message queue; a refresh that read the file once
+// it was let go came first. The late report shows no bar: it is no longer
+// true, and nothing would take the bar away again.
+TEST_F(HexView, AReadErrorToldAfterARefreshReadTheFileShowsNoBar) {
+  // Large enough that its end is not among the bytes the window keeps.
+  constexpr int64_t kSize = 1 << 20;
+  String f = Folder.Write(L"a.bin", Bytes(kSize));
+  TFormHexView* view = Open(f);
+  Application->SetActive(true);
+  {
+    TExclusiveOpen other(f);
+    TStreamLock lock(view->Document->Data(), kSize - 16, 16, false, loInternal);
+    EXPECT_FALSE(lock.Granted());
+  }
+  view->RefreshData();
+  EXPECT_FALSE(view->Document->RefreshPending);
+  // Everything queued by now, the report among it, is handled.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_FALSE(view->MessageBarPanel->Visible());
+  // A failure after the last read is told as before.
+  TExclusiveOpen again(f);
+  view->RefreshData();
+  EXPECT_TRUE(WaitFor([&] { return view->MessageBarPanel->Visible(); }));
+}
+
 // A file the system will not let this program write (made immutable: no
 // user may) opens read-only, file or disk image, and the message bar says
 // why; a key that tries to change it says so again after the bar was
