@@ -297,16 +297,15 @@ inline TDragState DragStateOf(HWND w) {
           {static_cast<int16_t>(static_cast<uint16_t>(v)), static_cast<int16_t>(static_cast<uint16_t>(v >> 16))}};
 }
 
-// Moves the pointer to `p` and waits until the system has it there and the
-// program has followed it there (`followed`: its own acknowledgement).
-// Under Wine the display's echo of an earlier move can put the pointer back
-// where it was: it is moved to `p` again then.
-inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
+// Waits until the system has the pointer at `p` and the program has
+// followed it there (`followed`: its own acknowledgement). Under Wine the
+// display's echo of an earlier move can put the pointer back where it was:
+// it is moved to `p` again then.
+inline bool HoldPointerAt(POINT p, const std::function<bool()>& followed) {
   auto there = [&] {
     POINT now{};
     return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
   };
-  MouseAt(p);
   return WaitUntil([&] {
     if (!there()) {
       MouseAt(p);
@@ -314,6 +313,11 @@ inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
     }
     return followed() && there();
   });
+}
+// The pointer moved to `p`, then held there until the program followed it.
+inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
+  MouseAt(p);
+  return HoldPointerAt(p, followed);
 }
 
 // A drag with the real mouse as a hand makes it, each step once the program
@@ -346,14 +350,7 @@ inline bool MouseAtAndFollowed(POINT p, const std::function<bool()>& followed) {
   LeftButton(true);
   // The pointer is held at `from` until the loop has taken the press there:
   // an echo of an earlier move arriving now would take the loop elsewhere.
-  if (!WaitUntil([&] {
-        POINT now{};
-        if (!GetCursorPos(&now) || now.x != from.x || now.y != from.y) {
-          guitest::SendPointerMove(from);
-          return false;
-        }
-        return DragStateOf(state).IsAt(from);
-      }))
+  if (!HoldPointerAt(from, [&] { return DragStateOf(state).IsAt(from); }))
     return failure("the press at " + at(from) + " began no drag there");
   for (int i = 1; i <= steps; ++i) {
     const POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
