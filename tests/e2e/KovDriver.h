@@ -300,7 +300,13 @@ inline TDragState DragStateOf(HWND w) {
 // Waits until the system has the pointer at `p` and the program has
 // followed it there (`followed`: its own acknowledgement). Under Wine the
 // display's echo of an earlier move can put the pointer back where it was:
-// it is moved to `p` again then.
+// it is moved to `p` again then. The echo can also put back only the
+// system's pointer, the program then seeing that earlier place last, while
+// the display's stays at `p`; a while later GetCursorPos reads the display
+// and says `p`, and no further move would ever come. So while the program
+// has not followed, the pointer is set at `p` again through the system
+// each time it is asked: a pointer already there makes at most a move to
+// where it is, which a loop following the mouse takes as no change.
 inline bool HoldPointerAt(POINT p, const std::function<bool()>& followed) {
   auto there = [&] {
     POINT now{};
@@ -311,7 +317,9 @@ inline bool HoldPointerAt(POINT p, const std::function<bool()>& followed) {
       MouseAt(p);
       return false;
     }
-    return followed() && there();
+    if (followed() && there()) return true;
+    SetCursorPos(p.x, p.y);
+    return false;
   });
 }
 // The pointer moved to `p`, then held there until the program followed it.
