@@ -11,6 +11,7 @@
 
 #include "TreeOnForm.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RealPointer.h"
 #include "gui/ScreenCopy.h"
 #include "tree/LazyTreesWindow.h"
 
@@ -587,6 +588,11 @@ TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {},
   shown.keys = std::move(keys);
   shown.painted = std::move(painted);
   shownMenu = &shown;
+  // The pointer away from where the menu opens: left over one of its items
+  // by an earlier test, it would choose that item before the keys come.
+  const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  guitest::MovePointerTo(corner);
+  EXPECT_TRUE(guitest::PointerArrivedAt(corner));
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
   SendMessageW(w, WM_NCRBUTTONUP, HTBORDER, MAKELPARAM(s.x, s.y));
   KillTimer(nullptr, timer);
