@@ -18,7 +18,13 @@ rm -f "$report"
 # working folder, which is this one.
 "$@" "--gtest_output=xml:$report"
 rc=$?
-[ $rc -ne 0 ] && exit $rc
+if [ $rc -ne 0 ]; then
+  # ctest says only "Failed": the code tells a failed test (1) from a
+  # program that never ran or crashed (a Windows exception's code is cut to
+  # its low byte by Wine).
+  echo "[run-test] $entry ended with exit code $rc" >&2
+  exit $rc
+fi
 if [ ! -f "$report" ] || ! grep -q '</testsuites>' "$report"; then
   echo "[run-test] $entry ended with exit code 0 before its last test: GoogleTest wrote no report ($PWD/$report)" >&2
   exit 1
