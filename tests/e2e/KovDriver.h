@@ -462,7 +462,9 @@ class KovSession : public PortableCopy {
     String text;
     WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
     if (text == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"";
+    // A box the command showed (the clipboard not opened) is the window in front.
+    return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"; "
+                                         << InputState(GetForegroundWindow());
   }
   void Front(HWND main) { BringToFront(main); }
   // Closes the main window, answers its question about unsaved changes

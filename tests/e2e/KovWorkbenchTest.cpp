@@ -84,9 +84,13 @@ class KovWorkbench : public KovToolsSession {
   }
 
   // A file its writer has closed (Wine keeps Windows sharing rules among its
-  // processes), `size` bytes long.
+  // processes), `size` bytes long. Opened as a reader that lets readers in:
+  // that fails while a writer has the file open, and never keeps the program
+  // from reading it (Save as opens the file it has just written as the
+  // document's own; an open shared with nobody, caught at that moment, made
+  // the program report the document not switched).
   static bool Finished(const String& name, int64_t size) {
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER got{};
     GetFileSizeEx(h, &got);
@@ -229,7 +233,9 @@ TEST_F(KovWorkbench, IntelHexExportReadsBackEqualInSrecCatAndImportsAgain) {
   // a close then came inside the run and the program stayed).
   ASSERT_TRUE(WaitUntil(
       [&] { return Finished(imported, kSize) && IsWindowEnabled(main) && !StatusShows(main, L"* Modified *"); },
-      kLong));
+      kLong))
+      << StringToUtf8(StatusTexts(main)[0] + L"|" + StatusTexts(main)[2] + L"|" + ActiveTitle(main)) << "; "
+      << InputState(main);
   EXPECT_TRUE(FileBytes(imported) == Source());
   CloseAndExpectExitCode0(main);
 }
