@@ -452,19 +452,30 @@ class KovSession : public PortableCopy {
     for (const String& t : StatusTexts(main)) shown += "[" + StringToUtf8(t) + "] ";
     return ::testing::AssertionFailure() << "status never showed " << StringToUtf8(text) << "; shows " << shown;
   }
-  // Empties the clipboard, runs `act` and waits for the clipboard's text.
-  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
+  // Empties the clipboard, runs `act` and waits until the clipboard's text
+  // is `wanted`; returns the text last read. The clipboard is opened to be
+  // read only once its sequence number shows that it changed after it was
+  // emptied (the program's copy has opened it), so that the reads never
+  // stand in the way of that copy, which gives up after a while and shows
+  // a box.
+  String ClipboardTextAfter(const std::function<void()>& act, const std::function<bool(const String&)>& wanted) {
     if (OpenClipboard(nullptr)) {
       EmptyClipboard();
       CloseClipboard();
     }
+    const DWORD emptied = GetClipboardSequenceNumber();
     act();
     String text;
-    WaitUntil([&] { return (text = guitest::ReadClipboardText()) == expected; });
+    WaitUntil([&] { return GetClipboardSequenceNumber() != emptied && wanted(text = guitest::ReadClipboardText()); });
+    return text;
+  }
+  ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
+    const String text = ClipboardTextAfter(act, [&](const String& t) { return t == expected; });
     if (text == expected) return ::testing::AssertionSuccess();
     // A box the command showed (the clipboard not opened) is the window in front.
+    const HWND front = GetForegroundWindow();
     return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"; "
-                                         << InputState(GetForegroundWindow());
+                                         << InputState(front) << "; in front: \"" << StringToUtf8(BoxText(front)) << "\"";
   }
   void Front(HWND main) { BringToFront(main); }
   // Closes the main window, answers its question about unsaved changes

@@ -280,13 +280,8 @@ TEST_F(KovMenus, TheDocumentMenuHoldsItsCommandsInOrderAndRunsThem) {
   // Copy offset, clicked: the caret's offset on the clipboard.
   const TAccMenuLine* copyOffset = LineNamed(lines, L"Copy offset\tAlt+Ins");
   ASSERT_NE(copyOffset, nullptr);
-  if (OpenClipboard(nullptr)) {
-    EmptyClipboard();
-    CloseClipboard();
-  }
-  ASSERT_TRUE(LeftClickAt(CentreOf(copyOffset->Bounds), popup));
-  String clip;
-  EXPECT_TRUE(WaitUntil([&] { return (clip = guitest::ReadClipboardText()) == L"1A"; })) << StringToUtf8(clip);
+  EXPECT_TRUE(ClipboardAfter([&] { ASSERT_TRUE(LeftClickAt(CentreOf(copyOffset->Bounds), popup)); }, L"1A"));
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
 
   // With a selection, Fill selection from the menu key opens its dialog.

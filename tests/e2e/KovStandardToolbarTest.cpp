@@ -257,14 +257,7 @@ TEST_F(KovStandardToolbar, TheCharacterSetListChangesTheTextColumn) {
   Key(main, VK_TAB);
   Command(main, TCommand::EditSelectAll1);
   auto copied = [&] {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-    Command(main, TCommand::EditCopy1);
-    String text;
-    WaitUntil([&] { return !(text = guitest::ReadClipboardText()).empty(); });
-    return text;
+    return ClipboardTextAfter([&] { Command(main, TCommand::EditCopy1); }, [](const String& t) { return !t.empty(); });
   };
   struct TCharset {
     int steps;  // Down presses in the list from the set before

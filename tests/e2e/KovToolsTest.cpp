@@ -2,7 +2,6 @@
 // the documents, two files compared, a file split and joined again, an
 // export, and files wiped (or kept when the user says no).
 #include "KovToolsSession.h"
-#include "gui/ClipboardText.h"
 
 namespace {
 
@@ -327,9 +326,6 @@ TEST_F(KovTools, SecureDeletionRemovesTheFileAndCancelKeepsIt) {
 
 }  // namespace
 
-// The clipboard's Unicode text, read from this process (one window station).
-std::string ClipboardText() { return StringToUtf8(guitest::ReadClipboardText()); }
-
 TEST_F(KovTools, AnImportedIntelHexFileBecomesADocumentAndABrokenOneIsRefused) {
   const String good = File(L"in.hex"), bad = File(L"bad.hex"), out = File(L"out.bin");
   WriteAll(good, ":0300000001AB034E\r\n:00000001FF\r\n");
@@ -345,13 +341,9 @@ TEST_F(KovTools, AnImportedIntelHexFileBecomesADocumentAndABrokenOneIsRefused) {
 
   // The imported bytes are the document's: copied as C source and saved.
   Command(main, TCommand::EditSelectAll1);
-  if (OpenClipboard(nullptr)) {
-    EmptyClipboard();
-    CloseClipboard();
-  }
-  Command(main, TCommand::EditCopyAsC1);
-  ASSERT_TRUE(WaitUntil([&] { return ClipboardText().find("0x01") != std::string::npos; })) << ClipboardText();
-  const std::string c = ClipboardText();
+  const std::string c = StringToUtf8(ClipboardTextAfter(
+      [&] { Command(main, TCommand::EditCopyAsC1); }, [](const String& t) { return t.find(L"0x01") != String::npos; }));
+  ASSERT_NE(c.find("0x01"), std::string::npos) << c;
   EXPECT_NE(c.find("0x01, 0xAB, 0x03"), std::string::npos) << c;
   Command(main, TCommand::FileSaveAs1);
   dialog = WaitForBox();
