@@ -457,8 +457,10 @@ class KovSession : public PortableCopy {
   // read only once its sequence number shows that it changed after it was
   // emptied (the program's copy has opened it), so that the reads never
   // stand in the way of that copy, which gives up after a while and shows
-  // a box.
-  String ClipboardTextAfter(const std::function<void()>& act, const std::function<bool(const String&)>& wanted) {
+  // a box. `holders` gets the windows seen holding the clipboard open
+  // meanwhile, for a message.
+  String ClipboardTextAfter(const std::function<void()>& act, const std::function<bool(const String&)>& wanted,
+                            std::string* holders = nullptr) {
     if (OpenClipboard(nullptr)) {
       EmptyClipboard();
       CloseClipboard();
@@ -466,16 +468,23 @@ class KovSession : public PortableCopy {
     const DWORD emptied = GetClipboardSequenceNumber();
     act();
     String text;
-    WaitUntil([&] { return GetClipboardSequenceNumber() != emptied && wanted(text = guitest::ReadClipboardText()); });
+    WaitUntil([&] {
+      const HWND holder = GetOpenClipboardWindow();
+      if (holders && holder && holders->find(WindowName(holder)) == std::string::npos)
+        *holders += (holders->empty() ? "" : ", ") + WindowName(holder);
+      return GetClipboardSequenceNumber() != emptied && wanted(text = guitest::ReadClipboardText());
+    });
     return text;
   }
   ::testing::AssertionResult ClipboardAfter(const std::function<void()>& act, const String& expected) {
-    const String text = ClipboardTextAfter(act, [&](const String& t) { return t == expected; });
+    std::string holders;
+    const String text = ClipboardTextAfter(act, [&](const String& t) { return t == expected; }, &holders);
     if (text == expected) return ::testing::AssertionSuccess();
     // A box the command showed (the clipboard not opened) is the window in front.
     const HWND front = GetForegroundWindow();
     return ::testing::AssertionFailure() << "clipboard holds \"" << StringToUtf8(text) << "\"; "
-                                         << InputState(front) << "; in front: \"" << StringToUtf8(BoxText(front)) << "\"";
+                                         << InputState(front) << "; in front: \"" << StringToUtf8(BoxText(front))
+                                         << "\"; seen holding the clipboard: " << (holders.empty() ? "none" : holders);
   }
   void Front(HWND main) { BringToFront(main); }
   // Closes the main window, answers its question about unsaved changes
