@@ -193,7 +193,7 @@ class KovMenus : public KovAccessibleSession {
     // The pointer away from where Kov's window comes: left over a toolbar
     // button by an earlier test, it brings the button's hint up over the
     // menus being read.
-    guitest::MovePointerTo({GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
+    guitest::MovePointerTo(guitest::ScreenCorner());
     WriteAll(IniFile(), "[\\]\r\nTheme=" + theme + "\r\n");
     WriteAll(File(L"w.bin"), std::string(64, 'w'));
     Start(L"w.bin");

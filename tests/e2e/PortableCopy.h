@@ -90,7 +90,7 @@ inline bool StartFromRestingInput() {
       in.ki.dwFlags = KEYEVENTF_KEYUP;
       SendInput(1, &in, sizeof in);
     }
-  const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  const POINT corner = guitest::ScreenCorner();
   guitest::MovePointerTo(corner);
   return WaitUntil([&] {
     POINT now{};

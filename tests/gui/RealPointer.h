@@ -54,6 +54,10 @@ inline void MovePointerTo(POINT p) {
   MovePointerTo(p, [] {});
 }
 
+// The screen's bottom right corner: where a pointer stands aside from every
+// window and menu the tests open.
+inline POINT ScreenCorner() { return {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1}; }
+
 // Mouse buttons pressed or released where the pointer is
 // (MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, ...).
 inline void PressPointerButtons(DWORD flags) {

@@ -590,7 +590,7 @@ TShownMenu ShowHeaderMenu(HWND w, POINT s, std::vector<WPARAM> keys = {},
   shownMenu = &shown;
   // The pointer away from where the menu opens: left over one of its items
   // by an earlier test, it would choose that item before the keys come.
-  const POINT corner{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  const POINT corner = guitest::ScreenCorner();
   guitest::MovePointerTo(corner);
   EXPECT_TRUE(guitest::PointerArrivedAt(corner));
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadOpenMenu);
