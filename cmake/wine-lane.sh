@@ -8,6 +8,8 @@
 lock=$1
 wine=$2
 shift 2
+# Every Wine program starts through fixed-layout.sh (it says why).
+layout=$(dirname "$0")/fixed-layout.sh
 group=${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}
 if [ -n "$group" ]; then
   id=${group#id:}
@@ -15,6 +17,6 @@ if [ -n "$group" ]; then
   eval "display=\${KOV_LANE${id}_DISPLAY:-} prefix=\${KOV_LANE${id}_WINEPREFIX:-}"
   [ -n "$display" ] && export DISPLAY="$display"
   [ -n "$prefix" ] && export WINEPREFIX="$prefix"
-  exec "$wine" "$@"
+  exec "$layout" "$wine" "$@"
 fi
-exec flock "$lock" "$wine" "$@"
+exec flock "$lock" "$layout" "$wine" "$@"

@@ -22,6 +22,12 @@ export WINEPREFIX=$KOV_BUILD_ROOT/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Every Wine program these scripts start, and so every process of the
+# prefixes (they inherit it), starts through cmake/fixed-layout.sh: it says
+# why.
+wine() { "$KOV_ROOT/cmake/fixed-layout.sh" wine "$@"; }
+wineboot() { "$KOV_ROOT/cmake/fixed-layout.sh" wineboot "$@"; }
+winepath() { "$KOV_ROOT/cmake/fixed-layout.sh" winepath "$@"; }
 KOV_STARTED_PIDS=()
 KOV_LANE_SERVERS=()
 KOV_USED_PREFIXES=()
