@@ -237,14 +237,11 @@ TEST_F(Docks, AFloatingToolbarHidesWhileAnotherApplicationIsActive) {
   ASSERT_TRUE(Form->Palette->HideWhenInactive());
   ASSERT_TRUE(IsWindowVisible(frame->Handle()));
   TOtherApplication other;
-  other.Activate();
-  EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(frame->Handle()); }, kPatience));
+  EXPECT_TRUE(other.ActivateAndWait([&] { return !IsWindowVisible(frame->Handle()); }));
   EXPECT_TRUE(Form->Palette->Visible());
-  SetForegroundWindow(Form->Handle());
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(frame->Handle()); }, kPatience));
+  EXPECT_TRUE(ForegroundAndWait(Form->Handle(), [&] { return IsWindowVisible(frame->Handle()); }));
   Form->Palette->SetHideWhenInactive(false);
-  other.Activate();
-  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other.Window() && !GetActiveWindow(); }, kPatience));
+  ASSERT_TRUE(other.ActivateAndWait());
   Settle();
   EXPECT_TRUE(IsWindowVisible(frame->Handle()));
   SetForegroundWindow(Form->Handle());

@@ -243,7 +243,27 @@ class TOtherApplication {
   TOtherApplication(const TOtherApplication&) = delete;
   TOtherApplication& operator=(const TOtherApplication&) = delete;
   // Shows the window and makes it the foreground window (from any thread).
-  void Activate() { PostMessageW(wnd_, WM_APP, 0, 0); }
+  void Activate() {
+    ++asked_;
+    PostMessageW(wnd_, WM_APP, 0, reinterpret_cast<LPARAM>(&done_));
+  }
+  // Activates the window and waits, pumping this thread's messages, until
+  // it is the foreground window, this thread has no active window and
+  // `then` holds. Wine with no window manager takes the X server's report
+  // that a window got the focus for an activation of that window: the report
+  // of this program's own earlier activation, when it comes late, gives the
+  // foreground back to this program once. So while the window is not in
+  // front and its last activation has been done, it is activated again.
+  bool ActivateAndWait(const std::function<bool()>& then = [] { return true; }) {
+    Activate();
+    return guitest::WaitFor(
+        [&] {
+          if (GetForegroundWindow() == wnd_ && !GetActiveWindow()) return then();
+          if (done_ == asked_) Activate();
+          return false;
+        },
+        kPatience);
+  }
   HWND Window() const { return wnd_; }
 
  private:
@@ -252,6 +272,7 @@ class TOtherApplication {
       case WM_APP:
         ShowWindow(w, SW_SHOW);
         SetForegroundWindow(w);
+        ++*reinterpret_cast<std::atomic<int>*>(lp);
         return 0;
       case WM_CLOSE:
         DestroyWindow(w);
@@ -276,7 +297,23 @@ class TOtherApplication {
   }
   std::thread thread_;
   HWND wnd_ = nullptr;
+  std::atomic<int> asked_{0};
+  std::atomic<int> done_{0};
 };
+
+// Makes `form` (of this thread) the foreground window and waits, pumping
+// this thread's messages, until it is and `then` holds; while it is not in
+// front it asks again, for the reason TOtherApplication::ActivateAndWait
+// gives.
+inline bool ForegroundAndWait(HWND form, const std::function<bool()>& then) {
+  return guitest::WaitFor(
+      [&] {
+        if (GetForegroundWindow() == form) return then();
+        SetForegroundWindow(form);
+        return false;
+      },
+      kPatience);
+}
 
 // The center of a rectangle.
 inline POINT Center(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
