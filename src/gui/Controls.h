@@ -493,6 +493,14 @@ class TWinControl : public TControl {
 // round trip.
 void InvalidateShown(HWND window, const RECT* rect, bool erase);
 
+// Asks for a leave message (`flags`: TME_LEAVE, with TME_NONCLIENT for the
+// frame's WM_NCMOUSELEAVE) and makes sure one comes; false when the window
+// is gone. A move message can be handled after the pointer has left the
+// window: Windows then posts the leave at once, but Wine starts no tracking
+// and posts nothing, and a window waiting for its leave (a button shown
+// hot) would wait for ever. Then the leave is posted here.
+bool TrackMouseLeave(HWND window, DWORD flags);
+
 // A window control's alignment held for a scope (or until Release) and done
 // once at its end. The control must outlive the hold: it is a local of the
 // code that lays the control out.

@@ -501,6 +501,15 @@ void InvalidateShown(HWND window, const RECT* rect, bool erase) {
   if (window && IsWindowVisible(window)) InvalidateRect(window, rect, erase);
 }
 
+bool TrackMouseLeave(HWND window, DWORD flags) {
+  TRACKMOUSEEVENT t{sizeof t, flags, window, 0};
+  if (!TrackMouseEvent(&t)) return false;
+  TRACKMOUSEEVENT now{sizeof now, TME_QUERY, nullptr, 0};
+  if (TrackMouseEvent(&now) && now.hwndTrack == window && (now.dwFlags & TME_LEAVE)) return true;
+  PostMessageW(window, (flags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+  return true;
+}
+
 void TWinControl::Invalidate() { InvalidateShown(handle_, nullptr, !(ControlStyle & csOpaque)); }
 
 void TWinControl::Update() {
@@ -1191,11 +1200,7 @@ bool TWinControl::MouseMessage(TMessage& m) {
   if (!(m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK && handle_)) return false;
   POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
   if (m.Msg == WM_MOUSEMOVE) {
-    if (!trackingMouse_) {
-      TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};
-      TrackMouseEvent(&t);
-      trackingMouse_ = true;
-    }
+    if (!trackingMouse_) trackingMouse_ = TrackMouseLeave(handle_, TME_LEAVE);
     if (!mouseInControl_) {
       mouseInControl_ = true;
       Perform(CM_MOUSEENTER);

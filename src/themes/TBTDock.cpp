@@ -257,8 +257,7 @@ void TTBTFloatingWindowParent::WndProc(TMessage& Message) {
       return;
     case WM_NCMOUSEMOVE: {
       TTBFloatingWindowParent::WndProc(Message);
-      TRACKMOUSEEVENT t{sizeof t, TME_LEAVE | TME_NONCLIENT, Handle(), 0};
-      TrackMouseEvent(&t);
+      TrackMouseLeave(Handle(), TME_LEAVE | TME_NONCLIENT);
       const LRESULT hit =
           SendMessageW(Handle(), WM_NCHITTEST, 0, static_cast<LPARAM>(Message.LParam));
       SetCloseButtonHover(hit == 2001);

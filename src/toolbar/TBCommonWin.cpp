@@ -305,6 +305,7 @@ bool NeedToPlaySound(const wchar_t* Alias) {
 }
 
 bool CallTrackMouseEvent(HWND Wnd, DWORD Flags) {
+  if ((Flags & TME_LEAVE) && !(Flags & TME_HOVER)) return TrackMouseLeave(Wnd, Flags);
   TRACKMOUSEEVENT t{sizeof t, Flags, Wnd, HOVER_DEFAULT};
   return TrackMouseEvent(&t) != FALSE;
 }

@@ -259,10 +259,7 @@ void TTBCustomDockableWindow::WMNCLButtonDblClk(TMessage& Message) {
 void TTBCustomDockableWindow::WMNCMouseMove(TMessage& Message) {
   DefaultHandler(Message);
   UpdateHoverState(static_cast<int>(Message.WParam) == kTBHitCloseButton);
-  if (!trackingNCLeave_) {
-    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE | TME_NONCLIENT, handle_, 0};
-    trackingNCLeave_ = TrackMouseEvent(&t) != 0;
-  }
+  if (!trackingNCLeave_) trackingNCLeave_ = TrackMouseLeave(handle_, TME_LEAVE | TME_NONCLIENT);
 }
 
 void TTBCustomDockableWindow::WMNCMouseLeave(TMessage& Message) {

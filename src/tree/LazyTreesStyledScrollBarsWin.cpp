@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/Controls.h"
 #include "gui/GdiGuards.h"
 #include "gui/WindowClass.h"
 
@@ -300,10 +301,7 @@ bool TLTStyledScrollBarsHook::WndProc(TMessage& m) {
       if (PointInHeader({static_cast<LONG>(p.X), static_cast<LONG>(p.Y)})) return false;
       bool changed = vert_.HotTrack(vert_.PartAt(p, ThumbRect(true)));
       changed |= horz_.HotTrack(horz_.PartAt(p, ThumbRect(false)));
-      if (!trackingLeave_) {
-        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, host_.BarsWindow(), 0};
-        trackingLeave_ = TrackMouseEvent(&t) != FALSE;
-      }
+      if (!trackingLeave_) trackingLeave_ = TrackMouseLeave(host_.BarsWindow(), TME_LEAVE | TME_NONCLIENT);
       if (changed) RepaintBars();
       return false;
     }

@@ -9,6 +9,7 @@
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
 #include "gui/GuiTestUtil.h"
+#include "gui/RealPointer.h"
 #include "gui/ScreenCopy.h"
 #include "rtl/WinClasses.h"
 
@@ -407,6 +408,26 @@ TEST(Control, MouseEnterAndLeaveAndClickOnAControlWithoutWindow) {
   SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(outside.x, outside.y));
   std::vector<String> expected{L"enter", L"click", L"leave"};
   EXPECT_EQ(events, expected);
+}
+
+// A move the window handles only after the pointer has left it (a late
+// one) still ends in a leave, and the next move is tracked again.
+TEST(Control, AMoveHandledAfterThePointerLeftStillEndsInALeave) {
+  TTestForm<> f;
+  f->Show();
+  std::vector<String> events;
+  f->OnMouseEnter = [&](TObject*) { events.push_back(L"enter"); };
+  f->OnMouseLeave = [&](TObject*) { events.push_back(L"leave"); };
+  const HWND h = f->Handle();
+  const POINT corner = guitest::ScreenCorner();
+  guitest::MovePointerTo(corner);
+  ASSERT_TRUE(guitest::PointerArrivedAt(corner));
+  ASSERT_NE(WindowFromPoint(corner), h);
+  for (size_t round = 1; round <= 2; ++round) {
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(guitest::WaitFor([&] { return events.size() == 2 * round; }, 5000)) << "round " << round;
+  }
+  EXPECT_EQ(events, (std::vector<String>{L"enter", L"leave", L"enter", L"leave"}));
 }
 
 TEST(Control, KeyEventsCarryTheModifiersOfTheKeyboardState) {

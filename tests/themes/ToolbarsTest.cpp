@@ -200,6 +200,11 @@ TEST_F(ThemedToolbars, CloseButtonsAreHotUnderTheMouseAndPressedWhileHovered) {
     d.MoveTo(away);
     d.WaitFor([&] { return !frame->CloseButtonHover(); }, "not hot once the mouse left");
   }));
+  // A move over the button that the frame handles only now, with the pointer
+  // away (a late one), leaves it hot only until the leave that follows.
+  const POINT button = spot(frame->Handle(), kTBHitCloseButton);
+  SendMessageW(frame->Handle(), WM_NCMOUSEMOVE, kTBHitCloseButton, MAKELPARAM(button.x, button.y));
+  EXPECT_TRUE(guitest::WaitFor([&] { return !frame->CloseButtonHover(); }, tbtest::kPatience));
 }
 
 TEST_F(ThemedToolbars, AFloatingFrameSnapsToTheWorkAreaWhenMovedNotWhenSized) {
