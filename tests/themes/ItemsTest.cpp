@@ -4,6 +4,7 @@
 #include <oleacc.h>
 
 #include "gui/GdiGuards.h"
+#include "gui/RealPointer.h"
 #include "themes/ThemedHost.h"
 
 using namespace themestest;
@@ -290,9 +291,19 @@ TEST_F(ThemedItems, AHoveredButtonGetsItsRaisedEdge) {
   const RECT ra = Bar->View->Find(a)->BoundsRect(), rb = Bar->View->Find(b)->BoundsRect();
   auto before = guitest::Paint(Bar);
   EXPECT_EQ(guitest::PixelOf(before.get(), ra.left, ra.top), Rgb(ActiveTheme->GetViewColor(vtNormalToolbar)));
-  SendMessageW(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((ra.left + ra.right) / 2, (ra.top + ra.bottom) / 2));
-  Settle();
-  ASSERT_EQ(Bar->View->Selected(), Bar->View->Find(a));
+  // The pointer stands over the button, as in a real hover: after a move
+  // with the pointer elsewhere, the leave follows at once.
+  const POINT at{(ra.left + ra.right) / 2, (ra.top + ra.bottom) / 2};
+  POINT screen = at;
+  ClientToScreen(Bar->Handle(), &screen);
+  struct PointerAside {
+    ~PointerAside() { guitest::MovePointerTo(guitest::ScreenCorner()); }
+  } aside;
+  guitest::MovePointerTo(screen);
+  ASSERT_TRUE(guitest::WaitFor(
+      [&] { return guitest::PointerArrivedAt(screen, 0) && WindowFromPoint(screen) == Bar->Handle(); }, 30000));
+  SendMessageW(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  ASSERT_TRUE(guitest::WaitFor([&] { return Bar->View->Selected() == Bar->View->Find(a); }, 30000));
   auto hovered = guitest::Paint(Bar);
   EXPECT_EQ(guitest::PixelOf(hovered.get(), ra.left, ra.top), Sys(COLOR_BTNHIGHLIGHT));
   EXPECT_EQ(guitest::PixelOf(hovered.get(), ra.right - 1, ra.bottom - 1), Sys(COLOR_BTNSHADOW));
