@@ -10,7 +10,7 @@
 # its start ("failed to map the shared user data: c0000018", an error that
 # WINEDEBUG=-all hides). A test program then ends with exit code 1 and no
 # output, and a program that started it sees ERROR_INTERNAL_ERROR (1359).
-# This happened once in about 1,500 starts of a process on this machine.
+# Seen twice in about 5,500 starts of a process on an 8-core machine.
 # Without randomization, the heap starts right after the loader, 47 MiB below
 # that page.
 arch=$(uname -m)
