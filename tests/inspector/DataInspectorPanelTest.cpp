@@ -188,9 +188,11 @@ TEST_F(DataInspectorPanel, ManyCaretMovesGiveOneGridRefresh) {
   fetches = 0;
   for (int i = 0; i < 50; ++i) edit_->SetSelStart(i);
   EXPECT_EQ(fetches, 0);
+  // The refresh waits for a paint and then a timer: wait for it, then for
+  // the grid's own repaint. One editor reload, plus the active row's repaint.
+  EXPECT_TRUE(guitest::WaitFor([&] { return fetches >= 1; }, 30000));
+  EXPECT_TRUE(guitest::WaitFor([&] { return !GetUpdateRect(Grid()->Handle(), nullptr, FALSE); }, 30000));
   Settle();
-  // One editor reload, plus the active row's repaint.
-  EXPECT_GE(fetches, 1);
   EXPECT_LE(fetches, 2);
   EXPECT_EQ(Value(rowInt32), "875770417");  // 31 32 33 34 at the last caret, 49
 }

@@ -108,7 +108,9 @@ class Drag : public TDocksFormTest {
   void PressToDrag(TDriver& d, TTBCustomDockableWindow* w, POINT at, int hit) {
     d.MoveTo(at);
     d.WaitForHit([w] { return w->Floating() ? w->FloatingWindowParent()->Handle() : w->Handle(); }, at, hit,
-                 "the drag handle under the pointer");
+                 "the drag handle under the pointer", [w] {
+                   if (w->Floating()) w->UpdateVisibility();
+                 });
     d.LeftDown();
     d.WaitFor([&] { return w->DragMode(); }, "the drag begun");
   }

@@ -93,12 +93,19 @@ class TDriver {
   }
   // Waits until the system finds `window` at the screen point `at`, with
   // nothing in front of it there, and its own hit test answers `hit`: a
-  // press that came sooner could land on something else.
-  bool WaitForHit(const std::function<HWND()>& window, POINT at, int hit, const char* what) {
+  // press that came sooner could land on something else. While another
+  // window is found there, `hidden` runs on the main thread (for a floating
+  // frame: its own reaction to an activation, which a late restacking by
+  // Wine's X driver can have undone after FloatingFrameInFront).
+  bool WaitForHit(const std::function<HWND()>& window, POINT at, int hit, const char* what,
+                  const std::function<void()>& hidden = {}) {
     return WaitFor([&] {
       const HWND w = window();
-      return WindowFromPoint(at) == w &&
-             SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y))) == hit;
+      if (WindowFromPoint(at) != w) {
+        if (hidden) hidden();
+        return false;
+      }
+      return SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(at.x), static_cast<short>(at.y))) == hit;
     }, what);
   }
   // What the main thread's input state is, for a wait that timed out: the

@@ -390,7 +390,8 @@ TEST_F(Toolbars, SizingAFloatingToolbarMovesBetweenWholeWrapLayouts) {
     d.MoveTo(from);
     // The press goes where the system finds the frame's edge: nothing else
     // in front of it there (a hint, the form) and the frame's own answer.
-    d.WaitForHit([&] { return frame; }, from, kTBHitRight, "the frame's right edge under the pointer");
+    d.WaitForHit([&] { return frame; }, from, kTBHitRight, "the frame's right edge under the pointer",
+                 [&] { pal->UpdateVisibility(); });
     d.LeftDown();
     d.WaitFor([&] { return GetCapture() == frame; }, "sizing started");
     // Within the dead zone: nothing changes.
