@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/DragStateMessage.h"
+#include "app/TestHookMessages.h"
 #include "app/MainToolbarsStrings.h"
 #include "gui/Graphics.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
-#include "app/DragStateMessage.h"
+#include "app/TestHookMessages.h"
 #include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
@@ -594,6 +594,9 @@ void TFormMain::WndProc(TMessage& m) {
       m.Result = edit && edit->DataStream() ? edit->DataStream()->LockCount() : -1;
       return;
     }
+    case WM_KOV_INSPECTORREFRESH:
+      m.Result = panels_->InspectorRefreshPending() ? 1 : 0;
+      return;
     case WM_KOV_DRAGSTATE: {
       // Answered from inside the loop, between the moves it follows.
       const TDragCaptureState drag = CurrentDragCapture();

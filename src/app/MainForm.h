@@ -41,13 +41,11 @@ class TSectorNavigator;
 enum class TExportGroup;
 enum class TPlainExport;
 
-// Messages of the main window besides its open messages (OpenMessages.h).
+// Messages of the main window besides its open messages (OpenMessages.h)
+// and its test hooks (TestHookMessages.h).
 // A document was opened: the active one takes the focus and writes its
 // status.
 constexpr UINT WM_KOV_DOCUMENTOPENED = WM_APP + 10;
-// A test hook: the lock level of the active document's data (-1 without
-// one), so that a test can see that nothing was left locked.
-constexpr UINT WM_KOV_LOCKLEVEL = WM_APP + 11;
 
 struct THintInfo;
 

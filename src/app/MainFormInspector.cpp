@@ -181,6 +181,10 @@ uint8_t TMainPanels::DataInspectorArrayNavigation() {
   return result;
 }
 
+bool TMainPanels::InspectorRefreshPending() const {
+  return DataInspectorFrame && DataInspectorFrame->RefreshLimiter->Pending();
+}
+
 void TMainPanels::DataInspectorActivationChanged(bool active) {
   if (!DataInspectorFrame) return;
   // The outline marks what the panel shows; with the program in the

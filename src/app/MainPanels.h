@@ -83,6 +83,8 @@ class TMainPanels : public TComponent {
   // Row 0 of the grid becomes the active one (its outline and the array
   // steps follow it).
   void ActivateFirstInspectorRow();
+  // Whether the grid still has a refresh to make (a test hook asks).
+  bool InspectorRefreshPending() const;
   // Shows the data inspector's outline in the hex view only while the
   // program is active.
   void DataInspectorActivationChanged(bool active);

@@ -36,11 +36,13 @@ void TRefreshLimiter::ScheduleRefresh(const void* key, TRefreshMethod method) {
     FRefreshProc = std::move(method);
   }
   InvalidateRect(FWindowHandle, nullptr, FALSE);
+  FPending = true;
 }
 
 void TRefreshLimiter::DoRefresh() {
   KillTimer(FWindowHandle, 1);
   FRefreshNo = FRefreshSkipCount;
+  FPending = false;
   if (FRefreshProc) FRefreshProc();
 }
 

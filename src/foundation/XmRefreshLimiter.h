@@ -14,6 +14,8 @@ class TRefreshLimiter : public TComponent {
   // runs the stored method at once and stores the new one.
   void ScheduleRefresh(const void* key, TRefreshMethod method);
   void DoRefresh();
+  // A request has not been served yet.
+  bool Pending() const { return FPending; }
   HWND WindowHandle() const { return FWindowHandle; }
 
  protected:
@@ -22,6 +24,7 @@ class TRefreshLimiter : public TComponent {
 
  private:
   HWND FWindowHandle = nullptr;
+  bool FPending = false;
   int FRefreshSkipCount = 1;
   int FRefreshNo = 1;
   const void* FRefreshKey = nullptr;

@@ -21,7 +21,7 @@
 #include "PortableCopy.h"
 
 #include "app/CommandTable.h"
-#include "app/DragStateMessage.h"
+#include "app/TestHookMessages.h"
 
 namespace e2e {
 

@@ -42,6 +42,14 @@ inline String RowValue(HWND grid, const String& name) {
   return L"<no row " + name + L" among" + names + L">";
 }
 
+// Whether Kov's data inspector still has a refresh to make, as the main
+// window answers its test message (no answer counts as yes).
+inline bool InspectorRefreshPending(HWND main) {
+  DWORD_PTR pending = 1;
+  SendMessageTimeoutW(main, WM_KOV_INSPECTORREFRESH, 0, 0, SMTO_NORMAL, kTimeout, &pending);
+  return pending != 0;
+}
+
 inline std::string DumpRows(HWND grid) {
   std::string out;
   for (const auto& [n, v] : InspectorRows(grid)) out += "\n" + StringToUtf8(n) + " = " + StringToUtf8(v);
@@ -155,6 +163,10 @@ class KovInspector : public KovSession {
       SendMessageTimeoutW(editor, WM_KEYDOWN, VK_DOWN, 1, SMTO_NORMAL, kTimeout, &result);
       SendMessageTimeoutW(editor, WM_KEYUP, VK_DOWN, 0xC0000001, SMTO_NORMAL, kTimeout, &result);
     }
+    // The refresh a change before this one asked for (a save, a toggle, the
+    // last value) loads the editor anew: a value typed before it is lost.
+    HWND main = GetAncestor(grid, GA_ROOTOWNER);
+    ASSERT_TRUE(WaitUntil([&] { return !InspectorRefreshPending(main); })) << "the inspector's refresh never came";
     wchar_t text[256] = {};
     SendMessageTimeoutW(editor, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, kTimeout, &result);
     ASSERT_EQ(String(text), RowValue(grid, row)) << StringToUtf8(row);

@@ -78,10 +78,10 @@ bool FindHit(HWND panel, LRESULT code, POINT& at, bool centre = false) {
 }
 
 // The lock level of the active document's data, as Kov's main window
-// answers its test message (WM_APP + 11).
+// answers its test message.
 LRESULT LockLevel(HWND main) {
   DWORD_PTR level = 0;
-  SendMessageTimeoutW(main, WM_APP + 11, 0, 0, SMTO_NORMAL, kTimeout, &level);
+  SendMessageTimeoutW(main, WM_KOV_LOCKLEVEL, 0, 0, SMTO_NORMAL, kTimeout, &level);
   return static_cast<LRESULT>(level);
 }
 

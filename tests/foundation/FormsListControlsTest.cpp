@@ -11,7 +11,9 @@ TEST(RefreshLimiter, ManyRequestsWhileBusyGiveOneCallOnceIdle) {
   int a = 0;
   for (int i = 0; i < 100; ++i) limiter.ScheduleRefresh(&a, [&] { ++a; });
   EXPECT_EQ(a, 0);  // nothing runs while the program is busy
+  EXPECT_TRUE(limiter.Pending());
   EXPECT_TRUE(WaitFor([&] { return a > 0; }));
+  EXPECT_FALSE(limiter.Pending());
   Settle();
   EXPECT_EQ(a, 1);
   limiter.ScheduleRefresh(&a, [&] { ++a; });
@@ -25,6 +27,7 @@ TEST(RefreshLimiter, ARequestForAnotherMethodRunsThePendingOneAtOnce) {
   limiter.ScheduleRefresh(&keyA, [&] { calls.push_back('A'); });
   limiter.ScheduleRefresh(&keyB, [&] { calls.push_back('B'); });
   EXPECT_EQ(calls, std::vector<char>{'A'});
+  EXPECT_TRUE(limiter.Pending());  // B's own request waits
   EXPECT_TRUE(WaitFor([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls.back(), 'B');
   Settle();
