@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/TestHookMessages.h"
 #include "app/MainToolbarsStrings.h"
+#include "app/TestHookMessages.h"
 #include "gui/Graphics.h"
 
 TFormCustomizeToolbars::TFormCustomizeToolbars(TComponent* owner) : TXmForm(owner) {

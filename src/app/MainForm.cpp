@@ -10,7 +10,6 @@
 
 #include "app/AppSettingsStore.h"
 #include "app/AppStrings.h"
-#include "app/TestHookMessages.h"
 #include "app/DrawnImages.h"
 #include "app/ExportLineLimits.h"
 #include "app/KovMDIClientWindow.h"
@@ -18,6 +17,7 @@
 #include "app/Replace.h"
 #include "app/Search.h"
 #include "app/StartTrace.h"
+#include "app/TestHookMessages.h"
 #include "foundation/XmAppOptions.h"
 #include "foundation/XmApplication.h"
 #include "foundation/XmDropFiles.h"
